@@ -1,0 +1,47 @@
+# zr_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [QT])
+#   One static library per source folder. Headers are included as "layer/folder/file.h".
+# zr_test(NAME SOURCES ... [DEPS ...] [WINDOW])
+#   A GoogleTest program registered with CTest. WINDOW marks tests that need an X display.
+
+set(ZR_PCH_HEADERS <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory> <optional>
+    <span> <string> <string_view> <unordered_map> <utility> <vector>)
+
+function(zr_library name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    # A folder of headers only.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_compile_options(${name} PRIVATE ${ZR_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_precompile_headers(${name} PRIVATE ${ZR_PCH_HEADERS})
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+  endif()
+endfunction()
+
+function(zr_test name)
+  cmake_parse_arguments(ARG "WINDOW;QT" "" "SOURCES;DEPS" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZR_WARNINGS})
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+      ZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+  endif()
+  set(env "")
+  if(NOT ARG_WINDOW)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()

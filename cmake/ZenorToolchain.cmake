@@ -1,0 +1,25 @@
+# Compiler launcher, linker and flags shared by every target.
+
+find_program(ZR_CCACHE ccache)
+if(ZR_CCACHE)
+  # Precompiled headers need these relaxations to be cacheable.
+  set(ZR_LAUNCHER "${CMAKE_COMMAND}" -E env
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" "${ZR_CCACHE}")
+  set(CMAKE_C_COMPILER_LAUNCHER ${ZR_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ZR_LAUNCHER})
+endif()
+
+find_program(ZR_MOLD mold)
+if(ZR_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+# Geometry must come out the same on every machine: no fused multiply-add contraction.
+add_compile_options(-ffp-contract=off)
+
+set(ZR_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+
+if(ZR_SANITIZE)
+  add_compile_options(-fsanitize=${ZR_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${ZR_SANITIZE})
+endif()
