@@ -17,7 +17,7 @@
 namespace base {
 
 class ByteReader {
-public:
+  public:
     ByteReader() = default;
     explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     ByteReader(const void* data, std::size_t size)
@@ -134,7 +134,7 @@ public:
         return std::string(reinterpret_cast<const char*>(span.data()), length);
     }
 
-private:
+  private:
     template <typename T>
     T Scalar() {
         static_assert(std::is_trivially_copyable_v<T>);

@@ -14,7 +14,7 @@
 namespace base {
 
 class ByteWriter {
-public:
+  public:
     std::size_t size() const { return bytes_.size(); }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     std::vector<std::uint8_t> Take() { return std::move(bytes_); }
@@ -61,7 +61,7 @@ public:
         std::memcpy(bytes_.data() + offset, &value, sizeof(T));
     }
 
-private:
+  private:
     template <typename T>
     void Scalar(T value) {
         static_assert(std::is_trivially_copyable_v<T>);

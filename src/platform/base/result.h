@@ -16,7 +16,11 @@ inline constexpr HResult kOutOfMemory = static_cast<HResult>(0x8007000Eu);
 inline constexpr HResult kPointer = static_cast<HResult>(0x80004003u);
 inline constexpr HResult kAbort = static_cast<HResult>(0x80004004u);
 
-constexpr bool Succeeded(HResult hr) { return hr >= 0; }
-constexpr bool Failed(HResult hr) { return hr < 0; }
+constexpr bool Succeeded(HResult hr) {
+    return hr >= 0;
+}
+constexpr bool Failed(HResult hr) {
+    return hr < 0;
+}
 
 }  // namespace base

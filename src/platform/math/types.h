@@ -58,7 +58,9 @@ struct Vec4 {
     friend constexpr Vec4 operator-(Vec4 a, Vec4 b) {
         return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
     }
-    friend constexpr Vec4 operator*(Vec4 a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
+    friend constexpr Vec4 operator*(Vec4 a, float s) {
+        return {a.x * s, a.y * s, a.z * s, a.w * s};
+    }
     friend constexpr bool operator==(Vec4, Vec4) = default;
 };
 
@@ -86,8 +88,8 @@ struct Mat4 {
         Mat4 r;
         for (int i = 0; i < 4; ++i) {
             for (int j = 0; j < 4; ++j) {
-                r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] +
-                            a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+                r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
+                            a.m[i][3] * b.m[3][j];
             }
         }
         return r;
@@ -104,11 +106,15 @@ struct Mat4 {
     }
 };
 
-constexpr float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr float Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 constexpr Vec3 Cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
+inline float Length(Vec3 a) {
+    return std::sqrt(Dot(a, a));
+}
 // Normalising a zero vector gives the zero vector.
 inline Vec3 Normalize(Vec3 a) {
     const float length = Length(a);
