@@ -37,9 +37,9 @@ std::optional<math::Vec2> IntersectSegments(math::Vec2 a1, math::Vec2 a2, math::
 
 SegmentDistance DistancePointSegment(math::Vec2 p, math::Vec2 a, math::Vec2 b) {
     const math::Vec2 edge = b - a;
-    const float lengthSq = Dot2D(edge, edge);
+    const float lengthSq = math::Dot(edge, edge);
     SegmentDistance result;
-    result.position = lengthSq > 0 ? Dot2D(p - a, edge) / lengthSq : 0;
+    result.position = lengthSq > 0 ? math::Dot(p - a, edge) / lengthSq : 0;
     const float clamped = std::fmin(std::fmax(result.position, 0.0f), 1.0f);
     result.foot = a + edge * clamped;
     result.distance = std::sqrt(Distance2Squared(p, result.foot));
@@ -80,15 +80,6 @@ std::optional<ClippedSegment> ClipSegmentToRect(math::Vec2 a, math::Vec2 b, cons
         clipped.b = a + d * t1;
     }
     return clipped;
-}
-
-float Length2D(math::Vec2 v) {
-    return std::sqrt(Dot2D(v, v));
-}
-
-math::Vec2 Normalize2D(math::Vec2 v) {
-    const float length = Length2D(v);
-    return length > 0 ? v * (1 / length) : math::Vec2{};
 }
 
 }  // namespace geometry2d

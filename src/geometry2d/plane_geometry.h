@@ -9,8 +9,8 @@
 namespace geometry2d {
 
 struct LineIntersection {
-    float ta = 0;  // parameter along a1 -> a2
-    float tb = 0;  // parameter along b1 -> b2
+    float ta = 0;      // parameter along a1 -> a2
+    float tb = 0;      // parameter along b1 -> b2
     math::Vec2 point;  // a1 + ta (a2 - a1)
 };
 
@@ -53,20 +53,8 @@ struct ClippedSegment {
 // The part of segment ab inside the rectangle (borders included); none when nothing of it is.
 std::optional<ClippedSegment> ClipSegmentToRect(math::Vec2 a, math::Vec2 b, const Box2& rect);
 
-// p * M of the point (x, y, 0, 1), keeping x and y.
-constexpr math::Vec2 TransformPoint2D(math::Vec2 p, const math::Mat4& m) {
-    return {p.x * m.m[0][0] + p.y * m.m[1][0] + m.m[3][0],
-            p.x * m.m[0][1] + p.y * m.m[1][1] + m.m[3][1]};
-}
-
 constexpr float Cross2D(math::Vec2 a, math::Vec2 b) {
     return a.x * b.y - a.y * b.x;
 }
-constexpr float Dot2D(math::Vec2 a, math::Vec2 b) {
-    return a.x * b.x + a.y * b.y;
-}
-float Length2D(math::Vec2 v);
-// The zero vector stays zero.
-math::Vec2 Normalize2D(math::Vec2 v);
 
 }  // namespace geometry2d

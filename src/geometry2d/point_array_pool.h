@@ -13,7 +13,7 @@
 namespace geometry2d {
 
 class PointArrayPool {
-public:
+  public:
     static PointArrayPool& Instance();
 
     struct Lease {
@@ -29,7 +29,7 @@ public:
 
     std::size_t EntryCount() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         std::vector<math::Vec2> points;
         int nextFree = -1;
@@ -41,7 +41,7 @@ private:
 
 // A lease that returns its array to the process pool when it goes out of scope.
 class PooledPoints {
-public:
+  public:
     explicit PooledPoints(std::size_t count);
     ~PooledPoints();
     PooledPoints(PooledPoints&& other) noexcept
@@ -51,7 +51,7 @@ public:
 
     std::span<math::Vec2> Points() const { return points_; }
 
-private:
+  private:
     int entry_;
     std::span<math::Vec2> points_;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry2d/point_array_pool.h"
+#include "platform/math/vector.h"
 
 namespace geometry2d {
 
@@ -18,7 +19,7 @@ constexpr double kOutsideFactorY = 1.2932469844818115;
 constexpr float kMaxMitre = 100;
 
 math::Vec2 Transformed(const math::Mat4* transform, math::Vec2 p) {
-    return transform ? TransformPoint2D(p, *transform) : p;
+    return transform ? math::TransformCoord(p, *transform) : p;
 }
 
 bool BoxMeetsBox(const Box2& a, const Box2& b) {
@@ -36,8 +37,8 @@ bool CPoly2DBase::SetClosed(bool closed) {
     return true;
 }
 
-#define POLY_TEMPLATE template <class Point, math::Vec2 (*Get)(const Point&), \
-                                void (*Set)(Point&, math::Vec2)>
+#define POLY_TEMPLATE \
+    template <class Point, math::Vec2 (*Get)(const Point&), void (*Set)(Point&, math::Vec2)>
 #define POLY CPoly2DTemplate<Point, Get, Set>
 
 POLY_TEMPLATE
@@ -83,7 +84,7 @@ bool POLY::IsNearSegment(const math::Mat4* transform, math::Vec2 p, std::size_t 
     if (hit) {
         *hit = {d.distance, d.position};
     }
-    const float length = Length2D(b - a);
+    const float length = math::Length(b - a);
     const float along = d.position * length;
     return d.distance <= tolerance && along >= -tolerance && along <= length + tolerance;
 }
@@ -98,7 +99,7 @@ bool POLY::IsInside(math::Vec2 p) const {
     if (p.x < box.min.x || p.x > box.max.x || p.y < box.min.y || p.y > box.max.y) {
         return false;
     }
-    const float diagonal = Length2D(box.max - box.min);
+    const float diagonal = math::Length(box.max - box.min);
     if (diagonal == 0) {
         return false;
     }
@@ -123,7 +124,7 @@ bool POLY::HitTest(const math::Mat4* transform, math::Vec2 p, float tolerance) c
         return false;
     }
     if (n == 1) {
-        return Length2D(Transformed(transform, GetPoint(0)) - p) <= tolerance;
+        return math::Length(Transformed(transform, GetPoint(0)) - p) <= tolerance;
     }
     for (std::size_t i = 0; i < EdgeCount(); ++i) {
         if (IsNearSegment(transform, p, i, tolerance, nullptr)) {
@@ -134,12 +135,11 @@ bool POLY::HitTest(const math::Mat4* transform, math::Vec2 p, float tolerance) c
 }
 
 POLY_TEMPLATE
-bool POLY::UpdateNearestDistance(const math::Mat4* transform, math::Vec2 p,
-                                 float& distance) const {
+bool POLY::UpdateNearestDistance(const math::Mat4* transform, math::Vec2 p, float& distance) const {
     const std::size_t n = GetPointCount();
     float best = distance;
     if (n == 1) {
-        best = std::min(best, Length2D(Transformed(transform, GetPoint(0)) - p));
+        best = std::min(best, math::Length(Transformed(transform, GetPoint(0)) - p));
     }
     for (std::size_t i = 0; i < EdgeCount(); ++i) {
         const math::Vec2 a = Transformed(transform, GetPoint(i));
@@ -244,20 +244,20 @@ float POLY::GetEdgeLength(std::size_t i) const {
     if (i >= n) {
         return 0;
     }
-    return Length2D(GetPoint((i + 1) % n) - GetPoint(i));
+    return math::Length(GetPoint((i + 1) % n) - GetPoint(i));
 }
 
 POLY_TEMPLATE
 bool POLY::GetOrientedBounds(const math::Mat4* transform, math::Vec2 direction,
                              Box2* bounds) const {
-    const math::Vec2 along = Normalize2D(direction);
+    const math::Vec2 along = math::Normalize(direction);
     if (GetPointCount() == 0 || (along.x == 0 && along.y == 0) || !bounds) {
         return false;
     }
     const math::Vec2 across{-along.y, along.x};
     for (std::size_t i = 0; i < GetPointCount(); ++i) {
         const math::Vec2 q = Transformed(transform, GetPoint(i));
-        const math::Vec2 local{Dot2D(q, along), Dot2D(q, across)};
+        const math::Vec2 local{math::Dot(q, along), math::Dot(q, across)};
         if (i == 0) {
             *bounds = {local, local};
         }
@@ -383,7 +383,7 @@ void POLY::Reserve(std::size_t capacity) {
 POLY_TEMPLATE
 void POLY::TransformPoint(std::size_t i, const math::Mat4& matrix) {
     if (i < GetPointCount()) {
-        Set(Mutable()[i], TransformPoint2D(GetPoint(i), matrix));
+        Set(Mutable()[i], math::TransformCoord(GetPoint(i), matrix));
     }
 }
 
@@ -430,13 +430,13 @@ math::Vec2 POLY::ReverseEdgeVector(std::size_t i) const {
 
 POLY_TEMPLATE
 math::Vec2 POLY::LeftNormal(std::size_t i) const {
-    const math::Vec2 e = Normalize2D(EdgeVector(i));
+    const math::Vec2 e = math::Normalize(EdgeVector(i));
     return {-e.y, e.x};
 }
 
 POLY_TEMPLATE
 math::Vec2 POLY::RightNormal(std::size_t i) const {
-    const math::Vec2 e = Normalize2D(EdgeVector(i));
+    const math::Vec2 e = math::Normalize(EdgeVector(i));
     return {e.y, -e.x};
 }
 
@@ -461,8 +461,7 @@ void POLY::OffsetContour(float distance) {
         const math::Vec2 outNormal = LeftNormal(i) * distance;
         const auto meet = IntersectLines(GetPoint(in) + inNormal, p + inNormal, p + outNormal,
                                          GetPoint((i + 1) % n) + outNormal);
-        const bool usable =
-            meet && Length2D(meet->point - p) <= kMaxMitre * std::abs(distance);
+        const bool usable = meet && math::Length(meet->point - p) <= kMaxMitre * std::abs(distance);
         moved[i] = usable ? meet->point : p + inNormal;
     }
     SetPoints(moved);

@@ -8,8 +8,8 @@
 // change of the points drops the cached measures. Transforms are row-vector 4x4 matrices applied
 // to (x, y, 0, 1); a null transform is the identity.
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
@@ -38,7 +38,7 @@ struct NearestEdge {
 
 // The operations of a polygon that do not depend on how its points are stored.
 class CPoly2DBase {
-public:
+  public:
     explicit CPoly2DBase(bool closed) : closed_(closed) {}
     virtual ~CPoly2DBase() = default;
 
@@ -102,11 +102,10 @@ public:
     // Fills a closed polygon; draws nothing otherwise.
     virtual image::Status Fill(image::Canvas& canvas, image::Argb colour, float scale) const = 0;
     // Outlines as a closed figure or as a polyline.
-    virtual image::Status Draw(image::Canvas& canvas, const image::Pen& pen,
-                               float scale) const = 0;
+    virtual image::Status Draw(image::Canvas& canvas, const image::Pen& pen, float scale) const = 0;
     virtual void AddToPath(image::Path& path, float scale) const = 0;
 
-protected:
+  protected:
     bool closed_;
     mutable bool cacheValid_ = false;
     mutable float cachedLength_ = 0;
@@ -126,7 +125,7 @@ inline void Set2DVec2(math::Vec2& p, math::Vec2 value) {
 // unchanged wrapper).
 template <class Point, math::Vec2 (*Get)(const Point&), void (*Set)(Point&, math::Vec2)>
 class CPoly2DTemplate : public CPoly2DBase {
-public:
+  public:
     CPoly2DTemplate() : CPoly2DBase(true) {}
     CPoly2DTemplate(std::span<const Point> points, bool copy);
     explicit CPoly2DTemplate(std::vector<Point> points)
@@ -137,8 +136,8 @@ public:
     std::span<const Point> Points() const { return owns_ ? std::span<const Point>(own_) : view_; }
     bool OwnsPoints() const { return owns_; }
 
-    bool IsNearSegment(const math::Mat4* transform, math::Vec2 p, std::size_t edge,
-                       float tolerance, EdgeHit* hit) const override;
+    bool IsNearSegment(const math::Mat4* transform, math::Vec2 p, std::size_t edge, float tolerance,
+                       EdgeHit* hit) const override;
     bool IsInside(math::Vec2 p) const override;
     bool HitTest(const math::Mat4* transform, math::Vec2 p, float tolerance) const override;
     bool UpdateNearestDistance(const math::Mat4* transform, math::Vec2 p,
@@ -199,12 +198,12 @@ public:
     image::Status Draw(image::Canvas& canvas, const image::Pen& pen, float scale) const override;
     void AddToPath(image::Path& path, float scale) const override;
 
-protected:
+  protected:
     std::vector<Point>& Mutable();
     std::vector<math::Vec2> ScaledPoints(float scale) const;
     std::size_t EdgeCount() const;
 
-private:
+  private:
     std::vector<Point> own_;
     std::span<const Point> view_;
     bool owns_ = true;
@@ -215,7 +214,7 @@ using CPoly2DVec2 = CPoly2DTemplate<math::Vec2, &Get2DVec2, &Set2DVec2>;
 
 // The polygon of 2D vectors used everywhere; it draws through the process's point-array pool.
 class CPoly2D : public CPoly2DVec2 {
-public:
+  public:
     using CPoly2DVec2::CPoly2DVec2;
     CPoly2D(CPoly2DVec2 other) : CPoly2DVec2(std::move(other)) {}
 
@@ -227,7 +226,7 @@ public:
 // A polygon of N points, the outline of a point symbol.
 template <std::size_t N>
 class CPoly2DN : public CPoly2D {
-public:
+  public:
     explicit CPoly2DN(const std::array<math::Vec2, N>& points)
         : CPoly2D(std::vector<math::Vec2>(points.begin(), points.end())) {}
 };

@@ -41,8 +41,7 @@ void CurveElement::AddToPath(image::Path& path, float scale) const {
     }
 }
 
-image::Status CurveElement::Draw(image::Canvas& canvas, const image::Pen& pen,
-                                 float scale) const {
+image::Status CurveElement::Draw(image::Canvas& canvas, const image::Pen& pen, float scale) const {
     image::Path path;
     AddToPath(path, scale);
     return canvas.DrawPath(pen, path);

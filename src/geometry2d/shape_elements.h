@@ -48,7 +48,7 @@ struct ArcElement {
     // Draws through the canvas's world transform, which is the same again afterwards.
     image::Status Draw(image::Canvas& canvas, const image::Pen& pen, float scale) const;
 
-private:
+  private:
     // The arc about the origin, unturned, with scaled radii.
     image::Path LocalPath(float scale) const;
 };

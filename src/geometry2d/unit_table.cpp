@@ -16,17 +16,17 @@ struct UnitText {
 };
 
 constexpr std::array<UnitText, 46> kUnitTexts = {{
-    {54006, "nm"},  {54007, "nanometres"},  {54034, "\u00b5m"}, {54035, "micrometres"},
-    {54008, "mm"},  {54009, "millimetres"}, {54010, "cm"},       {54011, "centimetres"},
-    {54012, "m"},   {54013, "metres"},      {54014, "km"},       {54015, "kilometres"},
-    {54016, "in"},  {54017, "inches"},      {54018, "ft"},       {54019, "feet"},
-    {54020, "yd"},  {54021, "yards"},       {54022, "mi"},       {54023, "miles"},
-    {54024, "nmi"}, {54025, "nautical miles"}, {54026, "\u00b0"}, {54027, "degrees"},
-    {54028, "rad"}, {54029, "radians"},     {54030, "gon"},      {54031, "gradians"},
-    {54032, "%"},   {54033, "percent"},     {54036, "kg"},       {54037, "kilograms"},
-    {54038, "ms"},  {54039, "milliseconds"}, {54040, "s"},       {54041, "seconds"},
-    {54042, "min"}, {54043, "minutes"},     {54044, "h"},        {54045, "hours"},
-    {54046, "d"},   {54047, "days"},        {54048, "a"},        {54049, "years"},
+    {54006, "nm"},  {54007, "nanometres"},     {54034, "\u00b5m"}, {54035, "micrometres"},
+    {54008, "mm"},  {54009, "millimetres"},    {54010, "cm"},      {54011, "centimetres"},
+    {54012, "m"},   {54013, "metres"},         {54014, "km"},      {54015, "kilometres"},
+    {54016, "in"},  {54017, "inches"},         {54018, "ft"},      {54019, "feet"},
+    {54020, "yd"},  {54021, "yards"},          {54022, "mi"},      {54023, "miles"},
+    {54024, "nmi"}, {54025, "nautical miles"}, {54026, "\u00b0"},  {54027, "degrees"},
+    {54028, "rad"}, {54029, "radians"},        {54030, "gon"},     {54031, "gradians"},
+    {54032, "%"},   {54033, "percent"},        {54036, "kg"},      {54037, "kilograms"},
+    {54038, "ms"},  {54039, "milliseconds"},   {54040, "s"},       {54041, "seconds"},
+    {54042, "min"}, {54043, "minutes"},        {54044, "h"},       {54045, "hours"},
+    {54046, "d"},   {54047, "days"},           {54048, "a"},       {54049, "years"},
     {54050, "dm"},  {54051, "decimetres"},
 }};
 

@@ -84,11 +84,6 @@ Qt::PenJoinStyle ToQt(LineJoin join) {
     return Qt::SvgMiterJoin;
 }
 
-math::Vec2 Normalized(math::Vec2 v) {
-    const float length = std::sqrt(v.x * v.x + v.y * v.y);
-    return length > 0 ? v * (1 / length) : math::Vec2{};
-}
-
 // The outline of a cap at the end point, facing along the outward unit direction.
 QPainterPath CapOutline(LineCap cap, math::Vec2 end, math::Vec2 outward, float width) {
     const math::Vec2 side{-outward.y, outward.x};
@@ -159,14 +154,14 @@ std::optional<math::Vec2> OutwardDirection(std::span<const PathPoint> points, st
                                            std::size_t from, std::size_t to, int step) {
     for (std::size_t i = from; i != to; i += step) {
         if (!(points[i].point == points[at].point)) {
-            return Normalized(points[at].point - points[i].point);
+            return math::Normalize(points[at].point - points[i].point);
         }
     }
     return std::nullopt;
 }
 
-QPainterPath FigureOutline(std::span<const PathPoint> points, const Figure& figure,
-                           const Pen& pen, const std::vector<float>& dashes) {
+QPainterPath FigureOutline(std::span<const PathPoint> points, const Figure& figure, const Pen& pen,
+                           const std::vector<float>& dashes) {
     const QPainterPath shape = ToQt(points, figure);
     const bool inset = pen.alignment == PenAlignment::kInset && figure.closed;
     QPainterPathStroker stroker;
@@ -219,8 +214,9 @@ QPainterPath FigureOutline(std::span<const PathPoint> points, const Figure& figu
 
 Status Pen::SetDashPattern(std::vector<float> pattern) {
     const bool valid = !pattern.empty() && pattern.size() % 2 == 0 &&
-                       std::all_of(pattern.begin(), pattern.end(),
-                                   [](float length) { return length > 0 && std::isfinite(length); });
+                       std::all_of(pattern.begin(), pattern.end(), [](float length) {
+                           return length > 0 && std::isfinite(length);
+                       });
     if (!valid) {
         lastStatus = Status::kInvalidParameter;
         return lastStatus;
@@ -260,8 +256,8 @@ struct Canvas::Painter {
         if (clip) {
             painter.setClipRect(QRectF(clip->x, clip->y, clip->width, clip->height));
         }
-        painter.setTransform(QTransform(world.m11, world.m12, world.m21, world.m22, world.dx,
-                                        world.dy));
+        painter.setTransform(
+            QTransform(world.m11, world.m12, world.m21, world.m22, world.dx, world.dy));
         painter.setRenderHint(QPainter::Antialiasing, IsAntiAliased(smoothing));
     }
     void End() { painter.restore(); }
@@ -299,9 +295,8 @@ RectF Canvas::ClipBounds() const {
     if (!inverse || right <= left || bottom <= top) {
         return {};
     }
-    const math::Vec2 corners[] = {
-        inverse->Apply({left, top}), inverse->Apply({right, top}),
-        inverse->Apply({left, bottom}), inverse->Apply({right, bottom})};
+    const math::Vec2 corners[] = {inverse->Apply({left, top}), inverse->Apply({right, top}),
+                                  inverse->Apply({left, bottom}), inverse->Apply({right, bottom})};
     math::Vec2 low = corners[0], high = corners[0];
     for (math::Vec2 c : corners) {
         low = {std::min(low.x, c.x), std::min(low.y, c.y)};

@@ -70,7 +70,7 @@ struct Pen {
     float miterLimit = 10;
     PenAlignment alignment = PenAlignment::kCenter;
     DashStyle dashStyle = DashStyle::kSolid;
-    std::vector<float> dashPattern;  // kCustom: on, off, on, ... lengths in pen widths
+    std::vector<float> dashPattern;   // kCustom: on, off, on, ... lengths in pen widths
     Status lastStatus = Status::kOk;  // the last failed set-up step, kept as the pen's state
 
     // A custom pattern needs an even number of lengths, all above 0; anything else is refused
@@ -86,7 +86,7 @@ struct RectF {
 };
 
 class Canvas {
-public:
+  public:
     // Paints into the bitmap, which must outlive the canvas. The world transform starts as the
     // identity: one world unit is one pixel, y pointing down.
     explicit Canvas(Bitmap& target);
@@ -114,7 +114,7 @@ public:
     // Fills the figures of the path, all taken as closed, by the alternate rule (or winding).
     Status FillPath(Argb colour, const Path& path, bool winding = false);
 
-private:
+  private:
     struct Painter;
 
     Bitmap& target_;

@@ -10,10 +10,6 @@ namespace {
 
 constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
-float Length(math::Vec2 v) {
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
 // The parameter of the ellipse point that lies on the ray of the geometric angle, unwrapped so
 // that it turns as often as the angle does.
 double EllipseParameter(double angle, double radiusX, double radiusY) {
@@ -24,9 +20,8 @@ double EllipseParameter(double angle, double radiusX, double radiusY) {
 }
 
 // Segments of a cubic Bezier that keep its lines within the flatness (Wang's bound).
-int BezierSegmentCount(math::Vec2 p0, math::Vec2 p1, math::Vec2 p2, math::Vec2 p3,
-                       float flatness) {
-    const float bend = std::max(Length(p0 - p1 * 2 + p2), Length(p1 - p2 * 2 + p3));
+int BezierSegmentCount(math::Vec2 p0, math::Vec2 p1, math::Vec2 p2, math::Vec2 p3, float flatness) {
+    const float bend = std::max(math::Length(p0 - p1 * 2 + p2), math::Length(p1 - p2 * 2 + p3));
     if (!(bend > 0) || !(flatness > 0)) {
         return 1;
     }
@@ -173,8 +168,8 @@ void Path::AddArc(math::Vec2 centre, float radiusX, float radiusY, float startDe
     };
     BeginSegment(at(t0));
     // Quarter turns at most per Bezier keep the approximation within 0.03% of the radius.
-    const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(t1 - t0) /
-                                                              (std::numbers::pi / 2) - 1e-9)));
+    const int pieces =
+        std::max(1, static_cast<int>(std::ceil(std::abs(t1 - t0) / (std::numbers::pi / 2) - 1e-9)));
     const double step = (t1 - t0) / pieces;
     const float k = static_cast<float>(4.0 / 3.0 * std::tan(step / 4));
     for (int i = 0; i < pieces; ++i) {
@@ -237,9 +232,9 @@ Path Path::Flattened(float flatness, const Matrix2D* matrix) const {
             continue;
         }
         const std::uint8_t type =
-            kind == kPathStart ? points_[i].type
-                               : static_cast<std::uint8_t>(kPathLine | (points_[i].type &
-                                                                         kPathCloseFlag));
+            kind == kPathStart
+                ? points_[i].type
+                : static_cast<std::uint8_t>(kPathLine | (points_[i].type & kPathCloseFlag));
         flat.points_.push_back({mapped(i), type});
     }
     flat.figureOpen_ = figureOpen_;
@@ -247,4 +242,3 @@ Path Path::Flattened(float flatness, const Matrix2D* matrix) const {
 }
 
 }  // namespace image
-

@@ -42,9 +42,9 @@ struct Matrix2D {
 
     // a * b applies a first, then b.
     friend Matrix2D operator*(const Matrix2D& a, const Matrix2D& b) {
-        return {a.m11 * b.m11 + a.m12 * b.m21,          a.m11 * b.m12 + a.m12 * b.m22,
-                a.m21 * b.m11 + a.m22 * b.m21,          a.m21 * b.m12 + a.m22 * b.m22,
-                a.dx * b.m11 + a.dy * b.m21 + b.dx,     a.dx * b.m12 + a.dy * b.m22 + b.dy};
+        return {a.m11 * b.m11 + a.m12 * b.m21,      a.m11 * b.m12 + a.m12 * b.m22,
+                a.m21 * b.m11 + a.m22 * b.m21,      a.m21 * b.m12 + a.m22 * b.m22,
+                a.dx * b.m11 + a.dy * b.m21 + b.dx, a.dx * b.m12 + a.dy * b.m22 + b.dy};
     }
     friend bool operator==(const Matrix2D&, const Matrix2D&) = default;
 };
@@ -64,7 +64,7 @@ struct PathPoint {
 };
 
 class Path {
-public:
+  public:
     // The next segment starts a new figure.
     void StartFigure() { figureOpen_ = false; }
     // Closes the current figure; the next segment starts a new one.
@@ -98,7 +98,7 @@ public:
     std::span<const PathPoint> Points() const { return points_; }
     bool Empty() const { return points_.empty(); }
 
-private:
+  private:
     // The first point of a new segment: a figure start, or a connection to the open figure.
     void BeginSegment(math::Vec2 p);
     void AppendBezier(math::Vec2 c1, math::Vec2 c2, math::Vec2 end);
