@@ -1,31 +1,16 @@
 #include "platform/base/file.h"
+#include "platform/base/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zr-file-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    std::size_t EntryCount() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(path_), {}));
-    }
-
-  private:
-    fs::path path_;
-};
+using testing_support::TempFolder;
 
 std::vector<std::uint8_t> Bytes(std::string_view text) {
     return {text.begin(), text.end()};
@@ -41,6 +26,11 @@ TEST(File, AtomicWriteReplacesTheWholeFile) {
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(folder.EntryCount(), 1u);
+
+    // The temporary beside a name of the longest length still fits in the folder.
+    const auto longest = folder.path() / std::string(255, 'n');
+    EXPECT_TRUE(base::WriteFileAtomically(longest, Bytes("long")));
+    EXPECT_EQ(base::ReadFileBytes(longest), Bytes("long"));
 }
 
 TEST(File, AFailedSaveLeavesTheOldFileByteForByte) {

@@ -1,8 +1,8 @@
 #include "platform/base/stored_name.h"
+#include "platform/base/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -13,22 +13,19 @@ namespace fs = std::filesystem;
 class StoredName : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zr-names-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
         Touch("tex/wood.jpg");
         Touch("tex/Stone.PNG");
         Touch("Models/car/Body.x");
         Touch("same/A.txt");
         Touch("same/a.txt");
     }
-    void TearDown() override { fs::remove_all(root_); }
-
     void Touch(const fs::path& relative) {
         fs::create_directories((root_ / relative).parent_path());
         std::ofstream(root_ / relative) << "x";
     }
 
-    fs::path root_;
+    testing_support::TempFolder folder_;
+    const fs::path& root_ = folder_.path();
 };
 
 TEST_F(StoredName, ResolvesRelativeNamesIgnoringCase) {
