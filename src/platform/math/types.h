@@ -145,4 +145,38 @@ constexpr Vec4 Transform(Vec4 v, const Mat4& m) {
             v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + v.w * m.m[3][3]};
 }
 
+constexpr float Dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline float Length(Vec2 a) {
+    return std::sqrt(Dot(a, a));
+}
+// Normalising a zero vector gives the zero vector.
+inline Vec2 Normalize(Vec2 a) {
+    const float length = Length(a);
+    return length > 0 ? Vec2{a.x / length, a.y / length} : Vec2{};
+}
+
+constexpr float Dot(Vec4 a, Vec4 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+inline float Length(Vec4 a) {
+    return std::sqrt(Dot(a, a));
+}
+// Normalising a zero vector gives the zero vector.
+inline Vec4 Normalize(Vec4 a) {
+    const float length = Length(a);
+    return length > 0 ? Vec4{a.x / length, a.y / length, a.z / length, a.w / length} : Vec4{};
+}
+
+constexpr Vec3 Lerp(Vec3 a, Vec3 b, float s) {
+    return a + (b - a) * s;
+}
+constexpr Vec3 Minimize(Vec3 a, Vec3 b) {
+    return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
+}
+constexpr Vec3 Maximize(Vec3 a, Vec3 b) {
+    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
+}
+
 }  // namespace math

@@ -1,0 +1,285 @@
+#include "platform/base/file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <random>
+#include <utility>
+
+namespace base {
+namespace {
+
+constexpr std::size_t kMaxStemBytes = 200;
+
+std::mutex faultMutex;
+std::function<bool(AtomicWriteStep)> faultHook;
+
+bool InjectedFault(AtomicWriteStep step) {
+    std::lock_guard lock(faultMutex);
+    return faultHook && faultHook(step);
+}
+
+std::string SystemError(const std::string& what, const std::filesystem::path& path) {
+    return what + " \"" + path.string() + "\": " + std::strerror(errno);
+}
+
+// Writing through a link replaces what it points to, not the link itself.
+std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) {
+        return path;
+    }
+    auto resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved;
+}
+
+// Creates a new, exclusive file beside `target`. The mode 0666 is narrowed by the umask, as
+// for any new file; an existing target's permissions are copied onto it later.
+int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temporary) {
+    std::random_device entropy;
+    const auto folder = target.parent_path();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", entropy());
+        // A name near the length limit is shortened, so that the suffix still fits.
+        const std::string name = target.filename().string().substr(0, kMaxStemBytes);
+        temporary = folder / ("." + name + suffix);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    const auto name = folder.empty() ? std::filesystem::path(".") : folder;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // Best effort: the rename is done; a folder that cannot be synced does not undo it.
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> ReadAll(int fd, std::size_t expectedSize) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(expectedSize);
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::uint8_t>> bytes;
+    try {
+        bytes = ReadAll(fd, static_cast<std::size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+        bytes.reset();  // larger than the memory there is
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    AtomicFileWriter writer;
+    return writer.Open(path) && writer.Write(bytes) && writer.Commit();
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    Abandon();
+}
+
+bool AtomicFileWriter::Open(const std::filesystem::path& path) {
+    Abandon();
+    failed_ = false;
+    error_.clear();
+    written_ = 0;
+    target_ = ResolveLinks(path);
+    if (InjectedFault(AtomicWriteStep::Create)) {
+        errno = EACCES;
+        return Fail(SystemError("Cannot create a file beside", target_));
+    }
+    fd_ = CreateTemporaryBeside(target_, temporary_);
+    if (fd_ < 0) {
+        temporary_.clear();
+        return Fail(SystemError("Cannot create a file beside", target_));
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Write(const void* data, std::size_t size) {
+    return Write({static_cast<const std::uint8_t*>(data), size});
+}
+
+bool AtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
+    if (!ok()) {
+        return false;
+    }
+    if (InjectedFault(AtomicWriteStep::Write)) {
+        errno = ENOSPC;
+        return Fail(SystemError("Cannot write", temporary_));
+    }
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return Fail(SystemError("Cannot write", temporary_));
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(put));
+        written_ += static_cast<std::uint64_t>(put);
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Commit() {
+    if (!ok()) {
+        Abandon();
+        return false;
+    }
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) {
+            errno = EISDIR;
+            return Fail(SystemError("Cannot replace", target_));
+        }
+        (void)::fchmod(fd_, old.st_mode & 07777);
+    }
+    if (InjectedFault(AtomicWriteStep::Sync) || ::fsync(fd_) != 0) {
+        return Fail(SystemError("Cannot flush", temporary_));
+    }
+    struct stat written {};
+    if (InjectedFault(AtomicWriteStep::Check) || ::fstat(fd_, &written) != 0 ||
+        static_cast<std::uint64_t>(written.st_size) != written_) {
+        errno = EIO;
+        return Fail(SystemError("The written file is incomplete:", temporary_));
+    }
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) {
+        return Fail(SystemError("Cannot close", temporary_));
+    }
+    if (InjectedFault(AtomicWriteStep::Rename) ||
+        ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        return Fail(SystemError("Cannot replace", target_));
+    }
+    temporary_.clear();
+    SyncFolder(target_.parent_path());
+    return true;
+}
+
+void AtomicFileWriter::Abandon() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+bool AtomicFileWriter::Fail(const std::string& what) {
+    failed_ = true;
+    if (error_.empty()) {
+        error_ = what;
+    }
+    Abandon();
+    return false;
+}
+
+ScopedAtomicWriteFault::ScopedAtomicWriteFault(std::function<bool(AtomicWriteStep)> fails) {
+    std::lock_guard lock(faultMutex);
+    previous_ = std::exchange(faultHook, std::move(fails));
+}
+
+ScopedAtomicWriteFault::~ScopedAtomicWriteFault() {
+    std::lock_guard lock(faultMutex);
+    faultHook = std::move(previous_);
+}
+
+MappedFile::~MappedFile() {
+    Close();
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      open_(std::exchange(other.open_, false)) {}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        open_ = std::exchange(other.open_, false);
+    }
+    return *this;
+}
+
+bool MappedFile::Open(const std::filesystem::path& path) {
+    Close();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size != 0) {
+        void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapping == MAP_FAILED) {
+            ::close(fd);
+            return false;
+        }
+        data_ = static_cast<const std::uint8_t*>(mapping);
+    }
+    ::close(fd);  // the mapping stays valid without the descriptor
+    size_ = size;
+    open_ = true;
+    return true;
+}
+
+void MappedFile::Close() {
+    if (data_ != nullptr) {
+        ::munmap(const_cast<std::uint8_t*>(data_), size_);
+    }
+    data_ = nullptr;
+    size_ = 0;
+    open_ = false;
+}
+
+}  // namespace base

@@ -1,0 +1,183 @@
+#include "platform/mesh/optimize.h"
+
+#include <meshoptimizer.h>
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+namespace mesh {
+
+namespace {
+
+std::vector<std::uint32_t> SortFacesByAttribute(const Mesh& mesh) {
+    std::vector<std::uint32_t> order(mesh.FaceCount());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return mesh.attributes[a] < mesh.attributes[b];
+    });
+    return order;
+}
+
+// A triangle's key, the same for each rotation of its corners (which keeps its winding).
+std::uint64_t TriangleKey(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    while (a > b || a > c) {
+        const std::uint32_t first = a;
+        a = b;
+        b = c;
+        c = first;
+    }
+    return (static_cast<std::uint64_t>(a) << 32) | (static_cast<std::uint64_t>(b) << 16) | c;
+}
+
+// Reorders each run of equal attributes in `order` for the vertex cache.
+void OrderRunsForCache(const Mesh& mesh, std::vector<std::uint32_t>& order) {
+    const std::size_t vertexCount = mesh.VertexCount();
+    std::vector<unsigned int> source;
+    std::vector<unsigned int> optimised;
+    for (std::size_t start = 0; start < order.size();) {
+        std::size_t end = start;
+        while (end < order.size() && mesh.attributes[order[end]] == mesh.attributes[order[start]]) {
+            ++end;
+        }
+        source.clear();
+        for (std::size_t i = start; i < end; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                source.push_back(mesh.Index(order[i], k));
+            }
+        }
+        optimised.resize(source.size());
+        meshopt_optimizeVertexCache(optimised.data(), source.data(), source.size(), vertexCount);
+
+        // The optimiser hands back triangles, not face numbers: find each one's face again.
+        // Equal triangles are interchangeable, so any of them serves.
+        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> faces;
+        faces.reserve(end - start);
+        for (std::size_t i = start; i < end; ++i) {
+            const std::uint32_t f = order[i];
+            faces[TriangleKey(mesh.Index(f, 0), mesh.Index(f, 1), mesh.Index(f, 2))].push_back(f);
+        }
+        std::vector<std::uint32_t> run;
+        run.reserve(end - start);
+        for (std::size_t t = 0; t < end - start; ++t) {
+            auto found = faces.find(
+                TriangleKey(optimised[t * 3], optimised[t * 3 + 1], optimised[t * 3 + 2]));
+            if (found == faces.end() || found->second.empty()) {
+                break;  // not the same triangles: keep the run as it was
+            }
+            run.push_back(found->second.back());
+            found->second.pop_back();
+        }
+        if (run.size() == end - start) {
+            std::copy(run.begin(), run.end(), order.begin() + static_cast<std::ptrdiff_t>(start));
+        }
+        start = end;
+    }
+}
+
+void ReorderFaces(Mesh& mesh, const std::vector<std::uint32_t>& order,
+                  std::vector<std::uint32_t>* adjacency) {
+    const std::size_t faceCount = order.size();
+    std::vector<std::uint16_t> indices(faceCount * 3);
+    std::vector<std::uint32_t> attributes(faceCount);
+    std::vector<std::uint32_t> newNumber(faceCount);
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        newNumber[order[f]] = static_cast<std::uint32_t>(f);
+        attributes[f] = mesh.attributes[order[f]];
+        for (int k = 0; k < 3; ++k) {
+            indices[f * 3 + k] = mesh.indices[order[f] * 3 + k];
+        }
+    }
+    if (adjacency && !adjacency->empty()) {
+        std::vector<std::uint32_t> links(faceCount * 3);
+        for (std::size_t f = 0; f < faceCount; ++f) {
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t old = (*adjacency)[order[f] * 3 + k];
+                links[f * 3 + k] = old == kNoFace ? kNoFace : newNumber[old];
+            }
+        }
+        *adjacency = std::move(links);
+    }
+    mesh.indices = std::move(indices);
+    mesh.attributes = std::move(attributes);
+}
+
+// `newIndex` maps old vertices to new ones (kNoFace for dropped ones).
+void ReorderVertices(Mesh& mesh, const std::vector<std::uint32_t>& newIndex, std::size_t newCount,
+                     std::vector<std::uint32_t>& vertexSource) {
+    const std::size_t stride = mesh.layout.Stride();
+    std::vector<std::uint8_t> vertices(newCount * stride);
+    vertexSource.assign(newCount, 0);
+    for (std::size_t v = 0; v < newIndex.size(); ++v) {
+        if (newIndex[v] != kNoFace) {
+            std::copy_n(mesh.Vertex(v), stride, vertices.data() + newIndex[v] * stride);
+            vertexSource[newIndex[v]] = static_cast<std::uint32_t>(v);
+        }
+    }
+    for (auto& index : mesh.indices) {
+        index = static_cast<std::uint16_t>(newIndex[index]);
+    }
+    mesh.vertices = std::move(vertices);
+}
+
+}  // namespace
+
+bool Optimize(Mesh& mesh, std::uint32_t flags, std::vector<std::uint32_t>* adjacency,
+              OptimizeRemap* remap) {
+    if (!IsValid(mesh) ||
+        (adjacency && !adjacency->empty() && adjacency->size() != mesh.FaceCount() * 3)) {
+        return false;
+    }
+    if (adjacency) {
+        for (std::uint32_t neighbour : *adjacency) {
+            if (neighbour != kNoFace && neighbour >= mesh.FaceCount()) {
+                return false;
+            }
+        }
+    }
+    const bool cacheOrder = (flags & kOptimizeVertexCache) != 0;
+    const bool sort = cacheOrder || (flags & kOptimizeAttributeSort) != 0;
+    const bool compact = cacheOrder || (flags & kOptimizeCompact) != 0;
+
+    std::vector<std::uint32_t> order(mesh.FaceCount());
+    std::iota(order.begin(), order.end(), 0);
+    if (sort) {
+        order = SortFacesByAttribute(mesh);
+    }
+    if (cacheOrder) {
+        OrderRunsForCache(mesh, order);
+    }
+    ReorderFaces(mesh, order, adjacency);
+
+    const std::size_t vertexCount = mesh.VertexCount();
+    std::vector<std::uint32_t> vertexSource(vertexCount);
+    std::iota(vertexSource.begin(), vertexSource.end(), 0);
+    if (cacheOrder) {
+        std::vector<unsigned int> indices(mesh.indices.begin(), mesh.indices.end());
+        std::vector<unsigned int> newIndex(vertexCount);
+        const std::size_t used = meshopt_optimizeVertexFetchRemap(newIndex.data(), indices.data(),
+                                                                  indices.size(), vertexCount);
+        ReorderVertices(mesh, std::vector<std::uint32_t>(newIndex.begin(), newIndex.end()), used,
+                        vertexSource);
+    } else if (compact) {
+        std::vector<std::uint32_t> newIndex(vertexCount, kNoFace);
+        for (std::uint16_t index : mesh.indices) {
+            newIndex[index] = 0;
+        }
+        std::uint32_t next = 0;
+        for (auto& entry : newIndex) {
+            if (entry != kNoFace) {
+                entry = next++;
+            }
+        }
+        ReorderVertices(mesh, newIndex, next, vertexSource);
+    }
+    ComputeAttributeTable(mesh);
+    if (remap) {
+        remap->faceSource = std::move(order);
+        remap->vertexSource = std::move(vertexSource);
+    }
+    return true;
+}
+
+}  // namespace mesh

@@ -1,0 +1,34 @@
+#pragma once
+// Reordering a mesh for drawing: faces sorted by attribute, faces in vertex-cache order,
+// vertices in order of first use.
+//
+// The flags keep the values the engine passes. kAttributeSort sorts faces by attribute id and
+// is stable: faces with one id keep their order, and vertices do not move. kVertexCache also
+// reorders the faces of each attribute for the post-transform cache and the vertices in the
+// order the faces first use them (dropping unused ones); it implies kAttributeSort and
+// kCompact. kCompact alone drops unused vertices and keeps the order of the others. Every
+// flag leaves the set of triangles, with their winding, as it was. The attribute table is
+// rebuilt, and an adjacency given alongside is remapped to the new face numbers.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/mesh/mesh.h"
+
+namespace mesh {
+
+inline constexpr std::uint32_t kOptimizeCompact = 0x1000000;
+inline constexpr std::uint32_t kOptimizeAttributeSort = 0x2000000;
+inline constexpr std::uint32_t kOptimizeVertexCache = 0x4000000;
+
+struct OptimizeRemap {
+    std::vector<std::uint32_t> faceSource;    // for each new face, the face it was
+    std::vector<std::uint32_t> vertexSource;  // for each new vertex, the vertex it was
+};
+
+// False, changing nothing, for an invalid mesh or an adjacency that is neither empty nor three
+// entries per face. `adjacency` and `remap` may be null.
+bool Optimize(Mesh& mesh, std::uint32_t flags, std::vector<std::uint32_t>* adjacency = nullptr,
+              OptimizeRemap* remap = nullptr);
+
+}  // namespace mesh

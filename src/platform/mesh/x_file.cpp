@@ -1,0 +1,146 @@
+#include "platform/mesh/x_file.h"
+
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+#include <cstring>
+
+namespace mesh {
+
+namespace {
+
+std::optional<XMeshData> Fail(std::string* error, std::string reason) {
+    if (error) {
+        *error = std::move(reason);
+    }
+    return std::nullopt;
+}
+
+// The importer turns X data right-handed with counter-clockwise faces and v flipped; these
+// steps turn all three back, and bake the frames into the vertices.
+constexpr unsigned kImportSteps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
+                                  aiProcess_PreTransformVertices | aiProcess_MakeLeftHanded |
+                                  aiProcess_FlipWindingOrder | aiProcess_FlipUVs;
+
+// Texture slots in the order a material's texture is looked for: the importer files some
+// texture names under other kinds than diffuse, guessing from the name.
+constexpr aiTextureType kTextureKinds[] = {
+    aiTextureType_DIFFUSE,  aiTextureType_SPECULAR, aiTextureType_AMBIENT,   aiTextureType_EMISSIVE,
+    aiTextureType_HEIGHT,   aiTextureType_NORMALS,  aiTextureType_SHININESS, aiTextureType_OPACITY,
+    aiTextureType_LIGHTMAP, aiTextureType_UNKNOWN};
+
+XMaterial ConvertMaterial(const aiMaterial& source) {
+    XMaterial material;
+    aiColor4D diffuse(1, 1, 1, 1);
+    if (source.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS) {
+        material.diffuse = {diffuse.r, diffuse.g, diffuse.b, diffuse.a};
+    }
+    float opacity = 1;
+    if (source.Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS) {
+        material.diffuse[3] = opacity;
+    }
+    aiColor3D color;
+    if (source.Get(AI_MATKEY_COLOR_SPECULAR, color) == AI_SUCCESS) {
+        material.specular = {color.r, color.g, color.b};
+    }
+    if (source.Get(AI_MATKEY_COLOR_EMISSIVE, color) == AI_SUCCESS) {
+        material.emissive = {color.r, color.g, color.b};
+    }
+    source.Get(AI_MATKEY_SHININESS, material.power);
+    for (aiTextureType kind : kTextureKinds) {
+        aiString path;
+        if (source.GetTextureCount(kind) > 0 && source.GetTexture(kind, 0, &path) == AI_SUCCESS &&
+            path.length > 0) {
+            material.textureFile = path.C_Str();
+            break;
+        }
+    }
+    return material;
+}
+
+}  // namespace
+
+std::optional<XMeshData> LoadXMesh(std::span<const std::uint8_t> bytes, std::string* error) {
+    if (bytes.size() < 16 || std::memcmp(bytes.data(), "xof ", 4) != 0) {
+        return Fail(error, "the data is not an X file");
+    }
+    Assimp::Importer importer;
+    const aiScene* scene =
+        importer.ReadFileFromMemory(bytes.data(), bytes.size(), kImportSteps, "x");
+    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0) {
+        return Fail(error, std::string("the X file cannot be read: ") + importer.GetErrorString());
+    }
+
+    bool normals = false;
+    bool texCoords = false;
+    std::size_t vertexCount = 0;
+    std::size_t faceCount = 0;
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+        const aiMesh& source = *scene->mMeshes[m];
+        normals = normals || source.HasNormals();
+        texCoords = texCoords || source.HasTextureCoords(0);
+        vertexCount += source.mNumVertices;
+        for (unsigned f = 0; f < source.mNumFaces; ++f) {
+            faceCount += source.mFaces[f].mNumIndices == 3 ? 1 : 0;
+        }
+    }
+    if (vertexCount > kMaxVertices) {
+        return Fail(error, "the X file's mesh has more vertices than 16-bit indices reach");
+    }
+
+    XMeshData out;
+    VertexLayout layout{kPositionFlag | (normals ? kNormalFlag : 0u) |
+                        (texCoords ? 1u << kTexCountShift : 0u)};
+    out.mesh = Mesh(layout, vertexCount, faceCount);
+    std::size_t vertexBase = 0;
+    std::size_t face = 0;
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+        const aiMesh& source = *scene->mMeshes[m];
+        for (unsigned v = 0; v < source.mNumVertices; ++v) {
+            const aiVector3D& p = source.mVertices[v];
+            out.mesh.SetPosition(vertexBase + v, {p.x, p.y, p.z});
+            if (source.HasNormals()) {
+                const aiVector3D& n = source.mNormals[v];
+                out.mesh.SetNormal(vertexBase + v, {n.x, n.y, n.z});
+            }
+            if (source.HasTextureCoords(0)) {
+                const aiVector3D& t = source.mTextureCoords[0][v];
+                out.mesh.SetTexCoord(vertexBase + v, 0, {t.x, t.y});
+            }
+        }
+        // Points and lines that the file may hold are no faces.
+        for (unsigned f = 0; f < source.mNumFaces; ++f) {
+            const aiFace& sourceFace = source.mFaces[f];
+            if (sourceFace.mNumIndices != 3) {
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) {
+                out.mesh.indices[face * 3 + k] =
+                    static_cast<std::uint16_t>(vertexBase + sourceFace.mIndices[k]);
+            }
+            out.mesh.attributes[face] = source.mMaterialIndex;
+            ++face;
+        }
+        vertexBase += source.mNumVertices;
+    }
+    for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
+        out.materials.push_back(ConvertMaterial(*scene->mMaterials[i]));
+    }
+    if (out.materials.empty()) {
+        out.materials.emplace_back();
+    }
+    for (std::uint32_t& attribute : out.mesh.attributes) {
+        if (attribute >= out.materials.size()) {
+            attribute = 0;
+        }
+    }
+    if (!IsValid(out.mesh)) {
+        return Fail(error, "the X file's mesh is not consistent");
+    }
+    ComputeAttributeTable(out.mesh);
+    return out;
+}
+
+}  // namespace mesh

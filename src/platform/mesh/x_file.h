@@ -1,0 +1,39 @@
+#pragma once
+// Meshes from X files ("xof " data) in memory.
+//
+// All meshes of all frames become one mesh: frame transforms are baked into the positions and
+// normals, polygons become fans of triangles, and each face's attribute id is its material's
+// index. Coordinates, winding and texture v stay as the file has them (left-handed, clockwise
+// front faces, v growing downwards). The layout has positions, normals when the file gives
+// them and one texture set when the file gives one; vertices equal in every field are shared.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/mesh/mesh.h"
+
+namespace mesh {
+
+struct XMaterial {
+    std::array<float, 4> diffuse{1, 1, 1, 1};  // r, g, b, a
+    std::array<float, 3> specular{0, 0, 0};
+    std::array<float, 3> emissive{0, 0, 0};
+    float power = 0;
+    std::string textureFile;  // as the file names it; empty for none
+};
+
+struct XMeshData {
+    Mesh mesh;
+    std::vector<XMaterial> materials;  // at least one; attribute ids index it
+};
+
+// Fails with a reason for data that is not an X file or cannot be read, and for a mesh with
+// more vertices than 16-bit indices reach.
+std::optional<XMeshData> LoadXMesh(std::span<const std::uint8_t> bytes,
+                                   std::string* error = nullptr);
+
+}  // namespace mesh
