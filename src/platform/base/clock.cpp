@@ -10,29 +10,37 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Taken while static objects are made, which is as near to the start of the process as a
-// library can see.
-const SteadyClock::time_point processStart = SteadyClock::now();
+struct ClockState {
+    SteadyClock::time_point start = SteadyClock::now();
+    std::mutex mutex;
+    std::function<std::uint32_t()> installed;
+};
+
+// Made on first use, which is no later than while static objects are made, so that the count
+// starts as near to the start of the process as a library can see.
+ClockState& TheClock() {
+    static ClockState state;
+    return state;
+}
+[[maybe_unused]] const bool startedAtLoad = (TheClock(), true);
 
 std::uint32_t RealClock() {
-    const auto elapsed = SteadyClock::now() - processStart;
+    const auto elapsed = SteadyClock::now() - TheClock().start;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
 }
 
-std::mutex clockMutex;
-std::function<std::uint32_t()> installedClock;
-
 std::function<std::uint32_t()> Exchange(std::function<std::uint32_t()> clock) {
-    std::lock_guard lock(clockMutex);
-    return std::exchange(installedClock, std::move(clock));
+    std::lock_guard lock(TheClock().mutex);
+    return std::exchange(TheClock().installed, std::move(clock));
 }
 
 }  // namespace
 
 std::uint32_t NowMs() {
-    std::lock_guard lock(clockMutex);
-    return installedClock ? installedClock() : RealClock();
+    ClockState& state = TheClock();
+    std::lock_guard lock(state.mutex);
+    return state.installed ? state.installed() : RealClock();
 }
 
 void SetClock(std::function<std::uint32_t()> clock) {

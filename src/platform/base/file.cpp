@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <random>
 #include <utility>
 
 namespace base {
 namespace {
+
+constexpr std::size_t kMaxStemBytes = 200;
 
 std::mutex faultMutex;
 std::function<bool(AtomicWriteStep)> faultHook;
@@ -44,7 +47,9 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08x.tmp", entropy());
-        temporary = folder / ("." + target.filename().string() + suffix);
+        // A name near the length limit is shortened, so that the suffix still fits.
+        const std::string name = target.filename().string().substr(0, kMaxStemBytes);
+        temporary = folder / ("." + name + suffix);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
@@ -64,6 +69,25 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
+std::optional<std::vector<std::uint8_t>> ReadAll(int fd, std::size_t expectedSize) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(expectedSize);
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
@@ -76,22 +100,11 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::pa
         ::close(fd);
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    std::optional<std::vector<std::uint8_t>> bytes;
+    try {
+        bytes = ReadAll(fd, static_cast<std::size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+        bytes.reset();  // larger than the memory there is
     }
     ::close(fd);
     return bytes;

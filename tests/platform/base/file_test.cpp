@@ -26,6 +26,11 @@ TEST(File, AtomicWriteReplacesTheWholeFile) {
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(folder.EntryCount(), 1u);
+
+    // The temporary beside a name of the longest length still fits in the folder.
+    const auto longest = folder.path() / std::string(255, 'n');
+    EXPECT_TRUE(base::WriteFileAtomically(longest, Bytes("long")));
+    EXPECT_EQ(base::ReadFileBytes(longest), Bytes("long"));
 }
 
 TEST(File, AFailedSaveLeavesTheOldFileByteForByte) {

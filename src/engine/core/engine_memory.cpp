@@ -1,0 +1,23 @@
+#include "engine/core/engine_memory.h"
+
+#include <cstdlib>
+
+namespace engine_memory {
+
+void* Allocate(std::size_t size) {
+    return std::calloc(size == 0 ? 1 : size, 1);
+}
+
+void Free(void* block) {
+    std::free(block);
+}
+
+char* DuplicateString(std::string_view text) {
+    auto* copy = static_cast<char*>(Allocate(text.size() + 1));
+    if (copy != nullptr && !text.empty()) {
+        std::memcpy(copy, text.data(), text.size());
+    }
+    return copy;
+}
+
+}  // namespace engine_memory

@@ -1,0 +1,38 @@
+#pragma once
+// The one allocator behind every block that the engine hands out: strings, blobs, name lists and
+// pointer arrays. Each ZVFree function gives its block back here, so a block may be freed by any
+// of them. Allocation failure gives null, never an exception.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace engine_memory {
+
+// `size` bytes, zero-filled; null when memory is exhausted. A size of 0 still gives a block.
+void* Allocate(std::size_t size);
+void Free(void* block);
+
+// A NUL-terminated copy of the text.
+char* DuplicateString(std::string_view text);
+
+// `count` zeroed elements of a trivially copyable type.
+template <typename T>
+T* AllocateArray(std::size_t count) {
+    if (count > SIZE_MAX / sizeof(T)) {
+        return nullptr;
+    }
+    return static_cast<T*>(Allocate(count * sizeof(T)));
+}
+
+// Frees `*block` and nulls it; a null address or a null block is accepted.
+template <typename T>
+void FreeAndNull(T** block) {
+    if (block != nullptr) {
+        Free(const_cast<void*>(static_cast<const void*>(*block)));
+        *block = nullptr;
+    }
+}
+
+}  // namespace engine_memory
