@@ -165,5 +165,16 @@ TEST(XFile, RefusesDataThatIsNotAnXFile) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST(XFile, DamagedFileThatUpsetsTheImporterGivesAnError) {
+    // One face index of the binary cube pushed far out of range: the importer trusts it.
+    auto bytes = ReadFile(std::string(kModelDir) + "test_cube_binary.x");
+    ASSERT_GT(bytes.size(), 1874u);
+    ASSERT_EQ(bytes[1874], 0);
+    bytes[1874] = 5;
+    std::string error;
+    EXPECT_FALSE(LoadXMesh(bytes, &error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace mesh
