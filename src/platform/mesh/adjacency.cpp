@@ -42,13 +42,13 @@ std::uint32_t Bits(float f) {
     return bits;
 }
 
-std::vector<std::uint32_t> ExactRepresentatives(const Mesh& mesh) {
-    const std::size_t count = mesh.VertexCount();
+std::vector<std::uint32_t> ExactRepresentatives(std::span<const math::Vec3> positions) {
+    const std::size_t count = positions.size();
     std::vector<std::uint32_t> reps(count);
     std::unordered_map<ExactKey, std::uint32_t, ExactHash> first;
     first.reserve(count);
     for (std::uint32_t v = 0; v < count; ++v) {
-        const math::Vec3 p = mesh.Position(v);
+        const math::Vec3 p = positions[v];
         reps[v] = first.try_emplace(ExactKey{Bits(p.x), Bits(p.y), Bits(p.z)}, v).first->second;
     }
     return reps;
@@ -56,8 +56,9 @@ std::vector<std::uint32_t> ExactRepresentatives(const Mesh& mesh) {
 
 // Points are binned into cubes of the epsilon's size; a vertex looks for a representative in
 // its own cube and the 26 around it.
-std::vector<std::uint32_t> NearRepresentatives(const Mesh& mesh, float epsilon) {
-    const std::size_t count = mesh.VertexCount();
+std::vector<std::uint32_t> NearRepresentatives(std::span<const math::Vec3> positions,
+                                               float epsilon) {
+    const std::size_t count = positions.size();
     std::vector<std::uint32_t> reps(count);
     std::unordered_map<CellKey, std::vector<std::uint32_t>, CellHash> cells;
     cells.reserve(count);
@@ -70,7 +71,7 @@ std::vector<std::uint32_t> NearRepresentatives(const Mesh& mesh, float epsilon) 
         return static_cast<std::int64_t>(std::clamp(cell, -4.0e18, 4.0e18));
     };
     for (std::uint32_t v = 0; v < count; ++v) {
-        const math::Vec3 p = mesh.Position(v);
+        const math::Vec3 p = positions[v];
         const CellKey home{cellOf(p.x), cellOf(p.y), cellOf(p.z)};
         reps[v] = v;
         bool found = false;
@@ -82,7 +83,7 @@ std::vector<std::uint32_t> NearRepresentatives(const Mesh& mesh, float epsilon) 
                         continue;
                     }
                     for (std::uint32_t r : it->second) {
-                        const math::Vec3 q = mesh.Position(r);
+                        const math::Vec3 q = positions[r];
                         if (std::fabs(p.x - q.x) <= epsilon && std::fabs(p.y - q.y) <= epsilon &&
                             std::fabs(p.z - q.z) <= epsilon) {
                             reps[v] = std::min(reps[v], r);
@@ -99,24 +100,48 @@ std::vector<std::uint32_t> NearRepresentatives(const Mesh& mesh, float epsilon) 
     return reps;
 }
 
+std::vector<math::Vec3> PositionsOf(const Mesh& mesh) {
+    std::vector<math::Vec3> positions(mesh.VertexCount());
+    for (std::size_t v = 0; v < positions.size(); ++v) {
+        positions[v] = mesh.Position(v);
+    }
+    return positions;
+}
+
 }  // namespace
+
+std::vector<std::uint32_t> PointRepresentatives(std::span<const math::Vec3> positions,
+                                                float epsilon) {
+    return epsilon > 0 && std::isfinite(epsilon) ? NearRepresentatives(positions, epsilon)
+                                                 : ExactRepresentatives(positions);
+}
 
 std::vector<std::uint32_t> PointRepresentatives(const Mesh& mesh, float epsilon) {
     if (!IsValid(mesh)) {
         return {};
     }
-    return epsilon > 0 && std::isfinite(epsilon) ? NearRepresentatives(mesh, epsilon)
-                                                 : ExactRepresentatives(mesh);
+    return PointRepresentatives(PositionsOf(mesh), epsilon);
 }
 
 std::vector<std::uint32_t> GenerateAdjacency(const Mesh& mesh, float epsilon) {
     if (!IsValid(mesh)) {
         return {};
     }
-    const std::vector<std::uint32_t> reps = PointRepresentatives(mesh, epsilon);
-    const std::size_t faceCount = mesh.FaceCount();
-    std::vector<std::uint32_t> adjacency(faceCount * 3, kNoFace);
+    const std::vector<std::uint32_t> indices(mesh.indices.begin(), mesh.indices.end());
+    return GenerateAdjacency(PositionsOf(mesh), indices, epsilon);
+}
 
+std::vector<std::uint32_t> GenerateAdjacency(std::span<const math::Vec3> positions,
+                                             std::span<const std::uint32_t> indices,
+                                             float epsilon) {
+    if (indices.size() % 3 != 0 ||
+        std::any_of(indices.begin(), indices.end(),
+                    [&](std::uint32_t i) { return i >= positions.size(); })) {
+        return {};
+    }
+    const std::vector<std::uint32_t> reps = PointRepresentatives(positions, epsilon);
+    const std::size_t faceCount = indices.size() / 3;
+    std::vector<std::uint32_t> adjacency(faceCount * 3, kNoFace);
     // Directed edges that still wait for their opposite, keyed by (from point, to point).
     struct Waiting {
         std::vector<std::uint32_t> slots;
@@ -129,8 +154,8 @@ std::vector<std::uint32_t> GenerateAdjacency(const Mesh& mesh, float epsilon) {
     };
     for (std::uint32_t face = 0; face < faceCount; ++face) {
         for (int k = 0; k < 3; ++k) {
-            const std::uint32_t a = reps[mesh.Index(face, k)];
-            const std::uint32_t b = reps[mesh.Index(face, (k + 1) % 3)];
+            const std::uint32_t a = reps[indices[face * 3 + k]];
+            const std::uint32_t b = reps[indices[face * 3 + (k + 1) % 3]];
             if (a == b) {
                 continue;
             }

@@ -8,8 +8,10 @@
 // order and the rest stay without a neighbour there.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "platform/math/types.h"
 #include "platform/mesh/mesh.h"
 
 namespace mesh {
@@ -21,5 +23,12 @@ std::vector<std::uint32_t> PointRepresentatives(const Mesh& mesh, float epsilon)
 // Degenerate edges (both ends the same point) have no neighbour. An invalid mesh gives an
 // empty array.
 std::vector<std::uint32_t> GenerateAdjacency(const Mesh& mesh, float epsilon);
+
+// The same over plain arrays with 32-bit indices (three per face); empty when an index names no
+// position or the indices do not make whole faces.
+std::vector<std::uint32_t> PointRepresentatives(std::span<const math::Vec3> positions,
+                                                float epsilon);
+std::vector<std::uint32_t> GenerateAdjacency(std::span<const math::Vec3> positions,
+                                             std::span<const std::uint32_t> indices, float epsilon);
 
 }  // namespace mesh

@@ -1,5 +1,7 @@
 #include "platform/mesh/clean.h"
 
+#include "platform/mesh/union_find.h"
+
 #include <numeric>
 
 namespace mesh {
@@ -36,26 +38,6 @@ void UnlinkBackToBack(std::vector<std::uint32_t>& adjacency) {
         }
     }
 }
-
-struct UnionFind {
-    std::vector<std::uint32_t> parent;
-    explicit UnionFind(std::size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
-    std::uint32_t Find(std::uint32_t x) {
-        while (parent[x] != x) {
-            parent[x] = parent[parent[x]];
-            x = parent[x];
-        }
-        return x;
-    }
-    // The lower root wins, so a fan is named by its first corner.
-    void Join(std::uint32_t a, std::uint32_t b) {
-        a = Find(a);
-        b = Find(b);
-        if (a != b) {
-            parent[std::max(a, b)] = std::min(a, b);
-        }
-    }
-};
 
 }  // namespace
 

@@ -102,6 +102,8 @@ Point CursorPos();
 // How far the mouse must move with a button held before it counts as a drag.
 Size DragThreshold();
 int DoubleClickTimeMs();
+// Whether a move from one point to another has left the drag threshold's rectangle.
+bool IsBeyondDragThreshold(Point from, Point to);
 
 // Maps a Qt key code (Qt::Key) to ours; Key::None when there is no counterpart.
 Key KeyFromQt(int qtKey, bool keypad);

@@ -130,6 +130,11 @@ Size DragThreshold() {
     return {d, d};
 }
 
+bool IsBeyondDragThreshold(Point from, Point to) {
+    const Size t = DragThreshold();
+    return std::abs(to.x - from.x) > t.width || std::abs(to.y - from.y) > t.height;
+}
+
 int DoubleClickTimeMs() {
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/mesh/adjacency.h"
 #include "platform/mesh/clean.h"
+#include "platform/mesh/crease.h"
 #include "platform/mesh/fixtures.h"
 #include "platform/mesh/normals.h"
 
@@ -155,6 +156,45 @@ TEST(Normals, CornerAnglesWeighTheFaces) {
     EXPECT_EQ(mesh.Normal(4), (math::Vec3{}));  // unused vertex
     Mesh noNormals(VertexLayout{kPositionFlag}, 3, 1);
     EXPECT_FALSE(ComputeNormals(noNormals));
+}
+
+TEST(Crease, CornersShareWithinTheAngleAndAcrossEqualTextureCoordinatesOnly) {
+    const Mesh cube = testing::MakeCube(false);
+    std::vector<math::Vec3> positions(cube.VertexCount());
+    std::vector<math::Vec2> sameUv(cube.VertexCount());
+    std::vector<math::Vec2> uvPerSide(cube.VertexCount());
+    for (std::size_t v = 0; v < positions.size(); ++v) {
+        positions[v] = cube.Position(v);
+        uvPerSide[v] = {static_cast<float>(v / 4), 0};
+    }
+    const std::vector<std::uint32_t> indices(cube.indices.begin(), cube.indices.end());
+    struct Case {
+        const char* name;
+        float angle;
+        const std::vector<math::Vec2>* uv;
+        std::size_t vertices;
+    };
+    const Case cases[] = {
+        {"sharp edges stay", 0.5f, &sameUv, 24},
+        {"right angles smooth", 1.6f, &sameUv, 8},
+        {"no texture coordinates", 1.6f, nullptr, 8},
+        {"texture seams stay", 1.6f, &uvPerSide, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shared = ShareVerticesWithinCrease(
+            positions, c.uv ? std::span<const math::Vec2>(*c.uv) : std::span<const math::Vec2>(),
+            indices, c.angle);
+        ASSERT_TRUE(shared);
+        EXPECT_EQ(shared->vertexSource.size(), c.vertices);
+        ASSERT_EQ(shared->indices.size(), indices.size());
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            EXPECT_EQ(positions[shared->vertexSource[shared->indices[i]]], positions[indices[i]]);
+        }
+    }
+    const std::vector<std::uint32_t> outside = {0, 1, 99};
+    EXPECT_FALSE(ShareVerticesWithinCrease(positions, {}, outside, 1.0f));
+    EXPECT_FALSE(ShareVerticesWithinCrease(positions, std::vector<math::Vec2>(3), indices, 1.0f));
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// Open and save prompts. Filters are written "Name|*.a;*.b|Other|*.c||" and match file names
+// without regard to case.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Window;
+
+struct FileDialogRequest {
+    bool open = true;
+    std::string title;
+    std::string filter;  // "Name|*.a;*.b|...||"
+    std::string defaultExtension;
+    std::filesystem::path initialPath;
+    bool mustExist = true;        // open: the file must exist
+    bool overwritePrompt = true;  // save: asks before replacing a file
+};
+
+// The chosen path, or nullopt when the user cancelled.
+std::optional<std::filesystem::path> PromptForFile(Window* owner, const FileDialogRequest& request);
+// A folder, or nullopt when cancelled.
+std::optional<std::filesystem::path> PromptForFolder(Window* owner, const std::string& title,
+                                                     const std::filesystem::path& start = {});
+
+// Qt name filters ("Name (*.a *.b)") for a filter text, each pattern made to ignore case.
+std::vector<std::string> QtNameFilters(const std::string& filter);
+// "*.rtr" -> "*.[rR][tT][rR]".
+std::string CaseInsensitivePattern(const std::string& pattern);
+// Whether the file name matches one of the patterns of "*.a;*.b", ignoring case.
+bool MatchesPatterns(const std::string& fileName, const std::string& patterns);
+
+// Tests answer file and folder prompts through a script: the request in, the path out (nullopt
+// for cancel). Folder prompts come with open set and the title filled in.
+void SetFileDialogScript(
+    std::function<std::optional<std::filesystem::path>(const FileDialogRequest&)> script);
+
+}  // namespace ui

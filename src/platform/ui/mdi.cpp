@@ -1,0 +1,258 @@
+#include "platform/ui/mdi.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+
+#include "platform/ui/application.h"
+#include "platform/ui/document.h"
+#include "platform/ui/window_widget.h"
+#include "resources/ids.h"
+
+namespace ui {
+
+namespace {
+
+// Files dropped on the main frame are opened through the application.
+class DropFilter : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::DragEnter) {
+            auto* e = static_cast<QDragEnterEvent*>(event);
+            if (e->mimeData()->hasUrls()) {
+                e->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* e = static_cast<QDropEvent*>(event);
+            Application* app = Application::Current();
+            for (const QUrl& url : e->mimeData()->urls()) {
+                if (url.isLocalFile() && app != nullptr) {
+                    app->OpenDocumentFile(url.toLocalFile().toStdString());
+                }
+            }
+            e->acceptProposedAction();
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+MdiFrame::MdiFrame() {
+    Commands().On(res::cmd::WindowCascade, [this] { area_->cascadeSubWindows(); });
+    Commands().On(res::cmd::WindowTileHorizontal, [this] { area_->tileSubWindows(); });
+    Commands().On(res::cmd::WindowTileVertical, [this] { area_->tileSubWindows(); });
+    Commands().On(res::cmd::WindowArrange, [this] { area_->tileSubWindows(); });
+    Commands().On(res::cmd::WindowNew, [this] {
+        ChildFrame* child = ActiveChild();
+        Document* doc = child != nullptr ? child->GetActiveDocument() : nullptr;
+        if (doc != nullptr && doc->Template() != nullptr) {
+            if (ChildFrame* frame = doc->Template()->CreateNewFrame(*doc, child)) {
+                doc->Template()->InitialUpdateFrame(*frame, *doc);
+            }
+        }
+    });
+}
+
+MdiFrame::~MdiFrame() {
+    Destroy();
+}
+
+bool MdiFrame::OnCreate() {
+    if (!FrameWindow::OnCreate()) {
+        return false;
+    }
+    area_ = new QMdiArea(widget());
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SetClientWidget(area_);
+    QObject::connect(area_, &QMdiArea::subWindowActivated, area_,
+                     [this](QMdiSubWindow* sub) { OnChildActivated(sub); });
+    return true;
+}
+
+void MdiFrame::OnDestroy() {
+    active_ = nullptr;
+    if (Application* app = Application::Current(); app != nullptr && app->MainWindow() == this) {
+        app->CloseAllDocuments();
+    }
+    FrameWindow::OnDestroy();
+    area_ = nullptr;
+}
+
+void MdiFrame::OnClose() {
+    Application* app = Application::Current();
+    if (app != nullptr && !app->SaveAllModified()) {
+        return;
+    }
+    if (app != nullptr) {
+        app->CloseAllDocuments();
+    }
+    Destroy();
+}
+
+void MdiFrame::DragAcceptFiles(bool accept) {
+    if (widget() == nullptr) {
+        return;
+    }
+    widget()->setAcceptDrops(accept);
+    static const char* kName = "zenorDropFilter";
+    if (accept && widget()->findChild<QObject*>(kName) == nullptr) {
+        auto* filter = new DropFilter(widget());
+        filter->setObjectName(kName);
+        widget()->installEventFilter(filter);
+    }
+}
+
+ChildFrame* MdiFrame::ActiveChild() const {
+    return active_;
+}
+
+std::vector<ChildFrame*> MdiFrame::ChildFrames() const {
+    std::vector<ChildFrame*> out;
+    for (Window* w : Window::Children()) {
+        if (auto* c = dynamic_cast<ChildFrame*>(w)) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+View* MdiFrame::GetActiveView() const {
+    return active_ != nullptr ? active_->GetActiveView() : nullptr;
+}
+
+void MdiFrame::ActivateChild(ChildFrame& child) {
+    if (area_ != nullptr && child.SubWindow() != nullptr) {
+        child.SubWindow()->show();
+        area_->setActiveSubWindow(child.SubWindow());
+    }
+    // Without a shown main window Qt activates nothing; the frame still counts as active.
+    if (active_ != &child) {
+        OnChildActivated(child.SubWindow());
+    }
+}
+
+void MdiFrame::OnChildActivated(QMdiSubWindow* sub) {
+    ChildFrame* next = nullptr;
+    for (ChildFrame* c : ChildFrames()) {
+        if (c->SubWindow() == sub && sub != nullptr) {
+            next = c;
+        }
+    }
+    if (next == nullptr || next == active_) {
+        return;
+    }
+    View* before = active_ != nullptr ? active_->GetActiveView() : nullptr;
+    View* after = next->GetActiveView();
+    active_ = next;
+    if (before != nullptr && before != after) {
+        before->OnActivateView(false, after, before);
+    }
+    if (after != nullptr) {
+        after->OnActivateView(true, after, before);
+    }
+}
+
+void MdiFrame::AppendRoute(std::vector<CommandTarget*>& route) {
+    if (active_ != nullptr) {
+        active_->AppendRoute(route);
+    }
+    route.push_back(this);
+    if (Application* app = Application::Current()) {
+        route.push_back(app);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ChildFrame::ChildFrame() = default;
+
+ChildFrame::~ChildFrame() {
+    Destroy();
+}
+
+bool ChildFrame::CreateChild(MdiFrame& main, const Rect& rect, std::string_view title) {
+    main_ = &main;
+    if (!Create(&main, rect, 0, kStyleChild | kStyleVisible, title)) {
+        main_ = nullptr;
+        return false;
+    }
+    sub_->resize(rect.Width(), rect.Height());
+    sub_->show();
+    return true;
+}
+
+QWidget* ChildFrame::CreateWidget(QWidget*) {
+    if (main_ == nullptr || main_->MdiArea() == nullptr) {
+        return nullptr;
+    }
+    sub_ = new QMdiSubWindow;
+    auto* inner = new WindowWidget(this, nullptr);
+    sub_->setWidget(inner);
+    sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+    main_->MdiArea()->addSubWindow(sub_);
+    return inner;
+}
+
+Document* ChildFrame::GetActiveDocument() const {
+    View* v = GetActiveView();
+    return v != nullptr ? v->GetDocument() : nullptr;
+}
+
+void ChildFrame::OnUpdateFrameTitle() {
+    Document* doc = GetActiveDocument();
+    std::string title = doc != nullptr ? doc->Title() : Text();
+    if (windowNumber_ > 0) {
+        title += ":" + std::to_string(windowNumber_);
+    }
+    SetText(title);
+    if (sub_) {
+        sub_->setWindowTitle(QString::fromStdString(title));
+    }
+}
+
+bool ChildFrame::IsMaximized() const {
+    return sub_ && sub_->isMaximized();
+}
+
+void ChildFrame::Maximize(bool on) {
+    if (sub_) {
+        on ? sub_->showMaximized() : sub_->showNormal();
+    }
+}
+
+void ChildFrame::AppendRoute(std::vector<CommandTarget*>& route) {
+    if (View* view = GetActiveView()) {
+        view->AppendRoute(route);
+    }
+    route.push_back(this);
+}
+
+void ChildFrame::OnClose() {
+    Document* doc = GetActiveDocument();
+    if (doc != nullptr && !doc->CanCloseFrame(*this)) {
+        return;
+    }
+    Destroy();
+}
+
+void ChildFrame::PostNcDestroy() {
+    if (main_ != nullptr && main_->active_ == this) {
+        main_->active_ = nullptr;
+    }
+    if (sub_) {
+        sub_->setWidget(nullptr);
+        delete sub_.data();
+    }
+    if (autoDelete_) {
+        delete this;
+    }
+}
+
+}  // namespace ui

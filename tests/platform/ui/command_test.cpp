@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/application.h"
+#include "platform/ui/document.h"
+#include "platform/ui/mdi.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/ui_test_app.h"
+#include "resources/ids.h"
+
+namespace ui {
+namespace {
+
+constexpr std::uint32_t kSketchTemplate = 12900;
+constexpr CommandId kViewCommand = 600;
+constexpr CommandId kFrameCommand = 601;
+constexpr CommandId kUnhandled = 602;
+constexpr CommandId kUnavailable = 603;
+
+const std::string kPack = std::string(ZR_SOURCE_DIR) + "/tests/platform/ui/data/pack";
+
+std::vector<std::string> g_log;
+
+class SketchDoc : public Document {
+  public:
+    SketchDoc() {
+        Commands().On(kViewCommand, [] { g_log.push_back("document"); });
+        Commands().On(kFrameCommand, [] { g_log.push_back("document"); });
+    }
+};
+
+class SketchView : public View {
+  public:
+    SketchView() {
+        Commands().On(kViewCommand, [] { g_log.push_back("view"); });
+    }
+};
+
+class RoutingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing::App();
+        ASSERT_TRUE(Resources::Get().AddPack(kPack));
+        g_log.clear();
+        app_ = std::make_unique<Application>();
+        ASSERT_TRUE(main_.CreateFrame({0, 0, 800, 600}, "Main"));
+        app_->SetMainWindow(&main_);
+        main_.Commands().On(kViewCommand, [] { g_log.push_back("frame"); });
+        main_.Commands().On(kFrameCommand, [] { g_log.push_back("frame"); });
+        main_.Commands().OnUpdate(kUnavailable,
+                                  [](CommandUI& ui) { ui.SetCheck(CommandUI::kHideCheck); });
+        app_->Commands().On(kViewCommand, [] { g_log.push_back("application"); });
+        app_->AddDocTemplate(std::make_unique<DocTemplate>(
+            kSketchTemplate, DocTemplateClasses{[] { return std::make_unique<SketchDoc>(); },
+                                                [] { return std::make_unique<ChildFrame>(); },
+                                                [] { return std::make_unique<SketchView>(); }}));
+    }
+    void TearDown() override {
+        SetMessageBoxScript({});
+        main_.Destroy();
+        app_.reset();
+        Resources::Get().RemovePack(kPack);
+    }
+
+    std::unique_ptr<Application> app_;
+    MdiFrame main_;
+};
+
+TEST_F(RoutingTest, TheViewsHandlerBeatsTheFrames) {
+    main_.Send(kCommandMessage, kViewCommand);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"frame"}));  // no view yet
+
+    Document* doc = app_->Templates().front()->OpenDocumentFile({});
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(main_.GetActiveView(), nullptr);
+    EXPECT_EQ(main_.GetActiveView()->GetDocument(), doc);
+    EXPECT_EQ(doc->Title(), "Sketch1");
+
+    g_log.clear();
+    main_.Send(kCommandMessage, kViewCommand);
+    main_.Send(kCommandMessage, kFrameCommand);  // the view has none: its document is next
+    EXPECT_EQ(g_log, (std::vector<std::string>{"view", "document"}));
+
+    // Closing the document's frame takes the view and the document with it.
+    main_.ActiveChild()->Destroy();
+    EXPECT_TRUE(app_->Templates().front()->Documents().empty());
+    g_log.clear();
+    main_.Send(kCommandMessage, kViewCommand);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"frame"}));
+}
+
+TEST_F(RoutingTest, UpdatePassGreysUnhandledAndHidesUnavailable) {
+    app_->Templates().front()->OpenDocumentFile({});
+    std::shared_ptr<Menu> menu = Resources::Get().LoadMenu(12901);
+    ASSERT_TRUE(menu);
+    Menu* tools = menu->SubMenu(1);
+    ASSERT_NE(tools, nullptr);
+    UpdateMenu(*tools, main_);
+    EXPECT_FALSE(tools->Item(tools->Find(kViewCommand)).disabled);
+    EXPECT_TRUE(tools->Item(tools->Find(kUnhandled)).disabled);
+    EXPECT_TRUE(tools->Item(tools->Find(kUnavailable)).hidden);
+
+    // The recent files take the place of their placeholder.
+    app_->RecentFiles().Add("/tmp/a.skt");
+    app_->RecentFiles().Add("/tmp/b.skt");
+    Menu* file = menu->SubMenu(0);
+    UpdateMenu(*file, main_);
+    const int first = file->Find(res::cmd::FileRecentFirst);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(file->Item(first).text, "&1 b.skt");
+    EXPECT_EQ(file->Item(first + 1).text, "&2 a.skt");
+    EXPECT_EQ(file->Item(first + 1).id, res::cmd::FileRecentFirst + 1);
+    UpdateMenu(*file, main_);  // again: no duplicates
+    EXPECT_EQ(file->Item(first + 2).kind, MenuItem::Kind::Separator);
+}
+
+TEST_F(RoutingTest, ModifiedDocumentAsksBeforeClosing) {
+    Document* doc = app_->Templates().front()->OpenDocumentFile({});
+    doc->SetModified();
+    std::vector<std::string> asked;
+    SetMessageBoxScript([&](const MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        return kIdCancel;
+    });
+    ChildFrame* frame = main_.ActiveChild();
+    EXPECT_FALSE(doc->CanCloseFrame(*frame));
+    EXPECT_EQ(asked, (std::vector<std::string>{"Save the changes to Sketch1?"}));
+    SetMessageBoxScript([](const MessageBoxRequest&) { return kIdNo; });
+    EXPECT_TRUE(doc->CanCloseFrame(*frame));
+}
+
+TEST_F(RoutingTest, TemplatesMatchFilesIgnoringCase) {
+    const DocTemplate& t = *app_->Templates().front();
+    EXPECT_EQ(t.DocString(DocTemplate::kFilterName), "Sketches");
+    for (const char* name : {"house.skt", "HOUSE.SKT", "a.Sketch"}) {
+        EXPECT_TRUE(t.MatchesFile(name)) << name;
+    }
+    for (const char* name : {"house.sk", "skt", "house.skt.bak"}) {
+        EXPECT_FALSE(t.MatchesFile(name)) << name;
+    }
+    EXPECT_EQ(app_->OpenFilter(), "Sketches|*.skt;*.sketch|All files|*||");
+}
+
+TEST(Resources, PacksOverrideTheBuiltInTexts) {
+    testing::App();
+    Resources& r = Resources::Get();
+    EXPECT_EQ(r.Text(res::str::AppTitle), "Zenor Renderer");
+    EXPECT_EQ(PromptText(res::cmd::FileOpen), "Open an existing document.");
+    EXPECT_EQ(TipText(res::cmd::FileOpen), "Open");
+    ASSERT_TRUE(r.AddPack(kPack));
+    EXPECT_EQ(r.Text(res::str::AppTitle), "Zenor Test Bench");
+    EXPECT_EQ(r.Text(res::cmd::FileNew), "Create a new document.\nNew");  // still built in
+    auto accel = r.Accelerators(12901);
+    ASSERT_TRUE(accel);
+    ASSERT_EQ(accel->size(), 2u);
+    EXPECT_EQ((*accel)[1].command, kViewCommand);
+    EXPECT_EQ((*accel)[1].keys, QKeySequence("Ctrl+Shift+T"));
+    r.RemovePack(kPack);
+    EXPECT_EQ(r.Text(res::str::AppTitle), "Zenor Renderer");
+    EXPECT_FALSE(r.String(4711).has_value());
+    EXPECT_FALSE(r.Image(res::img::BarClose, {32, 32}).isNull());
+
+    std::string error;
+    EXPECT_FALSE(r.AddPack(std::string(ZR_SOURCE_DIR) + "/tests/platform/ui/data/badpack", &error));
+    EXPECT_NE(error.find("broken.txt:2: unterminated quote"), std::string::npos) << error;
+    EXPECT_FALSE(r.AddPack("/nonexistent/pack", &error));
+}
+
+TEST(RecentFiles, NewestFirstWithoutDuplicatesUpToCapacity) {
+    RecentFileList list(3);
+    for (const char* f : {"a", "b", "c", "a", "d"}) {
+        list.Add(f);
+    }
+    EXPECT_EQ(list.Files(), (std::vector<std::filesystem::path>{"d", "a", "c"}));
+    std::map<std::string, std::string> stored;
+    list.Save([&](const std::string& k, const std::string& v) { stored[k] = v; });
+    RecentFileList back(3);
+    back.Load([&](const std::string& k) -> std::optional<std::string> { return stored[k]; });
+    EXPECT_EQ(back.Files(), list.Files());
+}
+
+}  // namespace
+}  // namespace ui
