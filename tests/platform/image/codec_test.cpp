@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "platform/image/codec_table.h"
 #include "platform/image/jpeg2000.h"
 
 namespace image {
@@ -256,6 +257,29 @@ TEST(Codec, TruncatedFilesFailCleanly) {
                 EXPECT_FALSE(decoded.error().empty());
             }
         }
+    }
+}
+
+TEST(Codec, CodecTableFindsByMimeTypeAndWholeExtension) {
+    const struct {
+        std::string_view key;
+        bool byExtension;
+        ImageFormat expected;
+    } cases[] = {
+        {"image/png", false, ImageFormat::Png},     {"image/jpeg", false, ImageFormat::Jpeg},
+        {"IMAGE/PNG", false, ImageFormat::Unknown}, {".jpg", true, ImageFormat::Jpeg},
+        {".JPEG", true, ImageFormat::Jpeg},         {".jp", true, ImageFormat::Unknown},
+        {".Tga", true, ImageFormat::Tga},           {".j2k", true, ImageFormat::Jpeg2000CodeStream},
+        {"png", true, ImageFormat::Unknown},
+    };
+    for (const auto& c : cases) {
+        const CodecInfo* codec =
+            c.byExtension ? FindCodecByExtension(c.key) : FindCodecByMimeType(c.key);
+        EXPECT_EQ(codec ? codec->format : ImageFormat::Unknown, c.expected) << c.key;
+    }
+    // What the table says can be written, can.
+    for (const CodecInfo& codec : ImageCodecs()) {
+        EXPECT_EQ(Encode(TestImage(), codec.format).ok(), codec.canWrite) << codec.description;
     }
 }
 
