@@ -110,6 +110,22 @@ TEST(SketchyStroke, HairlinesStayOneDeviceUnitWideAndThePenKeepsItsWidth) {
     }
 }
 
+TEST(SketchyStroke, PiecesAreNeverShorterThanTwoDeviceUnits) {
+    // Type 2 puts one dot of a line width at the start of every period. Zoomed out until a
+    // period is one pixel, the pieces grow to two pixels: every other pixel carries a dot.
+    Sheet sheet(120, 20, 0.2f);
+    sheet.canvas.SetSmoothing(image::SmoothingMode::kAntiAlias);
+    const zopLine style(0xFF000000, 2, 0.001f);
+    const Vec2 points[] = {{50, 50.5f * 5}, {550, 50.5f * 5}};
+    sheet.canvas.SetWorldTransform(image::Matrix2D::Scaling(0.2f, 0.2f) *
+                                   image::Matrix2D::Translation(0, -40));
+    CLineDrawerEx drawer;
+    drawer.DrawPolyline({sheet.canvas, nullptr, style, 1}, points);
+    const int dots = Ink(sheet.bitmap, 0, 0, 120, 20);
+    EXPECT_GE(dots, 45);
+    EXPECT_LE(dots, 55);
+}
+
 TEST(SketchyStroke, ASegmentBeyondTheLimitEndsTheFigure) {
     Sheet sheet(120, 140, 0.001f);
     sheet.canvas.SetSmoothing(image::SmoothingMode::kAntiAlias);

@@ -208,6 +208,7 @@ class Window : public CommandTarget {
 
   private:
     friend class WindowWidget;
+    friend class DialogWidget;
     friend bool TranslateEvent(Window* window, QWidget* widget, QEvent* event, bool attached);
     friend bool WalkPreTranslate(Window* target, const KeyEvent& e, bool down);
 
