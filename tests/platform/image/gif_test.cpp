@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/byte_writer.h"
+#include "platform/image/colours.h"
 
 namespace image {
 namespace {
 
-constexpr Argb kRed = MakeArgb(255, 255, 0, 0);
-constexpr Argb kGreen = MakeArgb(255, 0, 255, 0);
-constexpr Argb kBlue = MakeArgb(255, 0, 0, 255);
-constexpr Argb kWhite = MakeArgb(255, 255, 255, 255);
+using namespace image::testing;
 
 struct Frame {
     int left = 0, top = 0, width = 0, height = 0;
