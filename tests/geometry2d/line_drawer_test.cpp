@@ -138,6 +138,20 @@ TEST(SketchyStroke, ASegmentBeyondTheLimitEndsTheFigure) {
     EXPECT_EQ(Ink(sheet.bitmap, 58, 25, 120, 140), 0);
 }
 
+TEST(SketchyStroke, HugeFiguresInDeepZoomsFinish) {
+    Sheet sheet(100, 100, 5000);
+    sheet.canvas.SetSmoothing(image::SmoothingMode::kAntiAlias);
+    const zopLine style(0xFF000000, 9, 0.001f);
+    // Nearly a million pieces of which one shows: the rest are cut but never drawn.
+    const Vec2 points[] = {{-45000, 0.01f}, {45000, 0.01f}, {45000, 90000}, {-45000, 0.01f}};
+    CLineDrawerEx drawer;
+    drawer.DrawPolyline({sheet.canvas, nullptr, style, 1}, points);
+    image::Path arc;
+    arc.AddArc({0, 0}, 1, 1, 3e30f, 90);
+    EXPECT_LE(arc.Points().size(), 4u);
+    EXPECT_GT(Ink(sheet.bitmap, 0, 0, 100, 100), 0);
+}
+
 TEST(SketchParams, OverrideColourAndWidthAndTurnPlainStylesHandDrawn) {
     const zopLine style(0xFF000000, 0, 0.001f);
     SketchParams sketch;
