@@ -7,6 +7,10 @@
 #include <assimp/Importer.hpp>
 #include <cstring>
 
+#include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
+#include "platform/mesh/child_process.h"
+
 namespace mesh {
 
 namespace {
@@ -60,12 +64,10 @@ XMaterial ConvertMaterial(const aiMaterial& source) {
     return material;
 }
 
-}  // namespace
+// Even legitimate files import in well under this.
+constexpr int kImportTimeoutMs = 60000;
 
-std::optional<XMeshData> LoadXMesh(std::span<const std::uint8_t> bytes, std::string* error) {
-    if (bytes.size() < 16 || std::memcmp(bytes.data(), "xof ", 4) != 0) {
-        return Fail(error, "the data is not an X file");
-    }
+std::optional<XMeshData> Import(std::span<const std::uint8_t> bytes, std::string* error) {
     Assimp::Importer importer;
     const aiScene* scene =
         importer.ReadFileFromMemory(bytes.data(), bytes.size(), kImportSteps, "x");
@@ -141,6 +143,124 @@ std::optional<XMeshData> LoadXMesh(std::span<const std::uint8_t> bytes, std::str
     }
     ComputeAttributeTable(out.mesh);
     return out;
+}
+
+// The import's result as it crosses from the reading process: a success byte, then either the
+// reason or the mesh and materials.
+std::vector<std::uint8_t> Encode(const std::optional<XMeshData>& data, const std::string& error) {
+    base::ByteWriter w;
+    w.U8(data ? 1 : 0);
+    if (!data) {
+        w.U32(static_cast<std::uint32_t>(error.size()));
+        w.Bytes(error.data(), error.size());
+        return w.Take();
+    }
+    const Mesh& mesh = data->mesh;
+    w.U32(mesh.layout.flags);
+    w.U32(static_cast<std::uint32_t>(mesh.vertices.size()));
+    w.Bytes(mesh.vertices.data(), mesh.vertices.size());
+    w.U32(static_cast<std::uint32_t>(mesh.FaceCount()));
+    for (std::uint16_t index : mesh.indices) {
+        w.U16(index);
+    }
+    for (std::uint32_t attribute : mesh.attributes) {
+        w.U32(attribute);
+    }
+    w.U32(static_cast<std::uint32_t>(data->materials.size()));
+    for (const XMaterial& m : data->materials) {
+        for (float f : m.diffuse) {
+            w.F32(f);
+        }
+        for (float f : m.specular) {
+            w.F32(f);
+        }
+        for (float f : m.emissive) {
+            w.F32(f);
+        }
+        w.F32(m.power);
+        w.U32(static_cast<std::uint32_t>(m.textureFile.size()));
+        w.Bytes(m.textureFile.data(), m.textureFile.size());
+    }
+    return w.Take();
+}
+
+std::string ReadText(base::ByteReader& r) {
+    const std::uint32_t size = r.U32();
+    if (!r.CanRead(size)) {
+        return {};
+    }
+    const auto bytes = r.Bytes(size);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::optional<XMeshData> Decode(std::span<const std::uint8_t> bytes, std::string* error) {
+    base::ByteReader r(bytes);
+    if (r.U8() != 1) {
+        const std::string reason = ReadText(r);
+        return Fail(error, r.ok() ? reason : "the reader gave no answer");
+    }
+    XMeshData data;
+    data.mesh.layout.flags = r.U32();
+    const std::uint32_t vertexBytes = r.U32();
+    if (r.CanRead(vertexBytes)) {
+        const auto vertices = r.Bytes(vertexBytes);
+        data.mesh.vertices.assign(vertices.begin(), vertices.end());
+    }
+    const std::uint32_t faceCount = r.U32();
+    if (r.CanRead(faceCount, 10)) {
+        data.mesh.indices.resize(std::size_t{faceCount} * 3);
+        for (auto& index : data.mesh.indices) {
+            index = r.U16();
+        }
+        data.mesh.attributes.resize(faceCount);
+        for (auto& attribute : data.mesh.attributes) {
+            attribute = r.U32();
+        }
+    }
+    const std::uint32_t materialCount = r.U32();
+    if (r.CanRead(materialCount, 48)) {
+        data.materials.resize(materialCount);
+        for (XMaterial& m : data.materials) {
+            for (float& f : m.diffuse) {
+                f = r.F32();
+            }
+            for (float& f : m.specular) {
+                f = r.F32();
+            }
+            for (float& f : m.emissive) {
+                f = r.F32();
+            }
+            m.power = r.F32();
+            m.textureFile = ReadText(r);
+        }
+    }
+    if (!r.ok() || !r.AtEnd() || !data.mesh.layout.IsSupported() || !IsValid(data.mesh)) {
+        return Fail(error, "the reader's answer is damaged");
+    }
+    ComputeAttributeTable(data.mesh);
+    return data;
+}
+
+}  // namespace
+
+std::optional<XMeshData> LoadXMesh(std::span<const std::uint8_t> bytes, std::string* error) {
+    if (bytes.size() < 16 || std::memcmp(bytes.data(), "xof ", 4) != 0) {
+        return Fail(error, "the data is not an X file");
+    }
+    // The importer trusts the counts in a file; damaged files can crash or stall it, so it
+    // runs in a process of its own.
+    std::string reason;
+    const auto answer = RunInChildProcess(
+        [&] {
+            std::string importError;
+            const auto data = Import(bytes, &importError);
+            return Encode(data, importError);
+        },
+        kImportTimeoutMs, &reason);
+    if (!answer) {
+        return Fail(error, "the X file cannot be read: " + reason);
+    }
+    return Decode(*answer, error);
 }
 
 }  // namespace mesh

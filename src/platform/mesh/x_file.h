@@ -32,7 +32,8 @@ struct XMeshData {
 };
 
 // Fails with a reason for data that is not an X file or cannot be read, and for a mesh with
-// more vertices than 16-bit indices reach.
+// more vertices than 16-bit indices reach. The import runs in a child process, so that a
+// damaged file that would crash or stall the importer gives an error instead.
 std::optional<XMeshData> LoadXMesh(std::span<const std::uint8_t> bytes,
                                    std::string* error = nullptr);
 

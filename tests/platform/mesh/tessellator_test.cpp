@@ -105,6 +105,28 @@ TEST(Tessellator, CrossingEdgesMakeCombinedVerticesWithWeights) {
     }
 }
 
+TEST(Tessellator, CoincidentPointsMergeWithTheMissingSourcesWeighingNothing) {
+    // Two triangles touching at (2, 2), given as two different points.
+    const std::vector<TessPoint> points = {{0, 0, 0}, {2, 2, 0}, {0, 4, 0},
+                                           {4, 4, 0}, {2, 2, 0}, {4, 0, 0}};
+    const std::vector<std::vector<std::uint32_t>> contours = {{0, 1, 2}, {3, 4, 5}};
+    const auto result = Tessellate(points, contours, {WindingRule::NonZero});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->triangles.size(), 6u);
+    ASSERT_EQ(result->combined.size(), 1u);
+    const CombinedVertex& merged = result->combined[0];
+    int present = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (merged.sources[i] == kNoSource) {
+            EXPECT_EQ(merged.weights[i], 0.0f);
+        } else {
+            EXPECT_TRUE(merged.sources[i] == 1 || merged.sources[i] == 4);
+            ++present;
+        }
+    }
+    EXPECT_EQ(present, 2);
+}
+
 TEST(Tessellator, RefusesBadInputAndSkipsShortContours) {
     const std::vector<std::vector<std::uint32_t>> outside = {{0, 1, 9}};
     std::string error;

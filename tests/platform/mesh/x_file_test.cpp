@@ -23,8 +23,8 @@ std::vector<std::uint8_t> Bytes(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
-// One triangle in a frame that moves it by (10, 0, 0), with a material and texture
-// coordinates, wound as the file gives it.
+// One triangle in a frame that doubles it, inside a frame that moves it by (10, 0, 0): the
+// inner transform applies first. With a material and texture coordinates.
 constexpr std::string_view kTriangle = R"(xof 0303txt 0032
 Material Red {
  1.0;0.0;0.0;0.5;;
@@ -37,6 +37,10 @@ Frame Moved {
  FrameTransformMatrix {
   1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 10.0,0.0,0.0,1.0;;
  }
+ Frame Doubled {
+ FrameTransformMatrix {
+  2.0,0.0,0.0,0.0, 0.0,2.0,0.0,0.0, 0.0,0.0,2.0,0.0, 0.0,0.0,0.0,1.0;;
+ }
  Mesh Tri {
   3;
   0.0;0.0;1.0;,
@@ -46,6 +50,7 @@ Frame Moved {
   3;0,1,2;;
   MeshMaterialList { 1; 1; 0;; { Red } }
   MeshTextureCoords { 3; 0.0;0.0;, 0.0;0.25;, 1.0;0.75;; }
+ }
  }
 }
 )";
@@ -58,17 +63,17 @@ TEST(XFile, HandMadeTriangleKeepsTheFilesCoordinatesWindingAndV) {
     ASSERT_EQ(mesh.FaceCount(), 1u);
     EXPECT_EQ(mesh.layout.TexCoordSets(), 1);
     EXPECT_FALSE(mesh.layout.HasNormal());
-    // The corners in file order, possibly starting elsewhere: (10,0,1) (10,1,1) (11,0,1).
+    // The corners in file order, possibly starting elsewhere: (10,0,2) (10,2,2) (12,0,2).
     int first = 0;
-    while (first < 3 && mesh.Position(mesh.Index(0, first)).y != 1.0f) {
+    while (first < 3 && mesh.Position(mesh.Index(0, first)).y != 2.0f) {
         ++first;
     }
     ASSERT_LT(first, 3);
     const std::uint32_t corner[3] = {mesh.Index(0, (first + 2) % 3), mesh.Index(0, first),
                                      mesh.Index(0, (first + 1) % 3)};
-    EXPECT_EQ(mesh.Position(corner[0]), (math::Vec3{10, 0, 1}));
-    EXPECT_EQ(mesh.Position(corner[1]), (math::Vec3{10, 1, 1}));
-    EXPECT_EQ(mesh.Position(corner[2]), (math::Vec3{11, 0, 1}));
+    EXPECT_EQ(mesh.Position(corner[0]), (math::Vec3{10, 0, 2}));
+    EXPECT_EQ(mesh.Position(corner[1]), (math::Vec3{10, 2, 2}));
+    EXPECT_EQ(mesh.Position(corner[2]), (math::Vec3{12, 0, 2}));
     EXPECT_EQ(mesh.TexCoord(corner[1], 0), (math::Vec2{0, 0.25f}));
     EXPECT_EQ(mesh.TexCoord(corner[2], 0), (math::Vec2{1, 0.75f}));
 
@@ -158,6 +163,17 @@ TEST(XFile, RefusesDataThatIsNotAnXFile) {
     std::string cut(kTriangle.substr(0, kTriangle.size() / 2));
     EXPECT_FALSE(LoadXMesh(Bytes(cut), &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(XFile, DamagedFileThatUpsetsTheImporterGivesAnError) {
+    // One face index of the binary cube pushed far out of range: the importer trusts it.
+    auto bytes = ReadFile(std::string(kModelDir) + "test_cube_binary.x");
+    ASSERT_GT(bytes.size(), 1874u);
+    ASSERT_EQ(bytes[1874], 0);
+    bytes[1874] = 5;
+    std::string error;
+    EXPECT_FALSE(LoadXMesh(bytes, &error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
 }
 
 }  // namespace

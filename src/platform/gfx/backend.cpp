@@ -1,0 +1,1155 @@
+#include "platform/gfx/backend.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/gfx/texture_formats.h"
+#include "platform/gfx/uniforms.h"
+
+namespace gfx::detail {
+namespace {
+
+// Bits of GlCache::enabled.
+enum EnableBit : std::uint32_t {
+    kDepthTest = 1 << 0,
+    kStencilTest = 1 << 1,
+    kBlend = 1 << 2,
+    kCullFace = 1 << 3,
+    kScissorTest = 1 << 4,
+    kMultisample = 1 << 5,
+};
+
+GLenum CapabilityOf(std::uint32_t bit) {
+    switch (bit) {
+        case kDepthTest:
+            return GL_DEPTH_TEST;
+        case kStencilTest:
+            return GL_STENCIL_TEST;
+        case kBlend:
+            return GL_BLEND;
+        case kCullFace:
+            return GL_CULL_FACE;
+        case kScissorTest:
+            return GL_SCISSOR_TEST;
+        default:
+            return GL_MULTISAMPLE;
+    }
+}
+
+GLenum CompareOf(std::uint32_t value) {
+    switch (static_cast<Compare>(value)) {
+        case Compare::Never:
+            return GL_NEVER;
+        case Compare::Less:
+            return GL_LESS;
+        case Compare::Equal:
+            return GL_EQUAL;
+        case Compare::LessEqual:
+            return GL_LEQUAL;
+        case Compare::Greater:
+            return GL_GREATER;
+        case Compare::NotEqual:
+            return GL_NOTEQUAL;
+        case Compare::GreaterEqual:
+            return GL_GEQUAL;
+        default:
+            return GL_ALWAYS;
+    }
+}
+
+GLenum StencilOpOf(std::uint32_t value) {
+    switch (static_cast<StencilOp>(value)) {
+        case StencilOp::Zero:
+            return GL_ZERO;
+        case StencilOp::Replace:
+            return GL_REPLACE;
+        case StencilOp::IncrementClamp:
+            return GL_INCR;
+        case StencilOp::DecrementClamp:
+            return GL_DECR;
+        case StencilOp::Invert:
+            return GL_INVERT;
+        case StencilOp::Increment:
+            return GL_INCR_WRAP;
+        case StencilOp::Decrement:
+            return GL_DECR_WRAP;
+        default:
+            return GL_KEEP;
+    }
+}
+
+GLenum BlendOf(std::uint32_t value) {
+    switch (static_cast<Blend>(value)) {
+        case Blend::Zero:
+            return GL_ZERO;
+        case Blend::SrcColor:
+            return GL_SRC_COLOR;
+        case Blend::InvSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case Blend::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case Blend::InvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case Blend::DestAlpha:
+            return GL_DST_ALPHA;
+        case Blend::InvDestAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case Blend::DestColor:
+            return GL_DST_COLOR;
+        case Blend::InvDestColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case Blend::SrcAlphaSaturate:
+            return GL_SRC_ALPHA_SATURATE;
+        default:
+            return GL_ONE;
+    }
+}
+
+GLenum BlendEquationOf(std::uint32_t value) {
+    switch (static_cast<BlendOp>(value)) {
+        case BlendOp::Subtract:
+            return GL_FUNC_SUBTRACT;
+        case BlendOp::ReverseSubtract:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case BlendOp::Min:
+            return GL_MIN;
+        case BlendOp::Max:
+            return GL_MAX;
+        default:
+            return GL_FUNC_ADD;
+    }
+}
+
+GLenum PrimitiveOf(PrimitiveType type) {
+    switch (type) {
+        case PrimitiveType::PointList:
+            return GL_POINTS;
+        case PrimitiveType::LineList:
+            return GL_LINES;
+        case PrimitiveType::LineStrip:
+            return GL_LINE_STRIP;
+        case PrimitiveType::TriangleStrip:
+            return GL_TRIANGLE_STRIP;
+        case PrimitiveType::TriangleFan:
+            return GL_TRIANGLE_FAN;
+        default:
+            return GL_TRIANGLES;
+    }
+}
+
+std::uint64_t VertexCountOf(PrimitiveType type, std::uint64_t primitives) {
+    switch (type) {
+        case PrimitiveType::PointList:
+            return primitives;
+        case PrimitiveType::LineList:
+            return primitives * 2;
+        case PrimitiveType::LineStrip:
+            return primitives + 1;
+        case PrimitiveType::TriangleStrip:
+        case PrimitiveType::TriangleFan:
+            return primitives + 2;
+        default:
+            return primitives * 3;
+    }
+}
+
+GLint AddressOf(std::uint32_t value, bool mirrorOnce) {
+    switch (static_cast<TextureAddress>(value)) {
+        case TextureAddress::Mirror:
+            return GL_MIRRORED_REPEAT;
+        case TextureAddress::Clamp:
+            return GL_CLAMP_TO_EDGE;
+        case TextureAddress::Border:
+            return GL_CLAMP_TO_BORDER;
+        case TextureAddress::MirrorOnce:
+            return mirrorOnce ? GL_MIRROR_CLAMP_TO_EDGE : GL_MIRRORED_REPEAT;
+        default:
+            return GL_REPEAT;
+    }
+}
+
+GLint MinFilterOf(std::uint32_t min, std::uint32_t mip) {
+    const bool linear = static_cast<TextureFilter>(min) == TextureFilter::Linear ||
+                        static_cast<TextureFilter>(min) == TextureFilter::Anisotropic;
+    switch (static_cast<TextureFilter>(mip)) {
+        case TextureFilter::Point:
+            return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        case TextureFilter::Linear:
+        case TextureFilter::Anisotropic:
+            return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        default:
+            return linear ? GL_LINEAR : GL_NEAREST;
+    }
+}
+
+// Vertex layout of a flexible vertex format.
+struct Attribute {
+    GLuint location;
+    GLint size;
+    GLenum type;
+    GLboolean normalised;
+    std::uint32_t offset;
+};
+
+std::vector<Attribute> LayoutOf(std::uint32_t fvf) {
+    std::vector<Attribute> out;
+    std::uint32_t offset = 0;
+    if ((fvf & fvf::kPositionMask) == fvf::kXyzRhw) {
+        out.push_back({0, 4, GL_FLOAT, GL_FALSE, offset});
+        offset += 16;
+    } else if ((fvf & fvf::kPositionMask) == fvf::kXyz) {
+        out.push_back({0, 3, GL_FLOAT, GL_FALSE, offset});
+        offset += 12;
+    }
+    if (fvf & fvf::kNormal) {
+        out.push_back({1, 3, GL_FLOAT, GL_FALSE, offset});
+        offset += 12;
+    }
+    // Colours are 0xAARRGGBB words: bytes B, G, R, A.
+    if (fvf & fvf::kDiffuse) {
+        out.push_back({2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, offset});
+        offset += 4;
+    }
+    if (fvf & fvf::kSpecular) {
+        out.push_back({3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, offset});
+        offset += 4;
+    }
+    const unsigned sets = (fvf & fvf::kTexCountMask) >> fvf::kTexCountShift;
+    for (unsigned t = 0; t < sets && t < 8; ++t) {
+        static constexpr GLint kFloats[4] = {2, 3, 4, 1};
+        const GLint floats = kFloats[(fvf >> (t * 2 + 16)) & 3];
+        out.push_back({4 + t, floats, GL_FLOAT, GL_FALSE, offset});
+        offset += static_cast<std::uint32_t>(floats) * 4;
+    }
+    return out;
+}
+
+void CopyMatrix(float* out, const math::Mat4& m) {
+    std::memcpy(out, m.m, sizeof(m.m));
+}
+
+void CopyColor(float* out, const ColorValue& c) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+// Inverse transpose of the upper 3 x 3 of `m`, as a 4 x 4 row-vector matrix: normals
+// transform by it. A singular matrix gives zero normals.
+math::Mat4 NormalMatrix(const math::Mat4& m) {
+    const float a = m[0][0], b = m[0][1], c = m[0][2];
+    const float d = m[1][0], e = m[1][1], f = m[1][2];
+    const float g = m[2][0], h = m[2][1], i = m[2][2];
+    const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    math::Mat4 out;
+    if (det == 0) {
+        out[0][0] = out[1][1] = out[2][2] = 0;
+        return out;
+    }
+    const float k = 1.0f / det;
+    // Transpose of the inverse = cofactor matrix / det.
+    out[0][0] = (e * i - f * h) * k;
+    out[0][1] = -(d * i - f * g) * k;
+    out[0][2] = (d * h - e * g) * k;
+    out[1][0] = -(b * i - c * h) * k;
+    out[1][1] = (a * i - c * g) * k;
+    out[1][2] = -(a * h - b * g) * k;
+    out[2][0] = (b * f - c * e) * k;
+    out[2][1] = -(a * f - c * d) * k;
+    out[2][2] = (a * e - b * d) * k;
+    return out;
+}
+
+GLuint CompileShader(GLenum type, const std::string& source) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
+        std::fprintf(stderr, "gfx: generated shader does not compile:\n%s\n%s\n", log,
+                     source.c_str());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+bool IsColorTarget(const Surface& surface) {
+    return (surface.GetDesc().usage & usage::kDepthStencil) == 0;
+}
+
+}  // namespace
+
+void Core::Forget(GlObject kind, std::uint32_t name) {
+    if (name == 0) {
+        return;
+    }
+    std::lock_guard lock(mutex);
+    dead.push_back({kind, name});
+}
+
+Backend::Backend(Core& core, const gl::Limits& limits, Device::Statistics& statistics)
+    : core_(core), limits_(limits), statistics_(statistics) {}
+
+Backend::~Backend() {
+    if (!initialised_ || !core_.context->MakeCurrent()) {
+        return;
+    }
+    FlushDead();
+    for (auto& [key, program] : programs_) {
+        glDeleteProgram(program);
+    }
+    for (auto& [key, fbo] : framebuffers_) {
+        glDeleteFramebuffers(1, &fbo);
+    }
+    for (auto& [key, sampler] : samplers_) {
+        glDeleteSamplers(1, &sampler);
+    }
+    glDeleteFramebuffers(1, &resolveFbo_);
+    glDeleteRenderbuffers(1, &resolveBuffer_);
+    glDeleteBuffers(1, &uniformBuffer_);
+    glDeleteVertexArrays(1, &vao_);
+}
+
+bool Backend::Begin() {
+    if (!core_.context->MakeCurrent()) {
+        return false;
+    }
+    if (!initialised_) {
+        initialised_ = true;
+        glGenVertexArrays(1, &vao_);
+        glBindVertexArray(vao_);
+        glGenBuffers(1, &uniformBuffer_);
+        glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer_);
+        glBufferData(GL_UNIFORM_BUFFER, sizeof(FixedUniforms), nullptr, GL_DYNAMIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, 0, uniformBuffer_);
+        // Flat shading takes the first vertex of a primitive.
+        glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // Clockwise on screen is what GL, with rows stored from the top, sees as CCW.
+        glFrontFace(GL_CCW);
+        cache_.enabled = kMultisample;  // GL's default
+    }
+    FlushDead();
+    return true;
+}
+
+void Backend::FlushDead() {
+    std::vector<Core::Dead> dead;
+    {
+        std::lock_guard lock(core_.mutex);
+        dead.swap(core_.dead);
+    }
+    for (const Core::Dead& d : dead) {
+        // Framebuffers that use the name go first: GL may hand the name out again.
+        for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
+            const auto& [kind, colour, level, depth] = it->first;
+            const bool colourMatch =
+                colour == d.name && ((d.kind == GlObject::Texture && kind == 1) ||
+                                     (d.kind == GlObject::Renderbuffer && kind == 2));
+            const bool depthMatch = d.kind == GlObject::Renderbuffer && depth == d.name;
+            if (colourMatch || depthMatch) {
+                if (cache_.drawFramebuffer == it->second) {
+                    BindDrawFramebuffer(0);
+                }
+                if (cache_.readFramebuffer == it->second) {
+                    BindReadFramebuffer(0);
+                }
+                glDeleteFramebuffers(1, &it->second);
+                it = framebuffers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        GLuint name = d.name;
+        switch (d.kind) {
+            case GlObject::Buffer:
+                if (cache_.arrayBuffer == name) {
+                    cache_.arrayBuffer = 0;
+                }
+                if (cache_.elementBuffer == name) {
+                    cache_.elementBuffer = 0;
+                }
+                if (cache_.attribBuffer == name) {
+                    cache_.attribBuffer = 0;
+                    cache_.attribFvf = 0xFFFFFFFF;
+                }
+                glDeleteBuffers(1, &name);
+                break;
+            case GlObject::Texture:
+                for (auto& bound : cache_.textures) {
+                    if (bound == name) {
+                        bound = 0;
+                    }
+                }
+                glDeleteTextures(1, &name);
+                break;
+            case GlObject::Renderbuffer:
+                glDeleteRenderbuffers(1, &name);
+                break;
+        }
+    }
+}
+
+// --- Cached setters -----------------------------------------------------------------------
+
+void Backend::Enable(std::uint32_t bit, bool on) {
+    if (((cache_.enabled & bit) != 0) == on) {
+        return;
+    }
+    cache_.enabled ^= bit;
+    on ? glEnable(CapabilityOf(bit)) : glDisable(CapabilityOf(bit));
+    ++statistics_.glStateCalls;
+}
+
+void Backend::UseProgram(std::uint32_t program) {
+    if (cache_.program != program) {
+        cache_.program = program;
+        glUseProgram(program);
+        ++statistics_.glStateCalls;
+    }
+}
+
+void Backend::BindDrawFramebuffer(std::uint32_t fbo) {
+    if (cache_.drawFramebuffer != fbo) {
+        cache_.drawFramebuffer = fbo;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        ++statistics_.glStateCalls;
+    }
+}
+
+void Backend::BindReadFramebuffer(std::uint32_t fbo) {
+    if (cache_.readFramebuffer != fbo) {
+        cache_.readFramebuffer = fbo;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        ++statistics_.glStateCalls;
+    }
+}
+
+void Backend::ActiveUnit(unsigned unit) {
+    if (cache_.activeUnit != unit) {
+        cache_.activeUnit = unit;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        ++statistics_.glStateCalls;
+    }
+}
+
+void Backend::BindTexture(unsigned unit, std::uint32_t texture) {
+    if (cache_.textures[unit] != texture) {
+        ActiveUnit(unit);
+        cache_.textures[unit] = texture;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        ++statistics_.glStateCalls;
+    }
+}
+
+void Backend::BindSampler(unsigned unit, std::uint32_t sampler) {
+    if (cache_.samplers[unit] != sampler) {
+        cache_.samplers[unit] = sampler;
+        glBindSampler(unit, sampler);
+        ++statistics_.glStateCalls;
+    }
+}
+
+void Backend::SetViewport(const Viewport& viewport) {
+    const std::int32_t box[4] = {
+        static_cast<std::int32_t>(viewport.x), static_cast<std::int32_t>(viewport.y),
+        static_cast<std::int32_t>(viewport.width), static_cast<std::int32_t>(viewport.height)};
+    if (std::memcmp(box, cache_.viewport, sizeof(box)) != 0) {
+        std::memcpy(cache_.viewport, box, sizeof(box));
+        glViewport(box[0], box[1], box[2], box[3]);
+        ++statistics_.glStateCalls;
+    }
+    if (cache_.depthRange[0] != viewport.minZ || cache_.depthRange[1] != viewport.maxZ) {
+        cache_.depthRange[0] = viewport.minZ;
+        cache_.depthRange[1] = viewport.maxZ;
+        glDepthRange(viewport.minZ, viewport.maxZ);
+        ++statistics_.glStateCalls;
+    }
+}
+
+void Backend::SetScissor(const Rect& rect) {
+    const std::int32_t box[4] = {rect.left, rect.top, rect.width(), rect.height()};
+    if (std::memcmp(box, cache_.scissor, sizeof(box)) != 0) {
+        std::memcpy(cache_.scissor, box, sizeof(box));
+        glScissor(box[0], box[1], box[2], box[3]);
+        ++statistics_.glStateCalls;
+    }
+}
+
+void Backend::SetColorMask(std::uint32_t mask) {
+    if (cache_.colorMask != mask) {
+        cache_.colorMask = mask;
+        glColorMask((mask & colorwrite::kRed) != 0, (mask & colorwrite::kGreen) != 0,
+                    (mask & colorwrite::kBlue) != 0, (mask & colorwrite::kAlpha) != 0);
+        ++statistics_.glStateCalls;
+    }
+}
+
+void Backend::SetDepthMask(bool on) {
+    if (cache_.depthMask != on) {
+        cache_.depthMask = on;
+        glDepthMask(on ? GL_TRUE : GL_FALSE);
+        ++statistics_.glStateCalls;
+    }
+}
+
+void Backend::SetStencilWriteMask(std::uint32_t mask) {
+    if (cache_.stencilWriteMask != mask) {
+        cache_.stencilWriteMask = mask;
+        glStencilMask(mask);
+        ++statistics_.glStateCalls;
+    }
+}
+
+// --- Resources ----------------------------------------------------------------------------
+
+void Backend::EnsureRenderbuffer(Surface& surface) {
+    if (surface.renderbuffer_ != 0 || surface.texture_) {
+        return;
+    }
+    const SurfaceDesc desc = surface.desc_;
+    glGenRenderbuffers(1, &surface.renderbuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, surface.renderbuffer_);
+    const GLenum format = IsColorTarget(surface) ? GL_RGBA8 : GL_DEPTH24_STENCIL8;
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(desc.multiSample),
+                                     format, static_cast<GLsizei>(desc.width),
+                                     static_cast<GLsizei>(desc.height));
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+
+std::uint32_t Backend::EnsureMatchingDepth(Surface& color) {
+    std::uint32_t* name = color.texture_ ? &color.texture_->depthStencil_ : &color.matchingDepth_;
+    if (*name == 0) {
+        glGenRenderbuffers(1, name);
+        glBindRenderbuffer(GL_RENDERBUFFER, *name);
+        glRenderbufferStorageMultisample(
+            GL_RENDERBUFFER, static_cast<GLsizei>(color.desc_.multiSample), GL_DEPTH24_STENCIL8,
+            static_cast<GLsizei>(color.desc_.width), static_cast<GLsizei>(color.desc_.height));
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
+    return *name;
+}
+
+void Backend::EnsureTexture(Texture& texture) {
+    const GlFormat* format = FindGlFormat(texture.format_);
+    const bool fresh = texture.name_ == 0;
+    if (fresh) {
+        glGenTextures(1, &texture.name_);
+    }
+    bool anyDirty = fresh;
+    for (const auto& level : texture.levels_) {
+        anyDirty |= level.dirty;
+    }
+    if (!anyDirty) {
+        return;
+    }
+    BindTexture(0, texture.name_);
+    if (fresh) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
+                        static_cast<GLint>(texture.levels_.size()) - 1);
+    }
+    const bool renderTarget = (texture.usage_ & usage::kRenderTarget) != 0;
+    for (std::size_t i = 0; i < texture.levels_.size(); ++i) {
+        auto& level = texture.levels_[i];
+        if (!level.dirty && !fresh) {
+            continue;
+        }
+        std::vector<std::uint8_t> converted;
+        const std::uint8_t* bytes = level.bytes.data();
+        if (format->converted) {
+            converted = ConvertForUpload(texture.format_, level.bytes);
+            bytes = converted.data();
+        }
+        const GLenum internal = renderTarget ? GL_RGBA8 : format->internalFormat;
+        if (fresh) {
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(internal),
+                         static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0,
+                         format->format, format->type, bytes);
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, 0,
+                            static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height),
+                            format->format, format->type, bytes);
+        }
+        level.dirty = false;
+    }
+    texture.drawnInto_ = false;
+}
+
+void Backend::EnsureBuffer(std::uint32_t target, Buffer& buffer) {
+    std::uint32_t& name = buffer.name_;
+    const std::vector<std::uint8_t>& bytes = buffer.bytes_;
+    std::uint32_t& dirtyBegin = buffer.dirtyBegin_;
+    std::uint32_t& dirtyEnd = buffer.dirtyEnd_;
+    const bool fresh = name == 0;
+    if (!fresh && dirtyBegin >= dirtyEnd) {
+        return;
+    }
+    if (fresh) {
+        glGenBuffers(1, &name);
+    }
+    // The element buffer belongs to the vertex array; the array buffer binding does not.
+    if (target == GL_ELEMENT_ARRAY_BUFFER) {
+        cache_.elementBuffer = name;
+    } else {
+        cache_.arrayBuffer = name;
+    }
+    glBindBuffer(target, name);
+    if (fresh) {
+        glBufferData(target, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferSubData(target, dirtyBegin, dirtyEnd - dirtyBegin, bytes.data() + dirtyBegin);
+    }
+    dirtyBegin = dirtyEnd = 0;
+}
+
+std::uint32_t Backend::Program(const ShaderKey& key) {
+    const auto found = programs_.find(key);
+    if (found != programs_.end()) {
+        return found->second;
+    }
+    const ShaderSource source = GenerateShader(key);
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, source.vertex);
+    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, source.fragment);
+    GLuint program = 0;
+    if (vertex != 0 && fragment != 0) {
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
+            std::fprintf(stderr, "gfx: generated program does not link:\n%s\n", log);
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    if (program != 0) {
+        const GLuint block = glGetUniformBlockIndex(program, kUniformBlockName);
+        if (block != GL_INVALID_INDEX) {
+            glUniformBlockBinding(program, block, 0);
+        }
+        UseProgram(program);
+        for (unsigned s = 0; s < 8; ++s) {
+            const std::string name = "u_texture" + std::to_string(s);
+            const GLint location = glGetUniformLocation(program, name.c_str());
+            if (location >= 0) {
+                glUniform1i(location, static_cast<GLint>(s));
+            }
+        }
+        ++statistics_.programsBuilt;
+    }
+    programs_.emplace(key, program);
+    return program;
+}
+
+std::uint32_t Backend::Sampler(const StageRecord& stage, const Texture& texture) {
+    std::uint32_t mip = stage.Get(SamplerState::MipFilter);
+    if (texture.LevelCount() <= 1) {
+        mip = static_cast<std::uint32_t>(TextureFilter::None);
+    }
+    const std::vector<std::uint32_t> key = {stage.Get(SamplerState::AddressU),
+                                            stage.Get(SamplerState::AddressV),
+                                            stage.Get(SamplerState::MagFilter),
+                                            stage.Get(SamplerState::MinFilter),
+                                            mip,
+                                            stage.Get(SamplerState::BorderColor)};
+    const auto found = samplers_.find(key);
+    if (found != samplers_.end()) {
+        return found->second;
+    }
+    GLuint sampler = 0;
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressOf(key[0], limits_.mirrorClampToEdge));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressOf(key[1], limits_.mirrorClampToEdge));
+    const auto mag = static_cast<TextureFilter>(key[2]);
+    glSamplerParameteri(
+        sampler, GL_TEXTURE_MAG_FILTER,
+        mag == TextureFilter::Linear || mag == TextureFilter::Anisotropic ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilterOf(key[3], key[4]));
+    const ColorValue border = ToColorValue(key[5]);
+    const float borderColor[4] = {border.r, border.g, border.b, border.a};
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, borderColor);
+    samplers_.emplace(key, sampler);
+    return sampler;
+}
+
+std::uint32_t Backend::Framebuffer(Surface& color, std::uint32_t depthName) {
+    const std::uint32_t kind = color.texture_ ? 1 : 2;
+    const std::uint32_t colorName = color.texture_ ? color.texture_->name_ : color.renderbuffer_;
+    const auto key = std::make_tuple(kind, colorName, color.level_, depthName);
+    const auto found = framebuffers_.find(key);
+    if (found != framebuffers_.end()) {
+        return found->second;
+    }
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    BindDrawFramebuffer(fbo);
+    if (color.texture_) {
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorName,
+                               static_cast<GLint>(color.level_));
+    } else {
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  colorName);
+    }
+    if (depthName != 0) {
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  depthName);
+    }
+    framebuffers_.emplace(key, fbo);
+    return fbo;
+}
+
+bool Backend::BindTarget(const DeviceState& state) {
+    if (!state.renderTarget) {
+        return false;
+    }
+    Surface& color = *state.renderTarget;
+    if (color.texture_) {
+        EnsureTexture(*color.texture_);
+        color.texture_->drawnInto_ = true;
+    } else {
+        EnsureRenderbuffer(color);
+    }
+    Surface* depth = state.depthStencil.get();
+    std::uint32_t depthName = 0;
+    if (depth != nullptr) {
+        const SurfaceDesc& c = color.desc_;
+        const SurfaceDesc& d = depth->desc_;
+        if (d.width >= c.width && d.height >= c.height && d.multiSample == c.multiSample) {
+            EnsureRenderbuffer(*depth);
+            depthName = depth->renderbuffer_;
+        } else {
+            // A render target of another size or sampling draws with a depth buffer of its own.
+            depthName = EnsureMatchingDepth(color);
+        }
+    }
+    BindDrawFramebuffer(Framebuffer(color, depthName));
+    return true;
+}
+
+void Backend::DropSurface(Surface& surface) {
+    core_.Forget(GlObject::Renderbuffer, surface.renderbuffer_);
+    core_.Forget(GlObject::Renderbuffer, surface.matchingDepth_);
+    surface.renderbuffer_ = 0;
+    surface.matchingDepth_ = 0;
+}
+
+// --- Drawing ------------------------------------------------------------------------------
+
+void Backend::UploadUniforms(const DeviceState& state) {
+    if (uploadedUniforms_ == state.uniformVersion) {
+        return;
+    }
+    uploadedUniforms_ = state.uniformVersion;
+    FixedUniforms u{};
+    const math::Mat4 worldView = state.world * state.view;
+    CopyMatrix(u.world, state.world);
+    CopyMatrix(u.worldView, worldView);
+    CopyMatrix(u.projection, state.projection);
+    CopyMatrix(u.normalMatrix, NormalMatrix(worldView));
+    for (unsigned s = 0; s < kStages; ++s) {
+        CopyMatrix(u.textureMatrix[s], state.textureMatrices[s]);
+        const StageRecord& stage = state.stages[s];
+        u.bump[s][0] = stage.GetFloat(StageState::BumpEnvMat00);
+        u.bump[s][1] = stage.GetFloat(StageState::BumpEnvMat01);
+        u.bump[s][2] = stage.GetFloat(StageState::BumpEnvMat10);
+        u.bump[s][3] = stage.GetFloat(StageState::BumpEnvMat11);
+    }
+    for (unsigned p = 0; p < kPlanes; ++p) {
+        u.clipPlanes[p][0] = state.planes[p].a;
+        u.clipPlanes[p][1] = state.planes[p].b;
+        u.clipPlanes[p][2] = state.planes[p].c;
+        u.clipPlanes[p][3] = state.planes[p].d;
+    }
+    CopyColor(u.materialDiffuse, state.material.diffuse);
+    CopyColor(u.materialAmbient, state.material.ambient);
+    CopyColor(u.materialSpecular, state.material.specular);
+    CopyColor(u.materialEmissive, state.material.emissive);
+    CopyColor(u.globalAmbient, ToColorValue(state.Get(RenderState::Ambient)));
+    CopyColor(u.textureFactor, ToColorValue(state.Get(RenderState::TextureFactor)));
+    CopyColor(u.fogColor, ToColorValue(state.Get(RenderState::FogColor)));
+    u.fogParams[0] = state.GetFloat(RenderState::FogStart);
+    u.fogParams[1] = state.GetFloat(RenderState::FogEnd);
+    u.fogParams[2] = state.material.power;
+    u.fogParams[3] = static_cast<float>(state.Get(RenderState::AlphaRef) & 0xFF);
+    u.viewport[0] = static_cast<float>(state.viewport.x);
+    u.viewport[1] = static_cast<float>(state.viewport.y);
+    u.viewport[2] = static_cast<float>(std::max(state.viewport.width, 1u));
+    u.viewport[3] = static_cast<float>(std::max(state.viewport.height, 1u));
+    const auto enabled = state.EnabledLights();
+    for (std::size_t i = 0; i < enabled.size(); ++i) {
+        const Light& light = *enabled[i];
+        LightUniform& out = u.lights[i];
+        CopyColor(out.diffuse, light.diffuse);
+        CopyColor(out.specular, light.specular);
+        CopyColor(out.ambient, light.ambient);
+        const math::Vec3 position = math::TransformCoord(
+            {light.position.x, light.position.y, light.position.z}, state.view);
+        const math::Vec3 direction = math::Normalize(math::TransformNormal(
+            {light.direction.x, light.direction.y, light.direction.z}, state.view));
+        out.position[0] = position.x;
+        out.position[1] = position.y;
+        out.position[2] = position.z;
+        out.position[3] = light.range;
+        out.direction[0] = direction.x;
+        out.direction[1] = direction.y;
+        out.direction[2] = direction.z;
+        out.direction[3] = light.falloff;
+        out.attenuation[0] = light.attenuation0;
+        out.attenuation[1] = light.attenuation1;
+        out.attenuation[2] = light.attenuation2;
+        out.cone[0] = std::cos(light.theta * 0.5f);
+        out.cone[1] = std::cos(light.phi * 0.5f);
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer_);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(u), &u);
+    ++statistics_.glStateCalls;
+}
+
+void Backend::ApplyFixedState(const DeviceState& state, const ShaderKey& key) {
+    SetViewport(state.viewport);
+    Enable(kScissorTest, false);
+    const bool hasDepth = state.depthStencil != nullptr;
+
+    const bool depthTest = hasDepth && state.Enabled(RenderState::ZEnable);
+    Enable(kDepthTest, depthTest);
+    if (depthTest) {
+        const GLenum func = CompareOf(state.Get(RenderState::ZFunc));
+        if (cache_.depthFunc != func) {
+            cache_.depthFunc = func;
+            glDepthFunc(func);
+            ++statistics_.glStateCalls;
+        }
+        SetDepthMask(state.Enabled(RenderState::ZWriteEnable));
+    }
+
+    const bool stencilTest = hasDepth && state.Enabled(RenderState::StencilEnable);
+    Enable(kStencilTest, stencilTest);
+    if (stencilTest) {
+        const std::uint32_t func[3] = {CompareOf(state.Get(RenderState::StencilFunc)),
+                                       state.Get(RenderState::StencilRef) & 0xFF,
+                                       state.Get(RenderState::StencilMask) & 0xFF};
+        if (std::memcmp(func, cache_.stencilFunc, sizeof(func)) != 0) {
+            std::memcpy(cache_.stencilFunc, func, sizeof(func));
+            glStencilFunc(func[0], static_cast<GLint>(func[1]), func[2]);
+            ++statistics_.glStateCalls;
+        }
+        const std::uint32_t ops[3] = {StencilOpOf(state.Get(RenderState::StencilFail)),
+                                      StencilOpOf(state.Get(RenderState::StencilZFail)),
+                                      StencilOpOf(state.Get(RenderState::StencilPass))};
+        if (std::memcmp(ops, cache_.stencilOp, sizeof(ops)) != 0) {
+            std::memcpy(cache_.stencilOp, ops, sizeof(ops));
+            glStencilOp(ops[0], ops[1], ops[2]);
+            ++statistics_.glStateCalls;
+        }
+        SetStencilWriteMask(state.Get(RenderState::StencilWriteMask) & 0xFF);
+    }
+
+    const bool blend = state.Enabled(RenderState::AlphaBlendEnable);
+    Enable(kBlend, blend);
+    if (blend) {
+        const std::uint32_t factors[2] = {BlendOf(state.Get(RenderState::SrcBlend)),
+                                          BlendOf(state.Get(RenderState::DestBlend))};
+        if (factors[0] != cache_.blend[0] || factors[1] != cache_.blend[1]) {
+            cache_.blend[0] = factors[0];
+            cache_.blend[1] = factors[1];
+            glBlendFunc(factors[0], factors[1]);
+            ++statistics_.glStateCalls;
+        }
+        const GLenum equation = BlendEquationOf(state.Get(RenderState::BlendOp));
+        if (cache_.blendEquation != equation) {
+            cache_.blendEquation = equation;
+            glBlendEquation(equation);
+            ++statistics_.glStateCalls;
+        }
+    }
+
+    const auto cull = static_cast<Cull>(state.Get(RenderState::CullMode));
+    Enable(kCullFace, cull == Cull::Clockwise || cull == Cull::CounterClockwise);
+    if (cull == Cull::Clockwise || cull == Cull::CounterClockwise) {
+        const GLenum face = cull == Cull::Clockwise ? GL_FRONT : GL_BACK;
+        if (cache_.cullFace != face) {
+            cache_.cullFace = face;
+            glCullFace(face);
+            ++statistics_.glStateCalls;
+        }
+    }
+
+    GLenum polygon = GL_FILL;
+    switch (static_cast<FillMode>(state.Get(RenderState::FillMode))) {
+        case FillMode::Point:
+            polygon = GL_POINT;
+            break;
+        case FillMode::Wireframe:
+            polygon = GL_LINE;
+            break;
+        default:
+            break;
+    }
+    if (cache_.polygonMode != polygon) {
+        cache_.polygonMode = polygon;
+        glPolygonMode(GL_FRONT_AND_BACK, polygon);
+        ++statistics_.glStateCalls;
+    }
+
+    SetColorMask(state.Get(RenderState::ColorWriteEnable) & 0xF);
+    Enable(kMultisample, state.Enabled(RenderState::MultisampleAntialias));
+
+    if (cache_.clipDistances != key.clipMask) {
+        for (unsigned i = 0; i < 8; ++i) {
+            const std::uint32_t bit = 1u << i;
+            if ((cache_.clipDistances & bit) != (key.clipMask & bit)) {
+                (key.clipMask & bit) ? glEnable(GL_CLIP_DISTANCE0 + i)
+                                     : glDisable(GL_CLIP_DISTANCE0 + i);
+                ++statistics_.glStateCalls;
+            }
+        }
+        cache_.clipDistances = key.clipMask;
+    }
+}
+
+void Backend::BindVertexFormat(std::uint32_t buffer, std::uint32_t fvf, std::uint32_t stride,
+                               std::uint32_t offset) {
+    if (cache_.attribBuffer == buffer && cache_.attribFvf == fvf && cache_.attribStride == stride &&
+        cache_.attribOffset == offset) {
+        return;
+    }
+    if (cache_.arrayBuffer != buffer) {
+        cache_.arrayBuffer = buffer;
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        ++statistics_.glStateCalls;
+    }
+    std::uint32_t enabled = 0;
+    for (const Attribute& a : LayoutOf(fvf)) {
+        glVertexAttribPointer(a.location, a.size, a.type, a.normalised,
+                              static_cast<GLsizei>(stride),
+                              reinterpret_cast<const void*>(std::uintptr_t{offset + a.offset}));
+        enabled |= 1u << a.location;
+        ++statistics_.glStateCalls;
+    }
+    for (unsigned location = 0; location < 12; ++location) {
+        const std::uint32_t bit = 1u << location;
+        if ((cache_.attribEnabled & bit) != (enabled & bit)) {
+            (enabled & bit) ? glEnableVertexAttribArray(location)
+                            : glDisableVertexAttribArray(location);
+            ++statistics_.glStateCalls;
+        }
+    }
+    cache_.attribEnabled = enabled;
+    cache_.attribBuffer = buffer;
+    cache_.attribFvf = fvf;
+    cache_.attribStride = stride;
+    cache_.attribOffset = offset;
+}
+
+base::HResult Backend::Draw(const DeviceState& state, const DrawCall& call) {
+    if (!state.stream || state.fvf == 0 || state.streamStride == 0 ||
+        (state.fvf & fvf::kPositionMask) == 0) {
+        return kInvalidCall;
+    }
+    if (call.primitiveCount == 0) {
+        return base::kOk;
+    }
+    VertexBuffer& vertices = *state.stream;
+    const std::uint64_t vertexCount = VertexCountOf(call.type, call.primitiveCount);
+    const std::uint64_t streamVertices =
+        vertices.Size() > state.streamOffset
+            ? (vertices.Size() - state.streamOffset) / state.streamStride
+            : 0;
+
+    // Every vertex a draw can reach must lie inside the stream.
+    std::uint64_t indexBytes = 0;
+    if (call.indexed) {
+        if (!state.indices) {
+            return kInvalidCall;
+        }
+        const IndexBuffer& indices = *state.indices;
+        indexBytes = indices.IndexFormat() == Format::Index32 ? 4 : 2;
+        if ((call.startIndex + vertexCount) * indexBytes > indices.Size()) {
+            return kInvalidCall;
+        }
+        std::uint64_t highest = 0;
+        const std::uint8_t* bytes = indices.Bytes().data() + call.startIndex * indexBytes;
+        for (std::uint64_t i = 0; i < vertexCount; ++i) {
+            std::uint32_t index = 0;
+            std::memcpy(&index, bytes + i * indexBytes, indexBytes);
+            highest = std::max<std::uint64_t>(highest, index);
+        }
+        const std::int64_t reach = static_cast<std::int64_t>(highest) + call.baseVertex;
+        if (call.baseVertex < 0 || reach >= static_cast<std::int64_t>(streamVertices)) {
+            return kInvalidCall;
+        }
+    } else if (call.startVertex + vertexCount > streamVertices) {
+        return kInvalidCall;
+    }
+
+    if (!Begin() || !BindTarget(state)) {
+        return kInvalidCall;
+    }
+    const ShaderKey key = MakeShaderKey(state);
+    const std::uint32_t program = Program(key);
+    if (program == 0) {
+        return kInvalidCall;
+    }
+    for (unsigned s = 0; s < key.stageCount; ++s) {
+        const StageRecord& stage = state.stages[s];
+        if (!key.stages[s].usesTexture || !stage.texture) {
+            continue;
+        }
+        EnsureTexture(*stage.texture);
+        BindTexture(s, stage.texture->name_);
+        BindSampler(s, Sampler(stage, *stage.texture));
+    }
+    EnsureBuffer(GL_ARRAY_BUFFER, vertices);
+    UseProgram(program);
+    UploadUniforms(state);
+    ApplyFixedState(state, key);
+    BindVertexFormat(vertices.name_, state.fvf, state.streamStride, state.streamOffset);
+
+    const GLenum mode = PrimitiveOf(call.type);
+    if (call.indexed) {
+        IndexBuffer& indices = *state.indices;
+        EnsureBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+        if (cache_.elementBuffer != indices.name_) {
+            cache_.elementBuffer = indices.name_;
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.name_);
+            ++statistics_.glStateCalls;
+        }
+        glDrawElementsBaseVertex(
+            mode, static_cast<GLsizei>(vertexCount),
+            indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(std::uintptr_t{call.startIndex * indexBytes}),
+            call.baseVertex);
+    } else {
+        glDrawArrays(mode, static_cast<GLint>(call.startVertex), static_cast<GLsizei>(vertexCount));
+    }
+    ++statistics_.draws;
+    return base::kOk;
+}
+
+base::HResult Backend::Clear(const DeviceState& state, std::span<const Rect> rects,
+                             std::uint32_t flags, Color color, float z, std::uint32_t stencil) {
+    if (!Begin() || !BindTarget(state)) {
+        return kInvalidCall;
+    }
+    if (!state.depthStencil) {
+        flags &= ~(clear::kDepth | clear::kStencil);
+    }
+    GLbitfield mask = 0;
+    if (flags & clear::kTarget) {
+        mask |= GL_COLOR_BUFFER_BIT;
+        const ColorValue c = ToColorValue(color);
+        glClearColor(c.r, c.g, c.b, c.a);
+        SetColorMask(colorwrite::kAll);
+    }
+    if (flags & clear::kDepth) {
+        mask |= GL_DEPTH_BUFFER_BIT;
+        glClearDepth(z);
+        SetDepthMask(true);
+    }
+    if (flags & clear::kStencil) {
+        mask |= GL_STENCIL_BUFFER_BIT;
+        glClearStencil(static_cast<GLint>(stencil & 0xFF));
+        SetStencilWriteMask(0xFF);
+    }
+    if (mask == 0) {
+        return base::kOk;
+    }
+    const Viewport& v = state.viewport;
+    const Rect viewport = {static_cast<std::int32_t>(v.x), static_cast<std::int32_t>(v.y),
+                           static_cast<std::int32_t>(v.x + v.width),
+                           static_cast<std::int32_t>(v.y + v.height)};
+    Enable(kScissorTest, true);
+    const Rect all[1] = {viewport};
+    for (const Rect& r : rects.empty() ? std::span<const Rect>(all) : rects) {
+        const Rect box = {std::max(r.left, viewport.left), std::max(r.top, viewport.top),
+                          std::min(r.right, viewport.right), std::min(r.bottom, viewport.bottom)};
+        if (box.width() <= 0 || box.height() <= 0) {
+            continue;
+        }
+        SetScissor(box);
+        glClear(mask);
+    }
+    return base::kOk;
+}
+
+bool Backend::ResolveToReadable(Surface& surface, const Rect& rect) {
+    if (surface.texture_) {
+        EnsureTexture(*surface.texture_);
+    } else {
+        EnsureRenderbuffer(surface);
+    }
+    const std::uint32_t fbo = Framebuffer(surface, 0);
+    if (surface.desc_.multiSample == 0) {
+        BindReadFramebuffer(fbo);
+        return true;
+    }
+    // Multisampled contents are resolved into a plain buffer of the same size first.
+    const std::uint32_t w = surface.desc_.width, h = surface.desc_.height;
+    if (resolveSize_[0] != w || resolveSize_[1] != h) {
+        if (resolveFbo_ == 0) {
+            glGenFramebuffers(1, &resolveFbo_);
+            glGenRenderbuffers(1, &resolveBuffer_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveBuffer_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(w),
+                              static_cast<GLsizei>(h));
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        BindDrawFramebuffer(resolveFbo_);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  resolveBuffer_);
+        resolveSize_[0] = w;
+        resolveSize_[1] = h;
+    }
+    BindReadFramebuffer(fbo);
+    BindDrawFramebuffer(resolveFbo_);
+    Enable(kScissorTest, false);
+    glBlitFramebuffer(rect.left, rect.top, rect.right, rect.bottom, rect.left, rect.top, rect.right,
+                      rect.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    BindReadFramebuffer(resolveFbo_);
+    return true;
+}
+
+bool Backend::ReadColor(const Surface& constSurface, const Rect& rect, std::uint8_t* out,
+                        std::size_t pitch) {
+    Surface& surface = const_cast<Surface&>(constSurface);
+    if (!IsColorTarget(surface) || !Begin()) {
+        return false;
+    }
+    if (!ResolveToReadable(surface, rect)) {
+        return false;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(rect.width()) * 4;
+    if (pitch == rowBytes) {
+        glReadPixels(rect.left, rect.top, rect.width(), rect.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                     out);
+    } else {
+        std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(rect.height()));
+        glReadPixels(rect.left, rect.top, rect.width(), rect.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                     rows.data());
+        for (std::int32_t y = 0; y < rect.height(); ++y) {
+            std::memcpy(out + pitch * static_cast<std::size_t>(y),
+                        rows.data() + rowBytes * static_cast<std::size_t>(y), rowBytes);
+        }
+    }
+    return true;
+}
+
+}  // namespace gfx::detail

@@ -1,0 +1,146 @@
+#pragma once
+// The OpenGL side of a device: it turns recorded state into GL calls on the drawing thread.
+// `Core` is what resources share with their device: the context, and the GL names of
+// resources that died on some thread, deleted on the drawing thread at the next GL work.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gfx/device.h"
+#include "platform/gfx/device_state.h"
+#include "platform/gfx/gl_context.h"
+#include "platform/gfx/shader_key.h"
+
+namespace gfx::detail {
+
+class Backend;
+
+enum class GlObject { Buffer, Texture, Renderbuffer };
+
+struct Core {
+    std::unique_ptr<gl::Context> context;
+    Backend* backend = nullptr;  // set while the device lives
+
+    // Called from any thread when a resource dies.
+    void Forget(GlObject kind, std::uint32_t name);
+    struct Dead {
+        GlObject kind;
+        std::uint32_t name;
+    };
+    std::mutex mutex;
+    std::vector<Dead> dead;
+};
+
+struct DrawCall {
+    PrimitiveType type = PrimitiveType::TriangleList;
+    std::uint32_t primitiveCount = 0;
+    bool indexed = false;
+    std::uint32_t startVertex = 0;  // DrawPrimitive
+    std::int32_t baseVertex = 0;    // DrawIndexedPrimitive
+    std::uint32_t startIndex = 0;
+};
+
+// The GL state last sent, so that only changes are sent.
+struct GlCache {
+    std::uint32_t program = 0;
+    std::uint32_t drawFramebuffer = 0;
+    std::uint32_t readFramebuffer = 0;
+    std::uint32_t arrayBuffer = 0;
+    std::uint32_t elementBuffer = 0;
+    std::uint32_t activeUnit = 0;
+    std::uint32_t textures[8] = {};
+    std::uint32_t samplers[8] = {};
+    std::int32_t viewport[4] = {-1, -1, -1, -1};
+    float depthRange[2] = {-1, -1};
+    std::uint32_t enabled = 0;  // bits of EnableBit
+    std::uint32_t depthFunc = 0;
+    bool depthMask = true;
+    std::uint32_t stencilFunc[3] = {0, 0, 0};  // func, ref, mask
+    std::uint32_t stencilOp[3] = {0, 0, 0};
+    std::uint32_t stencilWriteMask = 0xFFFFFFFF;
+    std::uint32_t blend[2] = {0, 0};
+    std::uint32_t blendEquation = 0;
+    std::uint32_t colorMask = 0xF;
+    std::uint32_t cullFace = 0;
+    std::uint32_t polygonMode = 0;
+    std::int32_t scissor[4] = {-1, -1, -1, -1};
+    std::uint32_t clipDistances = 0;
+    // Vertex attributes as last specified.
+    std::uint32_t attribBuffer = 0;
+    std::uint32_t attribFvf = 0xFFFFFFFF;
+    std::uint32_t attribStride = 0;
+    std::uint32_t attribOffset = 0;
+    std::uint32_t attribEnabled = 0;
+};
+
+class Backend {
+  public:
+    Backend(Core& core, const gl::Limits& limits, Device::Statistics& statistics);
+    ~Backend();
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    base::HResult Draw(const DeviceState& state, const DrawCall& call);
+    base::HResult Clear(const DeviceState& state, std::span<const Rect> rects, std::uint32_t flags,
+                        Color color, float z, std::uint32_t stencil);
+    // Reads a rectangle of a colour surface as B, G, R, A rows from the top.
+    bool ReadColor(const Surface& surface, const Rect& rect, std::uint8_t* out, std::size_t pitch);
+    // Forgets the back buffer's GL storage, after a reset.
+    void DropSurface(Surface& surface);
+
+  private:
+    bool Begin();
+    void FlushDead();
+    std::uint32_t Framebuffer(Surface& color, std::uint32_t depthName);
+    bool BindTarget(const DeviceState& state);
+    void EnsureRenderbuffer(Surface& surface);
+    std::uint32_t EnsureMatchingDepth(Surface& color);
+    void EnsureTexture(Texture& texture);
+    void EnsureBuffer(std::uint32_t target, Buffer& buffer);
+    std::uint32_t Program(const ShaderKey& key);
+    std::uint32_t Sampler(const StageRecord& stage, const Texture& texture);
+    void UploadUniforms(const DeviceState& state);
+    void ApplyFixedState(const DeviceState& state, const ShaderKey& key);
+    void BindVertexFormat(std::uint32_t buffer, std::uint32_t fvf, std::uint32_t stride,
+                          std::uint32_t offset);
+    bool ResolveToReadable(Surface& surface, const Rect& rect);
+
+    // Cached GL setters: each sends only a change and counts it.
+    void Enable(std::uint32_t bit, bool on);
+    void UseProgram(std::uint32_t program);
+    void BindDrawFramebuffer(std::uint32_t fbo);
+    void BindReadFramebuffer(std::uint32_t fbo);
+    void BindTexture(unsigned unit, std::uint32_t texture);
+    void BindSampler(unsigned unit, std::uint32_t sampler);
+    void ActiveUnit(unsigned unit);
+    void SetViewport(const Viewport& viewport);
+    void SetScissor(const Rect& rect);
+    void SetColorMask(std::uint32_t mask);
+    void SetDepthMask(bool on);
+    void SetStencilWriteMask(std::uint32_t mask);
+
+    Core& core_;
+    gl::Limits limits_;
+    Device::Statistics& statistics_;
+    bool initialised_ = false;
+    GlCache cache_;
+    std::uint32_t vao_ = 0;
+    std::uint32_t uniformBuffer_ = 0;
+    std::uint64_t uploadedUniforms_ = 0;
+    std::unordered_map<ShaderKey, std::uint32_t, ShaderKeyHash> programs_;
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>,
+             std::uint32_t>
+        framebuffers_;  // (colour kind, colour name, level, depth name) -> FBO
+    std::map<std::vector<std::uint32_t>, std::uint32_t> samplers_;
+    std::uint32_t resolveFbo_ = 0;
+    std::uint32_t resolveBuffer_ = 0;
+    std::uint32_t resolveSize_[2] = {0, 0};
+};
+
+}  // namespace gfx::detail
