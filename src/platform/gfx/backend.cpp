@@ -1008,12 +1008,18 @@ base::HResult Backend::Draw(const DeviceState& state, const DrawCall& call) {
     if (program == 0) {
         return kInvalidCall;
     }
+    // Uploads bind on unit 0, so every texture is uploaded before any stage is bound.
+    for (unsigned s = 0; s < key.stageCount; ++s) {
+        const StageRecord& stage = state.stages[s];
+        if (key.stages[s].usesTexture && stage.texture) {
+            EnsureTexture(*stage.texture);
+        }
+    }
     for (unsigned s = 0; s < key.stageCount; ++s) {
         const StageRecord& stage = state.stages[s];
         if (!key.stages[s].usesTexture || !stage.texture) {
             continue;
         }
-        EnsureTexture(*stage.texture);
         BindTexture(s, stage.texture->name_);
         BindSampler(s, Sampler(stage, *stage.texture));
     }

@@ -127,6 +127,9 @@ Display::~Display() {
 }
 
 std::unique_ptr<Context> Context::Create(std::shared_ptr<Display> display, std::string* error) {
+    // The bound client API belongs to the calling thread, which need not be the one that opened
+    // the display (devices are made on the engine's device thread).
+    eglBindAPI(EGL_OPENGL_API);
     EGLContext context =
         eglCreateContext(display->Handle(), EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kContextAttributes);
     if (context == EGL_NO_CONTEXT) {
