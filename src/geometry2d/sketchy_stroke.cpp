@@ -21,6 +21,8 @@ constexpr float kMaxMitreLength = 100;
 constexpr float kClosedDistance = 0.00001f;
 // A piece is never shorter than this many device units.
 constexpr float kMinPieceDeviceLength = 2.0f;
+// Nor so short that a figure would hold more pieces than this.
+constexpr double kMaxPiecesPerFigure = 1e6;
 constexpr float kOvershootScale = 0.3f;
 
 math::Vec2 LeftNormal(math::Vec2 from, math::Vec2 to) {
@@ -71,7 +73,8 @@ class PieceCutter {
           singlePen_(singlePen),
           pieceLength_(pieceLength),
           closed_(closed),
-          join_(join) {}
+          join_(join),
+          visible_(VisibleArea(canvas, pens, components, pieceLength)) {}
 
     void Cut(std::span<const math::Vec2> points) {
         std::vector<math::Vec2> piece{points[0]};
@@ -88,7 +91,11 @@ class PieceCutter {
             }
             float used = 0;
             while (length + (segment - used) >= pieceLength_) {
-                used += pieceLength_ - length;
+                const float next = used + (pieceLength_ - length);
+                if (!(next > used)) {
+                    break;  // the piece is below the float step here: no further cuts
+                }
+                used = next;
                 const math::Vec2 cut = Lerp(from, points[i], used / segment);
                 piece.push_back(cut);
                 Complete(std::move(piece), 1);
@@ -117,6 +124,11 @@ class PieceCutter {
         if (pending_.empty()) {
             return;
         }
+        if (!MayShow(pending_)) {
+            pending_.clear();
+            first_ = false;
+            return;
+        }
         PieceEnds ends;
         ends.keepStartCap = first_ && !closed_;
         ends.keepEndCap = last && !closed_;
@@ -139,9 +151,36 @@ class PieceCutter {
     float pieceLength_;
     bool closed_;
     std::optional<math::Vec2> join_;
+    // The canvas's clip bounds grown by the farthest that a component may reach from the line.
+    static Box2 VisibleArea(const image::Canvas& canvas, const PiecePens& pens,
+                            const std::vector<LineComponent>& components, float pieceLength) {
+        float reach = pieceLength;
+        for (const LineComponent& c : components) {
+            reach = std::max({reach, std::abs(c.startOffset), std::abs(c.endOffset),
+                              std::abs(c.shift) + std::abs(c.startOffset)});
+        }
+        for (const auto& pen : pens) {
+            reach += pen ? pen->width * 2 : 0;
+        }
+        const image::RectF clip = canvas.ClipBounds();
+        return {{clip.x - reach, clip.y - reach},
+                {clip.x + clip.width + reach, clip.y + clip.height + reach}};
+    }
+
+    bool MayShow(const std::vector<math::Vec2>& piece) const {
+        math::Vec2 low = piece[0], high = piece[0];
+        for (math::Vec2 p : piece) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        }
+        return low.x <= visible_.max.x && high.x >= visible_.min.x && low.y <= visible_.max.y &&
+               high.y >= visible_.min.y;
+    }
+
     std::vector<math::Vec2> pending_;
     float pendingFraction_ = 0;
     bool first_ = true;
+    Box2 visible_;
 };
 
 std::vector<StrokePoint> BuildStrokePoints(std::span<const math::Vec2> points, float fraction,
@@ -422,6 +461,15 @@ void RenderSketchyStroke(std::span<const math::Vec2> figure, image::Canvas& canv
     if (closed) {
         join = MitreVector(points[n - 2], points[0], points[1]);
     }
+    double total = 0;  // of what will be drawn: up to a segment beyond the limit
+    for (std::size_t i = 1; i < n; ++i) {
+        const float segment = math::Length(points[i] - points[i - 1]);
+        if (segment > kMaxSegmentLength) {
+            break;
+        }
+        total += segment;
+    }
+    pieceLength = std::max(pieceLength, static_cast<float>(total / kMaxPiecesPerFigure));
     PieceCutter(canvas, pens, components, singlePen, pieceLength, closed, join).Cut(points);
     base::SeedRand15(static_cast<std::uint32_t>(carriedOn));
 }

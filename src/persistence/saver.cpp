@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "persistence/drawing_element.h"
-#include "platform/base/file.h"
+#include "persistence/file_helpers.h"
 
 namespace persistence {
 namespace {
@@ -20,7 +20,7 @@ std::uint32_t CzoSaverDirectory::AddFileChunk(std::string_view path,
                                               std::optional<std::span<const std::uint8_t>> data) {
     std::optional<std::vector<std::uint8_t>> read;
     if (!data) {
-        read = base::ReadFileBytes(std::filesystem::path(std::string(path)));
+        read = ReadWholeFile(std::filesystem::path(std::string(path)));
         if (!read) {
             return 0;
         }

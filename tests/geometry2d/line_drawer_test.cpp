@@ -110,6 +110,22 @@ TEST(SketchyStroke, HairlinesStayOneDeviceUnitWideAndThePenKeepsItsWidth) {
     }
 }
 
+TEST(SketchyStroke, PiecesAreNeverShorterThanTwoDeviceUnits) {
+    // Type 2 puts one dot of a line width at the start of every period. Zoomed out until a
+    // period is one pixel, the pieces grow to two pixels: every other pixel carries a dot.
+    Sheet sheet(120, 20, 0.2f);
+    sheet.canvas.SetSmoothing(image::SmoothingMode::kAntiAlias);
+    const zopLine style(0xFF000000, 2, 0.001f);
+    const Vec2 points[] = {{50, 50.5f * 5}, {550, 50.5f * 5}};
+    sheet.canvas.SetWorldTransform(image::Matrix2D::Scaling(0.2f, 0.2f) *
+                                   image::Matrix2D::Translation(0, -40));
+    CLineDrawerEx drawer;
+    drawer.DrawPolyline({sheet.canvas, nullptr, style, 1}, points);
+    const int dots = Ink(sheet.bitmap, 0, 0, 120, 20);
+    EXPECT_GE(dots, 45);
+    EXPECT_LE(dots, 55);
+}
+
 TEST(SketchyStroke, ASegmentBeyondTheLimitEndsTheFigure) {
     Sheet sheet(120, 140, 0.001f);
     sheet.canvas.SetSmoothing(image::SmoothingMode::kAntiAlias);
@@ -120,6 +136,20 @@ TEST(SketchyStroke, ASegmentBeyondTheLimitEndsTheFigure) {
     drawer.DrawPolyline({sheet.canvas, nullptr, style, 1}, points);
     EXPECT_GT(Ink(sheet.bitmap, 10, 18, 60, 22), 80);
     EXPECT_EQ(Ink(sheet.bitmap, 58, 25, 120, 140), 0);
+}
+
+TEST(SketchyStroke, HugeFiguresInDeepZoomsFinish) {
+    Sheet sheet(100, 100, 5000);
+    sheet.canvas.SetSmoothing(image::SmoothingMode::kAntiAlias);
+    const zopLine style(0xFF000000, 9, 0.001f);
+    // Nearly a million pieces of which one shows: the rest are cut but never drawn.
+    const Vec2 points[] = {{-45000, 0.01f}, {45000, 0.01f}, {45000, 90000}, {-45000, 0.01f}};
+    CLineDrawerEx drawer;
+    drawer.DrawPolyline({sheet.canvas, nullptr, style, 1}, points);
+    image::Path arc;
+    arc.AddArc({0, 0}, 1, 1, 3e30f, 90);
+    EXPECT_LE(arc.Points().size(), 4u);
+    EXPECT_GT(Ink(sheet.bitmap, 0, 0, 100, 100), 0);
 }
 
 TEST(SketchParams, OverrideColourAndWidthAndTurnPlainStylesHandDrawn) {

@@ -90,7 +90,6 @@ std::shared_ptr<Display> Display::Open(std::string* error) {
         !epoxy_extension_in_string(extensions, "EGL_KHR_no_config_context") ||
         !epoxy_extension_in_string(extensions, "EGL_KHR_surfaceless_context") ||
         !eglBindAPI(EGL_OPENGL_API)) {
-        eglTerminate(eglDisplay);
         *error = "the EGL driver cannot make OpenGL contexts without a window";
         return nullptr;
     }
@@ -120,15 +119,12 @@ std::shared_ptr<Display> Display::Open(std::string* error) {
     return display;
 }
 
-Display::~Display() {
-    if (display_ != nullptr) {
-        eglTerminate(display_);
-    }
-}
+// The EGL display is one per process, shared by every Display that opened it, so it is never
+// terminated: that would pull it from under the others.
+Display::~Display() = default;
 
 std::unique_ptr<Context> Context::Create(std::shared_ptr<Display> display, std::string* error) {
-    // The bound client API belongs to the calling thread, which need not be the one that opened
-    // the display (devices are made on the engine's device thread).
+    // The client API is chosen per thread; creation may run on any thread.
     eglBindAPI(EGL_OPENGL_API);
     EGLContext context =
         eglCreateContext(display->Handle(), EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kContextAttributes);
@@ -156,6 +152,7 @@ bool Context::MakeCurrent() {
     if (currentContextId == id_) {
         return true;
     }
+    eglBindAPI(EGL_OPENGL_API);
     if (!eglMakeCurrent(display_->Handle(), EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) {
         return false;
     }

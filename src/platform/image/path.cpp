@@ -149,7 +149,8 @@ void Path::AddArc(math::Vec2 centre, float radiusX, float radiusY, float startDe
         !std::isfinite(sweepDegrees)) {
         return;
     }
-    const double start = double{startDegrees} * std::numbers::pi / 180;
+    // Whole turns of the start change nothing, but would cost the sweep its precision.
+    const double start = std::fmod(double{startDegrees}, 360.0) * std::numbers::pi / 180;
     const double t0 = EllipseParameter(start, radiusX, radiusY);
     double t1 = 0;
     if (std::abs(sweepDegrees) >= 360) {

@@ -253,6 +253,20 @@ void AddSides(const std::vector<Contour>& loops, float extrusion, MeshBuilder& b
     }
 }
 
+// The font list names a family that several foundries make as "Family [foundry]".
+bool IsInstalled(const QString& family) {
+    for (QString listed : QFontDatabase::families()) {
+        const qsizetype foundry = listed.indexOf(QStringLiteral(" ["));
+        if (foundry >= 0 && listed.endsWith(QLatin1Char(']'))) {
+            listed.truncate(foundry);
+        }
+        if (listed.compare(family, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<Mesh> ExtrudeText(std::string_view utf8Text, const TextFont& font, float deviation,
@@ -265,7 +279,7 @@ std::optional<Mesh> ExtrudeText(std::string_view utf8Text, const TextFont& font,
     }
     // Left to itself the font matcher may answer a missing family with a serif face.
     QString family = QString::fromStdString(font.family);
-    if (family.isEmpty() || !QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
+    if (family.isEmpty() || !IsInstalled(family)) {
         family = QStringLiteral("sans-serif");
     }
     QFont qfont(family);

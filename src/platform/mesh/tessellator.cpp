@@ -24,32 +24,32 @@ std::uint32_t FromData(void* data) {
                 : kNoSource;
 }
 
-struct Session {
+struct Collector {
     std::size_t pointCount = 0;
     Tessellation result;
     bool inLoop = false;
     GLenum error = 0;
 };
 
-Session& SessionOf(void* polygonData) {
-    return *static_cast<Session*>(polygonData);
+Collector& CollectorOf(void* polygonData) {
+    return *static_cast<Collector*>(polygonData);
 }
 
 void GLAPIENTRY OnBegin(GLenum type, void* polygonData) {
-    Session& session = SessionOf(polygonData);
-    session.inLoop = type == GL_LINE_LOOP;
-    if (session.inLoop) {
-        session.result.loops.emplace_back();
+    Collector& collector = CollectorOf(polygonData);
+    collector.inLoop = type == GL_LINE_LOOP;
+    if (collector.inLoop) {
+        collector.result.loops.emplace_back();
     }
 }
 
 void GLAPIENTRY OnVertex(void* vertexData, void* polygonData) {
-    Session& session = SessionOf(polygonData);
+    Collector& collector = CollectorOf(polygonData);
     const std::uint32_t id = FromData(vertexData);
-    if (session.inLoop) {
-        session.result.loops.back().push_back(id);
+    if (collector.inLoop) {
+        collector.result.loops.back().push_back(id);
     } else {
-        session.result.triangles.push_back(id);
+        collector.result.triangles.push_back(id);
     }
 }
 
@@ -58,22 +58,23 @@ void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {}
 
 void GLAPIENTRY OnCombine(GLdouble coords[3], void* vertexData[4], GLfloat weights[4],
                           void** outData, void* polygonData) {
-    Session& session = SessionOf(polygonData);
+    Collector& collector = CollectorOf(polygonData);
     CombinedVertex vertex;
     vertex.position = {coords[0], coords[1], coords[2]};
     for (int i = 0; i < 4; ++i) {
         vertex.sources[i] = FromData(vertexData[i]);
         vertex.weights[i] = vertex.sources[i] == kNoSource ? 0.0f : weights[i];
     }
-    const auto id = static_cast<std::uint32_t>(session.pointCount + session.result.combined.size());
-    session.result.combined.push_back(vertex);
+    const auto id =
+        static_cast<std::uint32_t>(collector.pointCount + collector.result.combined.size());
+    collector.result.combined.push_back(vertex);
     *outData = ToData(id);
 }
 
 void GLAPIENTRY OnError(GLenum error, void* polygonData) {
-    Session& session = SessionOf(polygonData);
-    if (session.error == 0) {
-        session.error = error;
+    Collector& collector = CollectorOf(polygonData);
+    if (collector.error == 0) {
+        collector.error = error;
     }
 }
 
@@ -136,8 +137,8 @@ std::optional<Tessellation> Tessellate(std::span<const TessPoint> points,
     if (!tess) {
         return Fail(error, "the tessellator could not be created");
     }
-    Session session;
-    session.pointCount = points.size();
+    Collector collector;
+    collector.pointCount = points.size();
 
     GLUtesselator* t = tess.get();
     gluTessProperty(t, GLU_TESS_WINDING_RULE, RuleOf(options.rule));
@@ -159,7 +160,7 @@ std::optional<Tessellation> Tessellate(std::span<const TessPoint> points,
     for (std::size_t i = 0; i < points.size(); ++i) {
         coords[i] = {points[i].x, points[i].y, points[i].z};
     }
-    gluTessBeginPolygon(t, &session);
+    gluTessBeginPolygon(t, &collector);
     for (const auto& contour : contours) {
         if (contour.size() < 3) {
             continue;
@@ -172,14 +173,14 @@ std::optional<Tessellation> Tessellate(std::span<const TessPoint> points,
     }
     gluTessEndPolygon(t);
 
-    if (session.error != 0) {
-        const auto* text = reinterpret_cast<const char*>(gluErrorString(session.error));
+    if (collector.error != 0) {
+        const auto* text = reinterpret_cast<const char*>(gluErrorString(collector.error));
         return Fail(error, std::string("the tessellator failed: ") + (text ? text : "unknown"));
     }
-    if (session.result.triangles.size() % 3 != 0) {
+    if (collector.result.triangles.size() % 3 != 0) {
         return Fail(error, "the tessellator returned an incomplete triangle");
     }
-    return std::move(session.result);
+    return std::move(collector.result);
 }
 
 }  // namespace mesh

@@ -25,6 +25,30 @@ QString Arg(const std::string& format, const std::string& a, const std::string& 
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+bool g_quit = false;
+}  // namespace
+
+void PreferX11Platform() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+}
+
+void PostQuitMessage(int code) {
+    g_quit = true;
+    QCoreApplication::exit(code);
+}
+
+bool QuitRequested() {
+    return g_quit;
+}
+
+bool PumpPendingMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return !g_quit;
+}
+
 void RecentFileList::Add(const std::filesystem::path& path) {
     files_.erase(std::remove(files_.begin(), files_.end(), path), files_.end());
     files_.insert(files_.begin(), path);
@@ -234,7 +258,7 @@ void Application::OnAppExit() {
             mainWindow_->Destroy();
         }
     }
-    QCoreApplication::exit(0);
+    PostQuitMessage(0);
 }
 
 }  // namespace ui

@@ -14,6 +14,18 @@
 
 namespace ui {
 
+// Chooses the X11 platform plugin where a display is there and nothing else was asked for: the
+// program needs global window positions, which other platforms do not give. Call before the
+// Qt application object is made.
+void PreferX11Platform();
+
+// Asks every event loop to end with the code, and remembers that the program is quitting.
+void PostQuitMessage(int code);
+bool QuitRequested();
+// Handles the events that are waiting and returns; false once a quit has been asked for.
+// Long operations call it to keep windows painted and Cancel buttons working.
+bool PumpPendingMessages();
+
 class DocTemplate;
 class Document;
 class FrameWindow;

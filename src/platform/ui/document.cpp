@@ -3,6 +3,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <algorithm>
 
 #include "platform/ui/application.h"
@@ -25,9 +27,24 @@ QString Arg(const std::string& format, const std::string& a, const std::string& 
 // View
 
 View::View() {
+    // The standard printing commands: with the print dialog, straight to the printer, and as
+    // a preview.
     Commands().On(res::cmd::FilePrint, [this] {
         QPrinter printer;
+        QPrintDialog dialog(&printer, widget());
+        if (dialog.exec() == QDialog::Accepted) {
+            PrintTo(printer);
+        }
+    });
+    Commands().On(res::cmd::FilePrintDirect, [this] {
+        QPrinter printer;
         PrintTo(printer);
+    });
+    Commands().On(res::cmd::FilePrintPreview, [this] {
+        QPrintPreviewDialog preview(widget());
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                         [this](QPrinter* printer) { PrintTo(*printer, true); });
+        preview.exec();
     });
 }
 

@@ -119,12 +119,10 @@ void FrameWindow::EnableDocking(std::uint32_t alignMask) {
         if ((alignMask & e.align) == 0 || GetDockBar(e.id) != nullptr) {
             continue;
         }
-        auto* dock = new DockBar(false);
-        if (!dock->CreateBar(*this, kStyleVisible | kStyleClipSiblings, e.align, e.id)) {
-            delete dock;
-            continue;
+        std::unique_ptr<DockBar> dock = MakeDockBar(e.id);
+        if (dock && dock->CreateBar(*this, kStyleVisible | kStyleClipSiblings, e.align, e.id)) {
+            ownedDocks_.push_back(std::move(dock));
         }
-        ownedDocks_.emplace_back(dock);
     }
     RecalcLayout();
 }
@@ -183,7 +181,7 @@ void FrameWindow::FloatControlBar(ControlBar& bar, Point screen) {
         return;
     }
     RemoveFromDock(bar);
-    auto mini = std::make_unique<MiniFrame>();
+    std::unique_ptr<MiniFrame> mini = MakeMiniFrame();
     bar.frame_ = this;
     if (!mini->CreateFor(*this, bar, screen)) {
         return;

@@ -79,6 +79,14 @@ class FrameWindow : public Window {
     void SetHelpId(std::uint32_t id) { helpId_ = id; }
 
   protected:
+    // The dock bars and floating frames the frame makes; a frame with bars of its own kind
+    // returns objects of its own classes.
+    virtual std::unique_ptr<DockBar> MakeDockBar(std::uint32_t id) {
+        (void)id;
+        return std::make_unique<DockBar>(false);
+    }
+    virtual std::unique_ptr<MiniFrame> MakeMiniFrame() { return std::make_unique<MiniFrame>(); }
+
     bool OnCreate() override;
     void OnDestroy() override;
     void OnSize(Size client) override;

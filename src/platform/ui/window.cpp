@@ -422,6 +422,23 @@ Window* Window::TopLevel() {
     return w;
 }
 
+Window* Window::ChildFromPoint(Point p, bool skipHidden, bool skipDisabled) {
+    if (!ClientRect().Contains(p)) {
+        return nullptr;
+    }
+    // The last created child is on top.
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        Window* c = *it;
+        if ((skipHidden && !c->IsVisible()) || (skipDisabled && !c->IsEnabled())) {
+            continue;
+        }
+        if (c->RectInParent().Contains(p)) {
+            return c;
+        }
+    }
+    return this;
+}
+
 Rect Window::ClientRect() const {
     if (widget_ == nullptr) {
         return {};

@@ -102,6 +102,9 @@ class Window : public CommandTarget {
     // The first direct child with the id; null when none.
     Window* Child(std::uint32_t id) const;
     Window* TopLevel();
+    // The direct child window under a point in client coordinates, or this window when none is;
+    // null when the point is outside. Hidden or disabled children can be passed over.
+    Window* ChildFromPoint(Point client, bool skipHidden = true, bool skipDisabled = false);
 
     // Geometry.
     Rect ClientRect() const;
@@ -208,6 +211,7 @@ class Window : public CommandTarget {
 
   private:
     friend class WindowWidget;
+    friend class DialogWidget;
     friend bool TranslateEvent(Window* window, QWidget* widget, QEvent* event, bool attached);
     friend bool WalkPreTranslate(Window* target, const KeyEvent& e, bool down);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -168,6 +170,43 @@ TEST_F(WindowTest, ExceptionsStopAtTheEventLoop) {
     QCoreApplication::sendEvent(w.widget(), &press);
     SetErrorReporter(std::move(old));
     EXPECT_EQ(reported, "boom");
+}
+
+TEST_F(WindowTest, KeysArePreTranslatedOutsideInAndRepeatedReleasesDropped) {
+    struct Keys : Window {
+        std::vector<std::string>* log;
+        bool swallowTab = false;
+        bool PreTranslateKey(const KeyEvent& e, bool down) override {
+            log->push_back("pre " + std::to_string(Id()));
+            return swallowTab && down && e.key == Key::Tab;
+        }
+        bool OnKeyDown(const KeyEvent& e) override {
+            log->push_back("down " + std::to_string(Id()) + " x" + std::to_string(e.repeatCount));
+            return true;
+        }
+        bool OnKeyUp(const KeyEvent&) override {
+            log->push_back("up " + std::to_string(Id()));
+            return true;
+        }
+    };
+    std::vector<std::string> log;
+    Keys outer, inner;
+    outer.log = inner.log = &log;
+    outer.swallowTab = true;
+    ASSERT_TRUE(outer.Create(nullptr, {0, 0, 100, 100}, 1, kStylePopup | kStyleVisible));
+    ASSERT_TRUE(inner.Create(&outer, {0, 0, 50, 50}, 2));
+    auto key = [&](QEvent::Type type, int qtKey, bool repeat) {
+        QKeyEvent e(type, qtKey, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(inner.widget(), &e);
+    };
+    key(QEvent::KeyPress, Qt::Key_A, false);
+    key(QEvent::KeyRelease, Qt::Key_A, true);  // the release of an auto-repeat: dropped
+    key(QEvent::KeyPress, Qt::Key_A, true);
+    key(QEvent::KeyRelease, Qt::Key_A, false);
+    key(QEvent::KeyPress, Qt::Key_Tab, false);  // the outer window takes it first
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"pre 2", "pre 1", "down 2 x1", "pre 2", "pre 1", "down 2 x1",
+                                       "pre 2", "pre 1", "up 2", "pre 2", "pre 1"}));
 }
 
 TEST_F(WindowTest, RegisteredMessagesAreStableByName) {

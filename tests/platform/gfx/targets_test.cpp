@@ -1,0 +1,295 @@
+// Render targets, read-back, multisampling, resets, scripted faults and the device thread.
+
+#include <thread>
+
+#include "platform/gfx/device_fixture.h"
+
+namespace gfx::testing {
+namespace {
+
+constexpr Color kBlack = 0xFF000000;
+constexpr Color kRed = 0xFFFF0000;
+constexpr Color kBlue = 0xFF0000FF;
+
+class TargetTest : public DeviceTest {
+  protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        device().SetRenderState(RenderState::Lighting, false);
+        device().SetTextureStageState(0, StageState::ColorOp, TextureOp::Disable);
+    }
+};
+
+TEST_F(TargetTest, RenderToTextureWithItsOwnDepthThenSampleIt) {
+    std::shared_ptr<Texture> texture;
+    ASSERT_EQ(device().CreateTexture(16, 16, 1, usage::kRenderTarget, Format::A8R8G8B8,
+                                     Pool::Default, &texture),
+              base::kOk);
+    auto backBuffer = device().GetRenderTarget();
+    ASSERT_EQ(device().SetRenderTarget(texture->GetSurfaceLevel(0)), base::kOk);
+    EXPECT_EQ(device().GetViewport().width, 16u);
+    // The back buffer's depth buffer is larger; drawing into the texture still tests depth.
+    device().Clear({}, clear::kTarget | clear::kDepth, kBlack, 1, 0);
+    DrawColorQuad(kRed, 0.3f, -1, 1, 0, -1);  // left half, near
+    DrawColorQuad(kBlue, 0.6f);               // everywhere, farther
+    // Reading the texture back: rows from the top, B, G, R, A.
+    LockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, lock::kReadOnly), base::kOk);
+    const auto* row = static_cast<const Color*>(locked.bits);
+    EXPECT_EQ(row[2], kRed);
+    EXPECT_EQ(row[12], kBlue);
+    texture->UnlockRect(0);
+
+    // Now draw the texture onto the back buffer.
+    device().SetRenderTarget(backBuffer);
+    device().Clear({}, clear::kTarget | clear::kDepth, kBlack, 1, 0);
+    device().SetTexture(0, texture);
+    device().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+    DrawFan<TexturedVertex>({{-1, 1, 0.5f, 0, 0, 0},
+                             {1, 1, 0.5f, 0, 1, 0},
+                             {1, -1, 0.5f, 0, 1, 1},
+                             {-1, -1, 0.5f, 0, 0, 1}},
+                            kTexturedFvf);
+    const image::Bitmap pixels = Read();
+    EXPECT_EQ(pixels.at(4, 4), kRed);
+    EXPECT_EQ(pixels.at(28, 28), kBlue);
+}
+
+TEST_F(TargetTest, LockableOffScreenTargetReadsBackTrueAlpha) {
+    std::shared_ptr<Surface> target, depth;
+    ASSERT_EQ(device().CreateRenderTarget(8, 4, Format::A8R8G8B8, 0, true, &target), base::kOk);
+    ASSERT_EQ(device().CreateDepthStencilSurface(8, 4, Format::D24S8, 0, &depth), base::kOk);
+    device().SetRenderTarget(target);
+    device().SetDepthStencilSurface(depth);
+    device().Clear({}, clear::kTarget | clear::kDepth, 0x20102030, 1, 0);
+    DrawColorQuad(0x80FF0000, 0.5f, -1, 1, 0, -1);
+    LockedRect locked;
+    ASSERT_EQ(target->LockRect(&locked), base::kOk);
+    EXPECT_EQ(locked.pitch, 32);
+    const auto* pixels = static_cast<const Color*>(locked.bits);
+    EXPECT_EQ(pixels[0], 0x80FF0000u);
+    EXPECT_EQ(pixels[3 * 8 + 7], 0x20102030u);
+    target->UnlockRect();
+    // Depth surfaces and targets not made lockable cannot be locked.
+    EXPECT_EQ(depth->LockRect(&locked), kInvalidCall);
+    std::shared_ptr<Surface> hidden;
+    device().CreateRenderTarget(8, 4, Format::A8R8G8B8, 0, false, &hidden);
+    EXPECT_EQ(hidden->LockRect(&locked), kInvalidCall);
+}
+
+TEST_F(TargetTest, PresentHandsOverTheSourceRectangle) {
+    device().Clear({}, clear::kTarget, kBlack, 1, 0);
+    const Rect corner[] = {{4, 2, 8, 6}};
+    device().Clear(corner, clear::kTarget, kRed, 1, 0);
+    CaptureTarget target;
+    const Rect source = {4, 2, 12, 6};
+    const Rect destination = {100, 50, 108, 54};
+    ASSERT_EQ(device().Present(&source, &destination, &target), base::kOk);
+    EXPECT_EQ(target.destination, destination);
+    ASSERT_EQ(target.pixels.width, 8);
+    ASSERT_EQ(target.pixels.height, 4);
+    EXPECT_EQ(target.pixels.at(0, 0), kRed);
+    EXPECT_EQ(target.pixels.at(3, 3), kRed);
+    EXPECT_EQ(target.pixels.at(4, 0), kBlack);
+    EXPECT_EQ(device().Present(nullptr, nullptr, nullptr), base::kInvalidArg);
+}
+
+// The back buffer may be multisampled; presenting resolves it. Off-screen targets made
+// without samples give the exact pixels that picking needs.
+TEST(MultisampleTest, BackBufferIsResolvedAndPickingTargetsStayExact) {
+    std::string error;
+    auto driver = Driver::Open(&error);
+    ASSERT_TRUE(driver) << error;
+    const auto& samples = driver->Adapter(0).multiSamples;
+    if (samples.empty()) {
+        GTEST_SKIP() << "the driver offers no multisampling";
+    }
+    PresentParameters parameters;
+    parameters.backBufferWidth = 32;
+    parameters.backBufferHeight = 32;
+    parameters.multiSampleType = samples.back();
+    std::unique_ptr<Device> device;
+    ASSERT_EQ(driver->CreateDevice(0, DeviceType::Hardware, 0, parameters, &device), base::kOk);
+    device->SetRenderState(RenderState::Lighting, false);
+    device->SetTextureStageState(0, StageState::ColorOp, TextureOp::Disable);
+    device->SetRenderState(RenderState::CullMode, Cull::None);
+    auto draw = [&] {
+        device->Clear({}, clear::kTarget | clear::kDepth, kBlack, 1, 0);
+        // A triangle whose slanted edge crosses pixels.
+        const ColorVertex tri[3] = {{-1, 1, 0.5f, kRed}, {1, 1, 0.5f, kRed}, {-1, -1, 0.5f, kRed}};
+        std::shared_ptr<VertexBuffer> vb;
+        device->CreateVertexBuffer(sizeof(tri), 0, kColorFvf, Pool::Managed, &vb);
+        void* data = nullptr;
+        vb->Lock(0, 0, &data);
+        std::memcpy(data, tri, sizeof(tri));
+        vb->Unlock();
+        device->SetFvf(kColorFvf);
+        device->SetStreamSource(vb, 0, sizeof(ColorVertex));
+        ASSERT_EQ(device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), base::kOk);
+    };
+    auto countMixed = [](const std::uint8_t* rows, std::size_t pitch) {
+        int mixed = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                Color c;
+                std::memcpy(&c, rows + pitch * y + 4 * x, 4);
+                mixed += c != kRed && c != kBlack;
+            }
+        }
+        return mixed;
+    };
+    draw();
+    CaptureTarget presented;
+    ASSERT_EQ(device->Present(nullptr, nullptr, &presented), base::kOk);
+    EXPECT_GT(
+        countMixed(reinterpret_cast<const std::uint8_t*>(presented.pixels.pixels.data()), 32 * 4),
+        0)
+        << "the edge is smoothed";
+
+    std::shared_ptr<Surface> target, depth;
+    ASSERT_EQ(device->CreateRenderTarget(32, 32, Format::A8R8G8B8, 0, true, &target), base::kOk);
+    ASSERT_EQ(device->CreateDepthStencilSurface(32, 32, Format::D24S8, 0, &depth), base::kOk);
+    device->SetRenderTarget(target);
+    device->SetDepthStencilSurface(depth);
+    draw();
+    LockedRect locked;
+    ASSERT_EQ(target->LockRect(&locked), base::kOk);
+    EXPECT_EQ(countMixed(static_cast<const std::uint8_t*>(locked.bits),
+                         static_cast<std::size_t>(locked.pitch)),
+              0);
+    target->UnlockRect();
+}
+
+TEST_F(TargetTest, ResetRemakesTheBackBufferAndRestoresDefaultStates) {
+    device().SetRenderState(RenderState::ZFunc, Compare::Always);
+    PresentParameters parameters = device().GetPresentParameters();
+    parameters.backBufferWidth = 20;
+    parameters.backBufferHeight = 0;  // becomes 1
+    ASSERT_EQ(device().Reset(parameters), base::kOk);
+    EXPECT_EQ(parameters.backBufferHeight, 1u);
+    EXPECT_EQ(device().GetBackBuffer()->GetDesc().width, 20u);
+    EXPECT_EQ(device().GetViewport().width, 20u);
+    EXPECT_EQ(device().GetRenderState(RenderState::ZFunc),
+              static_cast<std::uint32_t>(Compare::LessEqual));
+    parameters.backBufferHeight = 10;
+    ASSERT_EQ(device().Reset(parameters), base::kOk);
+    device().Clear({}, clear::kTarget, kRed, 1, 0);
+    const image::Bitmap pixels = Read();
+    EXPECT_EQ(pixels.width, 20);
+    EXPECT_EQ(pixels.at(19, 9), kRed);
+}
+
+TEST_F(TargetTest, ScriptedLossResetFailureAndValidation) {
+    FaultScript& script = driver_->Script();
+    base::HResult level = kDeviceLost;
+    script.cooperativeLevel = [&](const Device&) { return level; };
+    CaptureTarget target;
+    EXPECT_EQ(device().TestCooperativeLevel(), kDeviceLost);
+    EXPECT_EQ(device().Present(nullptr, nullptr, &target), kDeviceLost);
+    level = kDeviceNotReset;
+    script.reset = [](const Device&, const PresentParameters&) { return kDeviceLost; };
+    PresentParameters parameters = device().GetPresentParameters();
+    EXPECT_EQ(device().Reset(parameters), kDeviceLost);
+    script.reset = nullptr;
+    EXPECT_EQ(device().Reset(parameters), base::kOk);
+    level = base::kOk;
+    EXPECT_EQ(device().Present(nullptr, nullptr, &target), base::kOk);
+
+    // Validation: the script sees the device's own verdict and may overrule it.
+    base::HResult seen = 1;
+    script.validate = [&](const Device&, base::HResult own) {
+        seen = own;
+        return kTooManyOperations;
+    };
+    std::uint32_t passes = 7;
+    EXPECT_EQ(device().ValidateDevice(&passes), kTooManyOperations);
+    EXPECT_EQ(seen, base::kOk);
+    EXPECT_EQ(passes, 0u);
+}
+
+TEST(DriverScriptTest, ScriptedAdaptersAndCreationFailures) {
+    std::string error;
+    auto driver = Driver::Open(&error);
+    ASSERT_TRUE(driver) << error;
+    AdapterInfo second = driver->RealAdapter();
+    second.multiSamples = {2};
+    second.caps.maxSimultaneousTextures = 4;
+    driver->SetAdapters({driver->RealAdapter(), second});
+    ASSERT_EQ(driver->AdapterCount(), 2u);
+    EXPECT_TRUE(driver->CheckMultiSample(1, DeviceType::Hardware, 2));
+    EXPECT_FALSE(driver->CheckMultiSample(1, DeviceType::Hardware, 4));
+    Caps caps;
+    ASSERT_EQ(driver->GetDeviceCaps(1, DeviceType::Hardware, &caps), base::kOk);
+    EXPECT_EQ(caps.maxSimultaneousTextures, 4u);
+
+    std::vector<std::uint32_t> widths;
+    driver->Script().create = [&](unsigned, const PresentParameters& p) {
+        widths.push_back(p.backBufferWidth);
+        return p.backBufferWidth > 800 ? kOutOfVideoMemory : base::kOk;
+    };
+    PresentParameters parameters;
+    parameters.backBufferWidth = 1280;
+    parameters.backBufferHeight = 1024;
+    std::unique_ptr<Device> device;
+    EXPECT_EQ(driver->CreateDevice(1, DeviceType::Hardware, 0, parameters, &device),
+              kOutOfVideoMemory);
+    EXPECT_FALSE(device);
+    parameters.backBufferWidth = 640;
+    EXPECT_EQ(driver->CreateDevice(1, DeviceType::Hardware, 0, parameters, &device), base::kOk);
+    EXPECT_EQ(device->AdapterIndex(), 1u);
+    EXPECT_EQ(widths, (std::vector<std::uint32_t>{1280, 640}));
+    parameters.multiSampleType = 4;
+    EXPECT_EQ(driver->CreateDevice(1, DeviceType::Hardware, 0, parameters, &device), kNotAvailable);
+    EXPECT_EQ(driver->CreateDevice(2, DeviceType::Hardware, 0, parameters, &device),
+              base::kInvalidArg);
+}
+
+// Creation and reset on the device thread record parameters; the drawing thread makes the GL
+// objects and draws.
+TEST(DeviceThreadTest, CreatedAndResetOnOneThreadDrawnOnAnother) {
+    std::string error;
+    auto driver = Driver::Open(&error);
+    ASSERT_TRUE(driver) << error;
+    std::unique_ptr<Device> device;
+    std::thread deviceThread([&] {
+        PresentParameters parameters;
+        parameters.backBufferWidth = 8;
+        parameters.backBufferHeight = 8;
+        driver->CreateDevice(0, DeviceType::Hardware, behaviour::kMultithreaded, parameters,
+                             &device);
+    });
+    deviceThread.join();
+    ASSERT_TRUE(device);
+    device->Clear({}, clear::kTarget, kRed, 1, 0);
+    std::thread resetThread([&] {
+        PresentParameters parameters = device->GetPresentParameters();
+        parameters.backBufferWidth = 12;
+        EXPECT_EQ(device->Reset(parameters), base::kOk);
+    });
+    resetThread.join();
+    device->Clear({}, clear::kTarget, kBlue, 1, 0);
+    CaptureTarget target;
+    ASSERT_EQ(device->Present(nullptr, nullptr, &target), base::kOk);
+    EXPECT_EQ(target.pixels.width, 12);
+    EXPECT_EQ(target.pixels.at(11, 7), kBlue);
+}
+
+TEST(DeviceLifetimeTest, ResourcesOutliveTheirDevice) {
+    std::string error;
+    auto driver = Driver::Open(&error);
+    ASSERT_TRUE(driver) << error;
+    PresentParameters parameters;
+    std::unique_ptr<Device> device;
+    ASSERT_EQ(driver->CreateDevice(0, DeviceType::Hardware, 0, parameters, &device), base::kOk);
+    std::shared_ptr<Texture> texture;
+    device->CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, &texture);
+    device->SetTexture(0, texture);
+    device->Clear({}, clear::kTarget, kRed, 1, 0);
+    device.reset();
+    LockedRect locked;
+    EXPECT_EQ(texture->LockRect(0, &locked), base::kOk);
+    texture->UnlockRect(0);
+}
+
+}  // namespace
+}  // namespace gfx::testing

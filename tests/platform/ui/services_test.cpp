@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include "platform/ui/clipboard.h"
+#include "platform/ui/document.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/ui_test_app.h"
+
+namespace ui {
+namespace {
+
+TEST(Screen, ClampShiftsIntoTheBoundsWithoutResizing) {
+    const Rect bounds{0, 0, 1000, 800};
+    struct Case {
+        Rect in, out;
+    };
+    const Case cases[] = {
+        {{100, 100, 300, 200}, {100, 100, 300, 200}},      // inside: unchanged
+        {{900, 700, 1100, 900}, {800, 600, 1000, 800}},    // over the right and bottom edges
+        {{-50, -20, 150, 80}, {0, 0, 200, 100}},           // over the left and top edges
+        {{-100, 0, 1200, 100}, {0, 0, 1300, 100}},         // wider: lands on the left edge
+        {{5000, 5000, 5100, 5050}, {900, 750, 1000, 800}}  // far off
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClampRectToRect(c.in, bounds), c.out) << c.in.left << "," << c.in.top;
+    }
+}
+
+TEST(FileFilters, PatternsIgnoreCase) {
+    EXPECT_EQ(QtNameFilters("Renderer project|*.rtr||"),
+              (std::vector<std::string>{"Renderer project (*.[rR][tT][rR])"}));
+    EXPECT_EQ(QtNameFilters("Objects|*.e3d;*.x|All|*||").size(), 2u);
+    struct Case {
+        const char* name;
+        const char* patterns;
+        bool match;
+    };
+    const Case cases[] = {
+        {"HOUSE.E3D", "*.e3d;*.x", true}, {"tree.X", "*.e3d;*.x", true},
+        {"tree.xx", "*.e3d;*.x", false},  {"a.b", "*", true},
+        {"notes", "*.txt", false},        {"file.tbc", "file.?bc", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesPatterns(c.name, c.patterns), c.match) << c.name << " " << c.patterns;
+    }
+}
+
+TEST(Clipboard, RegisteredFormatsCarryBytes) {
+    testing::App();
+    const ClipboardFormat material = RegisterClipboardFormat("Material");
+    EXPECT_EQ(material, RegisterClipboardFormat("Material"));
+    SetClipboardText("plain");
+    EXPECT_FALSE(ClipboardHasFormat(material));
+    EXPECT_FALSE(GetClipboardData(material).has_value());
+    const std::vector<std::uint8_t> bytes{0, 1, 2, 255};
+    SetClipboardData(material, bytes);
+    EXPECT_TRUE(ClipboardHasFormat(material));
+    EXPECT_EQ(GetClipboardData(material), bytes);
+}
+
+TEST(Printing, AViewPrintsEveryPageItAsksFor) {
+    testing::App();
+    struct PagedView : View {
+        std::vector<int> pages;
+        bool OnPreparePrinting(PrintInfo& info) override {
+            info.maxPage = 3;
+            return true;
+        }
+        void OnPrint(QPainter& painter, PrintInfo& info) override {
+            pages.push_back(info.currentPage);
+            painter.drawText(ToQt(info.pageRect), Qt::AlignCenter,
+                             QString("Page %1").arg(info.currentPage));
+        }
+    } view;
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("out.pdf"));
+    ASSERT_TRUE(view.PrintTo(printer));
+    EXPECT_EQ(view.pages, (std::vector<int>{1, 2, 3}));
+    QFile pdf(dir.filePath("out.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+}
+
+TEST(Popup, ScriptChoosesAndTheOwnerGetsTheCommand) {
+    testing::App();
+    Window owner;
+    ASSERT_TRUE(owner.Create(nullptr, {0, 0, 100, 100}, 1, kStylePopup));
+    std::vector<CommandId> ran;
+    owner.Commands().On(41, [&] { ran.push_back(41); });
+    auto menu = std::make_shared<Menu>();
+    menu->Append(MenuItem::Command(41, "&Copy"));
+    menu->Append(MenuItem::Command(42, "&Paste"));
+    std::vector<bool> greyed;
+    SetPopupScript([&](const Menu& m) {
+        for (int i = 0; i < m.Count(); ++i) {
+            greyed.push_back(m.Item(i).disabled);
+        }
+        return CommandId(41);
+    });
+    EXPECT_EQ(TrackPopupMenu(menu, {5, 5}, &owner, true), 41u);
+    EXPECT_TRUE(ran.empty());  // only answered
+    EXPECT_EQ(TrackPopupMenu(menu, {5, 5}, &owner, false), 41u);
+    EXPECT_EQ(ran, (std::vector<CommandId>{41}));
+    EXPECT_EQ(greyed, (std::vector<bool>{false, true, false, true}));
+    SetPopupScript({});
+}
+
+}  // namespace
+}  // namespace ui
