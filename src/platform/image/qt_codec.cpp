@@ -17,8 +17,6 @@ const char* QtFormatName(ImageFormat format) {
             return "png";
         case ImageFormat::Jpeg:
             return "jpeg";
-        case ImageFormat::Gif:
-            return "gif";
         case ImageFormat::Tiff:
             return "tiff";
         default:
@@ -97,7 +95,7 @@ Result<DecodedImage> DecodeWithQt(std::span<const std::uint8_t> bytes, ImageForm
 Result<std::vector<std::uint8_t>> EncodeWithQt(const Bitmap& bitmap, ImageFormat format,
                                                int quality) {
     const char* name = QtFormatName(format);
-    if (!name || format == ImageFormat::Gif) {
+    if (!name) {
         return Error{std::string(FormatName(format)) + " images cannot be written."};
     }
     const QImage qimage = ToQImage(bitmap);

@@ -18,7 +18,7 @@ namespace {
 // Files dropped on the main frame are opened through the application.
 class DropFilter : public QObject {
   public:
-    using QObject::QObject;
+    DropFilter(MdiFrame* frame, QWidget* parent) : QObject(parent), frame_(frame) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::DragEnter) {
             auto* e = static_cast<QDragEnterEvent*>(event);
@@ -28,17 +28,21 @@ class DropFilter : public QObject {
             }
         } else if (event->type() == QEvent::Drop) {
             auto* e = static_cast<QDropEvent*>(event);
-            Application* app = Application::Current();
+            std::vector<std::filesystem::path> files;
             for (const QUrl& url : e->mimeData()->urls()) {
-                if (url.isLocalFile() && app != nullptr) {
-                    app->OpenDocumentFile(url.toLocalFile().toStdString());
+                if (url.isLocalFile()) {
+                    files.emplace_back(url.toLocalFile().toStdString());
                 }
             }
             e->acceptProposedAction();
+            frame_->OnDropFiles(files);
             return true;
         }
         return false;
     }
+
+  private:
+    MdiFrame* frame_;
 };
 
 }  // namespace
@@ -103,9 +107,21 @@ void MdiFrame::DragAcceptFiles(bool accept) {
     widget()->setAcceptDrops(accept);
     static const char* kName = "zenorDropFilter";
     if (accept && widget()->findChild<QObject*>(kName) == nullptr) {
-        auto* filter = new DropFilter(widget());
+        auto* filter = new DropFilter(this, widget());
         filter->setObjectName(kName);
         widget()->installEventFilter(filter);
+    }
+}
+
+void MdiFrame::OnDropFiles(const std::vector<std::filesystem::path>& files) {
+    BringToTop();
+    if (widget() != nullptr) {
+        widget()->activateWindow();
+    }
+    if (Application* app = Application::Current()) {
+        for (const auto& file : files) {
+            app->OpenDocumentFile(file);
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <filesystem>
+#include <vector>
 
 #include "platform/ui/frame_window.h"
 
@@ -26,6 +28,9 @@ class MdiFrame : public FrameWindow {
     void ActivateChild(ChildFrame& child);
     // The frame takes files dropped on it and opens them through the application.
     void DragAcceptFiles(bool accept = true);
+    // Files dropped on the frame: each is opened through the application, and the frame comes
+    // to the front.
+    virtual void OnDropFiles(const std::vector<std::filesystem::path>& files);
 
     void AppendRoute(std::vector<CommandTarget*>& route) override;
 

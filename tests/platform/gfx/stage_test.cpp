@@ -124,6 +124,50 @@ TEST_F(StageTest, EachOperationAndArgument) {
     }
 }
 
+// Both textures are new, so both are uploaded during the same draw.
+TEST_F(StageTest, EachStageSamplesItsOwnTexture) {
+    device().SetTexture(0, MakeTexture(1, 1, {0xFFFF0000}));
+    device().SetTexture(1, MakeTexture(1, 1, {0xFF808080}));
+    Apply(0, Same(TextureOp::SelectArg1, kTex, kCur));
+    Apply(1, Same(TextureOp::Modulate, kTex, kCur));
+    DrawScreenQuad(kDiffuse, 0.5f, 0.5f, 0.5f, 0.5f);
+    EXPECT_TRUE(NearColor(Centre(), 0xFF800000));
+}
+
+// A 4 x 4 texture drawn onto 2 x 2 pixels is read from its 2 x 2 level.
+TEST_F(StageTest, MinifiedTexturesReadTheirSmallerLevels) {
+    std::shared_ptr<Texture> texture;
+    ASSERT_EQ(device().CreateTexture(4, 4, 0, 0, Format::A8R8G8B8, Pool::Managed, &texture),
+              base::kOk);
+    const Color colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (std::uint32_t level = 0; level < texture->LevelCount(); ++level) {
+        LockedRect locked;
+        texture->LockRect(level, &locked);
+        SurfaceDesc desc;
+        texture->GetLevelDesc(level, &desc);
+        for (std::uint32_t i = 0; i < desc.width * desc.height; ++i) {
+            static_cast<Color*>(locked.bits)[i] = colours[level];
+        }
+        texture->UnlockRect(level);
+    }
+    device().SetTexture(0, texture);
+    device().SetSamplerState(0, SamplerState::MipFilter, TextureFilter::Point);
+    Apply(0, Same(TextureOp::SelectArg1, kTex, kCur));
+    DrawFan<ScreenVertex>({{-0.5f, -0.5f, 0, 1, kDiffuse, 0, 0},
+                           {1.5f, -0.5f, 0, 1, kDiffuse, 1, 0},
+                           {1.5f, 1.5f, 0, 1, kDiffuse, 1, 1},
+                           {-0.5f, 1.5f, 0, 1, kDiffuse, 0, 1}},
+                          kScreenFvf);
+    EXPECT_EQ(Read().at(0, 0), colours[1]);
+    device().SetSamplerState(0, SamplerState::MipFilter, TextureFilter::None);
+    DrawFan<ScreenVertex>({{-0.5f, -0.5f, 0, 1, kDiffuse, 0, 0},
+                           {1.5f, -0.5f, 0, 1, kDiffuse, 1, 0},
+                           {1.5f, 1.5f, 0, 1, kDiffuse, 1, 1},
+                           {-0.5f, 1.5f, 0, 1, kDiffuse, 0, 1}},
+                          kScreenFvf);
+    EXPECT_EQ(Read().at(0, 0), colours[0]);
+}
+
 // The bump stage's (du, dv) moves the next stage's coordinates by its 2 x 2 matrix.
 TEST_F(StageTest, BumpMappingPerturbsTheNextStage) {
     std::shared_ptr<Texture> bump;

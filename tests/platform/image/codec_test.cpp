@@ -156,7 +156,7 @@ TEST(Codec, Jpeg2000ReportsItsComponentsAndCanKeepAlpha) {
     EXPECT_FALSE(ReadJpeg2000Info(std::vector<std::uint8_t>{0xFF, 0x4F, 0xFF, 0x51, 0, 0}));
 }
 
-TEST(Codec, ReadsAGifWithTransparency) {
+TEST(Codec, ReadsAGifWithItsPaletteAndTransparency) {
     // 2 x 1, two global colours (red, blue), index 1 transparent; the LZW codes clear, 0, 1,
     // end at 3 bits each pack into 0x44 0x0A.
     const std::vector<std::uint8_t> gif = {
@@ -168,12 +168,14 @@ TEST(Codec, ReadsAGifWithTransparency) {
         0x3B,
     };
     EXPECT_EQ(SniffFormat(gif), ImageFormat::Gif);
-    Result<DecodedImage> decoded = Decode(gif);
+    Result<DecodedImage> decoded = Decode(gif, {.keepPalette = true});
     ASSERT_TRUE(decoded) << decoded.error();
     EXPECT_EQ(decoded->format, ImageFormat::Gif);
     EXPECT_EQ(decoded->bitmap.width, 2);
     EXPECT_EQ(decoded->bitmap.at(0, 0), MakeArgb(255, 255, 0, 0));
-    EXPECT_EQ(AlphaOf(decoded->bitmap.at(1, 0)), 0);
+    EXPECT_EQ(decoded->bitmap.at(1, 0), MakeArgb(0, 0, 0, 255));
+    ASSERT_TRUE(decoded->indexed);
+    EXPECT_EQ(decoded->indexed->indices, (std::vector<std::uint8_t>{0, 1}));
     std::vector<std::uint8_t> cut = gif;
     cut.resize(cut.size() - 4);
     EXPECT_FALSE(Decode(cut));

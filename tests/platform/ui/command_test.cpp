@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "platform/ui/application.h"
 #include "platform/ui/document.h"
 #include "platform/ui/mdi.h"
@@ -128,6 +131,39 @@ TEST_F(RoutingTest, ModifiedDocumentAsksBeforeClosing) {
     EXPECT_EQ(asked, (std::vector<std::string>{"Save the changes to Sketch1?"}));
     SetMessageBoxScript([](const MessageBoxRequest&) { return kIdNo; });
     EXPECT_TRUE(doc->CanCloseFrame(*frame));
+}
+
+TEST_F(RoutingTest, FilesComeFromTheCommandLineAndFromDrops) {
+    QTemporaryDir dir;
+    const std::string dropped = dir.filePath("dropped.SKT").toStdString();
+    const std::string given = dir.filePath("given.skt").toStdString();
+    for (const std::string& f : {dropped, given}) {
+        QFile file(QString::fromStdString(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(app_->ProcessCommandLine({"--verbose", given}));
+    main_.OnDropFiles({dropped});
+
+    std::vector<std::string> titles;
+    for (Document* d : app_->Templates().front()->Documents()) {
+        titles.push_back(d->Title());
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"given.skt", "dropped.SKT"}));
+    EXPECT_EQ(app_->RecentFiles().Files().front(), std::filesystem::path(dropped));
+    // Opening a file that is open already brings its document forward.
+    EXPECT_EQ(app_->OpenDocumentFile(given), app_->Templates().front()->Documents().front());
+    EXPECT_EQ(app_->Templates().front()->Documents().size(), 2u);
+
+    // A file that cannot be opened is reported and leaves nothing behind.
+    std::vector<std::string> shown;
+    SetMessageBoxScript([&](const MessageBoxRequest& r) {
+        shown.push_back(r.text);
+        return kIdOk;
+    });
+    EXPECT_EQ(app_->OpenDocumentFile(dir.filePath("missing.skt").toStdString()), nullptr);
+    EXPECT_EQ(app_->Templates().front()->Documents().size(), 2u);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("missing.skt could not be opened"), std::string::npos);
 }
 
 TEST_F(RoutingTest, TemplatesMatchFilesIgnoringCase) {
