@@ -140,6 +140,7 @@ Application* Application::Current() {
 }
 
 void Application::AddDocTemplate(std::unique_ptr<DocTemplate> docTemplate) {
+    docTemplate->LoadTemplate();
     templates_.push_back(std::move(docTemplate));
 }
 

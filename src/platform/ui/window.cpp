@@ -218,12 +218,18 @@ bool TranslateEvent(Window* w, QWidget* widget, QEvent* event, bool attached) {
             }
             Guarded("show", [&] { w->OnShow(event->type() == QEvent::Show); });
             return false;
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            Guarded("activate", [&] { w->OnActivate(event->type() == QEvent::WindowActivate); });
+            return false;
+        case QEvent::EnabledChange:
+            Guarded("enable", [&] { w->OnEnable(widget->isEnabled()); });
+            return false;
         case QEvent::FocusIn:
         case QEvent::FocusOut:
             Guarded("focus", [&] { w->OnFocus(event->type() == QEvent::FocusIn); });
             return false;
         default:
-            (void)widget;
             return false;
     }
 }
@@ -525,6 +531,13 @@ void Window::Show(bool show) {
     if (widget_ != nullptr) {
         widget_->setVisible(show);
     }
+}
+
+void Window::ShowNoActivate() {
+    if (widget_ != nullptr) {
+        widget_->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    }
+    Show(true);
 }
 
 bool Window::IsVisible() const {
