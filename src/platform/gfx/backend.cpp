@@ -330,8 +330,13 @@ bool Backend::Begin() {
         glBindVertexArray(vao_);
         glGenBuffers(1, &uniformBuffer_);
         glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer_);
-        glBufferData(GL_UNIFORM_BUFFER, sizeof(FixedUniforms), nullptr, GL_DYNAMIC_DRAW);
-        glBindBufferBase(GL_UNIFORM_BUFFER, 0, uniformBuffer_);
+        GLint alignment = 256;
+        glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+        const auto align = static_cast<std::uint32_t>(std::max(alignment, 1));
+        uniformStride_ =
+            (static_cast<std::uint32_t>(sizeof(FixedUniforms)) + align - 1) / align * align;
+        glBufferData(GL_UNIFORM_BUFFER, uniformStride_ * kUniformSlots, nullptr, GL_DYNAMIC_DRAW);
+        uniformSlot_ = kUniformSlots;
         // Flat shading takes the first vertex of a primitive.
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -818,9 +823,17 @@ void Backend::UploadUniforms(const DeviceState& state) {
         out.cone[0] = std::cos(light.theta * 0.5f);
         out.cone[1] = std::cos(light.phi * 0.5f);
     }
+    // Each change goes to a fresh slot of a ring, so that no draw still queued reads a block
+    // being overwritten; a full ring is orphaned and started again.
     glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer_);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(u), &u);
-    ++statistics_.glStateCalls;
+    if (++uniformSlot_ >= kUniformSlots) {
+        uniformSlot_ = 0;
+        glBufferData(GL_UNIFORM_BUFFER, uniformStride_ * kUniformSlots, nullptr, GL_DYNAMIC_DRAW);
+    }
+    const GLintptr offset = static_cast<GLintptr>(uniformStride_) * uniformSlot_;
+    glBufferSubData(GL_UNIFORM_BUFFER, offset, sizeof(u), &u);
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, uniformBuffer_, offset, sizeof(u));
+    statistics_.glStateCalls += 2;
 }
 
 void Backend::ApplyFixedState(const DeviceState& state, const ShaderKey& key) {

@@ -1,5 +1,6 @@
 #include "platform/ui/mdi.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
@@ -154,6 +155,24 @@ void MdiFrame::ActivateChild(ChildFrame& child) {
     }
 }
 
+void MdiFrame::SetDefaultMenu(std::shared_ptr<Menu> menu) {
+    defaultMenu_ = std::move(menu);
+    ShowMenuOf(active_);
+}
+
+// The active frame's template menu stands in for the default menu while the frame is active.
+void MdiFrame::ShowMenuOf(ChildFrame* child) {
+    Document* doc = child != nullptr ? child->GetActiveDocument() : nullptr;
+    std::shared_ptr<Menu> menu =
+        doc != nullptr && doc->Template() != nullptr ? doc->Template()->SharedMenu() : nullptr;
+    if (!menu) {
+        menu = defaultMenu_;
+    }
+    if (menu != GetMenu()) {
+        SetMenu(menu);
+    }
+}
+
 void MdiFrame::OnChildActivated(QMdiSubWindow* sub) {
     ChildFrame* next = nullptr;
     for (ChildFrame* c : ChildFrames()) {
@@ -161,12 +180,14 @@ void MdiFrame::OnChildActivated(QMdiSubWindow* sub) {
             next = c;
         }
     }
-    if (next == nullptr || next == active_) {
+    // A frame still being built (it has no view yet) becomes active once it is complete.
+    if (next == nullptr || next == active_ || next->GetActiveView() == nullptr) {
         return;
     }
     View* before = active_ != nullptr ? active_->GetActiveView() : nullptr;
     View* after = next->GetActiveView();
     active_ = next;
+    ShowMenuOf(next);
     if (before != nullptr && before != after) {
         before->OnActivateView(false, after, before);
     }
@@ -212,6 +233,7 @@ QWidget* ChildFrame::CreateWidget(QWidget*) {
     auto* inner = new WindowWidget(this, nullptr);
     sub_->setWidget(inner);
     sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub_->setWindowIcon(QApplication::windowIcon());
     main_->MdiArea()->addSubWindow(sub_);
     return inner;
 }
@@ -261,6 +283,9 @@ void ChildFrame::OnClose() {
 void ChildFrame::PostNcDestroy() {
     if (main_ != nullptr && main_->active_ == this) {
         main_->active_ = nullptr;
+        if (main_->Exists()) {
+            main_->ShowMenuOf(nullptr);
+        }
     }
     if (sub_) {
         sub_->setWidget(nullptr);

@@ -34,6 +34,10 @@ class MdiFrame : public FrameWindow {
 
     void AppendRoute(std::vector<CommandTarget*>& route) override;
 
+    // The menu shown while no child frame is active, or the active one's template has none.
+    void SetDefaultMenu(std::shared_ptr<Menu> menu);
+    std::shared_ptr<Menu> DefaultMenu() const { return defaultMenu_; }
+
   protected:
     bool OnCreate() override;
     void OnDestroy() override;
@@ -41,6 +45,8 @@ class MdiFrame : public FrameWindow {
 
   private:
     friend class ChildFrame;
+    void ShowMenuOf(ChildFrame* child);
+    std::shared_ptr<Menu> defaultMenu_;
     void OnChildActivated(QMdiSubWindow* sub);
     QMdiArea* area_ = nullptr;
     ChildFrame* active_ = nullptr;

@@ -3,12 +3,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QIcon>
+
 #include "platform/ui/application.h"
 #include "platform/ui/document.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/status_bar.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
 
@@ -91,6 +94,25 @@ TEST_F(RoutingTest, TheViewsHandlerBeatsTheFrames) {
     g_log.clear();
     main_.Send(kCommandMessage, kViewCommand);
     EXPECT_EQ(g_log, (std::vector<std::string>{"frame"}));
+}
+
+TEST_F(RoutingTest, ActiveTemplatesMenuStandsInForTheDefault) {
+    auto standard = Resources::Get().LoadMenu(12901);
+    main_.SetDefaultMenu(standard);
+    EXPECT_EQ(main_.GetMenu(), standard);
+    app_->Templates().front()->OpenDocumentFile({});
+    ASSERT_TRUE(main_.GetMenu());
+    EXPECT_EQ(main_.GetMenu(), app_->Templates().front()->SharedMenu());
+    EXPECT_EQ(main_.GetMenu()->Item(1).text, "&Sketch");
+    main_.ActiveChild()->Destroy();
+    EXPECT_EQ(main_.GetMenu(), standard);
+
+    StatusBar status;
+    ASSERT_TRUE(status.CreateStatusBar(main_));
+    main_.ShowPrompt(res::cmd::FileOpen);
+    EXPECT_EQ(status.PaneText(0), "Open an existing document.");
+    main_.ShowPrompt(0);
+    EXPECT_EQ(status.PaneText(0), "Ready");
 }
 
 TEST_F(RoutingTest, UpdatePassGreysUnhandledAndHidesUnavailable) {
@@ -196,6 +218,7 @@ TEST(Resources, PacksOverrideTheBuiltInTexts) {
     EXPECT_EQ(r.Text(res::str::AppTitle), "Zenor Renderer");
     EXPECT_FALSE(r.String(4711).has_value());
     EXPECT_FALSE(r.Image(res::img::BarClose, {32, 32}).isNull());
+    EXPECT_FALSE(r.Icon(res::img::AppIcon).pixmap(32, 32).isNull());
 
     std::string error;
     EXPECT_FALSE(r.AddPack(std::string(ZR_SOURCE_DIR) + "/tests/platform/ui/data/badpack", &error));
