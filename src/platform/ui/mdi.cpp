@@ -1,5 +1,6 @@
 #include "platform/ui/mdi.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
@@ -232,6 +233,7 @@ QWidget* ChildFrame::CreateWidget(QWidget*) {
     auto* inner = new WindowWidget(this, nullptr);
     sub_->setWidget(inner);
     sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub_->setWindowIcon(QApplication::windowIcon());
     main_->MdiArea()->addSubWindow(sub_);
     return inner;
 }

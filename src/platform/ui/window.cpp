@@ -724,7 +724,7 @@ void Window::OnMessageId(MessageId id, std::function<LResult(WParam, LParam)> ha
     messageHandlers_[id] = std::move(handler);
 }
 
-LResult Window::WindowProc(const Message& m) {
+LResult Window::HandleMessage(const Message& m) {
     if (m.id == kCommandMessage) {
         bool handled = false;
         Guarded("command", [&] { handled = OnCommand(static_cast<CommandId>(m.wParam)); });
@@ -745,7 +745,7 @@ LResult Window::Send(MessageId id, WParam w, LParam l) {
     if (widget_ == nullptr) {
         return 0;
     }
-    return WindowProc({id, w, l});
+    return HandleMessage({id, w, l});
 }
 
 void Window::Post(MessageId id, WParam w, LParam l) {

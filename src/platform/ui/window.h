@@ -155,7 +155,7 @@ class Window : public CommandTarget {
     static Window* GetCapture();
 
     // The message dispatcher: the message handlers, then OnMessage, then 0.
-    virtual LResult WindowProc(const Message& message);
+    virtual LResult HandleMessage(const Message& message);
 
   protected:
     // The widget the window is made of; the default is a plain widget that forwards events.
