@@ -33,8 +33,8 @@ TEST(LongBinary, DisagreeingHeaderPayloadAndSizeIsRefused) {
     auto packed = EncodeLongBinary(std::vector<std::uint8_t>(4000, 'x'));
     auto claimsMore = packed;
     claimsMore[4] = 0xA1;  // inflates to fewer bytes than it claims
-    auto truncated = packed;
-    truncated.resize(truncated.size() - 4);
+    ASSERT_GT(packed.size(), 12u);
+    const std::vector<std::uint8_t> truncated(packed.begin(), packed.end() - 4);
     const std::vector<std::vector<std::uint8_t>> bad = {
         {},
         Bytes({2, 0, 0, 0}),

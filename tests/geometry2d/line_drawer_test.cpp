@@ -146,6 +146,14 @@ TEST(SketchyStroke, HugeFiguresInDeepZoomsFinish) {
     const Vec2 points[] = {{-45000, 0.01f}, {45000, 0.01f}, {45000, 90000}, {-45000, 0.01f}};
     CLineDrawerEx drawer;
     drawer.DrawPolyline({sheet.canvas, nullptr, style, 1}, points);
+    // A period of no length draws nothing rather than pieces of no length.
+    Sheet empty;
+    zopLine flat(0xFF000000, 9, 0.001f);
+    geometry2d::LoadLineTypeDefaults(9, flat.pattern);
+    flat.pattern.length = 0;
+    const Vec2 visible[] = {{10, 60}, {110, 60}};
+    drawer.DrawPolyline({empty.canvas, nullptr, flat, 1}, visible);
+    EXPECT_EQ(Ink(empty.bitmap, 0, 0, 120, 120), 0);
     image::Path arc;
     arc.AddArc({0, 0}, 1, 1, 3e30f, 90);
     EXPECT_LE(arc.Points().size(), 4u);

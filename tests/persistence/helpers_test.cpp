@@ -18,6 +18,7 @@
 #include "persistence/resource_settings.h"
 #include "persistence/shared_geometry.h"
 #include "persistence/shared_values.h"
+#include "persistence/world_mapping.h"
 #include "platform/math/matrix.h"
 
 namespace persistence {
@@ -344,6 +345,25 @@ TEST(SharedValues, PathsAndStringLists) {
     std::vector<std::string> one = {"x"};
     FoldToTwoEntries(one);
     EXPECT_EQ(one, (std::vector<std::string>{"x", ""}));
+}
+
+TEST(WorldMapping, FitsCentredWithYUp) {
+    // A 4 x 2 world into a 100 x 100 window: 25 pixels per unit, centred vertically.
+    const auto mapping = FitWorldToRect({0, 0, 100, 100}, {-2, -1}, {2, 1});
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(mapping->worldToWindow.Apply({0, 0}), (math::Vec2{50, 50}));
+    EXPECT_EQ(mapping->worldToWindow.Apply({-2, 1}), (math::Vec2{0, 25}));
+    EXPECT_EQ(mapping->worldToWindow.Apply({2, -1}), (math::Vec2{100, 75}));
+    EXPECT_EQ(mapping->windowToWorld.Apply({100, 75}), (math::Vec2{2, -1}));
+    // Reversed corners and a flat world still fit; nothing to fit gives nothing.
+    EXPECT_TRUE(FitWorldToRect({0, 0, 100, 100}, {2, 1}, {-2, -1}));
+    const auto flat = FitWorldToRect({10, 10, 50, 20}, {0, 5}, {10, 5});
+    ASSERT_TRUE(flat);
+    const math::Vec2 corner = flat->worldToWindow.Apply({10, 5});
+    EXPECT_NEAR(corner.x, 60, 1e-4f);
+    EXPECT_NEAR(corner.y, 20, 1e-4f);
+    EXPECT_FALSE(FitWorldToRect({0, 0, 100, 100}, {1, 1}, {1, 1}));
+    EXPECT_FALSE(FitWorldToRect({0, 0, 0, 0}, {0, 0}, {1, 1}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "persistence/drawing_element.h"
 #include "persistence/loader.h"
 #include "persistence/saver.h"
+#include "platform/base/random.h"
 
 namespace persistence {
 namespace {
@@ -287,6 +288,11 @@ TEST(IdMaps, ReaderAcceptsOtherRecordAndHeaderSizes) {
         EXPECT_EQ(loaded.loader.GetLine(static_cast<std::uint16_t>(c.loaded)), zopLine{}) << c.what;
     }
 
+    // More records than 16-bit ids can reach: the reachable ones load.
+    Loaded many(lineChunk(20, 70000, 1, std::vector<std::uint8_t>(70000, 0)));
+    EXPECT_EQ(many.loader.GetLine(65535).flag1, 0);  // a padded record, not the default line
+    EXPECT_EQ(zopLine{}.flag1, 1);
+
     // Fonts of an older, shorter size are left out: every id answers the default font.
     Bytes fonts;
     fonts.Words({20 + 2 * 24, 20, 2, 24, 0}).Zeros(48);
@@ -309,6 +315,68 @@ TEST(IdMaps, OneCorruptChunkIsDroppedAlone) {
     EXPECT_EQ(damaged.loader.GetLine(0), zopLine{});
     EXPECT_EQ(damaged.loader.GetFill(0), SampleFill());
     EXPECT_EQ(damaged.loader.GetStringById(100), "Brick");
+}
+
+// Every prefix of a container, and containers with bytes changed at random, load without
+// reading outside their data (the sanitizer build checks) and answer records or defaults.
+TEST(IdMaps, DamagedContainersNeverBreakTheReader) {
+    SavedContainer saved;
+    saved.saver.GetLineNFillID({SampleLine(7), SampleFill(), SampleHatch()});
+    saved.saver.GetPolyID({});
+    saved.saver.GetFontID(SampleFont());
+    saved.saver.GetPartListID(SamplePartList());
+    saved.saver.GetSnapID({});
+    const std::uint8_t blob[] = {1, 2, 3, 4};
+    saved.saver.GetBlobID(blob, true);
+    saved.saver.AddFileChunk("embedded", std::span<const std::uint8_t>(blob));
+    const auto bytes = saved.Write();
+
+    const auto readEverything = [](std::vector<std::uint8_t> damaged) {
+        testing::Loaded loaded(std::move(damaged));
+        if (!loaded.loader.Load()) {
+            return;
+        }
+        for (std::uint16_t id = 0; id < 3; ++id) {
+            loaded.loader.GetLine(id);
+            loaded.loader.GetPoly(id);
+            loaded.loader.GetFont(id);
+            loaded.loader.GetPartList(id);
+            loaded.loader.GetBlob(id);
+        }
+        loaded.loader.GetChunkCopy(chunk_id::kFirstEmbeddedFile);
+        loaded.loader.GetStringById(100);
+    };
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        readEverything(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + length));
+    }
+    base::SeedRand15(7);
+    for (int round = 0; round < 3000; ++round) {
+        auto damaged = bytes;
+        for (int flips = 1 + base::Rand15() % 4; flips > 0; --flips) {
+            const std::size_t at = static_cast<std::size_t>(base::Rand15()) * 31 % damaged.size();
+            damaged[at] = static_cast<std::uint8_t>(base::Rand15());
+        }
+        readEverything(std::move(damaged));
+    }
+
+    // Damage inside the chunks' data, with their sums made right again, so that the block and
+    // record parsers see it.
+    const std::uint32_t chunkCount = WordAt(bytes, 32);
+    for (int round = 0; round < 3000; ++round) {
+        auto damaged = bytes;
+        const std::size_t entry = 40 + 20 * (static_cast<std::size_t>(base::Rand15()) % chunkCount);
+        const std::uint32_t size = WordAt(bytes, entry + 8);
+        const std::uint32_t offset = WordAt(bytes, entry + 16);
+        for (int flips = 1 + base::Rand15() % 3; flips > 0; --flips) {
+            damaged[offset + 16 + static_cast<std::size_t>(base::Rand15()) % size] =
+                static_cast<std::uint8_t>(base::Rand15());
+        }
+        const std::uint32_t sum =
+            ChunkByteSum(std::span<const std::uint8_t>(damaged).subspan(offset + 16, size));
+        std::memcpy(damaged.data() + entry + 12, &sum, 4);
+        std::memcpy(damaged.data() + offset + 12, &sum, 4);
+        readEverything(std::move(damaged));
+    }
 }
 
 TEST(Blobs, ChunkLayoutAndIds) {

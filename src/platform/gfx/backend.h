@@ -131,7 +131,10 @@ class Backend {
     bool initialised_ = false;
     GlCache cache_;
     std::uint32_t vao_ = 0;
+    static constexpr std::uint32_t kUniformSlots = 256;
     std::uint32_t uniformBuffer_ = 0;
+    std::uint32_t uniformStride_ = 0;
+    std::uint32_t uniformSlot_ = 0;
     std::uint64_t uploadedUniforms_ = 0;
     std::unordered_map<ShaderKey, std::uint32_t, ShaderKeyHash> programs_;
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>,

@@ -29,6 +29,21 @@
 // Threads: `Driver::CreateDevice` and `Reset` record parameters and may run on any thread (the
 // engine's device thread). Everything else runs on the one thread that draws; GL objects are
 // made there, on first use.
+//
+// A frame, in short:
+//
+//   auto driver = gfx::Driver::Open(&error);            // null without EGL: `error` says why
+//   gfx::PresentParameters parameters;                  // back buffer size, samples, depth
+//   driver->CreateDevice(0, gfx::DeviceType::Hardware, 0, parameters, &device);
+//   device->CreateVertexBuffer(bytes, 0, fvf, gfx::Pool::Managed, &buffer);  // then Lock
+//   device->Clear({}, gfx::clear::kTarget | gfx::clear::kDepth, 0xFF000000, 1.0f, 0);
+//   device->SetTransform(gfx::TransformState::World, world);
+//   device->SetRenderState(gfx::RenderState::Lighting, true);
+//   device->SetTextureStageState(0, gfx::StageState::ColorOp, gfx::TextureOp::Modulate);
+//   device->SetFvf(fvf);
+//   device->SetStreamSource(buffer, 0, stride);
+//   device->DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, triangles);
+//   device->Present(&source, &destination, window);     // window: a gfx::PresentTarget
 
 #include <memory>
 #include <span>

@@ -124,7 +124,8 @@ std::shared_ptr<Display> Display::Open(std::string* error) {
 Display::~Display() = default;
 
 std::unique_ptr<Context> Context::Create(std::shared_ptr<Display> display, std::string* error) {
-    // The client API is chosen per thread; creation may run on any thread.
+    // The bound client API belongs to the calling thread, which need not be the one that opened
+    // the display (devices are made on the engine's device thread).
     eglBindAPI(EGL_OPENGL_API);
     EGLContext context =
         eglCreateContext(display->Handle(), EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kContextAttributes);

@@ -324,9 +324,9 @@ Result<DecodedImage> DecodeBmp(std::span<const std::uint8_t> bytes, const Decode
     if (!palette) {
         return Error{palette.error()};
     }
-    if (h.pixelOffset < reader.position() && h.pixelOffset != 0) {
-        // The offset points back into the headers: trust the layout instead.
-    } else if (h.pixelOffset != 0 && !reader.Seek(h.pixelOffset)) {
+    // An offset of 0, or one that points back into the headers, is wrong: the pixels then
+    // follow the palette.
+    if (h.pixelOffset >= reader.position() && !reader.Seek(h.pixelOffset)) {
         return Fail("the pixel offset lies past the end of the file");
     }
 

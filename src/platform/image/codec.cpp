@@ -4,6 +4,7 @@
 
 #include "platform/base/file.h"
 #include "platform/image/bmp.h"
+#include "platform/image/gif.h"
 #include "platform/image/jpeg2000.h"
 #include "platform/image/qt_codec.h"
 #include "platform/image/tga.h"
@@ -85,6 +86,8 @@ Result<DecodedImage> Decode(std::span<const std::uint8_t> bytes, const DecodeOpt
             return DecodeBmp(bytes, options);
         case ImageFormat::Tga:
             return DecodeTga(bytes, options);
+        case ImageFormat::Gif:
+            return DecodeGif(bytes, options);
         case ImageFormat::Jpeg2000CodeStream:
         case ImageFormat::Jp2: {
             Result<DecodedJpeg2000> decoded = DecodeJpeg2000(bytes);
@@ -95,7 +98,6 @@ Result<DecodedImage> Decode(std::span<const std::uint8_t> bytes, const DecodeOpt
         }
         case ImageFormat::Png:
         case ImageFormat::Jpeg:
-        case ImageFormat::Gif:
         case ImageFormat::Tiff:
             return detail::DecodeWithQt(bytes, format, options);
         case ImageFormat::Unknown:
@@ -133,9 +135,10 @@ Result<std::vector<std::uint8_t>> Encode(const Bitmap& bitmap, ImageFormat forma
             encoding.boxFormat = format == ImageFormat::Jp2;
             return EncodeJpeg2000(bitmap, encoding);
         }
+        case ImageFormat::Gif:
+            return Error{"GIF images cannot be written."};
         case ImageFormat::Png:
         case ImageFormat::Jpeg:
-        case ImageFormat::Gif:
         case ImageFormat::Tiff:
             return detail::EncodeWithQt(bitmap, format, options.jpegQuality);
         case ImageFormat::Unknown:

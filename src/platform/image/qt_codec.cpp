@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/image/qimage_bridge.h"
+#include "platform/image/resolution.h"
 
 namespace image::detail {
 namespace {
@@ -17,8 +18,6 @@ const char* QtFormatName(ImageFormat format) {
             return "png";
         case ImageFormat::Jpeg:
             return "jpeg";
-        case ImageFormat::Gif:
-            return "gif";
         case ImageFormat::Tiff:
             return "tiff";
         default:
@@ -28,10 +27,6 @@ const char* QtFormatName(ImageFormat format) {
 
 Error Fail(ImageFormat format, const QString& why) {
     return Error{std::string(FormatName(format)) + " image: " + why.toStdString() + "."};
-}
-
-float DotsPerInch(int dotsPerMetre) {
-    return dotsPerMetre > 0 ? static_cast<float>(dotsPerMetre * 0.0254) : 0.0f;
 }
 
 IndexedImage ToIndexed(const QImage& qimage) {
@@ -82,8 +77,11 @@ Result<DecodedImage> DecodeWithQt(std::span<const std::uint8_t> bytes, ImageForm
     }
     DecodedImage decoded;
     decoded.format = format;
-    decoded.dpiX = DotsPerInch(qimage.dotsPerMeterX());
-    decoded.dpiY = DotsPerInch(qimage.dotsPerMeterY());
+    // The reader reports a default resolution for files that store none.
+    if (const std::optional<Resolution> stored = StoredResolution(bytes, format)) {
+        decoded.dpiX = stored->dpiX;
+        decoded.dpiY = stored->dpiY;
+    }
     const bool palette = qimage.format() == QImage::Format_Indexed8 ||
                          qimage.format() == QImage::Format_Mono ||
                          qimage.format() == QImage::Format_MonoLSB;
@@ -97,7 +95,7 @@ Result<DecodedImage> DecodeWithQt(std::span<const std::uint8_t> bytes, ImageForm
 Result<std::vector<std::uint8_t>> EncodeWithQt(const Bitmap& bitmap, ImageFormat format,
                                                int quality) {
     const char* name = QtFormatName(format);
-    if (!name || format == ImageFormat::Gif) {
+    if (!name) {
         return Error{std::string(FormatName(format)) + " images cannot be written."};
     }
     const QImage qimage = ToQImage(bitmap);

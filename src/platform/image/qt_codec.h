@@ -1,5 +1,5 @@
 #pragma once
-// PNG, JPEG, GIF and TIFF through Qt's image readers and writers. Private to this folder: callers
+// PNG, JPEG and TIFF through Qt's image readers and writers. Private to this folder: callers
 // use Decode and Encode of codec.h.
 
 #include <cstdint>

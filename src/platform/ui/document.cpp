@@ -314,6 +314,12 @@ DocTemplate::~DocTemplate() {
     CloseAllDocuments();
 }
 
+void DocTemplate::LoadTemplate() {
+    if (!menu_) {
+        menu_ = Resources::Get().LoadMenu(resourceId_);
+    }
+}
+
 std::string DocTemplate::DocString(DocStringIndex index) const {
     const std::string s = LoadString(resourceId_);
     std::size_t start = 0;

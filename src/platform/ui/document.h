@@ -159,12 +159,18 @@ class DocTemplate : public CommandTarget {
     // Whether a file name matches the template's filter pattern (case ignored).
     bool MatchesFile(const std::filesystem::path& path) const;
 
+    // Loads what the template shows: its menu (the menu with the template's id), which the
+    // main frame shows while a frame of this template is active. The application calls it
+    // when the template is added.
+    virtual void LoadTemplate();
+    std::shared_ptr<Menu> SharedMenu() const { return menu_; }
+
     // Opens the file, or makes a new document for an empty path, with a frame and a view in
     // the application's main frame. Failures are shown to the user and give null.
-    Document* OpenDocumentFile(const std::filesystem::path& path, bool makeVisible = true);
+    virtual Document* OpenDocumentFile(const std::filesystem::path& path, bool makeVisible = true);
     // A new frame (with its view) on the document; other is a frame to copy the size of.
-    ChildFrame* CreateNewFrame(Document& document, ChildFrame* other);
-    void InitialUpdateFrame(ChildFrame& frame, Document& document, bool makeVisible = true);
+    virtual ChildFrame* CreateNewFrame(Document& document, ChildFrame* other);
+    virtual void InitialUpdateFrame(ChildFrame& frame, Document& document, bool makeVisible = true);
     // Closes every document of this template (asks nothing).
     void CloseAllDocuments();
     bool SaveAllModified();
@@ -174,6 +180,7 @@ class DocTemplate : public CommandTarget {
   private:
     std::uint32_t resourceId_;
     DocTemplateClasses classes_;
+    std::shared_ptr<Menu> menu_;
     std::vector<std::unique_ptr<Document>> documents_;
     int untitledCount_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/mdi.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
@@ -18,7 +19,7 @@ namespace {
 // Files dropped on the main frame are opened through the application.
 class DropFilter : public QObject {
   public:
-    using QObject::QObject;
+    DropFilter(MdiFrame* frame, QWidget* parent) : QObject(parent), frame_(frame) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::DragEnter) {
             auto* e = static_cast<QDragEnterEvent*>(event);
@@ -28,17 +29,21 @@ class DropFilter : public QObject {
             }
         } else if (event->type() == QEvent::Drop) {
             auto* e = static_cast<QDropEvent*>(event);
-            Application* app = Application::Current();
+            std::vector<std::filesystem::path> files;
             for (const QUrl& url : e->mimeData()->urls()) {
-                if (url.isLocalFile() && app != nullptr) {
-                    app->OpenDocumentFile(url.toLocalFile().toStdString());
+                if (url.isLocalFile()) {
+                    files.emplace_back(url.toLocalFile().toStdString());
                 }
             }
             e->acceptProposedAction();
+            frame_->OnDropFiles(files);
             return true;
         }
         return false;
     }
+
+  private:
+    MdiFrame* frame_;
 };
 
 }  // namespace
@@ -103,9 +108,21 @@ void MdiFrame::DragAcceptFiles(bool accept) {
     widget()->setAcceptDrops(accept);
     static const char* kName = "zenorDropFilter";
     if (accept && widget()->findChild<QObject*>(kName) == nullptr) {
-        auto* filter = new DropFilter(widget());
+        auto* filter = new DropFilter(this, widget());
         filter->setObjectName(kName);
         widget()->installEventFilter(filter);
+    }
+}
+
+void MdiFrame::OnDropFiles(const std::vector<std::filesystem::path>& files) {
+    BringToTop();
+    if (widget() != nullptr) {
+        widget()->activateWindow();
+    }
+    if (Application* app = Application::Current()) {
+        for (const auto& file : files) {
+            app->OpenDocumentFile(file);
+        }
     }
 }
 
@@ -138,6 +155,24 @@ void MdiFrame::ActivateChild(ChildFrame& child) {
     }
 }
 
+void MdiFrame::SetDefaultMenu(std::shared_ptr<Menu> menu) {
+    defaultMenu_ = std::move(menu);
+    ShowMenuOf(active_);
+}
+
+// The active frame's template menu stands in for the default menu while the frame is active.
+void MdiFrame::ShowMenuOf(ChildFrame* child) {
+    Document* doc = child != nullptr ? child->GetActiveDocument() : nullptr;
+    std::shared_ptr<Menu> menu =
+        doc != nullptr && doc->Template() != nullptr ? doc->Template()->SharedMenu() : nullptr;
+    if (!menu) {
+        menu = defaultMenu_;
+    }
+    if (menu != GetMenu()) {
+        SetMenu(menu);
+    }
+}
+
 void MdiFrame::OnChildActivated(QMdiSubWindow* sub) {
     ChildFrame* next = nullptr;
     for (ChildFrame* c : ChildFrames()) {
@@ -145,12 +180,14 @@ void MdiFrame::OnChildActivated(QMdiSubWindow* sub) {
             next = c;
         }
     }
-    if (next == nullptr || next == active_) {
+    // A frame still being built (it has no view yet) becomes active once it is complete.
+    if (next == nullptr || next == active_ || next->GetActiveView() == nullptr) {
         return;
     }
     View* before = active_ != nullptr ? active_->GetActiveView() : nullptr;
     View* after = next->GetActiveView();
     active_ = next;
+    ShowMenuOf(next);
     if (before != nullptr && before != after) {
         before->OnActivateView(false, after, before);
     }
@@ -196,6 +233,7 @@ QWidget* ChildFrame::CreateWidget(QWidget*) {
     auto* inner = new WindowWidget(this, nullptr);
     sub_->setWidget(inner);
     sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub_->setWindowIcon(QApplication::windowIcon());
     main_->MdiArea()->addSubWindow(sub_);
     return inner;
 }
@@ -245,6 +283,9 @@ void ChildFrame::OnClose() {
 void ChildFrame::PostNcDestroy() {
     if (main_ != nullptr && main_->active_ == this) {
         main_->active_ = nullptr;
+        if (main_->Exists()) {
+            main_->ShowMenuOf(nullptr);
+        }
     }
     if (sub_) {
         sub_->setWidget(nullptr);

@@ -3,6 +3,8 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <filesystem>
+#include <vector>
 
 #include "platform/ui/frame_window.h"
 
@@ -26,8 +28,15 @@ class MdiFrame : public FrameWindow {
     void ActivateChild(ChildFrame& child);
     // The frame takes files dropped on it and opens them through the application.
     void DragAcceptFiles(bool accept = true);
+    // Files dropped on the frame: each is opened through the application, and the frame comes
+    // to the front.
+    virtual void OnDropFiles(const std::vector<std::filesystem::path>& files);
 
     void AppendRoute(std::vector<CommandTarget*>& route) override;
+
+    // The menu shown while no child frame is active, or the active one's template has none.
+    void SetDefaultMenu(std::shared_ptr<Menu> menu);
+    std::shared_ptr<Menu> DefaultMenu() const { return defaultMenu_; }
 
   protected:
     bool OnCreate() override;
@@ -36,6 +45,8 @@ class MdiFrame : public FrameWindow {
 
   private:
     friend class ChildFrame;
+    void ShowMenuOf(ChildFrame* child);
+    std::shared_ptr<Menu> defaultMenu_;
     void OnChildActivated(QMdiSubWindow* sub);
     QMdiArea* area_ = nullptr;
     ChildFrame* active_ = nullptr;

@@ -218,12 +218,18 @@ bool TranslateEvent(Window* w, QWidget* widget, QEvent* event, bool attached) {
             }
             Guarded("show", [&] { w->OnShow(event->type() == QEvent::Show); });
             return false;
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            Guarded("activate", [&] { w->OnActivate(event->type() == QEvent::WindowActivate); });
+            return false;
+        case QEvent::EnabledChange:
+            Guarded("enable", [&] { w->OnEnable(widget->isEnabled()); });
+            return false;
         case QEvent::FocusIn:
         case QEvent::FocusOut:
             Guarded("focus", [&] { w->OnFocus(event->type() == QEvent::FocusIn); });
             return false;
         default:
-            (void)widget;
             return false;
     }
 }
@@ -527,6 +533,13 @@ void Window::Show(bool show) {
     }
 }
 
+void Window::ShowNoActivate() {
+    if (widget_ != nullptr) {
+        widget_->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    }
+    Show(true);
+}
+
 bool Window::IsVisible() const {
     return widget_ != nullptr && widget_->isVisible();
 }
@@ -711,7 +724,7 @@ void Window::OnMessageId(MessageId id, std::function<LResult(WParam, LParam)> ha
     messageHandlers_[id] = std::move(handler);
 }
 
-LResult Window::WindowProc(const Message& m) {
+LResult Window::HandleMessage(const Message& m) {
     if (m.id == kCommandMessage) {
         bool handled = false;
         Guarded("command", [&] { handled = OnCommand(static_cast<CommandId>(m.wParam)); });
@@ -732,7 +745,7 @@ LResult Window::Send(MessageId id, WParam w, LParam l) {
     if (widget_ == nullptr) {
         return 0;
     }
-    return WindowProc({id, w, l});
+    return HandleMessage({id, w, l});
 }
 
 void Window::Post(MessageId id, WParam w, LParam l) {

@@ -120,6 +120,8 @@ class Window : public CommandTarget {
 
     void Show(bool show = true);
     void Hide() { Show(false); }
+    // Shows a top-level window without taking the focus from the active one.
+    void ShowNoActivate();
     // Shown and every ancestor too.
     bool IsVisible() const;
     void Enable(bool enable = true);
@@ -153,7 +155,7 @@ class Window : public CommandTarget {
     static Window* GetCapture();
 
     // The message dispatcher: the message handlers, then OnMessage, then 0.
-    virtual LResult WindowProc(const Message& message);
+    virtual LResult HandleMessage(const Message& message);
 
   protected:
     // The widget the window is made of; the default is a plain widget that forwards events.
@@ -193,6 +195,10 @@ class Window : public CommandTarget {
     virtual void OnCaptureLost(Window* newOwner) { (void)newOwner; }
     virtual void OnShow(bool shown) { (void)shown; }
     virtual void OnFocus(bool gained) { (void)gained; }
+    // A top-level window became the active window, or stopped being it.
+    virtual void OnActivate(bool active) { (void)active; }
+    // The window was enabled or disabled.
+    virtual void OnEnable(bool enabled) { (void)enabled; }
     // A command sent to this window; the default runs it along the window's route. Answer
     // whether it was handled.
     virtual bool OnCommand(CommandId id) { return ExecuteCommand(id); }

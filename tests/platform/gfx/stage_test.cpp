@@ -2,6 +2,7 @@
 // draws one full-target quad of pre-transformed vertices and reads its centre.
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/gfx/device_fixture.h"
 
@@ -124,27 +125,111 @@ TEST_F(StageTest, EachOperationAndArgument) {
     }
 }
 
-// The bump stage's (du, dv) moves the next stage's coordinates by its 2 x 2 matrix.
+// Both textures are new, so both are uploaded during the same draw.
+TEST_F(StageTest, EachStageSamplesItsOwnTexture) {
+    device().SetTexture(0, MakeTexture(1, 1, {0xFFFF0000}));
+    device().SetTexture(1, MakeTexture(1, 1, {0xFF808080}));
+    Apply(0, Same(TextureOp::SelectArg1, kTex, kCur));
+    Apply(1, Same(TextureOp::Modulate, kTex, kCur));
+    DrawScreenQuad(kDiffuse, 0.5f, 0.5f, 0.5f, 0.5f);
+    EXPECT_TRUE(NearColor(Centre(), 0xFF800000));
+}
+
+// A 4 x 4 texture drawn onto 2 x 2 pixels is read from its 2 x 2 level.
+TEST_F(StageTest, MinifiedTexturesReadTheirSmallerLevels) {
+    std::shared_ptr<Texture> texture;
+    ASSERT_EQ(device().CreateTexture(4, 4, 0, 0, Format::A8R8G8B8, Pool::Managed, &texture),
+              base::kOk);
+    const Color colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (std::uint32_t level = 0; level < texture->LevelCount(); ++level) {
+        LockedRect locked;
+        texture->LockRect(level, &locked);
+        SurfaceDesc desc;
+        texture->GetLevelDesc(level, &desc);
+        for (std::uint32_t i = 0; i < desc.width * desc.height; ++i) {
+            static_cast<Color*>(locked.bits)[i] = colours[level];
+        }
+        texture->UnlockRect(level);
+    }
+    device().SetTexture(0, texture);
+    device().SetSamplerState(0, SamplerState::MipFilter, TextureFilter::Point);
+    Apply(0, Same(TextureOp::SelectArg1, kTex, kCur));
+    DrawFan<ScreenVertex>({{-0.5f, -0.5f, 0, 1, kDiffuse, 0, 0},
+                           {1.5f, -0.5f, 0, 1, kDiffuse, 1, 0},
+                           {1.5f, 1.5f, 0, 1, kDiffuse, 1, 1},
+                           {-0.5f, 1.5f, 0, 1, kDiffuse, 0, 1}},
+                          kScreenFvf);
+    EXPECT_EQ(Read().at(0, 0), colours[1]);
+    device().SetSamplerState(0, SamplerState::MipFilter, TextureFilter::None);
+    DrawFan<ScreenVertex>({{-0.5f, -0.5f, 0, 1, kDiffuse, 0, 0},
+                           {1.5f, -0.5f, 0, 1, kDiffuse, 1, 0},
+                           {1.5f, 1.5f, 0, 1, kDiffuse, 1, 1},
+                           {-0.5f, 1.5f, 0, 1, kDiffuse, 0, 1}},
+                          kScreenFvf);
+    EXPECT_EQ(Read().at(0, 0), colours[0]);
+}
+
+// The bump stage's (du, dv) moves the next stage's coordinates by its 2 x 2 matrix, in each
+// bump format: here du is full scale and dv zero.
 TEST_F(StageTest, BumpMappingPerturbsTheNextStage) {
-    std::shared_ptr<Texture> bump;
-    ASSERT_EQ(device().CreateTexture(1, 1, 1, 0, Format::V8U8, Pool::Managed, &bump), base::kOk);
-    LockedRect locked;
-    bump->LockRect(0, &locked);
-    static_cast<std::int8_t*>(locked.bits)[0] = 127;  // du = 1
-    static_cast<std::int8_t*>(locked.bits)[1] = 0;    // dv = 0
-    bump->UnlockRect(0);
-    device().SetTexture(0, bump);
+    struct Case {
+        Format format;
+        std::vector<std::uint8_t> texel;
+    };
+    const Case cases[] = {
+        {Format::V8U8, {127, 0}},
+        {Format::L6V5U5, {15, 0}},  // u = 15 in bits 0-4
+        {Format::X8L8V8U8, {127, 0, 127, 0}},
+    };
     device().SetTexture(1, RedGreen());
     Apply(0, Stage{TextureOp::BumpEnvMap, kTex, kCur});
     Apply(1, Same(TextureOp::SelectArg1, kTex, kCur));
-    device().SetTextureStageStateFloat(0, StageState::BumpEnvMat00, 0.5f);
-    device().SetTextureStageStateFloat(0, StageState::BumpEnvMat11, 0.5f);
-    DrawScreenQuad(kDiffuse, 0.25f, 0.5f, 0.25f, 0.5f);
-    EXPECT_TRUE(NearColor(Centre(), 0xFF00FF00)) << "u 0.25 + 0.5 x 1 lands on green";
-    device().SetTextureStageStateFloat(0, StageState::BumpEnvMat00, 0.0f);
-    DrawScreenQuad(kDiffuse, 0.25f, 0.5f, 0.25f, 0.5f);
-    EXPECT_TRUE(NearColor(Centre(), 0xFFFF0000));
+    for (const Case& c : cases) {
+        std::shared_ptr<Texture> bump;
+        ASSERT_EQ(device().CreateTexture(1, 1, 1, 0, c.format, Pool::Managed, &bump), base::kOk);
+        LockedRect locked;
+        bump->LockRect(0, &locked);
+        std::memcpy(locked.bits, c.texel.data(), c.texel.size());
+        bump->UnlockRect(0);
+        device().SetTexture(0, bump);
+        device().SetTextureStageStateFloat(0, StageState::BumpEnvMat00, 0.5f);
+        DrawScreenQuad(kDiffuse, 0.25f, 0.5f, 0.25f, 0.5f);
+        EXPECT_TRUE(NearColor(Centre(), 0xFF00FF00))
+            << "u 0.25 + 0.5 x 1 lands on green, format " << static_cast<int>(c.format);
+        device().SetTextureStageStateFloat(0, StageState::BumpEnvMat00, 0.0f);
+        DrawScreenQuad(kDiffuse, 0.25f, 0.5f, 0.25f, 0.5f);
+        EXPECT_TRUE(NearColor(Centre(), 0xFFFF0000));
+    }
     EXPECT_EQ(device().ValidateDevice(nullptr), base::kOk);
+}
+
+TEST_F(StageTest, ColourFormatsSampleAsTheirChannelsSay) {
+    struct Case {
+        Format format;
+        std::vector<std::uint8_t> texel;  // as it lies in memory
+        Color expected;
+    };
+    const Case cases[] = {
+        {Format::A8R8G8B8, {0x00, 0x00, 0xFF, 0x80}, 0x80FF0000},
+        {Format::X8R8G8B8, {0x00, 0x00, 0xFF, 0x00}, 0xFFFF0000},
+        {Format::R8G8B8, {0xFF, 0x00, 0x00}, 0xFF0000FF},
+        {Format::R5G6B5, {0xE0, 0x07}, 0xFF00FF00},
+        {Format::A1R5G5B5, {0x00, 0x7C}, 0x00FF0000},
+        {Format::X1R5G5B5, {0x1F, 0x00}, 0xFF0000FF},
+    };
+    Apply(0, Same(TextureOp::SelectArg1, kTex, kCur));
+    for (const Case& c : cases) {
+        std::shared_ptr<Texture> texture;
+        ASSERT_EQ(device().CreateTexture(1, 1, 1, 0, c.format, Pool::Managed, &texture), base::kOk);
+        LockedRect locked;
+        texture->LockRect(0, &locked);
+        ASSERT_EQ(static_cast<std::size_t>(locked.pitch), c.texel.size());
+        std::memcpy(locked.bits, c.texel.data(), c.texel.size());
+        texture->UnlockRect(0);
+        device().SetTexture(0, texture);
+        DrawScreenQuad(kDiffuse, 0.5f, 0.5f, 0.5f, 0.5f);
+        EXPECT_TRUE(NearColor(Centre(), c.expected)) << static_cast<int>(c.format);
+    }
 }
 
 TEST_F(StageTest, ValidationNamesUnsupportedSetUps) {

@@ -146,6 +146,21 @@ TEST(MultisampleTest, BackBufferIsResolvedAndPickingTargetsStayExact) {
         0)
         << "the edge is smoothed";
 
+    // A texture target keeps the multisampled depth buffer set; it draws with its own.
+    std::shared_ptr<Texture> texture;
+    ASSERT_EQ(device->CreateTexture(32, 32, 1, usage::kRenderTarget, Format::A8R8G8B8,
+                                    Pool::Default, &texture),
+              base::kOk);
+    device->SetRenderTarget(texture->GetSurfaceLevel(0));
+    draw();
+    {
+        LockedRect locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, lock::kReadOnly), base::kOk);
+        EXPECT_EQ(static_cast<const Color*>(locked.bits)[0], kRed);
+        EXPECT_EQ(static_cast<const Color*>(locked.bits)[32 * 32 - 1], kBlack);
+        texture->UnlockRect(0);
+    }
+
     std::shared_ptr<Surface> target, depth;
     ASSERT_EQ(device->CreateRenderTarget(32, 32, Format::A8R8G8B8, 0, true, &target), base::kOk);
     ASSERT_EQ(device->CreateDepthStencilSurface(32, 32, Format::D24S8, 0, &depth), base::kOk);
@@ -272,6 +287,29 @@ TEST(DeviceThreadTest, CreatedAndResetOnOneThreadDrawnOnAnother) {
     ASSERT_EQ(device->Present(nullptr, nullptr, &target), base::kOk);
     EXPECT_EQ(target.pixels.width, 12);
     EXPECT_EQ(target.pixels.at(11, 7), kBlue);
+}
+
+// Two devices (one per scripted adapter) each draw with their own context, in turns.
+TEST(DeviceThreadTest, TwoDevicesDrawInTurns) {
+    std::string error;
+    auto driver = Driver::Open(&error);
+    ASSERT_TRUE(driver) << error;
+    driver->SetAdapters({driver->RealAdapter(), driver->RealAdapter()});
+    std::unique_ptr<Device> devices[2];
+    for (unsigned i = 0; i < 2; ++i) {
+        PresentParameters parameters;
+        parameters.backBufferWidth = 4;
+        parameters.backBufferHeight = 4;
+        ASSERT_EQ(driver->CreateDevice(i, DeviceType::Hardware, 0, parameters, &devices[i]),
+                  base::kOk);
+    }
+    devices[0]->Clear({}, clear::kTarget, kRed, 1, 0);
+    devices[1]->Clear({}, clear::kTarget, kBlue, 1, 0);
+    CaptureTarget first, second;
+    ASSERT_EQ(devices[0]->Present(nullptr, nullptr, &first), base::kOk);
+    ASSERT_EQ(devices[1]->Present(nullptr, nullptr, &second), base::kOk);
+    EXPECT_EQ(first.pixels.at(1, 1), kRed);
+    EXPECT_EQ(second.pixels.at(1, 1), kBlue);
 }
 
 TEST(DeviceLifetimeTest, ResourcesOutliveTheirDevice) {

@@ -6,14 +6,12 @@
 
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
+#include "platform/image/colours.h"
 
 namespace image {
 namespace {
 
-constexpr Argb kRed = MakeArgb(255, 255, 0, 0);
-constexpr Argb kGreen = MakeArgb(255, 0, 255, 0);
-constexpr Argb kBlue = MakeArgb(255, 0, 0, 255);
-constexpr Argb kWhite = MakeArgb(255, 255, 255, 255);
+using namespace image::testing;
 
 // A file header and a 40-byte info header, as written by hand from the format's tables.
 void WriteHeaders(base::ByteWriter& out, std::uint32_t pixelOffset, int width, int height, int bits,

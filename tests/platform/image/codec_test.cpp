@@ -10,6 +10,7 @@
 
 #include "platform/image/codec_table.h"
 #include "platform/image/jpeg2000.h"
+#include "platform/image/resolution.h"
 
 namespace image {
 namespace {
@@ -156,7 +157,7 @@ TEST(Codec, Jpeg2000ReportsItsComponentsAndCanKeepAlpha) {
     EXPECT_FALSE(ReadJpeg2000Info(std::vector<std::uint8_t>{0xFF, 0x4F, 0xFF, 0x51, 0, 0}));
 }
 
-TEST(Codec, ReadsAGifWithTransparency) {
+TEST(Codec, ReadsAGifWithItsPaletteAndTransparency) {
     // 2 x 1, two global colours (red, blue), index 1 transparent; the LZW codes clear, 0, 1,
     // end at 3 bits each pack into 0x44 0x0A.
     const std::vector<std::uint8_t> gif = {
@@ -168,12 +169,14 @@ TEST(Codec, ReadsAGifWithTransparency) {
         0x3B,
     };
     EXPECT_EQ(SniffFormat(gif), ImageFormat::Gif);
-    Result<DecodedImage> decoded = Decode(gif);
+    Result<DecodedImage> decoded = Decode(gif, {.keepPalette = true});
     ASSERT_TRUE(decoded) << decoded.error();
     EXPECT_EQ(decoded->format, ImageFormat::Gif);
     EXPECT_EQ(decoded->bitmap.width, 2);
     EXPECT_EQ(decoded->bitmap.at(0, 0), MakeArgb(255, 255, 0, 0));
-    EXPECT_EQ(AlphaOf(decoded->bitmap.at(1, 0)), 0);
+    EXPECT_EQ(decoded->bitmap.at(1, 0), MakeArgb(0, 0, 0, 255));
+    ASSERT_TRUE(decoded->indexed);
+    EXPECT_EQ(decoded->indexed->indices, (std::vector<std::uint8_t>{0, 1}));
     std::vector<std::uint8_t> cut = gif;
     cut.resize(cut.size() - 4);
     EXPECT_FALSE(Decode(cut));
@@ -200,6 +203,30 @@ TEST(Codec, KeepsPngPalettesOnRequest) {
     EXPECT_EQ(decoded->bitmap.at(0, 0), MakeArgb(0, 0, 255, 0));
     EXPECT_EQ(ApplyPalette(*decoded->indexed).pixels, decoded->bitmap.pixels);
     EXPECT_FALSE(Decode(bytes)->indexed);
+}
+
+TEST(Codec, ReportsOnlyTheResolutionAFileStores) {
+    QImage qimage(2, 2, QImage::Format_ARGB32);
+    qimage.fill(Qt::red);
+    qimage.setDotsPerMeterX(11811);  // 300 dots per inch
+    qimage.setDotsPerMeterY(3937);   // 100
+    for (const char* format : {"png", "jpeg", "tiff"}) {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(qimage.save(&buffer, format)) << format;
+        Result<DecodedImage> decoded = Decode({reinterpret_cast<const std::uint8_t*>(data.data()),
+                                               static_cast<std::size_t>(data.size())});
+        ASSERT_TRUE(decoded) << format << ": " << decoded.error();
+        EXPECT_NEAR(decoded->dpiX, 300, 0.5) << format;
+        EXPECT_NEAR(decoded->dpiY, 100, 0.5) << format;
+    }
+    // A JFIF header with units 0 gives only an aspect ratio.
+    const std::vector<std::uint8_t> aspectOnly = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I',
+                                                  'F',  0,    1,    1,    0, 0,  1,   0,   1};
+    EXPECT_FALSE(detail::StoredResolution(aspectOnly, ImageFormat::Jpeg));
+    Result<std::vector<std::uint8_t>> tga = Encode(TestImage(), ImageFormat::Tga);
+    EXPECT_EQ(Decode(*tga)->dpiX, 0);
 }
 
 TEST(Codec, SniffsByContent) {

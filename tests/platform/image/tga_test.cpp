@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/byte_writer.h"
+#include "platform/image/colours.h"
 
 namespace image {
 namespace {
 
-constexpr Argb kRed = MakeArgb(255, 255, 0, 0);
-constexpr Argb kBlue = MakeArgb(255, 0, 0, 255);
+using namespace image::testing;
 
 void WriteHeader(base::ByteWriter& out, std::uint8_t type, int width, int height, int bits,
                  std::uint8_t descriptor, std::uint16_t mapLength = 0, std::uint8_t mapBits = 0) {

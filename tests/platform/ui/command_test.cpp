@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <QIcon>
+
 #include "platform/ui/application.h"
 #include "platform/ui/document.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/status_bar.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
 
@@ -90,6 +96,25 @@ TEST_F(RoutingTest, TheViewsHandlerBeatsTheFrames) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"frame"}));
 }
 
+TEST_F(RoutingTest, ActiveTemplatesMenuStandsInForTheDefault) {
+    auto standard = Resources::Get().LoadMenu(12901);
+    main_.SetDefaultMenu(standard);
+    EXPECT_EQ(main_.GetMenu(), standard);
+    app_->Templates().front()->OpenDocumentFile({});
+    ASSERT_TRUE(main_.GetMenu());
+    EXPECT_EQ(main_.GetMenu(), app_->Templates().front()->SharedMenu());
+    EXPECT_EQ(main_.GetMenu()->Item(1).text, "&Sketch");
+    main_.ActiveChild()->Destroy();
+    EXPECT_EQ(main_.GetMenu(), standard);
+
+    StatusBar status;
+    ASSERT_TRUE(status.CreateStatusBar(main_));
+    main_.ShowPrompt(res::cmd::FileOpen);
+    EXPECT_EQ(status.PaneText(0), "Open an existing document.");
+    main_.ShowPrompt(0);
+    EXPECT_EQ(status.PaneText(0), "Ready");
+}
+
 TEST_F(RoutingTest, UpdatePassGreysUnhandledAndHidesUnavailable) {
     app_->Templates().front()->OpenDocumentFile({});
     std::shared_ptr<Menu> menu = Resources::Get().LoadMenu(12901);
@@ -130,6 +155,39 @@ TEST_F(RoutingTest, ModifiedDocumentAsksBeforeClosing) {
     EXPECT_TRUE(doc->CanCloseFrame(*frame));
 }
 
+TEST_F(RoutingTest, FilesComeFromTheCommandLineAndFromDrops) {
+    QTemporaryDir dir;
+    const std::string dropped = dir.filePath("dropped.SKT").toStdString();
+    const std::string given = dir.filePath("given.skt").toStdString();
+    for (const std::string& f : {dropped, given}) {
+        QFile file(QString::fromStdString(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(app_->ProcessCommandLine({"--verbose", given}));
+    main_.OnDropFiles({dropped});
+
+    std::vector<std::string> titles;
+    for (Document* d : app_->Templates().front()->Documents()) {
+        titles.push_back(d->Title());
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"given.skt", "dropped.SKT"}));
+    EXPECT_EQ(app_->RecentFiles().Files().front(), std::filesystem::path(dropped));
+    // Opening a file that is open already brings its document forward.
+    EXPECT_EQ(app_->OpenDocumentFile(given), app_->Templates().front()->Documents().front());
+    EXPECT_EQ(app_->Templates().front()->Documents().size(), 2u);
+
+    // A file that cannot be opened is reported and leaves nothing behind.
+    std::vector<std::string> shown;
+    SetMessageBoxScript([&](const MessageBoxRequest& r) {
+        shown.push_back(r.text);
+        return kIdOk;
+    });
+    EXPECT_EQ(app_->OpenDocumentFile(dir.filePath("missing.skt").toStdString()), nullptr);
+    EXPECT_EQ(app_->Templates().front()->Documents().size(), 2u);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("missing.skt could not be opened"), std::string::npos);
+}
+
 TEST_F(RoutingTest, TemplatesMatchFilesIgnoringCase) {
     const DocTemplate& t = *app_->Templates().front();
     EXPECT_EQ(t.DocString(DocTemplate::kFilterName), "Sketches");
@@ -160,6 +218,7 @@ TEST(Resources, PacksOverrideTheBuiltInTexts) {
     EXPECT_EQ(r.Text(res::str::AppTitle), "Zenor Renderer");
     EXPECT_FALSE(r.String(4711).has_value());
     EXPECT_FALSE(r.Image(res::img::BarClose, {32, 32}).isNull());
+    EXPECT_FALSE(r.Icon(res::img::AppIcon).pixmap(32, 32).isNull());
 
     std::string error;
     EXPECT_FALSE(r.AddPack(std::string(ZR_SOURCE_DIR) + "/tests/platform/ui/data/badpack", &error));

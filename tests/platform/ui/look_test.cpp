@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QProcess>
 #include <QWindow>
 
 #include "platform/ui/application.h"
@@ -61,6 +62,17 @@ TEST(Looks, SmallFrameAtTheCurrentScale) {
     main.ActiveChild()->Maximize(false);
     main.UpdateControlBars();
     testing::PumpUntil([] { return false; }, 300);
+
+    // A real key press runs the accelerator's command: Ctrl+N makes a second sketch.
+    main.widget()->activateWindow();
+    testing::PumpUntil([&] { return main.widget()->isActiveWindow(); });
+    QProcess xdotool;
+    xdotool.start("xdotool", {"key", "ctrl+n"});
+    testing::PumpUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 10000);
+    EXPECT_TRUE(
+        testing::PumpUntil([&] { return app.Templates().front()->Documents().size() == 2; }));
+    main.ActiveChild()->Destroy();
+    testing::PumpUntil([] { return false; }, 200);
 
     const qreal scale = main.widget()->devicePixelRatioF();
     const QImage shot = main.widget()->grab().toImage();

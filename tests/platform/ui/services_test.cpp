@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -10,6 +12,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/splitter.h"
 #include "platform/ui/ui_test_app.h"
 
 namespace ui {
@@ -111,6 +114,43 @@ TEST(Popup, ScriptChoosesAndTheOwnerGetsTheCommand) {
     EXPECT_EQ(ran, (std::vector<CommandId>{41}));
     EXPECT_EQ(greyed, (std::vector<bool>{false, true, false, true}));
     SetPopupScript({});
+}
+
+TEST(Splitter, PanesShareTheSpaceAndBarsDrag) {
+    testing::App();
+    Window host;
+    ASSERT_TRUE(host.Create(nullptr, {0, 0, 400, 300}, 1, kStylePopup | kStyleVisible));
+    SplitterWindow split;
+    ASSERT_TRUE(split.CreateStatic(&host, 2, 2));
+    split.SetColumnInfo(0, 100, 20);
+    split.SetRowInfo(0, 60, 10);
+    Window panes[4];
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(panes[i].Create(&split, {}, SplitterWindow::IdFromRowCol(i / 2, i % 2)));
+    }
+    split.RecalcLayout();
+    EXPECT_EQ(split.GetPane(1, 1), &panes[3]);
+    EXPECT_EQ(panes[0].RectInParent(), (Rect{0, 0, 100, 60}));
+    EXPECT_EQ(panes[3].RectInParent(), (Rect{105, 65, 400, 300}));
+
+    // An ideal size that leaves the last column less than its minimum gives way.
+    split.SetColumnInfo(1, 0, 50);
+    split.SetColumnInfo(0, 390, 20);
+    split.RecalcLayout();
+    EXPECT_EQ(panes[1].RectInParent().Width(), 50);
+    split.SetColumnInfo(0, 100, 20);
+
+    auto mouse = [&](QEvent::Type type, int x, int y, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(x, y), QPointF(x, y), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(split.widget(), &e);
+    };
+    mouse(QEvent::MouseButtonPress, 102, 150, Qt::LeftButton);
+    mouse(QEvent::MouseMove, 202, 150, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 202, 150, Qt::NoButton);
+    EXPECT_EQ(split.ColumnIdeal(0), 202);
+    EXPECT_EQ(panes[2].RectInParent(), (Rect{0, 65, 202, 300}));
+    EXPECT_FALSE(split.HasCapture());
+    EXPECT_FALSE(SplitterWindow().CreateStatic(&host, 0, 2));
 }
 
 }  // namespace
