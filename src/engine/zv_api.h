@@ -10,10 +10,30 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/filter_plugin.h"
-#include "platform/base/result.h"
+#include <string>
 
+#include "engine/core/engine_root.h"
+#include "engine/core/start_params.h"
+#include "engine/filter_plugin.h"
+#include "engine/loaders/loader.h"
+#include "engine/resources/background_blob.h"
+#include "engine/resources/material_desc.h"
+#include "engine/resources/texture_sources.h"
+#include "platform/base/result.h"
+#include "platform/base/zoru_vector.h"
+#include "platform/gfx/types.h"
+#include "platform/image/bitmap.h"
+#include "platform/math/types.h"
+
+class Material_;
+class Model_;
+class Object_;
 class PSFilter_;
+class Texture_;
+class View_;
+struct ExtraRecord;
+struct PlaneSettings;
+struct ViewDesc;
 
 // --- Image filter plug-ins -------------------------------------------------------------------
 
@@ -40,3 +60,335 @@ base::HResult ZVApplyImageFilter(PSFilter_* filter, std::uint8_t reuseParameters
 base::HResult ZVFreeString(char** text);
 // Frees an array and nulls the pointer; S_OK for a null array.
 base::HResult ZVFreeArray(std::uint8_t** array);
+
+// --- Engine root and life cycle ---------------------------------------------------------------
+
+// Zero is the default of every field.
+base::HResult ZVInitStartParams(StartParams* params);
+// The first start builds the engine (null: all defaults); later ones only count and return the
+// first one's result. kOk when the device layer started, else its status (0xFFFFFFFF: no
+// driver, 0xFFFFFFFE: no usable adapter or device); a failed start still has to be stopped.
+base::HResult ZVStart(const StartParams* params);
+// kFail when no engine runs; the stop that matches the last start destroys the engine.
+base::HResult ZVStop();
+// Marks every device for a reset to its window before its next frame.
+base::HResult ZVResetDevices();
+// The main back buffer's width and height.
+base::HResult ZVGetDeviceInfo(std::uint32_t* width, std::uint32_t* height);
+// Exchanges the process-wide option byte with the caller's; needs no started engine.
+base::HResult ZVSwapGlobalOption(std::uint8_t* option);
+
+// Storage for 4 x 4 float matrices on 16-byte boundaries; null when memory is exhausted.
+math::Mat4* AllocAlignedMatrix();
+math::Mat4* AllocAlignedMatrixArray(std::size_t count);
+void FreeAlignedMatrix(math::Mat4* matrix);
+
+// --- Counted objects --------------------------------------------------------------------------
+
+// AddRef accepts null. Release takes the address of the handle (null address: kInvalidArg),
+// drops one reference when the handle is set and always nulls it.
+base::HResult ZVTextureAddRef(Texture_* texture);
+base::HResult ZVMaterialAddRef(Material_* material);
+base::HResult ZVReleaseTexture(Texture_** texture);
+base::HResult ZVReleaseMaterial(Material_** material);
+// Releases each non-null part of an array the engine handed out, then the array.
+base::HResult ZVReleasePartArray(LoadedPart_*** parts, std::uint32_t count);
+base::HResult ZVFreeBlob(std::uint8_t** blob);
+base::HResult ZVFreePointerArray(const void*** array);
+
+// --- Loaders and the loaded-part cache --------------------------------------------------------
+
+// Registers a loader of a kind, first in the list with `priority`.
+base::HResult ZVCreateLoader(std::uint32_t kind, const LoaderDescStruct_TYP* desc,
+                             std::uint8_t priority, Loader_** loader);
+base::HResult ZVReleaseLoader(Loader_** loader);
+// Parked parts of the kind are dropped and its cached blocks are no longer found.
+base::HResult ZVRemoveFromLoadCache(std::uint32_t kind);
+// Option 0 keeps loaded file bytes in memory; an index from 5 on is kInvalidArg.
+base::HResult ZVSetEngineOption(std::uint32_t index, std::uint8_t value);
+// The part's block: its size, its bytes (null once freed) and its resolved name, each optional;
+// all zero for a part without a block.
+base::HResult ZVGetLoadedPartData(LoadedPart_* part, std::uint32_t* size, const std::uint8_t** data,
+                                  const char** resolvedName);
+base::HResult ZVSetLoadedPartName(LoadedPart_* part, const char* name);
+// Copies of the requested and the resolved name (free with ZVFreeTextureFileName).
+base::HResult ZVGetTextureFileName(LoadedPart_* part, char** requestName, char** resolvedName);
+base::HResult ZVFreeTextureFileName(char** requestName, char** resolvedName);
+// Installs the callback that hears of every texture and material made from loaded data; kFail
+// when one is installed and the new one is not null (null clears it).
+base::HResult ZVSetTextureWriteProtectCallback(PartCreatedCallback callback);
+// A copy of the name the part was loaded under (free with ZVFreeString).
+base::HResult ZVGetPartSourceName(LoadedPart_* part, char** name);
+base::HResult ZVSetPartUserObject(LoadedPart_* part, std::uint32_t key, PartUserObject* object);
+base::HResult ZVGetPartUserObject(LoadedPart_* part, std::uint32_t key, PartUserObject** object);
+
+// --- Textures ---------------------------------------------------------------------------------
+
+base::HResult ZVCreateTextureFromFile(const char* fileName, const TextureLoadParams* params,
+                                      Texture_** texture);
+base::HResult ZVCreateTextureFromMemory(const std::uint8_t* bytes, std::uint32_t size,
+                                        const TextureLoadParams* params, Texture_** texture,
+                                        const char* name);
+// As ZVCreateTextureFromMemory; 8-bit bitmap files come out upside down.
+base::HResult ZVCreateTextureFromImageMemory(const std::uint8_t* bytes, std::uint32_t size,
+                                             const TextureLoadParams* params, Texture_** texture,
+                                             const char* name);
+base::HResult ZVCreateTextureFromBitmap(const image::Bitmap* bitmap,
+                                        const TextureLoadParams* params, Texture_** texture,
+                                        const char* name);
+base::HResult ZVCreateTextureFromPixels(const void* pixels, const std::uint32_t* palette,
+                                        std::uint32_t width, std::uint32_t height,
+                                        const TextureLoadParams* params, Texture_** texture,
+                                        const char* name);
+// A 1 x 1 texture of the colour 0x00BBGGRR, shared by name.
+base::HResult ZVCreateTextureFromLoaderData(std::uint32_t colour, Texture_** texture,
+                                            const char* name);
+// Format 60 (V8U8), 61 (L6V5U5) or 62 (X8L8V8U8).
+base::HResult ZVCreateBumpMapTexture(Texture_* texture, Texture_** bumpMap, std::uint32_t format);
+base::HResult ZVGetTextureSize(Texture_* texture, std::uint32_t* width, std::uint32_t* height);
+base::HResult ZVTextureHasAlpha(Texture_* texture, std::uint8_t* hasAlpha);
+base::HResult ZVSetTextureWriteProtect(Texture_* texture, std::uint8_t protect);
+base::HResult ZVGetTextureWriteProtect(Texture_* texture, std::uint8_t* protect);
+// Whether the source turned the image upside down.
+base::HResult ZVGetTextureFlag(Texture_* texture, std::uint8_t* flipped);
+base::HResult ZVGetTextureImage(Texture_* texture, image::Bitmap* bitmap);
+// The texture search path: ";"-separated directories (null clears them) and the recursive flag.
+base::HResult ZVSetTextureDirectory(const char* directories, std::uint8_t recursive);
+
+// --- Material descriptions (no started engine needed) -----------------------------------------
+
+base::HResult ZVCreateMaterialDesc(Material_* material, MaterialDesc** desc);
+base::HResult ZVGetMaterialDesc(Material_* material, MaterialDesc* desc);
+base::HResult ZVCopyMaterialDesc(const MaterialDesc* source, MaterialDesc* destination);
+base::HResult ZVFreeMaterialDesc(MaterialDesc** desc);
+base::HResult ZVClearMaterialDesc(MaterialDesc* desc);
+base::HResult ZVCompareMaterialDescs(const MaterialDesc* a, const MaterialDesc* b,
+                                     std::uint8_t* equal);
+base::HResult ZVMaterialDescToBlob(const MaterialDesc* desc, std::uint8_t** blob,
+                                   std::uint32_t* size);
+base::HResult ZVMaterialDescFromBlob(const std::uint8_t* blob, std::uint32_t size,
+                                     MaterialDesc** desc);
+base::HResult ZVMaterialDescFromBlobInPlace(const std::uint8_t* blob, std::uint32_t size,
+                                            MaterialDesc* desc);
+
+// --- Materials --------------------------------------------------------------------------------
+
+base::HResult ZVCreateMaterial(float r, float g, float b, float a, Material_** material);
+base::HResult ZVCreateMaterialFromD3D(const MaterialColours* colours, Texture_* baseTexture,
+                                      Material_** material);
+// The texture goes to the reflection map when `environment` is set, else to the base texture.
+base::HResult ZVCreateMaterialWithTextures(const MaterialColours* colours, Texture_* texture,
+                                           std::uint8_t keepColour, std::uint8_t option2,
+                                           std::uint8_t alphaTest, std::uint8_t environment,
+                                           Material_** material);
+base::HResult ZVCreateMaterialFromDesc(const MaterialDesc* desc, Material_** material);
+// A material blob file, or an image file as the base texture of a default material.
+base::HResult ZVCreateMaterialFromFile(const char* path, Material_** material);
+base::HResult ZVSetMaterialDesc(const MaterialDesc* desc, Material_* material);
+// Slots 0 base texture, 1 reflection map, 2 bump map, 3 bump source; others are ignored.
+base::HResult ZVGetMaterialTexture(Material_* material, std::uint32_t slot, Texture_** texture);
+base::HResult ZVSetMaterialTexture(Material_* material, std::uint32_t slot, Texture_* texture);
+base::HResult ZVCompareMaterials(Material_* a, Material_* b, std::uint8_t* same);
+base::HResult ZVGetMaterialFactor(Material_* material, std::uint8_t* transparent,
+                                  float* transparency);
+base::HResult ZVGetMaterialTimeBase(Material_* material, float* seconds);
+base::HResult ZVSetMaterialTimeBase(Material_* material, float seconds);
+base::HResult ZVSetMaterialDirectory(const char* directories, std::uint8_t recursive);
+base::HResult ZVGetTexEffectCount(std::uint32_t* count);
+base::HResult ZVGetTexEffectInfo(std::uint32_t index, std::uint32_t* count, const float** defaults,
+                                 const float** minimums, const float** maximums);
+
+// The material list blob "ZOMA". Texture names pass through `mapNames` when given.
+class MaterialNameMapper {
+  public:
+    virtual std::string MapTextureName(const std::string& name) = 0;
+
+  protected:
+    ~MaterialNameMapper() = default;
+};
+base::HResult ZVMaterialsToBlob(Material_* const* materials, std::uint32_t count,
+                                std::uint8_t** blob, std::uint32_t* size,
+                                MaterialNameMapper* mapNames);
+// An array of `count` material references (empty entries null), freed with ZVReleasePartArray.
+base::HResult ZVCreateMaterialsFromBlob(const std::uint8_t* blob, std::uint32_t size,
+                                        Material_*** materials, std::uint32_t* count,
+                                        std::uint32_t* consumed);
+// Pointers into the blob's name table (no copies), freed with ZVFreePointerArray.
+base::HResult ZVGetMaterialsBlobTextureNames(const std::uint8_t* blob, std::uint32_t size,
+                                             const char*** names, std::uint32_t* count);
+
+// --- Background blobs -------------------------------------------------------------------------
+
+base::HResult InitBackgroundSettings(BackgroundSettings* settings);
+// True when the magic matches and the blob fits its own sizes; `consumed` gets the bytes read.
+bool ZVLoadBackgroundBlob(const std::uint8_t* blob, std::uint32_t size,
+                          BackgroundSettings* settings, std::uint32_t* consumed);
+// A new copy holding one reference of each of its textures.
+base::HResult ZVCopyBackgroundSettings(const BackgroundSettings* settings,
+                                       BackgroundSettings** copy);
+// Releases the texture references and frees the block; null is accepted.
+base::HResult ZVFreeBackgroundDesc(BackgroundSettings** settings);
+base::HResult ZVBackgroundSettingsToBlob(const BackgroundSettings* settings, std::uint8_t** blob,
+                                         std::uint32_t* size, BackgroundNameVisitor* visitor);
+base::HResult ZVCreateBackgroundHeader(const BackgroundSettings* settings, std::uint8_t** blob,
+                                       std::uint32_t* size);
+base::HResult ZVFillSettingsBlock(const std::uint8_t* record, std::uint32_t size,
+                                  BackgroundSettings* settings);
+
+// --- Models ------------------------------------------------------------------------------------
+
+base::HResult ZVModelAddRef(Model_* model);
+base::HResult ZVReleaseModel(Model_** model);
+base::HResult ZVGetModelPartCount(Model_* model, std::uint32_t* count);
+// The part's material with a reference added (null when it has none); kFail past the parts.
+base::HResult ZVGetModelPartMaterial(Model_* model, std::uint32_t part, Material_** material);
+// Replaces part i's material by a clone with template i applied, for i below both counts
+// (engine check; kInvalidArg for a count of 0).
+base::HResult ZVSetModelMaterials(Model_* model, Material_* const* templates, std::uint32_t count);
+base::HResult ZVGetModelBoundingBox(Model_* model, math::Vec3* min, math::Vec3* max);
+base::HResult ZVGetModelFlipFlag(Model_* model, std::uint8_t* flag);
+base::HResult ZVGetModelFlag(Model_* model, std::uint8_t* flag);
+// The model's light sources; with `records`, a copy (free with ZVFreeArray) in which a rotated
+// model's x and y are negated.
+base::HResult ZVGetModelLightSources(Model_* model, std::uint32_t* count, float** records);
+// Keeps a copy of a list of NUL-terminated names ended by an empty one (null: no list).
+base::HResult ZVSetModelNameList(Model_* model, const char* list);
+// Growth of the model's objects from the ratios a / b (width) and c / d (height) at time 0 to
+// full size at `endTime`.
+base::HResult ZVSetModelGrowth(Model_* model, float a, float b, float c, float d, float endTime);
+// "*.e3d;...": the file patterns of models the engine opens (with `extended`, also 3DS and
+// projects). The text is a fresh copy (free with ZVFreeString).
+base::HResult ZVGetSupportedFileFilter(std::uint8_t extended, char** text);
+
+// Extra records: copies in and out, or the blob form (see geometry/extra_record.h).
+base::HResult ZVSetModelExtraRecords(Model_* model, const ExtraRecord* records,
+                                     std::uint32_t count);
+base::HResult ZVSetModelExtraRecordsFromBlob(Model_* model, const std::uint8_t* blob,
+                                             std::uint32_t size);
+// Either pair of outputs may be null. Free records with ZVFreeModelExtraRecords, the blob with
+// ZVFreeBlob.
+base::HResult ZVGetModelExtraRecords(Model_* model, ExtraRecord** records, std::uint32_t* count,
+                                     std::uint8_t** blob, std::uint32_t* size);
+base::HResult ZVHasModelExtraRecords(Model_* model, std::uint8_t* has);
+base::HResult ZVFreeModelExtraRecords(std::uint32_t count, ExtraRecord** records,
+                                      std::uint8_t** second);
+// Moves each record's position by `matrix` and its flagged vectors as directions.
+base::HResult ZVTransformVertices(ExtraRecord* records, std::uint32_t count,
+                                  const math::Mat4* matrix);
+
+// Part planes and mirror planes.
+base::HResult ZVGetModelPartPlane(Model_* model, std::uint32_t part, std::uint32_t face,
+                                  math::Plane* plane);
+base::HResult ZVGetModelPartMirror(Model_* model, std::uint32_t part, std::uint32_t* kind,
+                                   PlaneSettings* settings);
+base::HResult ZVSetModelPartMirror(Model_* model, std::uint32_t part, std::uint32_t kind,
+                                   const PlaneSettings* settings);
+
+// Recomputes the normals so that faces meeting at up to `angle` radians share them (angles
+// below 0 or above 2 pi / 3 give pi / 6). With `smoothed` the result is a new model.
+base::HResult ZVSmoothModel(Model_* model, float angle, Model_** smoothed);
+// One model from the placed objects' geometry (limits 0 select 65280); with `mergeParts`, parts
+// of equal materials and planes become one. A count of 0 gives a null model and kOk.
+base::HResult ZVCreateModelFromSource(Object_* const* objects, std::uint32_t count,
+                                      std::uint32_t vertexLimit, std::uint32_t faceLimit,
+                                      Model_** model, std::uint8_t mergeParts);
+
+// --- Objects -----------------------------------------------------------------------------------
+
+// A new object placing the model (engine check).
+base::HResult ZVCreateObject(Model_* model, Object_** object, const math::Mat4* placement);
+base::HResult ZVCloneObject(Object_** clone, Object_* object);
+base::HResult ZVObjectAddRef(Object_* object);
+base::HResult ZVReleaseObject(Object_** object);
+base::HResult ZVGetObjectModel(Object_* object, Model_** model);
+
+// Placement: the caller's matrix, kept apart from the world matrix (which includes the
+// half-turn of a rotated model and the growth).
+base::HResult ZVSetObjectTransform(Object_* object, const math::Mat4* placement);
+base::HResult ZVSetObjectTransformRaw(Object_* object, const math::Mat4* placement);
+base::HResult ZVGetObjectTransform(Object_* object, math::Mat4* placement);
+// The world matrix without the growth.
+base::HResult ZVGetObjectWorldMatrix(Object_* object, math::Mat4* world);
+
+// Materials of parts. Arrays of materials are freed with ZVReleasePartArray.
+base::HResult ZVGetObjectMaterials(Object_* object, Material_*** materials, std::uint32_t* count);
+base::HResult ZVGetObjectPartMaterial(Object_* object, std::uint32_t part, Material_** material,
+                                      std::uint8_t* isModels);
+base::HResult ZVSetObjectPartMaterial(Object_* object, std::uint32_t part, Material_* material);
+base::HResult ZVReplaceObjectMaterial(Object_* object, std::uint32_t materialIndex,
+                                      Material_* material);
+base::HResult ZVSetObjectPartListMaterial(Object_* object, Material_* material,
+                                          const std::uint32_t* parts, std::uint32_t count);
+base::HResult ZVModifyObjectMaterial(Object_* object, Material_* current, Material_* material);
+base::HResult ZVSetObjectMaterial(Object_* object, Material_* material);
+
+// Reflection and shadow records, one per part id.
+base::HResult ZVAddObjectReflection(Object_* object, std::uint32_t part, std::uint32_t value,
+                                    const math::Plane* plane);
+base::HResult ZVAddObjectReflectionAtFace(Object_* object, std::uint32_t part, std::uint32_t face);
+base::HResult ZVAddObjectShadow(Object_* object, std::uint32_t part, std::uint32_t value,
+                                const float* values, std::uint8_t flag);
+base::HResult ZVRemoveObjectReflection(Object_* object, std::uint32_t part);
+base::HResult ZVRemoveObjectShadow(Object_* object, std::uint32_t part);
+// New arrays of the records' part ids and values (and flags), freed with ZVFreeShadowLists.
+base::HResult ZVGetObjectReflections(Object_* object, std::uint32_t* count, std::uint32_t** parts,
+                                     std::uint32_t** values);
+base::HResult ZVGetObjectShadows(Object_* object, std::uint32_t* count, std::uint32_t** parts,
+                                 std::uint32_t** values, std::uint8_t** flags);
+base::HResult ZVHasObjectShadowsOrReflections(Object_* object, std::uint8_t* hasShadows,
+                                              std::uint8_t* hasReflections);
+base::HResult ZVFreeShadowLists(std::uint32_t** parts, std::uint32_t** values,
+                                std::uint8_t** flags);
+
+// Queries.
+base::HResult ZVGetObjectBoundingBox(Object_* object, math::Vec3* min, math::Vec3* max);
+base::HResult ZVGetObjectVertices(Object_* object, base::IzoruVector<math::Vec3>* collector);
+// Any output may be null; the plane needs the three positions.
+base::HResult ZVGetObjectFace(Object_* object, std::uint32_t part, std::uint32_t face,
+                              math::Vec3* p0, math::Vec3* p1, math::Vec3* p2, math::Vec2* uv0,
+                              math::Vec2* uv1, math::Vec2* uv2, math::Plane* plane);
+
+// Drawing settings.
+base::HResult ZVGetObjectChangedFlag(Object_* object, std::uint8_t* changed);
+base::HResult ZVSetObjectBrightness(Object_* object, std::uint8_t on, float factor);
+base::HResult ZVSetObjectBillboard(Object_* object, std::uint8_t on);
+// The blend factor, clamped to 0..1.
+base::HResult ZVSetObjectAlpha(Object_* object, float factor);
+// Restarts the object's animation at `time` seconds.
+base::HResult ZVSetObjectAnimationTime(Object_* object, float time);
+// Releases every object of the collection and empties it.
+base::HResult ReleaseObjectCollection(base::IzoruVector<Object_*>* collection);
+
+// --- Views -------------------------------------------------------------------------------------
+
+// A view looking from `eye` at `target`, its window `width` x `height` (in the plane of the
+// target for a perspective view).
+base::HResult ZVCreateView(const math::Vec3* eye, const math::Vec3* target, const math::Vec3* up,
+                           std::uint8_t orthographic, float width, float height, float nearPlane,
+                           float farPlane, View_** view);
+base::HResult ZVCreateViewFromDesc(const ViewDesc* desc, View_** view);
+// Orthographic, from (0, 0, 1) at the origin, window (-1, 1, 1, -1), near 0, far 1.
+base::HResult ZVCreateDefaultView(View_** view);
+base::HResult ZVViewAddRef(View_* view);
+base::HResult ZVReleaseView(View_** view);
+base::HResult ZVGetViewWindow(View_* view, float* left, float* right, float* top, float* bottom);
+base::HResult ZVSetViewCamera(View_* view, const math::Vec3* eye, const math::Vec3* target,
+                              const math::Vec3* up);
+base::HResult ZVGetViewCamera(View_* view, math::Vec3* eye, math::Vec3* target, math::Vec3* up);
+base::HResult ZVSetViewDesc(View_* view, const ViewDesc* desc);
+base::HResult ZVGetViewDesc(View_* view, ViewDesc* desc);
+base::HResult ZVGetViewProjectionMatrix(View_* view, math::Mat4* matrix);
+base::HResult ZVGetInverseViewProjectionMatrix(View_* view, math::Mat4* matrix);
+// value x height / width of the client rectangle; kFail (and 0) for an empty rectangle.
+base::HResult ZVScaleByViewportAspect(View_* view, const gfx::Rect* rect, float value, float* out);
+base::HResult ZVScaleByInverseViewportAspect(View_* view, const gfx::Rect* rect, float value,
+                                             float* out);
+// Brings width and height to the rectangle's aspect, growing one side (grow) or shrinking one.
+base::HResult ZVFitToViewportAspect(View_* view, const gfx::Rect* rect, std::uint8_t grow,
+                                    float* width, float* height);
+// Places the camera so that the model points appear at the screen points (normalised
+// coordinates). 1 to 3 points are fitted directly, 4 or more by pose estimation (focal 0 searches
+// for the best focal length). `focalOut` gets the focal length in half-window units.
+base::HResult ZVNavigateView(std::uint32_t count, const math::Vec3* modelPoints,
+                             const math::Vec2* screenPoints, std::uint8_t keepOrientation,
+                             View_* view, float focal, float* focalOut);

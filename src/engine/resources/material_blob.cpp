@@ -17,31 +17,26 @@ constexpr std::size_t kVersion1RuleCount = 17;
 constexpr std::size_t kRulesRecordSize = 24;
 constexpr float kVersion1Transparency = 0.5f;
 
-// Where each flag of the blob lands in the description.
-struct FlagField {
-    std::uint32_t bit;
-    bool MaterialDesc::*field;
-};
-constexpr FlagField kFlagFields[] = {
-    {flag::kKeepColour, &MaterialDesc::keepColourUnderTexture},
-    {flag::kAlphaTest, &MaterialDesc::alphaTest},
-    {flag::kOption2, &MaterialDesc::option2},
-    {flag::kBumpFromBase, &MaterialDesc::bumpFromBaseTexture},
+// The flags of the blob that only the blob and the description carry.
+constexpr DescFlagBit kBlobOnlyFlagBits[] = {
     {flag::kTemplateRules, &MaterialDesc::hasTemplateRules},
     {flag::kBaseTransform, &MaterialDesc::hasBaseTransform},
     {flag::kBumpTransform, &MaterialDesc::hasBumpTransform},
     {flag::kReflectionTransform, &MaterialDesc::hasReflectionTransform},
-    {flag::kAdditiveReflection, &MaterialDesc::additiveReflection},
     {flag::kEnvironmentMode, &MaterialDesc::environmentMode},
     {flag::kOptionByte, &MaterialDesc::optionByte},
-    {flag::kTransparent, &MaterialDesc::transparent},
-    {flag::kLayered, &MaterialDesc::layered},
-    {flag::kLayerMultiplies, &MaterialDesc::layerMultiplies},
-    {flag::kOverlayByReflection, &MaterialDesc::overlayByReflection},
-    {flag::kOption21, &MaterialDesc::option21},
-    {flag::kOption22, &MaterialDesc::option22},
     {flag::kObjectTransform, &MaterialDesc::hasObjectTransform},
 };
+
+template <typename Visit>
+void ForEachFlagBit(Visit visit) {
+    for (const DescFlagBit& entry : kSharedFlagBits) {
+        visit(entry);
+    }
+    for (const DescFlagBit& entry : kBlobOnlyFlagBits) {
+        visit(entry);
+    }
+}
 
 // The six matrix elements that a transform record and the header's extra slots carry, as
 // (row, column) from 0. Elements 31, 32, 14, 24, 34 and 44 in the header's order.
@@ -107,11 +102,11 @@ TexTransformBlock ReadTransformRecord(base::ByteReader& in) {
 
 std::uint32_t FlagWord(const MaterialDesc& desc) {
     std::uint32_t flags = 0;
-    for (const FlagField& entry : kFlagFields) {
+    ForEachFlagBit([&](const DescFlagBit& entry) {
         if (desc.*entry.field) {
             flags |= entry.bit;
         }
-    }
+    });
     if (desc.name) {
         flags |= flag::kDisplayName;
     }
@@ -295,9 +290,7 @@ std::optional<MaterialDesc> ReadMaterialDescBlob(std::span<const std::uint8_t> b
     if (!in.ok() || !in.Seek(dataOffset)) {
         return std::nullopt;
     }
-    for (const FlagField& entry : kFlagFields) {
-        desc.*entry.field = (flags & entry.bit) != 0;
-    }
+    ForEachFlagBit([&](const DescFlagBit& entry) { desc.*entry.field = (flags & entry.bit) != 0; });
 
     if (flags & flag::kDisplayName) {
         desc.name = base::Cp1252ToUtf8(in.CString());

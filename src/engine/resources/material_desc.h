@@ -93,6 +93,26 @@ struct MaterialDesc {
     bool option21 = false;
 };
 
+// The description's option bytes that are carried as the same bit in the material's flag word
+// and in the blob's flag word.
+struct DescFlagBit {
+    std::uint32_t bit;
+    bool MaterialDesc::*field;
+};
+inline constexpr DescFlagBit kSharedFlagBits[] = {
+    {0x1, &MaterialDesc::keepColourUnderTexture},
+    {0x2, &MaterialDesc::alphaTest},
+    {0x4, &MaterialDesc::option2},
+    {0x8, &MaterialDesc::bumpFromBaseTexture},
+    {0x100, &MaterialDesc::additiveReflection},
+    {0x10000, &MaterialDesc::transparent},
+    {0x20000, &MaterialDesc::layered},
+    {0x40000, &MaterialDesc::layerMultiplies},
+    {0x80000, &MaterialDesc::overlayByReflection},
+    {0x200000, &MaterialDesc::option21},
+    {0x400000, &MaterialDesc::option22},
+};
+
 // Everything zero, the matrices included: the state of a cleared record.
 MaterialDesc ZeroedMaterialDesc();
 // Zeroed, then identity matrices and wrap addressing in the base, bump and reflection blocks
