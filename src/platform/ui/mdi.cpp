@@ -211,6 +211,7 @@ void MdiFrame::AppendRoute(std::vector<CommandTarget*>& route) {
 ChildFrame::ChildFrame() = default;
 
 ChildFrame::~ChildFrame() {
+    autoDelete_ = false;  // being deleted already
     Destroy();
 }
 

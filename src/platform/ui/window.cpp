@@ -641,6 +641,12 @@ void Window::SetCursor(CursorShape shape) {
     }
 }
 
+void Window::SetCursor(const QCursor& cursor) {
+    if (widget_ != nullptr) {
+        widget_->setCursor(cursor);
+    }
+}
+
 void Window::DispatchPaint(QPainter& painter, const Rect& dirty) {
     Guarded("paint", [&] { OnPaint(painter, dirty); });
 }
