@@ -20,14 +20,22 @@
 #include "engine/resources/material_desc.h"
 #include "engine/resources/texture_sources.h"
 #include "platform/base/result.h"
+#include "platform/base/zoru_vector.h"
+#include "platform/gfx/types.h"
 #include "platform/image/bitmap.h"
 #include "platform/math/types.h"
 
 class BackBuffer_;
 class DeviceWindow;
 class Material_;
+class Model_;
+class Object_;
 class PSFilter_;
 class Texture_;
+class View_;
+struct ExtraRecord;
+struct PlaneSettings;
+struct ViewDesc;
 
 // --- Image filter plug-ins -------------------------------------------------------------------
 
@@ -242,3 +250,161 @@ base::HResult ZVCreateBackgroundHeader(const BackgroundSettings* settings, std::
                                        std::uint32_t* size);
 base::HResult ZVFillSettingsBlock(const std::uint8_t* record, std::uint32_t size,
                                   BackgroundSettings* settings);
+
+// --- Models ------------------------------------------------------------------------------------
+
+base::HResult ZVModelAddRef(Model_* model);
+base::HResult ZVReleaseModel(Model_** model);
+base::HResult ZVGetModelPartCount(Model_* model, std::uint32_t* count);
+// The part's material with a reference added (null when it has none); kFail past the parts.
+base::HResult ZVGetModelPartMaterial(Model_* model, std::uint32_t part, Material_** material);
+// Replaces part i's material by a clone with template i applied, for i below both counts
+// (engine check; kInvalidArg for a count of 0).
+base::HResult ZVSetModelMaterials(Model_* model, Material_* const* templates, std::uint32_t count);
+base::HResult ZVGetModelBoundingBox(Model_* model, math::Vec3* min, math::Vec3* max);
+base::HResult ZVGetModelFlipFlag(Model_* model, std::uint8_t* flag);
+base::HResult ZVGetModelFlag(Model_* model, std::uint8_t* flag);
+// The model's light sources; with `records`, a copy (free with ZVFreeArray) in which a rotated
+// model's x and y are negated.
+base::HResult ZVGetModelLightSources(Model_* model, std::uint32_t* count, float** records);
+// Keeps a copy of a list of NUL-terminated names ended by an empty one (null: no list).
+base::HResult ZVSetModelNameList(Model_* model, const char* list);
+// Growth of the model's objects from the ratios a / b (width) and c / d (height) at time 0 to
+// full size at `endTime`.
+base::HResult ZVSetModelGrowth(Model_* model, float a, float b, float c, float d, float endTime);
+// "*.e3d;...": the file patterns of models the engine opens (with `extended`, also 3DS and
+// projects). The text is a fresh copy (free with ZVFreeString).
+base::HResult ZVGetSupportedFileFilter(std::uint8_t extended, char** text);
+
+// Extra records: copies in and out, or the blob form (see geometry/extra_record.h).
+base::HResult ZVSetModelExtraRecords(Model_* model, const ExtraRecord* records,
+                                     std::uint32_t count);
+base::HResult ZVSetModelExtraRecordsFromBlob(Model_* model, const std::uint8_t* blob,
+                                             std::uint32_t size);
+// Either pair of outputs may be null. Free records with ZVFreeModelExtraRecords, the blob with
+// ZVFreeBlob.
+base::HResult ZVGetModelExtraRecords(Model_* model, ExtraRecord** records, std::uint32_t* count,
+                                     std::uint8_t** blob, std::uint32_t* size);
+base::HResult ZVHasModelExtraRecords(Model_* model, std::uint8_t* has);
+base::HResult ZVFreeModelExtraRecords(std::uint32_t count, ExtraRecord** records,
+                                      std::uint8_t** second);
+// Moves each record's position by `matrix` and its flagged vectors as directions.
+base::HResult ZVTransformVertices(ExtraRecord* records, std::uint32_t count,
+                                  const math::Mat4* matrix);
+
+// Part planes and mirror planes.
+base::HResult ZVGetModelPartPlane(Model_* model, std::uint32_t part, std::uint32_t face,
+                                  math::Plane* plane);
+base::HResult ZVGetModelPartMirror(Model_* model, std::uint32_t part, std::uint32_t* kind,
+                                   PlaneSettings* settings);
+base::HResult ZVSetModelPartMirror(Model_* model, std::uint32_t part, std::uint32_t kind,
+                                   const PlaneSettings* settings);
+
+// Recomputes the normals so that faces meeting at up to `angle` radians share them (angles
+// below 0 or above 2 pi / 3 give pi / 6). With `smoothed` the result is a new model.
+base::HResult ZVSmoothModel(Model_* model, float angle, Model_** smoothed);
+// One model from the placed objects' geometry (limits 0 select 65280); with `mergeParts`, parts
+// of equal materials and planes become one. A count of 0 gives a null model and kOk.
+base::HResult ZVCreateModelFromSource(Object_* const* objects, std::uint32_t count,
+                                      std::uint32_t vertexLimit, std::uint32_t faceLimit,
+                                      Model_** model, std::uint8_t mergeParts);
+
+// --- Objects -----------------------------------------------------------------------------------
+
+// A new object placing the model (engine check).
+base::HResult ZVCreateObject(Model_* model, Object_** object, const math::Mat4* placement);
+base::HResult ZVCloneObject(Object_** clone, Object_* object);
+base::HResult ZVObjectAddRef(Object_* object);
+base::HResult ZVReleaseObject(Object_** object);
+base::HResult ZVGetObjectModel(Object_* object, Model_** model);
+
+// Placement: the caller's matrix, kept apart from the world matrix (which includes the
+// half-turn of a rotated model and the growth).
+base::HResult ZVSetObjectTransform(Object_* object, const math::Mat4* placement);
+base::HResult ZVSetObjectTransformRaw(Object_* object, const math::Mat4* placement);
+base::HResult ZVGetObjectTransform(Object_* object, math::Mat4* placement);
+// The world matrix without the growth.
+base::HResult ZVGetObjectWorldMatrix(Object_* object, math::Mat4* world);
+
+// Materials of parts. Arrays of materials are freed with ZVReleasePartArray.
+base::HResult ZVGetObjectMaterials(Object_* object, Material_*** materials, std::uint32_t* count);
+base::HResult ZVGetObjectPartMaterial(Object_* object, std::uint32_t part, Material_** material,
+                                      std::uint8_t* isModels);
+base::HResult ZVSetObjectPartMaterial(Object_* object, std::uint32_t part, Material_* material);
+base::HResult ZVReplaceObjectMaterial(Object_* object, std::uint32_t materialIndex,
+                                      Material_* material);
+base::HResult ZVSetObjectPartListMaterial(Object_* object, Material_* material,
+                                          const std::uint32_t* parts, std::uint32_t count);
+base::HResult ZVModifyObjectMaterial(Object_* object, Material_* current, Material_* material);
+base::HResult ZVSetObjectMaterial(Object_* object, Material_* material);
+
+// Reflection and shadow records, one per part id.
+base::HResult ZVAddObjectReflection(Object_* object, std::uint32_t part, std::uint32_t value,
+                                    const math::Plane* plane);
+base::HResult ZVAddObjectReflectionAtFace(Object_* object, std::uint32_t part, std::uint32_t face);
+base::HResult ZVAddObjectShadow(Object_* object, std::uint32_t part, std::uint32_t value,
+                                const float* values, std::uint8_t flag);
+base::HResult ZVRemoveObjectReflection(Object_* object, std::uint32_t part);
+base::HResult ZVRemoveObjectShadow(Object_* object, std::uint32_t part);
+// New arrays of the records' part ids and values (and flags), freed with ZVFreeShadowLists.
+base::HResult ZVGetObjectReflections(Object_* object, std::uint32_t* count, std::uint32_t** parts,
+                                     std::uint32_t** values);
+base::HResult ZVGetObjectShadows(Object_* object, std::uint32_t* count, std::uint32_t** parts,
+                                 std::uint32_t** values, std::uint8_t** flags);
+base::HResult ZVHasObjectShadowsOrReflections(Object_* object, std::uint8_t* hasShadows,
+                                              std::uint8_t* hasReflections);
+base::HResult ZVFreeShadowLists(std::uint32_t** parts, std::uint32_t** values,
+                                std::uint8_t** flags);
+
+// Queries.
+base::HResult ZVGetObjectBoundingBox(Object_* object, math::Vec3* min, math::Vec3* max);
+base::HResult ZVGetObjectVertices(Object_* object, base::IzoruVector<math::Vec3>* collector);
+// Any output may be null; the plane needs the three positions.
+base::HResult ZVGetObjectFace(Object_* object, std::uint32_t part, std::uint32_t face,
+                              math::Vec3* p0, math::Vec3* p1, math::Vec3* p2, math::Vec2* uv0,
+                              math::Vec2* uv1, math::Vec2* uv2, math::Plane* plane);
+
+// Drawing settings.
+base::HResult ZVGetObjectChangedFlag(Object_* object, std::uint8_t* changed);
+base::HResult ZVSetObjectBrightness(Object_* object, std::uint8_t on, float factor);
+base::HResult ZVSetObjectBillboard(Object_* object, std::uint8_t on);
+// The blend factor, clamped to 0..1.
+base::HResult ZVSetObjectAlpha(Object_* object, float factor);
+// Restarts the object's animation at `time` seconds.
+base::HResult ZVSetObjectAnimationTime(Object_* object, float time);
+// Releases every object of the collection and empties it.
+base::HResult ReleaseObjectCollection(base::IzoruVector<Object_*>* collection);
+
+// --- Views -------------------------------------------------------------------------------------
+
+// A view looking from `eye` at `target`, its window `width` x `height` (in the plane of the
+// target for a perspective view).
+base::HResult ZVCreateView(const math::Vec3* eye, const math::Vec3* target, const math::Vec3* up,
+                           std::uint8_t orthographic, float width, float height, float nearPlane,
+                           float farPlane, View_** view);
+base::HResult ZVCreateViewFromDesc(const ViewDesc* desc, View_** view);
+// Orthographic, from (0, 0, 1) at the origin, window (-1, 1, 1, -1), near 0, far 1.
+base::HResult ZVCreateDefaultView(View_** view);
+base::HResult ZVViewAddRef(View_* view);
+base::HResult ZVReleaseView(View_** view);
+base::HResult ZVGetViewWindow(View_* view, float* left, float* right, float* top, float* bottom);
+base::HResult ZVSetViewCamera(View_* view, const math::Vec3* eye, const math::Vec3* target,
+                              const math::Vec3* up);
+base::HResult ZVGetViewCamera(View_* view, math::Vec3* eye, math::Vec3* target, math::Vec3* up);
+base::HResult ZVSetViewDesc(View_* view, const ViewDesc* desc);
+base::HResult ZVGetViewDesc(View_* view, ViewDesc* desc);
+base::HResult ZVGetViewProjectionMatrix(View_* view, math::Mat4* matrix);
+base::HResult ZVGetInverseViewProjectionMatrix(View_* view, math::Mat4* matrix);
+// value x height / width of the client rectangle; kFail (and 0) for an empty rectangle.
+base::HResult ZVScaleByViewportAspect(View_* view, const gfx::Rect* rect, float value, float* out);
+base::HResult ZVScaleByInverseViewportAspect(View_* view, const gfx::Rect* rect, float value,
+                                             float* out);
+// Brings width and height to the rectangle's aspect, growing one side (grow) or shrinking one.
+base::HResult ZVFitToViewportAspect(View_* view, const gfx::Rect* rect, std::uint8_t grow,
+                                    float* width, float* height);
+// Places the camera so that the model points appear at the screen points (normalised
+// coordinates). 1 to 3 points are fitted directly, 4 or more by pose estimation (focal 0 searches
+// for the best focal length). `focalOut` gets the focal length in half-window units.
+base::HResult ZVNavigateView(std::uint32_t count, const math::Vec3* modelPoints,
+                             const math::Vec2* screenPoints, std::uint8_t keepOrientation,
+                             View_* view, float focal, float* focalOut);

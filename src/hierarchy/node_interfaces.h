@@ -7,6 +7,7 @@
 // CHierNodeConstrImpl are in node_impl.h; the database-backed nodes fill the open operations.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,8 +107,11 @@ class CHierNodeInterface : public persistence::RefCounted {
 // The search of a constructor's FindObjectsByName and FindObjectsByKeyword.
 struct NodeQuery {
     std::string pattern;
-    std::uint32_t rootType = 0;
-    std::vector<std::string> keys;  // receives the key texts found
+    // With pictures, only matches that have one are found.
+    bool withPictures = false;
+    NodeList results;  // receives one item node per match
+    // Asked with the number found so far before each further match; empty: go on.
+    std::function<bool(const NodeQuery&, std::size_t found)> proceed;
 };
 
 class CHierNodeConstructorInterface : public persistence::RefCounted {

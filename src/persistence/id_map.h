@@ -15,6 +15,7 @@
 // out (skipped), according to the record type. A chunk whose count runs past its data, or whose
 // record size is 0, counts as absent.
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -136,7 +137,10 @@ class CObjToID : public CObjToIDBase {
         if (recordSize < Stored::kSize && Stored::kShorter == ShorterRecords::Skipped) {
             return true;
         }
-        for (std::uint32_t i = 0; i < count; ++i) {
+        // Ids are 16-bit: records past the last id could never be asked for, so they are not
+        // built (a chunk of tiny records must not turn into millions of styles).
+        const std::uint32_t reachable = std::min<std::uint32_t>(count, kMaxIdMapRecords);
+        for (std::uint32_t i = 0; i < reachable; ++i) {
             const auto stored = in.Bytes(recordSize);
             AddRecord(ReadRecord(loader, stored));
         }

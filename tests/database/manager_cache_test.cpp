@@ -3,6 +3,10 @@
 #include "database/cache.h"
 #include "database/database.h"
 #include "database/manager.h"
+#include "database/texture_loader.h"
+#include "database/value_encoding.h"
+#include "engine/resources/material_blob.h"
+#include "platform/image/codec.h"
 #include "platform/sql/database.h"
 #include "test_host.h"
 
@@ -230,9 +234,30 @@ TEST(JetLibrary, OpensInPlaceAsDatabase7001) {
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(objects[0].Name, "Eiche");
     ASSERT_TRUE(objects[0].Picture);
+    // The material's texture is named by the reference text of a texture object.
     std::vector<std::uint8_t> chunk;
-    EXPECT_TRUE(cache->ReadChunk(objects[0].Id(), 1, chunk));
-    EXPECT_FALSE(chunk.empty());
+    ASSERT_TRUE(cache->ReadChunk(objects[0].Id(), 1, chunk));
+    const auto material = ReadMaterialDescBlob(chunk);
+    ASSERT_TRUE(material);
+    ASSERT_TRUE(material->baseTextureName);
+    // The texture filed under "Texturen" loads by its reference text.
+    const auto textures =
+        std::find_if(roots.begin(), roots.end(), [](const RootInfoItem& r) { return r.Type == 6; });
+    ASSERT_NE(textures, roots.end());
+    base::zoruVector<HierObjInfoItem> textureObjects;
+    ASSERT_TRUE(
+        cache->GetObjectsOfNode({0, textures->ID, kFolderKind}, textureObjects, true, nullptr));
+    ASSERT_EQ(textureObjects.size(), 1u);
+    EXPECT_EQ(textureObjects[0].Name, "Eichenmaserung");
+    CutilDBITexLoad loader(cache.get());
+    std::vector<std::uint8_t> file;
+    EXPECT_EQ(*material->baseTextureName, FormatDBObjectReference(textureObjects[0]));
+    ASSERT_TRUE(loader.OnLoadTexture(*material->baseTextureName, file));
+    const auto texture = image::Decode(file);
+    ASSERT_TRUE(texture) << texture.error();
+    EXPECT_EQ(texture->bitmap.width, 128);
+    EXPECT_EQ(texture->bitmap.height, 128);
+    EXPECT_FALSE(loader.OnLoadTexture("*0;4242;1;", file));  // a database that is not open
     // Every change is refused; the file stays as it was.
     EXPECT_FALSE(cache->DeleteObject(objects[0].Id()));
     DBObjID added;

@@ -288,6 +288,11 @@ TEST(IdMaps, ReaderAcceptsOtherRecordAndHeaderSizes) {
         EXPECT_EQ(loaded.loader.GetLine(static_cast<std::uint16_t>(c.loaded)), zopLine{}) << c.what;
     }
 
+    // More records than 16-bit ids can reach: the reachable ones load.
+    Loaded many(lineChunk(20, 70000, 1, std::vector<std::uint8_t>(70000, 0)));
+    EXPECT_EQ(many.loader.GetLine(65535).flag1, 0);  // a padded record, not the default line
+    EXPECT_EQ(zopLine{}.flag1, 1);
+
     // Fonts of an older, shorter size are left out: every id answers the default font.
     Bytes fonts;
     fonts.Words({20 + 2 * 24, 20, 2, 24, 0}).Zeros(48);

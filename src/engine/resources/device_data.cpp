@@ -39,3 +39,13 @@ DeviceSpecificDataContainer_* DeviceSpecificDataHandler_::GetDeviceData(gfx::Dev
     found->Prepare(a, b);
     return found;
 }
+
+void DeviceSpecificDataHandler_::VisitBlocks(
+    const std::function<void(DeviceSpecificDataContainer_*)>& visit) {
+    if (main_ != nullptr) {
+        visit(main_.get());
+    }
+    for (const auto& block : blocks_) {
+        visit(block.get());
+    }
+}

@@ -4,6 +4,7 @@
 // on first use.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,8 @@ class DeviceSpecificDataHandler_ {
                                                 std::uint32_t b = 0);
 
     std::size_t otherBlockCount() const { return blocks_.size(); }
+    // Visits the main block (when there is one), then every other block.
+    void VisitBlocks(const std::function<void(DeviceSpecificDataContainer_*)>& visit);
 
   protected:
     void SetMainBlock(std::unique_ptr<DeviceSpecificDataContainer_> block) {

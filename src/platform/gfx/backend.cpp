@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -195,7 +196,12 @@ struct Attribute {
     std::uint32_t offset;
 };
 
-std::vector<Attribute> LayoutOf(std::uint32_t fvf) {
+struct VertexLayout {
+    std::vector<Attribute> attributes;
+    std::uint32_t size = 0;  // bytes of one vertex
+};
+
+VertexLayout LayoutOf(std::uint32_t fvf) {
     std::vector<Attribute> out;
     std::uint32_t offset = 0;
     if ((fvf & fvf::kPositionMask) == fvf::kXyzRhw) {
@@ -225,7 +231,18 @@ std::vector<Attribute> LayoutOf(std::uint32_t fvf) {
         out.push_back({4 + t, floats, GL_FLOAT, GL_FALSE, offset});
         offset += static_cast<std::uint32_t>(floats) * 4;
     }
-    return out;
+    return {std::move(out), offset};
+}
+
+// Whole vertices in the stream from its offset; the last one needs only its own size, not a
+// full stride.
+std::uint64_t StreamVertexCount(const DeviceState& state) {
+    const std::uint64_t size = state.stream->Size();
+    const std::uint64_t vertexSize = LayoutOf(state.fvf).size;
+    if (size < state.streamOffset + vertexSize) {
+        return 0;
+    }
+    return (size - state.streamOffset - vertexSize) / state.streamStride + 1;
 }
 
 void CopyMatrix(float* out, const math::Mat4& m) {
@@ -950,7 +967,7 @@ void Backend::BindVertexFormat(std::uint32_t buffer, std::uint32_t fvf, std::uin
         ++statistics_.glStateCalls;
     }
     std::uint32_t enabled = 0;
-    for (const Attribute& a : LayoutOf(fvf)) {
+    for (const Attribute& a : LayoutOf(fvf).attributes) {
         glVertexAttribPointer(a.location, a.size, a.type, a.normalised,
                               static_cast<GLsizei>(stride),
                               reinterpret_cast<const void*>(std::uintptr_t{offset + a.offset}));
@@ -982,10 +999,7 @@ base::HResult Backend::Draw(const DeviceState& state, const DrawCall& call) {
     }
     VertexBuffer& vertices = *state.stream;
     const std::uint64_t vertexCount = VertexCountOf(call.type, call.primitiveCount);
-    const std::uint64_t streamVertices =
-        vertices.Size() > state.streamOffset
-            ? (vertices.Size() - state.streamOffset) / state.streamStride
-            : 0;
+    const std::uint64_t streamVertices = StreamVertexCount(state);
 
     // Every vertex a draw can reach must lie inside the stream.
     std::uint64_t indexBytes = 0;
@@ -998,15 +1012,16 @@ base::HResult Backend::Draw(const DeviceState& state, const DrawCall& call) {
         if ((call.startIndex + vertexCount) * indexBytes > indices.Size()) {
             return kInvalidCall;
         }
-        std::uint64_t highest = 0;
+        std::int64_t lowest = INT64_MAX, highest = 0;
         const std::uint8_t* bytes = indices.Bytes().data() + call.startIndex * indexBytes;
         for (std::uint64_t i = 0; i < vertexCount; ++i) {
             std::uint32_t index = 0;
             std::memcpy(&index, bytes + i * indexBytes, indexBytes);
-            highest = std::max<std::uint64_t>(highest, index);
+            lowest = std::min<std::int64_t>(lowest, index);
+            highest = std::max<std::int64_t>(highest, index);
         }
-        const std::int64_t reach = static_cast<std::int64_t>(highest) + call.baseVertex;
-        if (call.baseVertex < 0 || reach >= static_cast<std::int64_t>(streamVertices)) {
+        if (lowest + call.baseVertex < 0 ||
+            highest + call.baseVertex >= static_cast<std::int64_t>(streamVertices)) {
             return kInvalidCall;
         }
     } else if (call.startVertex + vertexCount > streamVertices) {

@@ -116,7 +116,9 @@ std::string LightTerm(const ShaderKey& key, unsigned i) {
     if (key.specular) {
         s += "            vec3 H = normalize(L + V);\n";
         s += "            float ndh = max(dot(Nn, H), 0.0);\n";
-        s += "            specularSum += " + l + ".specular.rgb * (pow(ndh, fogParams.z) * att);\n";
+        // A power of 0 gives the full specular colour (pow(0, 0) is undefined in GLSL).
+        s += "            float shine = fogParams.z > 0.0 ? pow(ndh, fogParams.z) : 1.0;\n";
+        s += "            specularSum += " + l + ".specular.rgb * (shine * att);\n";
     }
     s += "        }\n    }\n";
     return s;

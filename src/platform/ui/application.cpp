@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <algorithm>
 
@@ -107,6 +108,9 @@ void RecentFileList::UpdateMenu(Menu& menu, int index) const {
 
 Application::Application() {
     g_app = this;
+    if (qApp != nullptr) {
+        QApplication::setWindowIcon(Resources::Get().Icon(res::img::AppIcon));
+    }
     SetPreTranslateHook([](Window* target, const KeyEvent& e, bool down) {
         return g_app != nullptr ? g_app->PreTranslateKey(target, e, down)
                                 : WalkPreTranslate(target, e, down);

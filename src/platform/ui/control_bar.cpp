@@ -135,7 +135,7 @@ class DockTracker : public QObject {
         if (target_ != nullptr) {
             size = bar->CalcFixedLayout(false, target_->IsHorizontal());
         } else {
-            size = bar->CalcFloatingSize();
+            size = bar->FloatingSize();
             size.width += 2 * kFloatBorder;
             size.height += 2 * kFloatBorder + QFontMetrics(qApp->font()).height() + 4;
         }
@@ -246,6 +246,11 @@ Size ControlBar::CalcFixedLayout(bool stretch, bool horizontal) {
         (horizontal ? s.width : s.height) = 32767;
     }
     return s;
+}
+
+Size ControlBar::CalcDynamicLayout(Size wanted) {
+    floatingSize_ = {std::max(16, wanted.width), std::max(16, wanted.height)};
+    return floatingSize_;
 }
 
 void ControlBar::OnPaint(QPainter& painter, const Rect&) {
@@ -412,7 +417,7 @@ Size DockBar::Arrange(bool move) {
         int thickness = 0;
         for (Slot* s : row) {
             const Size size =
-                floating_ ? s->bar->CalcFloatingSize() : s->bar->CalcFixedLayout(false, horizontal);
+                floating_ ? s->bar->FloatingSize() : s->bar->CalcFixedLayout(false, horizontal);
             // Bars keep their place unless the one before pushes them along.
             const int at = std::max(along, s->offset);
             if (move) {
@@ -513,8 +518,41 @@ void MiniFrame::OnPaint(QPainter& painter, const Rect&) {
     }
 }
 
+ControlBar* MiniFrame::Bar() const {
+    const auto bars = dock_.Bars();
+    return bars.empty() ? nullptr : bars.front();
+}
+
+int MiniFrame::EdgesAt(Point p) const {
+    const ControlBar* bar = Bar();
+    if (bar == nullptr || (bar->BarStyle() & kBarSizeDynamic) == 0) {
+        return 0;
+    }
+    const Rect c = ClientRect();
+    constexpr int kGrip = kFloatBorder + 2;
+    return (p.x < kGrip ? 1 : 0) | (p.y < kGrip ? 2 : 0) | (p.x >= c.right - kGrip ? 4 : 0) |
+           (p.y >= c.bottom - kGrip ? 8 : 0);
+}
+
+void MiniFrame::OnSetCursor(Point p) {
+    const int edges = sizingEdges_ != 0 ? sizingEdges_ : EdgesAt(p);
+    const bool horizontal = (edges & 5) != 0;
+    const bool vertical = (edges & 10) != 0;
+    SetCursor(horizontal && vertical ? CursorShape::SizeAll
+              : horizontal           ? CursorShape::SizeHorizontal
+              : vertical             ? CursorShape::SizeVertical
+                                     : CursorShape::Arrow);
+}
+
 void MiniFrame::OnMouseDown(const MouseEvent& e) {
     if (e.button != kLeftButton) {
+        return;
+    }
+    if (const int edges = EdgesAt(e.pos); edges != 0) {
+        sizingEdges_ = edges;
+        sizingStart_ = WindowRect();
+        pressAt_ = e.screen;
+        SetCapture();
         return;
     }
     if (CloseButtonRect().Contains(e.pos)) {
@@ -528,6 +566,25 @@ void MiniFrame::OnMouseDown(const MouseEvent& e) {
 }
 
 void MiniFrame::OnMouseMove(const MouseEvent& e) {
+    if (sizingEdges_ != 0 && HasCapture()) {
+        // The edges being dragged follow the pointer; the bar says what size it takes.
+        const Point d = e.screen - pressAt_;
+        Rect r = sizingStart_;
+        r.left += (sizingEdges_ & 1) ? d.x : 0;
+        r.top += (sizingEdges_ & 2) ? d.y : 0;
+        r.right += (sizingEdges_ & 4) ? d.x : 0;
+        r.bottom += (sizingEdges_ & 8) ? d.y : 0;
+        const int caption = CaptionHeight();
+        const Size taken = Bar()->CalcDynamicLayout(
+            {r.Width() - 2 * kFloatBorder, r.Height() - 2 * kFloatBorder - caption});
+        const Size outer{taken.width + 2 * kFloatBorder, taken.height + 2 * kFloatBorder + caption};
+        // The edges that do not move stay where they were.
+        const int left = (sizingEdges_ & 1) ? sizingStart_.right - outer.width : r.left;
+        const int top = (sizingEdges_ & 2) ? sizingStart_.bottom - outer.height : r.top;
+        widget()->move(left, top);
+        Fit();
+        return;
+    }
     if (!pressed_ || (e.buttons & kLeftButton) == 0) {
         pressed_ = false;
         return;
@@ -543,6 +600,10 @@ void MiniFrame::OnMouseMove(const MouseEvent& e) {
 
 void MiniFrame::OnMouseUp(const MouseEvent&) {
     pressed_ = false;
+    if (sizingEdges_ != 0) {
+        sizingEdges_ = 0;
+        ReleaseCapture();
+    }
 }
 
 void MiniFrame::OnClose() {

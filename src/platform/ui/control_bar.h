@@ -75,6 +75,12 @@ class ControlBar : public Window {
     virtual Size CalcFixedLayout(bool stretch, bool horizontal);
     // The size in a floating frame; the default is the fixed horizontal size.
     virtual Size CalcFloatingSize() { return CalcFixedLayout(false, true); }
+    // A bar with kBarSizeDynamic is sized by the user while it floats: it is offered the size
+    // the user drags its frame to and answers the size it takes (the default takes it as it
+    // is, but not below 16 x 16). From then on it floats at that size.
+    virtual Size CalcDynamicLayout(Size wanted);
+    // The size the bar floats at: the one the user gave it, else CalcFloatingSize.
+    Size FloatingSize() { return floatingSize_.IsEmpty() ? CalcFloatingSize() : floatingSize_; }
     // The idle update pass: the bar updates its items through the target's route.
     virtual void OnUpdateCmdUI(CommandTarget& target, bool disableIfNoHandler) {
         (void)target;
@@ -106,6 +112,7 @@ class ControlBar : public Window {
     std::uint32_t barStyle_ = 0;
     std::uint32_t dockStyle_ = 0;
     Size fixedSize_{120, 26};
+    Size floatingSize_{};  // set once the user sized the floating frame
     bool pressed_ = false;
     Point pressAt_{};
 };
@@ -163,13 +170,20 @@ class MiniFrame : public Window {
     void OnMouseDown(const MouseEvent& e) override;
     void OnMouseMove(const MouseEvent& e) override;
     void OnMouseUp(const MouseEvent& e) override;
+    void OnSetCursor(Point client) override;
     void OnClose() override;
 
   private:
+    // Which edges a point is on, for sizing: bit 1 left, 2 top, 4 right, 8 bottom.
+    int EdgesAt(Point client) const;
+    ControlBar* Bar() const;
+
     FrameWindow* frame_ = nullptr;
     DockBar dock_{true};
     bool pressed_ = false;
     Point pressAt_{};
+    int sizingEdges_ = 0;
+    Rect sizingStart_{};
 };
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "platform/ui/mdi.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
@@ -210,6 +211,7 @@ void MdiFrame::AppendRoute(std::vector<CommandTarget*>& route) {
 ChildFrame::ChildFrame() = default;
 
 ChildFrame::~ChildFrame() {
+    autoDelete_ = false;  // being deleted already
     Destroy();
 }
 
@@ -232,6 +234,7 @@ QWidget* ChildFrame::CreateWidget(QWidget*) {
     auto* inner = new WindowWidget(this, nullptr);
     sub_->setWidget(inner);
     sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub_->setWindowIcon(QApplication::windowIcon());
     main_->MdiArea()->addSubWindow(sub_);
     return inner;
 }

@@ -52,7 +52,7 @@ class PostQueue : public QObject {
         Post post = std::move(posts_.front());
         posts_.pop_front();
         if (Window* w = post.target.get()) {
-            w->WindowProc(post.message);
+            w->HandleMessage(post.message);
         }
         return true;
     }

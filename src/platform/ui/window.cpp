@@ -641,6 +641,12 @@ void Window::SetCursor(CursorShape shape) {
     }
 }
 
+void Window::SetCursor(const QCursor& cursor) {
+    if (widget_ != nullptr) {
+        widget_->setCursor(cursor);
+    }
+}
+
 void Window::DispatchPaint(QPainter& painter, const Rect& dirty) {
     Guarded("paint", [&] { OnPaint(painter, dirty); });
 }
@@ -724,7 +730,7 @@ void Window::OnMessageId(MessageId id, std::function<LResult(WParam, LParam)> ha
     messageHandlers_[id] = std::move(handler);
 }
 
-LResult Window::WindowProc(const Message& m) {
+LResult Window::HandleMessage(const Message& m) {
     if (m.id == kCommandMessage) {
         bool handled = false;
         Guarded("command", [&] { handled = OnCommand(static_cast<CommandId>(m.wParam)); });
@@ -745,7 +751,7 @@ LResult Window::Send(MessageId id, WParam w, LParam l) {
     if (widget_ == nullptr) {
         return 0;
     }
-    return WindowProc({id, w, l});
+    return HandleMessage({id, w, l});
 }
 
 void Window::Post(MessageId id, WParam w, LParam l) {

@@ -24,6 +24,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/message.h"
 
+class QCursor;
 class QEvent;
 class QObject;
 class QPainter;
@@ -135,6 +136,8 @@ class Window : public CommandTarget {
     bool HasFocus() const;
     void BringToTop();
     void SetCursor(CursorShape shape);
+    // A cursor of the program's own (made from a resource image, say).
+    void SetCursor(const QCursor& cursor);
 
     // Messages (see message.h). Send answers 0 for a window that does not exist.
     LResult Send(MessageId id, WParam w = 0, LParam l = 0);
@@ -155,7 +158,7 @@ class Window : public CommandTarget {
     static Window* GetCapture();
 
     // The message dispatcher: the message handlers, then OnMessage, then 0.
-    virtual LResult WindowProc(const Message& message);
+    virtual LResult HandleMessage(const Message& message);
 
   protected:
     // The widget the window is made of; the default is a plain widget that forwards events.

@@ -252,6 +252,20 @@ TEST_F(DeviceTest, DrawsThatReachBeyondTheStreamAreRefused) {
     EXPECT_EQ(device().DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 3, 1, 1),
               kInvalidCall);
     EXPECT_EQ(device().DrawPrimitive(PrimitiveType::TriangleList, 0, 1), base::kOk);
+    // A negative base vertex is fine while every index plus it stays inside.
+    device().SetStreamSource(vertices, 0, sizeof(ColorVertex));
+    indices->Lock(0, 0, &data);
+    const std::uint16_t shifted[3] = {1, 2, 3};
+    std::memcpy(data, shifted, sizeof(shifted));
+    indices->Unlock();
+    EXPECT_EQ(device().DrawIndexedPrimitive(PrimitiveType::TriangleList, -1, 0, 3, 0, 1),
+              base::kOk);
+    EXPECT_EQ(device().DrawIndexedPrimitive(PrimitiveType::TriangleList, -2, 0, 3, 0, 1),
+              kInvalidCall);
+    // The last vertex must fit whole, however short the stride.
+    device().SetStreamSource(vertices, 8, 8);
+    EXPECT_EQ(device().DrawPrimitive(PrimitiveType::TriangleList, 1, 1), base::kOk);
+    EXPECT_EQ(device().DrawPrimitive(PrimitiveType::TriangleList, 2, 1), kInvalidCall);
 }
 
 TEST_F(DeviceTest, TexturesKeepEveryMipLevelWithoutRounding) {

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QIcon>
+
 #include "platform/ui/application.h"
 #include "platform/ui/document.h"
 #include "platform/ui/mdi.h"
@@ -216,6 +218,7 @@ TEST(Resources, PacksOverrideTheBuiltInTexts) {
     EXPECT_EQ(r.Text(res::str::AppTitle), "Zenor Renderer");
     EXPECT_FALSE(r.String(4711).has_value());
     EXPECT_FALSE(r.Image(res::img::BarClose, {32, 32}).isNull());
+    EXPECT_FALSE(r.Icon(res::img::AppIcon).pixmap(32, 32).isNull());
 
     std::string error;
     EXPECT_FALSE(r.AddPack(std::string(ZR_SOURCE_DIR) + "/tests/platform/ui/data/badpack", &error));

@@ -10,6 +10,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/document.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/splitter.h"
@@ -151,6 +152,42 @@ TEST(Splitter, PanesShareTheSpaceAndBarsDrag) {
     EXPECT_EQ(panes[2].RectInParent(), (Rect{0, 65, 202, 300}));
     EXPECT_FALSE(split.HasCapture());
     EXPECT_FALSE(SplitterWindow().CreateStatic(&host, 0, 2));
+}
+
+TEST(FloatingFrame, DynamicBarsTakeTheSizeTheUserDrags) {
+    testing::App();
+    FrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 600, 400}, "Frame"));
+    frame.EnableDocking(kBarAlignAny);
+    ControlBar bar;
+    ASSERT_TRUE(bar.CreateBar(frame, kStyleVisible, kBarAlignTop | kBarSizeDynamic, 0xE821));
+    bar.EnableDocking(kBarAlignAny);
+    bar.SetFixedSize({150, 40});
+    frame.FloatControlBar(bar, {100, 100});
+    ASSERT_TRUE(bar.IsFloating());
+    EXPECT_EQ(bar.ClientRect().GetSize(), (Size{150, 40}));
+    Window* mini = bar.GetDockBar()->Parent();
+    const Rect before = mini->ClientRect();
+
+    auto mouse = [&](QEvent::Type type, Point p, Qt::MouseButtons held) {
+        const QPointF local(p.x, p.y);
+        const QPointF global = QPointF(mini->ClientToScreen(p).x, mini->ClientToScreen(p).y);
+        QMouseEvent e(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(mini->widget(), &e);
+    };
+    const Point corner{before.right - 1, before.bottom - 1};
+    mouse(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    mouse(QEvent::MouseMove, corner + Point{50, 30}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, corner + Point{50, 30}, Qt::NoButton);
+    QCoreApplication::processEvents();  // a top-level window's new size arrives as an event
+    EXPECT_EQ(bar.ClientRect().GetSize(), (Size{200, 70}));
+    EXPECT_EQ(mini->ClientRect().GetSize(), (Size{before.Width() + 50, before.Height() + 30}));
+
+    // Docked again it has its fixed size; floating again, the size the user chose.
+    ASSERT_TRUE(frame.DockControlBar(bar, kIdDockBarTop));
+    EXPECT_EQ(bar.ClientRect().GetSize(), (Size{150, 40}));
+    frame.FloatControlBar(bar, {100, 100});
+    EXPECT_EQ(bar.ClientRect().GetSize(), (Size{200, 70}));
 }
 
 }  // namespace

@@ -1,0 +1,462 @@
+#include "database/hier_node_db.h"
+
+#include <cstring>
+
+#include "database/value_encoding.h"
+
+namespace hierarchy {
+
+using database::DBObjID;
+using database::HierObjInfoItem;
+
+namespace {
+
+std::uint32_t DataChunk(std::uint32_t chunk) {
+    return chunk == 0 ? 1 : chunk;
+}
+
+}  // namespace
+
+CHierNodeDB::CHierNodeDB(Kind kind, CHierNodeConstrDB* constructor, const HierObjInfoItem& record)
+    : CHierNodeImpl(kind == kObject, record.Name, record.Name),
+      constructor_(constructor),
+      record_(record),
+      key_(database::FormatDBObjectReference(record)) {
+    LoadDescription();
+}
+
+database::CZDBDatabase* CHierNodeDB::GetDatabase() {
+    return constructor_ ? constructor_->Database() : nullptr;
+}
+
+CHierNodeConstructorInterface* CHierNodeDB::GetConstructor() {
+    return constructor_.get();
+}
+
+void CHierNodeDB::LoadDescription() {
+    database::CZDBDatabase* db = GetDatabase();
+    std::vector<std::uint8_t> data;
+    if (db == nullptr || !db->ReadChunk(Ref(), kDescriptionChunk, data) || data.size() != 4) {
+        return;
+    }
+    std::uint32_t stringId = 0;
+    std::memcpy(&stringId, data.data(), 4);
+    std::string text;
+    if (db->GetStringTextOf(stringId, record_.DBID, text)) {
+        SetTexts(GetDisplayText(), text);
+    }
+}
+
+bool CHierNodeDB::CreateChildren(CHierNodeBase& node, CHierNodeConstructorInterface&) {
+    database::CZDBDatabase* db = GetDatabase();
+    base::zoruVector<HierObjInfoItem> children;
+    if (db == nullptr || !db->GetNodeChildren(Ref(), children, true)) {
+        return false;
+    }
+    for (const HierObjInfoItem& child : children) {
+        node.CreateChildBase(constructor_->CreateNode(kFolder, child));
+    }
+    return true;
+}
+
+bool CHierNodeDB::CreateItemChildren(CHierNodeBase& node, NodeList& out) {
+    database::CZDBDatabase* db = GetDatabase();
+    base::zoruVector<HierObjInfoItem> objects;
+    if (db == nullptr || !db->GetObjectsOfNode(Ref(), objects, false, nullptr)) {
+        // Without pictures the listing also holds the objects that have none.
+        if (db == nullptr || !db->GetObjectsOfNode(Ref(), objects, true, nullptr)) {
+            return false;
+        }
+    }
+    for (const HierObjInfoItem& object : objects) {
+        out.emplace_back(new CHierNodeBase(node.GetHierarchy(), &node,
+                                           constructor_->CreateNode(kObject, object)));
+    }
+    return true;
+}
+
+CHierNodeBase* CHierNodeDB::ItemFromRecord(CHierNodeBase& node, const DBObjID& id) {
+    HierObjInfoItem record;
+    if (!GetDatabase()->GetItemInfo(id, record)) {
+        return nullptr;
+    }
+    // The new item joins the folder's item list when that is built; otherwise building it now
+    // reads the new object with the others. Either way the list holds the node returned.
+    const RefPtr<CHierNodeBase> made(
+        new CHierNodeBase(node.GetHierarchy(), &node, constructor_->CreateNode(kObject, record)));
+    NodeList items;
+    node.GetFilteredChildren(items);
+    for (const auto& item : items) {
+        NodeObjectRef ref;
+        if (item->GetObjectRef(ref) && ref.id == id.ID && ref.databaseId == id.DBID &&
+            !ref.isFolder) {
+            return item.get();
+        }
+    }
+    return nullptr;
+}
+
+CHierNodeBase* CHierNodeDB::CreateObjectChild(CHierNodeBase& node, std::string_view name,
+                                              std::string_view description, const Picture& preview,
+                                              std::uint32_t,
+                                              const std::vector<std::uint8_t>& data) {
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr || name.empty() || !preview) {
+        return nullptr;
+    }
+    DBObjID made;
+    if (!db->AddObjectLinked(made, Ref(), name, preview.get(), nullptr)) {
+        return nullptr;
+    }
+    if (!data.empty()) {
+        db->WriteChunk(made, 1, data);
+    }
+    if (!description.empty()) {
+        if (database::CZDBDatabase* owner = db->GetDatabaseById(made.DBID)) {
+            const std::uint32_t text = owner->FindOrAddString(description);
+            std::uint8_t bytes[4];
+            std::memcpy(bytes, &text, 4);
+            const std::uint32_t strings[] = {text};
+            owner->WriteChunkWithStrings(made, kDescriptionChunk, bytes, strings);
+        }
+    }
+    return ItemFromRecord(node, made);
+}
+
+CHierNodeBase* CHierNodeDB::CreateFolderChild(CHierNodeBase& node, std::string_view name,
+                                              const Picture& preview) {
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr || name.empty() || !preview) {
+        return nullptr;
+    }
+    DBObjID made;
+    HierObjInfoItem record;
+    if (!db->AddHierNode(made, Ref(), name, preview.get(), nullptr) ||
+        !db->GetItemInfo(made, record)) {
+        return nullptr;
+    }
+    return node.CreateChildBase(constructor_->CreateNode(kFolder, record));
+}
+
+CHierNodeBase* CHierNodeDB::FindNodeByKey(CHierNodeBase* node, std::string_view key) {
+    database::CZDBDatabase* db = GetDatabase();
+    if (node == nullptr || db == nullptr || node->GetHierarchy() == nullptr) {
+        return nullptr;
+    }
+    HierObjInfoItem wanted;
+    if (!database::ParseObjectReference(key, wanted)) {
+        return CHierNodeImpl::FindNodeByKey(node, key);
+    }
+    DBObjID id = wanted.Id();
+    if (!wanted.Guid.IsNull() && !db->FindByGuid(wanted.Guid, id)) {
+        return nullptr;
+    }
+    // The folders that hold it, found in the loaded tree by their ancestor chains.
+    base::zoruVector<DBObjID> folders;
+    if (id.Kind == database::kFolderKind) {
+        folders.push_back(id);
+    } else {
+        db->GetObjectParents(id, folders);
+    }
+    CHierNodeBase* root = node->GetHierarchy()->GetRoot();
+    for (const DBObjID& folder : folders) {
+        base::zoruVector<DBObjID> chain;
+        db->GetNodePath(folder, chain, nullptr);
+        std::vector<DBObjID> down(chain.rbegin(), chain.rend());
+        down.push_back(folder);
+        CHierNodeBase* current = root;
+        for (const DBObjID& step : down) {
+            NodeObjectRef ref;
+            if (current->GetObjectRef(ref) && ref.id == step.ID && ref.isFolder) {
+                continue;  // the root itself
+            }
+            CHierNodeBase* next = nullptr;
+            for (const auto& child : current->GetChildren()) {
+                if (child->GetObjectRef(ref) && ref.id == step.ID && ref.isFolder &&
+                    ref.databaseId == step.DBID) {
+                    next = child.get();
+                    break;
+                }
+            }
+            if (next == nullptr) {
+                current = nullptr;
+                break;
+            }
+            current = next;
+        }
+        if (current == nullptr) {
+            continue;
+        }
+        if (id.Kind == database::kFolderKind) {
+            return current;
+        }
+        NodeList items;
+        current->GetFilteredChildren(items);
+        for (const auto& item : items) {
+            NodeObjectRef ref;
+            if (item->GetObjectRef(ref) && ref.id == id.ID && !ref.isFolder) {
+                return item.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool CHierNodeDB::GetObjectRef(NodeObjectRef& out) {
+    out = {record_.DBID, record_.ID, record_.Kind};
+    return true;
+}
+
+void CHierNodeDB::Refresh() {
+    database::CZDBDatabase* db = GetDatabase();
+    HierObjInfoItem fresh;
+    if (db == nullptr || !db->GetItemInfo(Ref(), fresh)) {
+        return;
+    }
+    record_.Name = fresh.Name;
+    record_.Guid = fresh.Guid;
+    record_.Picture = fresh.Picture;
+    SetTexts(record_.Name, GetSecondText());
+    LoadDescription();
+}
+
+bool CHierNodeDB::SetName(std::string_view text) {
+    if (text == record_.Name) {
+        return true;
+    }
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr || !db->SetName(Ref(), text)) {
+        return false;
+    }
+    record_.Name = std::string(text);
+    SetTexts(record_.Name, GetSecondText());
+    return true;
+}
+
+bool CHierNodeDB::SetDescription(std::string_view text) {
+    if (text == GetSecondText()) {
+        return true;
+    }
+    database::CZDBDatabase* db = GetDatabase();
+    database::CZDBDatabase* owner = db ? db->GetDatabaseById(record_.DBID) : nullptr;
+    if (owner == nullptr || !owner->IsWritableItem(Ref())) {
+        return false;
+    }
+    const std::uint32_t id = owner->FindOrAddString(text);
+    std::uint8_t bytes[4];
+    std::memcpy(bytes, &id, 4);
+    const std::uint32_t strings[] = {id};
+    if (!owner->WriteChunkWithStrings(Ref(), kDescriptionChunk, bytes, strings)) {
+        if (id != 0) {
+            owner->StringReleaseUse(id);
+        }
+        return false;
+    }
+    SetTexts(GetDisplayText(), text);
+    return true;
+}
+
+bool CHierNodeDB::WriteData(const std::vector<std::uint8_t>& data, std::uint32_t chunk) {
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr || data.empty() || !db->WriteChunk(Ref(), DataChunk(chunk), data)) {
+        return false;
+    }
+    if (chunk == 0) {
+        Refresh();
+    }
+    return true;
+}
+
+bool CHierNodeDB::DeleteData(std::uint32_t chunk) {
+    database::CZDBDatabase* db = GetDatabase();
+    return db && db->DeleteChunk(Ref(), DataChunk(chunk));
+}
+
+bool CHierNodeDB::ReadData(std::vector<std::uint8_t>& out, std::uint32_t chunk) {
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr || !db->ReadChunk(Ref(), DataChunk(chunk), out) || out.empty()) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CHierNodeDB::HasData(std::uint32_t chunk) {
+    database::CZDBDatabase* db = GetDatabase();
+    return db && db->HasChunk(Ref(), DataChunk(chunk));
+}
+
+bool CHierNodeDB::GetKeyText(std::string& out) {
+    out = key_;
+    return !out.empty();
+}
+
+Picture CHierNodeDB::GetPicture() {
+    return NameResourceID() != 0 ? CHierNodeImpl::GetPicture() : record_.Picture;
+}
+
+bool CHierNodeDB::SetPicture(const Picture& picture) {
+    database::CZDBDatabase* db = GetDatabase();
+    if (!picture || db == nullptr || !db->SetPreviewImage(Ref(), *picture)) {
+        return false;
+    }
+    record_.Picture = picture;
+    return true;
+}
+
+bool CHierNodeDB::CanWrite() {
+    database::CZDBDatabase* db = GetDatabase();
+    return db && db->IsWritableItem(Ref());
+}
+
+bool CHierNodeDB::DeleteNode(bool flag, CHierNodeInterface* parent) {
+    if (!flag) {
+        return true;
+    }
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr) {
+        return false;
+    }
+    NodeObjectRef ref;
+    if (parent != nullptr && parent->GetObjectRef(ref)) {
+        return db->UnlinkObject(Ref(), {ref.databaseId, ref.id, ref.isFolder});
+    }
+    return db->DeleteObject(Ref());
+}
+
+bool CHierNodeDB::MoveNode(bool flag, CHierNodeInterface* oldParent,
+                           CHierNodeInterface* newParent) {
+    if (oldParent == nullptr || newParent == nullptr) {
+        return false;
+    }
+    if (!flag) {
+        return true;
+    }
+    database::CZDBDatabase* db = GetDatabase();
+    NodeObjectRef to;
+    if (db == nullptr || !newParent->GetObjectRef(to)) {
+        return false;
+    }
+    const DBObjID target = {to.databaseId, to.id, to.isFolder};
+    if (!IsItemNode()) {
+        return db->MoveNode(Ref(), target);
+    }
+    NodeObjectRef from;
+    if (!oldParent->GetObjectRef(from) || !db->LinkObject(target, Ref())) {
+        return false;
+    }
+    return db->RemoveFromFolder({from.databaseId, from.id, from.isFolder}, Ref());
+}
+
+// --- constructor ---
+
+RefPtr<CHierNodeConstrDB> CHierNodeConstrDB::Create(database::CZDBDatabase* database,
+                                                    std::uint32_t rootType, std::string rootName,
+                                                    bool createRoot, bool sortChildren) {
+    if (database == nullptr) {
+        return {};
+    }
+    return RefPtr<CHierNodeConstrDB>(
+        new CHierNodeConstrDB(database, rootType, std::move(rootName), createRoot, sortChildren));
+}
+
+CHierNodeConstrDB::CHierNodeConstrDB(database::CZDBDatabase* database, std::uint32_t rootType,
+                                     std::string rootName, bool createRoot, bool sortChildren)
+    : database_(database),
+      rootType_(rootType),
+      rootName_(std::move(rootName)),
+      createRoot_(createRoot),
+      sort_(sortChildren) {}
+
+CHierNodeDB* CHierNodeConstrDB::CreateNode(CHierNodeDB::Kind kind, const HierObjInfoItem& record) {
+    return new CHierNodeDB(kind, this, record);
+}
+
+bool CHierNodeConstrDB::GetNodeInfo(HierObjInfoItem& out) {
+    base::zoruVector<database::RootInfoItem> roots;
+    database_->GetRoots(roots);
+    bool found = false;
+    for (const auto& root : roots) {
+        if (root.Type == rootType_) {
+            out.DBID = root.DBID;
+            out.ID = root.ID;
+            out.Kind = root.Kind;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        DBObjID made;
+        if (!createRoot_ || !database_->AddRoot(made, rootType_, rootName_, nullptr, nullptr)) {
+            return false;
+        }
+        out.DBID = made.DBID;
+        out.ID = made.ID;
+        out.Kind = made.Kind;
+    }
+    out.Guid = {};
+    out.Name = rootName_;
+    out.Picture = nullptr;
+    return true;
+}
+
+CHierNodeInterface* CHierNodeConstrDB::GetRootNode() {
+    HierObjInfoItem record;
+    if (!GetNodeInfo(record)) {
+        return nullptr;
+    }
+    return CreateNode(CHierNodeDB::kFolder, record);
+}
+
+bool CHierNodeConstrDB::GetRootKeyText(std::string& out) {
+    HierObjInfoItem record;
+    if (!GetNodeInfo(record)) {
+        return false;
+    }
+    out = database::FormatDBObjectReference(record);
+    return true;
+}
+
+namespace {
+
+// Asks the query's own callback before each match.
+class CGNMOClientDB final : public database::CZDBQueryCallbackIF {
+  public:
+    CGNMOClientDB(const NodeQuery& query, const base::zoruVector<HierObjInfoItem>& found)
+        : query_(query), found_(found) {}
+    bool Continue() override { return !query_.proceed || query_.proceed(query_, found_.size()); }
+
+  private:
+    const NodeQuery& query_;
+    const base::zoruVector<HierObjInfoItem>& found_;
+};
+
+}  // namespace
+
+bool CHierNodeConstrDB::Search(CHierarchy& hierarchy, NodeQuery& query, bool byKeyword) {
+    base::zoruVector<HierObjInfoItem> found;
+    CGNMOClientDB client(query, found);
+    database::CZDBQueryCallbackIF* progress = query.proceed ? &client : nullptr;
+    if (byKeyword) {
+        database_->FindObjectsByKeyword(query.pattern, found, rootType_, !query.withPictures,
+                                        progress);
+    } else {
+        database_->FindObjectsByName(query.pattern, found, rootType_, !query.withPictures,
+                                     progress);
+    }
+    for (const HierObjInfoItem& record : found) {
+        query.results.emplace_back(
+            new CHierNodeBase(&hierarchy, nullptr, CreateNode(CHierNodeDB::kObject, record)));
+    }
+    return !found.empty();
+}
+
+bool CHierNodeConstrDB::FindObjectsByName(CHierarchy& hierarchy, NodeQuery& query) {
+    return Search(hierarchy, query, false);
+}
+
+bool CHierNodeConstrDB::FindObjectsByKeyword(CHierarchy& hierarchy, NodeQuery& query) {
+    return Search(hierarchy, query, true);
+}
+
+}  // namespace hierarchy

@@ -1,0 +1,104 @@
+#pragma once
+// Hierarchy nodes over a library database: CHierNodeDB is one folder or object of it,
+// CHierNodeConstrDB makes the tree below the database's root of one type. Every operation
+// goes to the database; a node's own fields change only after the database stored the change.
+//
+// A node's key is the object reference text of its record. Its description is the string
+// whose id is the 4 bytes of chunk 497. Chunk 0 in the data operations means chunk 1.
+
+#include <string>
+
+#include "database/database.h"
+#include "hierarchy/hierarchy.h"
+#include "hierarchy/node_impl.h"
+
+namespace hierarchy {
+
+class CHierNodeConstrDB;
+
+inline constexpr std::uint32_t kDescriptionChunk = 497;
+inline constexpr std::uint32_t kDatabaseNodeType = 4;
+
+class CHierNodeDB final : public CHierNodeImpl {
+  public:
+    enum Kind { kFolder = 0, kObject = 1 };
+    CHierNodeDB(Kind kind, CHierNodeConstrDB* constructor, const database::HierObjInfoItem& record);
+
+    bool CreateChildren(CHierNodeBase& node, CHierNodeConstructorInterface& constructor) override;
+    bool CreateItemChildren(CHierNodeBase& node, NodeList& out) override;
+    bool HasChildren() override { return true; }
+    CHierNodeBase* CreateObjectChild(CHierNodeBase& node, std::string_view name,
+                                     std::string_view description, const Picture& preview,
+                                     std::uint32_t value,
+                                     const std::vector<std::uint8_t>& data) override;
+    CHierNodeBase* CreateFolderChild(CHierNodeBase& node, std::string_view name,
+                                     const Picture& preview) override;
+    CHierNodeBase* FindNodeByKey(CHierNodeBase* node, std::string_view key) override;
+    bool GetObjectRef(NodeObjectRef& out) override;
+    database::CZDBDatabase* GetDatabase() override;
+    void Refresh() override;
+    std::string GetKey() override { return key_; }
+    bool SetName(std::string_view text) override;
+    bool SetDescription(std::string_view text) override;
+    bool WriteData(const std::vector<std::uint8_t>& data, std::uint32_t chunk) override;
+    bool DeleteData(std::uint32_t chunk) override;
+    bool ReadData(std::vector<std::uint8_t>& out, std::uint32_t chunk) override;
+    bool HasData(std::uint32_t chunk) override;
+    bool GetKeyText(std::string& out) override;
+    Picture GetPicture() override;
+    bool SetPicture(const Picture& picture) override;
+    base::Guid GetGuid() override { return record_.Guid; }
+    bool CanWrite() override;
+    bool CanWriteNode() override { return CanWrite(); }
+    bool DeleteNode(bool flag, CHierNodeInterface* parent) override;
+    bool MoveNode(bool flag, CHierNodeInterface* oldParent, CHierNodeInterface* newParent) override;
+    CHierNodeConstructorInterface* GetConstructor() override;
+    bool IsDatabaseNode() override { return true; }
+    bool IsFolderNode() override { return !IsItemNode(); }
+    std::uint32_t GetNodeType() override { return kDatabaseNodeType; }
+
+    const database::HierObjInfoItem& Record() const { return record_; }
+
+  private:
+    database::DBObjID Ref() const { return record_.Id(); }
+    void LoadDescription();
+    CHierNodeBase* ItemFromRecord(CHierNodeBase& node, const database::DBObjID& id);
+
+    RefPtr<CHierNodeConstrDB> constructor_;
+    database::HierObjInfoItem record_;
+    std::string key_;
+};
+
+class CHierNodeConstrDB final : public CHierNodeConstrImpl {
+  public:
+    // Null for a null database. With `createRoot`, a missing root of the type is made.
+    static RefPtr<CHierNodeConstrDB> Create(database::CZDBDatabase* database,
+                                            std::uint32_t rootType, std::string rootName,
+                                            bool createRoot, bool sortChildren = false);
+
+    CHierNodeInterface* GetRootNode() override;
+    bool FindObjectsByName(CHierarchy& hierarchy, NodeQuery& query) override;
+    bool FindObjectsByKeyword(CHierarchy& hierarchy, NodeQuery& query) override;
+    bool GetRootKeyText(std::string& out) override;
+    bool IsForDatabase(database::CZDBDatabase* database) override {
+        return database == database_.get();
+    }
+    bool SortChildren() override { return sort_; }
+
+    database::CZDBDatabase* Database() const { return database_.get(); }
+    CHierNodeDB* CreateNode(CHierNodeDB::Kind kind, const database::HierObjInfoItem& record);
+
+  private:
+    CHierNodeConstrDB(database::CZDBDatabase* database, std::uint32_t rootType,
+                      std::string rootName, bool createRoot, bool sortChildren);
+    bool GetNodeInfo(database::HierObjInfoItem& out);
+    bool Search(CHierarchy& hierarchy, NodeQuery& query, bool byKeyword);
+
+    database::DBRef<database::CZDBDatabase> database_;
+    std::uint32_t rootType_;
+    std::string rootName_;
+    bool createRoot_;
+    bool sort_;
+};
+
+}  // namespace hierarchy

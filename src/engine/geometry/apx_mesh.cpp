@@ -1,0 +1,149 @@
+#include "engine/geometry/apx_mesh.h"
+
+#include <algorithm>
+
+#include "platform/mesh/adjacency.h"
+#include "platform/mesh/clean.h"
+#include "platform/mesh/normals.h"
+#include "platform/mesh/optimize.h"
+
+APXMesh_::APXMesh_(Model_* owner, gfx::Device* device) : owner_(owner), device_(device) {}
+
+APXMesh_::APXMesh_(Model_* owner, std::unique_ptr<DeviceMesh> mesh, std::uint32_t partCount,
+                   std::uint32_t attributeBase)
+    : owner_(owner), mesh_(std::move(mesh)), attributeBase_(attributeBase) {
+    if (mesh_ == nullptr) {
+        return;
+    }
+    device_ = mesh_->device();
+    vertexSize_ = mesh_->VertexSize();
+    const auto& table = mesh_->attributeTable();
+    std::uint32_t size = partCount;
+    if (size == 0) {
+        for (const auto& range : table) {
+            size = std::max(size, range.attributeId + 1);
+        }
+    }
+    idMap_.assign(std::size_t{size} + attributeBase, 0);
+    for (std::uint32_t i = 0; i < table.size(); ++i) {
+        if (table[i].attributeId < idMap_.size()) {
+            idMap_[table[i].attributeId] = i;
+        }
+    }
+}
+
+std::span<const mesh::AttributeRange> APXMesh_::attributeTable() const {
+    if (mesh_ == nullptr) {
+        return {};
+    }
+    return mesh_->attributeTable();
+}
+
+const mesh::AttributeRange* APXMesh_::RangeOf(std::uint32_t attributeId) const {
+    const auto table = attributeTable();
+    if (attributeId >= idMap_.size()) {
+        return nullptr;
+    }
+    const std::uint32_t index = idMap_[attributeId];
+    if (index >= table.size() || table[index].attributeId != attributeId) {
+        return nullptr;
+    }
+    return &table[index];
+}
+
+const std::shared_ptr<gfx::VertexBuffer>& APXMesh_::baseVertexBuffer() const {
+    static const std::shared_ptr<gfx::VertexBuffer> none;
+    return mesh_ != nullptr ? mesh_->vertexBuffer() : none;
+}
+
+const std::shared_ptr<gfx::VertexBuffer>& APXMesh_::currentVertexBuffer() const {
+    if (selected_ >= 0 && static_cast<std::size_t>(selected_) < vertexVariants_.size()) {
+        return vertexVariants_[static_cast<std::size_t>(selected_)].buffer;
+    }
+    return baseVertexBuffer();
+}
+
+const std::shared_ptr<gfx::VertexBuffer>& APXMesh_::currentLineBuffer() const {
+    if (selected_ >= 0 && static_cast<std::size_t>(selected_) < lineVariants_.size() &&
+        lineVariants_[static_cast<std::size_t>(selected_)] != nullptr) {
+        return lineVariants_[static_cast<std::size_t>(selected_)];
+    }
+    return baseLineBuffer_;
+}
+
+void APXMesh_::SetBaseLineBuffer(std::shared_ptr<gfx::VertexBuffer> buffer) {
+    baseLineBuffer_ = std::move(buffer);
+}
+
+void APXMesh_::SelectVariant(std::int32_t index) {
+    selected_ = index;
+}
+
+std::uint32_t APXMesh_::currentVariantWord() const {
+    if (selected_ >= 0 && static_cast<std::size_t>(selected_) < vertexVariants_.size()) {
+        return vertexVariants_[static_cast<std::size_t>(selected_)].word;
+    }
+    return baseVariantWord_;
+}
+
+namespace {
+
+void StampPartAttributes(mesh::Mesh& contents, std::span<const PartRecord> parts,
+                         std::uint32_t attributeBase) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::size_t end = std::min<std::size_t>(
+            contents.attributes.size(), std::size_t{parts[i].firstFace} + parts[i].faceCount);
+        for (std::size_t face = parts[i].firstFace; face < end; ++face) {
+            contents.attributes[face] = attributeBase + static_cast<std::uint32_t>(i);
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<APXMesh_> BuildMeshChunk(Model_* owner, std::unique_ptr<DeviceMesh> mesh,
+                                         std::vector<std::uint32_t>& adjacency, bool computeNormals,
+                                         std::span<const PartRecord> parts,
+                                         std::uint32_t attributeBase, bool fullOptimisation) {
+    if (mesh == nullptr) {
+        return nullptr;
+    }
+    gfx::Device* device = mesh->device();
+    mesh::Mesh contents = mesh->ToMesh();
+    if (!parts.empty()) {
+        StampPartAttributes(contents, parts, attributeBase);
+    }
+    if (adjacency.empty()) {
+        adjacency = mesh::GenerateAdjacency(contents, 0.0f);
+    }
+    if (!adjacency.empty() || contents.FaceCount() == 0) {
+        if (auto cleaned = mesh::CleanMesh(contents, adjacency)) {
+            contents = std::move(cleaned->mesh);
+            adjacency = std::move(cleaned->adjacency);
+        }
+    }
+    if (computeNormals) {
+        mesh::ComputeNormals(contents);
+    }
+    if (!adjacency.empty()) {
+        const std::uint32_t flags = fullOptimisation
+                                        ? (mesh::kOptimizeCompact | mesh::kOptimizeAttributeSort |
+                                           mesh::kOptimizeVertexCache)
+                                        : mesh::kOptimizeAttributeSort;
+        std::vector<std::uint32_t> remapped = adjacency;
+        if (mesh::Optimize(contents, flags, &remapped)) {
+            adjacency = std::move(remapped);
+        }
+    }
+    if (contents.attributeTable.empty()) {
+        mesh::ComputeAttributeTable(contents);
+    }
+    base::HResult hr = base::kOk;
+    auto rebuilt = DeviceMesh::FromMesh(device, contents, mesh_options::kManaged, &hr);
+    if (rebuilt == nullptr) {
+        rebuilt = std::move(mesh);
+        rebuilt->UpdateAttributeTable();
+    }
+    return std::make_unique<APXMesh_>(owner, std::move(rebuilt),
+                                      static_cast<std::uint32_t>(parts.size()), attributeBase);
+}

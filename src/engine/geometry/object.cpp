@@ -1,0 +1,399 @@
+#include "engine/geometry/object.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/geometry/material_template.h"
+#include "engine/resources/material.h"
+#include "platform/math/matrix.h"
+#include "platform/math/plane.h"
+
+namespace {
+
+constexpr float kHalfTurn = 3.1415927f;
+// Placements that scale this much are taken as broken and reset.
+constexpr float kDeterminantLimit = 999999995904.0f;
+
+Material_* AddRefMaterial(Material_* material) {
+    if (material != nullptr) {
+        material->AddRef();
+    }
+    return material;
+}
+
+void ReleaseMaterial(Material_*& material) {
+    if (material != nullptr) {
+        LoadedPart_::Release(material);
+        material = nullptr;
+    }
+}
+
+}  // namespace
+
+Object_::Object_(Model_* model, const math::Mat4* placement, Material_* material, bool force)
+    : model_(model) {
+    model_->AddRef();
+    ++model_->objectCount;
+    model_->objects().push_back(this);
+    overrides_.assign(model_->PartCount(), nullptr);
+    if (material != nullptr) {
+        for (Material_*& slot : overrides_) {
+            slot = AddRefMaterial(material);
+        }
+    }
+    growthTime_ = model_->growth.endTime;
+    SetTransform(placement, force);
+}
+
+Object_::~Object_() {
+    auto& objects = model_->objects();
+    objects.erase(std::remove(objects.begin(), objects.end(), this), objects.end());
+    for (Material_*& slot : overrides_) {
+        ReleaseMaterial(slot);
+    }
+    --model_->objectCount;
+    model_->RemoveObjectVariant(this);
+    if (model_->currentObject() == this) {
+        model_->BindObject(nullptr, 0);
+    }
+    LoadedPart_::Release(model_);
+}
+
+std::uint32_t Object_::Release() {
+    if (--refCount_ == 0) {
+        delete this;
+        return 0;
+    }
+    return refCount_;
+}
+
+Object_* Object_::Clone() const {
+    const math::Mat4 placement = local_ * world_;
+    auto* clone = new Object_(model_, &placement, nullptr, true);
+    clone->animationTime = animationTime;
+    clone->UpdateGrowthTransform(growthTime_);
+    clone->cloneByte2 = cloneByte2;
+    clone->billboard = billboard;
+    for (std::size_t p = 0; p < overrides_.size() && p < clone->overrides_.size(); ++p) {
+        clone->overrides_[p] = AddRefMaterial(overrides_[p]);
+    }
+    clone->cloneByte = cloneByte;
+    clone->cloneByte3 = cloneByte3;
+    clone->shadows_ = shadows_;
+    clone->reflections_ = reflections_;
+    clone->SetDeformations(deformations_);
+    clone->boundsValid_ = false;
+    return clone;
+}
+
+void Object_::FinishTransform() {
+    if (std::fabs(determinant_) > kDeterminantLimit) {
+        world_ = math::Mat4{};
+        inverse_ = math::Mat4{};
+        determinant_ = 1.0f;
+    }
+    boundsValid_ = false;
+}
+
+void Object_::SetTransform(const math::Mat4* placement, bool force) {
+    if (force || !model_->rotate) {
+        SetTransformRaw(placement);
+        return;
+    }
+    flipped_ = true;
+    world_ = base_ * math::RotationZ(kHalfTurn);
+    if (placement != nullptr) {
+        world_ = world_ * *placement;
+        inverse_ = math::Inverse(world_, &determinant_).value_or(math::Mat4{});
+    } else {
+        // Without a placement the inverse keeps its old value.
+        determinant_ = 1.0f;
+    }
+    FinishTransform();
+}
+
+void Object_::SetTransformRaw(const math::Mat4* placement) {
+    flipped_ = false;
+    world_ = placement != nullptr ? base_ * *placement : base_;
+    inverse_ = math::Inverse(world_, &determinant_).value_or(math::Mat4{});
+    FinishTransform();
+}
+
+math::Mat4 Object_::Placement() const {
+    math::Mat4 withoutBase = baseInverse_ * world_;
+    if (flipped_) {
+        withoutBase = math::RotationZ(-kHalfTurn) * withoutBase;
+    }
+    return withoutBase;
+}
+
+void Object_::UpdateGrowthTransform(float time) {
+    growthTime_ = time;
+    const GrowthSettings& growth = model_->growth;
+    if (!growth.enabled || !(growth.startTime < growth.endTime)) {
+        return;
+    }
+    math::Vec3 scale;
+    if (time < growth.startTime) {
+        scale = growth.startScale;
+    } else if (time > growth.endTime) {
+        scale = growth.endScale;
+    } else {
+        const float t = (time - growth.startTime) / (growth.endTime - growth.startTime);
+        scale = growth.startScale + (growth.endScale - growth.startScale) * t;
+    }
+    if (scale.x == 0 || scale.y == 0 || scale.z == 0) {
+        return;
+    }
+    const math::Mat4 placement = Placement();
+    const bool wasFlipped = flipped_;
+    const float z0 = model_->baseBounds().min.z;
+    const float shift = z0 - scale.z * z0;
+    base_ = math::Scaling(scale) * math::Translation({0, 0, shift});
+    baseInverse_ =
+        math::Translation({0, 0, -shift}) * math::Scaling({1 / scale.x, 1 / scale.y, 1 / scale.z});
+    if (wasFlipped) {
+        SetTransform(&placement, false);
+    } else {
+        SetTransformRaw(&placement);
+    }
+}
+
+void Object_::BindModel() {
+    model_->BindObject(this, option);
+}
+
+Material_* Object_::EffectiveMaterial(std::uint32_t part) const {
+    if (part >= model_->PartCount()) {
+        return nullptr;
+    }
+    if (part < overrides_.size() && overrides_[part] != nullptr) {
+        return overrides_[part];
+    }
+    return model_->parts()[part].material;
+}
+
+Material_* Object_::GetPartMaterial(std::uint32_t part, bool* isModels) const {
+    if (part >= model_->PartCount()) {
+        return nullptr;
+    }
+    const bool own = part < overrides_.size() && overrides_[part] != nullptr;
+    if (isModels != nullptr) {
+        *isModels = !own;
+    }
+    return AddRefMaterial(EffectiveMaterial(part));
+}
+
+base::HResult Object_::ApplyPartMaterial(Material_* templateMaterial, std::uint32_t part) {
+    if (part >= model_->PartCount() || part >= overrides_.size()) {
+        return base::kFail;
+    }
+    Material_* current = EffectiveMaterial(part);
+    Material_* clone = current != nullptr ? current->Clone() : nullptr;
+    ReleaseMaterial(overrides_[part]);
+    overrides_[part] = clone;
+    ApplyMaterialTemplate(overrides_[part], templateMaterial);
+    return base::kOk;
+}
+
+void Object_::SetPartMaterialDesc(Material_* material, Material_* templateMaterial) {
+    Material_* shared = nullptr;
+    for (std::uint32_t p = 0; p < model_->PartCount() && p < overrides_.size(); ++p) {
+        if (EffectiveMaterial(p) != material) {
+            continue;
+        }
+        if (shared == nullptr) {
+            Material_* clone = material->Clone();
+            ReleaseMaterial(overrides_[p]);
+            overrides_[p] = clone;
+            ApplyMaterialTemplate(overrides_[p], templateMaterial);
+            shared = overrides_[p];
+            continue;
+        }
+        Material_* keep = AddRefMaterial(shared);
+        ReleaseMaterial(overrides_[p]);
+        overrides_[p] = keep;
+    }
+}
+
+base::HResult Object_::ApplyMaterialToPartList(Material_* templateMaterial,
+                                               const std::vector<std::uint32_t>& list) {
+    auto& parts = model_->parts();
+    const std::uint32_t count = model_->PartCount();
+    std::vector<std::uint32_t> listed;
+    for (std::uint32_t p : list) {
+        if (p < count) {
+            listed.push_back(p);
+        }
+    }
+    if (listed.empty()) {
+        return base::kOk;
+    }
+    std::int32_t group = parts[listed[0]].groupId;
+    std::int32_t subGroup = parts[listed[0]].subGroupId;
+    bool renewGroup = false;
+    bool renewSubGroup = false;
+    for (std::uint32_t p : listed) {
+        if (parts[p].groupId != group || parts[p].subGroupId != subGroup) {
+            renewGroup = renewSubGroup = true;
+        }
+    }
+    if (!renewGroup) {
+        for (std::uint32_t p = 0; p < count; ++p) {
+            if (std::find(listed.begin(), listed.end(), p) != listed.end()) {
+                continue;
+            }
+            if (group != PartRecord::kNoGroup && parts[p].groupId == group) {
+                renewGroup = true;
+            }
+            if (parts[p].subGroupId == subGroup) {
+                renewGroup = renewSubGroup = true;
+            }
+        }
+    }
+    auto nextId = [&](std::int32_t PartRecord::*field) {
+        std::int32_t highest = -1;
+        for (const PartRecord& part : parts) {
+            if (part.*field != PartRecord::kNoGroup) {
+                highest = std::max(highest, part.*field);
+            }
+        }
+        return highest + 1;
+    };
+    if (renewGroup) {
+        group = nextId(&PartRecord::groupId);
+    }
+    if (renewSubGroup) {
+        subGroup = nextId(&PartRecord::subGroupId);
+    }
+    for (std::uint32_t p : listed) {
+        Material_* source = EffectiveMaterial(p);
+        Material_* clone = source != nullptr ? source->Clone() : nullptr;
+        ReleaseMaterial(overrides_[p]);
+        overrides_[p] = clone;
+        ApplyMaterialTemplate(overrides_[p], templateMaterial);
+        parts[p].groupId = group;
+        parts[p].subGroupId = subGroup;
+    }
+    return base::kOk;
+}
+
+bool Object_::IsTransparent() const {
+    if (alphaOverride) {
+        return true;
+    }
+    for (std::uint32_t p = 0; p < model_->PartCount(); ++p) {
+        const Material_* material = EffectiveMaterial(p);
+        if (material != nullptr && material->colours.diffuse.a != 1.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Object_::SetDeformations(std::vector<Deformation> list) {
+    model_->RemoveObjectVariant(this);
+    deformations_ = std::move(list);
+    boundsValid_ = false;
+}
+
+void Object_::ApplyPartRecords(bool shadowList) {
+    auto& parts = model_->parts();
+    for (ObjectPartRecord& record : shadowList ? shadows_ : reflections_) {
+        if (record.part >= parts.size()) {
+            continue;
+        }
+        PartRecord& part = parts[record.part];
+        record.savedKind = part.kind;
+        record.savedMirror = part.mirror;
+        record.savedMirrorPlane = part.mirrorPlane;
+        part.kind = kRecordCategory;
+        part.mirror = true;
+        part.mirrorPlane = record.plane;
+        part.shadowRecord = record.flag != 0;
+    }
+}
+
+void Object_::RestorePartRecords(bool shadowList) {
+    auto& parts = model_->parts();
+    for (const ObjectPartRecord& record : shadowList ? shadows_ : reflections_) {
+        if (record.part >= parts.size()) {
+            continue;
+        }
+        PartRecord& part = parts[record.part];
+        part.kind = record.savedKind;
+        part.mirror = record.savedMirror;
+        part.mirrorPlane = record.savedMirrorPlane;
+    }
+}
+
+void Object_::UpdateBoundingBox(const math::Mat4* extra) {
+    const math::Mat4 transform = extra != nullptr ? world_ * *extra : world_;
+    math::Vec3 low{1e10f, 1e10f, 1e10f};
+    math::Vec3 high{-1e10f, -1e10f, -1e10f};
+    BindModel();
+    if (DeviceSpecificModelData_* data = model_->MainData()) {
+        auto widen = [&](const std::shared_ptr<gfx::VertexBuffer>& buffer, std::size_t count,
+                         std::size_t stride) {
+            if (buffer == nullptr) {
+                return;
+            }
+            const auto bytes = buffer->Bytes();
+            for (std::size_t v = 0; v < count && (v + 1) * stride <= bytes.size(); ++v) {
+                math::Vec3 p;
+                std::memcpy(static_cast<void*>(&p), bytes.data() + v * stride, sizeof p);
+                p = math::TransformCoord(p, transform);
+                low = math::Minimize(low, p);
+                high = math::Maximize(high, p);
+            }
+        };
+        for (const auto& chunk : data->chunks()) {
+            if (chunk != nullptr && chunk->mesh() != nullptr) {
+                widen(chunk->currentVertexBuffer(), chunk->mesh()->VertexCount(),
+                      chunk->vertexSize());
+            }
+        }
+        if (const APXMesh_* first = data->Chunk(0); first != nullptr) {
+            widen(first->currentLineBuffer(), model_->lineVertexCount(), first->vertexSize());
+        }
+    }
+    boxMin_ = low;
+    boxMax_ = high;
+    centre_ = (low + high) * 0.5f;
+    radius_ = 0.5f * math::Length(high - low);
+    boundsValid_ = true;
+}
+
+void Object_::GetBoundingBox(math::Vec3* min, math::Vec3* max) {
+    if (!boundsValid_) {
+        UpdateBoundingBox();
+    }
+    *min = boxMin_;
+    *max = boxMax_;
+}
+
+math::Vec3 Object_::sphereCentre() {
+    if (!boundsValid_) {
+        UpdateBoundingBox();
+    }
+    return centre_;
+}
+
+float Object_::sphereRadius() {
+    if (!boundsValid_) {
+        UpdateBoundingBox();
+    }
+    return radius_;
+}
+
+base::HResult PlaneOfFace(const Model_& model, std::uint32_t part, std::uint32_t face,
+                          math::Plane* plane) {
+    std::array<ModelVertex, 3> corners;
+    const base::HResult hr = model.GetPartFaceVertices(part, face, true, &corners);
+    if (base::Failed(hr)) {
+        return hr;
+    }
+    *plane = math::PlaneFromPoints(corners[0].position, corners[1].position, corners[2].position);
+    return base::kOk;
+}

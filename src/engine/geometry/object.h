@@ -1,0 +1,143 @@
+#pragma once
+// The object: one placement of a model in a scene. It keeps its own world matrix (the base
+// matrix, then for a model marked for rotation a half-turn about Z, then the caller's
+// placement) apart from the placement itself, optional per-part override materials cloned from
+// the model's on first change, its deformations (which select a shared vertex variant of the
+// model), reflection and shadow records per part, and its drawing settings.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/geometry/deformation.h"
+#include "engine/geometry/model.h"
+#include "platform/math/types.h"
+
+class Material_;
+class View_;
+
+// A part's mirror or shadow plane for one object, and what it covers while laid over the part.
+struct ObjectPartRecord {
+    std::uint32_t part = 0;
+    std::uint32_t value = 0;
+    math::Plane plane;
+    std::uint8_t flag = 0;  // shadow records: copied to the part while laid over it
+    // The part's settings while the record is laid over it.
+    std::uint32_t savedKind = 0;
+    bool savedMirror = false;
+    math::Plane savedMirrorPlane;
+};
+
+class Object_ {
+  public:
+    // Places `model` (which gains a reference); every part gets `material` as its override when
+    // one is given. `force` skips the half-turn of a rotated model.
+    Object_(Model_* model, const math::Mat4* placement, Material_* material, bool force);
+    virtual ~Object_();
+    Object_(const Object_&) = delete;
+    Object_& operator=(const Object_&) = delete;
+
+    // A new object of the same model at the same place with the same settings and overrides.
+    Object_* Clone() const;
+
+    void AddRef() { ++refCount_; }
+    // Drops one reference; the object is destroyed at zero. Returns the new count.
+    std::uint32_t Release();
+
+    // --- Placement --------------------------------------------------------------------------
+    // world = base x (half-turn about Z when the model rotates and `force` is clear) x placement.
+    void SetTransform(const math::Mat4* placement, bool force);
+    // world = base x placement, without the half-turn.
+    void SetTransformRaw(const math::Mat4* placement);
+    // The caller's placement: the world matrix with base and half-turn taken off.
+    math::Mat4 Placement() const;
+    const math::Mat4& world() const { return world_; }
+    const math::Mat4& inverseWorld() const { return inverse_; }
+    float determinant() const { return determinant_; }
+    const math::Mat4& baseMatrix() const { return base_; }
+    // Growth: scales about the model's lowest level between its start and end sizes.
+    void UpdateGrowthTransform(float time);
+    float growthTime() const { return growthTime_; }
+
+    // --- Model and materials ----------------------------------------------------------------
+    Model_* model() const { return model_; }
+    // Makes the object its model's current object and selects its vertex variant.
+    void BindModel();
+    // The part's override, else the model part's material; a reference is added. `isModels`
+    // tells which. Null when the part does not exist.
+    Material_* GetPartMaterial(std::uint32_t part, bool* isModels = nullptr) const;
+    // The material that draws the part (no reference added).
+    Material_* EffectiveMaterial(std::uint32_t part) const;
+    std::vector<Material_*>& overrides() { return overrides_; }
+    // Gives the part its own clone of its current material and carries the template onto it.
+    base::HResult ApplyPartMaterial(Material_* templateMaterial, std::uint32_t part);
+    // The parts that now draw with `material` get one clone of it with the template applied.
+    void SetPartMaterialDesc(Material_* material, Material_* templateMaterial);
+    // Carries a template onto a list of parts, keeping the model's part groups consistent.
+    base::HResult ApplyMaterialToPartList(Material_* templateMaterial,
+                                          const std::vector<std::uint32_t>& parts);
+    bool IsTransparent() const;
+
+    // --- Deformations and records -------------------------------------------------------------
+    std::vector<Deformation>& deformations() { return deformations_; }
+    const std::vector<Deformation>& deformations() const { return deformations_; }
+    void SetDeformations(std::vector<Deformation> list);
+    std::vector<ObjectPartRecord>& reflections() { return reflections_; }
+    std::vector<ObjectPartRecord>& shadows() { return shadows_; }
+    // Lays the shadow (or reflection) records over the model's parts, and takes them off.
+    void ApplyPartRecords(bool shadows);
+    void RestorePartRecords(bool shadows);
+
+    // --- Bounds and queries -------------------------------------------------------------------
+    // World bounds of the current geometry (times `extra` when given).
+    void UpdateBoundingBox(const math::Mat4* extra = nullptr);
+    void GetBoundingBox(math::Vec3* min, math::Vec3* max);
+    math::Vec3 sphereCentre();
+    float sphereRadius();
+    void InvalidateBounds() { boundsValid_ = false; }
+
+    // --- Drawing settings ---------------------------------------------------------------------
+    bool tint = false;
+    math::Vec3 tintColour{1, 1, 1};
+    bool alphaOverride = false;
+    float alphaFactor = 1.0f;
+    float blendFactor = 1.0f;
+    std::uint32_t option = 0;
+    std::uint8_t drawn = 1;
+    bool billboard = false;
+    math::Vec3 pivot;
+    float animationTime = 0;
+    std::uint32_t animationCycle = 0;
+    bool clipPlaneOn = false;
+    math::Plane clipPlane{0, 0, 1, 0};
+    std::uint8_t cloneByte = 0;
+    std::uint8_t cloneByte2 = 0;
+    std::uint8_t cloneByte3 = 1;
+
+  private:
+    void FinishTransform();
+
+    math::Mat4 world_;
+    math::Mat4 inverse_;
+    math::Mat4 base_;
+    math::Mat4 baseInverse_;
+    math::Mat4 local_;
+    Model_* model_ = nullptr;
+    std::vector<Material_*> overrides_;
+    std::uint32_t refCount_ = 1;
+    float determinant_ = 1.0f;
+    std::vector<Deformation> deformations_;
+    std::vector<ObjectPartRecord> shadows_;
+    std::vector<ObjectPartRecord> reflections_;
+    bool boundsValid_ = false;
+    math::Vec3 boxMin_;
+    math::Vec3 boxMax_;
+    math::Vec3 centre_;
+    float radius_ = 0;
+    float growthTime_ = 0;
+    bool flipped_ = false;  // the half-turn stands between base and placement
+};
+
+// A plane through three points of the part's chunk mesh; used by the record API.
+base::HResult PlaneOfFace(const Model_& model, std::uint32_t part, std::uint32_t face,
+                          math::Plane* plane);

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "engine/geometry/chunk_split.h"
+#include "geometry_fixtures.h"
+
+namespace {
+
+// A strip of `faces` triangles over faces + 2 vertices, in one part.
+GeometryArrays Strip(std::uint32_t faces) {
+    GeometryArrays geometry;
+    for (std::uint32_t v = 0; v < faces + 2; ++v) {
+        geometry.positions.push_back(
+            {{static_cast<float>(v / 2), static_cast<float>(v % 2), 0}, {0, 0}});
+    }
+    for (std::uint32_t f = 0; f < faces; ++f) {
+        for (std::uint32_t i : {f, f + 1, f + 2}) {
+            geometry.indices.push_back(i);
+        }
+    }
+    PartRecord part;
+    part.faceCount = faces;
+    geometry.parts.push_back(part);
+    return geometry;
+}
+
+TEST(ChunkSplit, OversizedPartIsCutAtTheFaceLimitAndPackedIntoTwoChunks) {
+    GeometryArrays geometry = Grid(175, 200);  // 70000 faces over 35376 vertices
+    geometry.parts[0].lineCount = 3;
+    std::vector<ChunkDescriptor> chunks;
+    ASSERT_TRUE(AssignChunks(geometry, kChunkLimit, kChunkLimit, chunks));
+    ASSERT_EQ(geometry.parts.size(), 2u);
+    EXPECT_EQ(geometry.parts[0].faceCount, 65280u);
+    EXPECT_EQ(geometry.parts[1].faceCount, 4720u);
+    // Lines stay with the first piece.
+    EXPECT_EQ(geometry.parts[0].lineCount, 3u);
+    EXPECT_EQ(geometry.parts[1].lineCount, 0u);
+    ASSERT_EQ(chunks.size(), 2u);
+    for (std::size_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(geometry.parts[c].chunkIndex, c);
+        EXPECT_EQ(geometry.parts[c].firstFace, 0u);
+        EXPECT_LE(chunks[c].VertexCount(), kChunkLimit);
+        EXPECT_EQ(chunks[c].FaceCount(), geometry.parts[c].faceCount);
+        // Every index of the chunk lies inside its vertex range.
+        for (std::uint32_t i = chunks[c].firstFace * 3; i <= chunks[c].lastFace * 3 + 2; ++i) {
+            EXPECT_GE(geometry.indices[i], chunks[c].firstVertex);
+            EXPECT_LE(geometry.indices[i], chunks[c].lastVertex);
+        }
+    }
+    EXPECT_EQ(geometry.parts[1].runningFace, 65280u);
+}
+
+TEST(ChunkSplit, RenumberingGivesEachPartItsOwnCompactVertices) {
+    // Two parts share vertex 2; the second part's triangle also spans a wide old numbering.
+    GeometryArrays geometry;
+    for (int v = 0; v < 10; ++v) {
+        geometry.positions.push_back({{static_cast<float>(v), 0, 0}, {0, 0}});
+    }
+    geometry.indices = {0, 1, 2, 2, 9, 5};
+    PartRecord first;
+    first.faceCount = 1;
+    PartRecord second;
+    second.firstFace = 1;
+    second.faceCount = 1;
+    geometry.parts = {first, second};
+    RenumberPartVertices(geometry, kChunkLimit);
+    ASSERT_EQ(geometry.positions.size(), 6u);  // vertex 2 twice
+    EXPECT_EQ(geometry.indices, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(geometry.positions[3].position.x, 2.0f);
+    EXPECT_EQ(geometry.positions[4].position.x, 9.0f);
+}
+
+TEST(ChunkSplit, AFaceWiderThanTheLimitCannotBeSplit) {
+    GeometryArrays geometry = Strip(4);
+    geometry.indices[0] = 0;
+    geometry.indices[2] = 5;
+    // The first face now spans six vertices, more than a limit of 3.
+    EXPECT_FALSE(SplitOversizedParts(geometry, 3, kChunkLimit));
+    EXPECT_EQ(geometry.parts.size(), 1u);
+}
+
+}  // namespace
+
+TEST(ChunkSplit, APartWhoseVerticesSpanTooFarIsCutByItsSpan) {
+    GeometryArrays geometry = Strip(70000);
+    std::vector<ChunkDescriptor> chunks;
+    ASSERT_TRUE(AssignChunks(geometry, kChunkLimit, kChunkLimit, chunks));
+    ASSERT_EQ(geometry.parts.size(), 2u);
+    // 65278 faces already reach 65280 vertices.
+    EXPECT_EQ(geometry.parts[0].faceCount, 65278u);
+    EXPECT_EQ(chunks[0].VertexCount(), kChunkLimit);
+}

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "engine/geometry/object_queries.h"
+#include "engine/render/view.h"
+#include "engine/resources/material.h"
+#include "engine/zv_api.h"
+#include "geometry_fixtures.h"
+#include "platform/math/matrix.h"
+
+namespace {
+
+class PickingTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        const math::Vec3 eye{0, 0, 10}, target{0, 0, 0}, up{0, 1, 0};
+        ASSERT_EQ(ZVCreateView(&eye, &target, &up, 0, 4, 4, 1, 100, &view), base::kOk);
+    }
+    void TearDown() override {
+        ZVReleaseView(&view);
+        EngineTest::TearDown();
+    }
+    View_* view = nullptr;
+};
+
+TEST_F(PickingTest, NearestAndFarthestOfTwoPartsAlongTheRay) {
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 1, nullptr);
+    AddQuad(geometry, 0, 0, -1, nullptr);
+    ModelHolder held(std::move(geometry));
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(held.model, &object, nullptr), base::kOk);
+    PickRequest request;
+    request.screen = {0.1f, -0.2f};
+    auto hit = PickObject(*object, *view, request);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->part, 0u);
+    EXPECT_NEAR(hit->point.z, 1.0f, 1e-5);
+    EXPECT_NEAR(hit->distance, 9.0f, 0.01f);
+    request.farthest = true;
+    hit = PickObject(*object, *view, request);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->part, 1u);
+    // A caller's plane keeps hits on its positive side only.
+    request.farthest = false;
+    request.limit = math::Plane{0, 0, -1, 0};
+    hit = PickObject(*object, *view, request);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->part, 1u);
+    // Beside the geometry the ray misses the box.
+    request.limit.reset();
+    request.screen = {0.9f, 0.9f};
+    EXPECT_FALSE(PickObject(*object, *view, request));
+    ZVReleaseObject(&object);
+}
+
+TEST_F(PickingTest, RayPassesThroughACutOutTexelAndHitsTheFaceBehind) {
+    // Black is the colour key: every texel of this texture is cut out.
+    const std::uint32_t pixels[4] = {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000};
+    Texture_* texture = nullptr;
+    ASSERT_EQ(ZVCreateTextureFromPixels(pixels, nullptr, 2, 2, nullptr, &texture, nullptr),
+              base::kOk);
+    Material_* cutOut = nullptr;
+    ASSERT_EQ(ZVCreateMaterial(1, 1, 1, 1, &cutOut), base::kOk);
+    ASSERT_EQ(ZVSetMaterialTexture(cutOut, kSlotBaseTexture, texture), base::kOk);
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 1, cutOut);
+    AddQuad(geometry, 0, 0, -1, nullptr);
+    ModelHolder held(std::move(geometry));
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(held.model, &object, nullptr), base::kOk);
+    PickRequest request;
+    auto hit = PickObject(*object, *view, request);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->part, 0u);  // not alpha-tested yet
+    cutOut->flags |= material_flag::kAlphaTest;
+    hit = PickObject(*object, *view, request);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->part, 1u);
+    EXPECT_NEAR(hit->distance, 11.0f, 0.01f);
+    ZVReleaseObject(&object);
+    ZVReleaseMaterial(&cutOut);
+    ZVReleaseTexture(&texture);
+}
+
+TEST_F(PickingTest, PlaneAndScreenSizeTests) {
+    ModelHolder held(Cube());
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(held.model, &object, nullptr), base::kOk);
+    float nearOut = 0, farOut = 0;
+    const math::Plane facing{0, 0, -1, 5};
+    EXPECT_TRUE(TestObjectPlanes(*object, std::span(&facing, 1), nullptr, &nearOut, &farOut));
+    EXPECT_NEAR(nearOut, 5 - std::sqrt(3.0f), 1e-5);
+    EXPECT_NEAR(farOut, 5 + std::sqrt(3.0f), 1e-5);
+    std::vector<math::Plane> frustum;
+    view->GetFrustumPlanes(frustum);
+    EXPECT_TRUE(TestObjectPlanes(*object, frustum, nullptr, nullptr, nullptr));
+    const math::Mat4 away = math::Translation({50, 0, 0});
+    EXPECT_FALSE(TestObjectPlanes(*object, frustum, &away, nullptr, nullptr));
+
+    const float size = ObjectProjectedSize(*object, 400, 400, *view);
+    // The sphere of radius sqrt 3 at distance 10, seen through a window 4 wide at the target.
+    EXPECT_NEAR(size, 2 * std::sqrt(3.0f) / 4 * 400, 5.0f);
+    // Twelve faces are never too small to draw.
+    EXPECT_FALSE(ObjectIsBelowScreenSize(*object, 1e6f, 400, 400, *view));
+    ZVReleaseObject(&object);
+}
+
+}  // namespace
