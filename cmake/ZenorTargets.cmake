@@ -2,6 +2,8 @@
 #   One static library per source folder. Headers are included as "layer/folder/file.h".
 # zr_test(NAME SOURCES ... [DEPS ...] [WINDOW])
 #   A GoogleTest program registered with CTest. WINDOW marks tests that need an X display.
+# zr_fuzzer(NAME SOURCES ... [DEPS ...])
+#   A libFuzzer program, built by the fuzz preset only.
 
 set(ZR_PCH_HEADERS <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory> <optional>
     <span> <string> <string_view> <unordered_map> <utility> <vector>)
@@ -44,4 +46,12 @@ function(zr_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+function(zr_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZR_WARNINGS} -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()

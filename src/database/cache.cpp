@@ -280,8 +280,8 @@ bool CZDBCache::GetCategoryWriteTargets(std::vector<WriteTarget>& out) {
         if (manager_->IsKnownDatabaseId(type)) {
             continue;
         }
-        const bool listed =
-            std::any_of(list.begin(), list.end(), [&](const auto& d) { return d.DBID == target; });
+        const bool listed = std::any_of(list.begin(), list.end(),
+                                        [id = target](const auto& d) { return d.DBID == id; });
         if (target == defaultId_ || listed) {
             out.push_back({type, target});
         } else {

@@ -34,6 +34,7 @@ class PSFilter_;
 class Texture_;
 class View_;
 struct ExtraRecord;
+struct ModelInfo;
 struct PlaneSettings;
 struct ViewDesc;
 
@@ -275,6 +276,18 @@ base::HResult ZVSetModelGrowth(Model_* model, float a, float b, float c, float d
 // "*.e3d;...": the file patterns of models the engine opens (with `extended`, also 3DS and
 // projects). The text is a fresh copy (free with ZVFreeString).
 base::HResult ZVGetSupportedFileFilter(std::uint8_t extended, char** text);
+
+// Statistics of the built geometry (0xFFFFFFF7 for a model without), and the matrix that fits the
+// model into the cube from -1 to 1. Either output may be null.
+base::HResult ZVGetModelInfo(Model_* model, ModelInfo* info, math::Mat4* fit);
+// Appends the addresses of each part's two reference slots; returns the part count.
+std::uint32_t ZVVisitModelPartMaterials(Model_* model, base::IzoruVector<void**>* slots);
+// Part i's slots take entries 2i and 2i + 1; false unless there are two entries per part.
+bool ZVSetModelPartMaterials(Model_* model, std::uint32_t count,
+                             const base::IzoruVector<void*>* slots);
+// The directories searched for object files (as given; null clears them). kFail when no
+// engine runs or no object-file loader is registered.
+base::HResult ZVSetModelFileExtensions(const char* directories, std::uint8_t flag);
 
 // Extra records: copies in and out, or the blob form (see geometry/extra_record.h).
 base::HResult ZVSetModelExtraRecords(Model_* model, const ExtraRecord* records,

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/ui/resources.h"
+
 namespace persistence {
 namespace {
 
@@ -46,10 +48,7 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
 }
 
 std::optional<std::string> Load(std::uint32_t id) {
-    if (!Source()) {
-        return std::nullopt;
-    }
-    auto text = Source()(id);
+    auto text = Source() ? Source()(id) : ui::Resources::Get().String(id);
     if (!text || text->empty()) {
         return std::nullopt;
     }

@@ -18,8 +18,8 @@
 
 namespace persistence {
 
-// Where string resources come from: the application installs its lookup at start-up. Without
-// one, every string is missing.
+// Where string resources come from: the program's resources, unless another lookup is
+// installed (an empty one restores the program's).
 using StringResourceSource = std::function<std::optional<std::string>(std::uint32_t id)>;
 void SetStringResourceSource(StringResourceSource source);
 

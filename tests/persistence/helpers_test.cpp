@@ -159,6 +159,12 @@ TEST_F(ResourceStrings, FontsAndTexts) {
     EXPECT_EQ(dialog.pitchAndFamily, 0x22);
 }
 
+TEST(ResourceStringsOfTheProgram, AreUsedWhenNoOtherSourceIsInstalled) {
+    SetStringResourceSource({});
+    EXPECT_EQ(LoadResString(57601), "Open an existing document.\nOpen");
+    EXPECT_EQ(LoadResStringTip(57601), "Open");
+}
+
 TEST(Files, TestsAndDirectoryCreation) {
     const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "files_test";
     std::filesystem::remove_all(root);

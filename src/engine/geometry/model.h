@@ -112,6 +112,10 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     // face count, or faces that belong to no part or to two give kFail and an empty model, as
     // does geometry that cannot be cut into chunks or meshes the device refuses.
     base::HResult BuildFromArrays(GeometryArrays geometry, ModelBuildOptions options);
+    // From X data in memory: one part per X material (with a new material of its colours and
+    // texture), normals computed where the file has none. kFail, with `error` telling why, for
+    // data the X reader refuses.
+    base::HResult BuildFromXData(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
     // Resets every field to its default and drops the geometry.
     void Init();
     // Recomputes the normals so that faces meeting at up to `angle` radians share them; the

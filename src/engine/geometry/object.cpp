@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/geometry/material_template.h"
+#include "engine/render/view.h"
 #include "engine/resources/material.h"
 #include "platform/math/matrix.h"
 #include "platform/math/plane.h"
@@ -126,6 +127,28 @@ math::Mat4 Object_::Placement() const {
         withoutBase = math::RotationZ(-kHalfTurn) * withoutBase;
     }
     return withoutBase;
+}
+
+math::Mat4 Object_::GetCombinedMatrix() const {
+    return model_->rotate ? local_ * math::RotationZ(kHalfTurn) * world_ : local_ * world_;
+}
+
+void Object_::ApplyBillboardTransform(const View_& view) {
+    math::Vec3 eye, target, up;
+    view.GetCamera(&eye, &target, &up);
+    const math::Vec3 d = math::Normalize(target - eye);
+    const math::Vec3 u = math::Normalize(up);
+    const math::Vec3 r = math::Cross(d, u);
+    math::Mat4 turn;
+    const math::Vec3 rows[3] = {r, d, u};
+    for (int i = 0; i < 3; ++i) {
+        turn.m[i][0] = rows[i].x;
+        turn.m[i][1] = rows[i].y;
+        turn.m[i][2] = rows[i].z;
+    }
+    world_ = world_ * math::Translation(-pivot) * turn * math::Translation(pivot);
+    inverse_ = math::Inverse(world_, &determinant_).value_or(math::Mat4{});
+    boundsValid_ = false;
 }
 
 void Object_::UpdateGrowthTransform(float time) {

@@ -11,6 +11,7 @@
 
 #include "engine/geometry/deformation.h"
 #include "engine/geometry/model.h"
+#include "engine/geometry/part_colours.h"
 #include "platform/math/types.h"
 
 class Material_;
@@ -55,6 +56,10 @@ class Object_ {
     const math::Mat4& inverseWorld() const { return inverse_; }
     float determinant() const { return determinant_; }
     const math::Mat4& baseMatrix() const { return base_; }
+    // The pre-matrix x world, with the half-turn in front of the world of a rotated model.
+    math::Mat4 GetCombinedMatrix() const;
+    // Turns the object about its pivot to face the view's camera (for billboards).
+    void ApplyBillboardTransform(const View_& view);
     // Growth: scales about the model's lowest level between its start and end sizes.
     void UpdateGrowthTransform(float time);
     float growthTime() const { return growthTime_; }
@@ -77,6 +82,9 @@ class Object_ {
     base::HResult ApplyMaterialToPartList(Material_* templateMaterial,
                                           const std::vector<std::uint32_t>& parts);
     bool IsTransparent() const;
+    // Scales the colours of every part's material for one draw, and restores them.
+    void ScalePartColours(const ColourScaling& scaling);
+    void RestorePartColours();
 
     // --- Deformations and records -------------------------------------------------------------
     std::vector<Deformation>& deformations() { return deformations_; }

@@ -104,6 +104,9 @@ class Material_ : public LoadedPart_ {
     std::optional<std::string> name;
     bool defaultOn = true;
     bool coloursScaled = false;
+    // The colours kept while the frame renderer draws them scaled.
+    MaterialColours savedColours;
+    ColourF savedOwnColour;
     bool optionByte = false;
     bool environmentMode = false;
     std::vector<std::pair<Material_*, float>> alternatives;

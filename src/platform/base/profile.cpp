@@ -120,6 +120,8 @@ std::string Profile::Text() const {
         const bool lastLine = i + 1 == lines_.size();
         if (!lastLine || endsWithLineBreak_) {
             text += lines_[i].crlf ? "\r\n" : "\n";
+        } else if (lines_[i].crlf) {
+            text += '\r';  // a text that ends between the two bytes of a line end
         }
     }
     return text;

@@ -136,12 +136,10 @@ QWidget* Dialog::CreateWidget(QWidget* parent) {
 bool Dialog::Build(Window* parent, const Rect* rect, std::uint32_t id, bool child) {
     child_ = child;
     result_ = 0;
-    // The size comes from the template: created small, then fitted to its layout.
-    if (!Create(parent, rect != nullptr ? *rect : Rect{0, 0, 0, 0}, id,
-                child ? kStyleChild : kStylePopup)) {
-        return false;
-    }
-    return true;
+    // Without a rectangle the size comes from the template: created empty, then fitted to
+    // its layout in OnCreate.
+    return Create(parent, rect != nullptr ? *rect : Rect{}, id,
+                  child ? std::uint32_t(kStyleChild) : std::uint32_t(kStylePopup));
 }
 
 bool Dialog::OnCreate() {
@@ -159,7 +157,6 @@ bool Dialog::OnCreate() {
         w->layout()->activate();
     }
     // Make every geometry real before the dialog may take the layout away.
-    w->setAttribute(Qt::WA_DontShowOnScreen, false);
     for (QWidget* c : w->findChildren<QWidget*>()) {
         if (c->layout() != nullptr) {
             c->layout()->activate();
@@ -236,8 +233,6 @@ void Dialog::ConnectControls() {
 }
 
 int Dialog::DoModal() {
-    QWidget* ownerWidget = owner_ != nullptr ? owner_->widget() : nullptr;
-    (void)ownerWidget;
     if (!Build(nullptr, nullptr, 0, false)) {
         return -1;
     }

@@ -33,6 +33,13 @@ TEST(Profile, ReadsSectionsAndKeysIgnoringCase) {
     EXPECT_EQ(profile.Text(), kText);
 }
 
+TEST(Profile, AnyTextReadsBackByteForByte) {
+    for (const std::string_view text :
+         {"", "[S]\nk=v", "[S]\r\nk=v\r", "\n\n\n\r", "\r", "k=v\r\r\n"}) {
+        EXPECT_EQ(base::Profile::FromText(text).Text(), text) << testing::PrintToString(text);
+    }
+}
+
 TEST(Profile, ASetKeepsCommentsSpacingAndLineEnds) {
     auto profile = base::Profile::FromText(kText);
     ASSERT_TRUE(profile.SetInt("dlgPosDflt", "dblClkX", 300));

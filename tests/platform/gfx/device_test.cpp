@@ -109,6 +109,37 @@ TEST_F(DeviceTest, DepthRunsFromZeroToOneAndScreenYGrowsDownwards) {
     EXPECT_EQ(pixels.at(16, 28), 0xFF0000FFu);
 }
 
+// A perspective projection whose clip z runs from 0 at the near plane to w at the far one.
+TEST_F(DeviceTest, PerspectiveDepthKeepsTheNearerSurface) {
+    const float n = 1, f = 10;
+    math::Mat4 projection;
+    projection[2][2] = f / (f - n);
+    projection[2][3] = 1;
+    projection[3][2] = -n * f / (f - n);
+    projection[3][3] = 0;
+    device().SetTransform(TransformState::Projection, projection);
+    device().SetRenderState(RenderState::Lighting, false);
+    device().Clear({}, clear::kTarget | clear::kDepth, kBlack, 1, 0);
+    // A near red quad covering the left half of the view at z 2, then a far blue one over all
+    // of it at z 8, then a blue one behind the far plane.
+    DrawFan<ColorVertex>({{-2, 2, 2, kRed}, {0, 2, 2, kRed}, {0, -2, 2, kRed}, {-2, -2, 2, kRed}},
+                         kColorFvf);
+    DrawFan<ColorVertex>({{-8, 8, 8, 0xFF0000FF},
+                          {8, 8, 8, 0xFF0000FF},
+                          {8, -8, 8, 0xFF0000FF},
+                          {-8, -8, 8, 0xFF0000FF}},
+                         kColorFvf);
+    DrawFan<ColorVertex>({{-20, 20, 12, 0xFF00FF00},
+                          {20, 20, 12, 0xFF00FF00},
+                          {20, -20, 12, 0xFF00FF00},
+                          {-20, -20, 12, 0xFF00FF00}},
+                         kColorFvf);
+    const image::Bitmap pixels = Read();
+    DumpPng(pixels, "perspective");
+    EXPECT_EQ(pixels.at(8, 16), kRed);
+    EXPECT_EQ(pixels.at(24, 16), 0xFF0000FFu);
+}
+
 TEST_F(DeviceTest, CullModesNameScreenWinding) {
     device().SetRenderState(RenderState::Lighting, false);
     struct Case {

@@ -82,6 +82,22 @@ TEST_F(LightingTest, EachLightType) {
     }
 }
 
+// Lights are given in world space: moving the camera and the world alike changes nothing.
+TEST_F(LightingTest, LightsFollowTheViewIntoCameraSpace) {
+    math::Mat4 view, world;
+    view[3][2] = 1;    // the camera 1 further back
+    world[3][2] = -1;  // the quad 1 nearer in the world
+    device().SetTransform(TransformState::View, view);
+    device().SetTransform(TransformState::World, world);
+    Light point = Near(LightType::Point);
+    point.position.z -= 1;
+    point.diffuse = {0.5f, 0.5f, 0.5f, 1};
+    device().SetLight(0, point);
+    device().LightEnable(0, true);
+    DrawQuad();
+    EXPECT_TRUE(NearColor(Centre(), 0xFF999999));
+}
+
 TEST_F(LightingTest, SpecularAddsAfterTheStagesAndOnlyWhenEnabled) {
     Light light;
     light.type = LightType::Directional;
