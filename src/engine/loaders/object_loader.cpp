@@ -10,6 +10,7 @@
 #include "engine/geometry/model.h"
 #include "engine/loaders/build_3ds.h"
 #include "engine/loaders/loaded_geometry.h"
+#include "engine/loaders/sp3d_reader.h"
 #include "engine/resources/material.h"
 #include "engine/zv_api.h"
 #include "platform/base/text_encoding.h"
@@ -76,6 +77,14 @@ base::HResult Build3ds(std::span<const std::uint8_t> bytes, Model_& model) {
 // The reader that the bytes call for; kFail when none recognises them.
 base::HResult BuildByContent(std::span<const std::uint8_t> bytes,
                              const ObjectLoadSettings& settings, Model_& model) {
+    if (IsSp3dData(bytes)) {
+        auto file = ParseSp3d(bytes);
+        if (!file) {
+            return base::kFail;
+        }
+        LoadedGeometry geometry = Sp3dGeometry(std::move(*file));
+        return BuildModelFromLoadedGeometry(geometry, false, model);
+    }
     if (StartsWith(bytes, "xof ")) {
         return model.BuildFromXData(bytes);
     }
@@ -88,9 +97,31 @@ base::HResult BuildByContent(std::span<const std::uint8_t> bytes,
 }  // namespace
 
 base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate, Model_& model) {
+    // The embedded images become textures first; one that cannot be decoded stays missing.
+    std::vector<Texture_*> textures(geometry.images.size(), nullptr);
+    for (std::size_t i = 0; i < geometry.images.size(); ++i) {
+        const EmbeddedImage& image = geometry.images[i];
+        ZVCreateTextureFromMemory(image.bytes.data(),
+                                  static_cast<std::uint32_t>(image.bytes.size()), nullptr,
+                                  &textures[i], image.name.c_str());
+    }
     std::vector<Material_*> materials;
-    for (const MaterialDesc& desc : geometry.materials) {
-        materials.push_back(new Material_(desc, nullptr));
+    for (std::size_t i = 0; i < geometry.materials.size(); ++i) {
+        const std::int32_t image =
+            i < geometry.materialImages.size() ? geometry.materialImages[i] : -1;
+        if (image < 0) {
+            materials.push_back(new Material_(geometry.materials[i], nullptr));
+            continue;
+        }
+        Material_* material = nullptr;
+        ZVCreateMaterialFromD3D(
+            &geometry.materials[i].colours,
+            static_cast<std::size_t>(image) < textures.size() ? textures[image] : nullptr,
+            &material);
+        materials.push_back(material);
+    }
+    for (Texture_*& texture : textures) {
+        ZVReleaseTexture(&texture);
     }
     GeometryArrays arrays;
     arrays.positions.reserve(geometry.vertices.size());
@@ -106,7 +137,8 @@ base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate
         part.sourceId = source.partNumber;
         part.materialIndex = static_cast<std::uint32_t>(i);
         if (source.materialIndex >= 0 &&
-            static_cast<std::size_t>(source.materialIndex) < materials.size()) {
+            static_cast<std::size_t>(source.materialIndex) < materials.size() &&
+            materials[source.materialIndex] != nullptr) {
             part.material = materials[source.materialIndex];
             part.material->AddRef();
         }
@@ -117,7 +149,7 @@ base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate
         arrays.parts.push_back(part);
     }
     for (Material_*& material : materials) {
-        LoadedPart_::Release(material);
+        ZVReleaseMaterial(&material);
     }
     ModelBuildOptions options;
     options.rotate = rotate;
