@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "database/engine_loaders.h"
 #include "database/manager.h"
 #include "database/value_encoding.h"
 #include "platform/base/format.h"
@@ -36,6 +37,8 @@ constexpr std::uint32_t kTextureRoots = 6;
 constexpr std::uint32_t kMaterialRoots = 7;
 
 }  // namespace
+
+CZDBCache::CZDBCache() = default;
 
 CZDBCache::~CZDBCache() {
     DetachManager();
@@ -81,12 +84,17 @@ void CZDBCache::AttachManager(CZDBManager* manager) {
     if (manager_->Host().GetProfileInt("MaterialCacheDirty", 0) == 1) {
         manager_->Host().WriteProfileInt("MaterialCacheDirty", 0);
     }
+    loaders_ = std::make_unique<CZDBEngineLoaders>(this, false);
+    if (!loaders_->registered()) {
+        loaders_.reset();  // the engine is not running
+    }
 }
 
 void CZDBCache::DetachManager() {
     if (manager_ == nullptr) {
         return;
     }
+    loaders_.reset();
     auto give = [&](CZDBDatabase* database) {
         manager_->AddRef();  // restores the reference given back at attach
         database->Release();

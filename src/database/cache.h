@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,7 @@
 
 namespace database {
 
+class CZDBEngineLoaders;
 class CZDBManager;
 
 class CZDBCache final : public CZDBDatabase {
@@ -29,10 +31,11 @@ class CZDBCache final : public CZDBDatabase {
         std::uint32_t DatabaseId = 0;
     };
 
-    CZDBCache() = default;
+    CZDBCache();
 
-    // Collects the manager's databases and merges their roots. The manager is not referenced:
-    // it detaches the cache before it goes.
+    // Collects the manager's databases, merges their roots and registers the engine loaders
+    // over them (when the engine runs). The manager is not referenced: it detaches the cache
+    // before it goes.
     void AttachManager(CZDBManager* manager);
     void DetachManager();
 
@@ -193,6 +196,8 @@ class CZDBCache final : public CZDBDatabase {
     std::vector<CZDBDatabase*> AllDatabases() const;
 
     std::uint32_t refs_ = 1;
+    // The engine's loaders over this cache, while the manager is attached and the engine runs.
+    std::unique_ptr<CZDBEngineLoaders> loaders_;
     CZDBManager* manager_ = nullptr;
     CZDBDatabase* default_ = nullptr;
     std::uint32_t defaultId_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -290,6 +291,7 @@ TEST_F(DatabaseTest, KilledWriterLeavesConsistentUseCounts) {
     if (child == 0) {
         // The writer, on connections of its own: adds, renames and deletes objects until it
         // is killed.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
         CZDBManager* writerManager = CreateZDBManager(host);
         writerManager->SetLanguage(kEnglish);
         CZDBManager::DBDescription description;
@@ -306,10 +308,9 @@ TEST_F(DatabaseTest, KilledWriterLeavesConsistentUseCounts) {
         }
         ::_exit(1);
     }
-    // Let it write for a while, then kill it in the middle of whatever it does.
-    for (int i = 0; i < 200 && Count("SELECT COUNT(*) FROM tObj") < 40; ++i) {
-        ::usleep(20000);
-    }
+    // Let it write for a while, then kill it in the middle of whatever it does. (Reading while
+    // it writes could wait long for the file's lock, so the parent only sleeps.)
+    ::usleep(400000);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -1,6 +1,6 @@
 #pragma once
-// A real device on the real driver, drawing into a small back buffer, and helpers to draw
-// and read back pixels.
+// A real device on the real driver, drawing into a small back buffer, with the functions that
+// draw and read back pixels.
 
 #include <gtest/gtest.h>
 
