@@ -331,6 +331,18 @@ base::HResult ZVCreateModelFromSource(Object_* const* objects, std::uint32_t cou
                                       std::uint32_t vertexLimit, std::uint32_t faceLimit,
                                       Model_** model, std::uint8_t mergeParts);
 
+// --- Object files ----------------------------------------------------------------------------
+
+// Loads an object file through the loader registry; the format is recognised by content (X
+// data, 3DS chunk files). kFail when no format matches, -2 for a 3DS file without `allow3ds`.
+// The output is nulled first and holds one reference on success.
+base::HResult ZVLoadModelEx2(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
+                             std::uint8_t modelFlags, Model_** model);
+base::HResult ZVLoadModelEx(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
+                            Model_** model);
+// With the cache and 3DS files.
+base::HResult ZVLoadModel(const char* name, Model_** model);
+
 // --- Objects -----------------------------------------------------------------------------------
 
 // A new object placing the model (engine check).
