@@ -277,6 +277,15 @@ base::HResult ZVSetModelGrowth(Model_* model, float a, float b, float c, float d
 // projects). The text is a fresh copy (free with ZVFreeString).
 base::HResult ZVGetSupportedFileFilter(std::uint8_t extended, char** text);
 
+// A named value of a model.
+struct ModelProperty {
+    std::string name;
+    std::string value;
+};
+// Replaces the model's properties by those of the collection, in its order (engine check).
+base::HResult ZVSetModelProperties(Model_* model,
+                                   const base::IzoruVector<ModelProperty>* properties);
+
 // Statistics of the built geometry (0xFFFFFFF7 for a model without), and the matrix that fits the
 // model into the cube from -1 to 1. Either output may be null.
 base::HResult ZVGetModelInfo(Model_* model, ModelInfo* info, math::Mat4* fit);
@@ -321,6 +330,18 @@ base::HResult ZVSmoothModel(Model_* model, float angle, Model_** smoothed);
 base::HResult ZVCreateModelFromSource(Object_* const* objects, std::uint32_t count,
                                       std::uint32_t vertexLimit, std::uint32_t faceLimit,
                                       Model_** model, std::uint8_t mergeParts);
+
+// --- Object files ----------------------------------------------------------------------------
+
+// Loads an object file through the loader registry; the format is recognised by content (X
+// data, 3DS chunk files). kFail when no format matches, -2 for a 3DS file without `allow3ds`.
+// The output is nulled first and holds one reference on success.
+base::HResult ZVLoadModelEx2(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
+                             std::uint8_t modelFlags, Model_** model);
+base::HResult ZVLoadModelEx(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
+                            Model_** model);
+// With the cache and 3DS files.
+base::HResult ZVLoadModel(const char* name, Model_** model);
 
 // --- Objects -----------------------------------------------------------------------------------
 
