@@ -25,6 +25,8 @@
 #include "platform/image/bitmap.h"
 #include "platform/math/types.h"
 
+class BackBuffer_;
+class DeviceWindow;
 class Material_;
 class Model_;
 class Object_;
@@ -83,6 +85,20 @@ base::HResult ZVSwapGlobalOption(std::uint8_t* option);
 math::Mat4* AllocAlignedMatrix();
 math::Mat4* AllocAlignedMatrixArray(std::size_t count);
 void FreeAlignedMatrix(math::Mat4* matrix);
+
+// --- Back buffers -----------------------------------------------------------------------------
+
+// A back buffer over a window's client area. `status` gets 0, or -8 when the client rectangle
+// cannot be read (then kFail and a null handle).
+base::HResult ZVCreateBackBuffer(const DeviceWindow* window, BackBuffer_** backBuffer,
+                                 std::int32_t* status);
+// The same, bound to a monitor; -3 when the monitor is not known.
+base::HResult ZVCreateBackBufferOnAdapter(const DeviceWindow* window, std::uint32_t monitor,
+                                          BackBuffer_** backBuffer, std::int32_t* status);
+base::HResult ZVBackBufferAddRef(BackBuffer_* backBuffer);
+base::HResult ZVReleaseBackBuffer(BackBuffer_** backBuffer);
+base::HResult ZVGetBackBufferSize(BackBuffer_* backBuffer, std::uint32_t* width,
+                                  std::uint32_t* height);
 
 // --- Counted objects --------------------------------------------------------------------------
 
@@ -261,6 +277,15 @@ base::HResult ZVSetModelGrowth(Model_* model, float a, float b, float c, float d
 // projects). The text is a fresh copy (free with ZVFreeString).
 base::HResult ZVGetSupportedFileFilter(std::uint8_t extended, char** text);
 
+// A named value of a model.
+struct ModelProperty {
+    std::string name;
+    std::string value;
+};
+// Replaces the model's properties by those of the collection, in its order (engine check).
+base::HResult ZVSetModelProperties(Model_* model,
+                                   const base::IzoruVector<ModelProperty>* properties);
+
 // Statistics of the built geometry (0xFFFFFFF7 for a model without), and the matrix that fits the
 // model into the cube from -1 to 1. Either output may be null.
 base::HResult ZVGetModelInfo(Model_* model, ModelInfo* info, math::Mat4* fit);
@@ -305,6 +330,18 @@ base::HResult ZVSmoothModel(Model_* model, float angle, Model_** smoothed);
 base::HResult ZVCreateModelFromSource(Object_* const* objects, std::uint32_t count,
                                       std::uint32_t vertexLimit, std::uint32_t faceLimit,
                                       Model_** model, std::uint8_t mergeParts);
+
+// --- Object files ----------------------------------------------------------------------------
+
+// Loads an object file through the loader registry; the format is recognised by content (X
+// data, 3DS chunk files). kFail when no format matches, -2 for a 3DS file without `allow3ds`.
+// The output is nulled first and holds one reference on success.
+base::HResult ZVLoadModelEx2(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
+                             std::uint8_t modelFlags, Model_** model);
+base::HResult ZVLoadModelEx(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
+                            Model_** model);
+// With the cache and 3DS files.
+base::HResult ZVLoadModel(const char* name, Model_** model);
 
 // --- Objects -----------------------------------------------------------------------------------
 

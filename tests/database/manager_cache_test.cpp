@@ -3,6 +3,7 @@
 #include "database/cache.h"
 #include "database/database.h"
 #include "database/manager.h"
+#include "database/profile_host.h"
 #include "database/texture_loader.h"
 #include "database/value_encoding.h"
 #include "engine/resources/material_blob.h"
@@ -204,6 +205,30 @@ TEST_F(ManagerTest, CacheOutlivesTheManager) {
     EXPECT_FALSE(cache->GetRoots(roots));
     cache->Release();
     EXPECT_EQ(host.profile["userwritedb"], mine.string());
+}
+
+TEST(ProfileHost, ListAndTemplateComeFromTheProfileAndTheResources) {
+    TestHost scratch;  // for its folder
+    base::Profile profile = base::Profile::FromText("[DB]\nMaxIndex=0\n");
+    base::ResourceModule module("Res");
+    ASSERT_TRUE(AddDatabaseTemplate(module));
+    std::vector<std::string> shown;
+    CZDBProfileHost host(
+        profile, scratch.folder(), {nullptr, &module}, [](std::uint32_t) { return std::string(); },
+        [&](std::string_view text) { shown.emplace_back(text); });
+    const auto path = scratch.folder() / "new.mdb";
+    {
+        ManagerRef manager(host);
+        manager->SetLanguage(kGerman);
+        const std::string name = "Neu";
+        ASSERT_TRUE(manager->CreateEmptyDatabase(path, 9, &name, nullptr));
+        CZDBManager::DBDescription description;
+        ASSERT_TRUE(manager->AddDatabaseFile(path, 1, false, description));
+        EXPECT_EQ(description.Name, "Neu");
+    }
+    EXPECT_EQ(profile.GetString("DB", "Path0"), path.string());
+    EXPECT_EQ(profile.GetInt("DB", "MaxIndex", -1), 0);
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST(JetLibrary, OpensInPlaceAsDatabase7001) {

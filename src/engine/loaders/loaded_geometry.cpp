@@ -7,6 +7,8 @@ LoadedGeometry::LoadedGeometry(LoadedGeometry&& other) noexcept
       indices(std::move(other.indices)),
       parts(std::move(other.parts)),
       materials(std::move(other.materials)),
+      materialImages(std::move(other.materialImages)),
+      images(std::move(other.images)),
       lights(std::move(other.lights)),
       animation(std::exchange(other.animation, nullptr)) {}
 
@@ -17,6 +19,8 @@ LoadedGeometry& LoadedGeometry::operator=(LoadedGeometry&& other) noexcept {
         indices = std::move(other.indices);
         parts = std::move(other.parts);
         materials = std::move(other.materials);
+        materialImages = std::move(other.materialImages);
+        images = std::move(other.images);
         lights = std::move(other.lights);
         animation = std::exchange(other.animation, nullptr);
     }

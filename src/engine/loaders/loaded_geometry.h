@@ -4,6 +4,7 @@
 // optional animation. Normals are not carried; the model computes them.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/loaders/animation.h"
@@ -29,6 +30,12 @@ struct LoadedLightRecord {
     float extra[2] = {0, 0};
 };
 
+// An image file carried inside an object file, under the name its texture is known by.
+struct EmbeddedImage {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+
 struct LoadedGeometry {
     LoadedGeometry() = default;
     LoadedGeometry(const LoadedGeometry&) = delete;
@@ -41,6 +48,9 @@ struct LoadedGeometry {
     std::vector<std::uint32_t> indices;  // three per triangle
     std::vector<LoadedPartRecord> parts;
     std::vector<MaterialDesc> materials;
+    // Per material: the embedded image that is its base texture, or -1.
+    std::vector<std::int32_t> materialImages;
+    std::vector<EmbeddedImage> images;
     std::vector<LoadedLightRecord> lights;
     AnimationStruct_TYP* animation = nullptr;  // one reference held, or null
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -207,6 +208,34 @@ TEST_F(WindowTest, KeysArePreTranslatedOutsideInAndRepeatedReleasesDropped) {
     EXPECT_EQ(
         log, (std::vector<std::string>{"pre 2", "pre 1", "down 2 x1", "pre 2", "pre 1", "down 2 x1",
                                        "pre 2", "pre 1", "up 2", "pre 2", "pre 1"}));
+}
+
+TEST_F(WindowTest, AnAttachedWidgetKeepsWorkingAndReportsToItsWindow) {
+    struct Watcher : Window {
+        std::vector<Key> keys;
+        bool OnKeyDown(const KeyEvent& e) override {
+            keys.push_back(e.key);
+            return false;  // the edit still types the character
+        }
+    };
+    Probe host;
+    ASSERT_TRUE(host.Create(nullptr, {0, 0, 200, 100}, 1, kStylePopup | kStyleVisible));
+    auto* edit = new QLineEdit(host.widget());
+    Watcher watcher;
+    ASSERT_TRUE(watcher.Attach(edit, 1001));
+    EXPECT_EQ(host.Child(1001), &watcher);
+    EXPECT_FALSE(Watcher().Attach(edit, 1002));  // one window object per widget
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(edit, &press);
+    EXPECT_EQ(watcher.keys, (std::vector<Key>{LetterKey('A')}));
+    EXPECT_EQ(watcher.Text(), "a");
+    watcher.SetText("barn");
+    EXPECT_EQ(edit->text(), "barn");
+    // Letting go leaves the widget to its parent.
+    watcher.Destroy();
+    EXPECT_EQ(host.Child(1001), nullptr);
+    EXPECT_EQ(edit->text(), "barn");
+    EXPECT_EQ(Window::FromWidget(edit), &host);
 }
 
 TEST_F(WindowTest, RegisteredMessagesAreStableByName) {

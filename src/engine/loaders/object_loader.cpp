@@ -1,0 +1,228 @@
+#include "engine/loaders/object_loader.h"
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/core/engine_root.h"
+#include "engine/geometry/model.h"
+#include "engine/loaders/build_3ds.h"
+#include "engine/loaders/loaded_geometry.h"
+#include "engine/loaders/sp3d_reader.h"
+#include "engine/resources/material.h"
+#include "engine/zv_api.h"
+#include "platform/base/text_encoding.h"
+
+namespace {
+
+constexpr std::uint32_t kObjectKind = 2;
+constexpr std::uint32_t kTextureKind = 0;
+constexpr std::uint32_t kMaterialKind = 1;
+
+// Sets the object's directory on the texture and material search paths for one load and
+// clears it again on every way out.
+class ObjectDirectoryScope {
+  public:
+    ObjectDirectoryScope(AllGlobals_& root, std::string_view name) : root_(root) {
+        if (!name.empty() && name.front() == '*') {
+            return;
+        }
+        const std::size_t cut = name.find_last_of("\\/");
+        std::string directory;
+        if (cut != std::string_view::npos) {
+            directory = std::string(name.substr(0, cut));
+        } else {
+            std::error_code error;
+            directory = std::filesystem::current_path(error).string();
+        }
+        if (!directory.empty()) {
+            Set(base::AsciiUpper(directory));
+        }
+    }
+    ~ObjectDirectoryScope() { Set(std::nullopt); }
+    ObjectDirectoryScope(const ObjectDirectoryScope&) = delete;
+    ObjectDirectoryScope& operator=(const ObjectDirectoryScope&) = delete;
+
+  private:
+    void Set(const std::optional<std::string>& directory) {
+        for (std::uint32_t kind : {kTextureKind, kMaterialKind}) {
+            if (root_.slots[kind].loader != nullptr) {
+                root_.slots[kind].searchPath.objectDirectory = directory;
+            }
+        }
+    }
+    AllGlobals_& root_;
+};
+
+bool StartsWith(std::span<const std::uint8_t> bytes, const char* magic) {
+    const std::size_t length = std::strlen(magic);
+    return bytes.size() >= length && std::memcmp(bytes.data(), magic, length) == 0;
+}
+
+base::HResult Build3ds(std::span<const std::uint8_t> bytes, Model_& model) {
+    tds::ImportRecord record;
+    if (!tds::Parse3dsData(bytes, record)) {
+        return base::kFail;
+    }
+    LoadedGeometry geometry;
+    const base::HResult built = tds::Build3dsGeometry(record, geometry);
+    if (base::Failed(built)) {
+        return built;
+    }
+    return BuildModelFromLoadedGeometry(geometry, false, model);
+}
+
+// The reader that the bytes call for; kFail when none recognises them.
+base::HResult BuildByContent(std::span<const std::uint8_t> bytes,
+                             const ObjectLoadSettings& settings, Model_& model) {
+    if (IsSp3dData(bytes)) {
+        auto file = ParseSp3d(bytes);
+        if (!file) {
+            return base::kFail;
+        }
+        LoadedGeometry geometry = Sp3dGeometry(std::move(*file));
+        return BuildModelFromLoadedGeometry(geometry, false, model);
+    }
+    if (StartsWith(bytes, "xof ")) {
+        return model.BuildFromXData(bytes);
+    }
+    if (tds::Is3dsChunkData(bytes)) {
+        return settings.allow3ds ? Build3ds(bytes, model) : kObject3dsNotAllowed;
+    }
+    return base::kFail;
+}
+
+}  // namespace
+
+base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate, Model_& model) {
+    // The embedded images become textures first; one that cannot be decoded stays missing.
+    std::vector<Texture_*> textures(geometry.images.size(), nullptr);
+    for (std::size_t i = 0; i < geometry.images.size(); ++i) {
+        const EmbeddedImage& image = geometry.images[i];
+        ZVCreateTextureFromMemory(image.bytes.data(),
+                                  static_cast<std::uint32_t>(image.bytes.size()), nullptr,
+                                  &textures[i], image.name.c_str());
+    }
+    std::vector<Material_*> materials;
+    for (std::size_t i = 0; i < geometry.materials.size(); ++i) {
+        const std::int32_t image =
+            i < geometry.materialImages.size() ? geometry.materialImages[i] : -1;
+        if (image < 0) {
+            materials.push_back(new Material_(geometry.materials[i], nullptr));
+            continue;
+        }
+        Material_* material = nullptr;
+        ZVCreateMaterialFromD3D(
+            &geometry.materials[i].colours,
+            static_cast<std::size_t>(image) < textures.size() ? textures[image] : nullptr,
+            &material);
+        materials.push_back(material);
+    }
+    for (Texture_*& texture : textures) {
+        ZVReleaseTexture(&texture);
+    }
+    GeometryArrays arrays;
+    arrays.positions.reserve(geometry.vertices.size());
+    for (const LoadedVertex& v : geometry.vertices) {
+        arrays.positions.push_back({{v.x, v.y, v.z}, {v.u, v.v}});
+    }
+    arrays.indices = std::move(geometry.indices);
+    for (std::size_t i = 0; i < geometry.parts.size(); ++i) {
+        const LoadedPartRecord& source = geometry.parts[i];
+        PartRecord part;
+        part.firstFace = source.firstTriangle;
+        part.faceCount = source.triangleCount;
+        part.sourceId = source.partNumber;
+        part.materialIndex = static_cast<std::uint32_t>(i);
+        if (source.materialIndex >= 0 &&
+            static_cast<std::size_t>(source.materialIndex) < materials.size() &&
+            materials[source.materialIndex] != nullptr) {
+            part.material = materials[source.materialIndex];
+            part.material->AddRef();
+        }
+        if (geometry.animation != nullptr && i < geometry.animation->partTracks.size() &&
+            geometry.animation->partTracks[i] != kNoTrack) {
+            part.animationNode = static_cast<std::int32_t>(geometry.animation->partTracks[i]);
+        }
+        arrays.parts.push_back(part);
+    }
+    for (Material_*& material : materials) {
+        ZVReleaseMaterial(&material);
+    }
+    ModelBuildOptions options;
+    options.rotate = rotate;
+    for (const LoadedLightRecord& light : geometry.lights) {
+        LightSourceInput input;
+        input.direction = {light.red, light.green, light.blue};
+        input.position = {light.x, light.y, light.z};
+        options.lights.push_back(input);
+    }
+    return model.BuildFromArrays(std::move(arrays), std::move(options));
+}
+
+base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& settings, Model_** out) {
+    AllGlobals_* root = StartedRoot();
+    if (root == nullptr) {
+        return base::kFail;
+    }
+    if (out == nullptr || name == nullptr) {
+        return base::kInvalidArg;
+    }
+    *out = nullptr;
+    if (*name == '\0') {
+        return base::kFail;
+    }
+    ObjectDirectoryScope directory(*root, name);
+
+    AllLoaders_& loaders = root->loaders();
+    LoadedDataStruct_TYP* block = nullptr;
+    LoadedPart_* made = nullptr;
+    const int loaded = loaders.Load(kObjectKind, name, settings.useCache, &block, &made);
+    if (loaded == kLoaderMadePart) {
+        auto* model = dynamic_cast<Model_*>(made);
+        if (model == nullptr) {
+            LoadedPart_::Release(made);
+            return base::kFail;
+        }
+        *out = model;
+        return base::kOk;
+    }
+    if (loaded != kLoaderLoaded) {
+        return loaded;
+    }
+    // A cache hit hands back the model already made from the block, with a reference added.
+    if (block->part != nullptr) {
+        *out = static_cast<Model_*>(block->part);
+        return base::kOk;
+    }
+
+    const std::span<const std::uint8_t> bytes(block->data, block->size);
+    auto* model = new Model_(block);
+    const base::HResult built = BuildByContent(bytes, settings, *model);
+    if (base::Failed(built)) {
+        // The block goes with the model: nothing half-made stays cached.
+        loaders.FreeLoadedData(block, nullptr);
+        delete model;
+        loaders.ReleaseLoadedData(block);
+        return built;
+    }
+    loaders.FreeLoadedData(block, model);
+    *out = model;
+    return base::kOk;
+}
+
+base::HResult ZVLoadModelEx2(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
+                             std::uint8_t modelFlags, Model_** model) {
+    return LoadObjectFile(name, {useCache != 0, allow3ds != 0, modelFlags}, model);
+}
+
+base::HResult ZVLoadModelEx(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
+                            Model_** model) {
+    return ZVLoadModelEx2(name, useCache, allow3ds, 0, model);
+}
+
+base::HResult ZVLoadModel(const char* name, Model_** model) {
+    return ZVLoadModelEx2(name, 1, 1, 0, model);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The engine's one entry for object files: a name becomes a model. The file is read through the
+// loader registry (kind 2), its format recognised by content, and the model built by that
+// format's reader. While one load runs, the object's directory is also searched for the
+// textures and materials it names.
+
+#include <cstdint>
+
+#include "platform/base/result.h"
+
+class Model_;
+struct LoadedDataStruct_TYP;
+struct LoadedGeometry;
+
+inline constexpr base::HResult kObject3dsNotAllowed = -2;
+
+struct ObjectLoadSettings {
+    bool useCache = true;  // look up and enter the loader cache
+    bool allow3ds = true;  // accept 3DS chunk files
+    std::uint8_t modelFlags = 0;
+};
+
+// kOk with the model (one reference for the caller), kFail when no format matched,
+// kObject3dsNotAllowed for a 3DS file without `allow3ds`, a reader's or loader's error
+// otherwise. The output is nulled first.
+base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& settings, Model_** model);
+
+// Builds a model from a reader's geometry: one new material per material description, the
+// parts taking references to theirs. `rotate` gives the model's objects the half-turn about z.
+base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate, Model_& model);
