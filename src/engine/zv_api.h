@@ -277,6 +277,15 @@ base::HResult ZVSetModelGrowth(Model_* model, float a, float b, float c, float d
 // projects). The text is a fresh copy (free with ZVFreeString).
 base::HResult ZVGetSupportedFileFilter(std::uint8_t extended, char** text);
 
+// A named value of a model.
+struct ModelProperty {
+    std::string name;
+    std::string value;
+};
+// Replaces the model's properties by those of the collection, in its order (engine check).
+base::HResult ZVSetModelProperties(Model_* model,
+                                   const base::IzoruVector<ModelProperty>* properties);
+
 // Statistics of the built geometry (0xFFFFFFF7 for a model without), and the matrix that fits the
 // model into the cube from -1 to 1. Either output may be null.
 base::HResult ZVGetModelInfo(Model_* model, ModelInfo* info, math::Mat4* fit);

@@ -42,9 +42,15 @@ class DatabaseTest : public ::testing::Test {
         ASSERT_TRUE(db->AddRoot(root, 7, "Materials", nullptr, nullptr));
     }
 
+    // Opened for writing, as the program would: a writer killed mid-change leaves a journal
+    // that only a writable connection rolls back.
     std::int64_t Count(const std::string& statement) {
         std::string error;
-        auto raw = sql::Database::Open(path, {.readOnly = true}, &error);
+        auto raw = sql::Database::Open(path, {}, &error);
+        if (!raw) {
+            ADD_FAILURE() << "cannot open " << path << ": " << error;
+            return -1;
+        }
         return raw->QueryLong(statement).value_or(-1);
     }
 

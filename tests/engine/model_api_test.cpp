@@ -134,6 +134,18 @@ TEST_F(ModelApiTest, DraggingOnThePlaneAndSphericalCoordinates) {
     ZVReleaseView(&view);
 }
 
+TEST_F(ModelApiTest, PropertiesAreReplacedInCollectionOrder) {
+    ModelHolder held;
+    base::zoruVector<ModelProperty> properties;
+    properties.Append({"Material", "Oak"});
+    properties.Append({"Height", "2.1"});
+    ASSERT_EQ(ZVSetModelProperties(held.model, &properties), base::kOk);
+    ASSERT_EQ(ZVSetModelProperties(held.model, &properties), base::kOk);
+    ASSERT_EQ(held.model->properties().size(), 2u);
+    EXPECT_EQ(held.model->properties()[1].second, "2.1");
+    EXPECT_EQ(ZVSetModelProperties(nullptr, &properties), base::kInvalidArg);
+}
+
 TEST_F(ModelApiTest, ObjectFileDirectories) {
     EXPECT_EQ(ZVSetModelFileExtensions("Objekte;OBJ", 1), base::kOk);
     EXPECT_EQ(root().slots[kKindObjectFile].searchPath.directories, "Objekte;OBJ");

@@ -45,12 +45,11 @@ TEST_F(ObjectTest, PlacementIsKeptApartFromTheHalfTurnOfARotatedModel) {
     EXPECT_NEAR(low.x, 0, 1e-5);
     EXPECT_NEAR(high.y, 3, 1e-5);
 
-    // Without a placement: the half-turn alone, the inverse kept, the determinant 1.
-    const math::Mat4 inverseBefore = object->inverseWorld();
+    // Without a placement: the half-turn alone, with its own inverse.
     object->SetTransform(nullptr, false);
     EXPECT_TRUE(Near(object->world(), math::RotationZ(kHalfTurn)));
-    EXPECT_EQ(object->inverseWorld(), inverseBefore);
-    EXPECT_EQ(object->determinant(), 1.0f);
+    EXPECT_TRUE(Near(object->inverseWorld(), math::RotationZ(-kHalfTurn)));
+    EXPECT_NEAR(object->determinant(), 1.0f, 1e-6);
     // The raw form skips the turn.
     ASSERT_EQ(ZVSetObjectTransformRaw(object, &placement), base::kOk);
     EXPECT_EQ(object->world(), placement);

@@ -178,6 +178,7 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     void RestoreDataEntry(const DataEntry& entry) { dataEntries_.push_back(entry); }
     std::vector<ExtraRecord>& extraRecords() { return extraRecords_; }
     const std::vector<ModelLightSource>& lightSources() const { return lightSources_; }
+    // Named values that the model's users attach (name, value).
     std::vector<std::pair<std::string, std::string>>& properties() { return properties_; }
     std::vector<std::string>& nameList() { return nameList_; }
 

@@ -315,3 +315,19 @@ base::HResult ZVCreateModelFromSource(Object_* const* objects, std::uint32_t cou
     *model = new Model_();
     return BuildModelFromObjects({objects, count}, vertexLimit, faceLimit, mergeParts != 0, *model);
 }
+
+base::HResult ZVSetModelProperties(Model_* model,
+                                   const base::IzoruVector<ModelProperty>* properties) {
+    if (StartedRoot() == nullptr) {
+        return kFail;
+    }
+    if (model == nullptr) {
+        return kInvalidArg;
+    }
+    model->properties().clear();
+    for (std::uint32_t i = 0; properties != nullptr && i < properties->GetCount(); ++i) {
+        const ModelProperty* property = properties->GetAt(i);
+        model->properties().emplace_back(property->name, property->value);
+    }
+    return kOk;
+}

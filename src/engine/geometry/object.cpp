@@ -106,11 +106,9 @@ void Object_::SetTransform(const math::Mat4* placement, bool force) {
     world_ = base_ * math::RotationZ(kHalfTurn);
     if (placement != nullptr) {
         world_ = world_ * *placement;
-        inverse_ = math::Inverse(world_, &determinant_).value_or(math::Mat4{});
-    } else {
-        // Without a placement the inverse keeps its old value.
-        determinant_ = 1.0f;
     }
+    // The inverse always follows the world matrix, also without a placement.
+    inverse_ = math::Inverse(world_, &determinant_).value_or(math::Mat4{});
     FinishTransform();
 }
 

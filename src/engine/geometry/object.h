@@ -46,7 +46,8 @@ class Object_ {
     std::uint32_t Release();
 
     // --- Placement --------------------------------------------------------------------------
-    // world = base x (half-turn about Z when the model rotates and `force` is clear) x placement.
+    // world = base x (half-turn about Z when the model rotates and `force` is clear) x placement;
+    // the inverse and determinant follow. A determinant beyond 1e12 resets both to identity.
     void SetTransform(const math::Mat4* placement, bool force);
     // world = base x placement, without the half-turn.
     void SetTransformRaw(const math::Mat4* placement);

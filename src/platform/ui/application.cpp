@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <algorithm>
 
 #include "platform/ui/document.h"
@@ -118,6 +121,8 @@ Application::Application() {
     Commands().On(res::cmd::FileNew, [this] { OnFileNew(); });
     Commands().On(res::cmd::FileOpen, [this] { OnFileOpen(); });
     Commands().On(res::cmd::AppExit, [this] { OnAppExit(); });
+    Commands().On(res::cmd::FilePageSetup, [this] { OnFilePageSetup(); });
+    Commands().On(res::cmd::FilePrintSetup, [this] { OnFilePrintSetup(); });
     Commands().OnRange(res::cmd::FileRecentFirst, res::cmd::FileRecentLast,
                        [this](CommandId id) { OnOpenRecentFile(id); });
     Commands().OnUpdateRange(res::cmd::FileRecentFirst, res::cmd::FileRecentLast,
@@ -264,6 +269,27 @@ void Application::OnAppExit() {
         }
     }
     PostQuitMessage(0);
+}
+
+QPrinter& Application::Printer() {
+    if (printer_ == nullptr) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return *printer_;
+}
+
+void Application::OnFilePageSetup() {
+    QWidget* parent = mainWindow_ != nullptr ? mainWindow_->widget() : nullptr;
+    QPageSetupDialog dialog(&Printer(), parent);
+    dialog.exec();
+}
+
+void Application::OnFilePrintSetup() {
+    // The print dialog chooses the printer and its settings; nothing is printed here.
+    QWidget* parent = mainWindow_ != nullptr ? mainWindow_->widget() : nullptr;
+    QPrintDialog dialog(&Printer(), parent);
+    dialog.setWindowTitle(QString::fromStdString(LoadString(res::str::PrintSetupTitle)));
+    dialog.exec();
 }
 
 }  // namespace ui

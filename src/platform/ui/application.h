@@ -12,6 +12,8 @@
 #include "platform/ui/command.h"
 #include "platform/ui/input.h"
 
+class QPrinter;
+
 namespace ui {
 
 // Chooses the X11 platform plugin where a display is there and nothing else was asked for: the
@@ -84,6 +86,9 @@ class Application : public CommandTarget {
     // The filter of all templates for the open prompt ("Name|*.x|...||"), all files last.
     std::string OpenFilter() const;
     bool SaveAllModified();
+    // The printer the page and print set-up commands adjust; every print job of a view starts
+    // from it, so paper, orientation and printer chosen once hold for the rest of the session.
+    QPrinter& Printer();
     void CloseAllDocuments();
 
     // Every key press is offered here before it is dispatched; the default offers it to the
@@ -100,11 +105,14 @@ class Application : public CommandTarget {
     virtual void OnFileOpen();
     virtual void OnOpenRecentFile(CommandId id);
     virtual void OnAppExit();
+    virtual void OnFilePageSetup();
+    virtual void OnFilePrintSetup();
 
   private:
     std::vector<std::unique_ptr<DocTemplate>> templates_;
     FrameWindow* mainWindow_ = nullptr;
     RecentFileList recent_;
+    std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace ui

@@ -28,24 +28,35 @@ QString Arg(const std::string& format, const std::string& a, const std::string& 
 
 View::View() {
     // The standard printing commands: with the print dialog, straight to the printer, and as
-    // a preview.
+    // a preview. Each starts from the application's printer, so what page and print set-up
+    // chose holds; without an application a job uses the default printer.
     Commands().On(res::cmd::FilePrint, [this] {
-        QPrinter printer;
-        QPrintDialog dialog(&printer, widget());
-        if (dialog.exec() == QDialog::Accepted) {
-            PrintTo(printer);
-        }
+        WithPrinter([this](QPrinter& printer) {
+            QPrintDialog dialog(&printer, widget());
+            if (dialog.exec() == QDialog::Accepted) {
+                PrintTo(printer);
+            }
+        });
     });
-    Commands().On(res::cmd::FilePrintDirect, [this] {
-        QPrinter printer;
-        PrintTo(printer);
-    });
+    Commands().On(res::cmd::FilePrintDirect,
+                  [this] { WithPrinter([this](QPrinter& printer) { PrintTo(printer); }); });
     Commands().On(res::cmd::FilePrintPreview, [this] {
-        QPrintPreviewDialog preview(widget());
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                         [this](QPrinter* printer) { PrintTo(*printer, true); });
-        preview.exec();
+        WithPrinter([this](QPrinter& printer) {
+            QPrintPreviewDialog preview(&printer, widget());
+            QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                             [this](QPrinter* p) { PrintTo(*p, true); });
+            preview.exec();
+        });
     });
+}
+
+void View::WithPrinter(const std::function<void(QPrinter&)>& job) {
+    if (Application* app = Application::Current()) {
+        job(app->Printer());
+        return;
+    }
+    QPrinter printer;
+    job(printer);
 }
 
 View::~View() {

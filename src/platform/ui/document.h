@@ -91,6 +91,9 @@ class View : public Window {
 
   private:
     friend class Document;
+    // Runs a print job on the application's printer, or on the default printer without one.
+    static void WithPrinter(const std::function<void(QPrinter&)>& job);
+
     Document* document_ = nullptr;
     bool autoDelete_ = false;
 };

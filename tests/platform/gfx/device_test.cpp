@@ -263,6 +263,42 @@ TEST_F(DeviceTest, IndexedDrawReadsIndicesFromTheirCpuCopy) {
     EXPECT_EQ(std::memcmp(indices->Bytes().data() + 6, second, 6), 0);
 }
 
+// A buffer or texture written through a lock after it was drawn from is uploaded again.
+TEST_F(DeviceTest, RewrittenVerticesAndTexelsReachTheNextDraw) {
+    device().SetRenderState(RenderState::Lighting, false);
+    auto texture = MakeTexture(1, 1, {0xFFFFFFFF});
+    device().SetTexture(0, texture);
+    device().SetTextureStageState(0, StageState::ColorOp, TextureOp::Modulate);
+    auto buffer = Buffer<TexturedVertex>({{-1, 1, 0.5f, kRed, 0, 0},
+                                          {1, 1, 0.5f, kRed, 1, 0},
+                                          {1, -1, 0.5f, kRed, 1, 1},
+                                          {-1, -1, 0.5f, kRed, 0, 1}},
+                                         kTexturedFvf);
+    device().SetFvf(kTexturedFvf);
+    device().SetStreamSource(buffer, 0, sizeof(TexturedVertex));
+    const auto draw = [&] {
+        device().Clear({}, clear::kTarget | clear::kDepth, kBlack, 1, 0);
+        EXPECT_EQ(device().DrawPrimitive(PrimitiveType::TriangleFan, 0, 2), base::kOk);
+        return Read().at(16, 16);
+    };
+    EXPECT_EQ(draw(), kRed);
+
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data), base::kOk);
+    auto* vertices = static_cast<TexturedVertex*>(data);
+    for (int i = 0; i < 4; ++i) {
+        vertices[i].diffuse = 0xFFFFFF00;
+    }
+    buffer->Unlock();
+    EXPECT_EQ(draw(), 0xFFFFFF00u);
+
+    LockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked), base::kOk);
+    *static_cast<Color*>(locked.bits) = 0xFF00FF00;
+    texture->UnlockRect(0);
+    EXPECT_EQ(draw(), 0xFF00FF00u);
+}
+
 TEST_F(DeviceTest, DrawsThatReachBeyondTheStreamAreRefused) {
     auto vertices =
         Buffer<ColorVertex>({{0, 0, 0, kRed}, {1, 0, 0, kRed}, {0, 1, 0, kRed}}, kColorFvf);

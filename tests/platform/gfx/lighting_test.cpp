@@ -133,6 +133,29 @@ TEST_F(LightingTest, TwoLightsAddAndDisabledOnesDoNot) {
     EXPECT_TRUE(NearColor(Centre(), 0xFF006600));
 }
 
+// Eight lights at scattered indices all shine at once; a ninth is refused until one goes out.
+TEST_F(LightingTest, EightLightsAtAnyIndices) {
+    Light light;
+    light.type = LightType::Directional;
+    light.direction = {0, 0, 1};
+    light.diffuse = {0.1f, 0, 0, 1};
+    const std::uint32_t indices[] = {0, 3, 9, 40, 41, 1000, 65535, 4000000000u};
+    for (std::uint32_t index : indices) {
+        device().SetLight(index, light);
+        ASSERT_EQ(device().LightEnable(index, true), base::kOk) << index;
+    }
+    DrawQuad();
+    EXPECT_TRUE(NearColor(Centre(), 0xFFCC0000));
+    light.diffuse = {0, 0.1f, 0, 1};
+    device().SetLight(7, light);
+    EXPECT_EQ(device().LightEnable(7, true), kInvalidCall);
+    EXPECT_FALSE(device().GetLightEnable(7));
+    ASSERT_EQ(device().LightEnable(40, false), base::kOk);
+    ASSERT_EQ(device().LightEnable(7, true), base::kOk);
+    DrawQuad();
+    EXPECT_TRUE(NearColor(Centre(), 0xFFB31A00));
+}
+
 TEST_F(LightingTest, LinearFogBlendsTowardsTheFogColour) {
     device().SetRenderState(RenderState::Lighting, false);
     device().SetRenderState(RenderState::FogEnable, true);

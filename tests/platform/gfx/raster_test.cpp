@@ -96,6 +96,31 @@ TEST_F(RasterTest, StencilMarksAndThenLimitsDrawing) {
     EXPECT_EQ(Read().at(8, 16), kBlue);
 }
 
+// The stencil holds eight bits: from 0xFE, two increments wrap to 0 or stop at 0xFF.
+TEST_F(RasterTest, StencilCountsInEightBits) {
+    struct Case {
+        StencilOp op;
+        std::uint32_t after;
+    };
+    const Case cases[] = {{StencilOp::Increment, 0x00}, {StencilOp::IncrementClamp, 0xFF}};
+    for (const Case& c : cases) {
+        device().SetRenderState(RenderState::StencilEnable, true);
+        device().SetRenderState(RenderState::ZEnable, false);
+        device().Clear({}, clear::kTarget | clear::kStencil, kBlack, 1, 0xFE);
+        device().SetRenderState(RenderState::ColorWriteEnable, 0u);
+        device().SetRenderState(RenderState::StencilFunc, Compare::Always);
+        device().SetRenderState(RenderState::StencilPass, c.op);
+        DrawColorQuad(kRed);
+        DrawColorQuad(kRed);
+        device().SetRenderState(RenderState::ColorWriteEnable, colorwrite::kAll);
+        device().SetRenderState(RenderState::StencilFunc, Compare::Equal);
+        device().SetRenderState(RenderState::StencilPass, StencilOp::Keep);
+        device().SetRenderState(RenderState::StencilRef, c.after);
+        DrawColorQuad(kRed);
+        EXPECT_EQ(Read().at(16, 16), kRed) << static_cast<int>(c.op);
+    }
+}
+
 TEST_F(RasterTest, ClipPlanesCutInWorldSpace) {
     // The quad is moved right by 0.5 in the world; the plane keeps x >= 0 of the world.
     math::Mat4 world;

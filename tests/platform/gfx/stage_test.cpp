@@ -310,6 +310,23 @@ TEST_F(CoordinateTest, TwoComponentCoordinatesEnterTheMatrixAsUV10) {
     EXPECT_EQ(At(16), 0xFFFF0000u);
 }
 
+// A stage reads the coordinate set it names: set 0 lies on the left texel, set 1 on the right.
+TEST_F(CoordinateTest, StagesReadTheSetTheyName) {
+    struct Vertex {
+        float x, y, z, u0, v0, u1, v1;
+    };
+    for (std::uint32_t set : {0u, 1u}) {
+        device().SetTextureStageState(0, StageState::TexCoordIndex, set);
+        device().Clear({}, clear::kTarget | clear::kDepth, 0xFF000000, 1, 0);
+        DrawFan<Vertex>({{-1, 1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f},
+                         {1, 1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f},
+                         {1, -1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f},
+                         {-1, -1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f}},
+                        fvf::kXyz | fvf::kTex2);
+        EXPECT_EQ(At(16), set == 0 ? 0xFFFF0000u : 0xFF00FF00u) << "set " << set;
+    }
+}
+
 TEST_F(CoordinateTest, ProjectedCoordinatesAreDividedByTheirLastComponent) {
     device().SetTextureStageState(0, StageState::TextureTransformFlags,
                                   ttff::kCount3 | ttff::kProjected);

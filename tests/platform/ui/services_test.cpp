@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/document.h"
 #include "platform/ui/file_dialog.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/splitter.h"
 #include "platform/ui/ui_test_app.h"
+#include "resources/ids.h"
 
 namespace ui {
 namespace {
@@ -91,6 +93,31 @@ TEST(Printing, AViewPrintsEveryPageItAsksFor) {
     QFile pdf(dir.filePath("out.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+}
+
+TEST(Printing, JobsStartFromTheApplicationsPrinterSetUp) {
+    testing::App();
+    Application app;
+    // What page set-up chose: landscape paper, to a file.
+    QTemporaryDir dir;
+    QPrinter& printer = app.Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("setup.pdf"));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    struct PageView : View {
+        Rect page;
+        void OnPrint(QPainter& painter, PrintInfo& info) override {
+            page = info.pageRect;
+            painter.drawText(ToQt(info.pageRect), Qt::AlignCenter, "Landscape");
+        }
+    } view;
+    ASSERT_TRUE(view.ExecuteCommand(res::cmd::FilePrintDirect));
+    EXPECT_GT(view.page.Width(), view.page.Height());
+    EXPECT_TRUE(QFile::exists(dir.filePath("setup.pdf")));
+    // The set-up commands are the application's, so they are enabled wherever its route ends.
+    for (CommandId id : {res::cmd::FilePageSetup, res::cmd::FilePrintSetup}) {
+        EXPECT_TRUE(app.HasCommandHandler(id)) << id;
+    }
 }
 
 TEST(Popup, ScriptChoosesAndTheOwnerGetsTheCommand) {

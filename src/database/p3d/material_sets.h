@@ -1,0 +1,47 @@
+#pragma once
+// The material sets of one write: each distinct list of materials becomes one material-list
+// blob of the engine, numbered from 1, and every texture the materials use (base, bump source
+// and reflection map) is entered once in the write's texture list under its stored name.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "database/p3d/texture_names.h"
+
+class Material_;
+class Texture_;
+
+namespace database::p3d {
+
+struct GatheredTexture {
+    std::string storedName;
+    Texture_* texture = nullptr;  // a reference held by the gatherer
+    bool writeProtected = false;
+    bool itemTableTexture = false;
+};
+
+class MaterialSets {
+  public:
+    explicit MaterialSets(TextureHiding hiding) : hiding_(hiding) {}
+    ~MaterialSets();
+    MaterialSets(const MaterialSets&) = delete;
+    MaterialSets& operator=(const MaterialSets&) = delete;
+
+    // The 1-based number of the set of these materials (null entries allowed), reusing a set
+    // whose blob is byte for byte the same; 0 when the engine cannot write the blob.
+    std::uint32_t Add(std::span<Material_* const> materials, bool itemTableTextures = false);
+
+    const std::vector<std::vector<std::uint8_t>>& blobs() const { return blobs_; }
+    const std::vector<GatheredTexture>& textures() const { return textures_; }
+
+  private:
+    void EnterTexture(Texture_* texture, const std::string& storedName, bool itemTable);
+
+    TextureNameHider hiding_;
+    std::vector<std::vector<std::uint8_t>> blobs_;
+    std::vector<GatheredTexture> textures_;
+};
+
+}  // namespace database::p3d
