@@ -1,0 +1,885 @@
+#include "engine/geometry/profile_mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr float kEmptyMin = 1e20f;
+constexpr float kEmptyMax = -1e20f;
+constexpr float kParallel = 0.999f;
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+struct Pt {
+    float x = 0.0f, y = 0.0f;
+};
+
+Pt operator-(Pt a, Pt b) {
+    return {a.x - b.x, a.y - b.y};
+}
+Pt operator+(Pt a, Pt b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Pt operator*(float s, Pt a) {
+    return {s * a.x, s * a.y};
+}
+float Dot(Pt a, Pt b) {
+    return a.x * b.x + a.y * b.y;
+}
+float Cross(Pt a, Pt b) {
+    return a.x * b.y - a.y * b.x;
+}
+Pt Normalized(Pt a) {
+    const float len = std::sqrt(Dot(a, a));
+    return len > 0.0f ? Pt{a.x / len, a.y / len} : Pt{0.0f, 0.0f};
+}
+
+struct Box {
+    float r[4] = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+    void Extend(Pt p) {
+        const float q[2] = {p.x, p.y};
+        ExtendBounds2D(r, q);
+    }
+    bool HasWidth() const { return r[2] > r[0]; }
+};
+
+// One input contour, kept for the region query.
+struct Loop {
+    std::uint32_t contour = 0;
+    std::uint32_t record = 0;
+    std::uint32_t recordContours = 0;  // 0 marks a dropped contour
+    std::vector<Pt> points;
+    Box box;
+};
+
+struct Edge {
+    Pt a, b;                      // a is the left end
+    const float* src0 = nullptr;  // start and next point in contour order
+    const float* src1 = nullptr;
+    std::uint32_t local0 = 0, local1 = 0, global0 = 0, global1 = 0;
+    std::uintptr_t data0 = 0, data1 = 0;  // vertex data of src0 and src1
+    std::uintptr_t edgeData = 0;
+    std::uint32_t set = 0, record = 0, contour = 0;
+    bool reversed = false;  // a is src1
+    Pt d, normal;
+    float length = 0.0f;
+    Box box;
+
+    std::uintptr_t DataAtA() const { return reversed ? data1 : data0; }
+    std::uintptr_t DataAtB() const { return reversed ? data0 : data1; }
+};
+
+struct Junction {
+    std::uint32_t edge = 0;
+    float s = 0.0f;
+    std::uintptr_t data = 0;
+    std::uint32_t node = kNone;
+};
+
+struct Node {
+    Pt p;
+    std::vector<std::uint32_t> out;        // half-edges leaving the node
+    std::vector<std::uint32_t> junctions;  // every junction that landed here
+};
+
+struct Label {
+    std::uint32_t set = 0, record = 0, contour = 0;
+    bool operator==(const Label&) const = default;
+};
+
+struct HalfEdge {
+    std::uint32_t edge = 0;
+    std::vector<std::uint32_t> coincident;  // further source edges along the same span
+    std::uint32_t from = 0, to = 0;
+    Pt dir;
+    std::uint32_t twin = 0;
+    Label label, classLabel;
+    bool visited = false, discarded = false, hole = false;
+    std::uint32_t state = 1;  // 0 removed, 1 kept, 2 between two kept faces
+};
+
+struct Face {
+    std::vector<std::uint32_t> halfEdges;
+    float area = 0.0f;
+    Box box;
+};
+
+class Overlay {
+  public:
+    Overlay(const GeometryPart* a, std::uint32_t na, const GeometryPart* b, std::uint32_t nb,
+            CombineCallback combine)
+        : combine_(combine) {
+        sets_[0] = a;
+        counts_[0] = na;
+        sets_[1] = b;
+        counts_[1] = b ? nb : 0;
+    }
+
+    std::vector<GeometryPart> Run(float tolerance);
+
+  private:
+    // Input
+    bool SetBox(std::uint32_t set, Box& box) const;
+    void AddRecord(std::uint32_t set, std::uint32_t record, const Box* other, Box& kept);
+    bool SamePoint(Pt p, Pt q) const { return Dot(p - q, p - q) < t2_; }
+    std::uintptr_t Combine(const Edge& x, Pt p, const Edge& other, std::uintptr_t start) const;
+
+    // Graph
+    void FindJunctions();
+    void PairTest(std::uint32_t i, std::uint32_t j);
+    void EndOnEdge(std::uint32_t onEdge, std::uint32_t fromEdge, Pt q, std::uintptr_t qData);
+    void BuildGraph();
+
+    // Faces
+    void WalkFaces(int pass);
+    bool PointInPolygon(const std::vector<Pt>& poly, const Box& box, Pt p) const;
+    std::vector<Pt> FacePolygon(const Face& f) const;
+    Label RegionQuery(Pt p, bool& found, bool& inHole) const;
+    void QuerySet(const std::vector<Loop>& loops, Pt p, std::uint32_t& record,
+                  std::uint32_t& contour) const;
+    void ClassifyFaces();
+    void MergeFaces();
+    std::vector<GeometryPart> Output() const;
+    std::uintptr_t VertexDataOf(const HalfEdge& h) const;
+    std::uintptr_t EdgeDataOf(const HalfEdge& h) const;
+
+    const GeometryPart* sets_[2];
+    std::uint32_t counts_[2];
+    CombineCallback combine_;
+    float t_ = 0.0f, t2_ = 0.0f;
+
+    std::vector<Loop> loops_[2];
+    std::vector<Edge> edges_;
+    std::vector<Junction> junctions_;
+    std::vector<std::vector<std::uint32_t>> edgeJunctions_;
+    std::vector<Node> nodes_;
+    std::vector<HalfEdge> halfEdges_;
+    std::vector<Face> faces_;
+};
+
+bool Overlay::SetBox(std::uint32_t set, Box& box) const {
+    for (std::uint32_t i = 0; i < counts_[set]; ++i) {
+        const GeometryPart& g = sets_[set][i];
+        if (g.contourCount == 0 || !g.pointCounts || !g.points)
+            continue;
+        ComputeBounds2D(box.r, g.points, g.pointCounts[0]);
+    }
+    return box.HasWidth();
+}
+
+void Overlay::AddRecord(std::uint32_t set, std::uint32_t record, const Box* other, Box& kept) {
+    const GeometryPart& g = sets_[set][record];
+    if (!g.points || !g.pointCounts || g.contourCount == 0 || g.pointCounts[0] < 3)
+        return;
+    Box first;
+    ComputeBounds2D(first.r, g.points, g.pointCounts[0]);
+    if (other && !BoundsIntersect2D(first.r, other->r, t_))
+        return;
+    ExtendBounds2D(kept.r, first.r);
+    ExtendBounds2D(kept.r, first.r + 2);
+
+    std::uint32_t base = 0;
+    for (std::uint32_t c = 0; c < g.contourCount; base += g.pointCounts[c], ++c) {
+        const std::uint32_t n = g.pointCounts[c];
+        const float* pts = g.points + 2 * base;
+        Loop loop;
+        loop.contour = c;
+        loop.record = record;
+        Box own;
+        ComputeBounds2D(own.r, pts, n);
+        bool keep = c == 0 || (n >= 3 && BoundsIntersect2D(own.r, first.r, t_));
+        if (keep) {
+            std::uint32_t longEdges = 0;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const Pt p{pts[2 * i], pts[2 * i + 1]};
+                const std::uint32_t j = (i + 1) % n;
+                const Pt q{pts[2 * j], pts[2 * j + 1]};
+                if (Dot(q - p, q - p) > t2_)
+                    ++longEdges;
+            }
+            keep = longEdges >= (c == 0 ? 2u : 3u);
+        }
+        if (!keep) {
+            loops_[set].push_back(loop);
+            continue;
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t j = (i + 1) % n;
+            const Pt p{pts[2 * i], pts[2 * i + 1]};
+            const Pt q{pts[2 * j], pts[2 * j + 1]};
+            if (Dot(q - p, q - p) <= t2_)
+                continue;
+            Edge e;
+            e.src0 = pts + 2 * i;
+            e.src1 = pts + 2 * j;
+            e.local0 = i;
+            e.local1 = j;
+            e.global0 = base + i;
+            e.global1 = base + j;
+            e.data0 = g.vertexData ? g.vertexData[base + i] : 0;
+            e.data1 = g.vertexData ? g.vertexData[base + j] : 0;
+            e.edgeData = g.edgeData ? g.edgeData[base + i] : 0;
+            e.set = set;
+            e.record = record;
+            e.contour = c;
+            const bool forward =
+                q.x > p.x + t_ || (p.x - t_ < q.x && q.x < p.x + t_ && q.y > p.y + t_);
+            e.reversed = !forward;
+            e.a = forward ? p : q;
+            e.b = forward ? q : p;
+            e.d = e.b - e.a;
+            e.length = std::sqrt(std::max(Dot(e.d, e.d), t2_));
+            e.normal = {-e.d.y / e.length, e.d.x / e.length};
+            e.box.Extend(e.a);
+            e.box.Extend(e.b);
+            edges_.push_back(e);
+        }
+        loop.recordContours = g.contourCount;
+        loop.points.reserve(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            loop.points.push_back({pts[2 * i], pts[2 * i + 1]});
+        loop.box = c == 0 ? first : own;
+        loops_[set].push_back(std::move(loop));
+    }
+}
+
+std::uintptr_t Overlay::Combine(const Edge& x, Pt p, const Edge& other,
+                                std::uintptr_t start) const {
+    if (!combine_)
+        return x.data0;
+    const float dx = x.src1[0] - x.src0[0];
+    const float dy = x.src1[1] - x.src0[1];
+    const bool useY = std::fabs(dx) <= std::fabs(dy);
+    const float diff = useY ? dy : dx;
+    if (diff > -t_ && diff < t_)
+        return start;
+    const float s = ((useY ? p.y - x.src0[1] : p.x - x.src0[0])) / diff;
+    const GeometryPart& g = sets_[x.set][x.record];
+    CombineBlock block;
+    block.x = p.x;
+    block.y = p.y;
+    block.weight0 = 1.0f - s;
+    block.weight1 = s;
+    block.source0 = x.src0;
+    block.source1 = x.src1;
+    block.set = x.set;
+    block.record = x.record;
+    block.contour = x.contour;
+    block.local0 = x.local0;
+    block.local1 = x.local1;
+    block.global0 = x.global0;
+    block.global1 = x.global1;
+    block.edgeData = x.edgeData;
+    block.otherEdgeData = other.edgeData;
+    block.vertexData0 = x.data0;
+    block.vertexData1 = x.data1;
+    block.contourData = g.contourData ? g.contourData[x.contour] : 0;
+    block.userWord = g.userWord;
+    std::uintptr_t out = start;
+    combine_(&block, &out);
+    return out;
+}
+
+// A point of one edge that lies on another edge within the tolerance splits it there.
+void Overlay::EndOnEdge(std::uint32_t onEdge, std::uint32_t fromEdge, Pt q, std::uintptr_t qData) {
+    const Edge& e = edges_[onEdge];
+    if (SamePoint(q, e.a) || SamePoint(q, e.b))
+        return;
+    const float len2 = Dot(e.d, e.d);
+    if (len2 <= 0.0f)
+        return;
+    if (std::fabs(Cross(e.d, q - e.a)) / e.length >= t_)
+        return;
+    const float s = Dot(q - e.a, e.d) / len2;
+    if (s <= 0.0f || s >= 1.0f)
+        return;
+    const Edge& other = edges_[fromEdge];
+    Junction j;
+    j.edge = onEdge;
+    j.s = s;
+    j.data =
+        (other.set == e.set && other.record == e.record) ? qData : Combine(e, q, other, e.data0);
+    edgeJunctions_[onEdge].push_back(static_cast<std::uint32_t>(junctions_.size()));
+    junctions_.push_back(j);
+}
+
+void Overlay::PairTest(std::uint32_t i, std::uint32_t j) {
+    const Edge& e1 = edges_[i];
+    const Edge& e2 = edges_[j];
+    if (!BoundsIntersect2D(e1.box.r, e2.box.r, t_))
+        return;
+    EndOnEdge(i, j, e2.a, e2.DataAtA());
+    EndOnEdge(i, j, e2.b, e2.DataAtB());
+    EndOnEdge(j, i, e1.a, e1.DataAtA());
+    EndOnEdge(j, i, e1.b, e1.DataAtB());
+    if (std::fabs(Dot(e1.normal, e2.normal)) >= kParallel)
+        return;
+    const float det = Cross(e1.d, e2.d);
+    if (det == 0.0f)
+        return;
+    const Pt w = e1.a - e2.a;
+    const float s = (e2.d.x * w.y - e2.d.y * w.x) / det;
+    const float r = (e1.d.x * w.y - e1.d.y * w.x) / det;
+    if (s <= 0.0f || s >= 1.0f || r <= 0.0f || r >= 1.0f)
+        return;
+    const Pt p = e1.a + s * e1.d;
+    // Crossings near an end are the end-on-edge cases above.
+    if (SamePoint(p, e1.a) || SamePoint(p, e1.b) || SamePoint(p, e2.a) || SamePoint(p, e2.b))
+        return;
+    Junction j1{i, s, Combine(e1, p, e2, e1.data0)};
+    Junction j2{j, r, Combine(e2, p, e1, e2.data0)};
+    edgeJunctions_[i].push_back(static_cast<std::uint32_t>(junctions_.size()));
+    junctions_.push_back(j1);
+    edgeJunctions_[j].push_back(static_cast<std::uint32_t>(junctions_.size()));
+    junctions_.push_back(j2);
+}
+
+void Overlay::FindJunctions() {
+    edgeJunctions_.assign(edges_.size(), {});
+    for (std::uint32_t i = 0; i < edges_.size(); ++i) {
+        const Edge& e = edges_[i];
+        edgeJunctions_[i].push_back(static_cast<std::uint32_t>(junctions_.size()));
+        junctions_.push_back({i, 0.0f, e.DataAtA()});
+        edgeJunctions_[i].push_back(static_cast<std::uint32_t>(junctions_.size()));
+        junctions_.push_back({i, 1.0f, e.DataAtB()});
+    }
+    // Sweep in x: edges sorted by min x meet only while their x ranges overlap.
+    std::vector<std::uint32_t> order(edges_.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return edges_[a].box.r[0] < edges_[b].box.r[0];
+    });
+    std::vector<std::uint32_t> active;
+    for (std::uint32_t n : order) {
+        const float minX = edges_[n].box.r[0];
+        std::erase_if(active, [&](std::uint32_t a) { return edges_[a].box.r[2] + t_ < minX - t_; });
+        for (std::uint32_t a : active)
+            PairTest(std::min(a, n), std::max(a, n));
+        active.push_back(n);
+    }
+}
+
+void Overlay::BuildGraph() {
+    for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+        auto& list = edgeJunctions_[e];
+        std::stable_sort(list.begin(), list.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return junctions_[a].s < junctions_[b].s;
+        });
+    }
+    for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+        const Edge& edge = edges_[e];
+        for (std::uint32_t ji : edgeJunctions_[e]) {
+            Junction& j = junctions_[ji];
+            const Pt p = edge.a + j.s * edge.d;
+            std::uint32_t node = kNone;
+            for (std::uint32_t n = 0; n < nodes_.size() && node == kNone; ++n)
+                if (SamePoint(nodes_[n].p, p))
+                    node = n;
+            if (node == kNone) {
+                node = static_cast<std::uint32_t>(nodes_.size());
+                nodes_.push_back({p, {}, {}});
+            }
+            j.node = node;
+            nodes_[node].junctions.push_back(ji);
+        }
+    }
+    for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+        std::uint32_t prev = kNone;
+        for (std::uint32_t ji : edgeJunctions_[e]) {
+            const std::uint32_t cur = junctions_[ji].node;
+            if (prev != kNone && cur != prev) {
+                std::uint32_t existing = kNone;
+                for (std::uint32_t h : nodes_[prev].out)
+                    if (halfEdges_[h].to == cur)
+                        existing = h;
+                if (existing != kNone) {
+                    halfEdges_[existing].coincident.push_back(e);
+                    halfEdges_[halfEdges_[existing].twin].coincident.push_back(e);
+                } else {
+                    const auto h = static_cast<std::uint32_t>(halfEdges_.size());
+                    const Label label{edges_[e].set, edges_[e].record, edges_[e].contour};
+                    HalfEdge fwd;
+                    fwd.edge = e;
+                    fwd.from = prev;
+                    fwd.to = cur;
+                    fwd.dir = Normalized(nodes_[cur].p - nodes_[prev].p);
+                    fwd.twin = h + 1;
+                    fwd.label = fwd.classLabel = label;
+                    HalfEdge back = fwd;
+                    back.from = cur;
+                    back.to = prev;
+                    back.dir = -1.0f * fwd.dir;
+                    back.twin = h;
+                    halfEdges_.push_back(fwd);
+                    halfEdges_.push_back(back);
+                    nodes_[prev].out.push_back(h);
+                    nodes_[cur].out.push_back(h + 1);
+                }
+            }
+            prev = cur;
+        }
+    }
+}
+
+// Faces are traced by always taking the sharpest left turn at each node.
+void Overlay::WalkFaces(int pass) {
+    for (std::uint32_t start = 0; start < halfEdges_.size(); ++start) {
+        HalfEdge& s = halfEdges_[start];
+        if (s.state == 0 || s.visited)
+            continue;
+        Face face;
+        face.box.r[0] = face.box.r[1] = face.box.r[2] = face.box.r[3] = 0.0f;
+        double sum = 0.0;
+        auto add = [&](std::uint32_t hi) {
+            HalfEdge& h = halfEdges_[hi];
+            h.visited = true;
+            h.hole = false;
+            const Pt from = nodes_[h.from].p;
+            const Pt to = nodes_[h.to].p;
+            if (from.x != to.x || from.y != to.y)
+                face.halfEdges.push_back(hi);
+            sum += static_cast<double>(from.x) * to.y - static_cast<double>(to.x) * from.y;
+            face.box.Extend(from);
+        };
+        add(start);
+        std::uint32_t cur = start;
+        bool closed = false;
+        while (true) {
+            const HalfEdge& c = halfEdges_[cur];
+            std::uint32_t best = kNone;
+            float bestKey = 1e10f;
+            for (std::uint32_t cand : nodes_[c.to].out) {
+                const HalfEdge& k = halfEdges_[cand];
+                if (k.visited || cand == c.twin)
+                    continue;
+                float key = Dot(c.dir, k.dir);
+                if (Cross(c.dir, k.dir) < 0.0f)
+                    key = 2.0f - key;
+                if (key < bestKey) {
+                    bestKey = key;
+                    best = cand;
+                }
+            }
+            if (best == kNone)
+                break;
+            add(best);
+            cur = best;
+            if (halfEdges_[best].to == s.from) {
+                closed = true;
+                break;
+            }
+        }
+        if (!closed)
+            continue;
+        face.area = static_cast<float>(0.5 * sum);
+        if (pass == 0) {
+            if (sum < 0.0)
+                for (std::uint32_t h : face.halfEdges)
+                    halfEdges_[h].hole = true;
+            faces_.push_back(std::move(face));
+        } else if (std::fabs(sum) > t2_) {
+            faces_.push_back(std::move(face));
+        }
+    }
+}
+
+bool Overlay::PointInPolygon(const std::vector<Pt>& poly, const Box& box, Pt p) const {
+    if (p.x < box.r[0] - t_ || p.x > box.r[2] + t_ || p.y < box.r[1] - t_ || p.y > box.r[3] + t_)
+        return false;
+    const Pt far{box.r[2] + 1.234343409538269f, box.r[3] + 1.568798542022705f};
+    const Pt ray = far - p;
+    int winding = 0;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const Pt a = poly[i];
+        const Pt e = poly[(i + 1) % poly.size()] - a;
+        const float det = Cross(ray, e);
+        if (det == 0.0f)
+            continue;
+        const Pt w = a - p;
+        const float u = Cross(w, e) / det;    // along the ray
+        const float v = Cross(w, ray) / det;  // along the edge
+        if (u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f)
+            winding += det > 0.0f ? 1 : -1;
+    }
+    return winding != 0;
+}
+
+std::vector<Pt> Overlay::FacePolygon(const Face& f) const {
+    std::vector<Pt> poly;
+    poly.reserve(f.halfEdges.size());
+    for (std::uint32_t h : f.halfEdges)
+        poly.push_back(nodes_[halfEdges_[h].from].p);
+    return poly;
+}
+
+// The first record whose outline holds the point outside all its holes decides; a record that
+// holds it only in a hole is remembered unless a later record holds it properly.
+void Overlay::QuerySet(const std::vector<Loop>& loops, Pt p, std::uint32_t& record,
+                       std::uint32_t& contour) const {
+    record = kNone;
+    contour = kNone;
+    std::size_t i = 0;
+    while (i < loops.size()) {
+        const Loop& outline = loops[i];
+        if (outline.recordContours == 0 || outline.contour != 0) {
+            ++i;
+            continue;
+        }
+        const std::size_t end = std::min(loops.size(), i + outline.recordContours);
+        if (PointInPolygon(outline.points, outline.box, p)) {
+            std::uint32_t found = 0;
+            for (std::size_t k = i + 1; k < end && found == 0; ++k)
+                if (loops[k].recordContours != 0 &&
+                    PointInPolygon(loops[k].points, loops[k].box, p))
+                    found = loops[k].contour;
+            record = outline.record;
+            contour = found;
+            if (found == 0)
+                return;
+        }
+        i = end;
+    }
+}
+
+Label Overlay::RegionQuery(Pt p, bool& found, bool& inHole) const {
+    std::uint32_t record, contour;
+    QuerySet(loops_[0], p, record, contour);
+    found = record != kNone;
+    inHole = found && contour != 0;
+    if (!found || inHole || counts_[1] == 0)
+        return {0, record, 0};
+    std::uint32_t recordB, contourB;
+    QuerySet(loops_[1], p, recordB, contourB);
+    if (recordB == kNone)
+        found = false;
+    else if (contourB != 0)
+        inHole = true;
+    return {0, record, 0};
+}
+
+void Overlay::ClassifyFaces() {
+    std::vector<std::vector<Pt>> polys;
+    for (const Face& f : faces_)
+        polys.push_back(FacePolygon(f));
+    for (std::size_t fi = 0; fi < faces_.size(); ++fi) {
+        Face& f = faces_[fi];
+        auto discard = [&] {
+            for (std::uint32_t h : f.halfEdges)
+                halfEdges_[h].discarded = true;
+        };
+        if (f.halfEdges.size() < 3 || std::fabs(f.area) < t2_) {
+            discard();
+            continue;
+        }
+        std::uint32_t longest = f.halfEdges[0];
+        float longest2 = -1.0f;
+        for (std::uint32_t h : f.halfEdges) {
+            const Pt d = nodes_[halfEdges_[h].to].p - nodes_[halfEdges_[h].from].p;
+            if (Dot(d, d) > longest2) {
+                longest2 = Dot(d, d);
+                longest = h;
+            }
+        }
+        const HalfEdge& lh = halfEdges_[longest];
+        const Pt from = nodes_[lh.from].p;
+        const Pt along = from + 0.48246780037879944f * (nodes_[lh.to].p - from);
+        const Pt left{-lh.dir.y, lh.dir.x};
+        bool accepted = false;
+        Pt p;
+        for (float s = f.area >= 0.0f ? 10.0f * t_ : t_; s >= 0.5f * t_ && !accepted; s *= 0.5f) {
+            p = along + s * left;
+            if (f.area < 0.0f) {
+                accepted = true;
+                break;
+            }
+            if (!PointInPolygon(polys[fi], f.box, p))
+                continue;
+            accepted = true;
+            if (f.area <= 0.0f)
+                break;
+            for (std::size_t gi = 0; gi < faces_.size() && accepted; ++gi) {
+                const Face& g = faces_[gi];
+                if (gi == fi || g.area < 0.0f || g.halfEdges.size() <= 2 ||
+                    std::fabs(g.area) < t2_ || !BoundsIntersect2D(g.box.r, f.box.r, t_))
+                    continue;
+                const bool nested = std::all_of(polys[gi].begin(), polys[gi].end(), [&](Pt q) {
+                    return PointInPolygon(polys[fi], f.box, q);
+                });
+                if (nested && PointInPolygon(polys[gi], g.box, p))
+                    accepted = false;
+            }
+        }
+        if (!accepted) {
+            discard();
+            continue;
+        }
+        bool found, inHole;
+        const Label label = RegionQuery(p, found, inHole);
+        if (!found || inHole) {
+            discard();
+            continue;
+        }
+        for (std::uint32_t h : f.halfEdges)
+            halfEdges_[h].label = halfEdges_[h].classLabel = label;
+    }
+}
+
+// Half-edges between two kept faces go; the regions on both sides take one label.
+void Overlay::MergeFaces() {
+    for (HalfEdge& h : halfEdges_) {
+        const HalfEdge& g = halfEdges_[h.twin];
+        if (h.discarded || (h.hole && g.hole)) {
+            h.state = 0;
+            h.visited = true;
+        } else {
+            h.visited = false;
+            h.state = g.discarded ? 1 : 2;
+        }
+    }
+    for (std::uint32_t hi = 0; hi < halfEdges_.size(); ++hi) {
+        HalfEdge& h = halfEdges_[hi];
+        if (h.state != 2)
+            continue;
+        HalfEdge& g = halfEdges_[h.twin];
+        const Label keeper = h.label;
+        const Label merged = g.classLabel;
+        g.label = keeper;
+        h.state = g.state = 0;
+        h.visited = g.visited = true;
+        for (HalfEdge& k : halfEdges_)
+            if (k.classLabel == merged)
+                k.label = keeper;
+    }
+    faces_.clear();
+    WalkFaces(1);
+}
+
+std::uintptr_t Overlay::VertexDataOf(const HalfEdge& h) const {
+    const Node& node = nodes_[h.from];
+    auto onSpan = [&](std::uint32_t e) {
+        return e == h.edge ||
+               std::find(h.coincident.begin(), h.coincident.end(), e) != h.coincident.end();
+    };
+    for (const Label& label : {h.label, h.classLabel}) {
+        for (std::uint32_t ji : node.junctions) {
+            const Edge& e = edges_[junctions_[ji].edge];
+            if (onSpan(junctions_[ji].edge) && e.set == label.set && e.record == label.record)
+                return junctions_[ji].data;
+        }
+        // A vertex that the labelling record only passes through, on another of its edges.
+        for (std::uint32_t ji : node.junctions) {
+            const Edge& e = edges_[junctions_[ji].edge];
+            if (e.set == label.set && e.record == label.record)
+                return junctions_[ji].data;
+        }
+    }
+    for (std::uint32_t ji : node.junctions)
+        if (onSpan(junctions_[ji].edge) && junctions_[ji].data != 0)
+            return junctions_[ji].data;
+    return 0;
+}
+
+std::uintptr_t Overlay::EdgeDataOf(const HalfEdge& h) const {
+    for (const Label& label : {h.label, h.classLabel}) {
+        const Edge& own = edges_[h.edge];
+        if (own.set == label.set && own.record == label.record)
+            return own.edgeData;
+        for (std::uint32_t e : h.coincident)
+            if (edges_[e].set == label.set && edges_[e].record == label.record)
+                return edges_[e].edgeData;
+    }
+    return edges_[h.edge].edgeData;
+}
+
+std::vector<GeometryPart> Overlay::Output() const {
+    struct Group {
+        std::vector<std::uint32_t> faces;
+    };
+    std::vector<Group> groups;
+    std::vector<std::vector<Pt>> polys;
+    for (const Face& f : faces_)
+        polys.push_back(FacePolygon(f));
+    for (std::uint32_t fi = 0; fi < faces_.size(); ++fi)
+        if (faces_[fi].area > 0.0f)
+            groups.push_back({{fi}});
+    if (groups.empty())
+        return {};
+    for (std::uint32_t fi = 0; fi < faces_.size(); ++fi) {
+        const Face& f = faces_[fi];
+        if (f.area > 0.0f)
+            continue;
+        std::uint32_t best = kNone;
+        float bestWidth = 1e10f;
+        for (std::uint32_t gi = 0; gi < groups.size(); ++gi) {
+            const Face& o = faces_[groups[gi].faces[0]];
+            if (-f.area > o.area - 10.0f * t_)
+                continue;
+            if (!PointInPolygon(polys[groups[gi].faces[0]], o.box, polys[fi][0]))
+                continue;
+            const float width = o.box.r[2] - o.box.r[0];
+            if (width < bestWidth) {
+                bestWidth = width;
+                best = gi;
+            }
+        }
+        if (best != kNone)
+            groups[best].faces.push_back(fi);
+    }
+    std::vector<GeometryPart> out;
+    for (const Group& group : groups) {
+        const Label label = halfEdges_[faces_[group.faces[0]].halfEdges[0]].label;
+        const GeometryPart& source = sets_[label.set][label.record];
+        std::uint32_t total = 0;
+        for (std::uint32_t fi : group.faces)
+            total += static_cast<std::uint32_t>(faces_[fi].halfEdges.size());
+        GeometryPart g;
+        g.contourCount = static_cast<std::uint32_t>(group.faces.size());
+        g.pointCounts = new std::uint32_t[g.contourCount];
+        g.points = new float[2 * std::size_t{total}];
+        g.vertexData = new std::uintptr_t[total];
+        g.edgeData = new std::uintptr_t[total];
+        g.contourData = new std::uintptr_t[g.contourCount];
+        g.userWord = source.userWord;
+        std::uint32_t k = 0;
+        for (std::uint32_t c = 0; c < g.contourCount; ++c) {
+            const Face& f = faces_[group.faces[c]];
+            g.pointCounts[c] = static_cast<std::uint32_t>(f.halfEdges.size());
+            const Label first = halfEdges_[f.halfEdges[0]].label;
+            const GeometryPart& named = sets_[first.set][first.record];
+            g.contourData[c] = named.contourData ? named.contourData[first.contour] : 0;
+            for (std::uint32_t hi : f.halfEdges) {
+                const HalfEdge& h = halfEdges_[hi];
+                g.points[2 * k] = nodes_[h.from].p.x;
+                g.points[2 * k + 1] = nodes_[h.from].p.y;
+                g.vertexData[k] = VertexDataOf(h);
+                g.edgeData[k] = EdgeDataOf(h);
+                ++k;
+            }
+        }
+        out.push_back(g);
+    }
+    return out;
+}
+
+std::vector<GeometryPart> Overlay::Run(float tolerance) {
+    Box boxA, boxB;
+    if (!SetBox(0, boxA))
+        return {};
+    SetBox(1, boxB);
+    const float size = std::max(boxA.r[2] - boxA.r[0], boxA.r[3] - boxA.r[1]);
+    t_ = tolerance >= 0.0f ? tolerance : -tolerance * size;
+    t2_ = t_ * t_;
+    Box keptA, keptB;
+    for (std::uint32_t i = 0; i < counts_[0]; ++i)
+        AddRecord(0, i, counts_[1] ? &boxB : nullptr, keptA);
+    if (edges_.empty())
+        return {};
+    for (std::uint32_t i = 0; i < counts_[1]; ++i)
+        AddRecord(1, i, &keptA, keptB);
+    if (counts_[1] && !keptB.HasWidth())
+        return {};
+    FindJunctions();
+    BuildGraph();
+    WalkFaces(0);
+    ClassifyFaces();
+    MergeFaces();
+    return Output();
+}
+
+}  // namespace
+
+void ComputeBounds2D(float rect[4], const float* points, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i)
+        ExtendBounds2D(rect, points + 2 * i);
+}
+
+void ExtendBounds2D(float rect[4], const float* point) {
+    rect[0] = std::min(rect[0], point[0]);
+    rect[1] = std::min(rect[1], point[1]);
+    rect[2] = std::max(rect[2], point[0]);
+    rect[3] = std::max(rect[3], point[1]);
+}
+
+bool BoundsIntersect2D(const float a[4], const float b[4], float t) {
+    return !(b[0] > a[2] + t || b[2] < a[0] - t || b[1] > a[3] + t || b[3] < a[1] - t);
+}
+
+base::HResult BuildProfileMesh(const GeometryPart* setA, std::uint32_t countA,
+                               const GeometryPart* setB, std::uint32_t countB,
+                               CombineCallback combine, GeometryPart** outParts,
+                               std::uint32_t* outCount, float tolerance) {
+    if (outParts)
+        *outParts = nullptr;
+    if (outCount)
+        *outCount = 0;
+    if (!outParts || !outCount || !setA || countA == 0)
+        return base::kInvalidArg;
+    std::vector<GeometryPart> result = Overlay(setA, countA, setB, countB, combine).Run(tolerance);
+    if (result.empty())
+        return base::kOk;
+    auto* parts = new GeometryPart[result.size()];
+    std::copy(result.begin(), result.end(), parts);
+    *outParts = parts;
+    *outCount = static_cast<std::uint32_t>(result.size());
+    return base::kOk;
+}
+
+GeometryPart* CopyGeometryParts(const GeometryPart* parts, std::uint32_t count) {
+    if (!parts || count == 0)
+        return nullptr;
+    auto* copy = new GeometryPart[count];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const GeometryPart& s = parts[i];
+        GeometryPart& d = copy[i];
+        d = s;
+        d.points = nullptr;
+        d.pointCounts = nullptr;
+        d.edgeData = d.vertexData = d.contourData = nullptr;
+        std::uint32_t total = 0;
+        if (s.pointCounts) {
+            d.pointCounts = new std::uint32_t[s.contourCount];
+            std::copy(s.pointCounts, s.pointCounts + s.contourCount, d.pointCounts);
+            for (std::uint32_t c = 0; c < s.contourCount; ++c)
+                total += s.pointCounts[c];
+        }
+        if (s.contourData) {
+            d.contourData = new std::uintptr_t[s.contourCount];
+            std::copy(s.contourData, s.contourData + s.contourCount, d.contourData);
+        }
+        if (s.points) {
+            d.points = new float[2 * std::size_t{total}];
+            std::copy(s.points, s.points + 2 * std::size_t{total}, d.points);
+        }
+        if (s.vertexData) {
+            d.vertexData = new std::uintptr_t[total];
+            std::copy(s.vertexData, s.vertexData + total, d.vertexData);
+        }
+        if (s.edgeData) {
+            d.edgeData = new std::uintptr_t[total];
+            std::copy(s.edgeData, s.edgeData + total, d.edgeData);
+        }
+    }
+    return copy;
+}
+
+base::HResult FreeGeometryParts(GeometryPart** parts, std::uint32_t count) {
+    if (!parts)
+        return count != 0 ? base::kFail : base::kOk;
+    if (count == 0)
+        return base::kFail;
+    GeometryPart* array = *parts;
+    if (array) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            delete[] array[i].points;
+            delete[] array[i].pointCounts;
+            delete[] array[i].vertexData;
+            delete[] array[i].edgeData;
+            delete[] array[i].contourData;
+        }
+        delete[] array;
+    }
+    *parts = nullptr;
+    return base::kOk;
+}
