@@ -55,3 +55,12 @@ function(zr_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
+
+# Adds each folder of ZR_FOLDERS that exists below the current source folder.
+function(zr_add_folders)
+  foreach(folder IN LISTS ZR_FOLDERS)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt")
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endfunction()
