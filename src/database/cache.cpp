@@ -88,7 +88,7 @@ void CZDBCache::AttachManager(CZDBManager* manager) {
         DropTexRefCache();
         manager_->Host().WriteProfileInt(kMaterialCacheDirty, 0);
     }
-    loaders_ = std::make_unique<CZDBEngineLoaders>(this, false);
+    loaders_ = std::make_unique<CZDBEngineLoaders>(this, manager_, false);
     if (!loaders_->registered()) {
         loaders_.reset();  // the engine is not running
     }
