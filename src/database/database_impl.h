@@ -52,6 +52,8 @@ class CZDBDatabaseImpl final : public CZDBDatabase {
     std::uint32_t Release() override;
 
     sql::Database& Sql() { return *db_; }
+    // The application's services; null for a database made without a manager.
+    CZDBHost* Host() { return owner_ != nullptr ? &owner_->Host() : nullptr; }
     bool IsReadOnly() const { return readOnly_; }
     std::uint32_t Flags() const { return flags_; }
 
