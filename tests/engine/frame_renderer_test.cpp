@@ -33,7 +33,8 @@ TEST_F(FrameRenderer, AnEmptySceneShowsTheDefaultBackground) {
 TEST_F(FrameRenderer, AHeadlightLitCubeIsDrawnInItsColourAroundTheCentre) {
     Material_* red = Colour(1, 0, 0);
     GeometryArrays cube = Cube();
-    cube.parts[0].material = red;
+    cube.parts[0].material = red;  // the model takes over this reference
+    red->AddRef();
     ModelHolder model(std::move(cube));
     ASSERT_EQ(model.result, base::kOk);
     Object_* object = nullptr;
