@@ -45,10 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::span<const std::uint8_t> bytes(data + 1, size - 1);
     switch (data[0] % 4) {
-        case 0: ReadAnimation(bytes); break;
-        case 1: ReadMaterials(bytes); break;
-        case 2: ReadHuffman(bytes); break;
-        default: (void)ParsePipl(bytes); break;
+        case 0:
+            ReadAnimation(bytes);
+            break;
+        case 1:
+            ReadMaterials(bytes);
+            break;
+        case 2:
+            ReadHuffman(bytes);
+            break;
+        default:
+            (void)ParsePipl(bytes);
+            break;
     }
     return 0;
 }
