@@ -382,7 +382,6 @@ class ChunkEncoder {
         }
     }
 
-
     void WriteNewVertex(const SubsetWork& work, std::uint32_t record, std::size_t entry,
                         const VertexRecord* p0, const VertexRecord* p1, const VertexRecord* p2) {
         const VertexRecord& input = records_[record];
@@ -1061,7 +1060,6 @@ class ChunkDecoder {
         Push(target);
         return target;
     }
-
 
     bool ReadNewVertex(const Subset& subset, std::uint32_t entry, std::optional<std::uint32_t> p0,
                        std::optional<std::uint32_t> p1, std::optional<std::uint32_t> p2,
