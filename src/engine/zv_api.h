@@ -334,7 +334,8 @@ base::HResult ZVCreateModelFromSource(Object_* const* objects, std::uint32_t cou
 // --- Object files ----------------------------------------------------------------------------
 
 // Loads an object file through the loader registry; the format is recognised by content (X
-// data, 3DS chunk files). kFail when no format matches, -2 for a 3DS file without `allow3ds`.
+// data, 3DS chunk files, SP3D files, ZCO and LMO blobs, compressed compact bodies, raw mesh
+// containers). kFail when no format matches, -2 for a 3DS file without `allow3ds`.
 // The output is nulled first and holds one reference on success.
 base::HResult ZVLoadModelEx2(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
                              std::uint8_t modelFlags, Model_** model);

@@ -24,6 +24,7 @@
 
 class Material_;
 class Object_;
+struct AnimationStruct_TYP;
 
 // A model's geometry on one device: one chunk per chunk index (an entry may be null).
 class DeviceSpecificModelData_ : public DeviceSpecificDataContainer_ {
@@ -171,6 +172,14 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     std::shared_ptr<gfx::VertexBuffer> BuildLevelBuffers(const APXMesh_& chunk, bool lines,
                                                          std::span<const Deformation> list) const;
 
+    // --- Animation --------------------------------------------------------------------------
+    // Holds one reference of the animation (null drops the model's). Each part takes its track
+    // from the animation's part-track table: by part index when `bySourceId` is clear and the
+    // table has one entry per part, by the part's source id when it is set; else no track.
+    void SetAnimation(AnimationStruct_TYP* animation, bool bySourceId);
+    AnimationStruct_TYP* animation() const { return animation_; }
+    bool animationBySourceId() const { return animationBySourceId_; }
+
     // --- Typed data, extra records, lights, properties ----------------------------------------
     // One typed data chunk of a model file; see model.cpp for the types with a meaning.
     void SetDataEntry(std::uint32_t type, std::span<const std::uint8_t> data);
@@ -205,6 +214,8 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     void BuildLineStream(ModelBuildOptions& options);
 
     std::vector<PartRecord> parts_;
+    AnimationStruct_TYP* animation_ = nullptr;  // one reference, or null
+    bool animationBySourceId_ = false;
     std::vector<DataEntry> dataEntries_;
     std::vector<ModelLightSource> lightSources_;
     std::vector<Variant> variants_;
