@@ -16,6 +16,7 @@
 #include "engine/core/start_params.h"
 #include "engine/filter_plugin.h"
 #include "engine/loaders/loader.h"
+#include "engine/render/render_api.h"
 #include "engine/resources/background_blob.h"
 #include "engine/resources/material_desc.h"
 #include "engine/resources/texture_sources.h"
@@ -347,7 +348,8 @@ base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t siz
 // --- Object files ----------------------------------------------------------------------------
 
 // Loads an object file through the loader registry; the format is recognised by content (X
-// data, 3DS chunk files). kFail when no format matches, -2 for a 3DS file without `allow3ds`.
+// data, 3DS chunk files, SP3D files, ZCO and LMO blobs, compressed compact bodies, raw mesh
+// containers). kFail when no format matches, -2 for a 3DS file without `allow3ds`.
 // The output is nulled first and holds one reference on success.
 base::HResult ZVLoadModelEx2(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
                              std::uint8_t modelFlags, Model_** model);
