@@ -3,10 +3,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include "container_test_util.h"
 #include "engine/engine_fixture.h"
 #include "engine/geometry/model_info.h"
+
 #include "persistence/loader.h"
+#include "persistence/material_services.h"
 #include "persistence/saver.h"
 #include "platform/image/codec.h"
 
@@ -180,6 +185,40 @@ TEST_F(EngineMapsTest, ModelReferencesShareIdsByNameThenVectorAndFlags) {
     ASSERT_TRUE(query.LoadIdMapFromChunk(loaded.loader, 20));
     EXPECT_EQ(query.Get(0).name, "missing.3ds");
     EXPECT_EQ(query.Get(0).vector.x, 1.0f);
+}
+
+TEST_F(EngineMapsTest, AMaterialAndItsTextSurviveTheClipboard) {
+    int argc = 1;
+    char name[] = "persistence_tests";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+
+    zoruvis::zvhMaterialWrapper material = zoruvis::MakeColorMaterial(0.25f, 0.5f, 0.75f);
+    ASSERT_TRUE(zoruvis::SetExtInfoString(material, "Oak, oiled"));
+    ASSERT_TRUE(zoruvis::CopyMaterialToClipboard(material));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Oak, oiled");
+    zoruvis::zvhMaterialWrapper pasted = zoruvis::PasteMaterialFromClipboard();
+    ASSERT_TRUE(pasted.IsValid());
+    EXPECT_NE(pasted.Get(), material.Get());
+    EXPECT_TRUE(zoruvis::MaterialMatchesBlob(pasted, *zoruvis::MaterialToBlob(material)));
+    EXPECT_EQ(zoruvis::GetExtInfoStringValue(pasted), "Oak, oiled");
+
+    // Without a text only the material goes; text alone is no material.
+    zoruvis::zvhMaterialWrapper plain = zoruvis::MakeDefaultMaterial();
+    ASSERT_TRUE(zoruvis::CopyMaterialToClipboard(plain));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasText());
+    std::string text;
+    EXPECT_FALSE(zoruvis::GetExtInfoString(zoruvis::PasteMaterialFromClipboard(), text));
+    QGuiApplication::clipboard()->setText("just text");
+    EXPECT_FALSE(zoruvis::PasteMaterialFromClipboard().IsValid());
+    EXPECT_FALSE(zoruvis::CopyMaterialToClipboard(zoruvis::zvhMaterialWrapper()));
+
+    // A unique copy is a material of its own with the same description.
+    zoruvis::zvhMaterialWrapper shared = material;
+    ASSERT_TRUE(zoruvis::MakeMaterialUnique(shared));
+    EXPECT_NE(shared.Get(), material.Get());
+    EXPECT_TRUE(zoruvis::MaterialMatchesBlob(shared, *zoruvis::MaterialToBlob(material)));
+    EXPECT_FALSE(zoruvis::MaterialMatchesBlob(plain, *zoruvis::MaterialToBlob(material)));
 }
 
 }  // namespace
