@@ -1,14 +1,15 @@
 #include "persistence/material_services.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
-
 #include "engine/resources/material.h"
 #include "engine/resources/material_blob.h"
 #include "engine/resources/texture.h"
 #include "persistence/extended_info.h"
 #include "persistence/material_clipboard.h"
+
+// Qt last: its keyword macros must not reach the headers above.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 
 namespace zoruvis {
 namespace {

@@ -3,17 +3,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include "container_test_util.h"
 #include "engine/engine_fixture.h"
 #include "engine/geometry/model_info.h"
-
 #include "persistence/loader.h"
 #include "persistence/material_services.h"
 #include "persistence/saver.h"
 #include "platform/image/codec.h"
+
+// Qt last: its keyword macros must not reach the headers above.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 
 namespace persistence {
 namespace {
