@@ -188,6 +188,21 @@ TEST_F(EngineMapsTest, ModelReferencesShareIdsByNameThenVectorAndFlags) {
     EXPECT_EQ(query.Get(0).vector.x, 1.0f);
 }
 
+// Ids are 16-bit and 0 is no material: the 65,536th material has no id.
+TEST_F(EngineMapsTest, AFullMaterialMapFailsTheSave) {
+    CzoStorageMem storage;
+    CzoSaver saver(storage, {}, 0, 0);
+    std::vector<zoruvis::zvhMaterialWrapper> held;
+    held.reserve(65536);
+    for (int i = 0; i < 65535; ++i) {
+        held.emplace_back(0.5f, 0.5f, 0.5f, 1.0f);
+        ASSERT_EQ(saver.GetMaterialID(held.back()), i + 1);
+    }
+    held.emplace_back(0.5f, 0.5f, 0.5f, 1.0f);
+    EXPECT_EQ(saver.GetMaterialID(held.back()), 0u);
+    EXPECT_FALSE(saver.WriteFile(true));
+}
+
 TEST_F(EngineMapsTest, AMaterialAndItsTextSurviveTheClipboard) {
     int argc = 1;
     char name[] = "persistence_tests";
