@@ -13,6 +13,7 @@
 #include "database/p3d/object_writer.h"
 #include "engine/core/device_window.h"
 #include "engine/geometry/mirror_planes.h"
+#include "engine/geometry/model.h"
 #include "engine/picture_dump.h"
 #include "engine/render/render_api.h"
 #include "engine/render/render_params.h"
@@ -166,9 +167,25 @@ TEST(ObjectContainer, A3dsObjectSurvivesWithoutItsTextureFilesAndDrawsTheSame) {
             marks.push_back(at);
             return true;
         };
+        // The scene's background shows the cube's texture.
+        Material_* material = nullptr;
+        ASSERT_EQ(ZVGetModelPartMaterial(scene.model, 0, &material), base::kOk);
+        Texture_* texture = nullptr;
+        ASSERT_EQ(ZVGetMaterialTexture(material, 0, &texture), base::kOk);
+        ASSERT_NE(texture, nullptr);
+        BackgroundSettings background;
+        background.kind = 3;
+        background.mainTexture = texture;
+        background.images = {texture, nullptr};
+        WriteParams params;
+        params.valid = valid_bits::kBackground;
+        params.background = &background;
         std::string error;
-        ASSERT_TRUE(WriteObjectsToFile(first, scene.objects, nullptr, kType, progress, &error))
-            << error;
+        const bool wrote =
+            WriteObjectsToFile(first, scene.objects, &params, kType, progress, &error);
+        ZVReleaseTexture(&texture);
+        ZVReleaseMaterial(&material);
+        ASSERT_TRUE(wrote) << error;
         ASSERT_FALSE(marks.empty());
         EXPECT_EQ(marks.back(), 1.0f);
         EXPECT_TRUE(std::is_sorted(marks.begin(), marks.end()));
@@ -197,6 +214,18 @@ TEST(ObjectContainer, A3dsObjectSurvivesWithoutItsTextureFilesAndDrawsTheSame) {
         ASSERT_EQ(loaded->objects().size(), 1u);
         ASSERT_NE(loaded->objects()[0], nullptr);
         EXPECT_EQ(loaded->modelCount(), 1u);
+        if (path == &first) {
+            const BackgroundSettings* background = loaded->background();
+            ASSERT_NE(background, nullptr);
+            EXPECT_EQ(background->kind, 3u);
+            ASSERT_EQ(background->images.size(), 2u);
+            EXPECT_NE(background->images[0], nullptr);
+            EXPECT_EQ(background->images[1], nullptr);
+            ASSERT_NE(background->mainTexture, nullptr);
+            image::Bitmap picture;
+            ASSERT_EQ(ZVGetTextureImage(background->mainTexture, &picture), base::kOk);
+            EXPECT_GT(picture.width, 0);
+        }
         const image::Bitmap shown = Draw(loaded->objects());
         DumpPicture(shown, path == &first ? "p3d_first_read" : "p3d_second_read");
         // Quantised corners move edges by a pixel at most; colours stay.
@@ -386,6 +415,43 @@ TEST_F(ObjectWriter, AnOversizeTextureThatIsRefusedFailsTheWrite) {
         return true;
     };
     EXPECT_TRUE(WriteObjects(objects, &params, kType, nullptr, nullptr));
+}
+
+TEST_F(ObjectWriter, OnlyModelsWithWrittenGeometryAreNumbered) {
+    // Object 0 places a model without geometry; the entries of the real model name index 0.
+    Model_* empty = new Model_();
+    empty->RestoreDataEntry({0x200, {9}});
+    Object_* nothing = nullptr;
+    ASSERT_EQ(ZVCreateObject(empty, &nothing, nullptr), base::kOk);
+    objects.push_back(nothing);
+    LoadedPart_::Release(empty);
+    Place(0);
+    model->RestoreDataEntry({0x200, {1, 2, 3}});
+    auto bytes = WriteObjects(objects, nullptr, kType, nullptr, nullptr);
+    ASSERT_TRUE(bytes);
+    const auto records = RecordsOf(*bytes);
+    EXPECT_EQ(Count(records, RecordType::Model), 1u);
+    std::vector<ModelDataEntry> entries;
+    for (const Record& r : records) {
+        if (r.type == static_cast<std::uint32_t>(RecordType::ModelData)) {
+            for (ModelDataEntry& entry : DecodeModelData(r.data)) {
+                entries.push_back(std::move(entry));
+            }
+        }
+    }
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].modelIndex, 0u);
+    EXPECT_EQ(entries[0].data, (std::vector<std::uint8_t>{1, 2, 3}));
+    // Read back, the entry is the model's again, and the object keeps its index.
+    const base::Guid accepted[] = {kType};
+    auto loaded = LoadContainer("x", *bytes, accepted);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->objects().size(), 2u);
+    EXPECT_EQ(loaded->objects()[0], nullptr);
+    ASSERT_NE(loaded->Model(0), nullptr);
+    const auto& kept = loaded->Model(0)->dataEntries();
+    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(),
+                            [](const Model_::DataEntry& e) { return e.type == 0x200; }));
 }
 
 // Containers assembled by hand: placements with gaps, and a container of a header and end only.

@@ -149,11 +149,20 @@ class ContainerBuilder {
             for (const ModelDataEntry& pending : entry.pending) {
                 if (pending.type == entry_types::kMirrors) {
                     ApplyMirrors(entry.model, pending.data);
+                } else if (pending.type == entry_types::kBackground && &entry == &entries_[0]) {
+                    TakeBackground(pending.data);
                 } else {
                     entry.model->RestoreDataEntry({pending.type, pending.data});
                 }
             }
             entry.pending.clear();
+        }
+    }
+
+    void TakeBackground(std::span<const std::uint8_t> data) {
+        BackgroundSettings background;
+        if (!out_.background_ && LoadBackgroundBlob(data, background, nullptr)) {
+            out_.background_ = std::move(background);
         }
     }
 
@@ -283,6 +292,8 @@ LoadedContainer& LoadedContainer::operator=(LoadedContainer&& other) noexcept {
         materialSets_ = std::move(other.materialSets_);
         lightBufferOptions_ = std::move(other.lightBufferOptions_);
         valueList_ = std::move(other.valueList_);
+        background_ = std::move(other.background_);
+        other.background_.reset();
         other.objects_.clear();
         other.models_.clear();
         other.textures_.clear();
@@ -305,6 +316,10 @@ void LoadedContainer::Release() {
     }
     for (Texture_*& texture : textures_) {
         ZVReleaseTexture(&texture);
+    }
+    if (background_) {
+        ReleaseBackgroundTextures(*background_);
+        background_.reset();
     }
     objects_.clear();
     models_.clear();

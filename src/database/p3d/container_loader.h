@@ -5,8 +5,8 @@
 // the embedded bytes (texture_exchange.h), so a container reads without its texture files.
 //
 // Models are named "*1;NAME:I;" after the container's name and their place among its model
-// records. What the container holds beside the objects (light-buffer options, the value list)
-// stays with the loaded container for whoever asks.
+// records. What the container holds beside the objects (background, light-buffer options, the
+// value list) stays with the loaded container for whoever asks.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +16,7 @@
 
 #include "database/p3d/container_format.h"
 #include "database/p3d/record_decoders.h"
+#include "engine/resources/background_blob.h"
 
 class Model_;
 class Object_;
@@ -44,6 +45,8 @@ class LoadedContainer {
         return lightBufferOptions_;
     }
     const std::optional<std::vector<std::uint32_t>>& valueList() const { return valueList_; }
+    // The scene's background with its images, when the container carries one.
+    const BackgroundSettings* background() const { return background_ ? &*background_ : nullptr; }
 
   private:
     friend class ContainerBuilder;
@@ -56,6 +59,7 @@ class LoadedContainer {
     std::vector<std::vector<Material_*>> materialSets_;
     std::optional<LightBufferOptionsRecord> lightBufferOptions_;
     std::optional<std::vector<std::uint32_t>> valueList_;
+    std::optional<BackgroundSettings> background_;
 };
 
 // Nullopt, with a reason, when the header is refused; a container whose blocks are damaged

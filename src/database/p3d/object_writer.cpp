@@ -251,6 +251,31 @@ void WriteModelData(base::ByteWriter& block, const std::vector<GatheredModel>& m
     }
 }
 
+// The background's header and the names of its images, each image entered in the texture
+// list under a name made for this write.
+std::vector<std::uint8_t> BackgroundEntry(const BackgroundSettings& background,
+                                          MaterialSets& sets) {
+    const auto enter = [&](Texture_* texture) {
+        if (texture == nullptr) {
+            return std::string();
+        }
+        std::string name = base::Guid::Create().ToString();
+        sets.AddTexture(texture, name);
+        return name;
+    };
+    const std::string mainName = enter(background.mainTexture);
+    const auto header = WriteBackgroundHeader(background, !mainName.empty());
+    base::ByteWriter out;
+    out.Bytes(header.data(), header.size());
+    if (!mainName.empty()) {
+        out.CString(mainName);
+    }
+    for (Texture_* image : background.images) {
+        out.CString(enter(image));
+    }
+    return out.Take();
+}
+
 }  // namespace
 
 std::uint32_t WriteParams::EffectivePositionBits() const {
@@ -305,11 +330,9 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
     ContainerWriter writer(header);
     const auto& models = context.models();
 
-    WriteModelData(writer.openBlock(), models, header, false);
-    if (!writer.CloseBlock()) {
-        return fail("a block could not be compressed");
-    }
-
+    // Only models whose geometry is written get a number, which their data entries use.
+    std::vector<GatheredModel> written;
+    std::vector<std::vector<std::uint8_t>> geometry;
     for (std::size_t i = 0; i < models.size(); ++i) {
         std::uint8_t* block = nullptr;
         std::uint32_t size = 0;
@@ -318,15 +341,33 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
                             params.ignoreUntexturedUvs ? 1 : 0, params.EffectiveCreaseAngle(),
                             &block, &size);
         if (block != nullptr && size > 0) {
-            base::ByteWriter record;
-            EncodeModel(record, {block, size}, models[i].placements);
-            writer.AddRecord(RecordType::Model, record.bytes());
+            written.push_back(models[i]);
+            geometry.emplace_back(block, block + size);
         }
         ZVFreeBlob(&block);
         if (!context.Report(kGeometryStart + kGeometryShare * static_cast<float>(i) /
                                                  static_cast<float>(models.size()))) {
             return fail("the write was cancelled");
         }
+    }
+
+    WriteModelData(writer.openBlock(), written, header, false);
+    if (!writer.CloseBlock()) {
+        return fail("a block could not be compressed");
+    }
+    if ((params.valid & valid_bits::kBackground) != 0 && params.background != nullptr) {
+        base::ByteWriter record;
+        EncodeModelDataEntry(record, {entry_types::kBackground, 0,
+                                      BackgroundEntry(*params.background, context.sets())});
+        writer.AddRecord(RecordType::ModelData, record.bytes());
+        if (!writer.CloseBlock()) {
+            return fail("a block could not be compressed");
+        }
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        base::ByteWriter record;
+        EncodeModel(record, geometry[i], written[i].placements);
+        writer.AddRecord(RecordType::Model, record.bytes());
     }
     const bool threshold =
         (params.valid & valid_bits::kGeometrySizeThreshold) != 0 && !params.favorSmallSize;
@@ -401,7 +442,7 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
         return fail("a block could not be compressed");
     }
 
-    WriteModelData(writer.openBlock(), models, header, true);
+    WriteModelData(writer.openBlock(), written, header, true);
     auto bytes = writer.Finish();
     if (!bytes) {
         return fail("a block could not be compressed");

@@ -12,6 +12,7 @@
 #include "database/p3d/record_decoders.h"
 #include "database/p3d/texture_exchange.h"
 #include "database/p3d/texture_names.h"
+#include "engine/resources/background_blob.h"
 
 namespace database::p3d {
 
@@ -24,6 +25,7 @@ inline constexpr std::uint32_t kTextureQuality = 0x10;
 inline constexpr std::uint32_t kNetworkPaths = 0x20;
 inline constexpr std::uint32_t kGeometrySizeThreshold = 0x40;
 inline constexpr std::uint32_t kCreaseAngle = 0x80;
+inline constexpr std::uint32_t kBackground = 0x4000;
 inline constexpr std::uint32_t kLightBufferOptions = 0x20000;
 inline constexpr std::uint32_t kValueList = 0x40000;
 }  // namespace valid_bits
@@ -48,7 +50,9 @@ struct WriteParams {
     ReadTextureSource readTextureSource;
     TextureSizeLimits limits;
 
-    // Scene sections written when their bit is set.
+    // Scene sections written when their bit is set. The background's images travel as texture
+    // records under names made for the write.
+    const BackgroundSettings* background = nullptr;
     std::optional<LightBufferOptionsRecord> lightBufferOptions;
     std::vector<std::uint32_t> valueList;
 
