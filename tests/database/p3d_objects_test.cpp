@@ -15,6 +15,7 @@
 #include "engine/geometry/mirror_planes.h"
 #include "engine/geometry/model.h"
 #include "engine/picture_dump.h"
+#include "engine/render/light.h"
 #include "engine/render/render_api.h"
 #include "engine/render/render_params.h"
 #include "engine/zv_api.h"
@@ -452,6 +453,43 @@ TEST_F(ObjectWriter, OnlyModelsWithWrittenGeometryAreNumbered) {
     const auto& kept = loaded->Model(0)->dataEntries();
     EXPECT_TRUE(std::any_of(kept.begin(), kept.end(),
                             [](const Model_::DataEntry& e) { return e.type == 0x200; }));
+}
+
+TEST_F(ObjectWriter, LightGroupsSurviveAndAreHandedOverOnce) {
+    Place(0);
+    std::vector<Light_*> made;
+    for (float intensity : {0.25f, 0.5f, 0.75f}) {
+        LightDesc desc;
+        ZVInitLightDesc(&desc);
+        desc.intensity = intensity;
+        Light_* light = nullptr;
+        ASSERT_EQ(ZVCreateLight(&desc, &light), base::kOk);
+        made.push_back(light);
+    }
+    WriteParams params;
+    params.valid = valid_bits::kLightGroups;
+    params.lightGroups = {{made[0], made[1]}, {made[2]}};
+    auto bytes = WriteObjects(objects, &params, kType, nullptr, nullptr);
+    for (Light_*& light : made) {
+        ZVReleaseLight(&light);
+    }
+    ASSERT_TRUE(bytes);
+    const base::Guid accepted[] = {kType};
+    auto loaded = LoadContainer("lights", *bytes, accepted);
+    ASSERT_TRUE(loaded);
+    auto groups = loaded->TakeLightGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    ASSERT_EQ(groups[0].size(), 2u);
+    ASSERT_EQ(groups[1].size(), 1u);
+    LightDesc read;
+    ASSERT_EQ(ZVGetLightDesc(groups[1][0], &read), base::kOk);
+    EXPECT_EQ(read.intensity, 0.75f);
+    EXPECT_TRUE(loaded->TakeLightGroups().empty());
+    for (auto& group : groups) {
+        for (Light_*& light : group) {
+            ZVReleaseLight(&light);
+        }
+    }
 }
 
 // Containers assembled by hand: placements with gaps, and a container of a header and end only.

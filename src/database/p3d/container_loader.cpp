@@ -8,6 +8,7 @@
 #include "database/p3d/texture_exchange.h"
 #include "engine/geometry/mirror_planes.h"
 #include "engine/geometry/model.h"
+#include "engine/render/render_api.h"
 #include "engine/zv_api.h"
 #include "platform/base/file.h"
 #include "platform/base/format.h"
@@ -120,6 +121,9 @@ class ContainerBuilder {
                     }
                 }
                 return;
+            case RecordType::LightGroups:
+                TakeLightGroups(data);
+                return;
             case RecordType::LightBufferOptions:
                 if (auto options = DecodeLightBufferOptions(data)) {
                     out_.lightBufferOptions_ = *options;
@@ -136,8 +140,43 @@ class ContainerBuilder {
                 extras_.insert(extras_.end(), record.data.begin(), record.data.end());
                 return;
             default:
-                // Animations, lights and the item tables have no consumer in this program.
+                // Animations, per-object light lists and the item tables have no consumer in
+                // this program.
                 return;
+        }
+    }
+
+    // A group count, then per group a light count and that many light blobs, each as long as
+    // its own size word says. A group cut short ends the record.
+    void TakeLightGroups(std::span<const std::uint8_t> data) {
+        base::ByteReader in(data);
+        const std::uint32_t groups = in.U32();
+        if (!in.ok() || groups == 0 || groups > in.remaining() / 4) {
+            return;
+        }
+        for (std::uint32_t g = 0; g < groups; ++g) {
+            const std::uint32_t count = in.U32();
+            if (!in.ok() || count > in.remaining()) {
+                return;
+            }
+            std::vector<Light_*> group;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const auto rest = data.subspan(in.position());
+                Light_* light = nullptr;
+                std::uint32_t size = 0;
+                if (ZVCreateLightFromBlob(rest.data(), static_cast<std::uint32_t>(rest.size()),
+                                          &light, &size) != base::kOk ||
+                    size == 0 || size > rest.size()) {
+                    ZVReleaseLight(&light);
+                    for (Light_*& made : group) {
+                        ZVReleaseLight(&made);
+                    }
+                    return;
+                }
+                in.Skip(size);
+                group.push_back(light);
+            }
+            out_.lightGroups_.push_back(std::move(group));
         }
     }
 
@@ -294,6 +333,8 @@ LoadedContainer& LoadedContainer::operator=(LoadedContainer&& other) noexcept {
         valueList_ = std::move(other.valueList_);
         background_ = std::move(other.background_);
         other.background_.reset();
+        lightGroups_ = std::move(other.lightGroups_);
+        other.lightGroups_.clear();
         other.objects_.clear();
         other.models_.clear();
         other.textures_.clear();
@@ -317,6 +358,12 @@ void LoadedContainer::Release() {
     for (Texture_*& texture : textures_) {
         ZVReleaseTexture(&texture);
     }
+    for (auto& group : lightGroups_) {
+        for (Light_*& light : group) {
+            ZVReleaseLight(&light);
+        }
+    }
+    lightGroups_.clear();
     if (background_) {
         ReleaseBackgroundTextures(*background_);
         background_.reset();

@@ -22,6 +22,7 @@ class Model_;
 class Object_;
 class Texture_;
 class Material_;
+class Light_;
 
 namespace database::p3d {
 
@@ -45,6 +46,8 @@ class LoadedContainer {
         return lightBufferOptions_;
     }
     const std::optional<std::vector<std::uint32_t>>& valueList() const { return valueList_; }
+    // The light groups, handed over with their references; later calls get nothing.
+    std::vector<std::vector<Light_*>> TakeLightGroups() { return std::move(lightGroups_); }
     // The scene's background with its images, when the container carries one.
     const BackgroundSettings* background() const { return background_ ? &*background_ : nullptr; }
 
@@ -60,6 +63,7 @@ class LoadedContainer {
     std::optional<LightBufferOptionsRecord> lightBufferOptions_;
     std::optional<std::vector<std::uint32_t>> valueList_;
     std::optional<BackgroundSettings> background_;
+    std::vector<std::vector<Light_*>> lightGroups_;
 };
 
 // Nullopt, with a reason, when the header is refused; a container whose blocks are damaged

@@ -8,6 +8,7 @@
 #include "database/p3d/material_sets.h"
 #include "engine/geometry/mirror_planes.h"
 #include "engine/geometry/model.h"
+#include "engine/render/render_api.h"
 #include "engine/zv_api.h"
 #include "platform/base/file.h"
 
@@ -212,7 +213,7 @@ bool NeverCopied(std::uint32_t type) {
 }
 
 void WriteModelData(base::ByteWriter& block, const std::vector<GatheredModel>& models,
-                    const Header& header, bool latePass) {
+                    const Header& header, bool latePass, bool withLightGroups) {
     std::vector<ModelDataEntry> bound;
     if (!latePass) {
         for (std::uint32_t m = 0; m < models.size(); ++m) {
@@ -233,7 +234,8 @@ void WriteModelData(base::ByteWriter& block, const std::vector<GatheredModel>& m
         }
         Model_* model = models[m].model;
         for (const Model_::DataEntry& entry : model->dataEntries()) {
-            if (NeverCopied(entry.type) || IsLate(entry.type) != latePass) {
+            if (NeverCopied(entry.type) || IsLate(entry.type) != latePass ||
+                (withLightGroups && entry.type == entry_types::kLightRecord)) {
                 continue;
             }
             EncodeModelDataEntry(record, {entry.type, m, entry.data});
@@ -351,7 +353,9 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
         }
     }
 
-    WriteModelData(writer.openBlock(), written, header, false);
+    const bool withLightGroups =
+        (params.valid & valid_bits::kLightGroups) != 0 && !params.lightGroups.empty();
+    WriteModelData(writer.openBlock(), written, header, false, withLightGroups);
     if (!writer.CloseBlock()) {
         return fail("a block could not be compressed");
     }
@@ -400,6 +404,29 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
             return fail("a block could not be compressed");
         }
     }
+    if (withLightGroups) {
+        base::ByteWriter record;
+        record.U32(static_cast<std::uint32_t>(params.lightGroups.size()));
+        for (const auto& group : params.lightGroups) {
+            std::vector<std::vector<std::uint8_t>> blobs;
+            for (Light_* light : group) {
+                std::uint8_t* blob = nullptr;
+                std::uint32_t size = 0;
+                if (ZVSaveLightToBlob(light, &blob, &size) == base::kOk && blob != nullptr) {
+                    blobs.emplace_back(blob, blob + size);
+                }
+                ZVFreeBlob(&blob);
+            }
+            record.U32(static_cast<std::uint32_t>(blobs.size()));
+            for (const auto& blob : blobs) {
+                record.Bytes(blob);
+            }
+        }
+        writer.AddRecord(RecordType::LightGroups, record.bytes());
+        if (!writer.CloseBlock()) {
+            return fail("a block could not be compressed");
+        }
+    }
     if ((params.valid & valid_bits::kLightBufferOptions) != 0 && params.lightBufferOptions) {
         base::ByteWriter record;
         EncodeLightBufferOptions(record, *params.lightBufferOptions);
@@ -442,7 +469,7 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
         return fail("a block could not be compressed");
     }
 
-    WriteModelData(writer.openBlock(), written, header, true);
+    WriteModelData(writer.openBlock(), written, header, true, withLightGroups);
     auto bytes = writer.Finish();
     if (!bytes) {
         return fail("a block could not be compressed");

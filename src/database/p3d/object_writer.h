@@ -32,6 +32,7 @@ inline constexpr std::uint32_t kBoundEntry = 0x102;  // carries a check value bo
 inline constexpr std::uint32_t kLateFirst = 0x110;   // written in the last block
 inline constexpr std::uint32_t kLateSecond = 0x111;
 inline constexpr std::uint32_t kMirrors = 0x114;
+inline constexpr std::uint32_t kLightRecord = 278;   // left out when light groups are written
 inline constexpr std::uint32_t kBackground = 0x118;  // for model 0
 inline constexpr std::uint32_t kExtraBlock = 0x6001;
 }  // namespace entry_types

@@ -14,6 +14,8 @@
 #include "database/p3d/texture_names.h"
 #include "engine/resources/background_blob.h"
 
+class Light_;
+
 namespace database::p3d {
 
 namespace valid_bits {
@@ -26,6 +28,7 @@ inline constexpr std::uint32_t kNetworkPaths = 0x20;
 inline constexpr std::uint32_t kGeometrySizeThreshold = 0x40;
 inline constexpr std::uint32_t kCreaseAngle = 0x80;
 inline constexpr std::uint32_t kBackground = 0x4000;
+inline constexpr std::uint32_t kLightGroups = 0x10000;
 inline constexpr std::uint32_t kLightBufferOptions = 0x20000;
 inline constexpr std::uint32_t kValueList = 0x40000;
 }  // namespace valid_bits
@@ -53,6 +56,7 @@ struct WriteParams {
     // Scene sections written when their bit is set. The background's images travel as texture
     // records under names made for the write.
     const BackgroundSettings* background = nullptr;
+    std::vector<std::vector<Light_*>> lightGroups;  // not owned
     std::optional<LightBufferOptionsRecord> lightBufferOptions;
     std::vector<std::uint32_t> valueList;
 
