@@ -333,6 +333,19 @@ base::HResult ZVCreateModelFromSource(Object_* const* objects, std::uint32_t cou
                                       std::uint32_t vertexLimit, std::uint32_t faceLimit,
                                       Model_** model, std::uint8_t mergeParts);
 
+// The model's geometry as a geometry block (geometry_block.h) in a new engine block, freed with
+// ZVFreeBlob. Bit widths of 0 select 12, 10 and 10; with `detectUntextured` parts whose material
+// has no base texture store no texture coordinates. kFail for a model without geometry.
+base::HResult ZVSaveModelGeometry(Model_* model, std::uint32_t positionBits,
+                                  std::uint32_t blendWeightBits, std::uint32_t textureBits,
+                                  std::uint8_t detectUntextured, float creaseAngle,
+                                  std::uint8_t** block, std::uint32_t* size);
+// A model from a geometry block; `modelFlags` bit 0 keeps the computed normals unsmoothed.
+// kInvalidArg for a null block, a zero size or a null output; the decoder's result otherwise.
+base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t size,
+                                    std::uint8_t modelFlags, std::uint32_t reserved,
+                                    Model_** model);
+
 // --- Object files ----------------------------------------------------------------------------
 
 // Loads an object file through the loader registry; the format is recognised by content (X

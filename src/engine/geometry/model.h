@@ -125,6 +125,12 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     // texture), normals computed where the file has none. kFail, with `error` telling why, for
     // data the X reader refuses.
     base::HResult BuildFromXData(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    // From a geometry block (geometry_block.h): the settings and light sources of its header,
+    // one part per stored subset with its three values and no material. Normals are computed
+    // over the shared vertices and, unless `keepNormals`, smoothed at the stored crease angle.
+    // The decoder's kFail for a block it refuses, kFail for a chunk the device refuses.
+    base::HResult BuildFromGeometryBlock(std::span<const std::uint8_t> block, bool keepNormals,
+                                         std::string* error = nullptr);
     // Resets every field to its default and drops the geometry.
     void Init();
     // Recomputes the normals so that faces meeting at up to `angle` radians share them; the
