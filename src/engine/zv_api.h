@@ -34,6 +34,7 @@ class Object_;
 class PSFilter_;
 class Texture_;
 class View_;
+struct AnimationStruct_TYP;
 struct ExtraRecord;
 struct ModelInfo;
 struct PlaneSettings;
@@ -332,10 +333,24 @@ base::HResult ZVCreateModelFromSource(Object_* const* objects, std::uint32_t cou
                                       std::uint32_t vertexLimit, std::uint32_t faceLimit,
                                       Model_** model, std::uint8_t mergeParts);
 
+// The model's geometry as a geometry block (geometry_block.h) in a new engine block, freed with
+// ZVFreeBlob. Bit widths of 0 select 12, 10 and 10; with `detectUntextured` parts whose material
+// has no base texture store no texture coordinates. kFail for a model without geometry.
+base::HResult ZVSaveModelGeometry(Model_* model, std::uint32_t positionBits,
+                                  std::uint32_t blendWeightBits, std::uint32_t textureBits,
+                                  std::uint8_t detectUntextured, float creaseAngle,
+                                  std::uint8_t** block, std::uint32_t* size);
+// A model from a geometry block; `modelFlags` bit 0 keeps the computed normals unsmoothed.
+// kInvalidArg for a null block, a zero size or a null output; the decoder's result otherwise.
+base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t size,
+                                    std::uint8_t modelFlags, std::uint32_t reserved,
+                                    Model_** model);
+
 // --- Object files ----------------------------------------------------------------------------
 
 // Loads an object file through the loader registry; the format is recognised by content (X
-// data, 3DS chunk files). kFail when no format matches, -2 for a 3DS file without `allow3ds`.
+// data, 3DS chunk files, SP3D files, ZCO and LMO blobs, compressed compact bodies, raw mesh
+// containers). kFail when no format matches, -2 for a 3DS file without `allow3ds`.
 // The output is nulled first and holds one reference on success.
 base::HResult ZVLoadModelEx2(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
                              std::uint8_t modelFlags, Model_** model);
@@ -343,6 +358,49 @@ base::HResult ZVLoadModelEx(const char* name, std::uint8_t useCache, std::uint8_
                             Model_** model);
 // With the cache and 3DS files.
 base::HResult ZVLoadModel(const char* name, Model_** model);
+
+// A typed data chunk of a model: its type, its bytes and their size.
+struct TypedDataChunk {
+    std::uint32_t id = 0;
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+};
+
+// Object containers ("Z3DD", raw mesh containers): a copy of the name list (free with
+// ZVFreeString; null for other object blobs and for an empty list), kFail for data that is no
+// object blob. `rawContainer`, when given, tells whether it was a raw mesh container.
+base::HResult ZVGetObjectBlobEmbeddedData(const std::uint8_t* blob, std::uint32_t size,
+                                          std::uint8_t* rawContainer, char** names);
+// A copy of the container with its name list replaced (free with ZVFreeBuffer); kFail for other
+// data and for a container whose list is empty.
+base::HResult ZVGetObjectBlobNamedData(const std::uint8_t* blob, std::uint32_t size,
+                                       const char* names, std::uint8_t** out,
+                                       std::uint32_t* outSize);
+// The model's typed data chunks as an array of views into the model (free with ZVFreeArray);
+// null and 0 without any.
+base::HResult ZVGetModelDataEntries(Model_* model, TypedDataChunk** entries, std::uint32_t* count);
+
+// --- Animations ----------------------------------------------------------------------------------
+
+// A "ZOAN" blob of version 1 or 2; kFail (and null) for anything else or a blob cut short.
+base::HResult ZVLoadAnimationFromBlob(const std::uint8_t* blob, std::uint32_t size,
+                                      AnimationStruct_TYP** animation, std::uint32_t* storedSize);
+// Free the blob with ZVFreeBuffer.
+base::HResult ZVSaveAnimationToBlob(const AnimationStruct_TYP* animation, std::uint8_t** blob,
+                                    std::uint32_t* size);
+base::HResult ZVFreeBuffer(std::uint8_t** buffer);
+base::HResult ZVReleaseAnimation(AnimationStruct_TYP** animation);
+// Adds a reference for the caller; null when the model has none.
+base::HResult ZVGetModelAnimation(Model_* model, AnimationStruct_TYP** animation);
+// The model takes a reference (null removes its animation); part tracks are found as before.
+base::HResult ZVSetModelAnimation(Model_* model, AnimationStruct_TYP* animation);
+// kFail without any key.
+base::HResult ZVGetAnimationTimeRange(const AnimationStruct_TYP* animation, float* first,
+                                      float* last);
+// A chunk of type 20 is a packed animation block that replaces the model's animation (a block
+// that yields none removes it; no bytes: nothing happens); any other chunk is stored with the
+// model.
+base::HResult ZVApplyModelAnimation(Model_* model, const TypedDataChunk* chunk);
 
 // --- Objects -----------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "engine/loaders/object_loader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "engine/geometry/model.h"
 #include "engine/loaders/build_3ds.h"
 #include "engine/loaders/loaded_geometry.h"
+#include "engine/loaders/raw_body_model.h"
 #include "engine/loaders/sp3d_reader.h"
 #include "engine/resources/material.h"
 #include "engine/zv_api.h"
@@ -91,7 +93,61 @@ base::HResult BuildByContent(std::span<const std::uint8_t> bytes,
     if (tds::Is3dsChunkData(bytes)) {
         return settings.allow3ds ? Build3ds(bytes, model) : kObject3dsNotAllowed;
     }
+    using BlobReader = std::optional<ObjectBlob> (*)(std::span<const std::uint8_t>, std::string*);
+    const struct {
+        bool (*recognise)(std::span<const std::uint8_t>);
+        BlobReader read;
+    } blobFormats[] = {
+        {IsCompressedCompactData, ReadCompressedCompact},
+        {IsZcoLmoData, ReadZcoLmoBlob},
+        {IsRawMeshContainer, ReadRawMeshContainer},
+    };
+    for (const auto& format : blobFormats) {
+        if (format.recognise(bytes)) {
+            auto blob = format.read(bytes, nullptr);
+            if (!blob) {
+                return base::kFail;
+            }
+            return BuildModelFromObjectBlob(*blob, bytes, {settings.modelFlags, false}, model);
+        }
+    }
     return base::kFail;
+}
+
+}  // namespace
+
+namespace {
+
+// Loads each entry's model with the settings; those that load join the list.
+template <typename Entry>
+void LoadLinkedModels(const std::vector<Entry>& entries, const ObjectLoadSettings& settings,
+                      std::vector<Model_::LinkedModel>& list) {
+    for (const Entry& entry : entries) {
+        Model_* loaded = nullptr;
+        if (base::Succeeded(LoadObjectFile(entry.name.c_str(), settings, &loaded))) {
+            list.push_back({loaded, entry.value});
+        }
+    }
+}
+
+void AttachLinkedModels(AllLoaders_& loaders, const std::string& name,
+                        const ObjectLoadSettings& settings, Model_& model) {
+    std::vector<LoaderLODStruct_TYP> levels;
+    if (!settings.noLod && loaders.GetLodLevels(kObjectKind, name, levels) == 0) {
+        std::stable_sort(levels.begin(), levels.end(),
+                         [](const auto& a, const auto& b) { return a.value < b.value; });
+        ObjectLoadSettings level = settings;
+        level.noLod = true;
+        level.noAlternatives = true;
+        LoadLinkedModels(levels, level, model.levelsOfDetail());
+    }
+    std::vector<LoaderAlternativeStruct_TYP> alternatives;
+    if (!settings.noAlternatives && loaders.LoadWithLoader(kObjectKind, name, alternatives) == 0) {
+        ObjectLoadSettings alternative = settings;
+        alternative.noLod = false;
+        alternative.noAlternatives = true;
+        LoadLinkedModels(alternatives, alternative, model.alternatives());
+    }
 }
 
 }  // namespace
@@ -123,6 +179,11 @@ base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate
     for (Texture_*& texture : textures) {
         ZVReleaseTexture(&texture);
     }
+    return BuildModelWithMaterials(geometry, std::move(materials), rotate, false, model);
+}
+
+base::HResult BuildModelWithMaterials(LoadedGeometry& geometry, std::vector<Material_*> materials,
+                                      bool rotate, bool animationBySourceId, Model_& model) {
     GeometryArrays arrays;
     arrays.positions.reserve(geometry.vertices.size());
     for (const LoadedVertex& v : geometry.vertices) {
@@ -142,10 +203,6 @@ base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate
             part.material = materials[source.materialIndex];
             part.material->AddRef();
         }
-        if (geometry.animation != nullptr && i < geometry.animation->partTracks.size() &&
-            geometry.animation->partTracks[i] != kNoTrack) {
-            part.animationNode = static_cast<std::int32_t>(geometry.animation->partTracks[i]);
-        }
         arrays.parts.push_back(part);
     }
     for (Material_*& material : materials) {
@@ -159,7 +216,11 @@ base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate
         input.position = {light.x, light.y, light.z};
         options.lights.push_back(input);
     }
-    return model.BuildFromArrays(std::move(arrays), std::move(options));
+    const base::HResult built = model.BuildFromArrays(std::move(arrays), std::move(options));
+    if (base::Succeeded(built) && geometry.animation != nullptr) {
+        model.SetAnimation(geometry.animation, animationBySourceId);
+    }
+    return built;
 }
 
 base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& settings, Model_** out) {
@@ -209,13 +270,15 @@ base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& setting
         return built;
     }
     loaders.FreeLoadedData(block, model);
+    // Attached only here, once per model: a cache hit hands back the model as it is.
+    AttachLinkedModels(loaders, block->resolvedName, settings, *model);
     *out = model;
     return base::kOk;
 }
 
 base::HResult ZVLoadModelEx2(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
                              std::uint8_t modelFlags, Model_** model) {
-    return LoadObjectFile(name, {useCache != 0, allow3ds != 0, modelFlags}, model);
+    return LoadObjectFile(name, {useCache != 0, allow3ds != 0, modelFlags, false, false}, model);
 }
 
 base::HResult ZVLoadModelEx(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,

@@ -5,9 +5,11 @@
 // textures and materials it names.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/base/result.h"
 
+class Material_;
 class Model_;
 struct LoadedDataStruct_TYP;
 struct LoadedGeometry;
@@ -18,8 +20,13 @@ struct ObjectLoadSettings {
     bool useCache = true;  // look up and enter the loader cache
     bool allow3ds = true;  // accept 3DS chunk files
     std::uint8_t modelFlags = 0;
+    bool noLod = false;           // attach no levels of detail
+    bool noAlternatives = false;  // attach no alternatives
 };
 
+// A model newly made from a file gets the levels of detail that the loaders report (ascending
+// by value) and its alternatives, each loaded the same way; one that fails is skipped. Neither
+// a level nor an alternative gets alternatives, and a level gets no levels.
 // kOk with the model (one reference for the caller), kFail when no format matched,
 // kObject3dsNotAllowed for a 3DS file without `allow3ds`, a reader's or loader's error
 // otherwise. The output is nulled first.
@@ -28,3 +35,9 @@ base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& setting
 // Builds a model from a reader's geometry: one new material per material description, the
 // parts taking references to theirs. `rotate` gives the model's objects the half-turn about z.
 base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate, Model_& model);
+
+// The same with the materials already made, indexed by the parts' material indices (one
+// reference each, taken over; entries may be null). The geometry's animation goes onto the
+// model, its parts' tracks found by part index or, with `animationBySourceId`, by part number.
+base::HResult BuildModelWithMaterials(LoadedGeometry& geometry, std::vector<Material_*> materials,
+                                      bool rotate, bool animationBySourceId, Model_& model);
