@@ -142,35 +142,57 @@ std::vector<std::uint32_t> GenerateAdjacency(std::span<const math::Vec3> positio
     const std::vector<std::uint32_t> reps = PointRepresentatives(positions, epsilon);
     const std::size_t faceCount = indices.size() / 3;
     std::vector<std::uint32_t> adjacency(faceCount * 3, kNoFace);
-    // Directed edges that still wait for their opposite, keyed by (from point, to point).
-    struct Waiting {
-        std::vector<std::uint32_t> slots;
-        std::size_t next = 0;
+
+    // Every directed edge, grouped by the points it joins and in face order within a group.
+    // Walking a group in that order, an edge pairs with the earliest opposite edge that still
+    // waits, or waits itself; so only one direction of a group ever has edges waiting.
+    struct Edge {
+        std::uint64_t points;  // lower point in the high word
+        std::uint32_t slot;
+        bool forward;  // runs from the lower point to the higher one
     };
-    std::unordered_map<std::uint64_t, Waiting> open;
-    open.reserve(faceCount * 3);
-    const auto key = [](std::uint32_t from, std::uint32_t to) {
-        return (static_cast<std::uint64_t>(from) << 32) | to;
-    };
+    std::vector<Edge> edges;
+    edges.reserve(faceCount * 3);
     for (std::uint32_t face = 0; face < faceCount; ++face) {
-        for (int k = 0; k < 3; ++k) {
+        for (std::uint32_t k = 0; k < 3; ++k) {
             const std::uint32_t a = reps[indices[face * 3 + k]];
             const std::uint32_t b = reps[indices[face * 3 + (k + 1) % 3]];
-            if (a == b) {
-                continue;
+            if (a != b) {
+                const std::uint64_t low = std::min(a, b);
+                const std::uint64_t high = std::max(a, b);
+                edges.push_back({(low << 32) | high, face * 3 + k, a < b});
             }
-            const std::uint32_t slot = face * 3 + static_cast<std::uint32_t>(k);
-            auto opposite = open.find(key(b, a));
-            if (opposite != open.end() && opposite->second.next < opposite->second.slots.size()) {
-                // The earliest waiting edge pairs first.
-                Waiting& waiting = opposite->second;
-                const std::uint32_t other = waiting.slots[waiting.next++];
-                adjacency[slot] = other / 3;
-                adjacency[other] = face;
-                continue;
-            }
-            open[key(a, b)].slots.push_back(slot);
         }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
+        return x.points != y.points ? x.points < y.points : x.slot < y.slot;
+    });
+
+    std::vector<std::uint32_t> waiting;
+    for (std::size_t begin = 0; begin < edges.size();) {
+        std::size_t end = begin;
+        while (end < edges.size() && edges[end].points == edges[begin].points) {
+            ++end;
+        }
+        waiting.clear();
+        std::size_t next = 0;
+        bool waitingForward = false;
+        for (std::size_t e = begin; e < end; ++e) {
+            const Edge& edge = edges[e];
+            if (next < waiting.size() && waitingForward != edge.forward) {
+                const std::uint32_t other = waiting[next++];
+                adjacency[edge.slot] = other / 3;
+                adjacency[other] = edge.slot / 3;
+                continue;
+            }
+            if (next == waiting.size()) {
+                waiting.clear();
+                next = 0;
+                waitingForward = edge.forward;
+            }
+            waiting.push_back(edge.slot);
+        }
+        begin = end;
     }
     return adjacency;
 }
