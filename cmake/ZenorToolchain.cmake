@@ -2,9 +2,11 @@
 
 find_program(ZR_CCACHE ccache)
 if(ZR_CCACHE)
-  # Precompiled headers need these relaxations to be cacheable.
+  # Precompiled headers need these relaxations to be cacheable. Paths are hashed relative to the
+  # checkout, so that two checkouts of one commit share their objects.
   set(ZR_LAUNCHER "${CMAKE_COMMAND}" -E env
-      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" "${ZR_CCACHE}")
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=1" "${ZR_CCACHE}")
   set(CMAKE_C_COMPILER_LAUNCHER ${ZR_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ZR_LAUNCHER})
 endif()
