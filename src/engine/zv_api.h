@@ -26,6 +26,7 @@
 #include "platform/math/types.h"
 
 class BackBuffer_;
+class Background_;
 class DeviceWindow;
 class Material_;
 class Model_;
@@ -251,6 +252,23 @@ base::HResult ZVCreateBackgroundHeader(const BackgroundSettings* settings, std::
                                        std::uint32_t* size);
 base::HResult ZVFillSettingsBlock(const std::uint8_t* record, std::uint32_t size,
                                   BackgroundSettings* settings);
+
+// --- Backgrounds -------------------------------------------------------------------------------
+
+// A new backdrop built from the settings (null: an all-zero block); engine check first.
+base::HResult ZVCreateBackground(const BackgroundSettings* settings, Background_** background);
+// Reads a "ZVBG" blob of `size` bytes and builds its backdrop; kFail for a blob that does not
+// read. `consumed` gets the bytes read.
+base::HResult ZVCreateBackgroundFromBlob(const std::uint8_t* blob, std::uint32_t size,
+                                         Background_** background, std::uint32_t* consumed);
+// Drops one reference and nulls the handle (a null handle is accepted).
+base::HResult ZVReleaseBackground(Background_** background);
+base::HResult ZVReleaseCountedBlock(Background_** block);
+// The backdrop's settings as a new block holding one reference of each of its textures.
+base::HResult ZVCopyBackgroundDesc(const Background_* background, BackgroundSettings** copy);
+// The backdrop's settings as a "ZVBG" blob (free with ZVFreeArray).
+base::HResult ZVBackgroundDescToBlob(const Background_* background, std::uint8_t** blob,
+                                     std::uint32_t* size, BackgroundNameVisitor* visitor);
 
 // --- Models ------------------------------------------------------------------------------------
 
