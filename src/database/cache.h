@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "database/database.h"
+#include "platform/sql/database.h"
 
 namespace database {
 
@@ -46,6 +47,15 @@ class CZDBCache final : public CZDBDatabase {
     std::uint32_t GetDatabaseId() const override { return 0; }
 
     bool GetCategoryWriteTargets(std::vector<WriteTarget>& out);
+
+    // The texture reference table, kept in the user's write database: whether it exists,
+    // building it from the material trees of all databases, updating it for one saved
+    // material (or, when that cannot be done, marking it out of date for the next start), and
+    // dropping it.
+    bool HasTexRefCache();
+    bool CreateTexRefCache(CZDBQueryCallbackIF* progress);
+    void UpdateMaterialCache(const DBObjID& material, const MaterialDesc& description);
+    void DropTexRefCache();
     bool SetCategoryWriteTargets(const std::vector<WriteTarget>& targets);
 
     bool AddRoot(DBObjID& out, std::uint32_t type, std::string_view name,
@@ -97,6 +107,16 @@ class CZDBCache final : public CZDBDatabase {
                            std::uint32_t rootType, bool noPictures,
                            CZDBQueryCallbackIF* progress) override;
     bool VisitTree(const DBObjID&, CZDBTreeVisitorIF&) override { return false; }
+    // Over all databases, through the texture reference table: each result names the folder
+    // category of the folder the material was found in. `folder` and `noRecursion` are not
+    // used; nothing is found while the table is missing.
+    bool FindMaterialsInTree(const DBObjID& folder, const MaterialDesc& reference,
+                             List<ObjAndPosInfoItem>& out, bool noPictures, bool stopAtFirst,
+                             bool noRecursion, CZDBQueryCallbackIF* progress) override;
+    bool FindMatchingMaterials(std::span<const DBObjID>, const MaterialDesc&,
+                               List<ObjAndPosInfoItem>&, bool, bool) override {
+        return false;
+    }
     bool GetItemInfo(const DBObjID& item, HierObjInfoItem& out) override;
     bool GetItemInfoNoPreview(const DBObjID& item, HierObjInfoItem& out) override;
     bool FindByGuid(const base::Guid& guid, DBObjID& out) override;
@@ -194,6 +214,9 @@ class CZDBCache final : public CZDBDatabase {
     std::optional<WritePlace> WritePlaceIn(const DBObjID& folder);
     bool ItemInfo(const DBObjID& item, HierObjInfoItem& out, bool withPreview);
     std::vector<CZDBDatabase*> AllDatabases() const;
+    sql::Database* DefaultSql() const;
+    // The category of a folder of one database, when it lies in a tree of the cache.
+    std::optional<std::size_t> CategoryOfFolder(CZDBDatabase& owner, const DBObjID& folder);
 
     std::uint32_t refs_ = 1;
     // The engine's loaders over this cache, while the manager is attached and the engine runs.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "database/db_records.h"
+#include "engine/resources/material_desc.h"
 #include "platform/base/zoru_vector.h"
 
 namespace database {
@@ -97,6 +98,16 @@ class CZDBDatabase {
                                    std::uint32_t rootType, bool noPictures,
                                    CZDBQueryCallbackIF* progress) = 0;
     virtual bool VisitTree(const DBObjID& folder, CZDBTreeVisitorIF& visitor) = 0;
+    // Materials whose texture names of the base, bump and reflection slots equal those of
+    // `reference`, found in `folder` (and below it unless `noRecursion`), or among
+    // `candidates`. A candidate filed in no folder is not reported.
+    virtual bool FindMaterialsInTree(const DBObjID& folder, const MaterialDesc& reference,
+                                     List<ObjAndPosInfoItem>& out, bool noPictures,
+                                     bool stopAtFirst, bool noRecursion,
+                                     CZDBQueryCallbackIF* progress) = 0;
+    virtual bool FindMatchingMaterials(std::span<const DBObjID> candidates,
+                                       const MaterialDesc& reference, List<ObjAndPosInfoItem>& out,
+                                       bool noPictures, bool stopAtFirst) = 0;
     virtual bool GetItemInfo(const DBObjID& item, HierObjInfoItem& out) = 0;
     virtual bool GetItemInfoNoPreview(const DBObjID& item, HierObjInfoItem& out) = 0;
     virtual bool FindByGuid(const base::Guid& guid, DBObjID& out) = 0;

@@ -52,6 +52,8 @@ class CZDBDatabaseImpl final : public CZDBDatabase {
     std::uint32_t Release() override;
 
     sql::Database& Sql() { return *db_; }
+    // The application's services; null for a database made without a manager.
+    CZDBHost* Host() { return owner_ != nullptr ? &owner_->Host() : nullptr; }
     bool IsReadOnly() const { return readOnly_; }
     std::uint32_t Flags() const { return flags_; }
 
@@ -112,6 +114,12 @@ class CZDBDatabaseImpl final : public CZDBDatabase {
                            std::uint32_t rootType, bool noPictures,
                            CZDBQueryCallbackIF* progress) override;
     bool VisitTree(const DBObjID& folder, CZDBTreeVisitorIF& visitor) override;
+    bool FindMaterialsInTree(const DBObjID& folder, const MaterialDesc& reference,
+                             List<ObjAndPosInfoItem>& out, bool noPictures, bool stopAtFirst,
+                             bool noRecursion, CZDBQueryCallbackIF* progress) override;
+    bool FindMatchingMaterials(std::span<const DBObjID> candidates, const MaterialDesc& reference,
+                               List<ObjAndPosInfoItem>& out, bool noPictures,
+                               bool stopAtFirst) override;
     bool GetItemInfo(const DBObjID& item, HierObjInfoItem& out) override;
     bool GetItemInfoNoPreview(const DBObjID& item, HierObjInfoItem& out) override;
     bool FindByGuid(const base::Guid& guid, DBObjID& out) override;

@@ -45,6 +45,12 @@ struct HierObjInfoItem {
     DBObjID Id() const { return {DBID, ID, Kind}; }
 };
 
+// An object found by a material search and the folder it was found in.
+struct ObjAndPosInfoItem {
+    HierObjInfoItem Object;
+    DBObjID Folder;
+};
+
 struct ObjLodAlternativeInfoItem {
     std::uint32_t DBID = 0;
     std::uint32_t ID = 0;

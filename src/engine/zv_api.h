@@ -16,6 +16,7 @@
 #include "engine/core/start_params.h"
 #include "engine/filter_plugin.h"
 #include "engine/loaders/loader.h"
+#include "engine/render/render_api.h"
 #include "engine/resources/background_blob.h"
 #include "engine/resources/material_desc.h"
 #include "engine/resources/texture_sources.h"

@@ -10,6 +10,7 @@
 #include "engine/resources/material_setup.h"
 #include "engine/resources/texture.h"
 #include "engine_fixture.h"
+#include "picture_dump.h"
 #include "platform/gfx/device.h"
 #include "platform/image/codec.h"
 
@@ -31,19 +32,6 @@ struct Capture : DeviceWindow {
     void ShowPixels(const gfx::Rect&, const image::Bitmap& shown) override { pixels = shown; }
     image::Bitmap pixels;
 };
-
-// Writes a picture for looking at when ZR_ENGINE_DUMP_DIR names a folder.
-void Dump(const image::Bitmap& bitmap, const std::string& name) {
-    const char* folder = std::getenv("ZR_ENGINE_DUMP_DIR");
-    if (folder == nullptr) {
-        return;
-    }
-    if (auto png = image::Encode(bitmap, image::ImageFormat::Png)) {
-        std::ofstream(std::filesystem::path(folder) / (name + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png->data()),
-                   static_cast<std::streamsize>(png->size()));
-    }
-}
 
 class MaterialSetup : public EngineTest {
   protected:
@@ -124,7 +112,7 @@ TEST_F(MaterialSetup, AReflectionIsBlendedOrAddedByItsStrength) {
         MaterialSetupContext context;
         context.states = &states;
         const image::Bitmap pixels = Draw(*material, context);
-        Dump(pixels, c.additive ? "reflection_additive" : "reflection_blended");
+        DumpPicture(pixels, c.additive ? "reflection_additive" : "reflection_blended");
         ASSERT_FALSE(pixels.empty());
         EXPECT_TRUE(Near(pixels.at(16, 16), c.r, c.g, c.b)) << std::hex << pixels.at(16, 16);
         EXPECT_TRUE(context.complete);

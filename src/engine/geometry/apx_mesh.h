@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/geometry/device_mesh.h"
@@ -70,6 +71,10 @@ class APXMesh_ {
 
     std::uint32_t useCount = 1;
     std::uint8_t flag = 0;
+    // Copies of vertex buffers with their normals negated, for drawing back faces; made by the
+    // model draw on first use, keyed by the buffer they were copied from.
+    std::vector<std::pair<std::shared_ptr<gfx::VertexBuffer>, std::shared_ptr<gfx::VertexBuffer>>>
+        backFaceBuffers;
 
   private:
     Model_* owner_ = nullptr;

@@ -24,6 +24,14 @@
 
 class Material_;
 class Object_;
+struct DeviceStateRecord;
+
+// What an object's draw entry hands the model draw (render/model_draw.h) before each draw.
+struct ModelDrawSettings {
+    std::uint32_t passMode = 0;
+    std::uint32_t passId = 0;
+    DeviceStateRecord* states = nullptr;  // the device's answers for material set-ups
+};
 
 // A model's geometry on one device: one chunk per chunk index (an entry may be null).
 class DeviceSpecificModelData_ : public DeviceSpecificDataContainer_ {
@@ -153,6 +161,7 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     math::Vec3 currentCentre() const { return (currentBounds_.min + currentBounds_.max) * 0.5f; }
     float radius() const { return radius_; }
     math::Vec3 eyePoint;  // in model space, left by the last draw; read by picking
+    ModelDrawSettings drawSettings;
 
     // --- Objects and variants ---------------------------------------------------------------
     void BindObject(Object_* object, std::uint32_t option);

@@ -14,8 +14,34 @@
 #include "engine/geometry/part_colours.h"
 #include "platform/math/types.h"
 
+class Light_;
 class Material_;
 class View_;
+struct MirrorPassInfo;
+struct ZVRenderParams;
+namespace gfx {
+class Device;
+}
+
+// A light that makes the object cast planar shadows: its position (w = 1) and the colour of
+// the shadow.
+struct ShadowLight {
+    math::Vec4 position;
+    math::Vec4 colour;  // r, g, b, a
+};
+
+// One draw of an object in a pass of the frame renderer.
+struct ObjectDrawCall {
+    gfx::Device* device = nullptr;
+    const math::Vec3* eye = nullptr;  // world space; null: the model's eye point is the origin
+    View_* view = nullptr;            // turns billboards to the camera
+    std::uint32_t passMode = 0;
+    std::uint32_t passId = 0;
+    DeviceStateRecord* states = nullptr;
+    ZVRenderParams* context = nullptr;
+    const MirrorPassInfo* mirror = nullptr;
+    Light_* light = nullptr;  // the first light of a headlight-only pass
+};
 
 // A part's mirror or shadow plane for one object, and what it covers while laid over the part.
 struct ObjectPartRecord {
@@ -87,6 +113,9 @@ class Object_ {
     void ScalePartColours(const ColourScaling& scaling);
     void RestorePartColours();
 
+    // Draws the object on the call's device (render/object_draw.cpp). kFail without a model.
+    base::HResult Draw(const ObjectDrawCall& call);
+
     // --- Deformations and records -------------------------------------------------------------
     std::vector<Deformation>& deformations() { return deformations_; }
     const std::vector<Deformation>& deformations() const { return deformations_; }
@@ -122,6 +151,14 @@ class Object_ {
     std::uint8_t cloneByte = 0;
     std::uint8_t cloneByte2 = 0;
     std::uint8_t cloneByte3 = 1;
+    std::uint8_t passExcluded = 0;  // left out of the shadow pass (pass mode 3)
+    std::uint32_t passId = 0;
+    std::uint32_t frameIndex = 0;  // position in the object array of the pass drawing it
+    bool visible = true;           // set by the frame renderer's culling
+    bool notClipped = false;       // drawn without the user clip planes
+    // Planar shadows: each light casts the object onto each plane.
+    std::vector<ShadowLight> shadowLights;
+    std::vector<math::Plane> shadowPlanes;
 
   private:
     void FinishTransform();

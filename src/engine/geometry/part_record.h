@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/math/types.h"
 
@@ -45,6 +46,14 @@ struct PartRecord {
     bool planar = false;
     bool mirror = false;
     bool shadowRecord = false;
+    bool passExcluded = false;    // left out of the shadow pass of its own pass id
+    std::uint32_t stencilId = 0;  // the mirror group whose stencil the part writes
+    // View-dependent lines, built by the frame renderer for line drawings: chunk-local index
+    // pairs of the visible edges, and per triangle its corners rotated so that the visible
+    // edges come first, followed by the number of them.
+    std::vector<std::array<std::uint16_t, 2>> edges;
+    std::vector<std::array<std::uint16_t, 4>> outlines;
+    std::vector<std::uint8_t> outlineSegments;
 };
 
 // The category that an object's reflection or shadow record gives a part.

@@ -3,6 +3,7 @@
 #include "platform/base/text_encoding.h"
 #include "platform/base/xdg_folders.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -224,6 +225,29 @@ bool Registry::DeleteKey(std::string_view key) {
         }
     }
     return removed;
+}
+
+std::vector<std::string> Registry::SubKeys(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    const std::string section = SectionFor(key);
+    std::vector<std::string> names;
+    for (const auto& name : Loaded().Sections()) {
+        const std::size_t start = section.empty() ? 0 : section.size() + 1;
+        if (!section.empty() &&
+            (name.size() <= start || name[section.size()] != '\\' ||
+             !AsciiEqualNoCase(std::string_view(name).substr(0, section.size()), section))) {
+            continue;
+        }
+        const std::string sub =
+            Unescape(name.substr(start, name.find('\\', start) - start)).value_or(std::string());
+        const bool known = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return AsciiEqualNoCase(n, sub);
+        });
+        if (!sub.empty() && !known) {
+            names.push_back(sub);
+        }
+    }
+    return names;
 }
 
 }  // namespace base

@@ -48,6 +48,9 @@ class Registry {
     bool DeleteValue(std::string_view key, std::string_view name);
     // Removes the key with all its values and subkeys; false when there was nothing.
     bool DeleteKey(std::string_view key);
+    // The names of the key's direct subkeys, once each, in the order they were first written.
+    // A subkey counts when it or any key below it holds a value.
+    std::vector<std::string> SubKeys(std::string_view key);
 
   private:
     std::optional<std::string> Raw(std::string_view key, std::string_view name);

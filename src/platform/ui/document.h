@@ -157,6 +157,8 @@ class DocTemplate : public CommandTarget {
     ~DocTemplate() override;
 
     std::uint32_t ResourceId() const { return resourceId_; }
+    // A new view of the template's view class, not yet created; null when it has none.
+    std::unique_ptr<View> CreateView() const { return classes_.view ? classes_.view() : nullptr; }
     // A part of the document string; empty when there is none.
     std::string DocString(DocStringIndex index) const;
     // Whether a file name matches the template's filter pattern (case ignored).

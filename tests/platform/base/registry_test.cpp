@@ -56,6 +56,17 @@ TEST_F(RegistryFile, DeletingAKeyTakesItsSubkeys) {
     EXPECT_FALSE(registry.SetDword("\\\\", "x", 1));  // no key at all
 }
 
+TEST_F(RegistryFile, SubKeysAreListedOnceInWritingOrder) {
+    base::Registry registry(folder_ / "registry.ini");
+    ASSERT_TRUE(registry.SetString("Apps\\Viewer\\Tool\\3-5", "LoadFile", "/a.so"));
+    ASSERT_TRUE(registry.SetString("Apps\\Viewer\\Other%", "x", "y"));
+    ASSERT_TRUE(registry.SetString("Apps\\Viewer\\tool\\7", "LoadFile", "/b.so"));
+    ASSERT_TRUE(registry.SetString("Apps\\ViewerX\\Foreign", "x", "y"));
+    EXPECT_EQ(registry.SubKeys("apps\\viewer"), (std::vector<std::string>{"Tool", "Other%"}));
+    EXPECT_EQ(registry.SubKeys("Apps\\Viewer\\Tool"), (std::vector<std::string>{"3-5", "7"}));
+    EXPECT_TRUE(registry.SubKeys("Apps\\Missing").empty());
+}
+
 TEST_F(RegistryFile, TheUsersRegistryLivesInTheXdgConfigFolder) {
     const char* old = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = old ? old : "";

@@ -1,0 +1,747 @@
+#include "engine/render/frame_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "engine/core/back_buffer.h"
+#include "engine/core/device_window.h"
+#include "engine/core/engine_root.h"
+#include "engine/geometry/object.h"
+#include "engine/geometry/object_queries.h"
+#include "engine/render/light.h"
+#include "engine/render/scene_passes.h"
+#include "engine/render/scene_utilities.h"
+#include "engine/render/view.h"
+#include "engine/resources/material.h"
+#include "engine/resources/material_setup.h"
+#include "platform/gfx/device.h"
+#include "platform/math/matrix.h"
+#include "platform/math/plane.h"
+
+using gfx::RenderState;
+namespace mode_bits = render_mode;
+
+namespace {
+
+constexpr float kNearLimit = 0.05f;
+constexpr float kFarLimit = 1000.0f;
+constexpr float kOrthographicEyeDistance = 100000000.0f;
+
+// Engine-wide: how many device lights the previous pass enabled, so that the next one can turn
+// off what it does not use.
+std::uint32_t& PreviousLightCount() {
+    static std::uint32_t count = 0;
+    return count;
+}
+
+// The answers of each device for material set-ups, kept for the engine that asked.
+DeviceStateRecord* StatesFor(gfx::Device* device) {
+    static std::map<gfx::Device*, DeviceStateRecord> records;
+    static AllGlobals_* owner = nullptr;
+    if (owner != CurrentRoot()) {
+        records.clear();
+        owner = CurrentRoot();
+    }
+    return &records[device];
+}
+
+bool IsTransparentObject(const Object_& object) {
+    const Model_* model = object.model();
+    for (std::uint32_t part = 0; part < model->PartCount(); ++part) {
+        const Material_* material = object.EffectiveMaterial(part);
+        if (material != nullptr && material->colours.diffuse.a < 1.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class FrameRenderer {
+  public:
+    FrameRenderer(ZVRenderParams& params, const ScenePassArguments& arguments, AllGlobals_& root)
+        : params_(params), args_(arguments), root_(root) {}
+
+    base::HResult Run();
+
+  private:
+    bool RecoverLostDevices();
+    // kOk to draw, kFalse to skip the part, kFail when the part's reset failed.
+    base::HResult TestDevice(Device_& device);
+    base::HResult DrawPart(BackBufferPart_& part, std::uint32_t partIndex);
+    base::HResult BeginOffscreen(gfx::Device& device, std::uint32_t partIndex);
+    void EndOffscreen(gfx::Device& device);
+    void SelectObjects(BackBufferPart_& part);
+    void FitNearFar();
+    void SetUpLights(FramePass& pass);
+    void SetUpStates(FramePass& pass);
+    void ClearAndBackground(FramePass& pass);
+    void SetClipPlanes(FramePass& pass);
+    void DrawMaskObjects(FramePass& pass);
+    void DrawEntries(FramePass& pass);
+    void DrawEntry(FramePass& pass, const FrameDrawEntry& entry);
+    void DrawShadows(FramePass& pass);
+    void Output(FramePass& pass, BackBufferPart_& part, std::uint32_t partIndex);
+
+    ZVRenderParams& params_;
+    const ScenePassArguments& args_;
+    AllGlobals_& root_;
+
+    std::uint32_t mode_ = 0;
+    bool finalMirrorPass_ = false;
+    bool mirrored_ = false;
+    math::Vec3 eye_;          // the view's eye
+    math::Vec3 distanceEye_;  // the eye for distance work
+    math::Vec3 target_;
+    std::vector<math::Plane> planes_;
+    math::Mat4 mirror_;
+    bool hasMirror_ = false;
+    Light_* headlightOnlyLight_ = nullptr;
+    std::span<Light_* const> lights_;
+    float savedNear_ = 0.01f;
+    float savedFar_ = 1000.0f;
+    float near_ = 0;
+    float far_ = 0;
+    std::vector<FrameDrawEntry> entries_;
+    std::uint32_t clipMask_ = 0;
+    std::uint32_t partsDrawn_ = 0;
+    OffscreenTargetSet offscreen_;
+    bool offscreenActive_ = false;
+    DeviceStateRecord* states_ = nullptr;
+    MirrorPassInfo passInfo_;
+};
+
+base::HResult FrameRenderer::Run() {
+    for (std::size_t i = 0; i < args_.objects.size(); ++i) {
+        if (Object_* object = args_.objects[i]) {
+            object->frameIndex = static_cast<std::uint32_t>(i);
+        }
+    }
+    std::lock_guard lock(root_.renderLock);
+    View_* view = params_.view;
+    if (view != nullptr) {
+        math::Vec3 up;
+        view->GetCamera(&eye_, &target_, &up);
+        view->GetFrustumPlanes(planes_);
+        savedNear_ = view->desc().nearPlane;
+        savedFar_ = view->desc().farPlane;
+    }
+    if (params_.cleared != nullptr) {
+        *params_.cleared = 0;
+    }
+    if (params_.animated != nullptr) {
+        *params_.animated = 0;
+    }
+    distanceEye_ = eye_;
+    if (view != nullptr && view->desc().orthographic != 0) {
+        distanceEye_ = target_ + (eye_ - target_) * kOrthographicEyeDistance;
+    }
+    if (args_.mirrorPlane != nullptr) {
+        mirror_ = math::Reflection(*args_.mirrorPlane);
+        hasMirror_ = true;
+    }
+    mode_ = params_.mode;
+    if ((mode_ & mode_bits::kModeLow12) != 0) {
+        mode_ &= 0xFFF;
+    }
+    lights_ = args_.lights;
+    if ((mode_ & 0xFFFF) == mode_bits::kHeadlightOnly && !lights_.empty()) {
+        headlightOnlyLight_ = lights_.front();
+        lights_ = {};
+    }
+    if (!RecoverLostDevices()) {
+        return base::kFail;
+    }
+
+    BackBuffer_* backBuffer = params_.backBuffer;
+    base::HResult result = base::kOk;
+    Device_* lastDevice = nullptr;
+    if (backBuffer != nullptr) {
+        for (std::uint32_t i = 0; i < backBuffer->parts.size(); ++i) {
+            BackBufferPart_& part = *backBuffer->parts[i];
+            lastDevice = part.device;
+            const base::HResult partResult = DrawPart(part, i);
+            if (partResult == base::kFail && offscreenActive_) {
+                break;
+            }
+            if (base::Failed(partResult)) {
+                result = partResult;
+            }
+        }
+    }
+    // The default device is only kept alive: tested and reset, never drawn.
+    Device_* main = root_.devices().mainDevice();
+    if (main != nullptr && main != lastDevice && main->device != nullptr) {
+        if (TestDevice(*main) == base::kFail) {
+            result = base::kFail;
+        }
+    }
+    if (view != nullptr && view->desc().autoNearFar != 0) {
+        view->SetNearFar(savedNear_, savedFar_);
+    }
+    return result;
+}
+
+bool FrameRenderer::RecoverLostDevices() {
+    std::vector<Device_*> marked;
+    Device_* main = root_.devices().mainDevice();
+    const auto mark = [&marked](Device_* device) {
+        if (device != nullptr && device->resetPending &&
+            std::find(marked.begin(), marked.end(), device) == marked.end()) {
+            marked.push_back(device);
+        }
+    };
+    mark(main);
+    if (params_.backBuffer != nullptr) {
+        for (const auto& part : params_.backBuffer->parts) {
+            mark(part->device);
+        }
+    }
+    if (marked.empty()) {
+        return true;
+    }
+    const DeviceWindow* window =
+        params_.backBuffer != nullptr ? params_.backBuffer->window : nullptr;
+    for (Device_* device : marked) {
+        device->resetPending = false;
+        if (base::Failed(root_.devices().thread().RequestDeviceReset(device, window))) {
+            return false;
+        }
+    }
+    if (params_.backBuffer != nullptr) {
+        params_.backBuffer->UpdateRegions();
+    }
+    return true;
+}
+
+base::HResult FrameRenderer::TestDevice(Device_& device) {
+    const base::HResult level = device.device->TestCooperativeLevel();
+    if (level == gfx::kDeviceLost) {
+        return base::kFalse;
+    }
+    if (level == gfx::kDeviceNotReset ||
+        device.presentParameters.multiSampleType != device.multiSample) {
+        device.presentParameters.multiSampleType = device.multiSample;
+        if (base::Failed(root_.devices().thread().RequestDirectReset(&device))) {
+            return base::kFail;
+        }
+    }
+    return base::kOk;
+}
+
+base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partIndex) {
+    if (part.busy || part.device == nullptr || part.device->device == nullptr) {
+        return base::kOk;
+    }
+    part.busy = true;
+    struct BusyClear {
+        BackBufferPart_& part;
+        ~BusyClear() { part.busy = false; }
+    } busyClear{part};
+
+    const base::HResult tested = TestDevice(*part.device);
+    if (tested != base::kOk) {
+        // A lost device is tried again next pass; a failed reset fails the pass.
+        return tested == base::kFail ? base::kFail : base::kOk;
+    }
+    gfx::Device& device = *part.device->device;
+    states_ = StatesFor(&device);
+    if (args_.targets != nullptr || params_.pixelCallback != nullptr) {
+        if (base::Failed(BeginOffscreen(device, partIndex))) {
+            root_.devices().thread().RequestResetAll();
+            return base::kFail;
+        }
+    }
+
+    // Visibility.
+    FramePass pass{params_, device, part};
+    pass.view = params_.view;
+    if (params_.view != nullptr && params_.cells != nullptr) {
+        CullObjectsByCells(pass, args_.objects);
+    } else {
+        for (Object_* object : args_.objects) {
+            if (object != nullptr) {
+                object->visible = true;
+            }
+        }
+    }
+    SelectObjects(part);
+    FitNearFar();
+
+    device.SetViewport(part.viewport);
+    if (params_.allLightsShown != nullptr) {
+        *params_.allLightsShown = 1;
+    }
+    device.BeginScene();
+    finalMirrorPass_ = (mode_ & mode_bits::kFinalMirrorPass) != 0;
+    mode_ &= ~mode_bits::kFinalMirrorPass;
+    mirrored_ = finalMirrorPass_ || hasMirror_;
+    pass.mode = mode_;
+    pass.mirrored = mirrored_;
+    pass.finalMirrorPass = finalMirrorPass_;
+    pass.mirror = hasMirror_ ? &mirror_ : nullptr;
+    pass.eye = distanceEye_;
+    pass.target = target_;
+    pass.nearPlane = near_;
+    pass.farPlane = far_;
+    if (mode_ == mode_bits::kNormal) {
+        ExpandMaterialAttachedObjects(pass, entries_);
+    }
+
+    SetUpLights(pass);
+    SetUpStates(pass);
+    ClearAndBackground(pass);
+    if ((params_.mode & mode_bits::kWireframe) != 0) {
+        device.SetRenderState(RenderState::FillMode, gfx::FillMode::Wireframe);
+    }
+    if (params_.view != nullptr && params_.backBuffer != nullptr) {
+        std::uint32_t width = 0, height = 0;
+        width = static_cast<std::uint32_t>(params_.backBuffer->covered.width());
+        height = static_cast<std::uint32_t>(params_.backBuffer->covered.height());
+        const ViewTargetRect target{
+            {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)},
+            part.client,
+            &device};
+        params_.view->ApplyToDevice(target, &part);
+    }
+    SetClipPlanes(pass);
+    DrawMaskObjects(pass);
+    DrawEntries(pass);
+
+    // The scene's lights go off again; the glow and flare of each light come on top.
+    for (std::uint32_t i = 0; i < lights_.size(); ++i) {
+        device.LightEnable(i, false);
+    }
+    if (mode_ == 0 || mode_ == 2) {
+        for (Light_* light : args_.lights) {
+            if (light != nullptr) {
+                DrawLightSprites(pass, *light);
+            }
+        }
+    }
+    if (params_.background != nullptr &&
+        (mode_ <= 5 || (mode_ >= mode_bits::kModeLow12 && mode_ <= 0x103))) {
+        DrawBackgroundFront(pass);
+    }
+    device.EndScene();
+    Output(pass, part, partIndex);
+    if (offscreenActive_) {
+        EndOffscreen(device);
+    }
+    for (FrameDrawEntry& entry : entries_) {
+        if (entry.owned) {
+            entry.object->Release();
+        }
+    }
+    entries_.clear();
+    ++partsDrawn_;
+    return base::kOk;
+}
+
+base::HResult FrameRenderer::BeginOffscreen(gfx::Device& device, std::uint32_t partIndex) {
+    offscreen_ = {};
+    std::vector<OffscreenTargetSet>* list = args_.targets;
+    if (list != nullptr && partsDrawn_ < list->size()) {
+        offscreen_ = (*list)[partsDrawn_];
+        offscreen_.savedTarget = device.GetRenderTarget();
+        offscreen_.savedDepthStencil = device.GetDepthStencilSurface();
+    } else {
+        offscreen_.savedTarget = device.GetRenderTarget();
+        offscreen_.savedDepthStencil = device.GetDepthStencilSurface();
+        if (offscreen_.savedTarget == nullptr) {
+            return base::kFail;
+        }
+        const gfx::SurfaceDesc colour = offscreen_.savedTarget->GetDesc();
+        const gfx::Format depthFormat = offscreen_.savedDepthStencil != nullptr
+                                            ? offscreen_.savedDepthStencil->GetDesc().format
+                                            : gfx::Format::D24S8;
+        if (base::Failed(device.CreateDepthStencilSurface(colour.width, colour.height, depthFormat,
+                                                          0, &offscreen_.depthStencil)) ||
+            base::Failed(device.CreateRenderTarget(colour.width, colour.height, colour.format, 0,
+                                                   true, &offscreen_.target))) {
+            device.SetRenderTarget(offscreen_.savedTarget);
+            device.SetDepthStencilSurface(offscreen_.savedDepthStencil);
+            offscreen_ = {};
+            return base::kFail;
+        }
+        if (list != nullptr) {
+            list->push_back(offscreen_);
+        }
+    }
+    (void)partIndex;
+    device.SetRenderTarget(offscreen_.target);
+    device.SetDepthStencilSurface(offscreen_.depthStencil);
+    offscreenActive_ = true;
+    return base::kOk;
+}
+
+void FrameRenderer::EndOffscreen(gfx::Device& device) {
+    device.SetRenderTarget(offscreen_.savedTarget);
+    device.SetDepthStencilSurface(offscreen_.savedDepthStencil);
+    if (args_.lastPass && args_.targets != nullptr) {
+        args_.targets->clear();
+    }
+    offscreen_ = {};
+    offscreenActive_ = false;
+}
+
+void FrameRenderer::SelectObjects(BackBufferPart_&) {
+    entries_.clear();
+    near_ = 10000000000.0f;
+    far_ = -10000000000.0f;
+    for (Object_* object : args_.objects) {
+        if (object == nullptr || object->model() == nullptr || !object->visible) {
+            continue;
+        }
+        if (!planes_.empty()) {
+            float objectNear = 0, objectFar = 0;
+            if (!TestObjectPlanes(*object, planes_, nullptr, &objectNear, &objectFar)) {
+                continue;
+            }
+            near_ = std::min(near_, objectNear);
+            far_ = std::max(far_, objectFar);
+        }
+        entries_.push_back({object, object->model(), false});
+    }
+}
+
+// The camera plane's value at the real eye turns the spheres' extents into distances; for an
+// orthographic view this is the view's own eye, not the one moved out for distance work.
+void FrameRenderer::FitNearFar() {
+    View_* view = params_.view;
+    if (planes_.empty() || view == nullptr) {
+        near_ = savedNear_;
+        far_ = savedFar_;
+        return;
+    }
+    const float d = math::DotCoord(planes_[0], eye_);
+    near_ -= d;
+    far_ -= d;
+    if (near_ < kNearLimit) {
+        near_ = kNearLimit;
+    }
+    if (far_ > kFarLimit) {
+        far_ = kFarLimit;
+    }
+    if (far_ < near_) {
+        far_ = near_ + 1.0f;
+    }
+    if (view->desc().autoNearFar != 0) {
+        view->SetNearFar(near_, far_);
+    } else {
+        near_ = view->desc().nearPlane;
+        far_ = view->desc().farPlane;
+    }
+}
+
+void FrameRenderer::SetUpLights(FramePass& pass) {
+    gfx::Device& device = pass.device;
+    const std::int32_t limit = root_.devices().lightLimit();
+    std::uint32_t count = 0;
+    const bool setsNone =
+        mode_ == 0x100 || mode_ == 0x102 || mode_ == 6 || mode_ == 8 || mode_ == 9;
+    const float intensity = params_.intensity != nullptr ? *params_.intensity : 1.0f;
+    if (!setsNone) {
+        if ((lights_.empty() && params_.headlight != 0) || mode_ == mode_bits::kHeadlightOnly) {
+            math::Vec3 from = eye_, to = target_;
+            if (hasMirror_) {
+                from = math::TransformCoord(from, mirror_);
+                to = math::TransformCoord(to, mirror_);
+            }
+            const math::Vec3 direction = params_.view != nullptr
+                                             ? math::Normalize(to - from)
+                                             : math::Normalize(math::Vec3{-1, -1, -1});
+            gfx::Light light;
+            light.type = gfx::LightType::Directional;
+            light.diffuse = light.specular = light.ambient = {1, 1, 1, 1};
+            light.direction = {direction.x, direction.y, direction.z};
+            device.SetLight(0, light);
+            device.LightEnable(0, true);
+            count = 1;
+            if (limit < 1 && params_.allLightsShown != nullptr) {
+                *params_.allLightsShown = 0;
+            }
+        } else {
+            const bool perObject = params_.cells != nullptr && params_.view != nullptr;
+            for (std::uint32_t i = 0; i < lights_.size(); ++i) {
+                Light_* light = lights_[i];
+                if (light == nullptr) {
+                    continue;
+                }
+                device.SetLight(i, MakeDeviceLight(light->desc(), pass.mirror, intensity));
+                if (perObject) {
+                    device.LightEnable(i, false);
+                } else if (static_cast<std::int32_t>(i) < limit &&
+                           device.LightEnable(i, true) == base::kOk) {
+                } else if (params_.allLightsShown != nullptr) {
+                    *params_.allLightsShown = 0;
+                }
+                light->deviceIndex = i;
+            }
+            count = static_cast<std::uint32_t>(lights_.size());
+        }
+    }
+    for (std::uint32_t i = count; i < PreviousLightCount(); ++i) {
+        device.LightEnable(i, false);
+    }
+    params_.lightCount = count;
+    params_.sceneLightCount = static_cast<std::uint32_t>(lights_.size());
+    PreviousLightCount() = count;
+}
+
+void FrameRenderer::SetUpStates(FramePass& pass) {
+    gfx::Device& device = pass.device;
+    for (std::uint32_t sampler = 0; sampler < 5; ++sampler) {
+        device.SetSamplerState(sampler, gfx::SamplerState::MipFilter, gfx::TextureFilter::Linear);
+        device.SetSamplerState(sampler, gfx::SamplerState::MagFilter, root_.magFilter);
+        device.SetSamplerState(sampler, gfx::SamplerState::MinFilter, root_.minFilter);
+        device.SetSamplerState(sampler, gfx::SamplerState::AddressU, gfx::TextureAddress::Wrap);
+        device.SetSamplerState(sampler, gfx::SamplerState::AddressV, gfx::TextureAddress::Wrap);
+    }
+    device.SetTextureStageStateFloat(0, gfx::StageState::BumpEnvMat01, 0.0f);
+    device.SetTextureStageStateFloat(0, gfx::StageState::BumpEnvMat11, 0.0f);
+    device.SetRenderState(RenderState::ZEnable, 1u);
+    device.SetRenderState(RenderState::ZWriteEnable, 1u);
+    device.SetRenderState(RenderState::SpecularEnable, 1u);
+    device.SetRenderState(RenderState::NormalizeNormals, 1u);
+    device.SetRenderState(RenderState::DiffuseMaterialSource, gfx::MaterialSource::Material);
+    device.SetRenderState(RenderState::SpecularMaterialSource, gfx::MaterialSource::Material);
+    device.SetRenderState(RenderState::AmbientMaterialSource, gfx::MaterialSource::Material);
+    device.SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
+    device.SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
+    device.SetRenderState(RenderState::AlphaRef, 0xFEu);
+    device.SetRenderState(RenderState::AlphaFunc, gfx::Compare::NotEqual);
+    device.SetRenderState(RenderState::FogTableMode, gfx::FogMode::None);
+    device.SetRenderState(RenderState::FogVertexMode, gfx::FogMode::None);
+    device.SetRenderState(RenderState::FillMode, gfx::FillMode::Solid);
+    device.SetRenderState(RenderState::ClipPlaneEnable, 0u);
+    device.SetRenderState(RenderState::Lighting, 0u);
+    device.SetRenderState(RenderState::ZFunc, mode_ == mode_bits::kHeadlightOnly
+                                                  ? gfx::Compare::Greater
+                                                  : gfx::Compare::LessEqual);
+}
+
+void FrameRenderer::ClearAndBackground(FramePass& pass) {
+    gfx::Device& device = pass.device;
+    if (mode_ == 0x102 || mode_ == 0x103) {
+        device.Clear({}, gfx::clear::kStencil, 0, 1.0f, 0);
+    }
+    const bool haveBackground = params_.background != nullptr && params_.view != nullptr;
+    if (mode_ == mode_bits::kStencilOnly) {
+        device.Clear({}, gfx::clear::kDepth | gfx::clear::kStencil, 0, 0.0f, 0);
+        device.SetRenderState(RenderState::ColorWriteEnable, 0u);
+    } else if (mode_ == mode_bits::kPickColours || mode_ == mode_bits::kPickColoursOpaque) {
+        device.SetRenderState(RenderState::ColorWriteEnable, gfx::colorwrite::kAll);
+        device.Clear({}, gfx::clear::kTarget | gfx::clear::kDepth, 0, 1.0f, 0);
+        return;
+    } else if (mode_ == mode_bits::kLightBufferOnly) {
+        device.SetRenderState(RenderState::ColorWriteEnable, gfx::colorwrite::kAll);
+        device.Clear({}, gfx::clear::kTarget | gfx::clear::kDepth, 0xFFFFFFFF, 1.0f, 0);
+        if (haveBackground) {
+            DrawBackgroundViewLayer(pass);
+        }
+        return;
+    } else {
+        device.SetRenderState(RenderState::ColorWriteEnable, gfx::colorwrite::kAll);
+    }
+    if (mode_ == mode_bits::kHeadlightOnly && !haveBackground) {
+        device.SetRenderState(RenderState::FogEnable, 0u);
+        device.Clear({}, gfx::clear::kTarget | gfx::clear::kDepth, 0xFFFFFFFF, 0.0f, 0);
+    } else {
+        DrawBackgroundBlock(pass);
+        device.SetRenderState(RenderState::ZFunc, mode_ == mode_bits::kHeadlightOnly
+                                                      ? gfx::Compare::Greater
+                                                      : gfx::Compare::LessEqual);
+    }
+    device.SetRenderState(RenderState::Lighting, 1u);
+    if ((mode_ < 0x100 || mode_ > 0x103) && haveBackground) {
+        DrawBackgroundViewLayer(pass);
+    }
+}
+
+void FrameRenderer::SetClipPlanes(FramePass& pass) {
+    gfx::Device& device = pass.device;
+    clipMask_ = 0;
+    if (params_.userClipPlane != nullptr) {
+        SetUserClipPlane(device, 0, *params_.userClipPlane);
+        clipMask_ |= 1;
+    }
+    if (hasMirror_) {
+        const math::Plane& p = *args_.mirrorPlane;
+        SetUserClipPlane(device, 1, {-p.a, -p.b, -p.c, -p.d});
+        clipMask_ |= 2;
+    }
+    if (params_.extraClipPlanes != nullptr) {
+        const std::uint32_t count = std::max(params_.extraClipPlaneCount, 1u);
+        for (std::uint32_t i = 0; i < count && i + 2 < gfx::kMaxClipPlanes; ++i) {
+            SetUserClipPlane(device, i + 2, params_.extraClipPlanes[i]);
+            clipMask_ |= 1u << (i + 2);
+        }
+    }
+    device.SetRenderState(RenderState::ClipPlaneEnable, clipMask_);
+}
+
+void FrameRenderer::DrawMaskObjects(FramePass& pass) {
+    base::IzoruVector<Object_*>* masks = params_.maskObjects;
+    if (masks == nullptr || masks->GetCount() == 0) {
+        return;
+    }
+    gfx::Device& device = pass.device;
+    if (!mirrored_) {
+        device.Clear({}, gfx::clear::kDepth | gfx::clear::kStencil, 0, 1.0f, 0);
+    }
+    device.SetRenderState(RenderState::ColorWriteEnable, 0u);
+    device.SetRenderState(RenderState::ZFunc, gfx::Compare::Always);
+    params_.maskObjects = nullptr;  // hidden from the draws it makes
+    for (std::uint32_t i = 0; i < masks->GetCount(); ++i) {
+        Object_* object = *masks->GetAt(i);
+        if (object == nullptr) {
+            continue;
+        }
+        const bool savedTint = object->tint;
+        object->tint = true;
+        ObjectDrawCall call;
+        call.device = &device;
+        call.eye = &distanceEye_;
+        call.view = params_.view;
+        call.passMode = 7;
+        call.states = states_;
+        call.context = &params_;
+        object->Draw(call);
+        object->tint = savedTint;
+    }
+    params_.maskObjects = masks;
+    device.SetRenderState(RenderState::ZFunc, mode_ == mode_bits::kHeadlightOnly
+                                                  ? gfx::Compare::Greater
+                                                  : gfx::Compare::LessEqual);
+    device.SetRenderState(RenderState::ColorWriteEnable, gfx::colorwrite::kAll);
+}
+
+void FrameRenderer::DrawEntries(FramePass& pass) {
+    passInfo_ = {};
+    passInfo_.plane = args_.mirrorPlane;
+    passInfo_.mirrored = mirrored_ ? 1 : 0;
+    passInfo_.stencilId = args_.stencilReference;
+    passInfo_.finalMirrorPass = finalMirrorPass_ ? 1 : 0;
+    // A reflected pass draws only inside its mirror's stencil; the final pass does not blend a
+    // mirror's see-through parts a second time.
+    passInfo_.stencilTest = hasMirror_ ? 1 : 0;
+
+    std::multimap<float, const FrameDrawEntry*> transparent;
+    for (const FrameDrawEntry& entry : entries_) {
+        if (IsTransparentObject(*entry.object)) {
+            math::Vec3 centre =
+                math::TransformCoord(entry.model->currentCentre(), entry.object->world());
+            if (hasMirror_) {
+                centre = math::TransformCoord(centre, mirror_);
+            }
+            const math::Vec3 offset = centre - distanceEye_;
+            transparent.emplace(-math::Dot(offset, offset), &entry);
+        } else {
+            DrawEntry(pass, entry);
+        }
+    }
+    if (params_.shadows != 0) {
+        DrawShadows(pass);
+    }
+    for (const auto& [key, entry] : transparent) {
+        DrawEntry(pass, *entry);
+        if (params_.userClipPlane != nullptr) {
+            SetUserClipPlane(pass.device, 0, *params_.userClipPlane);
+        }
+        pass.device.SetRenderState(RenderState::ClipPlaneEnable, clipMask_);
+    }
+}
+
+void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
+    Object_& object = *entry.object;
+    gfx::Device& device = pass.device;
+    if (params_.userClipPlane != nullptr && object.notClipped) {
+        device.SetRenderState(RenderState::ClipPlaneEnable, mirrored_ && hasMirror_ ? 2u : 0u);
+    }
+    object.ApplyPartRecords(false);
+    BindMirrorGroups(object, args_.mirrors);
+    ObjectDrawCall call;
+    call.device = &device;
+    call.eye = &distanceEye_;
+    call.view = params_.view;
+    call.passMode = mode_;
+    call.states = states_;
+    call.context = &params_;
+    call.mirror = &passInfo_;
+    call.light = headlightOnlyLight_;
+    object.Draw(call);
+    object.RestorePartRecords(false);
+    device.SetRenderState(RenderState::ClipPlaneEnable, clipMask_);
+}
+
+void FrameRenderer::DrawShadows(FramePass& pass) {
+    for (const FrameDrawEntry& entry : entries_) {
+        Object_& object = *entry.object;
+        for (const ShadowLight& light : object.shadowLights) {
+            for (const math::Plane& plane : object.shadowPlanes) {
+                math::Vec4 position = light.position;
+                math::Mat4 world = object.world();
+                if (hasMirror_) {
+                    const math::Vec3 moved =
+                        math::TransformCoord({position.x, position.y, position.z}, mirror_);
+                    position = {moved.x, moved.y, moved.z, position.w};
+                    world = world * mirror_;
+                }
+                const math::Mat4 flattened = world * math::Shadow(position, plane);
+                auto* material = new Material_(light.colour.x, light.colour.y, light.colour.z,
+                                               light.colour.w, false);
+                Object_ shadow(entry.model, &flattened, material, true);
+                shadow.SetTransformRaw(&flattened);
+                ObjectDrawCall call;
+                call.device = &pass.device;
+                call.eye = &distanceEye_;
+                call.passMode = mode_;
+                call.states = states_;
+                call.context = &params_;
+                shadow.Draw(call);
+                LoadedPart_::Release(material);
+            }
+        }
+    }
+}
+
+void FrameRenderer::Output(FramePass& pass, BackBufferPart_& part, std::uint32_t partIndex) {
+    if (mode_ == mode_bits::kStencilOnly || hasMirror_) {
+        return;
+    }
+    gfx::Device& device = pass.device;
+    if (params_.pixelCallback != nullptr && offscreenActive_ && offscreen_.target != nullptr) {
+        gfx::LockedRect locked;
+        if (offscreen_.target->LockRect(&locked) == base::kOk) {
+            const gfx::SurfaceDesc desc = offscreen_.target->GetDesc();
+            PixelCallbackInfo info;
+            info.partIndex = partIndex;
+            info.partCount = static_cast<std::uint32_t>(params_.backBuffer->parts.size());
+            info.backBuffer = {0, 0, params_.backBuffer->covered.width(),
+                               params_.backBuffer->covered.height()};
+            info.part = part.client;
+            info.format = desc.format;
+            info.pitch = static_cast<std::uint32_t>(locked.pitch);
+            info.pixels = static_cast<const std::uint8_t*>(locked.bits);
+            params_.pixelCallback(params_.callbackCookie, info);
+            offscreen_.target->UnlockRect();
+        }
+        return;
+    }
+    if (params_.noPresent == 0 && params_.backBuffer->window != nullptr) {
+        device.Present(&part.source, &part.client,
+                       const_cast<DeviceWindow*>(params_.backBuffer->window));
+    }
+}
+
+}  // namespace
+
+base::HResult RenderScenePass(ZVRenderParams& params, const ScenePassArguments& arguments) {
+    AllGlobals_* root = StartedRoot();
+    if (root == nullptr) {
+        return base::kFail;
+    }
+    return FrameRenderer(params, arguments, *root).Run();
+}

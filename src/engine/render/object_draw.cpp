@@ -1,0 +1,41 @@
+// The draw entry of an object: the model draw of its model on the call's device.
+
+#include "engine/geometry/object.h"
+#include "engine/render/model_draw.h"
+#include "engine/render/view.h"
+#include "platform/math/plane.h"
+
+base::HResult Object_::Draw(const ObjectDrawCall& call) {
+    if (model_ == nullptr) {
+        return base::kFail;
+    }
+    const math::Mat4 savedWorld = world_;
+    const math::Mat4 savedInverse = inverse_;
+    const float savedDeterminant = determinant_;
+    const bool turned = billboard && call.view != nullptr;
+    if (turned) {
+        ApplyBillboardTransform(*call.view);
+    }
+    if (model_->PartCount() != 0) {
+        model_->eyePoint =
+            call.eye != nullptr ? math::TransformCoord(*call.eye, inverse_) : math::Vec3{};
+        drawn = 1;
+        BindModel();
+        const float side = math::DotCoord(clipPlane, model_->eyePoint);
+        const bool clippedAway = clipPlaneOn && (determinant_ < 0 ? side > 0 : side < 0);
+        if (!clippedAway && call.device != nullptr) {
+            model_->drawSettings = {call.passMode, call.passId, call.states};
+            auto* data = static_cast<DeviceSpecificModelData_*>(model_->GetDeviceData(call.device));
+            if (data != nullptr) {
+                DrawModelData(*data, call.context, call.mirror);
+            }
+        }
+    }
+    if (turned) {
+        world_ = savedWorld;
+        inverse_ = savedInverse;
+        determinant_ = savedDeterminant;
+        InvalidateBounds();
+    }
+    return base::kOk;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The framework's main frame: the application derives its main window from it and fills in
+// the creation hooks (its toolbars, status bar and docked panes). It answers the registered
+// messages by which other windows find it ("zoruwareEngine_wmIS_ZF_MAINFRAME", answer 1) and
+// by which other programs of the engine announce a lost device ("wmZoruVisSuspendGraphicsDev":
+// every device is reset, answer 42), saves the window placement when it closes and sends
+// context help to the help of whatever is under the pointer.
+//
+// Control bars shown and toggled by id are the bars 59424 + id.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/mdi.h"
+
+namespace framework {
+
+class CZFMainFrame : public ui::MdiFrame {
+  public:
+    // The first control-bar id of the framework's bars.
+    static constexpr std::uint32_t kFirstBarId = 0xE820;
+    // Asks the database manager to replace its scratch file at the next start.
+    static constexpr ui::CommandId kCmdReplaceScratch = 2423;
+
+    CZFMainFrame();
+    ~CZFMainFrame() override;
+
+    // --- Hooks of creation, in the order OnCreate calls them.
+    virtual bool CreateStatusBar() { return true; }
+    virtual bool CreateMainToolBars() { return false; }
+    virtual void CreateDockedPanes() {}
+    virtual void OnFrameCreated() {}
+
+    // Docking on the top, left and right edges.
+    void EnableDefaultDocking();
+    // Objects deleted with the bars, when the frame closes.
+    void AddOwnedObject(std::shared_ptr<void> object) { owned_.push_back(std::move(object)); }
+    virtual void DestroyBars();
+
+    // The bar 59424 + id: shown or hidden, or its visibility flipped (no bar: nothing).
+    void ShowControlBar(std::uint32_t id, bool show);
+    void ToggleControlBar(std::uint32_t id);
+    void IsControlBarVisible(ui::CommandUI& item);
+
+    // Whether the frame may close: the active document lets its frame go, and without an
+    // active document every modified document is saved or given up. hideApplication hides the
+    // main window before the documents close.
+    virtual bool CloseAll(bool hideApplication);
+    // Plug-ins hear of the new mode (broadcast 2).
+    virtual void OnEasyModeChanged(bool on);
+
+    // The first pane window's rectangle in client coordinates; empty when there is none.
+    ui::Rect GetPaneRect() const;
+
+    // Context help for the window under a global point.
+    virtual void ContextHelp(ui::Point screen);
+
+  protected:
+    bool OnCreate() override;
+    void OnClose() override;
+
+  private:
+    std::vector<std::shared_ptr<void>> owned_;
+};
+
+ui::MessageId IsMainFrameMessage();
+ui::MessageId SuspendGraphicsDeviceMessage();
+// The main frame that the window is or sits in; null when there is none.
+CZFMainFrame* ZFFindMainFrame(ui::Window* window);
+
+}  // namespace framework

@@ -1,0 +1,193 @@
+#include "database/material_import.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "database/manager.h"
+#include "database/value_encoding.h"
+#include "engine/engine_fixture.h"
+#include "engine/resources/material_blob.h"
+#include "platform/base/file.h"
+#include "platform/image/codec.h"
+#include "platform/sql/database.h"
+#include "test_host.h"
+
+namespace database {
+namespace {
+
+using testing::ManagerRef;
+using testing::TestHost;
+
+constexpr std::uint32_t kMissingFolderMessage = 503;
+
+class MaterialImportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        manager->SetLanguage(0x0409);
+        path = host.folder() / "Mine.mdb";
+        const std::string name = "Mine";
+        ASSERT_TRUE(manager->CreateEmptyDatabase(path, 5, &name, nullptr));
+        CZDBManager::DBDescription description;
+        ASSERT_TRUE(
+            manager->AddDatabaseFile(path, CZDBManager::kUserWriteDatabase, true, description));
+        db = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(5, false));
+        ASSERT_TRUE(db);
+    }
+
+    std::string WriteImage(const std::string& file, const image::Bitmap& bitmap,
+                           image::ImageFormat format) {
+        const auto bytes = image::Encode(bitmap, format);
+        EXPECT_TRUE(bytes.ok());
+        const auto target = host.folder() / file;
+        std::ofstream(target, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes->data()),
+                   static_cast<std::streamsize>(bytes->size()));
+        return target.string();
+    }
+
+    std::vector<std::uint8_t> Chunk(const std::string& reference) {
+        HierObjInfoItem item;
+        std::vector<std::uint8_t> chunk;
+        EXPECT_TRUE(ParseObjectReference(reference, item));
+        EXPECT_TRUE(db->ReadChunk(item.Id(), 1, chunk));
+        return chunk;
+    }
+
+    std::int64_t Count(const std::string& statement) {
+        std::string error;
+        auto raw = sql::Database::Open(path, {}, &error);
+        return raw ? raw->QueryLong(statement).value_or(-1) : -1;
+    }
+
+    TestHost host;
+    ManagerRef manager{host};
+    std::filesystem::path path;
+    DBRef<CZDBDatabase> db;
+};
+
+TEST_F(MaterialImportTest, TexturesAreStoredOnceInTheirOwnForm) {
+    const std::string opaque =
+        WriteImage("wood.png", image::Bitmap(8, 8, 0xFF806040), image::ImageFormat::Png);
+    image::Bitmap holed(8, 8, 0xFE806040);
+    holed.pixels[5] = 0xFD806040;  // one pixel below the colour-key alpha
+    const std::string alpha = WriteImage("holed.png", holed, image::ImageFormat::Png);
+    const std::string jpeg =
+        WriteImage("grain.jpg", image::Bitmap(8, 8, 0xFF203040), image::ImageFormat::Jpeg);
+
+    CZDBMatImportHelper helper(0, kMissingFolderMessage);
+    host.profile.clear();
+    std::string reference;
+    // Without a textures root, and without leave to make one, nothing is stored; the user is
+    // told once.
+    EXPECT_FALSE(helper.ImportTexture(*db, opaque, false, reference));
+    EXPECT_FALSE(helper.ImportTexture(*db, opaque, false, reference));
+    EXPECT_EQ(host.errors.size(), 1u);
+
+    helper.SetMayCreateTexturesRoot(true);
+    std::string first, again;
+    ASSERT_TRUE(helper.ImportTexture(*db, opaque, false, first));
+    ASSERT_TRUE(helper.ImportTexture(*db, opaque, false, again));
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM tObj"), 1);
+    HierObjInfoItem info;
+    ASSERT_TRUE(ParseObjectReference(first, info));
+    ASSERT_TRUE(db->GetItemInfoNoPreview(info.Id(), info));
+    EXPECT_EQ(info.Name, "wood.png");
+    EXPECT_EQ(image::SniffFormat(Chunk(first)), image::ImageFormat::Jpeg);
+
+    std::string holedRef, jpegRef;
+    ASSERT_TRUE(helper.ImportTexture(*db, alpha, false, holedRef));
+    EXPECT_EQ(image::SniffFormat(Chunk(holedRef)), image::ImageFormat::Png);
+    ASSERT_TRUE(helper.ImportTexture(*db, jpeg, false, jpegRef));
+    EXPECT_EQ(Chunk(jpegRef), *base::ReadFileBytes(jpeg));
+
+    // References and unreadable files are not imported.
+    EXPECT_FALSE(helper.ImportTexture(*db, first, false, reference));
+    EXPECT_FALSE(
+        helper.ImportTexture(*db, (host.folder() / "gone.png").string(), false, reference));
+
+    // A remembered texture that was deleted since is imported again.
+    ASSERT_TRUE(db->DeleteObject(info.Id()));
+    std::string fresh;
+    ASSERT_TRUE(helper.ImportTexture(*db, opaque, false, fresh));
+    EXPECT_NE(fresh, first);
+    EXPECT_EQ(image::SniffFormat(Chunk(fresh)), image::ImageFormat::Jpeg);
+
+    // A texture whose row cannot be written leaves no object behind.
+    const std::int64_t objects = Count("SELECT COUNT(*) FROM tObj");
+    {
+        sql::ScopedStatementFault fault([](std::string_view statement) {
+            return statement.find("INSERT INTO tTempImpTrans") != std::string_view::npos;
+        });
+        EXPECT_FALSE(helper.StoreTexture(*db, holed, "other.png", true, reference));
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM tObj"), objects);
+}
+
+TEST_F(MaterialImportTest, IdenticalMaterialsAreStoredOnce) {
+    CZDBMatImportHelper helper(0, 0);
+    MaterialDesc oak;
+    InitMaterialDesc(oak);
+    oak.colours.diffuse = {0.5f, 0.4f, 0.2f, 1.0f};
+    MaterialDesc ash = oak;
+    ash.colours.diffuse.r = 0.6f;
+    std::string a, b, c;
+    ASSERT_TRUE(helper.StoreMaterialData(*db, WriteMaterialDescBlob(oak), a, "oak", nullptr));
+    ASSERT_TRUE(helper.StoreMaterialData(*db, WriteMaterialDescBlob(ash), b, "ash", nullptr));
+    ASSERT_TRUE(helper.StoreMaterialData(*db, WriteMaterialDescBlob(oak), c, "oak 2", nullptr));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, c);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM tObj"), 2);
+    // Filed in "impMat" below the imported materials root.
+    base::zoruVector<RootInfoItem> roots;
+    ASSERT_TRUE(db->GetRoots(roots));
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0].Type, 29u);
+    base::zoruVector<HierObjInfoItem> folders;
+    ASSERT_TRUE(db->GetNodeChildren({5, roots[0].ID, kFolderKind}, folders, true));
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].Name, "impMat");
+}
+
+class ModelImportTest : public EngineTest {};
+
+TEST_F(ModelImportTest, ModelMaterialsAndTexturesMoveIntoTheDatabase) {
+    TestHost host;
+    ManagerRef manager(host);
+    manager->SetLanguage(0x0409);
+    const auto path = host.folder() / "Mine.mdb";
+    const std::string name = "Mine";
+    ASSERT_TRUE(manager->CreateEmptyDatabase(path, 5, &name, nullptr));
+    CZDBManager::DBDescription description;
+    ASSERT_TRUE(manager->AddDatabaseFile(path, CZDBManager::kUserWriteDatabase, true, description));
+    auto db = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(5, false));
+
+    const std::string file = "/usr/share/assimp/models/3DS/cube_with_diffuse_texture.3DS";
+    Model_* model = nullptr;
+    ASSERT_EQ(ZVLoadModel(file.c_str(), &model), base::kOk);
+    CZDBMatImportHelper helper(0, 0);
+    helper.SetMayCreateTexturesRoot(true);
+    std::vector<std::string> first, second;
+    EXPECT_TRUE(helper.ImportMaterial(*db, model, "Chair", first));
+    EXPECT_TRUE(helper.ImportMaterial(*db, model, "Chair", second));
+    ZVReleaseModel(&model);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+
+    HierObjInfoItem info;
+    ASSERT_TRUE(ParseObjectReference(first[0], info));
+    ASSERT_TRUE(db->GetItemInfo(info.Id(), info));
+    EXPECT_EQ(info.Name, "Chair [0]");
+    EXPECT_TRUE(info.Picture);  // made from its texture
+    std::vector<std::uint8_t> chunk;
+    ASSERT_TRUE(db->ReadChunk(info.Id(), 1, chunk));
+    const auto material = ReadMaterialDescBlob(chunk);
+    ASSERT_TRUE(material && material->baseTextureName);
+    HierObjInfoItem texture;
+    EXPECT_TRUE(ParseObjectReference(*material->baseTextureName, texture));
+    EXPECT_TRUE(db->HasChunk(texture.Id(), 1));
+}
+
+}  // namespace
+}  // namespace database
