@@ -17,6 +17,7 @@
 #include "engine/filter_plugin.h"
 #include "engine/loaders/loader.h"
 #include "engine/render/render_api.h"
+#include "engine/render/scene_pick.h"
 #include "engine/resources/background_blob.h"
 #include "engine/resources/material_desc.h"
 #include "engine/resources/texture_sources.h"
@@ -28,6 +29,7 @@
 
 class BackBuffer_;
 class Background_;
+class CellGraph_;
 class DeviceWindow;
 class Material_;
 class Model_;
@@ -253,6 +255,22 @@ base::HResult ZVCreateBackgroundHeader(const BackgroundSettings* settings, std::
                                        std::uint32_t* size);
 base::HResult ZVFillSettingsBlock(const std::uint8_t* record, std::uint32_t size,
                                   BackgroundSettings* settings);
+
+// --- Picking through a view ------------------------------------------------------------------
+
+// The object that the ray through `point` (normalised: x and y from -1 to +1, y growing
+// downwards) meets first, or last with `farthest`; with cells, only objects the view sees
+// through them. kInvalidArg without a view, result or point. The result's material carries a
+// reference for the caller.
+base::HResult ZVPickObjects(bool farthest, View_* view, std::uint32_t reserved,
+                            std::uint32_t pickOption, CellGraph_* cells, std::uint32_t objectCount,
+                            Object_* const* objects, const math::Vec3* point,
+                            std::uint32_t pickFlags, PickResult* result);
+// As ZVPickObjects for the nearest hit at a point in screen coordinates of the context's window.
+base::HResult ZVPickAtWindowPoint(const PickViewContext* context, std::uint32_t objectCount,
+                                  Object_* const* objects, std::int32_t screenX,
+                                  std::int32_t screenY, std::uint32_t pickFlags,
+                                  PickResult* result);
 
 // --- Backgrounds -------------------------------------------------------------------------------
 

@@ -148,7 +148,9 @@ void DrawBackground(const Background_& background, View_* view, BackgroundPass& 
     const math::Plane* savedPlane = pass.mirrorPlane;
     if (pass.device != nullptr) {
         gfx::Device& device = *pass.device;
-        if (ClearsToColour(background.kind()) || pass.maskObjectsPresent) {
+        if (pass.depthOnlyClear) {
+            device.Clear({}, gfx::clear::kDepth, 0, 1.0f, 0);
+        } else if (ClearsToColour(background.kind()) || pass.maskObjectsPresent) {
             if (pass.stencilLimitedClear) {
                 StencilFill(device, background.packedColour(), pass.secondLevel);
             } else {

@@ -28,6 +28,7 @@ struct BackgroundPass {
     const math::Plane* mirrorPlane = nullptr;  // the plane of a reflected pass
     bool stencilLimitedClear = false;          // clear only outside earlier mirror content
     bool secondLevel = false;                  // the stencil level of that clear is 2
+    bool depthOnlyClear = false;               // keep the colour an earlier pass drew
     bool maskObjectsPresent = false;           // every kind then clears to its colour
     // Draws an object of the pass (the frame renderer's object draw).
     std::function<void(Object_&)> drawObject;

@@ -65,6 +65,7 @@ struct ZVRenderParams {
     std::uint32_t lightCount = 0;                        // out: device lights set by the pass
     std::uint32_t extraClipPlaneCount = 0;               // 0 with a non-null array means 1
     std::uint8_t noPresent = 0;
+    std::uint32_t* mirrorGroupCount = nullptr;  // set: the frame only counts its mirror groups
 
     // What the model draw reads.
     gfx::Color lineColour = 0xFF000000;  // outline lines
