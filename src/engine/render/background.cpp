@@ -337,7 +337,10 @@ void Background_::BuildGradientTexture() {
                             t * near.b + (1 - t) * far.b, 1.0f);
         }
     }
-    if (CreateTextureFromPixels(texels.data(), nullptr, kGradientWidth, 2, nullptr, &gradient_,
+    // One level: a smaller level would mix the sky row into the ground row.
+    TextureLoadParams params;
+    params.mipLevels = 1;
+    if (CreateTextureFromPixels(texels.data(), nullptr, kGradientWidth, 2, &params, &gradient_,
                                 nullptr) < 0) {
         gradient_ = nullptr;
     }

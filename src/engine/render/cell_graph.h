@@ -14,7 +14,7 @@ class Object_;
 class View_;
 
 namespace portal_marker {
-inline constexpr std::uint8_t kOneWay = 0;  // passable only out of the connection's first cell
+inline constexpr std::uint8_t kOneWay = 0;  // out of the first cell only from its negative side
 inline constexpr std::uint8_t kClosed = 1;
 inline constexpr std::uint8_t kOpen = 2;
 }  // namespace portal_marker

@@ -201,12 +201,13 @@ void DrawFlare(const LightDesc& light, gfx::Device& device, View_* view,
     const bool directional = light.light.type == gfx::LightType::Directional;
     math::Vec3 forward = desc.target - desc.eye;
     math::Vec3 toLight = directional ? -placed->direction : placed->position - desc.target;
-    const float width = desc.window[1] - desc.window[0];
-    if (width == 0) {
+    const float depth = math::Dot(forward, forward);
+    if (depth == 0) {
         return;
     }
-    // The flare line runs through the middle of the view, from the light's side to the other.
-    const math::Vec3 step = math::Cross(forward, math::Cross(toLight, forward)) * (1.0f / width);
+    // The flare line runs through the middle of the view: position 1 is the light's offset from
+    // the line of sight at the target, -1 the same offset to the other side.
+    const math::Vec3 step = math::Cross(forward, math::Cross(toLight, forward)) * (1.0f / depth);
     forward = math::Normalize(forward);
     toLight = math::Normalize(toLight);
 
@@ -229,6 +230,7 @@ void DrawFlare(const LightDesc& light, gfx::Device& device, View_* view,
         }
     }
     const float alphaScale = light.flareIntensity * fade;
+
     for (const FlareEntry& entry : table) {
         Texture_* image = LoadedImage(root->flareImages, entry.image);
         if (image == nullptr) {
