@@ -413,4 +413,71 @@ TEST_F(SceneRender, AnAttachedModelIsLaidIntoEveryTileOfTheSurface) {
     ZVReleaseMaterial(&yellow);
 }
 
+TEST_F(SceneRender, ASceneCanBeRenderedIntoANewTexture) {
+    Material_* red = Colour(1, 0, 0);
+    Object_* box = Box(red, {0, 0, 0}, 2);
+    LookFrom({0, 0, 10});
+    params.headlight = 1;
+    Texture_* texture = nullptr;
+    params.outTexture = &texture;
+    Render({box});
+    params.outTexture = nullptr;
+    EXPECT_EQ(window.presents, 0);
+    ASSERT_NE(texture, nullptr);
+    std::uint32_t width = 0, height = 0;
+    ASSERT_EQ(texture->GetImageSize(&width, &height), base::kOk);
+    EXPECT_EQ(width, static_cast<std::uint32_t>(kWidth));
+    EXPECT_EQ(height, static_cast<std::uint32_t>(kHeight));
+    gfx::LockedRect locked;
+    ASSERT_EQ(texture->mainTexture()->LockRect(0, &locked), base::kOk);
+    const auto pixel = [&](int x, int y) {
+        const auto* row = static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch;
+        return Rgb{row[4 * x + 2], row[4 * x + 1], row[4 * x]};
+    };
+    EXPECT_TRUE(Reddish(pixel(kWidth / 2, kHeight / 2))) << pixel(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(pixel(1, 1), kBackground);
+    texture->mainTexture()->UnlockRect(0);
+    ReleaseTexture(texture);
+    // The window is untouched and draws again as usual.
+    EXPECT_EQ(PixelAt(Render({box}), kWidth / 2, kHeight / 2).g, 0);
+    EXPECT_EQ(window.presents, 1);
+    ZVReleaseObject(&box);
+    ZVReleaseMaterial(&red);
+}
+
+TEST_F(SceneRender, LayerPiecesCoverTheirPixelRectanglesBehindAndInFront) {
+    Material_* yellow = Colour(1, 1, 0);
+    Material_* red = Colour(1, 0, 0);
+    Material_* blue = Colour(0, 0, 1);
+    Object_* box = Box(blue, {0, 0, 0}, 3);
+    // Behind: the left half; in front: a square over the middle of the box.
+    const BackgroundLayerEntry back[] = {{yellow, 0, kWidth / 2.0f, 0, kHeight}};
+    const BackgroundLayerEntry front[] = {{red, 40, 56, 24, 40}};
+    BackgroundSettings settings;
+    settings.kind = background_kind::kColour;
+    settings.colour1 = {0, 0, 0, 1};
+    settings.firstLayerCount = 1;
+    settings.firstLayers = back;
+    settings.secondLayerCount = 1;
+    settings.secondLayers = front;
+    Background_* background = nullptr;
+    ASSERT_EQ(ZVCreateBackground(&settings, &background), base::kOk);
+    LookFrom({0, 0, 10});
+    params.headlight = 1;
+    params.background = background;
+    const image::Bitmap shown = Render({box});
+    DumpPicture(shown, "layers");
+    EXPECT_TRUE(IsNear(PixelAt(shown, 2, 2), {255, 255, 0}, 3));                   // back, left
+    EXPECT_TRUE(IsNear(PixelAt(shown, kWidth - 3, 2), {0, 0, 0}, 3));              // colour
+    EXPECT_TRUE(IsNear(PixelAt(shown, kWidth / 2, kHeight / 2), {255, 0, 0}, 3));  // front
+    const Rgb boxLeft = PixelAt(shown, kWidth / 2 - 12, kHeight / 2);
+    EXPECT_GT(boxLeft.b, 100) << boxLeft;  // the box hides the back layer
+    params.background = nullptr;
+    ZVReleaseBackground(&background);
+    ZVReleaseObject(&box);
+    for (Material_* m : {yellow, red, blue}) {
+        ZVReleaseMaterial(&m);
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 class BackBuffer_;
 class Background_;
 class CellGraph_;
+class Texture_;
 class Object_;
 class View_;
 
@@ -66,6 +67,7 @@ struct ZVRenderParams {
     std::uint32_t extraClipPlaneCount = 0;               // 0 with a non-null array means 1
     std::uint8_t noPresent = 0;
     std::uint32_t* mirrorGroupCount = nullptr;  // set: the frame only counts its mirror groups
+    Texture_** outTexture = nullptr;  // set: the frame is drawn into a new texture instead
 
     // What the model draw reads.
     gfx::Color lineColour = 0xFF000000;  // outline lines

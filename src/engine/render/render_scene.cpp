@@ -12,7 +12,9 @@
 #include "engine/render/scene_utilities.h"
 #include "engine/render/view.h"
 #include "engine/resources/material.h"
+#include "engine/resources/texture.h"
 #include "engine/zv_api.h"
+#include "platform/gfx/device.h"
 #include "platform/math/matrix.h"
 #include "platform/math/plane.h"
 
@@ -131,6 +133,45 @@ base::HResult RenderMirroredFrame(ZVRenderParams& params, ScenePassArguments arg
     return RenderScenePass(params, arguments);
 }
 
+// The scene drawn into a new texture of the back buffer's one part instead of onto the screen.
+base::HResult RenderToTexture(ZVRenderParams& params, std::uint32_t objectCount,
+                              Object_* const* objects, std::uint32_t lightCount,
+                              Light_* const* lights) {
+    Texture_** out = params.outTexture;
+    *out = nullptr;
+    if (params.backBuffer->parts.size() != 1 || params.backBuffer->parts[0]->device == nullptr) {
+        return base::kFail;
+    }
+    BackBufferPart_& part = *params.backBuffer->parts[0];
+    gfx::Device& device = *part.device->device;
+    const auto width = static_cast<std::uint32_t>(part.tile.width());
+    const auto height = static_cast<std::uint32_t>(part.tile.height());
+    std::shared_ptr<gfx::Texture> texture;
+    if (width == 0 || height == 0 ||
+        device.CreateTexture(width, height, 1, gfx::usage::kRenderTarget, gfx::Format::A8R8G8B8,
+                             gfx::Pool::Default, &texture) < 0) {
+        return base::kFail;
+    }
+    const std::shared_ptr<gfx::Surface> savedTarget = device.GetRenderTarget();
+    const std::shared_ptr<gfx::Surface> savedDepth = device.GetDepthStencilSurface();
+    device.SetRenderTarget(texture->GetSurfaceLevel(0));
+
+    const std::uint8_t savedNoPresent = params.noPresent;
+    const PixelCallback savedCallback = params.pixelCallback;
+    params.noPresent = 1;
+    params.pixelCallback = nullptr;
+    params.outTexture = nullptr;
+    const base::HResult result = ZVRenderScene(&params, objectCount, objects, lightCount, lights);
+    params.noPresent = savedNoPresent;
+    params.pixelCallback = savedCallback;
+    params.outTexture = out;
+
+    device.SetRenderTarget(savedTarget);
+    device.SetDepthStencilSurface(savedDepth);
+    *out = new Texture_(nullptr, texture, TextureImageInfo{width, height});
+    return result;
+}
+
 }  // namespace
 
 base::HResult ZVRenderScene(ZVRenderParams* params, std::uint32_t objectCount,
@@ -142,6 +183,9 @@ base::HResult ZVRenderScene(ZVRenderParams* params, std::uint32_t objectCount,
     if (params == nullptr || params->backBuffer == nullptr ||
         (objectCount != 0 && objects == nullptr) || (lightCount != 0 && lights == nullptr)) {
         return base::kInvalidArg;
+    }
+    if (params->outTexture != nullptr) {
+        return RenderToTexture(*params, objectCount, objects, lightCount, lights);
     }
     ScenePassArguments arguments;
     arguments.objects = {objects, objectCount};
