@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
 # Installs missing packages, builds the release preset and starts the program.
-#   ./run.sh [FILE]
+#   ./run.sh [FILE]      e.g. ./run.sh samples/courtyard.3ds
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 ./scripts/install-packages.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
-if [ -x build/release/zenor ]; then
-    exec build/release/zenor "$@"
-fi
-echo "Built. The application itself is not part of this build yet."
+cmake --build --preset release --target zenor
+exec build/release/zenor "$@"

@@ -1,0 +1,147 @@
+// Drawing a frame of the player control: the shown objects, the objects the host adds for the
+// frame, and the lights (the navigation's rig when the scene brings none).
+
+#include <QPainter>
+
+#include "converter/player/player_control.h"
+#include "engine/zv_api.h"
+#include "engine_client/box.h"
+#include "platform/image/qimage_bridge.h"
+
+namespace converter {
+
+namespace {
+
+Light_* MakeRigLight(const zoruvis::RigLight& rig) {
+    LightDesc desc;
+    ZVInitLightDesc(&desc);
+    desc.light.type = rig.positional ? gfx::LightType::Point : gfx::LightType::Directional;
+    desc.light.diffuse = {rig.colour.x, rig.colour.y, rig.colour.z, rig.colour.w};
+    desc.light.specular = desc.light.diffuse;
+    desc.light.ambient = {0.25f, 0.25f, 0.25f, 1.0f};
+    desc.light.position = {rig.position.x, rig.position.y, rig.position.z};
+    desc.light.direction = {rig.direction.x, rig.direction.y, rig.direction.z};
+    desc.light.range = 1e6f;
+    desc.light.attenuation0 = 1.0f;
+    Light_* light = nullptr;
+    return ZVCreateLight(&desc, &light) == base::kOk ? light : nullptr;
+}
+
+}  // namespace
+
+std::vector<Light_*> CPlayerControl::FrameLights() {
+    if (!lights_.empty()) {
+        return lights_;
+    }
+    if (rigLights_.empty()) {
+        zoruvis::Box3 box;
+        for (const auto& object : objects_) {
+            math::Vec3 low, high;
+            if (ZVGetObjectBoundingBox(object.Get(), &low, &high) == base::kOk) {
+                zoruvis::MergeBox(box, {low, high});
+            }
+        }
+        for (const zoruvis::RigLight& rig : zoruvis::FrameLightRig(box, false)) {
+            if (Light_* light = MakeRigLight(rig)) {
+                rigLights_.push_back(light);
+            }
+        }
+    }
+    return rigLights_;
+}
+
+void CPlayerControl::DropRigLights() {
+    for (Light_*& light : rigLights_) {
+        ZVReleaseLight(&light);
+    }
+    rigLights_.clear();
+}
+
+bool CPlayerControl::DrawScene(BackBuffer_* backBuffer, ui::Size viewport) {
+    if (!attached_ || !view_.IsValid() || backBuffer == nullptr) {
+        return false;
+    }
+    UpdateViewAspect(viewport);
+    std::vector<Object_*> sceneObjects;
+    std::vector<Object_*> overlayObjects;
+    const RenderContext context{view_.Get(), viewport};
+    if (renderSink_ != nullptr) {
+        renderSink_->CollectFrameObjects(context, sceneObjects, overlayObjects);
+    }
+    // The frame's own objects stay pickable until the next frame.
+    frameObjects_.clear();
+    for (Object_* object : sceneObjects) {
+        frameObjects_.emplace_back(object);
+    }
+    std::vector<Object_*> drawn = DrawnObjects();
+    drawn.insert(drawn.end(), overlayObjects.begin(), overlayObjects.end());
+    const std::vector<Light_*> lights = FrameLights();
+
+    ZVRenderParams params;
+    params.backBuffer = backBuffer;
+    params.view = view_.Get();
+    params.intensity = &brightness_;
+    params.shadows = settings_.shadowsOn != 0 ? 1 : 0;
+    if (settings_.reflectionsOn != 0) {
+        params.mode |= render_mode::kMirrors;
+    }
+    params.headlight = 1;
+    const base::HResult result =
+        ZVRenderScene(&params, static_cast<std::uint32_t>(drawn.size()), drawn.data(),
+                      static_cast<std::uint32_t>(lights.size()), lights.data());
+    if (renderSink_ != nullptr) {
+        renderSink_->OnFrameDone();
+    }
+    return result == base::kOk;
+}
+
+bool CPlayerControl::RenderFrame() {
+    if (!Exists()) {
+        return false;
+    }
+    if (!backBuffer_.IsValid() && backBuffer_.Create(this, 0) != base::kOk) {
+        return false;
+    }
+    return DrawScene(backBuffer_.Get(), ViewportSize());
+}
+
+namespace {
+
+// A window of an exact size that keeps what is presented to it.
+class OffscreenWindow : public DeviceWindow {
+  public:
+    explicit OffscreenWindow(ui::Size size) : size_(size) {}
+    bool ClientRectOnScreen(gfx::Rect* rect) const override {
+        *rect = {0, 0, size_.width, size_.height};
+        return true;
+    }
+    void ShowPixels(const gfx::Rect&, const image::Bitmap& pixels) override { pixels_ = pixels; }
+    const image::Bitmap& pixels() const { return pixels_; }
+
+  private:
+    ui::Size size_;
+    image::Bitmap pixels_;
+};
+
+}  // namespace
+
+QImage CPlayerControl::RenderToImage(ui::Size size) {
+    if (size.IsEmpty()) {
+        return {};
+    }
+    OffscreenWindow window(size);
+    zoruvis::zvhBackBufferWrapper backBuffer;
+    if (backBuffer.Create(&window, 0) != base::kOk) {
+        return {};
+    }
+    // The camera keeps its shape for the window; the picture gets the width of the same view.
+    const ui::Size shown = ViewportSize();
+    const bool drawn = DrawScene(backBuffer.Get(), size);
+    UpdateViewAspect(shown);
+    if (!drawn || window.pixels().empty()) {
+        return {};
+    }
+    return image::ToQImage(window.pixels());
+}
+
+}  // namespace converter
