@@ -332,10 +332,24 @@ base::HResult ZVCreateModelFromSource(Object_* const* objects, std::uint32_t cou
                                       std::uint32_t vertexLimit, std::uint32_t faceLimit,
                                       Model_** model, std::uint8_t mergeParts);
 
+// The model's geometry as a geometry block (geometry_block.h) in a new engine block, freed with
+// ZVFreeBlob. Bit widths of 0 select 12, 10 and 10; with `detectUntextured` parts whose material
+// has no base texture store no texture coordinates. kFail for a model without geometry.
+base::HResult ZVSaveModelGeometry(Model_* model, std::uint32_t positionBits,
+                                  std::uint32_t blendWeightBits, std::uint32_t textureBits,
+                                  std::uint8_t detectUntextured, float creaseAngle,
+                                  std::uint8_t** block, std::uint32_t* size);
+// A model from a geometry block; `modelFlags` bit 0 keeps the computed normals unsmoothed.
+// kInvalidArg for a null block, a zero size or a null output; the decoder's result otherwise.
+base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t size,
+                                    std::uint8_t modelFlags, std::uint32_t reserved,
+                                    Model_** model);
+
 // --- Object files ----------------------------------------------------------------------------
 
 // Loads an object file through the loader registry; the format is recognised by content (X
-// data, 3DS chunk files). kFail when no format matches, -2 for a 3DS file without `allow3ds`.
+// data, 3DS chunk files, SP3D files, ZCO and LMO blobs, compressed compact bodies, raw mesh
+// containers). kFail when no format matches, -2 for a 3DS file without `allow3ds`.
 // The output is nulled first and holds one reference on success.
 base::HResult ZVLoadModelEx2(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
                              std::uint8_t modelFlags, Model_** model);

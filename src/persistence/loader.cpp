@@ -224,13 +224,31 @@ bool CzoLoader::LoadIdMaps(bool skipMaps) {
             {&styles_.hatches, chunk_id::kHatches},
             {&styles_.fonts, chunk_id::kFonts},
             {&styles_.lineNFills, chunk_id::kLineNFills},
+            {&textures_, chunk_id::kTextures},
+            {&materials_, chunk_id::kMaterials},
             {&styles_.polys, chunk_id::kPolygons},
+            {&modelRefsEx_, chunk_id::kModelLoadRefsEx},
+            {&modelRefs_, chunk_id::kModelLoadRefs},
         };
         for (const auto& [map, chunkId] : maps) {
             map->LoadIdMapFromChunk(*this, chunkId);
         }
     }
     loadSucceeded_ = true;
+    return true;
+}
+
+bool CzoLoader::GetMaterial(std::uint32_t materialId, Material_*& out) {
+    out = materialId == 0 ? nullptr : materials_.GetMaterial(materialId);
+    return out != nullptr;
+}
+
+bool CzoLoader::GetMaterialWrapper(std::uint16_t id, zoruvis::zvhMaterialWrapper& out) {
+    Material_* material = nullptr;
+    if (!GetMaterial(id, material)) {
+        return false;
+    }
+    out = materials_.GetMaterialWrapper(id);
     return true;
 }
 

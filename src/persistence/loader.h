@@ -18,6 +18,8 @@
 
 #include "persistence/blob_map.h"
 #include "persistence/loader_interface.h"
+#include "persistence/material_map.h"
+#include "persistence/model_load_refs.h"
 #include "persistence/storage.h"
 #include "persistence/style_maps.h"
 #include "platform/base/guid.h"
@@ -105,6 +107,20 @@ class CzoLoader : public CzoLoaderDirectory {
     bool GetLineNFillCopy(std::uint16_t id, zopLineNFill& out) const override;
     const zopPoly& GetPoly(std::uint16_t id) const override { return styles_.polys.Get(id); }
 
+    bool GetMaterial(std::uint32_t materialId, Material_*& out) override;
+    bool GetMaterialWrapper(std::uint16_t id, zoruvis::zvhMaterialWrapper& out) override;
+    const zoruvis::zvhTextureWrapper& GetTexture(std::uint16_t id) const override {
+        return textures_.GetTexture(id);
+    }
+    const zoruvis::ModelLoadRef& GetModelLoadRef(std::uint16_t id) const override {
+        return modelRefs_.Get(id);
+    }
+    const zoruvis::ModelLoadRefEx& GetModelLoadRefEx(std::uint16_t id) const override {
+        return modelRefsEx_.Get(id);
+    }
+    // The material map, which also lets models being loaded reuse its materials.
+    CZVHCMaterialID& materials() { return materials_; }
+
     bool LoadIdMaps(bool skipMaps) override;
     bool Load() override { return LoadIdMaps(false); }
     const std::string& GetName() const override { return name_; }
@@ -119,6 +135,10 @@ class CzoLoader : public CzoLoaderDirectory {
     std::string name_;
     StyleIdMaps styles_;
     CBlobID blobs_;
+    CZVHCMaterialID materials_;
+    CZVHCTextureID textures_;
+    CModelLoadRefExID modelRefsEx_;
+    CModelLoadRefID modelRefs_;
 };
 
 // Reads a container from a file, which is read whole at construction; the loader then loads

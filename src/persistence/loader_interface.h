@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "persistence/container_format.h"
+#include "persistence/engine_handles_fwd.h"
 #include "persistence/style_records.h"
 
 namespace persistence {
@@ -36,6 +37,9 @@ class CZORULoaderInterface {
 
     // False when the id has no text.
     virtual bool GetStringCopy(std::uint32_t stringId, std::string& out) = 0;
+    // The engine material of an id; id 0 gives null and false, an unknown id the default
+    // material. True when the handle is set.
+    virtual bool GetMaterial(std::uint32_t materialId, Material_*& out) = 0;
     // Copies the text of the id out, then offers it to the resolvers in attach order; true
     // when one of them resolved it.
     virtual bool ResolveString(std::uint32_t stringId, std::string& out, std::uint32_t a,
@@ -86,6 +90,13 @@ class IzoLoader : public CZORULoaderInterface {
     // False for an id past the loaded records.
     virtual bool GetLineNFillCopy(std::uint16_t id, zopLineNFill& out) const = 0;
     virtual const zopPoly& GetPoly(std::uint16_t id) const = 0;
+
+    // False for id 0 and for an id whose material did not load; else `out` holds it.
+    virtual bool GetMaterialWrapper(std::uint16_t id, zoruvis::zvhMaterialWrapper& out) = 0;
+    // The texture of a 0-based id; an empty wrapper for an unknown id.
+    virtual const zoruvis::zvhTextureWrapper& GetTexture(std::uint16_t id) const = 0;
+    virtual const zoruvis::ModelLoadRef& GetModelLoadRef(std::uint16_t id) const = 0;
+    virtual const zoruvis::ModelLoadRefEx& GetModelLoadRefEx(std::uint16_t id) const = 0;
 
     // Reads the header, the directory, the string table and the id maps once; later calls
     // answer what the first found. With `skipMaps` only the strings and blobs are loaded.

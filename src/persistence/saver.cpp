@@ -127,6 +127,17 @@ bool CzoSaverDirectory::WriteChunks() {
     return true;
 }
 
+std::uint32_t CzoSaver::GetTextureNameID(std::string_view name) {
+    const std::string text(name);
+    textures_.GetTextureID(zoruvis::zvhTextureWrapper(text.c_str(), nullptr));
+    return GetStringID(name);
+}
+
+std::uint32_t CzoSaver::GetModelLoadRefNameID(std::string_view name) {
+    modelRefs_.GetID(zoruvis::ModelLoadRef(name, 1, 1, nullptr));
+    return GetStringID(name);
+}
+
 std::uint32_t CzoSaver::AddBlobReference(std::string_view name, bool* pending) {
     blobReferences_.AddReference(std::string(name));
     if (pending != nullptr) {
@@ -168,10 +179,18 @@ std::uint32_t CzoSaver::GetDrawingElementID(IzoSaver& into, const IzoDrawingElem
 // before those maps, so that the ids they hand out while they are written are still stored.
 bool CzoSaver::SaveIdMaps() {
     const std::pair<CObjToIDBase*, std::uint32_t> maps[] = {
-        {&styles_.polys, chunk_id::kPolygons}, {&styles_.lineNFills, chunk_id::kLineNFills},
-        {&styles_.fonts, chunk_id::kFonts},    {&styles_.hatches, chunk_id::kHatches},
-        {&styles_.fills, chunk_id::kFills},    {&styles_.lines, chunk_id::kLines},
-        {&styles_.snaps, chunk_id::kSnaps},    {&styles_.partLists, chunk_id::kPartLists},
+        {&modelRefs_, chunk_id::kModelLoadRefs},
+        {&modelRefsEx_, chunk_id::kModelLoadRefsEx},
+        {&styles_.polys, chunk_id::kPolygons},
+        {&materials_, chunk_id::kMaterials},
+        {&textures_, chunk_id::kTextures},
+        {&styles_.lineNFills, chunk_id::kLineNFills},
+        {&styles_.fonts, chunk_id::kFonts},
+        {&styles_.hatches, chunk_id::kHatches},
+        {&styles_.fills, chunk_id::kFills},
+        {&styles_.lines, chunk_id::kLines},
+        {&styles_.snaps, chunk_id::kSnaps},
+        {&styles_.partLists, chunk_id::kPartLists},
         {&blobs_, chunk_id::kBlobs},
     };
     for (const auto& [map, chunkId] : maps) {

@@ -16,6 +16,8 @@
 
 #include "persistence/blob_map.h"
 #include "persistence/chunk_saver.h"
+#include "persistence/material_map.h"
+#include "persistence/model_load_refs.h"
 #include "persistence/saver_interface.h"
 #include "persistence/storage.h"
 #include "persistence/string_table.h"
@@ -66,6 +68,13 @@ class CzoSaver : public CzoSaverDirectory {
         : CzoSaverDirectory(storage, option), type_(type), creator_(creator) {}
 
     std::uint32_t AddString(std::string_view text) override { return GetStringID(text); }
+    std::uint16_t AddMaterial(Material_* material) override {
+        return GetMaterialID(zoruvis::zvhMaterialWrapper(material));
+    }
+    std::uint32_t AddModelLoadRefName(std::string_view name) override {
+        return GetModelLoadRefNameID(name);
+    }
+    std::uint32_t AddTextureName(std::string_view name) override { return GetTextureNameID(name); }
     std::uint32_t AddStringEx(std::string_view text, std::uint32_t) override {
         return GetStringID(text);
     }
@@ -94,6 +103,21 @@ class CzoSaver : public CzoSaverDirectory {
     }
     std::uint16_t GetPolyID(const zopPoly& poly) override { return styles_.polys.GetID(poly); }
 
+    std::uint16_t GetMaterialID(const zoruvis::zvhMaterialWrapper& material) override {
+        return materials_.GetMaterialID(material);
+    }
+    std::uint16_t GetTextureID(const zoruvis::zvhTextureWrapper& texture) override {
+        return textures_.GetTextureID(texture);
+    }
+    std::uint32_t GetTextureNameID(std::string_view name) override;
+    std::uint16_t GetModelLoadRefID(const zoruvis::ModelLoadRef& reference) override {
+        return modelRefs_.GetID(reference);
+    }
+    std::uint16_t GetModelLoadRefExID(const zoruvis::ModelLoadRefEx& reference) override {
+        return modelRefsEx_.GetID(reference);
+    }
+    std::uint32_t GetModelLoadRefNameID(std::string_view name) override;
+
     std::uint32_t GetDrawingElementID(IzoSaver& into, const IzoDrawingElement* element) override;
 
     bool WriteFile(bool close) override;
@@ -113,6 +137,10 @@ class CzoSaver : public CzoSaverDirectory {
     StyleIdMaps styles_;
     CBlobID blobs_;
     CBlobRefID blobReferences_;
+    CZVHCMaterialID materials_;
+    CZVHCTextureID textures_;
+    CModelLoadRefExID modelRefsEx_;
+    CModelLoadRefID modelRefs_;
     bool written_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "persistence/engine_handles_fwd.h"
 #include "persistence/style_records.h"
 
 namespace persistence {
@@ -45,6 +46,12 @@ class CZORUSaverInterface {
 
     // The string id of a text; never 0 (a missing text is stored as kNoStringId).
     virtual std::uint32_t AddString(std::string_view text) = 0;
+    // The id of an engine material (1, 2, 3 ... in first-use order); 0 for null.
+    virtual std::uint16_t AddMaterial(Material_* material) = 0;
+    // The string id of an object file name, also entered as a model reference.
+    virtual std::uint32_t AddModelLoadRefName(std::string_view name) = 0;
+    // The string id of a texture name, also entered in the texture map.
+    virtual std::uint32_t AddTextureName(std::string_view name) = 0;
     virtual std::uint32_t AddStringEx(std::string_view text, std::uint32_t ignored) = 0;
     // Enters a named blob reference and returns the string id of the name. `pending`, when
     // given, tells whether an attached client still has work (always false with the option
@@ -87,6 +94,15 @@ class IzoSaver : public CZORUSaverInterface {
     virtual std::uint16_t GetFontID(const zopFont& font) = 0;
     virtual std::uint16_t GetLineNFillID(const zopLineNFill& lineNFill) = 0;
     virtual std::uint16_t GetPolyID(const zopPoly& poly) = 0;
+
+    // Engine objects: materials count from 1 (0 for an empty wrapper), textures and model
+    // references from 0; equal ones share one id.
+    virtual std::uint16_t GetMaterialID(const zoruvis::zvhMaterialWrapper& material) = 0;
+    virtual std::uint16_t GetTextureID(const zoruvis::zvhTextureWrapper& texture) = 0;
+    virtual std::uint32_t GetTextureNameID(std::string_view name) = 0;
+    virtual std::uint16_t GetModelLoadRefID(const zoruvis::ModelLoadRef& reference) = 0;
+    virtual std::uint16_t GetModelLoadRefExID(const zoruvis::ModelLoadRefEx& reference) = 0;
+    virtual std::uint32_t GetModelLoadRefNameID(std::string_view name) = 0;
 
     // The blob id of a drawing element's snapshot, stored through `into` the first time the
     // element is asked for; 0 for null and for an element that cannot be stored.

@@ -40,11 +40,7 @@ TEST_F(EngineTest, TheEngineLoadsTexturedMaterialsByReference) {
     TestHost host;
     ManagerRef manager(host);
     manager->SetLanguage(0x0409);
-    const auto path = host.folder() / "Mine.mdb";
-    const std::string name = "Mine";
-    ASSERT_TRUE(manager->CreateEmptyDatabase(path, 5, &name, nullptr));
-    CZDBManager::DBDescription description;
-    ASSERT_TRUE(manager->AddDatabaseFile(path, CZDBManager::kUserWriteDatabase, true, description));
+    testing::AddUserDatabase(host, manager.manager, "Mine.mdb", 5);
     auto cache = DBRef<CZDBCache>::Adopt(manager->GetCache());
     DBObjID materials, textures, texture, material;
     ASSERT_TRUE(cache->AddRoot(materials, 7, "Materials", nullptr, nullptr));

@@ -25,12 +25,7 @@ class MaterialImportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         manager->SetLanguage(0x0409);
-        path = host.folder() / "Mine.mdb";
-        const std::string name = "Mine";
-        ASSERT_TRUE(manager->CreateEmptyDatabase(path, 5, &name, nullptr));
-        CZDBManager::DBDescription description;
-        ASSERT_TRUE(
-            manager->AddDatabaseFile(path, CZDBManager::kUserWriteDatabase, true, description));
+        path = testing::AddUserDatabase(host, manager.manager, "Mine.mdb", 5);
         db = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(5, false));
         ASSERT_TRUE(db);
     }
@@ -156,11 +151,7 @@ TEST_F(ModelImportTest, ModelMaterialsAndTexturesMoveIntoTheDatabase) {
     TestHost host;
     ManagerRef manager(host);
     manager->SetLanguage(0x0409);
-    const auto path = host.folder() / "Mine.mdb";
-    const std::string name = "Mine";
-    ASSERT_TRUE(manager->CreateEmptyDatabase(path, 5, &name, nullptr));
-    CZDBManager::DBDescription description;
-    ASSERT_TRUE(manager->AddDatabaseFile(path, CZDBManager::kUserWriteDatabase, true, description));
+    testing::AddUserDatabase(host, manager.manager, "Mine.mdb", 5);
     auto db = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(5, false));
 
     const std::string file = "/usr/share/assimp/models/3DS/cube_with_diffuse_texture.3DS";

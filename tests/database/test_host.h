@@ -86,6 +86,18 @@ struct ManagerRef {
     CZDBManager* manager;
 };
 
+// A new empty database `file` (id `id`) in the host's folder, listed as the user's write
+// database of `manager`.
+inline std::filesystem::path AddUserDatabase(TestHost& host, CZDBManager* manager,
+                                             const std::string& file, std::uint32_t id) {
+    const auto path = host.folder() / file;
+    const std::string name = path.stem().string();
+    EXPECT_TRUE(manager->CreateEmptyDatabase(path, id, &name, nullptr));
+    CZDBManager::DBDescription description;
+    EXPECT_TRUE(manager->AddDatabaseFile(path, CZDBManager::kUserWriteDatabase, true, description));
+    return path;
+}
+
 // The real Jet library beside the repository (or beside the folder of its work trees).
 inline std::filesystem::path JetSample() {
     namespace fs = std::filesystem;

@@ -2,6 +2,7 @@
 
 #include "engine/geometry/object.h"
 #include "engine/render/light.h"
+#include "engine/render/view.h"
 #include "geometry_fixtures.h"
 #include "platform/math/matrix.h"
 #include "render_fixture.h"
@@ -78,6 +79,164 @@ TEST_F(FrameRenderer, ALoaded3dsModelIsDrawnLitByTheHeadlight) {
     EXPECT_EQ(PixelAt(shown, 0, 0), kBackground);
     ZVReleaseObject(&object);
     ZVReleaseModel(&model);
+}
+
+// A red quad of side 2 facing +z at depth z, as an object of its own model.
+struct Quad {
+    Quad(float x, float y, float z, float r, float g, float b, float a = 1.0f) {
+        Material_* material = Colour(r, g, b, a);
+        GeometryArrays geometry;
+        AddQuad(geometry, 0, 0, 0, material);
+        ZVReleaseMaterial(&material);
+        holder = std::make_unique<ModelHolder>(std::move(geometry));
+        const math::Mat4 placement = math::Translation({x, y, z});
+        EXPECT_EQ(ZVCreateObject(holder->model, &object, &placement), base::kOk);
+    }
+    ~Quad() { ZVReleaseObject(&object); }
+    std::unique_ptr<ModelHolder> holder;
+    Object_* object = nullptr;
+};
+
+Light_* WhiteLight(math::Vec3 direction) {
+    LightDesc desc = DefaultLightDesc();
+    desc.light.type = gfx::LightType::Directional;
+    desc.light.ambient = {0, 0, 0, 1};
+    desc.light.specular = {0, 0, 0, 1};
+    Light_* light = nullptr;
+    EXPECT_EQ(ZVCreateLight(&desc, &light), base::kOk);
+    const math::Mat4 placement = ComputeLightOrientation({0, 0, 0}, direction);
+    ZVSetLightTransform(light, &placement);
+    return light;
+}
+
+TEST_F(FrameRenderer, AutomaticRangeIsClampedForThePassAndTheViewKeepsItsOwn) {
+    Quad nearQuad(0, 0, 9.99f, 1, 0, 0);  // in front of the eye by 0.01
+    Quad farQuad(0, 0, -2000, 0, 1, 0);
+    LookFrom({0, 0, 10});
+    ViewDesc desc = view->desc();
+    desc.autoNearFar = 1;
+    desc.nearPlane = 2;
+    desc.farPlane = 20;
+    ZVSetViewDesc(view, &desc);
+    params.headlight = 1;
+    // The fitted range is what the pass's projection was made from: read it back from the
+    // device's projection (depth 0 at near, 1 at far).
+    Render({nearQuad.object, farQuad.object});
+    const math::Mat4 projection =
+        CurrentRoot()->devices().mainGfxDevice()->GetTransform(gfx::TransformState::Projection);
+    const float a = projection[2][2];
+    const float b = projection[3][2];
+    EXPECT_NEAR(b / a, 0.05f, 1e-4f);
+    EXPECT_NEAR(b / (a + 1), 1000.0f, 5.0f);  // ill-conditioned: a is nearly -1
+    EXPECT_EQ(view->desc().nearPlane, 2.0f);
+    EXPECT_EQ(view->desc().farPlane, 20.0f);
+}
+
+TEST_F(FrameRenderer, LightsBeyondTheDeviceLimitAreSetButNotShownAndGoOffNextFrame) {
+    Quad quad(0, 0, 0, 1, 1, 1);
+    LookFrom({0, 0, 10});
+    std::vector<Light_*> lights;
+    for (int i = 0; i < 10; ++i) {
+        lights.push_back(WhiteLight({0, 0, -1}));
+    }
+    std::uint8_t allShown = 7;
+    params.allLightsShown = &allShown;
+    Render({quad.object}, lights);
+    gfx::Device& device = *CurrentRoot()->devices().mainGfxDevice();
+    EXPECT_EQ(allShown, 0);
+    EXPECT_EQ(params.lightCount, 10u);
+    gfx::Light set;
+    EXPECT_EQ(device.GetLight(9, &set), base::kOk);
+    EXPECT_EQ(lights[9]->deviceIndex, 9u);
+
+    Render({quad.object}, {lights[0]});
+    EXPECT_EQ(allShown, 1);
+    // The pass turns its own lights off at its end, and the surplus of the last frame too.
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        EXPECT_FALSE(device.GetLightEnable(i)) << i;
+    }
+    // The quad is lit head-on by the light: white.
+    EXPECT_EQ(PixelAt(window.pixels, kWidth / 2, kHeight / 2), (Rgb{255, 255, 255}));
+    for (Light_*& light : lights) {
+        ZVReleaseLight(&light);
+    }
+}
+
+TEST_F(FrameRenderer, HeadlightOnlyModeDrawsTheFarthestSurfaceOnWhite) {
+    // The shadow pass draws opaque parts black and translucent ones in their colour; the depth
+    // test keeps the farthest surface.
+    Quad front(0, 0, 1, 1, 0, 0, 0.5f);
+    Quad back(-1, 0, -1, 0, 0, 1);
+    LookFrom({0, 0, 10}, true, 4.0f);
+    Light_* light = WhiteLight({0, 0, 1});  // handed to the object draw, lights nothing
+    params.mode = render_mode::kHeadlightOnly;
+    const image::Bitmap shown = Render({front.object, back.object}, {light});
+    DumpPicture(shown, "headlight_only_mode");
+    const float perUnit = kHeight / 4.0f;
+    const auto x = [&](float at) { return static_cast<int>(kWidth / 2 + at * perUnit); };
+    EXPECT_EQ(PixelAt(shown, x(-0.5f), kHeight / 2), (Rgb{0, 0, 0}));
+    const Rgb frontOnly = PixelAt(shown, x(0.5f), kHeight / 2);
+    EXPECT_EQ(frontOnly.r, 255);
+    EXPECT_NEAR(frontOnly.g, 128, 2);
+    EXPECT_EQ(PixelAt(shown, 1, 1), (Rgb{255, 255, 255}));
+    ZVReleaseLight(&light);
+}
+
+TEST_F(FrameRenderer, TransparentObjectsAreBlendedFromTheFarthestToTheNearest) {
+    // Handed over nearest first; drawn in the other order, each blends over the one behind.
+    Quad nearest(0, 0, 2, 1, 0, 0, 0.5f);
+    Quad middle(0, 0, 1, 0, 1, 0, 0.5f);
+    Quad opaque(0, 0, 0, 0, 0, 1);
+    LookFrom({0, 0, 10});
+    params.headlight = 1;
+    const image::Bitmap shown = Render({nearest.object, middle.object, opaque.object});
+    DumpPicture(shown, "transparent_order");
+    // ((blue * 0.5 + green * 0.5) * 0.5 + red * 0.5)
+    const Rgb centre = PixelAt(shown, kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(centre.r, 128, 2);
+    EXPECT_NEAR(centre.g, 64, 2);
+    EXPECT_NEAR(centre.b, 64, 2);
+}
+
+TEST_F(FrameRenderer, AnOrthographicViewWithAutomaticRangeShowsItsObject) {
+    Quad quad(0, 0, 0, 0, 1, 0);
+    LookFrom({0, 0, 50}, true, 4.0f);
+    ViewDesc desc = view->desc();
+    desc.autoNearFar = 1;
+    desc.nearPlane = 0.1f;
+    desc.farPlane = 2.0f;  // would leave the quad outside
+    ZVSetViewDesc(view, &desc);
+    params.headlight = 1;
+    const image::Bitmap shown = Render({quad.object});
+    DumpPicture(shown, "orthographic_auto_range");
+    EXPECT_EQ(PixelAt(shown, kWidth / 2, kHeight / 2), (Rgb{0, 255, 0}));
+    EXPECT_EQ(PixelAt(shown, 1, 1), kBackground);
+}
+
+TEST_F(FrameRenderer, PlanarShadowsFallOnTheirPlaneInTheInverseLightColour) {
+    Quad floorQuad(0, 0, 0, 1, 1, 1);
+    const math::Mat4 big = math::Scaling({4, 4, 1});
+    ZVSetObjectTransform(floorQuad.object, &big);
+    Quad caster(0, 0, 2, 1, 0, 0);
+    const math::Mat4 small = math::Scaling({0.5f, 0.5f, 1}) * math::Translation({0, 0, 2});
+    ZVSetObjectTransform(caster.object, &small);
+    Light_* sun = WhiteLight({0.5f, 0, -1});
+    const math::Plane ground{0, 0, 1, -0.01f};
+    ASSERT_EQ(ZVSetObjectShadowCasting(caster.object, &sun, 1, &ground, 1), base::kOk);
+    LookFrom({0, 0, 10});
+    params.shadows = 1;
+    const image::Bitmap shown = Render({floorQuad.object, caster.object}, {sun});
+    DumpPicture(shown, "planar_shadow");
+    // The light falls at 1 / sqrt(1.25) of full strength (228 of 255). Its direction moves the
+    // shadow by z x 0.5 = 1 along +x: beside the caster, the lit floor half covered by the
+    // shadow's black at alpha 0.5.
+    const float perUnit = kHeight / 4.0f;
+    const int shadowX = static_cast<int>(kWidth / 2 + 1.0f * perUnit);
+    EXPECT_NEAR(PixelAt(shown, shadowX, kHeight / 2).r, 114, 2);
+    EXPECT_EQ(PixelAt(shown, kWidth / 2, kHeight / 2), (Rgb{228, 0, 0}));
+    EXPECT_EQ(PixelAt(shown, static_cast<int>(kWidth / 2 - 1.0f * perUnit), kHeight / 2),
+              (Rgb{228, 228, 228}));
+    ZVReleaseLight(&sun);
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ Model_::Model_(LoadedDataStruct_TYP* loadedData) : LoadedPart_(loadedData) {
 
 Model_::~Model_() {
     // Objects hold a reference on their model, so none is left here.
+    SetAnimation(nullptr, false);
     ReleaseParts();
     ClearAll();
 }
@@ -117,6 +118,7 @@ void Model_::ReleaseParts() {
 }
 
 void Model_::Init() {
+    SetAnimation(nullptr, false);
     ReleaseParts();
     ClearAll();
     dataEntries_.clear();

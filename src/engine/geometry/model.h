@@ -24,6 +24,7 @@
 
 class Material_;
 class Object_;
+struct AnimationStruct_TYP;
 struct DeviceStateRecord;
 
 // What an object's draw entry hands the model draw (render/model_draw.h) before each draw.
@@ -124,6 +125,12 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     // texture), normals computed where the file has none. kFail, with `error` telling why, for
     // data the X reader refuses.
     base::HResult BuildFromXData(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    // From a geometry block (geometry_block.h): the settings and light sources of its header,
+    // one part per stored subset with its three values and no material. Normals are computed
+    // over the shared vertices and, unless `keepNormals`, smoothed at the stored crease angle.
+    // The decoder's kFail for a block it refuses, kFail for a chunk the device refuses.
+    base::HResult BuildFromGeometryBlock(std::span<const std::uint8_t> block, bool keepNormals,
+                                         std::string* error = nullptr);
     // Resets every field to its default and drops the geometry.
     void Init();
     // Recomputes the normals so that faces meeting at up to `angle` radians share them; the
@@ -180,6 +187,14 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     std::shared_ptr<gfx::VertexBuffer> BuildLevelBuffers(const APXMesh_& chunk, bool lines,
                                                          std::span<const Deformation> list) const;
 
+    // --- Animation --------------------------------------------------------------------------
+    // Holds one reference of the animation (null drops the model's). Each part takes its track
+    // from the animation's part-track table: by part index when `bySourceId` is clear and the
+    // table has one entry per part, by the part's source id when it is set; else no track.
+    void SetAnimation(AnimationStruct_TYP* animation, bool bySourceId);
+    AnimationStruct_TYP* animation() const { return animation_; }
+    bool animationBySourceId() const { return animationBySourceId_; }
+
     // --- Typed data, extra records, lights, properties ----------------------------------------
     // One typed data chunk of a model file; see model.cpp for the types with a meaning.
     void SetDataEntry(std::uint32_t type, std::span<const std::uint8_t> data);
@@ -214,6 +229,8 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     void BuildLineStream(ModelBuildOptions& options);
 
     std::vector<PartRecord> parts_;
+    AnimationStruct_TYP* animation_ = nullptr;  // one reference, or null
+    bool animationBySourceId_ = false;
     std::vector<DataEntry> dataEntries_;
     std::vector<ModelLightSource> lightSources_;
     std::vector<Variant> variants_;

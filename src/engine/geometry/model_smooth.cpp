@@ -9,6 +9,7 @@
 #include "engine/geometry/model.h"
 #include "engine/geometry/model_rebuild.h"
 #include "engine/geometry/object.h"
+#include "engine/loaders/animation.h"
 #include "engine/resources/material.h"
 #include "platform/math/matrix.h"
 #include "platform/math/plane.h"
@@ -206,16 +207,23 @@ bool Model_::Smooth(float angle, Model_** smoothed) {
     options.lineVertexCount = static_cast<std::uint32_t>(options.lineVertices.size());
     const KeptSettings kept = Keep(*this);
     options.lights = kept.lights;
+    // The animation survives a rebuild of this model too.
+    AnimationStruct_TYP* animation = animation_;
+    const bool animationBySourceId = animationBySourceId_;
+    AddAnimationRef(animation);
     Model_* target = this;
     if (smoothed != nullptr) {
         target = new Model_();
         *smoothed = target;
     }
-    if (base::Failed(target->BuildFromArrays(std::move(geometry), std::move(options)))) {
-        return false;
+    const bool built =
+        base::Succeeded(target->BuildFromArrays(std::move(geometry), std::move(options)));
+    if (built) {
+        Restore(*target, kept);
+        target->SetAnimation(animation, animationBySourceId);
     }
-    Restore(*target, kept);
-    return true;
+    ReleaseAnimationRef(animation);
+    return built;
 }
 
 base::HResult Model_::ApplyPartTemplates(Material_* const* templates, std::uint32_t count) {

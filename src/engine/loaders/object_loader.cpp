@@ -10,6 +10,7 @@
 #include "engine/geometry/model.h"
 #include "engine/loaders/build_3ds.h"
 #include "engine/loaders/loaded_geometry.h"
+#include "engine/loaders/raw_body_model.h"
 #include "engine/loaders/sp3d_reader.h"
 #include "engine/resources/material.h"
 #include "engine/zv_api.h"
@@ -91,6 +92,24 @@ base::HResult BuildByContent(std::span<const std::uint8_t> bytes,
     if (tds::Is3dsChunkData(bytes)) {
         return settings.allow3ds ? Build3ds(bytes, model) : kObject3dsNotAllowed;
     }
+    using BlobReader = std::optional<ObjectBlob> (*)(std::span<const std::uint8_t>, std::string*);
+    const struct {
+        bool (*recognise)(std::span<const std::uint8_t>);
+        BlobReader read;
+    } blobFormats[] = {
+        {IsCompressedCompactData, ReadCompressedCompact},
+        {IsZcoLmoData, ReadZcoLmoBlob},
+        {IsRawMeshContainer, ReadRawMeshContainer},
+    };
+    for (const auto& format : blobFormats) {
+        if (format.recognise(bytes)) {
+            auto blob = format.read(bytes, nullptr);
+            if (!blob) {
+                return base::kFail;
+            }
+            return BuildModelFromObjectBlob(*blob, bytes, {settings.modelFlags, false}, model);
+        }
+    }
     return base::kFail;
 }
 
@@ -123,6 +142,11 @@ base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate
     for (Texture_*& texture : textures) {
         ZVReleaseTexture(&texture);
     }
+    return BuildModelWithMaterials(geometry, std::move(materials), rotate, false, model);
+}
+
+base::HResult BuildModelWithMaterials(LoadedGeometry& geometry, std::vector<Material_*> materials,
+                                      bool rotate, bool animationBySourceId, Model_& model) {
     GeometryArrays arrays;
     arrays.positions.reserve(geometry.vertices.size());
     for (const LoadedVertex& v : geometry.vertices) {
@@ -142,10 +166,6 @@ base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate
             part.material = materials[source.materialIndex];
             part.material->AddRef();
         }
-        if (geometry.animation != nullptr && i < geometry.animation->partTracks.size() &&
-            geometry.animation->partTracks[i] != kNoTrack) {
-            part.animationNode = static_cast<std::int32_t>(geometry.animation->partTracks[i]);
-        }
         arrays.parts.push_back(part);
     }
     for (Material_*& material : materials) {
@@ -159,7 +179,11 @@ base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate
         input.position = {light.x, light.y, light.z};
         options.lights.push_back(input);
     }
-    return model.BuildFromArrays(std::move(arrays), std::move(options));
+    const base::HResult built = model.BuildFromArrays(std::move(arrays), std::move(options));
+    if (base::Succeeded(built) && geometry.animation != nullptr) {
+        model.SetAnimation(geometry.animation, animationBySourceId);
+    }
+    return built;
 }
 
 base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& settings, Model_** out) {

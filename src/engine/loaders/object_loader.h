@@ -5,9 +5,11 @@
 // textures and materials it names.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/base/result.h"
 
+class Material_;
 class Model_;
 struct LoadedDataStruct_TYP;
 struct LoadedGeometry;
@@ -28,3 +30,9 @@ base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& setting
 // Builds a model from a reader's geometry: one new material per material description, the
 // parts taking references to theirs. `rotate` gives the model's objects the half-turn about z.
 base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate, Model_& model);
+
+// The same with the materials already made, indexed by the parts' material indices (one
+// reference each, taken over; entries may be null). The geometry's animation goes onto the
+// model, its parts' tracks found by part index or, with `animationBySourceId`, by part number.
+base::HResult BuildModelWithMaterials(LoadedGeometry& geometry, std::vector<Material_*> materials,
+                                      bool rotate, bool animationBySourceId, Model_& model);

@@ -324,7 +324,12 @@ void ModelDraw::SetUpMaterial(Material_& material, std::uint32_t, float effectiv
     // Opaque enough to cut out the nearly invisible texels instead of blending them.
     const bool keepsBlending =
         (material.flags & (material_flag::kTransparent | material_flag::kAlphaTest)) != 0;
-    if (static_cast<std::int32_t>(passMode_) < 0x100 && !keepsBlending && effectiveAlpha > 0.8f) {
+    if (passMode_ == 8 || passMode_ == 9) {
+        // Colour codes are written whole: their alpha holds part bits, not coverage.
+        device_.SetRenderState(RenderState::AlphaTestEnable, 0u);
+        device_.SetRenderState(RenderState::AlphaBlendEnable, 0u);
+    } else if (static_cast<std::int32_t>(passMode_) < 0x100 && !keepsBlending &&
+               effectiveAlpha > 0.8f) {
         device_.SetRenderState(RenderState::AlphaRef, 0x4Cu);
         device_.SetRenderState(RenderState::AlphaTestEnable, 1u);
         device_.SetRenderState(RenderState::AlphaFunc, gfx::Compare::Greater);

@@ -1,0 +1,1208 @@
+#include "engine/geometry/chunk_codec.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <numeric>
+
+#include "engine/loaders/huffman_coder.h"
+#include "platform/base/bit_stream.h"
+#include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
+#include "platform/mesh/strips.h"
+
+namespace chunk_codec {
+namespace {
+
+// --- Vertex formats --------------------------------------------------------------------------
+
+constexpr std::uint32_t kFvfPosition = 0x002;
+constexpr std::uint32_t kFvfPositionW = 0x004;
+constexpr std::uint32_t kFvfBlendBit = 0x008;
+constexpr std::uint32_t kFvfDiffuse = 0x040;
+constexpr std::uint32_t kFvfSpecular = 0x080;
+constexpr std::uint32_t kFvfTexCountMask = 0xF00;
+constexpr unsigned kFvfTexCountShift = 8;
+constexpr unsigned kFvfTexSizeShift = 16;
+constexpr unsigned kMaxTextureSets = 8;
+
+constexpr unsigned kMaxComponents = 4 + 3 + 2 * kMaxTextureSets;
+
+enum Group { kPositions = 0, kBlendWeights = 1, kTextures = 2, kGroupCount = 3 };
+
+// Which attributes a vertex format carries, and where they sit in a vertex record.
+struct FormatGroups {
+    unsigned count[kGroupCount] = {0, 0, 0};
+    bool diffuse = false;
+    bool specular = false;
+    std::vector<unsigned> textureSets;  // components per set
+
+    unsigned First(Group group) const {
+        unsigned first = 0;
+        for (int g = 0; g < group; ++g) {
+            first += count[g];
+        }
+        return first;
+    }
+    unsigned Total() const { return count[0] + count[1] + count[2]; }
+    Group GroupOf(unsigned component) const {
+        if (component < count[kPositions]) {
+            return kPositions;
+        }
+        return component < First(kTextures) ? kBlendWeights : kTextures;
+    }
+};
+
+std::optional<FormatGroups> DescribeVertexFormat(std::uint32_t fvf) {
+    FormatGroups groups;
+    if ((fvf & kFvfPosition) != 0) {
+        groups.count[kPositions] = 3 + ((fvf & kFvfPositionW) != 0 ? 1 : 0);
+    }
+    groups.count[kBlendWeights] =
+        ((fvf & 0x6) == 0x6 ? 1 : 0) + ((fvf & kFvfBlendBit) ? 1 : 0) + ((fvf & 0xA) > 0x9 ? 1 : 0);
+    groups.diffuse = (fvf & kFvfDiffuse) != 0;
+    groups.specular = (fvf & kFvfSpecular) != 0;
+    const unsigned sets = (fvf & kFvfTexCountMask) >> kFvfTexCountShift;
+    if (sets > kMaxTextureSets) {
+        return std::nullopt;
+    }
+    for (unsigned i = 0; i < sets; ++i) {
+        const unsigned size = (fvf >> (kFvfTexSizeShift + 2 * i)) & 0x3;
+        groups.textureSets.push_back(size == 0x3 ? 1 : 2);
+        groups.count[kTextures] += groups.textureSets.back();
+    }
+    return groups;
+}
+
+struct VertexRecord {
+    std::array<float, kMaxComponents> values{};
+    std::uint32_t diffuse = 0;
+    std::uint32_t specular = 0;
+    bool untextured = false;
+};
+
+// --- Quantisation: one set of expressions for both directions -------------------------------
+
+struct GroupScale {
+    unsigned bits = 0;
+    float scale = 0;  // 2^bits - 1
+    std::uint32_t mask = 0;
+};
+
+GroupScale ScaleFor(unsigned bits) {
+    GroupScale s;
+    s.bits = bits;
+    s.mask = (1u << bits) - 1;
+    s.scale = static_cast<float>(s.mask);
+    return s;
+}
+
+float DequantiseAbsolute(float min, float max, std::uint32_t q, float scale) {
+    return min + static_cast<float>(q) * (max - min) / scale;
+}
+
+float DequantisePredicted(float prediction, float min, float max, std::int32_t r, float scale) {
+    return prediction + 2.0f * static_cast<float>(r) * (max - min) / scale;
+}
+
+std::int32_t SignExtend(std::uint32_t value, unsigned bits) {
+    if (bits < 32 && (value & (1u << (bits - 1))) != 0) {
+        value |= ~((1u << bits) - 1);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+float PredictComponent(const VertexRecord* p0, const VertexRecord* p1, const VertexRecord* p2,
+                       unsigned component, bool oddEntry) {
+    const float a = p2->values[component];
+    const float b = p1->values[component];
+    const float c = p0->values[component];
+    return oddEntry ? a + b - c : a - b + c;
+}
+
+struct Range {
+    float min = 0;
+    float max = 0;
+};
+
+// --- Stream layout ----------------------------------------------------------------------------
+
+enum Table {
+    kRestartTable = 0,
+    kStripLengthTable,
+    kRingTable,
+    kPositionTable,
+    kBlendWeightTable,
+    kTextureTable,
+    kDiffuseTable,
+    kSpecularTable,
+    kTableCount
+};
+constexpr std::uint32_t kUntexturedFlagsPresent = 0x1;
+constexpr std::uint32_t TableFlag(int table) {
+    return 0x2u << table;
+}
+Table ResidualTable(Group group) {
+    return static_cast<Table>(static_cast<int>(kPositionTable) + static_cast<int>(group));
+}
+
+constexpr unsigned kRingWidth = 7;
+constexpr std::uint32_t kRingSize = 1u << (kRingWidth - 1);
+constexpr std::uint32_t kRingDuplicate = kRingSize;
+constexpr std::uint16_t kRingEmpty = 0xFFFF;
+constexpr unsigned kTransformBits = 14;
+constexpr float kTransformScale = 8191.0f;
+
+struct VertexRing {
+    std::array<std::uint16_t, kRingSize> slots;
+    std::uint32_t position = 0;
+    VertexRing() { slots.fill(kRingEmpty); }
+    void Push(std::uint32_t index) {
+        position = (position + 1) % kRingSize;
+        slots[position] = static_cast<std::uint16_t>(index);
+    }
+    std::uint16_t At(std::uint32_t distance) const {
+        return slots[(position + kRingSize - distance % kRingSize) % kRingSize];
+    }
+    std::optional<std::uint32_t> DistanceOf(std::uint32_t index) const {
+        for (std::uint32_t d = 0; d < kRingSize; ++d) {
+            if (At(d) == index) {
+                return d;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+unsigned ClampWidth(unsigned bits, unsigned fallback) {
+    if (bits == 0) {
+        return fallback;
+    }
+    return std::min(bits, 16u);
+}
+
+// --- Encoding ---------------------------------------------------------------------------------
+
+// Raw fields whose width is known only once the whole chunk is walked.
+enum class Width { Fixed, Backward };
+
+struct Op {
+    bool coded = false;  // a Huffman symbol of `table`, else raw bits
+    Table table = kRestartTable;
+    Width width = Width::Fixed;
+    std::uint32_t value = 0;
+    unsigned bits = 0;
+};
+
+struct SubsetWork {
+    const SubsetInput* input = nullptr;
+    std::vector<std::vector<std::uint32_t>> strips;  // record numbers
+    std::vector<std::vector<bool>> firstSeen;
+    std::uint32_t entryCount = 0;
+    std::vector<Range> ranges;  // per component
+};
+
+// A total order over float bits that agrees with < for numbers.
+std::uint32_t OrderKey(float value) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+class ChunkEncoder {
+  public:
+    ChunkEncoder(const mesh::Mesh& mesh, std::uint32_t fvf, FormatGroups groups, Widths widths)
+        : mesh_(mesh), fvf_(fvf), groups_(std::move(groups)) {
+        scales_[kPositions] = ScaleFor(ClampWidth(widths.position, 12));
+        scales_[kBlendWeights] = ScaleFor(ClampWidth(widths.blendWeight, 10));
+        scales_[kTextures] = ScaleFor(ClampWidth(widths.texture, 10));
+    }
+
+    std::optional<EncodedChunk> Encode(std::span<const SubsetInput> subsets) {
+        GatherStrips(subsets);
+        if (records_.size() >= kRingEmpty) {
+            return std::nullopt;
+        }
+        ComputeRanges();
+        FindDuplicates();
+        Walk();
+        return Write();
+    }
+
+  private:
+    std::uint32_t RecordOf(std::uint32_t vertex, bool untextured, bool& isNew) {
+        // A subset without texture coordinates may share a textured record (its coordinates are
+        // not used there), but a textured subset never shares one whose coordinates were dropped.
+        isNew = false;
+        if (recordOfVertex_[0][vertex] >= 0) {
+            return static_cast<std::uint32_t>(recordOfVertex_[0][vertex]);
+        }
+        if (untextured && recordOfVertex_[1][vertex] >= 0) {
+            return static_cast<std::uint32_t>(recordOfVertex_[1][vertex]);
+        }
+        VertexRecord record;
+        const unsigned p = groups_.First(kPositions);
+        const math::Vec3 position = mesh_.Position(vertex);
+        const float xyz[3] = {position.x, position.y, position.z};
+        for (unsigned c = 0; c < std::min(groups_.count[kPositions], 3u); ++c) {
+            record.values[p + c] = xyz[c];
+        }
+        record.untextured = untextured;
+        if (!untextured) {
+            unsigned t = groups_.First(kTextures);
+            for (std::size_t set = 0; set < groups_.textureSets.size(); ++set) {
+                const math::Vec2 uv = mesh_.TexCoord(vertex, static_cast<int>(set));
+                record.values[t++] = uv.x;
+                if (groups_.textureSets[set] == 2) {
+                    record.values[t++] = uv.y;
+                }
+            }
+        }
+        records_.push_back(record);
+        isNew = true;
+        const auto number = static_cast<std::int32_t>(records_.size() - 1);
+        recordOfVertex_[untextured ? 1 : 0][vertex] = number;
+        return static_cast<std::uint32_t>(number);
+    }
+
+    void GatherStrips(std::span<const SubsetInput> subsets) {
+        for (auto& map : recordOfVertex_) {
+            map.assign(mesh_.VertexCount(), -1);
+        }
+        for (const SubsetInput& input : subsets) {
+            SubsetWork work;
+            work.input = &input;
+            const bool untextured = input.untextured && groups_.count[kTextures] > 0;
+            for (const auto& strip : mesh::ConvertSubsetToStrips(mesh_, input.attributeId)) {
+                if (strip.size() < 3) {
+                    continue;
+                }
+                std::vector<std::uint32_t> entries;
+                std::vector<bool> seen;
+                for (std::uint16_t vertex : strip) {
+                    bool isNew = false;
+                    entries.push_back(RecordOf(vertex, untextured, isNew));
+                    seen.push_back(isNew);
+                }
+                work.entryCount += static_cast<std::uint32_t>(entries.size());
+                longestStrip_ = std::max<std::uint32_t>(
+                    longestStrip_, static_cast<std::uint32_t>(strip.size() - 2));
+                work.strips.push_back(std::move(entries));
+                work.firstSeen.push_back(std::move(seen));
+            }
+            mostStrips_ = std::max<std::uint32_t>(mostStrips_,
+                                                  static_cast<std::uint32_t>(work.strips.size()));
+            largestEntryCount_ = std::max(largestEntryCount_, work.entryCount);
+            subsets_.push_back(std::move(work));
+        }
+    }
+
+    bool Textured(const SubsetWork& work) const {
+        return !(work.input->untextured && groups_.count[kTextures] > 0);
+    }
+
+    void ComputeRanges() {
+        const unsigned total = groups_.Total();
+        const unsigned textureFirst = groups_.First(kTextures);
+        for (SubsetWork& work : subsets_) {
+            work.ranges.assign(total, Range{});
+            const unsigned used = Textured(work) ? total : textureFirst;
+            bool first = true;
+            for (const auto& strip : work.strips) {
+                for (std::uint32_t r : strip) {
+                    for (unsigned c = 0; c < used; ++c) {
+                        const float v = records_[r].values[c];
+                        if (first) {
+                            work.ranges[c] = {v, v};
+                        } else {
+                            work.ranges[c].min = std::min(work.ranges[c].min, v);
+                            work.ranges[c].max = std::max(work.ranges[c].max, v);
+                        }
+                    }
+                    first = false;
+                }
+            }
+            for (unsigned c = 0; c < used; ++c) {
+                const float width = work.ranges[c].max - work.ranges[c].min;
+                if (width > 0) {
+                    work.ranges[c].min -= width * 0.0078125f;
+                    work.ranges[c].max += width * 0.0078125f;
+                }
+            }
+        }
+    }
+
+    void FindDuplicates() {
+        std::vector<std::uint32_t> order(records_.size());
+        std::iota(order.begin(), order.end(), 0u);
+        const unsigned total = groups_.Total();
+        const auto key = [&](std::uint32_t r) {
+            std::vector<std::uint32_t> k;
+            for (unsigned c = 0; c < total; ++c) {
+                k.push_back(OrderKey(records_[r].values[c]));
+            }
+            k.push_back(records_[r].diffuse);
+            k.push_back(records_[r].specular);
+            k.push_back(records_[r].untextured ? 1 : 0);
+            return k;
+        };
+        std::vector<std::vector<std::uint32_t>> keys(records_.size());
+        for (std::uint32_t r = 0; r < records_.size(); ++r) {
+            keys[r] = key(r);
+        }
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
+        });
+        duplicateOf_.assign(records_.size(), -1);
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            if (keys[order[i]] == keys[order[i - 1]]) {
+                const std::int32_t head = duplicateOf_[order[i - 1]];
+                duplicateOf_[order[i]] = head >= 0 ? head : static_cast<std::int32_t>(order[i - 1]);
+            }
+        }
+    }
+
+    void Raw(std::uint32_t value, unsigned bits) {
+        ops_.push_back({false, {}, Width::Fixed, value, bits});
+    }
+    void Coded(Table table, std::uint32_t symbol) {
+        ops_.push_back({true, table, Width::Fixed, symbol, 0});
+        symbols_[table].push_back(symbol);
+    }
+
+    void WriteRanges(const SubsetWork& work) {
+        const unsigned used = Textured(work) ? groups_.Total() : groups_.First(kTextures);
+        for (unsigned c = 0; c < used; ++c) {
+            Raw(std::bit_cast<std::uint32_t>(work.ranges[c].min), 32);
+            Raw(std::bit_cast<std::uint32_t>(work.ranges[c].max), 32);
+        }
+        const SubsetValues& v = work.input->values;
+        for (std::int32_t value : {v.first, v.second, v.third}) {
+            Raw(static_cast<std::uint32_t>(value) & 0xFFFF, 16);
+        }
+    }
+
+    void WriteNewVertex(const SubsetWork& work, std::uint32_t record, std::size_t entry,
+                        const VertexRecord* p0, const VertexRecord* p1, const VertexRecord* p2) {
+        const VertexRecord& input = records_[record];
+        VertexRecord& out = reconstructed_[record];
+        out = VertexRecord{};
+        out.untextured = input.untextured;
+        const unsigned used = Textured(work) ? groups_.Total() : groups_.First(kTextures);
+        bool predicted = entry > 0 && p2 != nullptr;
+        std::array<float, kMaxComponents> prediction{};
+        if (predicted) {
+            if (p1 == nullptr) {
+                p1 = p2;
+            }
+            if (p0 == nullptr) {
+                p0 = p1;
+            }
+            for (unsigned c = 0; c < used; ++c) {
+                prediction[c] = PredictComponent(p0, p1, p2, c, entry % 2 == 1);
+                if (!(prediction[c] >= work.ranges[c].min && prediction[c] <= work.ranges[c].max)) {
+                    predicted = false;
+                }
+            }
+        }
+        if (predicted) {
+            ++run_;
+            for (unsigned c = 0; c < used; ++c) {
+                const GroupScale& s = scales_[groups_.GroupOf(c)];
+                const Range& range = work.ranges[c];
+                std::int32_t r = 0;
+                if (range.max - range.min > 0) {
+                    const float exact = (input.values[c] - prediction[c]) * s.scale /
+                                        (range.max - range.min) * 0.5f;
+                    const auto limit = static_cast<float>(1 << (s.bits - 1));
+                    r = static_cast<std::int32_t>(std::clamp(std::trunc(exact), -limit, limit - 1));
+                }
+                Coded(ResidualTable(groups_.GroupOf(c)), static_cast<std::uint32_t>(r) & s.mask);
+                out.values[c] =
+                    DequantisePredicted(prediction[c], range.min, range.max, r, s.scale);
+            }
+        } else {
+            if (entry > 0) {
+                restartRuns_.push_back(run_);
+                run_ = 0;
+            }
+            for (unsigned c = 0; c < used; ++c) {
+                const GroupScale& s = scales_[groups_.GroupOf(c)];
+                const Range& range = work.ranges[c];
+                std::uint32_t q = 0;
+                if (range.max - range.min > 0) {
+                    const float exact =
+                        (input.values[c] - range.min) * s.scale / (range.max - range.min);
+                    q = static_cast<std::uint32_t>(std::clamp(std::trunc(exact), 0.0f, s.scale));
+                }
+                Raw(q, s.bits);
+                out.values[c] = DequantiseAbsolute(range.min, range.max, q, s.scale);
+            }
+        }
+        for (int shift = 0; shift < 32; shift += 8) {
+            if (groups_.diffuse) {
+                symbols_[kDiffuseTable].push_back((input.diffuse >> shift) & 0xFF);
+            }
+            if (groups_.specular) {
+                symbols_[kSpecularTable].push_back((input.specular >> shift) & 0xFF);
+            }
+        }
+    }
+
+    void WriteReuse(std::uint32_t target, bool duplicate) {
+        Raw(1, 1);
+        if (auto distance = ring_.DistanceOf(target)) {
+            Raw(0, 1);
+            Coded(kRingTable, *distance | (duplicate ? kRingDuplicate : 0));
+        } else {
+            Raw(1, 1);
+            Raw(duplicate ? 1 : 0, 1);
+            const std::uint32_t count = created_ + (duplicate ? 1 : 0);
+            const std::uint32_t back = count - target;
+            largestBackward_ = std::max(largestBackward_, back);
+            ops_.push_back({false, {}, Width::Backward, back, 0});
+        }
+    }
+
+    void Walk() {
+        reconstructed_.assign(records_.size(), VertexRecord{});
+        for (const SubsetWork& work : subsets_) {
+            WriteRanges(work);
+            for (std::size_t s = 0; s < work.strips.size(); ++s) {
+                const auto& strip = work.strips[s];
+                Coded(kStripLengthTable, static_cast<std::uint32_t>(strip.size() - 2));
+                const VertexRecord* p0 = nullptr;
+                const VertexRecord* p1 = nullptr;
+                const VertexRecord* p2 = nullptr;
+                const VertexRecord* previous = nullptr;
+                for (std::size_t e = 0; e < strip.size(); ++e) {
+                    p0 = p1;
+                    p1 = p2;
+                    p2 = previous;
+                    const std::uint32_t record = strip[e];
+                    const bool firstSeen = work.firstSeen[s][e];
+                    if (firstSeen && duplicateOf_[record] < 0) {
+                        Raw(0, 1);
+                        WriteNewVertex(work, record, e, p0, p1, p2);
+                        ring_.Push(record);
+                        ++created_;
+                    } else if (firstSeen) {
+                        const auto head = static_cast<std::uint32_t>(duplicateOf_[record]);
+                        WriteReuse(head, true);
+                        reconstructed_[record] = reconstructed_[head];
+                        ++created_;
+                        ring_.Push(head);
+                    } else {
+                        WriteReuse(record, false);
+                        ring_.Push(record);
+                    }
+                    previous = &reconstructed_[record];
+                }
+                if (firstStripOp_ == 0) {
+                    firstStripOp_ = ops_.size();
+                }
+            }
+        }
+    }
+
+    std::optional<EncodedChunk> Write() {
+        std::uint32_t longestRun = 0;
+        for (std::uint32_t run : restartRuns_) {
+            longestRun = std::max(longestRun, run);
+        }
+        const unsigned restartWidth =
+            restartRuns_.empty() ? 0 : std::max(1u, BitLength(longestRun));
+        const unsigned tableWidths[kTableCount] = {restartWidth,
+                                                   BitLength(longestStrip_),
+                                                   kRingWidth,
+                                                   scales_[kPositions].bits,
+                                                   scales_[kBlendWeights].bits,
+                                                   scales_[kTextures].bits,
+                                                   8,
+                                                   8};
+        for (std::uint32_t run : restartRuns_) {
+            symbols_[kRestartTable].push_back(run);
+        }
+        std::uint32_t flags = 0;
+        for (const SubsetWork& work : subsets_) {
+            if (!Textured(work)) {
+                flags |= kUntexturedFlagsPresent;
+            }
+        }
+        std::array<std::optional<HuffmanEncoder>, kTableCount> tables;
+        base::ByteWriter sections;
+        for (int t = 0; t < kTableCount; ++t) {
+            if (symbols_[t].empty() || tableWidths[t] == 0) {
+                continue;
+            }
+            tables[t] = HuffmanEncoder::Build(symbols_[t], tableWidths[t]);
+            if (!tables[t]) {
+                return std::nullopt;
+            }
+            const auto block = tables[t]->Table();
+            sections.U32(static_cast<std::uint32_t>(block.size()));
+            sections.Bytes(block);
+            flags |= TableFlag(t);
+        }
+        const unsigned stripCountWidth = BitLength(mostStrips_);
+        const unsigned entryCountWidth = BitLength(largestEntryCount_);
+        const unsigned backwardWidth = BitLength(largestBackward_);
+
+        base::BitWriter bits;
+        for (std::uint32_t run : restartRuns_) {
+            tables[kRestartTable]->Write(run, bits);
+        }
+        for (const SubsetWork& work : subsets_) {
+            bits.Bits(static_cast<std::uint32_t>(work.strips.size()), stripCountWidth);
+            bits.Bits(work.entryCount, entryCountWidth);
+            if ((flags & kUntexturedFlagsPresent) != 0) {
+                bits.Bit(!Textured(work));
+            }
+        }
+        std::size_t firstStripBits = 0;
+        for (std::size_t i = 0; i < ops_.size(); ++i) {
+            const Op& op = ops_[i];
+            if (op.coded) {
+                if (!tables[op.table] || !tables[op.table]->Write(op.value, bits)) {
+                    return std::nullopt;
+                }
+            } else {
+                bits.Bits(op.value, op.width == Width::Backward ? backwardWidth : op.bits);
+            }
+            if (i + 1 == firstStripOp_) {
+                firstStripBits = bits.bitCount();
+            }
+        }
+        const std::size_t bitTotal = sections.size() * 8 + bits.bitCount();
+
+        base::ByteWriter out;
+        out.U32(kStreamVersion);
+        out.U32(flags);
+        out.U32(fvf_);
+        out.U32(longestStrip_);
+        out.U32(static_cast<std::uint32_t>(restartRuns_.size()));
+        out.U32(static_cast<std::uint32_t>(bitTotal));
+        out.U16(static_cast<std::uint16_t>(subsets_.size()));
+        out.U16(static_cast<std::uint16_t>(records_.size()));
+        out.U8(static_cast<std::uint8_t>(restartWidth));
+        out.U8(static_cast<std::uint8_t>(stripCountWidth));
+        out.U8(static_cast<std::uint8_t>(entryCountWidth));
+        out.U8(static_cast<std::uint8_t>(backwardWidth));
+        out.U8(static_cast<std::uint8_t>(scales_[kPositions].bits));
+        out.U8(static_cast<std::uint8_t>(scales_[kBlendWeights].bits));
+        out.U8(static_cast<std::uint8_t>(scales_[kTextures].bits));
+        out.U8(kRingWidth);
+        out.U16(0);
+        const std::size_t bitsStart = out.size() + sections.size();
+        out.Bytes(sections.bytes());
+        out.Bytes(bits.bytes());
+        EncodedChunk result;
+        result.stream = out.Take();
+        result.stream.resize(kStreamHeaderSize + (bitTotal + 7) / 8, 0);
+        result.firstStripEnd =
+            firstStripOp_ == 0 ? result.stream.size() : bitsStart + (firstStripBits + 7) / 8;
+        return result;
+    }
+
+    const mesh::Mesh& mesh_;
+    std::uint32_t fvf_;
+    FormatGroups groups_;
+    GroupScale scales_[kGroupCount];
+    std::vector<SubsetWork> subsets_;
+    std::vector<VertexRecord> records_;
+    std::vector<VertexRecord> reconstructed_;
+    std::vector<std::int32_t> recordOfVertex_[2];  // by textured (0) and untextured (1) use
+    std::vector<std::int32_t> duplicateOf_;
+    std::uint32_t longestStrip_ = 0;
+    std::uint32_t mostStrips_ = 0;
+    std::uint32_t largestEntryCount_ = 0;
+    std::uint32_t largestBackward_ = 0;
+    std::vector<Op> ops_;
+    std::size_t firstStripOp_ = 0;
+    std::vector<std::uint32_t> symbols_[kTableCount];
+    std::vector<std::uint32_t> restartRuns_;
+    std::uint32_t run_ = 0;
+    VertexRing ring_;
+    std::uint32_t created_ = 0;
+};
+
+// --- Decoding ---------------------------------------------------------------------------------
+
+struct StreamHeader {
+    std::uint32_t version = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t fvf = 0;
+    std::uint32_t longestStrip = 0;
+    std::uint32_t restartCount = 0;
+    std::uint32_t bitCount = 0;
+    std::uint16_t subsets = 0;
+    std::uint16_t records = 0;
+    std::uint8_t restartWidth = 0;
+    std::uint8_t stripCountWidth = 0;
+    std::uint8_t entryCountWidth = 0;
+    std::uint8_t backwardWidth = 0;
+    std::uint8_t widths[kGroupCount] = {0, 0, 0};
+    std::uint8_t ringWidth = 0;
+};
+
+class ChunkDecoder {
+  public:
+    ChunkDecoder(std::span<const std::uint8_t> stream, ChunkStatistics* statistics,
+                 std::string* error)
+        : stream_(stream), statistics_(statistics), error_(error) {}
+
+    std::optional<DecodedChunk> Decode(std::uint32_t maxVersion, std::uint32_t& partCounter) {
+        if (!ReadHeader(maxVersion) || !ReadSections()) {
+            return std::nullopt;
+        }
+        DecodedChunk result;
+        result.vertexFormat = header_.fvf;
+        if (!ReadStripData(result)) {
+            return std::nullopt;
+        }
+        if (statistics_ != nullptr) {
+            FillStatistics();
+            partCounter += header_.subsets;
+            return result;
+        }
+        if (triangles_ == 0) {
+            return Fail("the stream holds no triangle");
+        }
+        const mesh::VertexLayout layout{header_.fvf};
+        if (!layout.IsSupported()) {
+            return Fail("the stored vertex format is not one the mesh library knows");
+        }
+        result.mesh = BuildMesh(layout, partCounter);
+        partCounter += header_.subsets;
+        return result;
+    }
+
+  private:
+    std::nullopt_t Fail(const char* reason) {
+        Refuse(reason);
+        return std::nullopt;
+    }
+    bool Refuse(const char* reason) {
+        if (error_ != nullptr && error_->empty()) {
+            *error_ = reason;
+        }
+        return false;
+    }
+
+    bool ReadHeader(std::uint32_t maxVersion) {
+        base::ByteReader in(stream_);
+        if (stream_.size() < kStreamHeaderSize) {
+            return Refuse("the stream is shorter than its header");
+        }
+        header_.version = in.U32();
+        if (header_.version > maxVersion || header_.version >= 3) {
+            return Refuse("the stream's version is not readable");
+        }
+        header_.flags = in.U32();
+        header_.fvf = in.U32();
+        header_.longestStrip = in.U32();
+        header_.restartCount = in.U32();
+        header_.bitCount = in.U32();
+        header_.subsets = in.U16();
+        header_.records = in.U16();
+        header_.restartWidth = in.U8();
+        header_.stripCountWidth = in.U8();
+        header_.entryCountWidth = in.U8();
+        header_.backwardWidth = in.U8();
+        for (auto& width : header_.widths) {
+            width = in.U8();
+        }
+        header_.ringWidth = in.U8();
+        auto groups = DescribeVertexFormat(header_.fvf);
+        if (!groups) {
+            return Refuse("the stream's vertex format has too many texture sets");
+        }
+        groups_ = std::move(*groups);
+        for (int g = 0; g < kGroupCount; ++g) {
+            if (header_.widths[g] < 1 || header_.widths[g] > 16) {
+                return Refuse("a component width is outside 1 to 16");
+            }
+            scales_[g] = ScaleFor(header_.widths[g]);
+        }
+        if (header_.ringWidth < 2 || header_.ringWidth > 16 || header_.stripCountWidth > 32 ||
+            header_.entryCountWidth > 32 || header_.backwardWidth > 32 ||
+            header_.restartWidth > 16 || BitLength(header_.longestStrip) > 32) {
+            return Refuse("a field width is out of range");
+        }
+        ringSize_ = 1u << (header_.ringWidth - 1);
+        ring_.assign(ringSize_, kRingEmpty);
+        records_.reserve(header_.records);
+        return true;
+    }
+
+    bool ReadSections() {
+        base::ByteReader in(stream_.subspan(kStreamHeaderSize));
+        const unsigned widths[kTableCount] = {header_.restartWidth,
+                                              BitLength(header_.longestStrip),
+                                              header_.ringWidth,
+                                              header_.widths[kPositions],
+                                              header_.widths[kBlendWeights],
+                                              header_.widths[kTextures],
+                                              8,
+                                              8};
+        for (int t = 0; t < kTableCount; ++t) {
+            if ((header_.flags & TableFlag(t)) == 0) {
+                continue;
+            }
+            const std::uint32_t length = in.U32();
+            if (!in.ok() || length > in.remaining()) {
+                return Refuse("a table section runs past the stream");
+            }
+            const auto block = in.Bytes(length);
+            auto table = HuffmanDecoder::FromTable(block);
+            if (!table || table->width() != widths[t]) {
+                return Refuse("a table section is refused");
+            }
+            tableBytes_ += 4 + length;
+            if (t < kDiffuseTable) {
+                tables_[t] = std::move(table);
+            }
+        }
+        bits_ = base::BitReader(stream_.subspan(kStreamHeaderSize + tableBytes_));
+        return true;
+    }
+
+    std::optional<std::uint32_t> Symbol(Table table) {
+        if (!tables_[table]) {
+            return std::nullopt;
+        }
+        return tables_[table]->Read(bits_);
+    }
+
+    std::uint32_t Raw(unsigned count) { return bits_.Bits(count); }
+
+    struct Subset {
+        std::uint32_t strips = 0;
+        std::uint32_t entries = 0;
+        bool untextured = false;
+        std::vector<Range> ranges;
+        std::vector<std::vector<std::uint32_t>> stripEntries;
+    };
+
+    bool ReadStripData(DecodedChunk& result) {
+        std::uint64_t mark = bits_.bitPosition();
+        if (header_.restartCount > 0 && tables_[kRestartTable]) {
+            if (header_.restartCount > bits_.bitsLeft()) {
+                return Refuse("the restart list runs past the stream");
+            }
+            for (std::uint32_t i = 0; i < header_.restartCount; ++i) {
+                auto value = Symbol(kRestartTable);
+                if (!value) {
+                    return Refuse("the restart list runs past the stream");
+                }
+                restarts_.push_back(*value);
+            }
+        }
+        stats_.restartBits = bits_.bitPosition() - mark;
+        mark = bits_.bitPosition();
+        std::vector<Subset> subsets(header_.subsets);
+        for (Subset& subset : subsets) {
+            subset.strips = Raw(header_.stripCountWidth);
+            subset.entries = Raw(header_.entryCountWidth);
+            if ((header_.flags & kUntexturedFlagsPresent) != 0) {
+                subset.untextured = Raw(1) != 0;
+            }
+            // Every strip takes at least three bits; more strips than that are damage.
+            if (subset.strips > bits_.bitsLeft()) {
+                return Refuse("a strip count runs past the stream");
+            }
+        }
+        if (!bits_.ok()) {
+            return Refuse("the subset heads run past the stream");
+        }
+        stats_.subsetHeadBits = bits_.bitPosition() - mark;
+        for (Subset& subset : subsets) {
+            if (!ReadSubset(subset, result)) {
+                return false;
+            }
+        }
+        subsets_ = std::move(subsets);
+        return true;
+    }
+
+    bool ReadSubset(Subset& subset, DecodedChunk& result) {
+        std::uint64_t mark = bits_.bitPosition();
+        const unsigned total = groups_.Total();
+        const unsigned used = subset.untextured ? groups_.First(kTextures) : total;
+        subset.ranges.assign(total, Range{});
+        for (unsigned c = 0; c < used; ++c) {
+            subset.ranges[c].min = std::bit_cast<float>(Raw(32));
+            subset.ranges[c].max = std::bit_cast<float>(Raw(32));
+        }
+        SubsetValues values;
+        if (header_.version == 2) {
+            const auto read = [&] {
+                const std::uint32_t v = Raw(16);
+                return v == 0xFFFF ? -1 : static_cast<std::int32_t>(v);
+            };
+            values.first = read();
+            values.second = read();
+            values.third = read();
+        }
+        result.values.push_back(values);
+        if (!bits_.ok()) {
+            return Refuse("the value ranges run past the stream");
+        }
+        stats_.rangeBits += bits_.bitPosition() - mark;
+        std::uint32_t entriesLeft = subset.entries;
+        for (std::uint32_t s = 0; s < subset.strips; ++s) {
+            if (!ReadStrip(subset, entriesLeft)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    struct StripTransform {
+        std::array<float, 9> rows{};  // row vectors of the 3x3 part
+        std::array<float, 3> translation{};
+    };
+
+    std::optional<StripTransform> ReadStripTransform(const Subset& subset,
+                                                     const VertexRecord& first) {
+        const auto unit = [&] {
+            return static_cast<float>(SignExtend(Raw(kTransformBits), kTransformBits)) /
+                   kTransformScale;
+        };
+        const float a = unit();
+        const float b = unit();
+        const float c = unit();
+        const float d = unit();
+        std::int32_t t[3];
+        for (auto& v : t) {
+            v = SignExtend(Raw(header_.widths[kPositions]), header_.widths[kPositions]);
+        }
+        const bool negate1 = Raw(1) != 0;
+        const bool negate2 = Raw(1) != 0;
+        const bool hasScale = Raw(1) != 0;
+        const float scale = hasScale ? std::bit_cast<float>(Raw(32)) : 1.0f;
+        if (!bits_.ok()) {
+            return std::nullopt;
+        }
+        const auto depth = [](float x, float y, bool negate) {
+            const float squared = 1.0f - x * x - y * y;
+            const float z = squared < 0 ? 0.0f : std::sqrt(squared);
+            return negate ? -z : z;
+        };
+        const std::array<float, 3> r1 = {a, b, depth(a, b, negate1)};
+        const std::array<float, 3> r2 = {c, d, depth(c, d, negate2)};
+        const std::array<float, 3> r3 = {r1[1] * r2[2] - r1[2] * r2[1],
+                                         r1[2] * r2[0] - r1[0] * r2[2],
+                                         r1[0] * r2[1] - r1[1] * r2[0]};
+        StripTransform transform;
+        for (int i = 0; i < 3; ++i) {
+            transform.rows[i] = r1[i] * scale;
+            transform.rows[3 + i] = r2[i] * scale;
+            transform.rows[6 + i] = r3[i] * scale;
+        }
+        // The first vertex of the source strip lands at itself plus the coded offset.
+        const std::array<float, 3> moved = Transform3(transform, first);
+        for (int i = 0; i < 3; ++i) {
+            const Range& range = subset.ranges[i];
+            const float target = DequantisePredicted(first.values[i], range.min, range.max, t[i],
+                                                     scales_[kPositions].scale);
+            transform.translation[i] = target - moved[i];
+        }
+        return transform;
+    }
+
+    static std::array<float, 3> Transform3(const StripTransform& m, const VertexRecord& v) {
+        std::array<float, 3> out{};
+        for (int i = 0; i < 3; ++i) {
+            out[i] =
+                v.values[0] * m.rows[i] + v.values[1] * m.rows[3 + i] + v.values[2] * m.rows[6 + i];
+        }
+        return out;
+    }
+
+    bool ReadStrip(Subset& subset, std::uint32_t& entriesLeft) {
+        std::uint64_t mark = bits_.bitPosition();
+        auto length = Symbol(kStripLengthTable);
+        if (!length) {
+            return Refuse("a strip length cannot be read");
+        }
+        const std::vector<std::uint32_t>* source = nullptr;
+        std::optional<StripTransform> transform;
+        std::uint32_t triangles = *length;
+        stats_.stripLengthBits += bits_.bitPosition() - mark;
+        if (triangles == 0) {
+            mark = bits_.bitPosition();
+            const std::uint32_t number = Raw(header_.stripCountWidth);
+            if (!bits_.ok() || number >= subset.stripEntries.size()) {
+                return Refuse("a copied strip names no earlier strip");
+            }
+            source = &subset.stripEntries[number];
+            triangles = static_cast<std::uint32_t>(source->size() - 2);
+            if (groups_.count[kPositions] >= 3) {
+                transform = ReadStripTransform(subset, records_[source->front()]);
+                if (!transform) {
+                    return Refuse("a strip transform runs past the stream");
+                }
+            }
+            ++stats_.copiedStrips;
+            stats_.stripTransformBits += bits_.bitPosition() - mark;
+        }
+        const std::uint64_t entries = std::uint64_t{triangles} + 2;
+        if (entries > entriesLeft) {
+            return Refuse("the strips exceed their subset's entry count");
+        }
+        entriesLeft -= static_cast<std::uint32_t>(entries);
+        ++stats_.strips;
+        std::vector<std::uint32_t> strip;
+        strip.reserve(static_cast<std::size_t>(entries));
+        std::optional<std::uint32_t> p0, p1, p2, previous;
+        for (std::uint32_t e = 0; e < entries; ++e) {
+            p0 = p1;
+            p1 = p2;
+            p2 = previous;
+            mark = bits_.bitPosition();
+            const bool reuse = Raw(1) != 0;
+            if (!bits_.ok()) {
+                return Refuse("a strip runs past the stream");
+            }
+            std::uint32_t index = 0;
+            if (reuse) {
+                auto referenced = ReadReference(index);
+                if (!referenced) {
+                    return false;
+                }
+                stats_.referenceBits += bits_.bitPosition() - mark;
+            } else {
+                if (records_.size() >= header_.records) {
+                    return Refuse("the stream makes more vertices than its header announces");
+                }
+                VertexRecord record;
+                if (source != nullptr) {
+                    record = records_[(*source)[e]];
+                    if (transform) {
+                        const auto moved = Transform3(*transform, record);
+                        for (int i = 0; i < 3; ++i) {
+                            record.values[i] = moved[i] + transform->translation[i];
+                        }
+                    }
+                    record.untextured = subset.untextured;
+                } else if (!ReadNewVertex(subset, e, p0, p1, p2, record)) {
+                    return Refuse("a vertex runs past the stream");
+                }
+                index = static_cast<std::uint32_t>(records_.size());
+                records_.push_back(record);
+                Push(index);
+                ++stats_.newVertices;
+                stats_.vertexBits += bits_.bitPosition() - mark;
+            }
+            if (e >= 2 && index != strip[e - 1] && index != strip[e - 2] &&
+                strip[e - 1] != strip[e - 2]) {
+                ++triangles_;
+            }
+            strip.push_back(index);
+            previous = index;
+        }
+        stats_.entries += static_cast<std::uint32_t>(entries);
+        subset.stripEntries.push_back(std::move(strip));
+        return true;
+    }
+
+    void Push(std::uint32_t index) {
+        ringPosition_ = (ringPosition_ + 1) % ringSize_;
+        ring_[ringPosition_] = static_cast<std::uint16_t>(index);
+    }
+
+    // The record an entry uses for a reference; a duplicate becomes a new copy.
+    std::optional<std::uint32_t> ReadReference(std::uint32_t& index) {
+        const bool viaRing = Raw(1) == 0;
+        bool duplicate = false;
+        std::uint64_t referenced = 0;
+        const std::size_t createdBefore = records_.size();
+        if (viaRing) {
+            auto slot = Symbol(kRingTable);
+            if (!slot) {
+                return Fail("a ring slot cannot be read");
+            }
+            const std::uint32_t duplicateBit = 1u << (header_.ringWidth - 1);
+            duplicate = (*slot & duplicateBit) != 0;
+            const std::uint32_t distance = *slot & (duplicateBit - 1);
+            const std::uint16_t held =
+                ring_[(ringPosition_ + ringSize_ - distance % ringSize_) % ringSize_];
+            if (held == kRingEmpty) {
+                return Fail("a ring slot holds no vertex");
+            }
+            referenced = held;
+            ++stats_.ringReferences;
+        } else {
+            duplicate = Raw(1) != 0;
+            const std::uint64_t back = Raw(header_.backwardWidth);
+            const std::uint64_t count = createdBefore + (duplicate ? 1 : 0);
+            if (!bits_.ok() || back > count) {
+                return Fail("a backward distance reaches before the first vertex");
+            }
+            referenced = count - back;
+            ++stats_.backwardReferences;
+        }
+        if (!bits_.ok() || referenced >= createdBefore) {
+            return Fail("a reference names a vertex not yet decoded");
+        }
+        const auto target = static_cast<std::uint32_t>(referenced);
+        index = target;
+        if (duplicate) {
+            if (records_.size() >= header_.records) {
+                return Fail("the stream makes more vertices than its header announces");
+            }
+            records_.push_back(records_[target]);
+            index = static_cast<std::uint32_t>(records_.size() - 1);
+            ++stats_.duplicates;
+        }
+        // The ring keeps the referenced vertex, not its copy.
+        Push(target);
+        return target;
+    }
+
+    bool ReadNewVertex(const Subset& subset, std::uint32_t entry, std::optional<std::uint32_t> p0,
+                       std::optional<std::uint32_t> p1, std::optional<std::uint32_t> p2,
+                       VertexRecord& record) {
+        record.untextured = subset.untextured;
+        const unsigned used = subset.untextured ? groups_.First(kTextures) : groups_.Total();
+        bool absolute = entry == 0 || !tables_[kPositionTable] || !p2.has_value();
+        if (!absolute && !restarts_.empty() && restartIndex_ < restarts_.size() &&
+            restarts_[restartIndex_] == run_) {
+            ++restartIndex_;
+            run_ = 0;
+            absolute = true;
+        } else if (!absolute) {
+            ++run_;
+        }
+        if (absolute) {
+            for (unsigned c = 0; c < used; ++c) {
+                const GroupScale& s = scales_[groups_.GroupOf(c)];
+                const Range& range = subset.ranges[c];
+                record.values[c] = DequantiseAbsolute(range.min, range.max, Raw(s.bits), s.scale);
+            }
+            return bits_.ok();
+        }
+        ++stats_.predictedVertices;
+        if (!p1) {
+            p1 = p2;
+        }
+        if (!p0) {
+            p0 = p1;
+        }
+        const VertexRecord& a = records_[*p0];
+        const VertexRecord& b = records_[*p1];
+        const VertexRecord& c2 = records_[*p2];
+        for (unsigned c = 0; c < used; ++c) {
+            const Group group = groups_.GroupOf(c);
+            const GroupScale& s = scales_[group];
+            auto symbol = Symbol(ResidualTable(group));
+            if (!symbol) {
+                return false;
+            }
+            const Range& range = subset.ranges[c];
+            const float prediction = PredictComponent(&a, &b, &c2, c, entry % 2 == 1);
+            record.values[c] = DequantisePredicted(prediction, range.min, range.max,
+                                                   SignExtend(*symbol, s.bits), s.scale);
+        }
+        return true;
+    }
+
+    mesh::Mesh BuildMesh(mesh::VertexLayout layout, std::uint32_t firstAttribute) {
+        mesh::Mesh out(layout, records_.size(), triangles_);
+        for (std::size_t v = 0; v < records_.size(); ++v) {
+            const VertexRecord& record = records_[v];
+            out.SetPosition(v, {record.values[0], record.values[1], record.values[2]});
+            unsigned t = groups_.First(kTextures);
+            for (std::size_t set = 0; set < groups_.textureSets.size(); ++set) {
+                out.SetTexCoord(v, static_cast<int>(set), {record.values[t], record.values[t + 1]});
+                t += groups_.textureSets[set];
+            }
+        }
+        std::size_t face = 0;
+        for (std::size_t s = 0; s < subsets_.size(); ++s) {
+            const auto attribute = static_cast<std::uint32_t>(firstAttribute + s);
+            for (const auto& strip : subsets_[s].stripEntries) {
+                for (std::size_t e = 2; e < strip.size() && face < triangles_; ++e) {
+                    const std::uint32_t a = strip[e - 2];
+                    const std::uint32_t b = strip[e - 1];
+                    const std::uint32_t c = strip[e];
+                    if (a == b || b == c || a == c) {
+                        continue;
+                    }
+                    const bool even = e % 2 == 0;
+                    out.indices[face * 3 + 0] = static_cast<std::uint16_t>(even ? a : b);
+                    out.indices[face * 3 + 1] = static_cast<std::uint16_t>(even ? b : a);
+                    out.indices[face * 3 + 2] = static_cast<std::uint16_t>(c);
+                    out.attributes[face] = attribute;
+                    ++face;
+                }
+            }
+        }
+        return out;
+    }
+
+    void FillStatistics() {
+        ChunkStatistics& s = *statistics_;
+        s = stats_;
+        s.version = header_.version;
+        s.vertexFormat = header_.fvf;
+        s.subsetCount = header_.subsets;
+        s.triangles = triangles_;
+        s.headerBits = kStreamHeaderSize * 8;
+        s.tableBits = tableBytes_ * 8;
+    }
+
+    std::span<const std::uint8_t> stream_;
+    ChunkStatistics* statistics_;
+    std::string* error_;
+    StreamHeader header_;
+    FormatGroups groups_;
+    GroupScale scales_[kGroupCount];
+    std::array<std::optional<HuffmanDecoder>, kDiffuseTable> tables_;
+    std::size_t tableBytes_ = 0;
+    base::BitReader bits_;
+    std::vector<std::uint32_t> restarts_;
+    std::size_t restartIndex_ = 0;
+    std::uint32_t run_ = 0;
+    std::vector<std::uint16_t> ring_;
+    std::uint32_t ringSize_ = 0;
+    std::uint32_t ringPosition_ = 0;
+    std::vector<VertexRecord> records_;
+    std::vector<Subset> subsets_;
+    std::uint32_t triangles_ = 0;
+    ChunkStatistics stats_;
+};
+
+}  // namespace
+
+unsigned BitLength(std::uint32_t value) {
+    return value == 0 ? 0u : static_cast<unsigned>(std::bit_width(value));
+}
+
+std::optional<EncodedChunk> EncodeMeshChunk(const mesh::Mesh& mesh,
+                                            std::span<const SubsetInput> subsets, Widths widths,
+                                            bool keepOneTextureSet) {
+    if (!mesh::IsValid(mesh)) {
+        return std::nullopt;
+    }
+    std::uint32_t fvf = mesh.layout.flags;
+    if (keepOneTextureSet && ((fvf & kFvfTexCountMask) >> kFvfTexCountShift) >= 2) {
+        fvf = (fvf & ~kFvfTexCountMask) | (1u << kFvfTexCountShift);
+    }
+    auto groups = DescribeVertexFormat(fvf);
+    if (!groups) {
+        return std::nullopt;
+    }
+    ChunkEncoder encoder(mesh, fvf, std::move(*groups), widths);
+    return encoder.Encode(subsets);
+}
+
+std::optional<DecodedChunk> DecodeMeshChunk(std::span<const std::uint8_t> stream,
+                                            std::uint32_t maxVersion, std::uint32_t& partCounter,
+                                            ChunkStatistics* statistics, std::string* error) {
+    ChunkDecoder decoder(stream, statistics, error);
+    return decoder.Decode(maxVersion, partCounter);
+}
+
+}  // namespace chunk_codec

@@ -1,0 +1,121 @@
+// Geometry blocks of real models: written, read into a fresh model, refused when damaged.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/geometry/geometry_block.h"
+#include "geometry_fixtures.h"
+
+namespace {
+
+class GeometryBlockTest : public EngineTest {};
+
+struct Block {
+    std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    ~Block() { ZVFreeBlob(&bytes); }
+    std::vector<std::uint8_t> Copy() const { return {bytes, bytes + size}; }
+};
+
+Model_* Load(std::span<const std::uint8_t> bytes) {
+    Model_* model = nullptr;
+    EXPECT_EQ(
+        ZVCreateModelFromData(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, 0, &model),
+        base::kOk);
+    return model;
+}
+
+}  // namespace
+
+TEST_F(GeometryBlockTest, MultiChunkModelSurvivesWithPartsBoundsAndSettings) {
+    // 70000 faces: two chunks, two parts.
+    GeometryArrays geometry = Grid(175, 200);
+    geometry.parts[0].sourceId = 4;
+    geometry.parts[0].groupId = 2;
+    ModelBuildOptions options;
+    options.lights.push_back({{0, 0, -1}, {1, 2, 3}, {0, 0}});
+    ModelHolder source(std::move(geometry), std::move(options));
+    ASSERT_EQ(source.result, base::kOk);
+    ASSERT_EQ(source.model->chunkCount(), 2u);
+    source.model->rotate = true;
+    source.model->settingFloat = 0.75f;
+
+    Block block;
+    ASSERT_EQ(ZVSaveModelGeometry(source.model, 0, 0, 0, 0, 0.0f, &block.bytes, &block.size),
+              base::kOk);
+    ASSERT_GT(block.size, 64u);
+    EXPECT_EQ(std::memcmp(block.bytes, "ZOGY", 4), 0);
+
+    Model_* loaded = Load(block.Copy());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->chunkCount(), source.model->chunkCount());
+    ASSERT_EQ(loaded->PartCount(), source.model->PartCount());
+    for (std::uint32_t p = 0; p < loaded->PartCount(); ++p) {
+        const PartRecord& was = source.model->parts()[p];
+        const PartRecord& is = loaded->parts()[p];
+        EXPECT_EQ(is.faceCount, was.faceCount);
+        EXPECT_EQ(is.chunkIndex, was.chunkIndex);
+        EXPECT_EQ(is.sourceId, was.sourceId);
+        EXPECT_EQ(is.groupId, was.groupId);
+        EXPECT_EQ(is.subGroupId, was.subGroupId);
+    }
+    EXPECT_TRUE(loaded->rotate);
+    EXPECT_EQ(loaded->settingFloat, 0.75f);
+    ASSERT_EQ(loaded->lightSources().size(), 1u);
+    EXPECT_EQ(loaded->lightSources()[0].position, (math::Vec3{1, 2, 3}));
+    // A predicted value is within two quantisation steps of a range widened by 1/64.
+    const float step = 2.0f * 200.0f * (1.0f + 1.0f / 64.0f) / 4095.0f;
+    EXPECT_NEAR(loaded->baseBounds().max.x, 175.0f, step);
+    EXPECT_NEAR(loaded->baseBounds().max.y, 200.0f, step);
+    EXPECT_NEAR(loaded->baseBounds().min.x, 0.0f, step);
+
+    // A second round trip gives the same block size and bounds.
+    Block again;
+    ASSERT_EQ(ZVSaveModelGeometry(loaded, 0, 0, 0, 0, 0.0f, &again.bytes, &again.size), base::kOk);
+    Model_* twice = Load(again.Copy());
+    ASSERT_NE(twice, nullptr);
+    EXPECT_NEAR(twice->baseBounds().max.x, loaded->baseBounds().max.x, step);
+    LoadedPart_::Release(twice);
+    LoadedPart_::Release(loaded);
+}
+
+TEST_F(GeometryBlockTest, ShortOrUnknownBlocksAreRefused) {
+    ModelHolder cube(Cube());
+    ASSERT_EQ(cube.result, base::kOk);
+    Block block;
+    ASSERT_EQ(ZVSaveModelGeometry(cube.model, 0, 0, 0, 0, 0.0f, &block.bytes, &block.size),
+              base::kOk);
+    const auto good = block.Copy();
+    std::uint32_t minimum = 0;
+    std::memcpy(&minimum, good.data() + 8, 4);
+    ASSERT_GT(minimum, 68u);
+    ASSERT_LE(minimum, good.size());
+
+    geometry_block::DecodedGeometry decoded;
+    auto magic = good;
+    magic[3] = 'Q';
+    EXPECT_EQ(geometry_block::DecodeModelGeometry(magic, 2, &decoded), base::kFail);
+    EXPECT_EQ(geometry_block::DecodeModelGeometry(std::span(good).first(11), 2, &decoded),
+              base::kFail);
+    EXPECT_EQ(geometry_block::DecodeModelGeometry(std::span(good).first(minimum - 1), 2, &decoded),
+              base::kFail);
+    // At the minimum size the header is read; the cut chunk simply does not decode.
+    EXPECT_EQ(geometry_block::DecodeModelGeometry(std::span(good).first(minimum), 2, &decoded),
+              base::kOk);
+    EXPECT_TRUE(decoded.chunks.empty());
+
+    Model_* model = nullptr;
+    EXPECT_EQ(
+        ZVCreateModelFromData(magic.data(), static_cast<std::uint32_t>(magic.size()), 0, 0, &model),
+        base::kFail);
+    EXPECT_EQ(model, nullptr);
+    EXPECT_EQ(ZVCreateModelFromData(good.data(), 0, 0, 0, &model), base::kInvalidArg);
+
+    // The analysis finds the chunk and its triangles.
+    geometry_block::GeometryAnalysis analysis;
+    ASSERT_EQ(geometry_block::AnalyseModelGeometry(good, &analysis), base::kOk);
+    ASSERT_EQ(analysis.chunks.size(), 1u);
+    EXPECT_TRUE(analysis.chunks[0].decoded);
+    EXPECT_EQ(analysis.chunks[0].statistics.triangles, 12u);
+}
