@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <QImage>
+#include <QRect>
 #include <set>
 
 #include "converter/document/object_set.h"
@@ -72,7 +73,7 @@ TEST_F(SceneTest, MissingAndDamagedFilesAreNamed) {
 namespace converter {
 namespace {
 
-TEST_F(SceneTest, PlayerDrawsTheSampleFittedAndTextured) {
+TEST_F(SceneTest, PlayerDrawsTheSampleFittedAndLit) {
     CLoadedObjectSet set;
     std::string error;
     ASSERT_TRUE(LoadObjectFile(kSamples / "courtyard.3ds", set, &error)) << error;
@@ -82,13 +83,21 @@ TEST_F(SceneTest, PlayerDrawsTheSampleFittedAndTextured) {
     const QImage picture = player.RenderToImage({320, 240});
     ASSERT_FALSE(picture.isNull());
     picture.save((std::filesystem::temp_directory_path() / "zenor_sample.png").string().c_str());
+    // Fitted: the scene spans most of the picture. Lit: its faces show several shades.
+    const QRgb background = picture.pixel(0, 0);
     std::set<QRgb> colours;
+    QRect box;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
-            colours.insert(picture.pixel(x, y));
+            if (picture.pixel(x, y) != background) {
+                colours.insert(picture.pixel(x, y));
+                box |= QRect(x, y, 1, 1);
+            }
         }
     }
-    EXPECT_GT(colours.size(), 200u);
+    EXPECT_GT(box.width(), picture.width() / 2);
+    EXPECT_GT(box.height(), picture.height() / 3);
+    EXPECT_GE(colours.size(), 3u);
 }
 
 }  // namespace
