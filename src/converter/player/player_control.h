@@ -151,6 +151,8 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     // The shown objects, then the last frame's own objects.
     std::vector<Object_*> DrawnObjects() const;
     std::vector<Light_*> FrameLights();
+    // Lets the shown objects cast their shadows onto the scene's shadow planes.
+    void UpdateShadowCasting(const std::vector<Light_*>& lights);
     void DropRigLights();
     void ApplyCamera(const zoruvis::ViewerCamera& camera);
     zoruvis::ViewerCamera Camera() const;

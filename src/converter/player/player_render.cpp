@@ -7,6 +7,8 @@
 #include "engine/zv_api.h"
 #include "engine_client/box.h"
 #include "platform/image/qimage_bridge.h"
+#include "platform/math/matrix.h"
+#include "platform/math/plane.h"
 
 namespace converter {
 
@@ -27,7 +29,54 @@ Light_* MakeRigLight(const zoruvis::RigLight& rig) {
     return ZVCreateLight(&desc, &light) == base::kOk ? light : nullptr;
 }
 
+// The world planes of an object's shadow records, each turned as its record says.
+void CollectShadowPlanes(Object_* object, std::vector<math::Plane>& planes) {
+    std::uint32_t count = 0;
+    std::uint32_t* parts = nullptr;
+    std::uint32_t* faces = nullptr;
+    std::uint8_t* flipped = nullptr;
+    if (ZVGetObjectShadows(object, &count, &parts, &faces, &flipped) != base::kOk) {
+        return;
+    }
+    Model_* model = nullptr;
+    math::Mat4 world;
+    if (count != 0 && ZVGetObjectModel(object, &model) == base::kOk &&
+        ZVGetObjectWorldMatrix(object, &world) == base::kOk) {
+        const auto inverse = math::Inverse(world);
+        for (std::uint32_t i = 0; inverse && i < count; ++i) {
+            math::Plane plane;
+            if (ZVGetModelPartPlane(model, parts[i], faces[i], &plane) != base::kOk) {
+                continue;
+            }
+            plane = math::Normalize(math::TransformPlane(plane, math::Transpose(*inverse)));
+            if (flipped != nullptr && flipped[i] != 0) {
+                plane = {-plane.a, -plane.b, -plane.c, -plane.d};
+            }
+            planes.push_back(plane);
+        }
+    }
+    ZVReleaseModel(&model);
+    ZVFreeShadowLists(&parts, &faces, &flipped);
+}
+
 }  // namespace
+
+void CPlayerControl::UpdateShadowCasting(const std::vector<Light_*>& lights) {
+    std::vector<math::Plane> planes;
+    if (settings_.shadowsOn != 0) {
+        for (const auto& object : objects_) {
+            CollectShadowPlanes(object.Get(), planes);
+        }
+    }
+    // Every shown object casts onto every shadow plane of the scene, by the scene's first (key)
+    // light: a shadow per light would darken the planes with copies that no eye expects.
+    const bool casting = !planes.empty() && !lights.empty();
+    for (const auto& object : objects_) {
+        ZVSetObjectShadowCasting(object.Get(), casting ? lights.data() : nullptr, casting ? 1 : 0,
+                                 casting ? planes.data() : nullptr,
+                                 casting ? static_cast<std::uint32_t>(planes.size()) : 0);
+    }
+}
 
 std::vector<Light_*> CPlayerControl::FrameLights() {
     if (!lights_.empty()) {
@@ -76,6 +125,7 @@ bool CPlayerControl::DrawScene(BackBuffer_* backBuffer, ui::Size viewport) {
     std::vector<Object_*> drawn = DrawnObjects();
     drawn.insert(drawn.end(), overlayObjects.begin(), overlayObjects.end());
     const std::vector<Light_*> lights = FrameLights();
+    UpdateShadowCasting(lights);
 
     ZVRenderParams params;
     params.backBuffer = backBuffer;
