@@ -31,6 +31,8 @@ namespace {
 constexpr std::uint32_t kMaterialDatabaseId = 0x1234;
 constexpr char kMaterialDatabaseName[] = "k4vConversion Materials";
 constexpr std::uint32_t kSceneTemplateId = 129;
+// The language whose texts the databases are read in: English (United States).
+constexpr std::uint16_t kUserLanguage = 0x0409;
 constexpr std::uint32_t kMainFrameId = 128;
 // The object files the engine reads, as the open prompts list them.
 constexpr char kObjectPatterns[] = "*.e3d;*.c3d;*.x;*.lmo;*.zco;*.k4v;*.sp3d;*.3ds;*.prj";
@@ -180,6 +182,7 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
     if (databaseManager_ == nullptr) {
         return;
     }
+    databaseManager_->SetLanguage(kUserLanguage);
     databaseManager_->SuppressProfileUpdate(1);
     // The user's files live in the data folder; the program's own folder may be read-only.
     const std::filesystem::path dataFolder = base::UserFolder(base::XdgFolder::Data);
