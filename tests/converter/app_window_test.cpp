@@ -234,7 +234,7 @@ class ProgramWindow : public ::testing::Test {
     QProcess program_;
 };
 
-TEST_F(ProgramWindow, OpensFittedOrbitsZoomsAndQuits) {
+TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
     Start({Path("courtyard.3ds")});
     const QString window = FindWindow("courtyard.3ds");
     ASSERT_FALSE(window.isEmpty()) << "the title names the file";
@@ -279,7 +279,28 @@ TEST_F(ProgramWindow, OpensFittedOrbitsZoomsAndQuits) {
     EXPECT_GT(Difference(orbited, zoomed), 0.05) << "the wheel zoomed";
     EXPECT_GE(Measure(zoomed).covered, Measure(orbited).covered);
 
-    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+    // Ctrl+S asks for a name (the model file is never written over) and writes a container.
+    Keys(window, "ctrl+s");
+    AnswerFilePrompt("Save As", Path("courtyard.e3d"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(Path("courtyard.e3d")) && clock.elapsed() < 15000) {
+        Wait(200);
+    }
+    EXPECT_TRUE(QFile::exists(Path("courtyard.e3d")));
+    EXPECT_EQ(QuitWithCtrlQ(FindWindow("Zenor Renderer")), 0);
+
+    // The container alone shows the same picture as the source did.
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+        QFile::remove(Path(name));
+    }
+    Start({Path("courtyard.e3d")});
+    const QString reopened = FindWindow("courtyard.e3d");
+    ASSERT_FALSE(reopened.isEmpty());
+    Wait(1500);
+    const QImage again = Shot(reopened, Path("again.png"));
+    EXPECT_LT(Difference(first, again), 0.02) << "the container looks like its source";
+    EXPECT_EQ(QuitWithCtrlQ(reopened), 0);
 }
 
 TEST_F(ProgramWindow, StartsEmptyAndOpensWithCtrlO) {

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <set>
 
+#include "converter/document/container_export.h"
 #include "converter/document/object_set.h"
 #include "converter/player/player_control.h"
 #include "engine/core/engine_root.h"
@@ -98,6 +99,79 @@ TEST_F(SceneTest, PlayerDrawsTheSampleFittedAndLit) {
     EXPECT_GT(box.width(), picture.width() / 2);
     EXPECT_GT(box.height(), picture.height() / 3);
     EXPECT_GE(colours.size(), 3u);
+}
+
+}  // namespace
+}  // namespace converter
+
+namespace converter {
+namespace {
+
+class Containers : public SceneTest {
+  protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        folder = std::filesystem::temp_directory_path() / "zenor_containers";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "sub");
+        for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+            std::filesystem::copy_file(kSamples / name, folder / name);
+            std::filesystem::copy_file(kSamples / name, folder / "sub" / name);
+        }
+        std::ofstream(folder / "broken.3ds", std::ios::binary) << "MM\x08\0\0\0not a scene";
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        SceneTest::TearDown();
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(Containers, ConvertedObjectReopensWithoutItsSources) {
+    std::vector<std::string> failures;
+    const auto target = folder / "out.e3d";
+    ASSERT_TRUE(ConvertSingleObject(folder / "courtyard.3ds", target, failures, nullptr));
+    EXPECT_TRUE(failures.empty());
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+        std::filesystem::remove(folder / name);
+    }
+    CLoadedObjectSet set;
+    std::string error;
+    ASSERT_TRUE(ReadObjectContainer(target, set, &error)) << error;
+    ASSERT_EQ(set.size(), 1u);
+    Model_* model = nullptr;
+    ASSERT_EQ(ZVGetObjectModel(set.At(0), &model), base::kOk);
+    std::uint32_t parts = 0;
+    ZVGetModelPartCount(model, &parts);
+    EXPECT_EQ(parts, 3u);
+    ZVReleaseModel(&model);
+
+    // A container is never its own target, and a damaged one is refused with its name.
+    EXPECT_FALSE(ConvertSingleObject(target, target, failures, nullptr));
+    std::ofstream(folder / "damaged.e3d", std::ios::binary) << "P3D damaged";
+    CLoadedObjectSet none;
+    EXPECT_FALSE(ReadObjectContainer(folder / "damaged.e3d", none, &error));
+    EXPECT_NE(error.find("damaged.e3d"), std::string::npos) << error;
+}
+
+TEST_F(Containers, FolderConversionNamesTheDamagedFileAndConvertsTheRest) {
+    std::vector<std::string> failures;
+    DirectoryFlags flags;
+    ASSERT_TRUE(ConvertDirectory(folder, folder, flags, failures, nullptr));
+    EXPECT_TRUE(std::filesystem::exists(folder / "courtyard.e3d"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "sub" / "courtyard.e3d"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "broken.e3d"));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("broken.3ds"), std::string::npos) << failures[0];
+
+    // Without recursion and overwriting, only the top folder is looked at and nothing written
+    // exists is touched.
+    const auto written = std::filesystem::last_write_time(folder / "courtyard.e3d");
+    failures.clear();
+    flags.recurseSubdirectories = false;
+    EXPECT_FALSE(ConvertDirectory(folder, folder, flags, failures, nullptr));
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "courtyard.e3d"), written);
+    EXPECT_EQ(failures.size(), 1u) << "only the broken file again";
 }
 
 }  // namespace

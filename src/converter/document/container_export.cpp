@@ -104,27 +104,4 @@ bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem
     return converted > 0 || (files.empty() && failures.empty());
 }
 
-// Containers are written and read by the container module; until it is part of the build the
-// program says so instead of writing anything.
-bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::path& target,
-                      const BackgroundSettings* background, const ProgressCallback& progress,
-                      std::string* error) {
-    (void)objects;
-    (void)background;
-    (void)progress;
-    if (error != nullptr) {
-        *error = base::Format(ui::LoadString(res::str::ConvSaveFailed), target.string());
-    }
-    return false;
-}
-
-bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& out,
-                         std::string* error) {
-    (void)out;
-    if (error != nullptr) {
-        *error = base::Format(ui::LoadString(res::str::ConvOpenFailed), path.string());
-    }
-    return false;
-}
-
 }  // namespace converter
