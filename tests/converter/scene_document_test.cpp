@@ -111,7 +111,10 @@ class Containers : public SceneTest {
   protected:
     void SetUp() override {
         SceneTest::SetUp();
-        folder = std::filesystem::temp_directory_path() / "zenor_containers";
+        // Tests run side by side: each has a folder of its own.
+        folder = std::filesystem::temp_directory_path() /
+                 ("zenor_containers_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "sub");
         for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {

@@ -2,6 +2,7 @@
 // frame, and the lights (the navigation's rig when the scene brings none).
 
 #include <QPainter>
+#include <cmath>
 
 #include "converter/player/player_control.h"
 #include "engine/zv_api.h"
@@ -14,19 +15,44 @@ namespace converter {
 
 namespace {
 
+constexpr float kRigColourShare = 0.45f;
+
 Light_* MakeRigLight(const zoruvis::RigLight& rig) {
     LightDesc desc;
     ZVInitLightDesc(&desc);
     desc.light.type = rig.positional ? gfx::LightType::Point : gfx::LightType::Directional;
-    desc.light.diffuse = {rig.colour.x, rig.colour.y, rig.colour.z, rig.colour.w};
+    // The rig's colours add up to more than three times white; shared out over its lights
+    // they light a face that several of them reach without burning it out.
+    const float share = kRigColourShare;
+    desc.light.diffuse = {rig.colour.x * share, rig.colour.y * share, rig.colour.z * share,
+                          rig.colour.w};
     desc.light.specular = desc.light.diffuse;
-    desc.light.ambient = {0.25f, 0.25f, 0.25f, 1.0f};
+    // The rig's four lights together give a dim ambient light, so that shaded sides stay
+    // readable without washing the lit ones out.
+    desc.light.ambient = {0.06f, 0.06f, 0.06f, 1.0f};
     desc.light.position = {rig.position.x, rig.position.y, rig.position.z};
     desc.light.direction = {rig.direction.x, rig.direction.y, rig.direction.z};
     desc.light.range = 1e6f;
     desc.light.attenuation0 = 1.0f;
     Light_* light = nullptr;
-    return ZVCreateLight(&desc, &light) == base::kOk ? light : nullptr;
+    if (ZVCreateLight(&desc, &light) != base::kOk) {
+        return nullptr;
+    }
+    // A new light faces -z from the origin; its placement turns it to shine from the rig's
+    // direction (which points towards the light) onto the scene.
+    const math::Vec3 back = math::Normalize(rig.direction);
+    const math::Vec3 helper = std::fabs(back.z) > 0.9f ? math::Vec3{1, 0, 0} : math::Vec3{0, 0, 1};
+    const math::Vec3 x = math::Normalize(math::Cross(helper, back));
+    const math::Vec3 y = math::Cross(back, x);
+    math::Mat4 placement;
+    const math::Vec3 rows[4] = {x, y, back, rig.position};
+    for (int r = 0; r < 4; ++r) {
+        placement.m[r][0] = rows[r].x;
+        placement.m[r][1] = rows[r].y;
+        placement.m[r][2] = rows[r].z;
+    }
+    ZVSetLightTransform(light, &placement);
+    return light;
 }
 
 // The world planes of an object's shadow records, each turned as its record says.
