@@ -246,7 +246,7 @@ std::optional<std::filesystem::path> CK4VConverterApp::PromptSaveFileName(
     ui::FileDialogRequest request;
     request.open = false;
     request.title = ui::TipText(res::cmd::FileSaveAs);
-    request.filter = GetE3DFileFilter();
+    request.filter = ui::LoadString(res::str::ConvSaveFilter);
     request.defaultExtension = kE3DDefaultExtension;
     request.initialPath = initial;
     request.overwritePrompt = true;

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,13 @@ bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::pa
 // Reads a container's objects; false with a message naming the file.
 bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& out,
                          std::string* error);
+
+// A container's objects from its bytes (a project's scene); `name` names the models.
+bool ReadObjectContainerBytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                              CLoadedObjectSet& out, std::string* error);
+// The bytes of a container of the objects, at full quality; nothing with the reason.
+std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(const CLoadedObjectSet& objects,
+                                                                   std::string* error);
 
 // One file converted into a container: loaded through the engine and written. False with the
 // reason; `failures` gets what went wrong on the way without stopping the conversion.

@@ -31,11 +31,11 @@ bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::pa
     return false;
 }
 
-bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& out,
-                         std::string* error) {
-    const base::Guid accepted[] = {ContainerTypeGuid()};
-    std::string why;
-    auto container = database::p3d::LoadContainerFile(path.string(), accepted, &why);
+namespace {
+
+bool TakeObjects(std::optional<database::p3d::LoadedContainer> container,
+                 const std::filesystem::path& path, const std::string& why, CLoadedObjectSet& out,
+                 std::string* error) {
     bool any = false;
     if (container) {
         out.Clear();
@@ -57,6 +57,34 @@ bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& ou
     }
     out.SetSourcePath(path);
     return true;
+}
+
+}  // namespace
+
+bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& out,
+                         std::string* error) {
+    const base::Guid accepted[] = {ContainerTypeGuid()};
+    std::string why;
+    auto container = database::p3d::LoadContainerFile(path.string(), accepted, &why);
+    return TakeObjects(std::move(container), path, why, out, error);
+}
+
+bool ReadObjectContainerBytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                              CLoadedObjectSet& out, std::string* error) {
+    const base::Guid accepted[] = {ContainerTypeGuid()};
+    std::string why;
+    auto container = database::p3d::LoadContainer(name, bytes, accepted, &why);
+    return TakeObjects(std::move(container), name, why, out, error);
+}
+
+std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(const CLoadedObjectSet& objects,
+                                                                   std::string* error) {
+    const std::vector<Object_*> handles = objects.Handles();
+    // Textures at their best: a project keeps the scene as the user made it.
+    database::p3d::WriteParams params;
+    params.textureQuality = 1.0f;
+    params.valid |= database::p3d::valid_bits::kTextureQuality;
+    return database::p3d::WriteObjects(handles, &params, ContainerTypeGuid(), {}, error);
 }
 
 }  // namespace converter

@@ -4,6 +4,7 @@
 
 #include "converter/application/app.h"
 #include "converter/document/container_export.h"
+#include "converter/document/project_file.h"
 #include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
 #include "platform/base/format.h"
@@ -32,7 +33,21 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
     DeleteContents();
     auto job = std::make_unique<Ck4vConversionJob>();
     bool loaded = false;
-    if (HasExtension(path, ".e3d")) {
+    if (HasExtension(path, ".rtr")) {
+        ProjectContents project;
+        loaded = ReadProjectFile(path, project, error) &&
+                 ReadObjectContainerBytes(path.filename().string(), project.scene,
+                                          job->GetObjectSet(), error);
+        if (loaded) {
+            job->GetObjectSet().SetSourcePath(path);
+            job->GetSceneOptionWord() = project.sceneOptionWord;
+            job->GetSceneSettings() = project.sceneSettings;
+            storedCamera_ = project.camera;
+            brightness_ = project.brightness;
+            viewpoints_ = std::move(project.viewpoints);
+            isProject_ = true;
+        }
+    } else if (HasExtension(path, ".e3d")) {
         loaded = ReadObjectContainer(path, job->GetObjectSet(), error);
     } else {
         loaded = LoadObjectFile(path, job->GetObjectSet(), error);
@@ -69,6 +84,24 @@ bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string*
     }
     if (HasExtension(path, ".e3d")) {
         return ExportObjectFile(job_->GetObjectSet(), path, background_, nullptr, error);
+    }
+    if (HasExtension(path, ".rtr")) {
+        ProjectContents project;
+        auto scene = WriteObjectContainerBytes(job_->GetObjectSet(), error);
+        if (!scene) {
+            return false;
+        }
+        project.scene = std::move(*scene);
+        project.camera = GetStoredViewState();
+        project.brightness = brightness_;
+        project.sceneOptionWord = job_->GetSceneOptionWord();
+        project.sceneSettings = job_->GetSceneSettings();
+        project.viewpoints = viewpoints_;
+        if (!WriteProjectFile(path, project, error)) {
+            return false;
+        }
+        isProject_ = true;
+        return true;
     }
     if (error != nullptr) {
         *error = base::Format(ui::LoadString(res::str::ConvSaveFailed), path.string());
@@ -125,6 +158,8 @@ bool Ck4vConvDoc::DoFileSave(bool saveAs) {
         ui::MessageBox(nullptr, error, ui::kMbOk | ui::kMbIconError);
         return false;
     }
+    // The scene now belongs to what was written: a project is saved again under its name, a
+    // container is asked for anew.
     SetPathName(target);
     return true;
 }
