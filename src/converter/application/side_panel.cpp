@@ -25,7 +25,7 @@ CNoContainer::~CNoContainer() {
     Destroy();
 }
 
-bool CNoContainer::AddBandAtFront(std::uint32_t bandId, std::unique_ptr<ui::Window> window) {
+bool CNoContainer::AddBandAtFront(std::uint32_t bandId, std::unique_ptr<ui::Window>&& window) {
     if (!window) {
         return false;
     }

@@ -14,8 +14,8 @@ class CNoContainer : public ui::ControlBar {
     ~CNoContainer() override;
 
     // The first call fills the first place, the second the second one; a third is refused and
-    // leaves the window where it was. The panel owns what it takes.
-    bool AddBandAtFront(std::uint32_t bandId, std::unique_ptr<ui::Window> window);
+    // leaves the window where it was, with its caller. The panel owns what it takes.
+    bool AddBandAtFront(std::uint32_t bandId, std::unique_ptr<ui::Window>&& window);
     // Not owned; null clears it.
     void SetTopWindow(ui::Window* window);
     ui::Window* TopWindow() const { return topWindow_; }
