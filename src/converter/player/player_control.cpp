@@ -361,13 +361,18 @@ void CPlayerControl::OnMouseDown(const ui::MouseEvent& e) {
         return;
     }
     drag_ = e.button == ui::kLeftButton ? Drag::Orbit : Drag::Pan;
+    dragMoved_ = false;
     lastPoint_ = e.pos;
     SetCapture();
 }
 
 void CPlayerControl::OnMouseUp(const ui::MouseEvent& e) {
     if (drag_ != Drag::None) {
+        const bool click = !dragMoved_;
         StopTracking();
+        if (click && e.button == ui::kRightButton && contextMenu_) {
+            contextMenu_(e.screen);
+        }
         return;
     }
     if (e.button == ui::kLeftButton && dragSink_ != nullptr) {
@@ -385,6 +390,9 @@ void CPlayerControl::OnDoubleClick(const ui::MouseEvent& e) {
 
 void CPlayerControl::OnMouseMove(const ui::MouseEvent& e) {
     const ui::Point delta{e.pos.x - lastPoint_.x, e.pos.y - lastPoint_.y};
+    if (drag_ != Drag::None && (delta.x != 0 || delta.y != 0)) {
+        dragMoved_ = true;
+    }
     if (drag_ == Drag::Orbit) {
         zoruvis::ViewerCamera camera = Camera();
         zoruvis::Orbit(camera, SceneCentre(), static_cast<float>(-delta.x),

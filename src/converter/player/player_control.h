@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +77,11 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     void SetInputSink(IK4vPlayerPrivate4Events* sink) { inputSink_ = sink; }
     void SetDragSink(IK4vPlayerPrivateDragEvents* sink) { dragSink_ = sink; }
     void SetRenderSink(IK4vPlayerPrivateRenderEvents* sink) { renderSink_ = sink; }
+    // A right click (pressed and released without moving) asks the host for its context menu,
+    // at a global point.
+    void SetContextMenuHandler(std::function<void(ui::Point screen)> handler) {
+        contextMenu_ = std::move(handler);
+    }
     IK4vPlayerPrivateRenderEvents* RenderSink() const { return renderSink_; }
 
     // The scene. Objects are held with a reference each; replacing drops the old ones. The
@@ -178,6 +184,8 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     std::optional<QCursor> toolCursor_;
     Drag drag_ = Drag::None;
     ui::Point lastPoint_;
+    bool dragMoved_ = false;
+    std::function<void(ui::Point screen)> contextMenu_;
     std::vector<zoruvis::zvhObjectWrapper> frameObjects_;  // the last frame's own objects
     QImage frame_;                                         // the last presented picture
 };

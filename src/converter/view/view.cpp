@@ -11,6 +11,7 @@
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
 #include "platform/ui/input.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr QRgb kBackgroundColour = 0xFFA4A4A4;
 constexpr std::uint32_t kLightGroupCount = 3;
+// The context menu's entry that gives the hovered part a material of its own.
+constexpr ui::CommandId kOwnMaterialCommand = 40000;
 
 Ck4vConvMainFrame* MainFrame() {
     CK4VConverterApp* app = CK4VConverterApp::Get();
@@ -65,6 +68,7 @@ bool Ck4vConvChildView::OnCreate() {
         player_ = std::move(player);
         player_->SetInputSink(this);
         player_->SetDragSink(this);
+        player_->SetContextMenuHandler([this](ui::Point screen) { ShowContextMenu(screen); });
         return true;
     }
     // Without a control the view says why, and the document never counts as changed.
@@ -488,6 +492,72 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
         player_->SetObjects({});
         player_->SetObjects(document->GetConversionJob()->GetSecondObjectSet().Handles());
         player_->FitToScene();
+    }
+}
+
+bool Ck4vConvChildView::HoveredMaterialIsShared() const {
+    if (!lastHover_.valid || lastHover_.material == nullptr) {
+        return false;
+    }
+    Ck4vConversionJob* job = Job();
+    Object_* object = job != nullptr ? job->GetObjectSet().At(lastHover_.objectIndex) : nullptr;
+    Model_* model = nullptr;
+    std::uint32_t count = 0;
+    if (object == nullptr || ZVGetObjectModel(object, &model) != base::kOk) {
+        return false;
+    }
+    ZVGetModelPartCount(model, &count);
+    ZVReleaseModel(&model);
+    bool shared = false;
+    for (std::uint32_t p = 0; p < count && !shared; ++p) {
+        Material_* worn = nullptr;
+        if (p != lastHover_.part &&
+            ZVGetObjectPartMaterial(object, p, &worn, nullptr) == base::kOk) {
+            shared = worn == lastHover_.material;
+            ZVReleaseMaterial(&worn);
+        }
+    }
+    return shared;
+}
+
+void Ck4vConvChildView::ShowContextMenu(ui::Point screen) {
+    if (!HoveredMaterialIsShared()) {
+        return;
+    }
+    auto menu = std::make_shared<ui::Menu>();
+    menu->Append(
+        ui::MenuItem::Command(kOwnMaterialCommand, ui::LoadString(res::str::ConvOwnMaterialEntry)));
+    if (ui::TrackPopupMenu(menu, screen, this, true) == kOwnMaterialCommand) {
+        OnPlayerMaterialPrompt();
+    }
+}
+
+void Ck4vConvChildView::OnPlayerMaterialPrompt() {
+    if (!lastHover_.valid || lastHover_.material == nullptr) {
+        return;
+    }
+    const PickRecord hovered = lastHover_;
+    if (ui::MessageBox(this, res::str::ConvOwnMaterialPrompt, ui::kMbYesNo | ui::kMbIconQuestion) !=
+        ui::kIdYes) {
+        return;
+    }
+    // A copy of the shared material, given to this part alone.
+    MaterialDesc* desc = nullptr;
+    if (ZVCreateMaterialDesc(hovered.material, &desc) != base::kOk) {
+        return;
+    }
+    Material_* own = nullptr;
+    if (ZVCreateMaterialFromDesc(desc, &own) == base::kOk) {
+        Ck4vConversionJob* job = Job();
+        Object_* object = job != nullptr ? job->GetObjectSet().At(hovered.objectIndex) : nullptr;
+        if (object != nullptr) {
+            ZVSetObjectPartMaterial(object, hovered.part, own);
+        }
+        ZVReleaseMaterial(&own);
+    }
+    ZVFreeMaterialDesc(&desc);
+    if (player_) {
+        player_->Redraw();
     }
 }
 

@@ -92,6 +92,11 @@ class Ck4vConvChildView : public ui::View,
     void LoadAnotherObject(bool withOption);
     void SelectLightGroup(std::uint32_t group);
     void UpdateRenderSink();
+    // The view's context menu: the entry that gives the hovered part a material of its own,
+    // while the part shares its material with another part of its object.
+    void ShowContextMenu(ui::Point screen);
+    bool HoveredMaterialIsShared() const;
+    void OnPlayerMaterialPrompt();
     Ck4vConversionJob* Job() const;
 
     std::unique_ptr<CPlayerControl> player_;
