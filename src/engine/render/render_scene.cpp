@@ -212,7 +212,6 @@ base::HResult ZVRenderScene(ZVRenderParams* params, std::uint32_t objectCount,
     } else if (!mirrors.empty()) {
         result = RenderMirroredFrame(*params, arguments, mirrors, planes);
     } else {
-        params->mode &= ~render_mode::kMirrors;
         result = RenderScenePass(*params, arguments);
     }
     params->mode = savedMode;
