@@ -348,10 +348,10 @@ base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t siz
 
 // --- Object files ----------------------------------------------------------------------------
 
-// Loads an object file through the loader registry; the format is recognised by content (X
-// data, 3DS chunk files, SP3D files, ZCO and LMO blobs, compressed compact bodies, raw mesh
-// containers). kFail when no format matches, -2 for a 3DS file without `allow3ds`.
-// The output is nulled first and holds one reference on success.
+// Loads an object file through the loader registry; the format is recognised by content ("ZO3D"
+// and "Z3DD" object containers, SP3D files, X data, 3DS chunk files, compressed compact bodies,
+// ZCO and LMO blobs, raw mesh containers). kFail when no format matches, -2 for a 3DS file
+// without `allow3ds`. The output is nulled first and holds one reference on success.
 base::HResult ZVLoadModelEx2(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
                              std::uint8_t modelFlags, Model_** model);
 base::HResult ZVLoadModelEx(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
@@ -376,6 +376,16 @@ base::HResult ZVGetObjectBlobEmbeddedData(const std::uint8_t* blob, std::uint32_
 base::HResult ZVGetObjectBlobNamedData(const std::uint8_t* blob, std::uint32_t size,
                                        const char* names, std::uint8_t** out,
                                        std::uint32_t* outSize);
+// A "Z3DD" container of the model (free with ZVFreeBuffer): its geometry block stored with the
+// given bits (ZVSaveModelGeometry), the name list of its material files (null for none) and its
+// animation. ZVSaveModelToBlob stores positions in 15 bits, texture coordinates in 14, no
+// texture coordinates for untextured parts, and smooths at pi / 6.
+base::HResult ZVSaveModelToBlobEx(Model_* model, const char* names, std::uint32_t positionBits,
+                                  std::uint32_t blendWeightBits, std::uint32_t textureBits,
+                                  std::uint8_t detectUntextured, float creaseAngle,
+                                  std::uint8_t** blob, std::uint32_t* size);
+base::HResult ZVSaveModelToBlob(Model_* model, const char* names, std::uint8_t** blob,
+                                std::uint32_t* size);
 // The model's typed data chunks as an array of views into the model (free with ZVFreeArray);
 // null and 0 without any.
 base::HResult ZVGetModelDataEntries(Model_* model, TypedDataChunk** entries, std::uint32_t* count);

@@ -612,4 +612,99 @@ TEST_F(ObjectBlobModelTest, PackedChunksReplaceTheModelAnimation) {
     ZVReleaseModel(&model);
 }
 
+std::uint32_t DwordOf(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+std::uint32_t TriangleCount(Model_& model) {
+    std::uint32_t count = 0;
+    for (const PartRecord& part : model.parts()) {
+        count += part.faceCount;
+    }
+    return count;
+}
+
+TEST_F(ObjectBlobModelTest, ModelsTravelInZ3ddContainersWithTheirAnimation) {
+    Model_* cube = nullptr;
+    ASSERT_EQ(ZVLoadModel("/usr/share/assimp/models/3DS/RotatingCube.3DS", &cube), base::kOk);
+    ASSERT_NE(cube->animation(), nullptr);
+
+    // Without names and animation: the header and the object blob alone.
+    AnimationStruct_TYP* animation = nullptr;
+    ZVGetModelAnimation(cube, &animation);
+    ZVSetModelAnimation(cube, nullptr);
+    std::uint8_t* blob = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_EQ(ZVSaveModelToBlob(cube, nullptr, &blob, &size), base::kOk);
+    std::vector<std::uint8_t> bare(blob, blob + size);
+    ZVFreeBuffer(&blob);
+    EXPECT_EQ(std::memcmp(bare.data(), "Z3DD", 4), 0);
+    EXPECT_EQ(DwordOf(bare, 8), 0u);
+    EXPECT_EQ(DwordOf(bare, 12), 0u);
+    EXPECT_EQ(DwordOf(bare, 16) + 20, size);
+    EXPECT_EQ(std::memcmp(bare.data() + 20, "ZOGY", 4), 0);
+
+    ZVSetModelAnimation(cube, animation);
+    ZVReleaseAnimation(&animation);
+    ASSERT_EQ(ZVSaveModelToBlob(cube, "missing.mat\0", &blob, &size), base::kOk);
+    std::vector<std::uint8_t> full(blob, blob + size);
+    ZVFreeBuffer(&blob);
+    EXPECT_EQ(DwordOf(full, 12), 13u);
+    EXPECT_GT(DwordOf(full, 8), 48u);
+
+    Model_* loaded = Load(full, "cube.z3d");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(TriangleCount(*loaded), TriangleCount(*cube));
+    ASSERT_NE(loaded->animation(), nullptr);
+    EXPECT_EQ(loaded->animation()->tracks.size(), cube->animation()->tracks.size());
+    ZVReleaseModel(&loaded);
+
+    // Cut inside the object blob: refused.
+    full.resize(DwordOf(full, 16) / 2 + 20);
+    std::memset(full.data() + 12, 0, 4);
+    std::filesystem::create_directories(directory_);
+    std::ofstream(directory_ / "cut.z3d", std::ios::binary)
+        .write(reinterpret_cast<const char*>(full.data()),
+               static_cast<std::streamsize>(full.size()));
+    Model_* cut = nullptr;
+    EXPECT_TRUE(base::Failed(ZVLoadModelEx((directory_ / "cut.z3d").c_str(), 0, 1, &cut)));
+    EXPECT_EQ(cut, nullptr);
+    ZVReleaseModel(&cube);
+}
+
+TEST_F(ObjectBlobModelTest, Zo3dContainersBringTheirMaterials) {
+    Model_* cube = nullptr;
+    ASSERT_EQ(ZVLoadModel("/usr/share/assimp/models/3DS/test1.3ds", &cube), base::kOk);
+    std::uint8_t* geometry = nullptr;
+    std::uint32_t geometrySize = 0;
+    ASSERT_EQ(ZVSaveModelGeometry(cube, 12, 10, 10, 0, 0.5f, &geometry, &geometrySize), base::kOk);
+    Material_* red = nullptr;
+    ZVCreateMaterial(1, 0, 0, 1, &red);
+    std::uint8_t* materials = nullptr;
+    std::uint32_t materialsSize = 0;
+    ASSERT_EQ(ZVMaterialsToBlob(&red, 1, &materials, &materialsSize, nullptr), base::kOk);
+
+    base::ByteWriter out;
+    out.Bytes("ZO3D", 4);
+    out.U32(1);
+    out.U32(0);  // no animation
+    out.U32(materialsSize);
+    out.U32(geometrySize);
+    out.Bytes(materials, materialsSize);
+    out.Bytes(geometry, geometrySize);
+    Model_* loaded = Load(out.Take(), "cube.zo3");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(TriangleCount(*loaded), TriangleCount(*cube));
+    ASSERT_NE(loaded->parts()[0].material, nullptr);
+    EXPECT_EQ(loaded->parts()[0].material->colours.diffuse.r, 1.0f);
+    EXPECT_EQ(loaded->parts()[0].material->colours.diffuse.g, 0.0f);
+    ZVReleaseModel(&loaded);
+    ZVFreeBlob(&geometry);
+    ZVFreeArray(&materials);
+    ZVReleaseMaterial(&red);
+    ZVReleaseModel(&cube);
+}
+
 }  // namespace

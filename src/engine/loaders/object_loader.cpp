@@ -10,7 +10,9 @@
 #include "engine/core/engine_root.h"
 #include "engine/geometry/model.h"
 #include "engine/loaders/build_3ds.h"
+#include "engine/loaders/container_model.h"
 #include "engine/loaders/loaded_geometry.h"
+#include "engine/loaders/object_container.h"
 #include "engine/loaders/raw_body_model.h"
 #include "engine/loaders/sp3d_reader.h"
 #include "engine/resources/material.h"
@@ -79,6 +81,12 @@ base::HResult Build3ds(std::span<const std::uint8_t> bytes, Model_& model) {
 // The reader that the bytes call for; kFail when none recognises them.
 base::HResult BuildByContent(std::span<const std::uint8_t> bytes,
                              const ObjectLoadSettings& settings, Model_& model) {
+    if (IsZo3dContainer(bytes)) {
+        return BuildModelFromZo3d(bytes, settings.modelFlags, model);
+    }
+    if (IsZ3ddContainer(bytes)) {
+        return BuildModelFromZ3dd(bytes, settings.modelFlags, model);
+    }
     if (IsSp3dData(bytes)) {
         auto file = ParseSp3d(bytes);
         if (!file) {
