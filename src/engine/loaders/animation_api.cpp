@@ -28,12 +28,11 @@ base::HResult ZVSaveAnimationToBlob(const AnimationStruct_TYP* animation, std::u
         return base::kInvalidArg;
     }
     const std::vector<std::uint8_t> bytes = SaveAnimationToBlob(*animation);
-    *blob = engine_memory::AllocateArray<std::uint8_t>(bytes.size());
+    *blob = engine_memory::DuplicateBytes(bytes.data(), bytes.size());
     *size = 0;
     if (*blob == nullptr) {
         return base::kFail;
     }
-    std::memcpy(*blob, bytes.data(), bytes.size());
     *size = static_cast<std::uint32_t>(bytes.size());
     return base::kOk;
 }

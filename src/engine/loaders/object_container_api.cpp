@@ -50,11 +50,10 @@ base::HResult ZVGetObjectBlobNamedData(const std::uint8_t* blob, std::uint32_t s
     if (!replaced) {
         return base::kFail;
     }
-    *out = engine_memory::AllocateArray<std::uint8_t>(replaced->size());
+    *out = engine_memory::DuplicateBytes(replaced->data(), replaced->size());
     if (*out == nullptr) {
         return base::kFail;
     }
-    std::memcpy(*out, replaced->data(), replaced->size());
     *outSize = static_cast<std::uint32_t>(replaced->size());
     return base::kOk;
 }
@@ -79,11 +78,10 @@ base::HResult ZVSaveModelToBlobEx(Model_* model, const char* names, std::uint32_
         base::Failed(written)) {
         return written;
     }
-    *blob = engine_memory::AllocateArray<std::uint8_t>(bytes.size());
+    *blob = engine_memory::DuplicateBytes(bytes.data(), bytes.size());
     if (*blob == nullptr) {
         return base::kFail;
     }
-    std::memcpy(*blob, bytes.data(), bytes.size());
     *size = static_cast<std::uint32_t>(bytes.size());
     return base::kOk;
 }
