@@ -11,6 +11,7 @@
 #include "engine/geometry/model.h"
 #include "engine/loaders/animation_packed.h"
 #include "engine/loaders/compact_mesh.h"
+#include "engine/loaders/object_loader.h"
 #include "engine/loaders/raw_body.h"
 #include "engine/loaders/zco_blob.h"
 #include "engine/resources/material.h"
@@ -510,11 +511,36 @@ TEST_F(ObjectBlobModelTest, ZcoAndRawContainersLoad) {
     container.Zeros(32);
     container.Bytes("wood.bmp\0\0", 10);
     container.Bytes(body);
+    // A loader of kind 4 hands a typed entry beside the container.
+    struct SideLoader {
+        static int Read(const LoaderRequestStruct_TYP* request, void** data, std::uint32_t* size,
+                        std::uintptr_t*, std::uintptr_t*) {
+            if (!std::string(request->name).ends_with("thing.raw")) {
+                return kLoaderNotMine;
+            }
+            static const std::uint8_t bytes[] = {1, 2, 3};
+            static const TypedDataChunk entry{300, bytes, 3};
+            static const ObjectSideData side{1, &entry};
+            *data = const_cast<ObjectSideData*>(&side);
+            *size = sizeof side;
+            return kLoaderLoaded;
+        }
+        static void Free(void*, void*, std::uintptr_t, std::uintptr_t, LoadedPart_*) {}
+    };
+    LoaderDescStruct_TYP desc;
+    desc.read = SideLoader::Read;
+    desc.free = SideLoader::Free;
+    Loader_* loader = nullptr;
+    ASSERT_EQ(ZVCreateLoader(kObjectSideDataKind, &desc, 1, &loader), base::kOk);
     Model_* raw = Load(container.Take(), "thing.raw");
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->parts()[0].faceCount, 2u);
     EXPECT_EQ(raw->nameList(), (std::vector<std::string>{"wood.bmp"}));
+    ASSERT_EQ(raw->dataEntries().size(), 1u);
+    EXPECT_EQ(raw->dataEntries()[0].type, 300u);
+    EXPECT_EQ(raw->dataEntries()[0].data, (std::vector<std::uint8_t>{1, 2, 3}));
     ZVReleaseModel(&raw);
+    ZVReleaseLoader(&loader);
 }
 
 // A "Z3DD" container: 4 object bytes, the name list, 6 animation bytes.
