@@ -398,6 +398,10 @@ base::HResult ZVLoadAnimationFromBlob(const std::uint8_t* blob, std::uint32_t si
 // Free the blob with ZVFreeBuffer.
 base::HResult ZVSaveAnimationToBlob(const AnimationStruct_TYP* animation, std::uint8_t** blob,
                                     std::uint32_t* size);
+// The packed block that travels as entry 20 beside the model (free with ZVFreeBuffer): one
+// part-track entry per model part, taken from the animation's table at the part's number.
+base::HResult ZVSaveAnimationToPackedBlock(const AnimationStruct_TYP* animation, Model_* model,
+                                           std::uint8_t** block, std::uint32_t* size);
 base::HResult ZVFreeBuffer(std::uint8_t** buffer);
 base::HResult ZVReleaseAnimation(AnimationStruct_TYP** animation);
 // Adds a reference for the caller; null when the model has none.

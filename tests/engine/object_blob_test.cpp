@@ -733,4 +733,33 @@ TEST_F(ObjectBlobModelTest, Zo3dContainersBringTheirMaterials) {
     ZVReleaseModel(&cube);
 }
 
+TEST_F(ObjectBlobModelTest, PackedBlocksWrittenFromAModelReadBackAlike) {
+    Model_* cube = nullptr;
+    ASSERT_EQ(ZVLoadModel("/usr/share/assimp/models/3DS/RotatingCube.3DS", &cube), base::kOk);
+    AnimationStruct_TYP* animation = cube->animation();
+    ASSERT_NE(animation, nullptr);
+    std::uint8_t* block = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_EQ(ZVSaveAnimationToPackedBlock(animation, cube, &block, &size), base::kOk);
+    AnimationStruct_TYP* read = CreateAnimationFromPackedBlock({block, size});
+    ZVFreeBuffer(&block);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->tracks.size(), animation->tracks.size());
+    EXPECT_EQ(read->partTracks.size(), cube->parts().size());
+    for (float time : {0.0f, 0.4f, 1.3f, 2.9f}) {
+        for (std::uint32_t t = 0; t < read->tracks.size(); ++t) {
+            const math::Mat4 a = EvaluateAnimationMatrix(*animation, t, nullptr, time);
+            const math::Mat4 b = EvaluateAnimationMatrix(*read, t, nullptr, time);
+            for (int r = 0; r < 4; ++r) {
+                for (int c = 0; c < 4; ++c) {
+                    EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-4f) << time << " " << r << c;
+                }
+            }
+        }
+    }
+    ReleaseAnimationRef(read);
+    EXPECT_EQ(ZVSaveAnimationToPackedBlock(animation, nullptr, &block, &size), base::kInvalidArg);
+    ZVReleaseModel(&cube);
+}
+
 }  // namespace

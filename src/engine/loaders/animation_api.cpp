@@ -37,6 +37,25 @@ base::HResult ZVSaveAnimationToBlob(const AnimationStruct_TYP* animation, std::u
     return base::kOk;
 }
 
+base::HResult ZVSaveAnimationToPackedBlock(const AnimationStruct_TYP* animation, Model_* model,
+                                           std::uint8_t** block, std::uint32_t* size) {
+    if (animation == nullptr || model == nullptr || block == nullptr || size == nullptr) {
+        return base::kInvalidArg;
+    }
+    std::vector<std::int32_t> partNumbers;
+    for (const PartRecord& part : model->parts()) {
+        partNumbers.push_back(part.sourceId);
+    }
+    const std::vector<std::uint8_t> bytes = SaveAnimationToPackedBlock(*animation, partNumbers);
+    *block = engine_memory::DuplicateBytes(bytes.data(), bytes.size());
+    *size = 0;
+    if (*block == nullptr) {
+        return base::kFail;
+    }
+    *size = static_cast<std::uint32_t>(bytes.size());
+    return base::kOk;
+}
+
 base::HResult ZVFreeBuffer(std::uint8_t** buffer) {
     engine_memory::FreeAndNull(buffer);
     return base::kOk;
