@@ -492,6 +492,50 @@ TEST_F(ObjectWriter, LightGroupsSurviveAndAreHandedOverOnce) {
     }
 }
 
+TEST_F(ObjectWriter, AnAnimatedModelKeepsItsAnimationAndPartTracks) {
+    ZVReleaseModel(&model);
+    ASSERT_EQ(ZVLoadModel((std::string(kModelDir) + "RotatingCube.3DS").c_str(), &model),
+              base::kOk);
+    AnimationStruct_TYP* original = nullptr;
+    ASSERT_EQ(ZVGetModelAnimation(model, &original), base::kOk);
+    ASSERT_NE(original, nullptr);
+    float first = 0, last = 0;
+    ASSERT_EQ(ZVGetAnimationTimeRange(original, &first, &last), base::kOk);
+    ZVReleaseAnimation(&original);
+    Place(0);
+    auto bytes = WriteObjects(objects, nullptr, kType, nullptr, nullptr);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(Count(RecordsOf(*bytes), RecordType::Animation), 1u);
+    const base::Guid accepted[] = {kType};
+    auto loaded = LoadContainer("turning", *bytes, accepted);
+    ASSERT_TRUE(loaded && loaded->Model(0));
+    AnimationStruct_TYP* read = nullptr;
+    ASSERT_EQ(ZVGetModelAnimation(loaded->Model(0), &read), base::kOk);
+    ASSERT_NE(read, nullptr);
+    float readFirst = 0, readLast = 0;
+    EXPECT_EQ(ZVGetAnimationTimeRange(read, &readFirst, &readLast), base::kOk);
+    EXPECT_EQ(readFirst, first);
+    EXPECT_EQ(readLast, last);
+    ZVReleaseAnimation(&read);
+    ASSERT_EQ(loaded->Model(0)->PartCount(), model->PartCount());
+    bool tracked = false;
+    for (std::uint32_t p = 0; p < model->PartCount(); ++p) {
+        EXPECT_EQ(loaded->Model(0)->parts()[p].animationNode, model->parts()[p].animationNode);
+        tracked = tracked || model->parts()[p].animationNode >= 0;
+    }
+    EXPECT_TRUE(tracked);
+    // Half way through, both cubes stand turned the same way.
+    const float middle = (first + last) / 2;
+    ASSERT_EQ(ZVSetObjectAnimationTime(objects[0], middle), base::kOk);
+    ASSERT_EQ(ZVSetObjectAnimationTime(loaded->objects()[0], middle), base::kOk);
+    const image::Bitmap before = Draw({objects[0]});
+    const image::Bitmap after = Draw({loaded->objects()[0]});
+    DumpPicture(before, "p3d_turning_original");
+    DumpPicture(after, "p3d_turning_read");
+    EXPECT_GT(DrawnPixels(before), 96 * 72 / 20);
+    EXPECT_LT(DifferentShare(before, after, 24), 0.03);
+}
+
 // Containers assembled by hand: placements with gaps, and a container of a header and end only.
 TEST_F(ObjectWriter, ObjectListsFollowThePlacementsObjectIndexes) {
     std::uint8_t* block = nullptr;

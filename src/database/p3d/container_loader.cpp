@@ -121,6 +121,9 @@ class ContainerBuilder {
                     }
                 }
                 return;
+            case RecordType::Animation:
+                TakeAnimation(data);
+                return;
             case RecordType::LightGroups:
                 TakeLightGroups(data);
                 return;
@@ -140,10 +143,25 @@ class ContainerBuilder {
                 extras_.insert(extras_.end(), record.data.begin(), record.data.end());
                 return;
             default:
-                // Animations, per-object light lists and the item tables have no consumer in
-                // this program.
+                // Per-object light lists and the item tables have no consumer in this program.
                 return;
         }
+    }
+
+    // The animation of a model record that came before it.
+    void TakeAnimation(std::span<const std::uint8_t> data) {
+        auto record = DecodeAnimation(data);
+        if (!record || record->modelIndex >= nextModel_ ||
+            entries_[record->modelIndex].model == nullptr) {
+            return;
+        }
+        AnimationStruct_TYP* animation = nullptr;
+        if (ZVLoadAnimationFromBlob(record->blob.data(),
+                                    static_cast<std::uint32_t>(record->blob.size()), &animation,
+                                    nullptr) == base::kOk) {
+            ZVSetModelAnimation(entries_[record->modelIndex].model, animation);
+        }
+        ZVReleaseAnimation(&animation);
     }
 
     // A group count, then per group a light count and that many light blobs, each as long as

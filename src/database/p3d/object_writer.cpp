@@ -22,6 +22,8 @@ constexpr float kGeometryStart = 0.1f;
 constexpr float kGeometryShare = 0.2f;
 constexpr float kMaterialStart = 0.3f;
 constexpr float kMaterialShare = 0.1f;
+constexpr float kAnimationStart = 0.4f;
+constexpr float kAnimationShare = 0.1f;
 constexpr float kTextureStart = 0.5f;
 constexpr float kTextureShare = 0.5f;
 
@@ -444,6 +446,29 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
         if (!writer.CloseBlock()) {
             return fail("a block could not be compressed");
         }
+    }
+
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        AnimationStruct_TYP* animation = nullptr;
+        ZVGetModelAnimation(written[i].model, &animation);
+        std::uint8_t* blob = nullptr;
+        std::uint32_t size = 0;
+        if (animation != nullptr && ZVSaveAnimationToBlob(animation, &blob, &size) == base::kOk &&
+            blob != nullptr) {
+            base::ByteWriter record;
+            record.U32(static_cast<std::uint32_t>(i));
+            record.Bytes(blob, size);
+            writer.AddRecord(RecordType::Animation, record.bytes());
+        }
+        ZVFreeBuffer(&blob);
+        ZVReleaseAnimation(&animation);
+        if (!context.Report(kAnimationStart + kAnimationShare * static_cast<float>(i) /
+                                                  static_cast<float>(written.size()))) {
+            return fail("the write was cancelled");
+        }
+    }
+    if (!writer.CloseBlock()) {
+        return fail("a block could not be compressed");
     }
 
     TextureWriteOptions textureOptions;
