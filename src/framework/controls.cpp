@@ -492,9 +492,15 @@ void CZFColorPickButton::PickColour(QColor colour) {
     colour_ = colour;
     variable_ = colour.rgba();
     ShowColour();
-    if (Parent() != nullptr) {
-        Parent()->Send(UpdateDisplayMessage(), reinterpret_cast<ui::WParam>(this), 0);
+    ui::Window* to = notify_ ? notify_.get() : Parent();
+    if (to != nullptr) {
+        to->Send(UpdateDisplayMessage(), reinterpret_cast<ui::WParam>(this), 0);
     }
+}
+
+ui::Window* CZFColorPickButton::ZFWndSetValueGetParent(ui::Window* notify) {
+    notify_ = notify != nullptr ? notify->Ref() : ui::WindowRef();
+    return Parent();
 }
 
 void CZFColorPickButton::ShowColour() {

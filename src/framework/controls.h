@@ -237,12 +237,16 @@ class CZFColorPickButton : public CZFControl {
     // Takes a colour as the dialog would: shown, stored and told to the parent.
     void PickColour(QColor colour);
     void OnAttached() override;
+    // Sends the notice of a picked colour to the window instead of the parent (null: the
+    // parent again); answers the parent.
+    ui::Window* ZFWndSetValueGetParent(ui::Window* notify);
 
   private:
     void ShowColour();
     std::uint32_t& variable_;
     bool withAlpha_;
     QColor colour_;
+    ui::WindowRef notify_;
 };
 
 // A button with a picture for each state: normal, hot, pressed, disabled, checked.

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QLayout>
+#include <QPainter>
 #include <QWidget>
 
 #include "framework/app.h"
@@ -115,8 +116,18 @@ void CZFDialogBase::SaveDefaultPosition(int reason) {
 // Controls
 
 CZFDialogImpl::CZFDialogImpl(std::uint32_t templateId, ui::Window* owner,
-                             std::shared_ptr<CABScopeImpl> dataObject)
+                             std::shared_ptr<CABScopeImpl> dataObject, std::uint32_t tileImageId,
+                             std::uint32_t bandImageId, std::uint32_t smallBandImageId)
     : CZFDialogBase(templateId, owner), dataObject_(std::move(dataObject)) {
+    background_.SetImages(tileImageId, bandImageId, smallBandImageId);
+    OnMessageId(DrawChildBackgroundMessage(), [this](ui::WParam w, ui::LParam l) -> ui::LResult {
+        auto* painter = reinterpret_cast<QPainter*>(w);
+        const auto* screen = reinterpret_cast<const ui::Rect*>(l);
+        if (painter != nullptr && screen != nullptr) {
+            background_.Draw(*this, *painter, ScreenToClient(*screen));
+        }
+        return 1;
+    });
     if (!dataObject_) {
         if (CZFWinAppImpl* app = ZFGetApp()) {
             dataObject_ = app->GetExpressionEvaluator();
@@ -408,6 +419,19 @@ void CZFDialogImpl::OnOK() {
     }
     SaveDefaultPosition(ui::kIdOk);
     EndDialog(ui::kIdOk);
+}
+
+void CZFDialogImpl::OnPaint(QPainter& painter, const ui::Rect& dirty) {
+    if (!dirty.IsEmpty()) {
+        background_.Draw(*this, painter, ClientRect());
+    }
+}
+
+void CZFDialogImpl::OnSize(ui::Size client) {
+    if (client != paintedSize_) {
+        paintedSize_ = client;
+        background_.DropCache();
+    }
 }
 
 void CZFDialogImpl::OnCancel() {

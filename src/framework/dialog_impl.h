@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/controls.h"
+#include "framework/dialog_background.h"
 #include "platform/ui/dialog.h"
 
 namespace framework {
@@ -63,9 +64,11 @@ class CZFDialogImpl : public CZFDialogBase {
     static constexpr std::uint32_t kIdLoadValues = 2126;
     static constexpr std::uint32_t kIdSaveValues = 2127;
 
-    // The evaluator of numeric edits: the given one, else the application's.
+    // The evaluator of numeric edits: the given one, else the application's. Image ids of
+    // the background: 0 none, 1 the default tile (or small band) image.
     CZFDialogImpl(std::uint32_t templateId, ui::Window* owner = nullptr,
-                  std::shared_ptr<CABScopeImpl> dataObject = nullptr);
+                  std::shared_ptr<CABScopeImpl> dataObject = nullptr, std::uint32_t tileImageId = 0,
+                  std::uint32_t bandImageId = 0, std::uint32_t smallBandImageId = 0);
     ~CZFDialogImpl() override;
 
     // --- Registering controls; the dialog owns them.
@@ -118,6 +121,8 @@ class CZFDialogImpl : public CZFDialogBase {
     virtual std::string GetValuesSection() const;
     std::shared_ptr<CABScopeImpl> GetUpdatedDataObject() const { return dataObject_; }
     bool ControlsSetUp() const { return controlsSetUp_; }
+    // The dialog's background; children ask for the part under them.
+    CZFDialogBackground& Background() const { return background_; }
 
     // Whether a close button stops the dialog from closing: without its item it does.
     virtual bool VetoCloseButton(std::uint32_t buttonId, ui::Window* button) {
@@ -136,6 +141,8 @@ class CZFDialogImpl : public CZFDialogBase {
     bool OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    void OnPaint(QPainter& painter, const ui::Rect& dirty) override;
+    void OnSize(ui::Size client) override;
 
   private:
     struct Registered {
@@ -162,6 +169,8 @@ class CZFDialogImpl : public CZFDialogBase {
     bool controlsSetUp_ = false;
     bool fitToContents_ = false;
     int fitMargin_ = 11;
+    mutable CZFDialogBackground background_;
+    ui::Size paintedSize_{};
 };
 
 ui::MessageId DialogOkToCloseMessage();

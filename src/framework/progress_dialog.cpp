@@ -11,7 +11,7 @@ namespace framework {
 CZFProgressDialog* CZFProgressDialog::current_ = nullptr;
 
 CZFProgressDialog::CZFProgressDialog(std::uint32_t templateId, std::uint32_t barItemId)
-    : CZFDialogImpl(templateId), barItemId_(barItemId) {}
+    : CZFDialogImpl(templateId, nullptr, nullptr, 1), barItemId_(barItemId) {}
 
 CZFProgressDialog::~CZFProgressDialog() {
     Finish();

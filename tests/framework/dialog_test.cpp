@@ -52,7 +52,7 @@ class ValuesDialog : public CZFDialogImpl {
         combo->AddString("Wood", 7);
         combo->AddString("Stone", 29);
         AddAngleEdit(kAngle, angle, kAngleSlider);
-        AddColorPickButton(kColour, colour);
+        colourButton = AddColorPickButton(kColour, colour);
         AddLongEdit(kDistance, distance, {}, 0);
         // The template has no such item: the control is passed over.
         AddLongEdit(kMissing, missing);
@@ -66,6 +66,7 @@ class ValuesDialog : public CZFDialogImpl {
     std::int32_t distance = 12;
     std::int32_t missing = 5;
     int displayUpdates = 0;
+    CZFColorPickButton* colourButton = nullptr;
 
     void OnUpdateDisplay(ui::WParam, ui::LParam) override { ++displayUpdates; }
 };
@@ -168,6 +169,23 @@ TEST_F(DialogFixture, ControlsTakeWhatTheUserChose) {
     qobject_cast<QSlider*>(dialog.ItemWidget(kAngleSlider))->setValue(1000);
     EXPECT_NEAR(dialog.angle, 2 * std::numbers::pi, 1e-6);
     EXPECT_EQ(Edit(dialog, kAngle)->text(), "360\xC2\xB0");
+}
+
+TEST_F(DialogFixture, APickedColourTellsTheParentOrTheChosenWindow) {
+    ValuesDialog dialog;
+    ValuesDialog other;
+    ASSERT_TRUE(dialog.CreateModeless());
+    ASSERT_TRUE(other.CreateModeless());
+    dialog.colourButton->PickColour(QColor(1, 2, 3));
+    EXPECT_EQ(dialog.colour, 0xFF010203u);
+    EXPECT_EQ(dialog.displayUpdates, 1);
+    EXPECT_EQ(dialog.colourButton->ZFWndSetValueGetParent(&other), &dialog);
+    dialog.colourButton->PickColour(QColor(4, 5, 6));
+    EXPECT_EQ(other.displayUpdates, 1);
+    EXPECT_EQ(dialog.displayUpdates, 1);
+    dialog.colourButton->ZFWndSetValueGetParent(nullptr);
+    dialog.colourButton->PickColour(QColor(7, 8, 9));
+    EXPECT_EQ(dialog.displayUpdates, 2);
 }
 
 TEST_F(DialogFixture, ValuesAreKeptInTheDialogsProfileSection) {
