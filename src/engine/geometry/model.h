@@ -195,6 +195,16 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     AnimationStruct_TYP* animation() const { return animation_; }
     bool animationBySourceId() const { return animationBySourceId_; }
 
+    // --- Levels of detail and alternatives ---------------------------------------------------
+    // Other models of the same object with their switching values; each holds one reference,
+    // released with this model.
+    struct LinkedModel {
+        Model_* model = nullptr;
+        float value = 0;
+    };
+    std::vector<LinkedModel>& levelsOfDetail() { return levelsOfDetail_; }
+    std::vector<LinkedModel>& alternatives() { return alternatives_; }
+
     // --- Typed data, extra records, lights, properties ----------------------------------------
     // One typed data chunk of a model file; see model.cpp for the types with a meaning.
     void SetDataEntry(std::uint32_t type, std::span<const std::uint8_t> data);
@@ -225,12 +235,15 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
 
   private:
     void ReleaseParts();
+    void ReleaseLinkedModels();
     base::HResult BuildChunks(GeometryArrays& geometry, const ModelBuildOptions& options);
     void BuildLineStream(ModelBuildOptions& options);
 
     std::vector<PartRecord> parts_;
     AnimationStruct_TYP* animation_ = nullptr;  // one reference, or null
     bool animationBySourceId_ = false;
+    std::vector<LinkedModel> levelsOfDetail_;
+    std::vector<LinkedModel> alternatives_;
     std::vector<DataEntry> dataEntries_;
     std::vector<ModelLightSource> lightSources_;
     std::vector<Variant> variants_;
