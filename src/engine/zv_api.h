@@ -28,6 +28,7 @@
 
 class BackBuffer_;
 class DeviceWindow;
+class Light_;
 class Material_;
 class Model_;
 class Object_;
@@ -458,6 +459,11 @@ base::HResult ZVGetObjectReflections(Object_* object, std::uint32_t* count, std:
                                      std::uint32_t** values);
 base::HResult ZVGetObjectShadows(Object_* object, std::uint32_t* count, std::uint32_t** parts,
                                  std::uint32_t** values, std::uint8_t** flags);
+// The light at one of the model's light sources: kFail for a slot past the model's light-source
+// count; null when none is set. Get adds a reference; Set holds one and releases the light it
+// replaces.
+base::HResult ZVGetObjectLight(Object_* object, std::uint32_t slot, Light_** light);
+base::HResult ZVSetObjectLight(Object_* object, std::uint32_t slot, Light_* light);
 base::HResult ZVHasObjectShadowsOrReflections(Object_* object, std::uint8_t* hasShadows,
                                               std::uint8_t* hasReflections);
 base::HResult ZVFreeShadowLists(std::uint32_t** parts, std::uint32_t** values,

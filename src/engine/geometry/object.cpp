@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/geometry/material_template.h"
+#include "engine/render/render_api.h"
 #include "engine/render/view.h"
 #include "engine/resources/material.h"
 #include "platform/math/matrix.h"
@@ -53,6 +54,9 @@ Object_::~Object_() {
     objects.erase(std::remove(objects.begin(), objects.end(), this), objects.end());
     for (Material_*& slot : overrides_) {
         ReleaseMaterial(slot);
+    }
+    for (Light_*& light : lightSlots_) {
+        ZVReleaseLight(&light);
     }
     --model_->objectCount;
     model_->RemoveObjectVariant(this);

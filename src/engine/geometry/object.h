@@ -163,6 +163,9 @@ class Object_ {
     std::uint32_t frameIndex = 0;  // position in the object array of the pass drawing it
     bool visible = true;           // set by the frame renderer's culling
     bool notClipped = false;       // drawn without the user clip planes
+    // The lights placed at the model's light sources: one slot per source, made on first use;
+    // each light held carries one reference.
+    std::vector<Light_*>& lightSlots() { return lightSlots_; }
     // Planar shadows: each light casts the object onto each plane.
     std::vector<ShadowLight> shadowLights;
     std::vector<math::Plane> shadowPlanes;
@@ -177,6 +180,7 @@ class Object_ {
     math::Mat4 local_;
     Model_* model_ = nullptr;
     std::vector<Material_*> overrides_;
+    std::vector<Light_*> lightSlots_;
     std::uint32_t refCount_ = 1;
     float determinant_ = 1.0f;
     std::vector<Deformation> deformations_;
