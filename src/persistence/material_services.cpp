@@ -3,6 +3,7 @@
 #include "engine/resources/material.h"
 #include "engine/resources/material_blob.h"
 #include "engine/resources/texture.h"
+#include "engine/resources/texture_sources.h"
 #include "persistence/extended_info.h"
 #include "persistence/material_clipboard.h"
 
@@ -129,6 +130,34 @@ bool IsTextureWriteProtected(const zvhTextureWrapper& texture) {
     std::uint8_t protect = 0;
     return texture.IsValid() && ZVGetTextureWriteProtect(texture.Get(), &protect) == base::kOk &&
            protect != 0;
+}
+
+base::HResult CreateTextureFromImage(const image::Bitmap& image, bool ownFormat,
+                                     zvhTextureWrapper& out) {
+    if (image.empty()) {
+        return base::kFail;
+    }
+    TextureLoadParams params;
+    params.width = static_cast<std::uint32_t>(image.width);
+    params.height = static_cast<std::uint32_t>(image.height);
+    if (ownFormat) {
+        params.format = kDirectFormat;
+        params.filter = 5;
+        params.mipFilter = 1;
+        params.colourKey = 0;
+    } else {
+        params.format = static_cast<std::uint32_t>(gfx::Format::A8R8G8B8);
+        params.filter = 4;
+        params.mipFilter = 4;
+        params.colourKey = 0xFF000000;
+    }
+    Texture_* texture = nullptr;
+    const base::HResult result = ZVCreateTextureFromPixels(
+        image.pixels.data(), nullptr, params.width, params.height, &params, &texture, nullptr);
+    if (!base::Failed(result) && texture != nullptr) {
+        out.Attach(texture, false);
+    }
+    return result;
 }
 
 zvhMaterialWrapper MakeDefaultMaterial() {

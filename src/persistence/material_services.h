@@ -34,6 +34,11 @@ bool GetExtInfoString(const zvhTextureWrapper& texture, std::string& out);
 
 bool IsTextureWriteProtected(const zvhTextureWrapper& texture);
 
+// A texture of the image's pixels: with `ownFormat` made directly (one level, no scaling, no
+// colour key), else as 32-bit ARGB with a full chain and opaque black as colour key.
+base::HResult CreateTextureFromImage(const image::Bitmap& image, bool ownFormat,
+                                     zvhTextureWrapper& out);
+
 zvhMaterialWrapper MakeDefaultMaterial();  // grey 0.66
 zvhMaterialWrapper MakeWhiteMaterial(float alpha);
 zvhMaterialWrapper MakeColorMaterial(float r, float g, float b);

@@ -162,4 +162,45 @@ TEST_F(ObjectLoaderTest, LevelsOfDetailAndAlternativesAreAttachedOnce) {
     ZVReleaseLoader(&loader);
 }
 
+// Whether the texture on the cube's front face (the faces at the smallest y) is mirrored, as
+// seen from the front: +1 for the same turning sense of (x, z) and (u, v), -1 for the other.
+float FrontFaceTextureSense(const Model_& model) {
+    const APXMesh_* chunk = model.MainData()->Chunk(0);
+    BufferLock lock(*chunk->mesh()->vertexBuffer());
+    const auto* vertices = reinterpret_cast<const ModelVertex*>(lock.bytes().data());
+    float low = 1e30f;
+    for (std::uint32_t v = 0; v < chunk->mesh()->VertexCount(); ++v) {
+        low = std::min(low, vertices[v].position.y);
+    }
+    const auto indices = chunk->mesh()->Indices();
+    float sense = 0;
+    for (std::size_t f = 0; f + 2 < indices.size(); f += 3) {
+        const ModelVertex& a = vertices[indices[f]];
+        const ModelVertex& b = vertices[indices[f + 1]];
+        const ModelVertex& c = vertices[indices[f + 2]];
+        if (std::max({a.position.y, b.position.y, c.position.y}) > low + 1e-3f) {
+            continue;
+        }
+        const float shape = (b.position.x - a.position.x) * (c.position.z - a.position.z) -
+                            (b.position.z - a.position.z) * (c.position.x - a.position.x);
+        const float texture = (b.tex0.x - a.tex0.x) * (c.tex0.y - a.tex0.y) -
+                              (b.tex0.y - a.tex0.y) * (c.tex0.x - a.tex0.x);
+        sense += shape * texture > 0 ? 1.0f : -1.0f;
+    }
+    return sense > 0 ? 1.0f : -1.0f;
+}
+
+TEST_F(ObjectLoaderTest, AnXCubeIsNotMirroredAgainstTheThreeDsCubeItWasMadeFrom) {
+    // Both files hold the same textured cube; the X one is left-handed.
+    float direction[2] = {0, 0};
+    const char* files[] = {"3DS/cube_with_diffuse_texture.3DS", "X/test.x"};
+    for (int i = 0; i < 2; ++i) {
+        Model_* model = nullptr;
+        ASSERT_EQ(ZVLoadModel((kModels / files[i]).c_str(), &model), base::kOk);
+        direction[i] = FrontFaceTextureSense(*model);
+        ZVReleaseModel(&model);
+    }
+    EXPECT_EQ(direction[0], direction[1]);
+}
+
 }  // namespace

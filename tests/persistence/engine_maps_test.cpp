@@ -188,6 +188,29 @@ TEST_F(EngineMapsTest, ModelReferencesShareIdsByNameThenVectorAndFlags) {
     EXPECT_EQ(query.Get(0).vector.x, 1.0f);
 }
 
+TEST_F(EngineMapsTest, TexturesFromImagesAndTheirTexts) {
+    image::Bitmap image(6, 3, 0xFF336699);
+    image.pixels[0] = 0x80336699;
+    for (const bool ownFormat : {true, false}) {
+        zoruvis::zvhTextureWrapper texture;
+        ASSERT_EQ(zoruvis::CreateTextureFromImage(image, ownFormat, texture), base::kOk);
+        EXPECT_EQ(SizeOf(texture.Get()), std::make_pair(6u, 3u));
+        image::Bitmap read;
+        ASSERT_EQ(ZVGetTextureImage(texture.Get(), &read), base::kOk);
+        EXPECT_EQ(read.pixels[0] >> 24, 0x80u) << ownFormat;
+        EXPECT_FALSE(zoruvis::IsTextureWriteProtected(texture));
+        ZVSetTextureWriteProtect(texture.Get(), 1);
+        EXPECT_TRUE(zoruvis::IsTextureWriteProtected(texture));
+        std::string text;
+        EXPECT_FALSE(zoruvis::GetExtInfoString(texture, text));
+        ASSERT_TRUE(zoruvis::SetExtInfoString(texture, "bark"));
+        ASSERT_TRUE(zoruvis::GetExtInfoString(texture, text));
+        EXPECT_EQ(text, "bark");
+    }
+    zoruvis::zvhTextureWrapper none;
+    EXPECT_EQ(zoruvis::CreateTextureFromImage(image::Bitmap(), true, none), base::kFail);
+}
+
 // Ids are 16-bit and 0 is no material: the 65,536th material has no id.
 TEST_F(EngineMapsTest, AFullMaterialMapFailsTheSave) {
     CzoStorageMem storage;

@@ -131,6 +131,12 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     // The decoder's kFail for a block it refuses, kFail for a chunk the device refuses.
     base::HResult BuildFromGeometryBlock(std::span<const std::uint8_t> block, bool keepNormals,
                                          std::string* error = nullptr);
+    // Calls `callback` for every vertex of the main device's chunks with the vertex and its first
+    // texture pair, which it fills (it may move the vertex too); the second pair becomes a copy
+    // of the first and the normals are recomputed. Other devices' copies are dropped and the
+    // bounds recomputed. Nothing without geometry.
+    using TexCoordCallback = void (*)(void* cookie, ModelVertex* vertex, math::Vec2* tex0);
+    void RegenerateTexCoords(void* cookie, TexCoordCallback callback);
     // Resets every field to its default and drops the geometry.
     void Init();
     // Recomputes the normals so that faces meeting at up to `angle` radians share them; the
