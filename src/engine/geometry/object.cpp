@@ -49,6 +49,7 @@ Object_::Object_(Model_* model, const math::Mat4* placement, Material_* material
 }
 
 Object_::~Object_() {
+    SetUserData(nullptr, nullptr, 0);
     auto& objects = model_->objects();
     objects.erase(std::remove(objects.begin(), objects.end(), this), objects.end());
     for (Material_*& slot : overrides_) {
@@ -88,6 +89,10 @@ Object_* Object_::Clone() const {
     clone->shadows_ = shadows_;
     clone->reflections_ = reflections_;
     clone->SetDeformations(deformations_);
+    if (!userMatrices_.empty()) {
+        clone->SetUserData(userParts_, userMatrices_.data(),
+                           static_cast<std::uint32_t>(userMatrices_.size()));
+    }
     clone->boundsValid_ = false;
     return clone;
 }
