@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -15,6 +14,7 @@
 #include "converter/document/document.h"
 #include "converter/view/view.h"
 #include "database/database.h"
+#include "platform/ui/ui_test_app.h"
 
 namespace converter {
 namespace {
@@ -22,18 +22,10 @@ namespace {
 const std::filesystem::path kSample =
     std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "converter-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class AppInstance : public ::testing::Test {
   protected:
     void SetUp() override {
-        App();
+        ui::testing::App();
         ASSERT_TRUE(home.isValid());
         for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
             qputenv(variable, (home.path() + "/" + variable).toUtf8());
