@@ -12,8 +12,10 @@
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
+#include "converter/tools/click_tools.h"
 #include "converter/view/view.h"
 #include "database/database.h"
+#include "engine/zv_api.h"
 #include "platform/ui/ui_test_app.h"
 
 namespace converter {
@@ -75,6 +77,51 @@ TEST_F(AppInstance, SceneFromTheCommandLinePrintsOnAPage) {
     EXPECT_TRUE(view->PrintTo(printer));
     // A page with a picture on it is far larger than an empty one.
     EXPECT_GT(QFile(pdf).size(), 20000);
+    app.CloseAllDocuments();
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(AppInstance, ToolProtocolOfTheView) {
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({kSample.string()}));
+    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CPlayerControl* player = view->Player();
+    ASSERT_NE(player, nullptr);
+    const ui::Size size = player->ViewportSize();
+    // The block stands in the middle of the fitted view.
+    const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+    PickRecord pick = player->Pick(block);
+    Material_* held = pick.material;
+    ASSERT_TRUE(pick.valid);
+
+    // Copy the material: one click copies it and hands over to the painting tool at once.
+    ASSERT_TRUE(view->ExecuteCommand(3499));
+    ASSERT_NE(dynamic_cast<CToolMaterialFromElement*>(view->ActiveTool()), nullptr);
+    EXPECT_TRUE(view->OnButtonDown(block, pick));
+    // Released with the cancel flag: no action, the tool stays.
+    EXPECT_FALSE(view->OnButtonUp(block, pick, true));
+    ASSERT_NE(dynamic_cast<CToolMaterialFromElement*>(view->ActiveTool()), nullptr);
+    EXPECT_TRUE(view->OnButtonDown(block, pick));
+    EXPECT_TRUE(view->OnButtonUp(block, pick, false));
+    EXPECT_NE(dynamic_cast<CToolMaterialToElement*>(view->ActiveTool()), nullptr);
+    EXPECT_TRUE(IsMaterialOnClipboard());
+    // The painting tool stays for any number of clicks; Escape ends it.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(view->OnButtonDown(block, pick));
+        view->OnButtonUp(block, pick, false);
+        EXPECT_NE(dynamic_cast<CToolMaterialToElement*>(view->ActiveTool()), nullptr);
+    }
+    ui::LResult result = 0;
+    EXPECT_TRUE(view->OnWindowMessage(kPlayerKeyDown, static_cast<ui::WParam>(ui::Key::Escape), 0,
+                                      &result));
+    EXPECT_EQ(view->ActiveTool(), nullptr);
+    EXPECT_FALSE(
+        view->OnWindowMessage(kPlayerKeyDown, static_cast<ui::WParam>(ui::Key::Escape), 0, &result))
+        << "without a tool Escape is the control's";
+    // A click beside the scene with no tool is left to the control's navigation.
+    EXPECT_FALSE(view->OnButtonDown({1, 1}, player->Pick({1, 1})));
+    ZVReleaseMaterial(&held);
     app.CloseAllDocuments();
     EXPECT_EQ(app.ExitInstance(), 0);
 }
