@@ -15,8 +15,12 @@
 #include "converter/tools/click_tools.h"
 #include "converter/view/view.h"
 #include "database/database.h"
+#include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
+#include "resources/ids.h"
 
 namespace converter {
 namespace {
@@ -58,6 +62,27 @@ TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
     EXPECT_EQ(again.GetMaterialDatabase()->GetDatabaseId(), 4660u);
     EXPECT_EQ(again.ExitInstance(), 0);
     EXPECT_EQ(std::filesystem::last_write_time(DatabasePath()), made) << "nothing written";
+}
+
+TEST_F(AppInstance, WithoutAGraphicsDriverTheUserIsToldWhyAndNothingStarts) {
+    SetDriverFactoryForTests([]() -> std::shared_ptr<gfx::Driver> { return nullptr; });
+    std::vector<std::string> shown;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return static_cast<int>(ui::kIdOk);
+    });
+    {
+        CK4VConverterApp app;
+        EXPECT_FALSE(app.InitInstance({kSample.string()}));
+        EXPECT_EQ(app.MainFrame(), nullptr);
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    ui::SetMessageBoxScript(nullptr);
+    SetDriverFactoryForTests(nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(ui::LoadString(res::str::ConvEngineNoDriver)), std::string::npos)
+        << shown[0];
+    EXPECT_EQ(StartedRoot(), nullptr) << "both starts were undone";
 }
 
 TEST_F(AppInstance, SceneFromTheCommandLinePrintsOnAPage) {
