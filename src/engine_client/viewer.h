@@ -304,6 +304,7 @@ class zoru3DViewerImpl : public zoru3DViewer {
     void FinishFrame();
     void UpdateView();
     void AfterObjectsAdded(bool sceneWasEmpty);
+    void ReleaseObjects(ViewerContext& context);
     void RecentreOn(const Box3& bounds);
     void RefreshRotationCentre();
     void MarkViewDirty();
