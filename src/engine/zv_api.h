@@ -17,6 +17,7 @@
 #include "engine/filter_plugin.h"
 #include "engine/loaders/loader.h"
 #include "engine/render/render_api.h"
+#include "engine/render/scene_pick.h"
 #include "engine/resources/background_blob.h"
 #include "engine/resources/material_desc.h"
 #include "engine/resources/texture_sources.h"
@@ -27,6 +28,8 @@
 #include "platform/math/types.h"
 
 class BackBuffer_;
+class Background_;
+class CellGraph_;
 class DeviceWindow;
 class Light_;
 class Material_;
@@ -257,6 +260,39 @@ base::HResult ZVCreateBackgroundHeader(const BackgroundSettings* settings, std::
                                        std::uint32_t* size);
 base::HResult ZVFillSettingsBlock(const std::uint8_t* record, std::uint32_t size,
                                   BackgroundSettings* settings);
+
+// --- Picking through a view ------------------------------------------------------------------
+
+// The object that the ray through `point` (normalised: x and y from -1 to +1, y growing
+// downwards) meets first, or last with `farthest`; with cells, only objects the view sees
+// through them. kInvalidArg without a view, result or point. The result's material carries a
+// reference for the caller.
+base::HResult ZVPickObjects(bool farthest, View_* view, std::uint32_t reserved,
+                            std::uint32_t pickOption, CellGraph_* cells, std::uint32_t objectCount,
+                            Object_* const* objects, const math::Vec3* point,
+                            std::uint32_t pickFlags, PickResult* result);
+// As ZVPickObjects for the nearest hit at a point in screen coordinates of the context's window.
+base::HResult ZVPickAtWindowPoint(const PickViewContext* context, std::uint32_t objectCount,
+                                  Object_* const* objects, std::int32_t screenX,
+                                  std::int32_t screenY, std::uint32_t pickFlags,
+                                  PickResult* result);
+
+// --- Backgrounds -------------------------------------------------------------------------------
+
+// A new backdrop built from the settings (null: an all-zero block); engine check first.
+base::HResult ZVCreateBackground(const BackgroundSettings* settings, Background_** background);
+// Reads a "ZVBG" blob of `size` bytes and builds its backdrop; kFail for a blob that does not
+// read. `consumed` gets the bytes read.
+base::HResult ZVCreateBackgroundFromBlob(const std::uint8_t* blob, std::uint32_t size,
+                                         Background_** background, std::uint32_t* consumed);
+// Drops one reference and nulls the handle (a null handle is accepted).
+base::HResult ZVReleaseBackground(Background_** background);
+base::HResult ZVReleaseCountedBlock(Background_** block);
+// The backdrop's settings as a new block holding one reference of each of its textures.
+base::HResult ZVCopyBackgroundDesc(const Background_* background, BackgroundSettings** copy);
+// The backdrop's settings as a "ZVBG" blob (free with ZVFreeArray).
+base::HResult ZVBackgroundDescToBlob(const Background_* background, std::uint8_t** blob,
+                                     std::uint32_t* size, BackgroundNameVisitor* visitor);
 
 // --- Models ------------------------------------------------------------------------------------
 
