@@ -10,6 +10,7 @@
 #include "engine/core/engine_root.h"
 #include "engine/geometry/object.h"
 #include "engine/geometry/object_queries.h"
+#include "engine/render/edge_lists.h"
 #include "engine/render/light.h"
 #include "engine/render/scene_passes.h"
 #include "engine/render/scene_utilities.h"
@@ -661,6 +662,16 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
         device.SetRenderState(RenderState::ClipPlaneEnable, mirrored_ && hasMirror_ ? 2u : 0u);
     }
     object.ApplyPartRecords(false);
+    // Line drawings: the edges or outlines that the view sees of this object.
+    const bool lineDrawing = mode_ >= 0x100 && mode_ <= 0x103 && params_.view != nullptr;
+    if (lineDrawing) {
+        object.BindModel();
+        if (mode_ <= 0x101) {
+            BuildEdgeLists(*object.model(), *params_.view, true);
+        } else {
+            BuildOutlineRecords(*object.model(), *params_.view, true);
+        }
+    }
     BindMirrorGroups(object, args_.mirrors);
     ObjectDrawCall call;
     call.device = &device;
@@ -672,6 +683,10 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
     call.mirror = &passInfo_;
     call.light = headlightOnlyLight_;
     object.Draw(call);
+    if (lineDrawing) {
+        FreeEdgeLists(*object.model());
+        FreeOutlineRecords(*object.model());
+    }
     object.RestorePartRecords(false);
     device.SetRenderState(RenderState::ClipPlaneEnable, clipMask_);
 }
