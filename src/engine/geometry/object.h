@@ -6,6 +6,7 @@
 // model), reflection and shadow records per part, and its drawing settings.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -156,6 +157,12 @@ class Object_ {
     std::uint32_t frameIndex = 0;  // position in the object array of the pass drawing it
     bool visible = true;           // set by the frame renderer's culling
     bool notClipped = false;       // drawn without the user clip planes
+    // Colour scaling of every part while the frame renderer draws the object.
+    std::optional<ColourScaling> shading;
+    // The model's light records light the scene from the object's place; a record may have a
+    // light of its own (held by one reference) whose description it uses.
+    bool carriesLights = false;
+    std::vector<std::shared_ptr<Light_>> recordLights;
     // Planar shadows: each light casts the object onto each plane.
     std::vector<ShadowLight> shadowLights;
     std::vector<math::Plane> shadowPlanes;

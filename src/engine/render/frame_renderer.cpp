@@ -76,6 +76,8 @@ class FrameRenderer {
     void SelectObjects(BackBufferPart_& part);
     void FitNearFar();
     void SetUpLights(FramePass& pass);
+    void AddObjectLights(FramePass& pass, std::uint32_t& count, float intensity);
+    void EnableLight(gfx::Device& device, std::uint32_t index);
     void SetUpStates(FramePass& pass);
     void ClearAndBackground(FramePass& pass);
     void SetClipPlanes(FramePass& pass);
@@ -321,6 +323,18 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
             }
         }
     }
+    if (mode_ <= 5) {
+        for (const FrameDrawEntry& entry : entries_) {
+            if (!entry.object->carriesLights) {
+                continue;
+            }
+            for (const auto& own : entry.object->recordLights) {
+                if (own != nullptr) {
+                    DrawLightSprites(pass, *own);
+                }
+            }
+        }
+    }
     if (params_.background != nullptr &&
         (mode_ <= 5 || (mode_ >= mode_bits::kModeLow12 && mode_ <= 0x103))) {
         DrawBackgroundFront(pass);
@@ -482,6 +496,9 @@ void FrameRenderer::SetUpLights(FramePass& pass) {
             }
             count = static_cast<std::uint32_t>(lights_.size());
         }
+        if (mode_ <= 5) {
+            AddObjectLights(pass, count, intensity);
+        }
     }
     for (std::uint32_t i = count; i < PreviousLightCount(); ++i) {
         device.LightEnable(i, false);
@@ -489,6 +506,60 @@ void FrameRenderer::SetUpLights(FramePass& pass) {
     params_.lightCount = count;
     params_.sceneLightCount = static_cast<std::uint32_t>(lights_.size());
     PreviousLightCount() = count;
+}
+
+void FrameRenderer::EnableLight(gfx::Device& device, std::uint32_t index) {
+    const bool perObject = params_.cells != nullptr && params_.view != nullptr;
+    const bool shown = !perObject &&
+                       static_cast<std::int32_t>(index) < root_.devices().lightLimit() &&
+                       device.LightEnable(index, true) == base::kOk;
+    if (perObject) {
+        device.LightEnable(index, false);
+    } else if (!shown && params_.allLightsShown != nullptr) {
+        *params_.allLightsShown = 0;
+    }
+}
+
+// One device light per light record of each object that carries lights, numbered on from the
+// scene's lights.
+void FrameRenderer::AddObjectLights(FramePass& pass, std::uint32_t& count, float intensity) {
+    for (const FrameDrawEntry& entry : entries_) {
+        Object_& object = *entry.object;
+        if (!object.carriesLights) {
+            continue;
+        }
+        const auto& records = entry.model->lightSources();
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            math::Mat4 place = object.world();
+            if (hasMirror_) {
+                place = place * mirror_;
+            }
+            const math::Vec3 position = math::TransformCoord(records[r].position, place);
+            Light_* own = r < object.recordLights.size() ? object.recordLights[r].get() : nullptr;
+            gfx::Light light;
+            if (own != nullptr) {
+                math::Mat4 moved = own->placement();
+                moved[3][0] = position.x;
+                moved[3][1] = position.y;
+                moved[3][2] = position.z;
+                own->SetPlacement(moved);
+                light = MakeDeviceLight(own->desc(), nullptr, intensity);
+                own->deviceIndex = count;
+            } else {
+                // The record's first three values are its colour.
+                const math::Vec3 colour = records[r].direction * intensity;
+                light.type = gfx::LightType::Point;
+                light.diffuse = light.specular = {colour.x, colour.y, colour.z, 1.0f};
+                light.position = {position.x, position.y, position.z};
+                light.range = 10000.0f;
+                light.falloff = 1.0f;
+                light.attenuation0 = 1.0f;
+            }
+            pass.device.SetLight(count, light);
+            EnableLight(pass.device, count);
+            ++count;
+        }
+    }
 }
 
 void FrameRenderer::SetUpStates(FramePass& pass) {
@@ -662,6 +733,9 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
         device.SetRenderState(RenderState::ClipPlaneEnable, mirrored_ && hasMirror_ ? 2u : 0u);
     }
     object.ApplyPartRecords(false);
+    if (object.shading) {
+        object.ScalePartColours(*object.shading);
+    }
     // Line drawings: the edges or outlines that the view sees of this object.
     const bool lineDrawing = mode_ >= 0x100 && mode_ <= 0x103 && params_.view != nullptr;
     if (lineDrawing) {
@@ -686,6 +760,9 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
     if (lineDrawing) {
         FreeEdgeLists(*object.model());
         FreeOutlineRecords(*object.model());
+    }
+    if (object.shading) {
+        object.RestorePartColours();
     }
     object.RestorePartRecords(false);
     device.SetRenderState(RenderState::ClipPlaneEnable, clipMask_);

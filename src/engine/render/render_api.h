@@ -26,6 +26,11 @@ base::HResult ZVSetObjectShadowCasting(Object_* object, Light_* const* lights,
                                        std::uint32_t lightCount, const math::Plane* planes,
                                        std::uint32_t planeCount);
 
+// Whether the model's light records light the scene from the object; a record may be given a
+// light of its own (null: the record's coloured point light), which gains a reference.
+base::HResult ZVSetObjectCarriesLights(Object_* object, std::uint8_t on);
+base::HResult ZVSetObjectRecordLight(Object_* object, std::uint32_t record, Light_* light);
+
 // --- Lights -------------------------------------------------------------------------------------
 
 base::HResult ZVInitLightDesc(LightDesc* desc);

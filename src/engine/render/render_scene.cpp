@@ -5,6 +5,7 @@
 #include "engine/core/back_buffer.h"
 #include "engine/geometry/object.h"
 #include "engine/render/frame_renderer.h"
+#include "engine/render/light.h"
 #include "engine/render/scene_utilities.h"
 #include "engine/zv_api.h"
 
@@ -23,6 +24,30 @@ base::HResult ZVRenderScene(ZVRenderParams* params, std::uint32_t objectCount,
     arguments.lights = {lights, lightCount};
     arguments.lastPass = true;
     return RenderScenePass(*params, arguments);
+}
+
+base::HResult ZVSetObjectCarriesLights(Object_* object, std::uint8_t on) {
+    if (object == nullptr) {
+        return base::kInvalidArg;
+    }
+    object->carriesLights = on != 0;
+    return base::kOk;
+}
+
+base::HResult ZVSetObjectRecordLight(Object_* object, std::uint32_t record, Light_* light) {
+    if (object == nullptr) {
+        return base::kInvalidArg;
+    }
+    if (object->recordLights.size() <= record) {
+        object->recordLights.resize(record + 1);
+    }
+    if (light != nullptr) {
+        light->AddRef();
+        object->recordLights[record].reset(light, [](Light_* held) { held->Release(); });
+    } else {
+        object->recordLights[record].reset();
+    }
+    return base::kOk;
 }
 
 base::HResult ZVSetObjectShadowCasting(Object_* object, Light_* const* lights,
