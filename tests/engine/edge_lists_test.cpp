@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "baseline.h"
 #include "engine/geometry/object.h"
 #include "engine/render/edge_lists.h"
 #include "geometry_fixtures.h"
@@ -92,6 +93,7 @@ TEST_F(EdgeLists, LineDrawingModesDrawEdgesAndHiddenLineOutlines) {
     params.mode = 0x102;  // hidden-line outlines on white fills
     const image::Bitmap hidden = Render({object});
     DumpPicture(hidden, "outlines_hidden_line");
+    ExpectMatchesBaseline(hidden, "outlines_hidden_line");
     int black = 0, white = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {

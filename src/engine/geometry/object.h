@@ -42,6 +42,8 @@ struct ObjectDrawCall {
     ZVRenderParams* context = nullptr;
     const MirrorPassInfo* mirror = nullptr;
     Light_* light = nullptr;  // the first light of a headlight-only pass
+    // Drawn in place of the object's own model when it has no more parts than that one.
+    Model_* model = nullptr;
 };
 
 // A part's mirror or shadow plane for one object, and what it covers while laid over the part.

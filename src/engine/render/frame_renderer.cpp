@@ -74,6 +74,7 @@ class FrameRenderer {
     base::HResult BeginOffscreen(gfx::Device& device, std::uint32_t partIndex);
     void EndOffscreen(gfx::Device& device);
     void SelectObjects(BackBufferPart_& part);
+    Model_* ChooseModel(Object_& object, const BackBufferPart_& part);
     void FitNearFar();
     void SetUpLights(FramePass& pass);
     void AddObjectLights(FramePass& pass, std::uint32_t& count, float intensity);
@@ -401,7 +402,7 @@ void FrameRenderer::EndOffscreen(gfx::Device& device) {
     offscreenActive_ = false;
 }
 
-void FrameRenderer::SelectObjects(BackBufferPart_&) {
+void FrameRenderer::SelectObjects(BackBufferPart_& part) {
     entries_.clear();
     near_ = 10000000000.0f;
     far_ = -10000000000.0f;
@@ -417,8 +418,50 @@ void FrameRenderer::SelectObjects(BackBufferPart_&) {
             near_ = std::min(near_, objectNear);
             far_ = std::max(far_, objectFar);
         }
-        entries_.push_back({object, object->model(), false});
+        entries_.push_back({object, ChooseModel(*object, part), false});
     }
+}
+
+// The model an object is drawn with: the alternative the frame's key selects, then the level of
+// detail for its size on screen.
+Model_* FrameRenderer::ChooseModel(Object_& object, const BackBufferPart_&) {
+    Model_* model = object.model();
+    const std::uint32_t key = params_.alternativeKey;
+    if (key != 0 && !model->alternatives().empty()) {
+        Model_* chosen = nullptr;
+        for (const auto& choice : model->alternatives()) {
+            if (static_cast<std::uint32_t>(choice.value) == key) {
+                chosen = choice.model.get();
+                break;
+            }
+        }
+        const auto* masks = params_.alternativeMasks;
+        for (std::uint32_t i = 0; chosen == nullptr && masks != nullptr && i < masks->GetCount();
+             ++i) {
+            const std::uint32_t mask = *masks->GetAt(i);
+            for (const auto& choice : model->alternatives()) {
+                if ((static_cast<std::uint32_t>(choice.value) & mask) == (key & mask)) {
+                    chosen = choice.model.get();
+                    break;
+                }
+            }
+        }
+        if (chosen != nullptr) {
+            model = chosen;
+        }
+    }
+    if (!model->detailLevels().empty() && params_.view != nullptr &&
+        params_.backBuffer != nullptr) {
+        const float size = ObjectProjectedSize(
+            object, static_cast<std::uint32_t>(params_.backBuffer->covered.width()),
+            static_cast<std::uint32_t>(params_.backBuffer->covered.height()), *params_.view);
+        for (const auto& level : model->detailLevels()) {
+            if (level.value > size) {
+                return level.model.get();
+            }
+        }
+    }
+    return model;
 }
 
 // The camera plane's value at the real eye turns the spheres' extents into distances; for an
@@ -700,8 +743,24 @@ void FrameRenderer::DrawEntries(FramePass& pass) {
     // mirror's see-through parts a second time.
     passInfo_.stencilTest = hasMirror_ ? 1 : 0;
 
+    // The final pass of a mirrored frame draws the objects that hold a visible mirror first.
+    std::vector<const FrameDrawEntry*> drawnFirst;
+    if (finalMirrorPass_) {
+        for (const FrameDrawEntry& entry : entries_) {
+            for (std::uint32_t part = 0; part < entry.model->PartCount(); ++part) {
+                if (IsVisibleMirror(*entry.object, part, nullptr, &eye_)) {
+                    DrawEntry(pass, entry);
+                    drawnFirst.push_back(&entry);
+                    break;
+                }
+            }
+        }
+    }
     std::multimap<float, const FrameDrawEntry*> transparent;
     for (const FrameDrawEntry& entry : entries_) {
+        if (std::find(drawnFirst.begin(), drawnFirst.end(), &entry) != drawnFirst.end()) {
+            continue;
+        }
         if (IsTransparentObject(*entry.object)) {
             math::Vec3 centre =
                 math::TransformCoord(entry.model->currentCentre(), entry.object->world());
@@ -756,6 +815,7 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
     call.context = &params_;
     call.mirror = &passInfo_;
     call.light = headlightOnlyLight_;
+    call.model = entry.model;
     object.Draw(call);
     if (lineDrawing) {
         FreeEdgeLists(*object.model());
