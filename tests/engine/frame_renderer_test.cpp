@@ -290,6 +290,53 @@ TEST_F(FrameRenderer, ALostDeviceDrawsNothingAndTheNextFrameDrawsAgain) {
     EXPECT_EQ(window.presents, 1);
 }
 
+TEST_F(FrameRenderer, MaskObjectsHideWhatLiesBehindThemWithoutBeingSeen) {
+    Quad mask(0, 0, 1, 0, 1, 0);
+    Quad behind(0, 0, 0, 1, 0, 0);
+    const math::Mat4 aside = math::Translation({2.5f, 0, 0});
+    Quad beside(0, 0, 0, 1, 0, 0);
+    ZVSetObjectTransform(beside.object, &aside);
+    base::zoruVector<Object_*> masks;
+    masks.Append(mask.object);
+    params.maskObjects = &masks;
+    LookFrom({0, 0, 10}, true, 4.0f);
+    params.headlight = 1;
+    const image::Bitmap shown = Render({behind.object, beside.object});
+    DumpPicture(shown, "mask_objects");
+    EXPECT_EQ(PixelAt(shown, kWidth / 2, kHeight / 2), kBackground);
+    EXPECT_EQ(PixelAt(shown, kWidth / 2 + 40, kHeight / 2), (Rgb{255, 0, 0}));
+    EXPECT_EQ(params.maskObjects, &masks);
+}
+
+TEST_F(FrameRenderer, ModesChangeWhatIsClearedDrawnAndPresented) {
+    Quad quad(0, 0, 0, 1, 0, 0);
+    LookFrom({0, 0, 10}, true, 4.0f);
+    params.headlight = 1;
+    // A device marked for a reset to its window is reset before the frame.
+    Device_* main = CurrentRoot()->devices().mainDevice();
+    main->resetPending = true;
+    params.mode = render_mode::kWireframe;
+    const image::Bitmap wire = Render({quad.object});
+    DumpPicture(wire, "wireframe");
+    EXPECT_FALSE(main->resetPending);
+    EXPECT_EQ(window.presents, 1);
+    EXPECT_EQ(PixelAt(wire, kWidth / 2 + 3, kHeight / 2 + 9), kBackground);  // inside the quad
+    int red = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        red += PixelAt(wire, x, kHeight / 2).r == 255 ? 1 : 0;
+    }
+    EXPECT_GE(red, 2);  // its left and right edges
+    EXPECT_LE(red, 6);
+    // The stencil-only mode writes no colour and presents nothing.
+    params.mode = render_mode::kStencilOnly;
+    Render({quad.object});
+    EXPECT_EQ(window.presents, 1);
+    // The light-buffer mode clears to white and draws unlit.
+    params.mode = render_mode::kLightBufferOnly;
+    const image::Bitmap unlit = Render({quad.object});
+    EXPECT_EQ(PixelAt(unlit, 1, 1), (Rgb{255, 255, 255}));
+}
+
 // Two monitors of 48 x 64 side by side and one device on the first: a window over both is drawn
 // in two parts.
 std::shared_ptr<gfx::Driver> SmallDevice() {

@@ -112,6 +112,7 @@ class FrameRenderer {
     std::uint32_t partsDrawn_ = 0;
     OffscreenTargetSet offscreen_;
     bool offscreenActive_ = false;
+    bool noTarget_ = false;  // an off-screen target could not be made
     DeviceStateRecord* states_ = nullptr;
     MirrorPassInfo passInfo_;
 };
@@ -145,12 +146,15 @@ base::HResult FrameRenderer::Run() {
         mirror_ = math::Reflection(*args_.mirrorPlane);
         hasMirror_ = true;
     }
-    mode_ = params_.mode;
+    // The flag bits are taken off: what is left is the mode of the table.
+    finalMirrorPass_ = (params_.mode & mode_bits::kFinalMirrorPass) != 0;
+    mode_ =
+        params_.mode & ~(mode_bits::kWireframe | mode_bits::kMirrors | mode_bits::kFinalMirrorPass);
     if ((mode_ & mode_bits::kModeLow12) != 0) {
         mode_ &= 0xFFF;
     }
     lights_ = args_.lights;
-    if ((mode_ & 0xFFFF) == mode_bits::kHeadlightOnly && !lights_.empty()) {
+    if (mode_ == mode_bits::kHeadlightOnly && !lights_.empty()) {
         headlightOnlyLight_ = lights_.front();
         lights_ = {};
     }
@@ -166,11 +170,11 @@ base::HResult FrameRenderer::Run() {
             BackBufferPart_& part = *backBuffer->parts[i];
             lastDevice = part.device;
             const base::HResult partResult = DrawPart(part, i);
-            if (partResult == base::kFail && offscreenActive_) {
-                break;
-            }
             if (base::Failed(partResult)) {
                 result = partResult;
+            }
+            if (noTarget_) {
+                break;  // every device is being reset; nothing more is drawn
             }
         }
     }
@@ -254,6 +258,7 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
     if (args_.targets != nullptr || params_.pixelCallback != nullptr) {
         if (base::Failed(BeginOffscreen(device, partIndex))) {
             root_.devices().thread().RequestResetAll();
+            noTarget_ = true;
             return base::kFail;
         }
     }
@@ -278,8 +283,6 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
         *params_.allLightsShown = 1;
     }
     device.BeginScene();
-    finalMirrorPass_ = (mode_ & mode_bits::kFinalMirrorPass) != 0;
-    mode_ &= ~mode_bits::kFinalMirrorPass;
     mirrored_ = finalMirrorPass_ || hasMirror_;
     pass.mode = mode_;
     pass.mirrored = mirrored_;
