@@ -23,3 +23,8 @@ if(ZR_SANITIZE)
   add_compile_options(-fsanitize=${ZR_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${ZR_SANITIZE})
 endif()
+
+# Fuzzers see coverage of the whole program, not only of their own entry point.
+if(ZR_BUILD_FUZZERS)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

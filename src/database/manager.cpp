@@ -7,6 +7,7 @@
 
 #include "database/cache.h"
 #include "database/database_impl.h"
+#include "database/engine_loaders.h"
 #include "database/language_names.h"
 #include "database/record_set.h"
 #include "database/value_encoding.h"
@@ -64,6 +65,7 @@ class CZDBManagerImpl final : public CZDBManager, public CZDBDatabaseOwner {
     bool HasDatabaseWithFlags(std::uint32_t mask) override;
     bool HasDatabase(std::uint32_t databaseId, std::uint32_t mask) override;
     sql::Database* GetEncyclopaedia(std::uint32_t databaseId, std::string& folder) override;
+    bool RegisterEngineLoaders(std::uint32_t databaseId) override;
     bool AddDatabaseFile(const fs::path& path, std::uint32_t mode, bool allowWrite,
                          DBDescription& out) override {
         EnsureOpened();
@@ -115,6 +117,9 @@ class CZDBManagerImpl final : public CZDBManager, public CZDBDatabaseOwner {
         std::shared_ptr<IdCounters> counters = std::make_shared<IdCounters>();
         std::unique_ptr<sql::Database> encyclopaedia;
         std::string encyclopaediaFolder;
+        // Engine loaders over one handle; they go with that handle.
+        std::unique_ptr<CZDBEngineLoaders> loaders;
+        CZDBDatabaseImpl* loadersOver = nullptr;
         int profileIndex = kAddedAtRunTime;
         bool hidden = false;
     };
@@ -445,6 +450,24 @@ CZDBDatabase* CZDBManagerImpl::GetDatabase(std::uint32_t databaseId, bool readOn
     return database;
 }
 
+bool CZDBManagerImpl::RegisterEngineLoaders(std::uint32_t databaseId) {
+    for (auto& entry : entries_) {
+        if (entry->description.DBID != databaseId || entry->handles.empty()) {
+            continue;
+        }
+        CZDBDatabaseImpl* database = entry->handles.back();
+        // The loaders hold no reference: they must not keep their handle alive.
+        auto loaders = std::make_unique<CZDBEngineLoaders>(database, this, false);
+        if (!loaders->registered()) {
+            return false;
+        }
+        entry->loaders = std::move(loaders);
+        entry->loadersOver = database;
+        return true;
+    }
+    return false;
+}
+
 void CZDBManagerImpl::OnDatabaseReleased(std::uint32_t databaseId, CZDBDatabaseImpl* database) {
     for (auto& entry : entries_) {
         auto& handles = entry->handles;
@@ -453,6 +476,10 @@ void CZDBManagerImpl::OnDatabaseReleased(std::uint32_t databaseId, CZDBDatabaseI
             continue;
         }
         handles.erase(found);
+        if (entry->loadersOver == database) {
+            entry->loaders.reset();
+            entry->loadersOver = nullptr;
+        }
         // The entry's resources go with the last handle of its file.
         if (handles.empty() && entry->description.DBID == databaseId) {
             entry->encyclopaedia.reset();

@@ -64,6 +64,9 @@ class CZDBManager {
     virtual bool RemovePathFromProfile(std::string_view path) = 0;
     // A new handle (one reference, the caller's) or null.
     virtual CZDBDatabase* GetDatabase(std::uint32_t databaseId, bool readOnly) = 0;
+    // Registers engine loaders over the newest handle of the database, while that handle
+    // lives; false when the database has no handle or the engine does not run.
+    virtual bool RegisterEngineLoaders(std::uint32_t databaseId) = 0;
     // The cache, referenced for the caller; null while no database is listed.
     virtual CZDBCache* GetCache() = 0;
     virtual bool CreateEmptyDatabase(const std::filesystem::path& path, std::uint32_t databaseId,

@@ -34,6 +34,7 @@ class Object_;
 class PSFilter_;
 class Texture_;
 class View_;
+struct AnimationStruct_TYP;
 struct ExtraRecord;
 struct ModelInfo;
 struct PlaneSettings;
@@ -357,6 +358,49 @@ base::HResult ZVLoadModelEx(const char* name, std::uint8_t useCache, std::uint8_
                             Model_** model);
 // With the cache and 3DS files.
 base::HResult ZVLoadModel(const char* name, Model_** model);
+
+// A typed data chunk of a model: its type, its bytes and their size.
+struct TypedDataChunk {
+    std::uint32_t id = 0;
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+};
+
+// Object containers ("Z3DD", raw mesh containers): a copy of the name list (free with
+// ZVFreeString; null for other object blobs and for an empty list), kFail for data that is no
+// object blob. `rawContainer`, when given, tells whether it was a raw mesh container.
+base::HResult ZVGetObjectBlobEmbeddedData(const std::uint8_t* blob, std::uint32_t size,
+                                          std::uint8_t* rawContainer, char** names);
+// A copy of the container with its name list replaced (free with ZVFreeBuffer); kFail for other
+// data and for a container whose list is empty.
+base::HResult ZVGetObjectBlobNamedData(const std::uint8_t* blob, std::uint32_t size,
+                                       const char* names, std::uint8_t** out,
+                                       std::uint32_t* outSize);
+// The model's typed data chunks as an array of views into the model (free with ZVFreeArray);
+// null and 0 without any.
+base::HResult ZVGetModelDataEntries(Model_* model, TypedDataChunk** entries, std::uint32_t* count);
+
+// --- Animations ----------------------------------------------------------------------------------
+
+// A "ZOAN" blob of version 1 or 2; kFail (and null) for anything else or a blob cut short.
+base::HResult ZVLoadAnimationFromBlob(const std::uint8_t* blob, std::uint32_t size,
+                                      AnimationStruct_TYP** animation, std::uint32_t* storedSize);
+// Free the blob with ZVFreeBuffer.
+base::HResult ZVSaveAnimationToBlob(const AnimationStruct_TYP* animation, std::uint8_t** blob,
+                                    std::uint32_t* size);
+base::HResult ZVFreeBuffer(std::uint8_t** buffer);
+base::HResult ZVReleaseAnimation(AnimationStruct_TYP** animation);
+// Adds a reference for the caller; null when the model has none.
+base::HResult ZVGetModelAnimation(Model_* model, AnimationStruct_TYP** animation);
+// The model takes a reference (null removes its animation); part tracks are found as before.
+base::HResult ZVSetModelAnimation(Model_* model, AnimationStruct_TYP* animation);
+// kFail without any key.
+base::HResult ZVGetAnimationTimeRange(const AnimationStruct_TYP* animation, float* first,
+                                      float* last);
+// A chunk of type 20 is a packed animation block that replaces the model's animation (a block
+// that yields none removes it; no bytes: nothing happens); any other chunk is stored with the
+// model.
+base::HResult ZVApplyModelAnimation(Model_* model, const TypedDataChunk* chunk);
 
 // --- Objects -----------------------------------------------------------------------------------
 

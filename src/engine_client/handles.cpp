@@ -102,6 +102,10 @@ zvhViewWrapper::zvhViewWrapper(const ViewDesc& desc) {
     CreateInto(*this, [&](View_** out) { return ZVCreateViewFromDesc(&desc, out); });
 }
 
+zvhLightWrapper::zvhLightWrapper(const LightDesc& desc) {
+    CreateInto(*this, [&](Light_** out) { return ZVCreateLight(&desc, out); });
+}
+
 base::HResult zvhBackBufferWrapper::Create(const DeviceWindow* window, std::uint32_t monitor) {
     if (window == nullptr) {
         return base::kOk;

@@ -123,6 +123,12 @@ class zvhViewWrapper : public zvhClassTemplate<View_, ZVViewAddRef, ZVReleaseVie
     explicit zvhViewWrapper(const ViewDesc& desc);
 };
 
+class zvhLightWrapper : public zvhClassTemplate<Light_, ZVLightAddRef, ZVReleaseLight> {
+  public:
+    using zvhClassTemplate::zvhClassTemplate;
+    explicit zvhLightWrapper(const LightDesc& desc);
+};
+
 class zvhBackBufferWrapper
     : public zvhClassTemplate<BackBuffer_, ZVBackBufferAddRef, ZVReleaseBackBuffer> {
   public:

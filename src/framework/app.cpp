@@ -26,6 +26,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 
 namespace framework {
@@ -531,27 +532,20 @@ bool CZFWinAppImpl::LoadWindowPlacement(WindowPlacement& p) {
 
 void CZFWinAppImpl::RestoreMainWindowPlacement() {
     ui::FrameWindow* main = MainWindow();
-    if (main == nullptr || main->widget() == nullptr) {
+    if (main == nullptr || !main->Exists()) {
         return;
     }
-    QWidget* widget = main->widget();
     WindowPlacement p;
     if (!LoadWindowPlacement(p)) {
-        widget->showMaximized();
+        main->widget()->showMaximized();
         return;
     }
-    widget->setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
-    switch (p.showCommand) {
-        case kShowMaximized:
-            widget->showMaximized();
-            break;
-        case kShowMinimized:
-            widget->showMinimized();
-            break;
-        default:
-            widget->showNormal();
-            break;
-    }
+    ui::WindowPlacement placement;
+    placement.state = p.showCommand == kShowMaximized   ? ui::WindowPlacement::kMaximized
+                      : p.showCommand == kShowMinimized ? ui::WindowPlacement::kMinimized
+                                                        : ui::WindowPlacement::kNormal;
+    placement.normal = {p.left, p.top, p.right, p.bottom};
+    ui::SetWindowPlacement(*main, placement);
 }
 
 // ---------------------------------------------------------------------------------------------

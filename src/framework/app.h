@@ -259,6 +259,8 @@ class CZFWinAppImpl : public CZFWinApp {
     // it when a language change asked for it.
     void Restart();
     void SetRestartPending(bool pending) { restartPending_ = pending; }
+    // Ends the program's main loop.
+    virtual void RequestQuit();
 
   private:
     enum class Sibling { Missing, File, Shortcut };

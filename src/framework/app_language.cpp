@@ -15,6 +15,7 @@
 #include "platform/base/file.h"
 #include "platform/base/text_encoding.h"
 #include "platform/base/xdg_folders.h"
+#include "platform/ui/application.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
@@ -326,7 +327,7 @@ void CZFWinAppImpl::OnLanguage(ui::CommandId id) {
                                       ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbTaskModal);
     if (answer == ui::kIdYes && SaveAllModified()) {
         restartPending_ = true;
-        ui::PostQuitMessage(0);
+        RequestQuit();
     }
 }
 
@@ -337,6 +338,10 @@ void CZFWinAppImpl::OnUpdateLanguage(ui::CommandUI& item) {
         const int index = static_cast<int>(item.id - kLanguageFirst);
         item.SetCheck(index == languageIndex_ ? 1 : 0);
     }
+}
+
+void CZFWinAppImpl::RequestQuit() {
+    ui::PostQuitMessage(0);
 }
 
 void CZFWinAppImpl::Restart() {

@@ -72,13 +72,11 @@ std::optional<std::size_t> ViewCount(const PaneLayout& l) {
 }  // namespace
 
 ui::MessageId GetLayoutCookieMessage() {
-    static const ui::MessageId id = ui::RegisterMessage("ZORUWARE::WM_GET_LAYOUT_COOKIE");
-    return id;
+    return ui::RegisterMessage("ZORUWARE::WM_GET_LAYOUT_COOKIE");
 }
 
 ui::MessageId SetLayoutCookieMessage() {
-    static const ui::MessageId id = ui::RegisterMessage("ZORUWARE::WM_SET_LAYOUT_COOKIE");
-    return id;
+    return ui::RegisterMessage("ZORUWARE::WM_SET_LAYOUT_COOKIE");
 }
 
 CZFChildFrame::CZFChildFrame() = default;

@@ -11,6 +11,7 @@
 #include "platform/ui/document.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/screen.h"
 
 namespace framework {
 
@@ -22,13 +23,11 @@ constexpr ui::LResult kSuspendAnswer = 42;
 }  // namespace
 
 ui::MessageId IsMainFrameMessage() {
-    static const ui::MessageId id = ui::RegisterMessage("zoruwareEngine_wmIS_ZF_MAINFRAME");
-    return id;
+    return ui::RegisterMessage("zoruwareEngine_wmIS_ZF_MAINFRAME");
 }
 
 ui::MessageId SuspendGraphicsDeviceMessage() {
-    static const ui::MessageId id = ui::RegisterMessage("wmZoruVisSuspendGraphicsDev");
-    return id;
+    return ui::RegisterMessage("wmZoruVisSuspendGraphicsDev");
 }
 
 CZFMainFrame* ZFFindMainFrame(ui::Window* window) {
@@ -141,17 +140,14 @@ void CZFMainFrame::OnClose() {
     if (!CloseAll(true)) {
         return;
     }
-    if (CZFWinAppImpl* app = ZFGetApp(); app != nullptr && widget() != nullptr) {
-        const QWidget* w = widget();
-        const QRect normal = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
+    if (CZFWinAppImpl* app = ZFGetApp(); app != nullptr && Exists()) {
+        const ui::WindowPlacement now = ui::GetWindowPlacement(*this);
         WindowPlacement placement;
-        placement.showCommand = w->isMaximized()   ? kShowMaximized
-                                : w->isMinimized() ? kShowMinimized
-                                                   : kShowNormal;
-        placement.left = normal.left();
-        placement.top = normal.top();
-        placement.right = normal.left() + normal.width();
-        placement.bottom = normal.top() + normal.height();
+        placement.showCommand = static_cast<std::uint32_t>(now.state);
+        placement.left = now.normal.left;
+        placement.top = now.normal.top;
+        placement.right = now.normal.right;
+        placement.bottom = now.normal.bottom;
         app->SaveWindowPlacement(placement);
     }
     DestroyBars();

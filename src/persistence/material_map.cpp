@@ -26,6 +26,7 @@ std::uint16_t CZVHCMaterialID::GetMaterialID(const zoruvis::zvhMaterialWrapper& 
     }
     // Ids are 16-bit and 0 is the default material.
     if (records_.size() >= kMaxIdMapRecords - 1) {
+        full_ = true;
         return 0;
     }
     records_.push_back(material);
@@ -56,6 +57,9 @@ bool CZVHCMaterialID::Resolve(const MaterialDesc& desc, zoruvis::zvhMaterialWrap
 }
 
 bool CZVHCMaterialID::WriteBlock(base::ByteWriter& out) const {
+    if (full_) {
+        return false;
+    }
     std::vector<std::vector<std::uint8_t>> blobs;
     for (const zoruvis::zvhMaterialWrapper& material : records_) {
         MaterialDesc desc;

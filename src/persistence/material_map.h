@@ -22,7 +22,8 @@ class CZORULoaderInterface;
 
 class CZVHCMaterialID : public CObjToIDBase, public zoruvis::MaterialResolver {
   public:
-    // Saver side: the id of the material, a new one on first use; 0 for an empty wrapper.
+    // Saver side: the id of the material, a new one on first use; 0 for an empty wrapper, and
+    // for a new material once all ids are taken (the save then fails).
     std::uint16_t GetMaterialID(const zoruvis::zvhMaterialWrapper& material);
 
     // Loader side: the material of ids 1 to count (empty when its bytes did not make one);
@@ -50,6 +51,7 @@ class CZVHCMaterialID : public CObjToIDBase, public zoruvis::MaterialResolver {
 
     std::vector<zoruvis::zvhMaterialWrapper> records_;
     zoruvis::zvhMaterialWrapper default_;
+    bool full_ = false;  // a material found no id: the map can no longer be written
 };
 
 // A texture as the texture map keys it: by its engine handle.

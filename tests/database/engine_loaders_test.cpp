@@ -92,6 +92,37 @@ TEST_F(EngineTest, TheJetLibraryMaterialLoadsWithItsTexture) {
     EXPECT_EQ(TextureSizeOf(FormatDBObjectReference(found[0])), std::make_pair(128u, 128u));
 }
 
+TEST_F(EngineTest, TheManagerRegistersLoadersOverOneHandle) {
+    TestHost host;
+    ManagerRef manager(host);
+    manager->SetLanguage(0x0409);
+    testing::AddUserDatabase(host, manager.manager, "Mine.mdb", 5);
+    EXPECT_FALSE(manager->RegisterEngineLoaders(5));  // no handle yet
+    std::string reference;
+    {
+        auto db = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(5, false));
+        DBObjID root, texture;
+        ASSERT_TRUE(db->AddRoot(root, 6, "Textures", nullptr, nullptr));
+        ASSERT_TRUE(db->AddObjectLinked(texture, root, "Grain", nullptr, nullptr));
+        const auto png = image::Encode(image::Bitmap(4, 2, 0xFF996633), image::ImageFormat::Png);
+        ASSERT_TRUE(db->WriteChunk(texture, 1, *png));
+        HierObjInfoItem info;
+        ASSERT_TRUE(db->GetItemInfoNoPreview(texture, info));
+        reference = FormatDBObjectReference(info);
+        ASSERT_TRUE(manager->RegisterEngineLoaders(5));
+        Texture_* loaded = nullptr;
+        ASSERT_EQ(ZVCreateTextureFromFile(reference.c_str(), nullptr, &loaded), base::kOk);
+        std::uint32_t width = 0, height = 0;
+        ZVGetTextureSize(loaded, &width, &height);
+        EXPECT_EQ(std::make_pair(width, height), std::make_pair(4u, 2u));
+        ZVReleaseTexture(&loaded);
+    }
+    // The loaders went with their handle.
+    ZVRemoveFromLoadCache(0);
+    Texture_* none = nullptr;
+    EXPECT_NE(ZVCreateTextureFromFile(reference.c_str(), nullptr, &none), base::kOk);
+}
+
 TEST_F(EngineTest, ObjectsLoadWithPropertiesGrowthAndAlternatives) {
     TestHost host;
     ManagerRef manager(host);

@@ -224,4 +224,28 @@ TEST_F(ModelTest, MirrorFaceEntriesFitThePartsMirrorPlane) {
     EXPECT_TRUE(held.model->dataEntries().empty());
 }
 
+TEST_F(ModelTest, RegeneratedTexCoordsFillBothSetsAndMovedVerticesMoveTheBounds) {
+    ModelHolder holder(Grid(2, 1));
+    ASSERT_EQ(holder.result, base::kOk);
+    // Texture coordinates from the position; every vertex is lifted by 1 along z.
+    const auto planar = [](void* cookie, ModelVertex* vertex, math::Vec2* tex0) {
+        ++*static_cast<int*>(cookie);
+        *tex0 = {vertex->position.x * 0.5f, vertex->position.y};
+        vertex->position.z += 1.0f;
+    };
+    int calls = 0;
+    holder.model->RegenerateTexCoords(&calls, planar);
+    EXPECT_EQ(calls, 6);
+    const APXMesh_* chunk = holder.model->MainData()->Chunk(0);
+    ASSERT_NE(chunk, nullptr);
+    BufferLock lock(*chunk->mesh()->vertexBuffer());
+    const auto* vertices = reinterpret_cast<const ModelVertex*>(lock.bytes().data());
+    for (std::uint32_t v = 0; v < chunk->mesh()->VertexCount(); ++v) {
+        EXPECT_EQ(vertices[v].tex0.x, vertices[v].position.x * 0.5f);
+        EXPECT_EQ(vertices[v].tex1.y, vertices[v].position.y);
+        EXPECT_EQ(std::abs(vertices[v].normal.z), 1.0f);
+    }
+    EXPECT_EQ(holder.model->baseBounds().min.z, 1.0f);
+}
+
 }  // namespace

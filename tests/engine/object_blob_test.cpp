@@ -517,4 +517,99 @@ TEST_F(ObjectBlobModelTest, ZcoAndRawContainersLoad) {
     ZVReleaseModel(&raw);
 }
 
+// A "Z3DD" container: 4 object bytes, the name list, 6 animation bytes.
+std::vector<std::uint8_t> Z3ddContainer(const std::string& names) {
+    base::ByteWriter out;
+    out.Bytes("Z3DD", 4);
+    out.U32(1);
+    out.U32(6);
+    out.U32(static_cast<std::uint32_t>(names.size()));
+    out.U32(4);
+    out.Bytes("ZOGY", 4);
+    out.Bytes(names.data(), names.size());
+    out.Bytes("ZOAN..", 6);
+    return out.Take();
+}
+
+TEST_F(ObjectBlobModelTest, ContainerNameListsAreReadAndReplaced) {
+    const std::string one("a.mat\0\0", 7);
+    const auto container = Z3ddContainer(one);
+    char* names = nullptr;
+    std::uint8_t raw = 9;
+    ASSERT_EQ(ZVGetObjectBlobEmbeddedData(
+                  container.data(), static_cast<std::uint32_t>(container.size()), &raw, &names),
+              base::kOk);
+    ASSERT_NE(names, nullptr);
+    EXPECT_STREQ(names, "a.mat");
+    EXPECT_EQ(raw, 0);
+    ZVFreeString(&names);
+
+    std::uint8_t* replaced = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_EQ(
+        ZVGetObjectBlobNamedData(container.data(), static_cast<std::uint32_t>(container.size()),
+                                 "b.mat\0c.mat\0", &replaced, &size),
+        base::kOk);
+    const auto expected = Z3ddContainer(std::string("b.mat\0c.mat\0\0", 13));
+    EXPECT_EQ(std::vector<std::uint8_t>(replaced, replaced + size), expected);
+    ZVFreeBuffer(&replaced);
+
+    // Blobs without a list, unknown data, and a container whose list is empty.
+    const auto zco =
+        ZcoBlob(RawBodyBytes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{{0, 1, 2, 0}}}, {1}), 0);
+    EXPECT_EQ(ZVGetObjectBlobEmbeddedData(zco.data(), static_cast<std::uint32_t>(zco.size()),
+                                          nullptr, &names),
+              base::kOk);
+    EXPECT_EQ(names, nullptr);
+    const std::uint8_t sp3d[] = {'S', 'P', '3', 'D', 0, 0, 0, 0};
+    EXPECT_EQ(ZVGetObjectBlobEmbeddedData(sp3d, sizeof sp3d, nullptr, &names), base::kFail);
+    const auto empty = Z3ddContainer("");
+    EXPECT_EQ(ZVGetObjectBlobNamedData(empty.data(), static_cast<std::uint32_t>(empty.size()),
+                                       "x\0", &replaced, &size),
+              base::kFail);
+    EXPECT_EQ(replaced, nullptr);
+}
+
+TEST_F(ObjectBlobModelTest, PackedChunksReplaceTheModelAnimation) {
+    const std::vector<Vertex> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    // Two parts: the second face is marked.
+    const std::vector<Face> faces = {{{0, 1, 2, 0}}, {{0, 2, 3, 0}}};
+    Model_* model = Load(ZcoBlob(RawBodyBytes(square, faces, {1, -1}), 0), "a.zco");
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->parts().size(), 2u);
+    EXPECT_EQ(model->animation(), nullptr);
+    const auto block = PackedAnimation();
+    const TypedDataChunk animation{20, block.data(), static_cast<std::uint32_t>(block.size())};
+    ASSERT_EQ(ZVApplyModelAnimation(model, &animation), base::kOk);
+    AnimationStruct_TYP* held = nullptr;
+    ASSERT_EQ(ZVGetModelAnimation(model, &held), base::kOk);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->refCount, 2u);
+    // One table entry per part: part 0 moves with track 0, part 1 with none.
+    EXPECT_EQ(model->parts()[0].animationNode, 0);
+    EXPECT_EQ(model->parts()[1].animationNode, PartRecord::kNoNode);
+    ZVReleaseAnimation(&held);
+
+    const std::uint8_t bytes[] = {1, 2, 3};
+    const TypedDataChunk other{300, bytes, 3};
+    ASSERT_EQ(ZVApplyModelAnimation(model, &other), base::kOk);
+    TypedDataChunk* entries = nullptr;
+    std::uint32_t count = 0;
+    ASSERT_EQ(ZVGetModelDataEntries(model, &entries, &count), base::kOk);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(entries[0].id, 300u);
+    EXPECT_EQ(entries[0].size, 3u);
+    ZVFreeArray(reinterpret_cast<std::uint8_t**>(&entries));
+
+    // A block without tracks removes the animation.
+    auto noTracks = block;
+    std::memset(noTracks.data() + 64, 0, 4);
+    const TypedDataChunk empty{20, noTracks.data(), static_cast<std::uint32_t>(noTracks.size())};
+    ASSERT_EQ(ZVApplyModelAnimation(model, &empty), base::kOk);
+    EXPECT_EQ(model->animation(), nullptr);
+    EXPECT_EQ(model->parts()[0].animationNode, PartRecord::kNoNode);
+    EXPECT_EQ(ZVApplyModelAnimation(nullptr, &empty), base::kInvalidArg);
+    ZVReleaseModel(&model);
+}
+
 }  // namespace

@@ -91,4 +91,116 @@ TEST_F(ObjectLoaderTest, CacheSettingsAndUnknownData) {
     EXPECT_EQ(ZVLoadModel("", &model), base::kFail);
 }
 
+// A loader that reads nothing itself but reports levels of detail and one alternative for the
+// test cube.
+struct LinkedModelsLoader {
+    static int Read(const LoaderRequestStruct_TYP*, void**, std::uint32_t*, std::uintptr_t*,
+                    std::uintptr_t*) {
+        return kLoaderNotMine;
+    }
+    static void Free(void*, void*, std::uintptr_t, std::uintptr_t, LoadedPart_*) {}
+    static bool IsMain(const char* name) {
+        return std::string(name).ends_with("TEST_CUBE_COMPRESSED.X");
+    }
+    static int Levels(void* self, const char* name, std::vector<LoaderLODStruct_TYP>* levels) {
+        ++static_cast<LinkedModelsLoader*>(self)->levelQuestions;
+        if (!IsMain(name)) {
+            return -1;
+        }
+        *levels = {{(kModels / "3DS/fels.3ds").string(), 50.0f},
+                   {(kModels / "3DS/test1.3ds").string(), 10.0f},
+                   {(kModels / "3DS/missing.3ds").string(), 20.0f},
+                   {(kModels / "3DS/cubes_with_alpha.3DS").string(), 30.0f}};
+        return 0;
+    }
+    static int Alternatives(void*, const char* name,
+                            std::vector<LoaderAlternativeStruct_TYP>* alternatives) {
+        if (!IsMain(name)) {
+            return -1;
+        }
+        *alternatives = {{(kModels / "3DS/test1.3ds").string(), 2.0f}};
+        return 0;
+    }
+    int levelQuestions = 0;
+};
+
+TEST_F(ObjectLoaderTest, LevelsOfDetailAndAlternativesAreAttachedOnce) {
+    LinkedModelsLoader reporter;
+    LoaderDescStruct_TYP desc;
+    desc.read = LinkedModelsLoader::Read;
+    desc.free = LinkedModelsLoader::Free;
+    desc.userData = &reporter;
+    desc.getLodLevels = LinkedModelsLoader::Levels;
+    desc.getAlternatives = LinkedModelsLoader::Alternatives;
+    Loader_* loader = nullptr;
+    ASSERT_EQ(ZVCreateLoader(2, &desc, 1, &loader), base::kOk);
+
+    const std::string cube = (kModels / "X/test_cube_compressed.x").string();
+    Model_* model = nullptr;
+    ASSERT_EQ(ZVLoadModel(cube.c_str(), &model), base::kOk);
+    const auto check = [&] {
+        ASSERT_EQ(model->levelsOfDetail().size(), 3u);  // the missing level is skipped
+        const std::pair<float, std::uint32_t> expected[] = {
+            {10.0f, 108}, {30.0f, 60}, {50.0f, 768}};
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(model->levelsOfDetail()[i].value, expected[i].first);
+            EXPECT_EQ(Triangles(*model->levelsOfDetail()[i].model), expected[i].second);
+        }
+        ASSERT_EQ(model->alternatives().size(), 1u);
+        EXPECT_EQ(model->alternatives()[0].value, 2.0f);
+        EXPECT_TRUE(model->alternatives()[0].model->alternatives().empty());
+    };
+    check();
+    const int questions = reporter.levelQuestions;
+    Model_* again = nullptr;
+    ASSERT_EQ(ZVLoadModel(cube.c_str(), &again), base::kOk);
+    EXPECT_EQ(again, model);
+    check();
+    EXPECT_EQ(reporter.levelQuestions, questions);
+    ZVReleaseModel(&again);
+    ZVReleaseModel(&model);
+    ZVReleaseLoader(&loader);
+}
+
+// Whether the texture on the cube's front face (the faces at the smallest y) is mirrored, as
+// seen from the front: +1 for the same turning sense of (x, z) and (u, v), -1 for the other.
+float FrontFaceTextureSense(const Model_& model) {
+    const APXMesh_* chunk = model.MainData()->Chunk(0);
+    BufferLock lock(*chunk->mesh()->vertexBuffer());
+    const auto* vertices = reinterpret_cast<const ModelVertex*>(lock.bytes().data());
+    float low = 1e30f;
+    for (std::uint32_t v = 0; v < chunk->mesh()->VertexCount(); ++v) {
+        low = std::min(low, vertices[v].position.y);
+    }
+    const auto indices = chunk->mesh()->Indices();
+    float sense = 0;
+    for (std::size_t f = 0; f + 2 < indices.size(); f += 3) {
+        const ModelVertex& a = vertices[indices[f]];
+        const ModelVertex& b = vertices[indices[f + 1]];
+        const ModelVertex& c = vertices[indices[f + 2]];
+        if (std::max({a.position.y, b.position.y, c.position.y}) > low + 1e-3f) {
+            continue;
+        }
+        const float shape = (b.position.x - a.position.x) * (c.position.z - a.position.z) -
+                            (b.position.z - a.position.z) * (c.position.x - a.position.x);
+        const float texture = (b.tex0.x - a.tex0.x) * (c.tex0.y - a.tex0.y) -
+                              (b.tex0.y - a.tex0.y) * (c.tex0.x - a.tex0.x);
+        sense += shape * texture > 0 ? 1.0f : -1.0f;
+    }
+    return sense > 0 ? 1.0f : -1.0f;
+}
+
+TEST_F(ObjectLoaderTest, AnXCubeIsNotMirroredAgainstTheThreeDsCubeItWasMadeFrom) {
+    // Both files hold the same textured cube; the X one is left-handed.
+    float direction[2] = {0, 0};
+    const char* files[] = {"3DS/cube_with_diffuse_texture.3DS", "X/test.x"};
+    for (int i = 0; i < 2; ++i) {
+        Model_* model = nullptr;
+        ASSERT_EQ(ZVLoadModel((kModels / files[i]).c_str(), &model), base::kOk);
+        direction[i] = FrontFaceTextureSense(*model);
+        ZVReleaseModel(&model);
+    }
+    EXPECT_EQ(direction[0], direction[1]);
+}
+
 }  // namespace

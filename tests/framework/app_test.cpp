@@ -166,6 +166,7 @@ TEST_F(FrameworkStart, TheLanguageMenuStoresTheChoiceAndAsksToRestart) {
     app.ExecuteCommand(CZFWinAppImpl::kLanguageSystemDefault);
     EXPECT_FALSE(app.Profile().GetString("Language", "Current"));
     EXPECT_TRUE(app.RestartPending());
+    EXPECT_EQ(app.quits, 1);
     ui::SetMessageBoxScript({});
 
     // The next start takes the stored language; a stored language without a pack is passed

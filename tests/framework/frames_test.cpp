@@ -8,6 +8,7 @@
 #include "framework/child_frame.h"
 #include "framework/main_frame.h"
 #include "framework/test_app.h"
+#include "platform/ui/screen.h"
 
 namespace framework {
 namespace {
@@ -234,6 +235,16 @@ TEST_F(FrameFixture, TitlesNameTheWindowAndTheKind) {
         frame_->OnUpdateFrameTitle();
         EXPECT_EQ(frame_->Text(), c.title);
     }
+}
+
+TEST_F(FrameFixture, TheMainWindowComesBackWhereItWasClosed) {
+    app_.WriteProfileString("lastWindowPos", "Main", "0; 1; 0; 0");  // unreadable
+    app_.RestoreMainWindowPlacement();
+    EXPECT_TRUE(main_.widget()->isMaximized());
+    app_.WriteProfileString("lastWindowPos", "Main", "0; 1; 0; 0; 0; 0; 40; 30; 640; 510");
+    app_.RestoreMainWindowPlacement();
+    EXPECT_FALSE(main_.widget()->isMaximized());
+    EXPECT_EQ(ui::GetWindowPlacement(main_).normal, (ui::Rect{40, 30, 640, 510}));
 }
 
 TEST_F(FrameFixture, OtherWindowsFindTheMainFrame) {

@@ -27,6 +27,8 @@ class TestApp : public CZFWinAppImpl {
     }
     void ReportStartUpError(const std::string& text) override { errors.push_back(text); }
     void DisplayHelp(const HelpRequest& request) override { help.push_back(request); }
+    // A real quit would end every later test's event handling.
+    void RequestQuit() override { ++quits; }
     // A restart would start the test program again: it is only counted.
     ~TestApp() override {
         if (RestartPending()) {
@@ -39,6 +41,7 @@ class TestApp : public CZFWinAppImpl {
     std::set<std::uint32_t> behaviours;
     std::vector<std::string> errors;
     std::vector<HelpRequest> help;
+    int quits = 0;
 
   private:
     std::filesystem::path folder_;

@@ -7,8 +7,14 @@
 #include "engine/engine_fixture.h"
 #include "engine/geometry/model_info.h"
 #include "persistence/loader.h"
+#include "persistence/material_services.h"
 #include "persistence/saver.h"
 #include "platform/image/codec.h"
+
+// Qt last: its keyword macros must not reach the headers above.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 
 namespace persistence {
 namespace {
@@ -180,6 +186,78 @@ TEST_F(EngineMapsTest, ModelReferencesShareIdsByNameThenVectorAndFlags) {
     ASSERT_TRUE(query.LoadIdMapFromChunk(loaded.loader, 20));
     EXPECT_EQ(query.Get(0).name, "missing.3ds");
     EXPECT_EQ(query.Get(0).vector.x, 1.0f);
+}
+
+TEST_F(EngineMapsTest, TexturesFromImagesAndTheirTexts) {
+    image::Bitmap image(6, 3, 0xFF336699);
+    image.pixels[0] = 0x80336699;
+    for (const bool ownFormat : {true, false}) {
+        zoruvis::zvhTextureWrapper texture;
+        ASSERT_EQ(zoruvis::CreateTextureFromImage(image, ownFormat, texture), base::kOk);
+        EXPECT_EQ(SizeOf(texture.Get()), std::make_pair(6u, 3u));
+        image::Bitmap read;
+        ASSERT_EQ(ZVGetTextureImage(texture.Get(), &read), base::kOk);
+        EXPECT_EQ(read.pixels[0] >> 24, 0x80u) << ownFormat;
+        EXPECT_FALSE(zoruvis::IsTextureWriteProtected(texture));
+        ZVSetTextureWriteProtect(texture.Get(), 1);
+        EXPECT_TRUE(zoruvis::IsTextureWriteProtected(texture));
+        std::string text;
+        EXPECT_FALSE(zoruvis::GetExtInfoString(texture, text));
+        ASSERT_TRUE(zoruvis::SetExtInfoString(texture, "bark"));
+        ASSERT_TRUE(zoruvis::GetExtInfoString(texture, text));
+        EXPECT_EQ(text, "bark");
+    }
+    zoruvis::zvhTextureWrapper none;
+    EXPECT_EQ(zoruvis::CreateTextureFromImage(image::Bitmap(), true, none), base::kFail);
+}
+
+// Ids are 16-bit and 0 is no material: the 65,536th material has no id.
+TEST_F(EngineMapsTest, AFullMaterialMapFailsTheSave) {
+    CzoStorageMem storage;
+    CzoSaver saver(storage, {}, 0, 0);
+    std::vector<zoruvis::zvhMaterialWrapper> held;
+    held.reserve(65536);
+    for (int i = 0; i < 65535; ++i) {
+        held.emplace_back(0.5f, 0.5f, 0.5f, 1.0f);
+        ASSERT_EQ(saver.GetMaterialID(held.back()), i + 1);
+    }
+    held.emplace_back(0.5f, 0.5f, 0.5f, 1.0f);
+    EXPECT_EQ(saver.GetMaterialID(held.back()), 0u);
+    EXPECT_FALSE(saver.WriteFile(true));
+}
+
+TEST_F(EngineMapsTest, AMaterialAndItsTextSurviveTheClipboard) {
+    int argc = 1;
+    char name[] = "persistence_tests";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+
+    zoruvis::zvhMaterialWrapper material = zoruvis::MakeColorMaterial(0.25f, 0.5f, 0.75f);
+    ASSERT_TRUE(zoruvis::SetExtInfoString(material, "Oak, oiled"));
+    ASSERT_TRUE(zoruvis::CopyMaterialToClipboard(material));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Oak, oiled");
+    zoruvis::zvhMaterialWrapper pasted = zoruvis::PasteMaterialFromClipboard();
+    ASSERT_TRUE(pasted.IsValid());
+    EXPECT_NE(pasted.Get(), material.Get());
+    EXPECT_TRUE(zoruvis::MaterialMatchesBlob(pasted, *zoruvis::MaterialToBlob(material)));
+    EXPECT_EQ(zoruvis::GetExtInfoStringValue(pasted), "Oak, oiled");
+
+    // Without a text only the material goes; text alone is no material.
+    zoruvis::zvhMaterialWrapper plain = zoruvis::MakeDefaultMaterial();
+    ASSERT_TRUE(zoruvis::CopyMaterialToClipboard(plain));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasText());
+    std::string text;
+    EXPECT_FALSE(zoruvis::GetExtInfoString(zoruvis::PasteMaterialFromClipboard(), text));
+    QGuiApplication::clipboard()->setText("just text");
+    EXPECT_FALSE(zoruvis::PasteMaterialFromClipboard().IsValid());
+    EXPECT_FALSE(zoruvis::CopyMaterialToClipboard(zoruvis::zvhMaterialWrapper()));
+
+    // A unique copy is a material of its own with the same description.
+    zoruvis::zvhMaterialWrapper shared = material;
+    ASSERT_TRUE(zoruvis::MakeMaterialUnique(shared));
+    EXPECT_NE(shared.Get(), material.Get());
+    EXPECT_TRUE(zoruvis::MaterialMatchesBlob(shared, *zoruvis::MaterialToBlob(material)));
+    EXPECT_FALSE(zoruvis::MaterialMatchesBlob(plain, *zoruvis::MaterialToBlob(material)));
 }
 
 }  // namespace

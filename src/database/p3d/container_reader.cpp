@@ -73,7 +73,8 @@ bool IsAccepted(const base::Guid& type, std::span<const base::Guid> acceptedType
     return std::find(acceptedTypes.begin(), acceptedTypes.end(), type) != acceptedTypes.end();
 }
 
-void TakeRecords(std::span<const std::uint8_t> blockData, std::vector<Record>& records) {
+void TakeRecords(std::span<const std::uint8_t> blockData, std::uint32_t block,
+                 std::vector<Record>& records) {
     base::ByteReader in(blockData);
     while (in.remaining() >= kRecordHeaderSize) {
         const std::uint32_t type = in.U32();
@@ -85,7 +86,7 @@ void TakeRecords(std::span<const std::uint8_t> blockData, std::vector<Record>& r
         if (type < kFirstRecordType || type > kLastRecordType) {
             continue;
         }
-        records.push_back({type, {data.begin(), data.end()}});
+        records.push_back({type, {data.begin(), data.end()}, block});
     }
 }
 
@@ -100,10 +101,16 @@ std::optional<ParsedContainer> ParseContainer(std::span<const std::uint8_t> byte
     }
     ParsedContainer parsed;
     parsed.header = *header;
+    parsed.unattributedBytes = static_cast<std::uint32_t>(kHeaderSize);
     while (in.remaining() >= kBlockHeaderSize) {
         const BlockHeader block = ReadBlockHeader(in);
+        parsed.unattributedBytes += static_cast<std::uint32_t>(kBlockHeaderSize);
         const auto kind = static_cast<BlockKind>(block.kind);
         if (kind != BlockKind::Compressed && kind != BlockKind::Stored) {
+            if (kind != BlockKind::End) {
+                parsed.unattributedBytes +=
+                    block.payloadSize != 0 ? block.payloadSize : block.dataSize;
+            }
             break;
         }
         auto payload = in.Bytes(block.payloadSize);
@@ -114,16 +121,19 @@ std::optional<ParsedContainer> ParseContainer(std::span<const std::uint8_t> byte
             ++parsed.skippedBlocks;
             continue;
         }
+        const auto index = static_cast<std::uint32_t>(parsed.blocks.size());
+        parsed.blocks.push_back({block.payloadSize, block.dataSize});
         if (kind == BlockKind::Stored) {
-            TakeRecords(payload, parsed.records);
+            TakeRecords(payload, index, parsed.records);
             continue;
         }
         auto data = Bzip2Decompress(payload, block.dataSize);
         if (!data) {
+            parsed.blocks.pop_back();
             ++parsed.skippedBlocks;
             continue;
         }
-        TakeRecords(*data, parsed.records);
+        TakeRecords(*data, index, parsed.records);
     }
     return parsed;
 }

@@ -21,12 +21,21 @@ namespace database::p3d {
 struct Record {
     std::uint32_t type = 0;
     std::vector<std::uint8_t> data;
+    std::uint32_t block = 0;  // index into the sound blocks
+};
+
+struct BlockInfo {
+    std::uint32_t payloadSize = 0;
+    std::uint32_t dataSize = 0;
 };
 
 struct ParsedContainer {
     Header header;
-    std::vector<Record> records;  // in file order, types 1 to 15 only
+    std::vector<Record> records;    // in file order, types 1 to 15 only
+    std::vector<BlockInfo> blocks;  // the blocks whose records were read
     std::uint32_t skippedBlocks = 0;
+    // The header, the block headers read and a closing block of an unknown kind.
+    std::uint32_t unattributedBytes = 0;
 };
 
 std::optional<ParsedContainer> ParseContainer(std::span<const std::uint8_t> bytes,

@@ -33,6 +33,11 @@ class MaterialSets {
     // whose blob is byte for byte the same; 0 when the engine cannot write the blob.
     std::uint32_t Add(std::span<Material_* const> materials, bool itemTableTextures = false);
 
+    // Enters a texture that no material carries (a background image) under `storedName`.
+    void AddTexture(Texture_* texture, const std::string& storedName) {
+        EnterTexture(texture, storedName, false);
+    }
+
     const std::vector<std::vector<std::uint8_t>>& blobs() const { return blobs_; }
     const std::vector<GatheredTexture>& textures() const { return textures_; }
 

@@ -95,6 +95,10 @@ struct ObjectExtraItem {
     friend bool operator==(const ObjectExtraItem&, const ObjectExtraItem&) = default;
 };
 constexpr std::size_t kObjectExtraItemSize = 25;
+// What an item of a group adds to its object's part.
+inline constexpr std::uint8_t kExtraShadow = 0x1;
+inline constexpr std::uint8_t kExtraReflection = 0x2;
+inline constexpr std::uint8_t kExtraShadowFlagSet = 0x4;  // the shadow's own flag byte
 struct ObjectExtras {
     std::uint32_t objectIndex = 0;
     std::vector<ObjectExtraItem> items;

@@ -106,6 +106,7 @@ Model_::Model_(LoadedDataStruct_TYP* loadedData) : LoadedPart_(loadedData) {
 Model_::~Model_() {
     // Objects hold a reference on their model, so none is left here.
     SetAnimation(nullptr, false);
+    ReleaseLinkedModels();
     ReleaseParts();
     ClearAll();
 }
@@ -119,6 +120,7 @@ void Model_::ReleaseParts() {
 
 void Model_::Init() {
     SetAnimation(nullptr, false);
+    ReleaseLinkedModels();
     ReleaseParts();
     ClearAll();
     dataEntries_.clear();

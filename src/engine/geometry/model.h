@@ -131,6 +131,12 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     // The decoder's kFail for a block it refuses, kFail for a chunk the device refuses.
     base::HResult BuildFromGeometryBlock(std::span<const std::uint8_t> block, bool keepNormals,
                                          std::string* error = nullptr);
+    // Calls `callback` for every vertex of the main device's chunks with the vertex and its first
+    // texture pair, which it fills (it may move the vertex too); the second pair becomes a copy
+    // of the first and the normals are recomputed. Other devices' copies are dropped and the
+    // bounds recomputed. Nothing without geometry.
+    using TexCoordCallback = void (*)(void* cookie, ModelVertex* vertex, math::Vec2* tex0);
+    void RegenerateTexCoords(void* cookie, TexCoordCallback callback);
     // Resets every field to its default and drops the geometry.
     void Init();
     // Recomputes the normals so that faces meeting at up to `angle` radians share them; the
@@ -207,6 +213,16 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     AnimationStruct_TYP* animation() const { return animation_; }
     bool animationBySourceId() const { return animationBySourceId_; }
 
+    // --- Levels of detail and alternatives ---------------------------------------------------
+    // Other models of the same object with their switching values; each holds one reference,
+    // released with this model.
+    struct LinkedModel {
+        Model_* model = nullptr;
+        float value = 0;
+    };
+    std::vector<LinkedModel>& levelsOfDetail() { return levelsOfDetail_; }
+    std::vector<LinkedModel>& alternatives() { return alternatives_; }
+
     // --- Typed data, extra records, lights, properties ----------------------------------------
     // One typed data chunk of a model file; see model.cpp for the types with a meaning.
     void SetDataEntry(std::uint32_t type, std::span<const std::uint8_t> data);
@@ -237,6 +253,7 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
 
   private:
     void ReleaseParts();
+    void ReleaseLinkedModels();
     base::HResult BuildChunks(GeometryArrays& geometry, const ModelBuildOptions& options);
     void BuildLineStream(ModelBuildOptions& options);
 
@@ -245,6 +262,8 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     std::vector<ModelChoice> alternatives_;
     AnimationStruct_TYP* animation_ = nullptr;  // one reference, or null
     bool animationBySourceId_ = false;
+    std::vector<LinkedModel> levelsOfDetail_;
+    std::vector<LinkedModel> alternatives_;
     std::vector<DataEntry> dataEntries_;
     std::vector<ModelLightSource> lightSources_;
     std::vector<Variant> variants_;

@@ -1,3 +1,5 @@
+// A model's animation and the other models linked to it.
+
 #include "engine/geometry/model.h"
 #include "engine/loaders/animation.h"
 
@@ -25,5 +27,14 @@ void Model_::SetAnimation(AnimationStruct_TYP* animation, bool bySourceId) {
             table[entry] < animation->tracks.size()) {
             part.animationNode = static_cast<std::int32_t>(table[entry]);
         }
+    }
+}
+
+void Model_::ReleaseLinkedModels() {
+    for (std::vector<LinkedModel>* list : {&levelsOfDetail_, &alternatives_}) {
+        for (LinkedModel& linked : *list) {
+            LoadedPart_::Release(linked.model);
+        }
+        list->clear();
     }
 }

@@ -1,6 +1,7 @@
 // Models from X data in memory: one part per X material, its faces gathered in attribute order.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/geometry/model.h"
@@ -28,6 +29,17 @@ Material_* MaterialOf(const mesh::XMaterial& source) {
     return material;
 }
 
+// Whether a face turns its front away from the normals of its corners: so it is under a
+// mirroring frame, whose transform the importer bakes in without turning the faces.
+bool FacesAgainstItsNormals(const mesh::Mesh& vertices, const std::array<std::uint32_t, 3>& c) {
+    const math::Vec3 p0 = vertices.Position(c[0]);
+    const math::Vec3 facing =
+        math::Cross(vertices.Position(c[1]) - p0, vertices.Position(c[2]) - p0);
+    const math::Vec3 normals =
+        vertices.Normal(c[0]) + vertices.Normal(c[1]) + vertices.Normal(c[2]);
+    return math::Dot(facing, normals) < 0.0f;
+}
+
 }  // namespace
 
 base::HResult Model_::BuildFromXData(std::span<const std::uint8_t> bytes, std::string* error) {
@@ -38,7 +50,15 @@ base::HResult Model_::BuildFromXData(std::span<const std::uint8_t> bytes, std::s
     }
     const mesh::Mesh& source = loaded->mesh;
     const bool hasNormals = source.layout.HasNormal();
-    const mesh::Mesh vertices = mesh::ConvertLayout(source, mesh::VertexLayout{kModelFvf});
+    mesh::Mesh vertices = mesh::ConvertLayout(source, mesh::VertexLayout{kModelFvf});
+    // X data is left-handed: mirrored in x (and with its winding turned, below) it shows in this
+    // right-handed world as it was made, neither mirrored nor inside out.
+    for (std::size_t v = 0; v < vertices.VertexCount(); ++v) {
+        const math::Vec3 p = vertices.Position(v);
+        const math::Vec3 n = vertices.Normal(v);
+        vertices.SetPosition(v, {-p.x, p.y, p.z});
+        vertices.SetNormal(v, {-n.x, n.y, n.z});
+    }
     GeometryArrays geometry;
     for (std::size_t v = 0; v < vertices.VertexCount(); ++v) {
         if (hasNormals) {
@@ -61,9 +81,12 @@ base::HResult Model_::BuildFromXData(std::span<const std::uint8_t> bytes, std::s
             if (attribute != m) {
                 continue;
             }
-            for (int k = 0; k < 3; ++k) {
-                geometry.indices.push_back(source.Index(f, k));
+            std::array<std::uint32_t, 3> corners{source.Index(f, 0), source.Index(f, 2),
+                                                 source.Index(f, 1)};
+            if (hasNormals && FacesAgainstItsNormals(vertices, corners)) {
+                std::swap(corners[1], corners[2]);
             }
+            geometry.indices.insert(geometry.indices.end(), corners.begin(), corners.end());
         }
         part.faceCount = static_cast<std::uint32_t>(geometry.FaceCount()) - part.firstFace;
         part.sourceId = static_cast<std::int32_t>(m);

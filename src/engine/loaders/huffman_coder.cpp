@@ -13,7 +13,6 @@ constexpr char kRawMagic[] = "ZOHN";
 constexpr std::size_t kTableHeaderSize = 16;
 constexpr std::size_t kRawHeaderSize = 6;
 constexpr std::uint8_t kTableVersion = 1;
-constexpr std::uint32_t kNoEscape = 0xFFFFFFFFu;
 // Deeper than any code a 32-bit frequency can give; a deeper tree is damaged.
 constexpr unsigned kMaxDepth = 64;
 

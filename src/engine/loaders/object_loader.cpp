@@ -1,5 +1,6 @@
 #include "engine/loaders/object_loader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -111,6 +112,42 @@ base::HResult BuildByContent(std::span<const std::uint8_t> bytes,
         }
     }
     return base::kFail;
+}
+
+}  // namespace
+
+namespace {
+
+// Loads each entry's model with the settings; those that load join the list.
+template <typename Entry>
+void LoadLinkedModels(const std::vector<Entry>& entries, const ObjectLoadSettings& settings,
+                      std::vector<Model_::LinkedModel>& list) {
+    for (const Entry& entry : entries) {
+        Model_* loaded = nullptr;
+        if (base::Succeeded(LoadObjectFile(entry.name.c_str(), settings, &loaded))) {
+            list.push_back({loaded, entry.value});
+        }
+    }
+}
+
+void AttachLinkedModels(AllLoaders_& loaders, const std::string& name,
+                        const ObjectLoadSettings& settings, Model_& model) {
+    std::vector<LoaderLODStruct_TYP> levels;
+    if (!settings.noLod && loaders.GetLodLevels(kObjectKind, name, levels) == 0) {
+        std::stable_sort(levels.begin(), levels.end(),
+                         [](const auto& a, const auto& b) { return a.value < b.value; });
+        ObjectLoadSettings level = settings;
+        level.noLod = true;
+        level.noAlternatives = true;
+        LoadLinkedModels(levels, level, model.levelsOfDetail());
+    }
+    std::vector<LoaderAlternativeStruct_TYP> alternatives;
+    if (!settings.noAlternatives && loaders.LoadWithLoader(kObjectKind, name, alternatives) == 0) {
+        ObjectLoadSettings alternative = settings;
+        alternative.noLod = false;
+        alternative.noAlternatives = true;
+        LoadLinkedModels(alternatives, alternative, model.alternatives());
+    }
 }
 
 }  // namespace
@@ -233,13 +270,15 @@ base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& setting
         return built;
     }
     loaders.FreeLoadedData(block, model);
+    // Attached only here, once per model: a cache hit hands back the model as it is.
+    AttachLinkedModels(loaders, block->resolvedName, settings, *model);
     *out = model;
     return base::kOk;
 }
 
 base::HResult ZVLoadModelEx2(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
                              std::uint8_t modelFlags, Model_** model) {
-    return LoadObjectFile(name, {useCache != 0, allow3ds != 0, modelFlags}, model);
+    return LoadObjectFile(name, {useCache != 0, allow3ds != 0, modelFlags, false, false}, model);
 }
 
 base::HResult ZVLoadModelEx(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,

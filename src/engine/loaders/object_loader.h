@@ -20,8 +20,13 @@ struct ObjectLoadSettings {
     bool useCache = true;  // look up and enter the loader cache
     bool allow3ds = true;  // accept 3DS chunk files
     std::uint8_t modelFlags = 0;
+    bool noLod = false;           // attach no levels of detail
+    bool noAlternatives = false;  // attach no alternatives
 };
 
+// A model newly made from a file gets the levels of detail that the loaders report (ascending
+// by value) and its alternatives, each loaded the same way; one that fails is skipped. Neither
+// a level nor an alternative gets alternatives, and a level gets no levels.
 // kOk with the model (one reference for the caller), kFail when no format matched,
 // kObject3dsNotAllowed for a 3DS file without `allow3ds`, a reader's or loader's error
 // otherwise. The output is nulled first.

@@ -8,6 +8,7 @@
 #include "engine/core/engine_root.h"
 #include "engine/geometry/model.h"
 #include "engine/geometry/object.h"
+#include "engine/loaders/animation.h"
 #include "engine/render/part_draw.h"
 #include "engine/render/pick_colour.h"
 #include "engine/render/render_params.h"
@@ -314,6 +315,12 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
     math::Mat4 partWorld = world_;
     if (part.animationNode != PartRecord::kNoNode) {
         animationRunning_ = true;
+        if (AnimationStruct_TYP* animation = model_.animation()) {
+            partWorld =
+                EvaluateAnimationMatrix(*animation, static_cast<std::uint32_t>(part.animationNode),
+                                        nullptr, object_.animationTime) *
+                world_;
+        }
     } else if (part.planar && !flipped_ && !deformed_ && !IsDoubleSided(material) &&
                !object_.alphaOverride) {
         if (math::DotCoord(part.partPlane, model_.eyePoint) < 0.0f) {

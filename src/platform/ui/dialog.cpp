@@ -240,7 +240,7 @@ int Dialog::DoModal() {
     if (owner_ != nullptr && owner_->widget() != nullptr) {
         widget()->setParent(owner_->widget(), widget()->windowFlags());
     }
-    CenterWindow(owner_);
+    PlaceWindow();
     int result = 0;
     if (ModalScript()) {
         const int answer = ModalScript()(*this);
@@ -266,7 +266,7 @@ bool Dialog::CreateModeless(Window* owner) {
     if (owner_ != nullptr && owner_->widget() != nullptr) {
         widget()->setParent(owner_->widget(), widget()->windowFlags());
     }
-    CenterWindow(owner_);
+    PlaceWindow();
     Show();
     return true;
 }

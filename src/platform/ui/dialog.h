@@ -75,6 +75,9 @@ class Dialog : public Window {
     // ticked).
     virtual void OnControlChanged(std::uint32_t id) { (void)id; }
     virtual bool PlacesControlsItself() const { return false; }
+    // Where a modal or modeless dialog appears once it is made; the default centres it over
+    // its owner.
+    virtual void PlaceWindow() { CenterWindow(owner_); }
 
     bool OnCommand(CommandId id) override;
     QWidget* CreateWidget(QWidget* parent) override;

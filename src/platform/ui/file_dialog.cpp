@@ -128,6 +128,9 @@ std::optional<std::filesystem::path> PromptForFile(Window* owner,
     if (!request.initialPath.empty()) {
         dialog.selectFile(QString::fromStdString(request.initialPath.string()));
     }
+    if (request.customise) {
+        request.customise(dialog);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

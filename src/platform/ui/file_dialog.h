@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class QFileDialog;
+
 namespace ui {
 
 class Window;
@@ -20,6 +22,8 @@ struct FileDialogRequest {
     std::filesystem::path initialPath;
     bool mustExist = true;        // open: the file must exist
     bool overwritePrompt = true;  // save: asks before replacing a file
+    // Called with the prompt before it shows (never under a script), to add a panel, say.
+    std::function<void(QFileDialog&)> customise;
 };
 
 // The chosen path, or nullopt when the user cancelled.

@@ -1,0 +1,284 @@
+#include "converter/application/app.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "converter/application/antialiasing.h"
+#include "converter/application/child_frame.h"
+#include "converter/application/engine_start.h"
+#include "converter/application/main_frame.h"
+#include "converter/document/document.h"
+#include "converter/view/view.h"
+#include "database/cache.h"
+#include "database/database.h"
+#include "database/engine_loaders.h"
+#include "database/manager.h"
+#include "database/profile_host.h"
+#include "platform/base/format.h"
+#include "platform/base/profile.h"
+#include "platform/base/registry.h"
+#include "platform/base/xdg_folders.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
+#include "resources/ids.h"
+
+namespace converter {
+
+namespace {
+
+constexpr std::uint32_t kMaterialDatabaseId = 0x1234;
+constexpr char kMaterialDatabaseName[] = "k4vConversion Materials";
+constexpr std::uint32_t kSceneTemplateId = 129;
+// The language whose texts the databases are read in: English (United States).
+constexpr std::uint16_t kUserLanguage = 0x0409;
+constexpr std::uint32_t kMainFrameId = 128;
+// The object files the engine reads, as the open prompts list them.
+constexpr char kObjectPatterns[] = "*.e3d;*.c3d;*.x;*.lmo;*.zco;*.k4v;*.sp3d;*.3ds;*.prj";
+
+CK4VConverterApp* g_app = nullptr;
+
+std::string ProjectFilter() {
+    std::string name = ui::LoadString(res::str::ConvProjectTypeName);
+    return (name.empty() ? std::string("Renderer project") : name) + " |*.rtr|";
+}
+
+std::string ObjectFilter() {
+    return ui::LoadString(res::str::ConvObjectFilterName) + "|" + kObjectPatterns + "|";
+}
+
+std::filesystem::path ProgramFolder() {
+    return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
+}
+
+}  // namespace
+
+const base::Guid& ContainerTypeGuid() {
+    static const base::Guid guid = *base::Guid::Parse("{C6471CB9-DB90-4B18-9D29-CD29FF58A42F}");
+    return guid;
+}
+
+CK4VConverterApp::CK4VConverterApp() {
+    g_app = this;
+    Commands().On(res::cmd::ConvImportObject, [this] { OnFileImportObject(false); });
+    Commands().On(res::cmd::AppAbout, [this] {
+        ui::MessageBox(mainFrame_.get(), res::str::ConvAboutText,
+                       ui::kMbOk | ui::kMbIconInformation);
+    });
+}
+
+CK4VConverterApp::~CK4VConverterApp() {
+    ReleaseMaterialDatabase();
+    mainFrame_.reset();
+    if (g_app == this) {
+        g_app = nullptr;
+    }
+}
+
+CK4VConverterApp* CK4VConverterApp::Get() {
+    return g_app;
+}
+
+bool CK4VConverterApp::InitInstance(const std::vector<std::string>& args) {
+    antialiasing_ = ReadAntialiasingValue(base::Registry::CurrentUser());
+    // The application's own start; the settings start the engine a second time, and both are
+    // undone at exit.
+    auto failure = StartEngine(antialiasing_);
+    engineStarted_ = true;
+    if (!failure) {
+        failure = GetConversionSettings().Initialize(antialiasing_, ProgramFolder());
+    }
+    if (failure) {
+        ui::MessageBox(nullptr,
+                       base::Format(ui::LoadString(res::str::ConvEngineStartFailed), *failure),
+                       ui::kMbOk | ui::kMbIconError);
+        return false;
+    }
+    SetUpMaterialDatabase();
+
+    AddDocTemplate(std::make_unique<ui::DocTemplate>(
+        kSceneTemplateId,
+        ui::DocTemplateClasses{[] { return std::make_unique<Ck4vConvDoc>(); },
+                               [] { return std::make_unique<Ck4vConvChildFrame>(); },
+                               [] { return std::make_unique<Ck4vConvChildView>(); }}));
+
+    mainFrame_ = std::make_unique<Ck4vConvMainFrame>();
+    if (!mainFrame_->LoadFrame(kMainFrameId)) {
+        return false;
+    }
+    SetMainWindow(mainFrame_.get());
+    mainFrame_->DragAcceptFiles(true);
+    if (!ProcessCommandLine(args)) {
+        return false;
+    }
+    mainFrame_->Show();
+    mainFrame_->Update();
+    return true;
+}
+
+int CK4VConverterApp::ExitInstance() {
+    CloseAllDocuments();
+    if (mainFrame_ && mainFrame_->Exists()) {
+        mainFrame_->Destroy();
+    }
+    SetMainWindow(nullptr);
+    mainFrame_.reset();
+    ReleaseMaterialDatabase();
+    if (settings_) {
+        settings_->Shutdown();
+    }
+    if (engineStarted_) {
+        StopEngine();
+        engineStarted_ = false;
+    }
+    return 0;
+}
+
+CConversionSettings& CK4VConverterApp::GetConversionSettings() {
+    if (!settings_) {
+        settings_ = std::make_unique<CConversionSettings>();
+    }
+    return *settings_;
+}
+
+database::CZDBDatabase* CK4VConverterApp::GetActiveMaterialDatabase() const {
+    return extraDatabases_ != nullptr ? extraDatabases_ : materialDatabase_;
+}
+
+bool CK4VConverterApp::IsFeatureAvailable(std::uint32_t featureId) const {
+    switch (featureId) {
+        case 34:
+        case 38:
+        case 133:
+        case 273:
+        case 289:
+        case 318:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CK4VConverterApp::PlayerMissing() const {
+    return mainFrame_ && mainFrame_->GetPlayerMissingFlag();
+}
+
+void CK4VConverterApp::SetUpMaterialDatabase() {
+    profile_ = std::make_unique<base::Profile>();
+    profile_->Open(base::UserFolder(base::XdgFolder::Config) / "converter.ini");
+    static base::ResourceModule* module = [] {
+        auto owned = std::make_unique<base::ResourceModule>("converter");
+        database::AddDatabaseTemplate(*owned);
+        base::ResourceModule* raw = owned.get();
+        base::RegisterResourceModule(std::move(owned));
+        return raw;
+    }();
+    databaseHost_ = std::make_unique<database::CZDBProfileHost>(
+        *profile_, ProgramFolder(), std::vector<const base::ResourceModule*>{module},
+        [](std::uint32_t id) { return ui::LoadString(id); },
+        [](std::string_view text) { ui::MessageBox(nullptr, text, ui::kMbOk | ui::kMbIconError); });
+    databaseManager_ = database::CreateZDBManager(*databaseHost_);
+    if (databaseManager_ == nullptr) {
+        return;
+    }
+    databaseManager_->SetLanguage(kUserLanguage);
+    databaseManager_->SuppressProfileUpdate(1);
+    // The user's files live in the data folder; the program's own folder may be read-only.
+    const std::filesystem::path dataFolder = base::UserFolder(base::XdgFolder::Data);
+    std::error_code ec;
+    std::filesystem::create_directories(dataFolder, ec);
+    const std::filesystem::path path = dataFolder / "Materials.mdb";
+    const std::string name = kMaterialDatabaseName;
+    const bool exists = std::filesystem::exists(path, ec);
+    if (exists ||
+        databaseManager_->CreateEmptyDatabase(path, kMaterialDatabaseId, &name, nullptr)) {
+        database::CZDBManager::DBDescription description;
+        if (databaseManager_->AddDatabaseFile(path, database::CZDBManager::kUserWriteDatabase, true,
+                                              description) &&
+            description.DBID != 0) {
+            materialDatabase_ = databaseManager_->GetDatabase(description.DBID, false);
+        }
+    }
+    if (materialDatabase_ != nullptr) {
+        materialLoaders_ = std::make_unique<database::CZDBEngineLoaders>(materialDatabase_);
+    }
+    const std::filesystem::path extraFolder =
+        dataFolder / ui::LoadString(res::str::ConvExtraDatabaseFolder);
+    if (std::filesystem::is_directory(extraFolder, ec)) {
+        databaseManager_->EnumerateDirectory(extraFolder, false, false);
+        extraDatabases_ = databaseManager_->GetCache();
+    }
+}
+
+void CK4VConverterApp::ReleaseMaterialDatabase() {
+    materialLoaders_.reset();
+    extraLoaders_.reset();
+    if (extraDatabases_ != nullptr) {
+        extraDatabases_->Release();
+        extraDatabases_ = nullptr;
+    }
+    if (materialDatabase_ != nullptr) {
+        materialDatabase_->Release();
+        materialDatabase_ = nullptr;
+    }
+    if (databaseManager_ != nullptr) {
+        databaseManager_->Release();
+        databaseManager_ = nullptr;
+    }
+    databaseHost_.reset();
+    profile_.reset();
+}
+
+std::optional<std::filesystem::path> CK4VConverterApp::PromptOpenFileName(std::uint32_t titleId) {
+    ui::FileDialogRequest request;
+    request.open = true;
+    request.title = ui::TipText(titleId);
+    request.filter =
+        ProjectFilter() + ObjectFilter() + ui::LoadString(res::str::AllFilesFilter) + "|*.*||";
+    request.defaultExtension = "rtr";
+    request.mustExist = true;
+    return ui::PromptForFile(mainFrame_.get(), request);
+}
+
+std::optional<std::filesystem::path> CK4VConverterApp::PromptSaveFileName(
+    const std::filesystem::path& initial) {
+    ui::FileDialogRequest request;
+    request.open = false;
+    request.title = ui::TipText(res::cmd::FileSaveAs);
+    request.filter = ui::LoadString(res::str::ConvSaveFilter);
+    request.defaultExtension = kE3DDefaultExtension;
+    request.initialPath = initial;
+    request.overwritePrompt = true;
+    return ui::PromptForFile(mainFrame_.get(), request);
+}
+
+std::optional<std::filesystem::path> CK4VConverterApp::PromptObjectFileName(std::uint32_t titleId) {
+    ui::FileDialogRequest request;
+    request.open = true;
+    request.title = ui::TipText(titleId);
+    request.filter = ObjectFilter() + "|";
+    request.defaultExtension = kE3DDefaultExtension;
+    request.mustExist = true;
+    return ui::PromptForFile(mainFrame_.get(), request);
+}
+
+void CK4VConverterApp::OpenWithShell(const std::string& text) {
+    QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(text)));
+}
+
+void CK4VConverterApp::OnFileOpen() {
+    if (auto path = PromptOpenFileName(res::cmd::FileOpen)) {
+        OpenDocumentFile(*path);
+    }
+}
+
+void CK4VConverterApp::OnFileImportObject(bool withOption) {
+    if (auto path = PromptObjectFileName(res::cmd::FileOpen)) {
+        openOptionFlag_ = withOption;
+        OpenDocumentFile(*path);
+        openOptionFlag_ = false;
+    }
+}
+
+}  // namespace converter

@@ -1,0 +1,97 @@
+#pragma once
+// The converter's application object: starts the engine with the user's anti-aliasing choice,
+// makes the conversion settings and the material database, registers the one document
+// template, makes the main frame and opens a file named on the command line. It carries the
+// File > Open and import commands and the file prompts that the document uses.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/document/conversion_settings.h"
+#include "platform/base/guid.h"
+#include "platform/ui/application.h"
+
+namespace database {
+class CZDBCache;
+class CZDBDatabase;
+class CZDBEngineLoaders;
+class CZDBManager;
+class CZDBProfileHost;
+}  // namespace database
+
+namespace base {
+class Profile;
+}
+
+namespace converter {
+
+class Ck4vConvMainFrame;
+
+// The type of object containers: {C6471CB9-DB90-4B18-9D29-CD29FF58A42F}.
+const base::Guid& ContainerTypeGuid();
+
+class CK4VConverterApp : public ui::Application {
+  public:
+    CK4VConverterApp();
+    ~CK4VConverterApp() override;
+
+    static CK4VConverterApp* Get();
+
+    // Start-up with the command line (without the program name). False ends the program; the
+    // user has been told why.
+    bool InitInstance(const std::vector<std::string>& args);
+    // Shut-down; the program's exit code.
+    int ExitInstance();
+
+    CConversionSettings& GetConversionSettings();
+    // The database that material prompts use: the extra databases when there are any, else
+    // the material database.
+    database::CZDBDatabase* GetActiveMaterialDatabase() const;
+    database::CZDBDatabase* GetMaterialDatabase() const { return materialDatabase_; }
+    std::uint32_t GetAntialiasing() const { return antialiasing_; }
+    bool GetOpenOptionFlag() const { return openOptionFlag_; }
+    bool IsFeatureAvailable(std::uint32_t featureId) const;
+    std::string GetRegistryCompanyName() const { return "Tavex"; }
+    std::uint32_t GetApplicationId() const { return 12; }
+    Ck4vConvMainFrame* MainFrame() const { return mainFrame_.get(); }
+    // The main frame's mark that no player control could be made.
+    bool PlayerMissing() const;
+
+    // File prompts. Open: projects and object files. Save: a container or a project. Object:
+    // the object files the engine reads. Nothing when the user cancelled.
+    std::optional<std::filesystem::path> PromptOpenFileName(std::uint32_t titleId);
+    std::optional<std::filesystem::path> PromptSaveFileName(const std::filesystem::path& initial);
+    std::optional<std::filesystem::path> PromptObjectFileName(std::uint32_t titleId);
+
+    // Opens a file or address with the desktop's program for it.
+    void OpenWithShell(const std::string& text);
+
+    bool NewDocumentAtStart() const override { return false; }
+
+  protected:
+    void OnFileNew() override {}
+    void OnFileOpen() override;
+
+  private:
+    void OnFileImportObject(bool withOption);
+    void SetUpMaterialDatabase();
+    void ReleaseMaterialDatabase();
+
+    std::unique_ptr<CConversionSettings> settings_;
+    std::uint32_t antialiasing_ = 0;
+    bool engineStarted_ = false;
+    std::unique_ptr<base::Profile> profile_;
+    std::unique_ptr<database::CZDBProfileHost> databaseHost_;
+    database::CZDBManager* databaseManager_ = nullptr;
+    database::CZDBDatabase* materialDatabase_ = nullptr;
+    database::CZDBCache* extraDatabases_ = nullptr;
+    std::unique_ptr<database::CZDBEngineLoaders> materialLoaders_;
+    std::unique_ptr<database::CZDBEngineLoaders> extraLoaders_;
+    bool openOptionFlag_ = false;
+    std::unique_ptr<Ck4vConvMainFrame> mainFrame_;
+};
+
+}  // namespace converter

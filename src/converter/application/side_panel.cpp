@@ -1,0 +1,141 @@
+#include "converter/application/side_panel.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+#include "platform/ui/frame_window.h"
+
+namespace converter {
+
+namespace {
+
+constexpr int kPanelWidthAt96Dpi = 284;
+
+int LogicalDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? static_cast<int>(screen->logicalDotsPerInchX()) : 96;
+}
+
+}  // namespace
+
+CNoContainer::CNoContainer() = default;
+
+CNoContainer::~CNoContainer() {
+    Destroy();
+}
+
+bool CNoContainer::AddBandAtFront(std::uint32_t bandId, std::unique_ptr<ui::Window>&& window) {
+    if (!window) {
+        return false;
+    }
+    std::unique_ptr<ui::Window>* slot = !first_ ? &first_ : !second_ ? &second_ : nullptr;
+    if (slot == nullptr) {
+        return false;
+    }
+    (slot == &first_ ? firstBandId_ : secondBandId_) = bandId;
+    if (Exists() && window->Exists()) {
+        window->SetParent(this);
+    }
+    *slot = std::move(window);
+    if (Exists()) {
+        Layout(ClientRect().GetSize());
+    }
+    return true;
+}
+
+void CNoContainer::SetTopWindow(ui::Window* window) {
+    if (window == topWindow_) {
+        return;
+    }
+    if (topWindow_ != nullptr && topWindow_->Exists()) {
+        topWindow_->Hide();
+    }
+    topWindow_ = window;
+    if (topWindow_ != nullptr && topWindow_->Exists()) {
+        topWindow_->SetParent(this);
+        topWindow_->Show();
+    }
+    if (Exists()) {
+        Layout(ClientRect().GetSize());
+    }
+}
+
+void CNoContainer::SetFullDialog(std::unique_ptr<ui::Window> dialog) {
+    if (dialog.get() == fullDialog_.get()) {
+        return;
+    }
+    if (fullDialog_ && fullDialog_->Exists()) {
+        fullDialog_->Hide();
+    }
+    fullDialog_ = std::move(dialog);
+    const bool stackedVisible = !fullDialog_;
+    for (ui::Window* w : {first_.get(), second_.get(), topWindow_}) {
+        if (w != nullptr && w->Exists()) {
+            w->Show(stackedVisible);
+        }
+    }
+    if (fullDialog_ && fullDialog_->Exists() && Exists()) {
+        fullDialog_->SetParent(this);
+        fullDialog_->Show();
+    }
+    if (Exists()) {
+        Layout(ClientRect().GetSize());
+    }
+    if (ui::FrameWindow* frame = DockSite()) {
+        frame->RecalcLayout();
+    }
+}
+
+ui::Size CNoContainer::CalcFixedLayout(bool stretch, bool horizontal) {
+    int width = static_cast<int>(std::lround(LogicalDpi() * kPanelWidthAt96Dpi / 96.0));
+    if (fullDialog_ && fullDialog_->Exists()) {
+        width = std::max(width, fullDialog_->WindowRect().Width() + 3);
+    }
+    const int height = Parent() != nullptr ? Parent()->ClientRect().Height() : 0;
+    if (stretch) {
+        return horizontal ? ui::Size{32767, height} : ui::Size{width, 32767};
+    }
+    return {width, height};
+}
+
+void CNoContainer::OnSize(ui::Size client) {
+    Layout(client);
+}
+
+void CNoContainer::OnDestroy() {
+    for (auto* owned : {&first_, &second_}) {
+        if (*owned && (*owned)->Exists()) {
+            (*owned)->Destroy();
+        }
+    }
+}
+
+void CNoContainer::Layout(ui::Size client) {
+    if (fullDialog_ && fullDialog_->Exists()) {
+        fullDialog_->Move({0, 0, client.width, client.height});
+        return;
+    }
+    int top = 0;
+    if (topWindow_ != nullptr && topWindow_->Exists()) {
+        const int height = topWindow_->WindowRect().Height();
+        topWindow_->Move({0, 0, client.width, height});
+        top = height;
+    }
+    std::vector<ui::Window*> stacked;
+    for (ui::Window* w : {first_.get(), second_.get()}) {
+        if (w != nullptr && w->Exists()) {
+            stacked.push_back(w);
+        }
+    }
+    if (stacked.empty()) {
+        return;
+    }
+    const int share = (client.height - top) / static_cast<int>(stacked.size());
+    for (ui::Window* w : stacked) {
+        w->Move({0, top, client.width, top + share});
+        top += share;
+    }
+}
+
+}  // namespace converter

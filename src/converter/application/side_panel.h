@@ -1,0 +1,45 @@
+#pragma once
+// The side panel that the main frame docks at its right edge: at most two stacked windows
+// below an optional top window, or one dialog that fills the whole panel and hides the others.
+
+#include <memory>
+
+#include "platform/ui/control_bar.h"
+
+namespace converter {
+
+class CNoContainer : public ui::ControlBar {
+  public:
+    CNoContainer();
+    ~CNoContainer() override;
+
+    // The first call fills the first place, the second the second one; a third is refused and
+    // leaves the window where it was, with its caller. The panel owns what it takes.
+    bool AddBandAtFront(std::uint32_t bandId, std::unique_ptr<ui::Window>&& window);
+    // Not owned; null clears it.
+    void SetTopWindow(ui::Window* window);
+    ui::Window* TopWindow() const { return topWindow_; }
+    // Owned; null clears it and shows the stacked windows again.
+    void SetFullDialog(std::unique_ptr<ui::Window> dialog);
+    ui::Window* FullDialog() const { return fullDialog_.get(); }
+
+    // 284 pixels at 96 dots per inch, or the full dialog's width and 3 when that is wider; as
+    // high as the frame's client area.
+    ui::Size CalcFixedLayout(bool stretch, bool horizontal) override;
+
+  protected:
+    void OnSize(ui::Size client) override;
+    void OnDestroy() override;
+
+  private:
+    void Layout(ui::Size client);
+
+    std::unique_ptr<ui::Window> first_;
+    std::unique_ptr<ui::Window> second_;
+    std::uint32_t firstBandId_ = 0;
+    std::uint32_t secondBandId_ = 0;
+    ui::Window* topWindow_ = nullptr;
+    std::unique_ptr<ui::Window> fullDialog_;
+};
+
+}  // namespace converter

@@ -1,0 +1,107 @@
+#include "converter/document/container_export.h"
+
+#include <set>
+
+#include "platform/base/format.h"
+#include "platform/base/text_encoding.h"
+#include "platform/ui/resources.h"
+#include "resources/ids.h"
+
+namespace converter {
+
+namespace {
+
+// The extensions of the object files a folder conversion takes; containers are not converted
+// again.
+bool IsConvertibleObjectFile(const std::filesystem::path& path) {
+    static const std::set<std::string> kExtensions = {".c3d", ".x",    ".lmo", ".zco",
+                                                      ".k4v", ".sp3d", ".3ds", ".prj"};
+    return kExtensions.count(base::AsciiLower(path.extension().string())) != 0;
+}
+
+bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec)) {
+        return std::filesystem::equivalent(a, b, ec);
+    }
+    return std::filesystem::absolute(a, ec).lexically_normal() ==
+           std::filesystem::absolute(b, ec).lexically_normal();
+}
+
+}  // namespace
+
+bool ConvertSingleObject(const std::filesystem::path& source, const std::filesystem::path& target,
+                         std::vector<std::string>& failures, const ProgressCallback& progress) {
+    if (SamePath(source, target)) {
+        failures.push_back(
+            base::Format(ui::LoadString(res::str::ConvSkippedOwnTarget), source.string()));
+        return false;
+    }
+    CLoadedObjectSet objects;
+    std::string error;
+    if (!LoadObjectFile(source, objects, &error)) {
+        failures.push_back(error);
+        return false;
+    }
+    if (!ExportObjectFile(objects, target, nullptr, progress, &error)) {
+        failures.push_back(error);
+        return false;
+    }
+    return true;
+}
+
+bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem::path& target,
+                      const DirectoryFlags& flags, std::vector<std::string>& failures,
+                      const ProgressCallback& progress) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(source, ec)) {
+        failures.push_back(base::Format(ui::LoadString(res::str::ConvOpenFailed), source.string()));
+        return false;
+    }
+    // The files first, so that progress has a total and containers written on the way are not
+    // visited.
+    std::vector<std::filesystem::path> files;
+    const auto collect = [&](const std::filesystem::directory_entry& entry) {
+        if (entry.is_regular_file(ec) && IsConvertibleObjectFile(entry.path())) {
+            files.push_back(entry.path());
+        }
+    };
+    if (flags.recurseSubdirectories) {
+        for (auto it = std::filesystem::recursive_directory_iterator(
+                 source, std::filesystem::directory_options::skip_permission_denied, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            collect(*it);
+        }
+    } else {
+        for (const auto& entry : std::filesystem::directory_iterator(source, ec)) {
+            collect(entry);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    std::size_t converted = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (progress && !progress(i, files.size())) {
+            return false;
+        }
+        const std::filesystem::path relative = files[i].lexically_relative(source);
+        const std::filesystem::path output = MakeE3DFileName(target / relative);
+        if (SamePath(files[i], output)) {
+            failures.push_back(
+                base::Format(ui::LoadString(res::str::ConvSkippedOwnTarget), files[i].string()));
+            continue;
+        }
+        if (!flags.overwriteExisting && std::filesystem::exists(output, ec)) {
+            continue;
+        }
+        std::filesystem::create_directories(output.parent_path(), ec);
+        if (ConvertSingleObject(files[i], output, failures, nullptr)) {
+            ++converted;
+        }
+    }
+    if (progress) {
+        progress(files.size(), files.size());
+    }
+    return converted > 0 || (files.empty() && failures.empty());
+}
+
+}  // namespace converter

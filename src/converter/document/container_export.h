@@ -1,0 +1,53 @@
+#pragma once
+// Object containers (".e3d") of a scene: writing the objects of a set, and reading a container
+// back into a set. Conversions of single files and of whole folders go through the same two.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "converter/document/conversion_settings.h"
+#include "converter/document/object_set.h"
+
+struct BackgroundSettings;
+
+namespace converter {
+
+// Progress of a long operation: done of total steps; answer false to cancel.
+using ProgressCallback = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+// Writes the objects of the set into a container at `target` (replaced atomically: a failed
+// write leaves any old file as it was). False with the reason.
+bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::path& target,
+                      const BackgroundSettings* background, const ProgressCallback& progress,
+                      std::string* error);
+
+// Reads a container's objects; false with a message naming the file.
+bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& out,
+                         std::string* error);
+
+// A container's objects from its bytes (a project's scene); `name` names the models.
+bool ReadObjectContainerBytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                              CLoadedObjectSet& out, std::string* error);
+// The bytes of a container of the objects, at full quality; nothing with the reason.
+std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(const CLoadedObjectSet& objects,
+                                                                   std::string* error);
+
+// One file converted into a container: loaded through the engine and written. False with the
+// reason; `failures` gets what went wrong on the way without stopping the conversion.
+bool ConvertSingleObject(const std::filesystem::path& source, const std::filesystem::path& target,
+                         std::vector<std::string>& failures, const ProgressCallback& progress);
+
+// Every object file of a folder (and its subfolders, when asked) converted into a container of
+// the same relative name in the target folder. A file whose container exists is skipped unless
+// overwriting is on, and so is a file that would be its own target. A file that fails is named
+// in `failures` and the others go on. False when the folder cannot be read, nothing could be
+// converted, or the user cancelled.
+bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem::path& target,
+                      const DirectoryFlags& flags, std::vector<std::string>& failures,
+                      const ProgressCallback& progress);
+
+}  // namespace converter

@@ -1,0 +1,90 @@
+// Object containers through the container module: the scene's objects written with the
+// container type of the application, and a container's objects read back.
+
+#include "converter/application/app.h"
+#include "converter/document/container_export.h"
+#include "database/p3d/container_loader.h"
+#include "database/p3d/object_writer.h"
+#include "platform/base/format.h"
+#include "platform/ui/resources.h"
+#include "resources/ids.h"
+
+namespace converter {
+
+bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::path& target,
+                      const BackgroundSettings* background, const ProgressCallback& progress,
+                      std::string* error) {
+    (void)background;
+    const std::vector<Object_*> handles = objects.Handles();
+    database::p3d::WriteParams params;
+    const database::p3d::WriteProgress report = [&progress](float done) {
+        return !progress || progress(static_cast<std::uint64_t>(done * 1000.0f), 1000);
+    };
+    std::string why;
+    if (database::p3d::WriteObjectsToFile(target.string(), handles, &params, ContainerTypeGuid(),
+                                          report, &why)) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = base::Format(ui::LoadString(res::str::ConvWriteFailed), target.string(), why);
+    }
+    return false;
+}
+
+namespace {
+
+bool TakeObjects(std::optional<database::p3d::LoadedContainer> container,
+                 const std::filesystem::path& path, const std::string& why, CLoadedObjectSet& out,
+                 std::string* error) {
+    bool any = false;
+    if (container) {
+        out.Clear();
+        for (Object_* object : container->objects()) {
+            if (object != nullptr) {
+                out.Add(object);
+                any = true;
+            }
+        }
+    }
+    if (!any) {
+        if (error != nullptr) {
+            *error = base::Format(ui::LoadString(res::str::ConvOpenFailed), path.string());
+            if (!why.empty()) {
+                *error += "\n" + why;
+            }
+        }
+        return false;
+    }
+    out.SetSourcePath(path);
+    return true;
+}
+
+}  // namespace
+
+bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& out,
+                         std::string* error) {
+    const base::Guid accepted[] = {ContainerTypeGuid()};
+    std::string why;
+    auto container = database::p3d::LoadContainerFile(path.string(), accepted, &why);
+    return TakeObjects(std::move(container), path, why, out, error);
+}
+
+bool ReadObjectContainerBytes(const std::string& name, std::span<const std::uint8_t> bytes,
+                              CLoadedObjectSet& out, std::string* error) {
+    const base::Guid accepted[] = {ContainerTypeGuid()};
+    std::string why;
+    auto container = database::p3d::LoadContainer(name, bytes, accepted, &why);
+    return TakeObjects(std::move(container), name, why, out, error);
+}
+
+std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(const CLoadedObjectSet& objects,
+                                                                   std::string* error) {
+    const std::vector<Object_*> handles = objects.Handles();
+    // Textures at their best: a project keeps the scene as the user made it.
+    database::p3d::WriteParams params;
+    params.textureQuality = 1.0f;
+    params.valid |= database::p3d::valid_bits::kTextureQuality;
+    return database::p3d::WriteObjects(handles, &params, ContainerTypeGuid(), {}, error);
+}
+
+}  // namespace converter

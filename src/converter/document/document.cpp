@@ -1,0 +1,183 @@
+#include "converter/document/document.h"
+
+#include <QString>
+
+#include "converter/application/app.h"
+#include "converter/document/container_export.h"
+#include "converter/document/project_file.h"
+#include "engine/resources/background_blob.h"
+#include "engine/zv_api.h"
+#include "platform/base/format.h"
+#include "platform/base/text_encoding.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
+#include "resources/ids.h"
+
+namespace converter {
+
+namespace {
+
+bool HasExtension(const std::filesystem::path& path, std::string_view extension) {
+    return base::AsciiEqualNoCase(path.extension().string(), extension);
+}
+
+}  // namespace
+
+Ck4vConvDoc::Ck4vConvDoc() = default;
+
+Ck4vConvDoc::~Ck4vConvDoc() {
+    ZVFreeBackgroundDesc(&background_);
+}
+
+bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string* error) {
+    DeleteContents();
+    auto job = std::make_unique<Ck4vConversionJob>();
+    bool loaded = false;
+    if (HasExtension(path, ".rtr")) {
+        ProjectContents project;
+        loaded = ReadProjectFile(path, project, error) &&
+                 ReadObjectContainerBytes(path.filename().string(), project.scene,
+                                          job->GetObjectSet(), error);
+        if (loaded) {
+            job->GetObjectSet().SetSourcePath(path);
+            job->GetSceneOptionWord() = project.sceneOptionWord;
+            job->GetSceneSettings() = project.sceneSettings;
+            storedCamera_ = project.camera;
+            brightness_ = project.brightness;
+            viewpoints_ = std::move(project.viewpoints);
+            isProject_ = true;
+        }
+    } else if (HasExtension(path, ".e3d")) {
+        loaded = ReadObjectContainer(path, job->GetObjectSet(), error);
+    } else {
+        loaded = LoadObjectFile(path, job->GetObjectSet(), error);
+    }
+    if (!loaded) {
+        return false;
+    }
+    job_ = std::move(job);
+    SetModified(true);
+    return true;
+}
+
+bool Ck4vConvDoc::Reconvert(const std::filesystem::path& path, bool openOption,
+                            std::string* error) {
+    (void)openOption;
+    auto job = std::make_unique<Ck4vConversionJob>();
+    const bool loaded = HasExtension(path, ".e3d")
+                            ? ReadObjectContainer(path, job->GetObjectSet(), error)
+                            : LoadObjectFile(path, job->GetObjectSet(), error);
+    if (!loaded) {
+        return false;
+    }
+    job_ = std::move(job);
+    isProject_ = false;
+    return true;
+}
+
+bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string* error) {
+    if (job_ == nullptr || !job_->HasLoadedObjects()) {
+        if (error != nullptr) {
+            *error = ui::LoadString(res::str::ConvNoObjects);
+        }
+        return false;
+    }
+    if (HasExtension(path, ".e3d")) {
+        return ExportObjectFile(job_->GetObjectSet(), path, background_, nullptr, error);
+    }
+    if (HasExtension(path, ".rtr")) {
+        ProjectContents project;
+        auto scene = WriteObjectContainerBytes(job_->GetObjectSet(), error);
+        if (!scene) {
+            return false;
+        }
+        project.scene = std::move(*scene);
+        project.camera = GetStoredViewState();
+        project.brightness = brightness_;
+        project.sceneOptionWord = job_->GetSceneOptionWord();
+        project.sceneSettings = job_->GetSceneSettings();
+        project.viewpoints = viewpoints_;
+        if (!WriteProjectFile(path, project, error)) {
+            return false;
+        }
+        isProject_ = true;
+        return true;
+    }
+    if (error != nullptr) {
+        *error = base::Format(ui::LoadString(res::str::ConvSaveFailed), path.string());
+    }
+    return false;
+}
+
+void Ck4vConvDoc::DeleteContents() {
+    job_.reset();
+    isProject_ = false;
+    brightness_ = 1.0f;
+    ZVFreeBackgroundDesc(&background_);
+    storedCamera_.reset();
+    storedViewFlag_ = 0;
+    viewpoints_.clear();
+}
+
+bool Ck4vConvDoc::IsDocumentModified() const {
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    return app == nullptr || !app->PlayerMissing();
+}
+
+bool Ck4vConvDoc::SaveModified() {
+    if (!IsDocumentModified()) {
+        return true;
+    }
+    const std::string name = Title();
+    const QString prompt = QString::fromStdString(ui::LoadString(res::str::SaveChangesPrompt));
+    const int answer =
+        ui::MessageBox(nullptr, prompt.arg(QString::fromStdString(name)).toStdString(),
+                       ui::kMbYesNoCancel | ui::kMbIconQuestion);
+    if (answer == ui::kIdCancel) {
+        return false;
+    }
+    return answer != ui::kIdYes || DoFileSave(false);
+}
+
+bool Ck4vConvDoc::DoFileSave(bool saveAs) {
+    std::filesystem::path target = PathName();
+    // Only a project is written again under its own name: a model file the scene came from is
+    // never replaced by what the program writes.
+    if (saveAs || target.empty() || !HasExtension(target, ".rtr")) {
+        std::filesystem::path initial = target.empty() ? std::filesystem::path(Title()) : target;
+        initial.replace_extension(".e3d");
+        CK4VConverterApp* app = CK4VConverterApp::Get();
+        auto chosen = app != nullptr ? app->PromptSaveFileName(initial) : std::nullopt;
+        if (!chosen) {
+            return false;
+        }
+        target = *chosen;
+    }
+    std::string error;
+    if (!OnSaveDocument(target, &error)) {
+        ui::MessageBox(nullptr, error, ui::kMbOk | ui::kMbIconError);
+        return false;
+    }
+    // The scene now belongs to what was written: a project is saved again under its name, a
+    // container is asked for anew.
+    SetPathName(target);
+    return true;
+}
+
+void Ck4vConvDoc::SetBackgroundSettings(const BackgroundSettings* record) {
+    BackgroundSettings* copy = nullptr;
+    if (record != nullptr) {
+        ZVCopyBackgroundSettings(record, &copy);
+    }
+    ZVFreeBackgroundDesc(&background_);
+    background_ = copy;
+}
+
+std::optional<CameraRecord> Ck4vConvDoc::GetStoredViewState() const {
+    if (storedCamera_ && storedCamera_->IsValid()) {
+        return storedCamera_;
+    }
+    return std::nullopt;
+}
+
+}  // namespace converter

@@ -1,0 +1,205 @@
+#include "converter/document/project_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "persistence/loader.h"
+#include "persistence/saver.h"
+#include "persistence/storage.h"
+#include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
+#include "platform/base/format.h"
+#include "platform/base/text_encoding.h"
+#include "platform/ui/resources.h"
+#include "resources/ids.h"
+
+namespace converter {
+
+namespace {
+
+// The chunks of a project, in the order they are written.
+enum ProjectChunk : std::uint32_t {
+    kChunkScene = 0x1001,
+    kChunkCamera = 0x1002,
+    kChunkSettings = 0x1003,
+    kChunkViewpoints = 0x1004,
+};
+constexpr std::uint32_t kSettingsVersion = 1;
+constexpr std::uint32_t kCameraRecordSize = 64;
+
+void WriteCamera(base::ByteWriter& out, const CameraRecord& camera) {
+    for (const math::Vec3& v : {camera.eye, camera.target, camera.up}) {
+        out.F32(v.x);
+        out.F32(v.y);
+        out.F32(v.z);
+    }
+    for (float w : camera.window) {
+        out.F32(w);
+    }
+    out.F32(camera.nearPlane);
+    out.F32(camera.farPlane);
+    out.U32(camera.flags);
+}
+
+CameraRecord ReadCamera(base::ByteReader& in) {
+    CameraRecord camera;
+    for (math::Vec3* v : {&camera.eye, &camera.target, &camera.up}) {
+        v->x = in.F32();
+        v->y = in.F32();
+        v->z = in.F32();
+    }
+    for (float& w : camera.window) {
+        w = in.F32();
+    }
+    camera.nearPlane = in.F32();
+    camera.farPlane = in.F32();
+    camera.flags = in.U32();
+    return camera;
+}
+
+std::vector<std::uint8_t> SettingsChunk(const ProjectContents& contents) {
+    base::ByteWriter out;
+    out.U32(kSettingsVersion);
+    out.F32(contents.brightness);
+    out.U32(contents.sceneOptionWord);
+    const SceneSettings& s = contents.sceneSettings;
+    out.U32(s.lightMode);
+    out.U32(s.shadowsOn);
+    out.U32(s.reflectionsOn);
+    out.I32(s.softShadows);
+    for (std::uint32_t word : s.reserved) {
+        out.U32(word);
+    }
+    return out.Take();
+}
+
+void ReadSettings(std::span<const std::uint8_t> bytes, ProjectContents& contents) {
+    base::ByteReader in(bytes);
+    if (in.U32() != kSettingsVersion) {
+        return;
+    }
+    ProjectContents read;
+    read.brightness = in.F32();
+    read.sceneOptionWord = in.U32();
+    SceneSettings& s = read.sceneSettings;
+    s.lightMode = in.U32();
+    s.shadowsOn = in.U32();
+    s.reflectionsOn = in.U32();
+    s.softShadows = in.I32();
+    for (std::uint32_t& word : s.reserved) {
+        word = in.U32();
+    }
+    if (in.ok()) {
+        contents.brightness = read.brightness;
+        contents.sceneOptionWord = read.sceneOptionWord;
+        contents.sceneSettings = read.sceneSettings;
+    }
+}
+
+std::vector<std::uint8_t> ViewpointsChunk(const std::vector<Viewpoint>& viewpoints) {
+    base::ByteWriter out;
+    out.U32(static_cast<std::uint32_t>(viewpoints.size()));
+    for (const Viewpoint& viewpoint : viewpoints) {
+        WriteCamera(out, viewpoint.camera);
+        const std::string name = base::Utf8ToCp1252(viewpoint.name);
+        out.U32(static_cast<std::uint32_t>(name.size()));
+        out.Bytes(name.data(), name.size());
+    }
+    return out.Take();
+}
+
+std::vector<Viewpoint> ReadViewpoints(std::span<const std::uint8_t> bytes) {
+    base::ByteReader in(bytes);
+    const std::uint32_t count = in.U32();
+    // Each viewpoint takes its camera and a name length at the least.
+    if (!in.CanRead(count, kCameraRecordSize + 4)) {
+        return {};
+    }
+    std::vector<Viewpoint> viewpoints;
+    for (std::uint32_t i = 0; i < count && in.ok(); ++i) {
+        Viewpoint viewpoint;
+        viewpoint.camera = ReadCamera(in);
+        const std::uint32_t length = in.U32();
+        const auto name = in.Bytes(length);
+        if (!in.ok()) {
+            return {};
+        }
+        viewpoint.name = base::Cp1252ToUtf8(
+            std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+        viewpoints.push_back(std::move(viewpoint));
+    }
+    return viewpoints;
+}
+
+bool Fail(std::string* error, std::uint32_t text, const std::filesystem::path& path) {
+    if (error != nullptr) {
+        *error = base::Format(ui::LoadString(text), path.string());
+    }
+    return false;
+}
+
+}  // namespace
+
+const base::Guid& ProjectTypeGuid() {
+    static const base::Guid guid = *base::Guid::Parse("{FEA01123-9950-48EF-9A0A-971FE14CF4E1}");
+    return guid;
+}
+
+bool WriteProjectFile(const std::filesystem::path& path, const ProjectContents& contents,
+                      std::string* error) {
+    persistence::CzoFullSaver file(path, &ProjectTypeGuid());
+    persistence::CzoSaver* saver = file.saver();
+    if (saver == nullptr || contents.scene.empty()) {
+        return Fail(error, res::str::ConvProjectWriteFailed, path);
+    }
+    bool ok = saver->AddChunk(kChunkScene, contents.scene);
+    if (contents.camera) {
+        base::ByteWriter camera;
+        WriteCamera(camera, *contents.camera);
+        ok = ok && saver->AddChunk(kChunkCamera, camera.bytes());
+    }
+    ok = ok && saver->AddChunk(kChunkSettings, SettingsChunk(contents));
+    ok = ok && saver->AddChunk(kChunkViewpoints, ViewpointsChunk(contents.viewpoints));
+    if (!ok || !file.WriteFile()) {
+        return Fail(error, res::str::ConvProjectWriteFailed, path);
+    }
+    return true;
+}
+
+bool ReadProjectFile(const std::filesystem::path& path, ProjectContents& contents,
+                     std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return Fail(error, res::str::ConvOpenFailed, path);
+    }
+    persistence::CzoStorageFile storage(fd, true);
+    persistence::CzoLoader loader(
+        storage, [](const base::Guid& type) { return type == ProjectTypeGuid(); },
+        path.filename().string());
+    if (!loader.Load()) {
+        return Fail(error, res::str::ConvOpenFailed, path);
+    }
+    ProjectContents read;
+    auto scene = loader.ReadChunk(kChunkScene);
+    if (!scene || scene->empty()) {
+        return Fail(error, res::str::ConvOpenFailed, path);
+    }
+    read.scene = std::move(*scene);
+    if (auto camera = loader.ReadChunk(kChunkCamera)) {
+        base::ByteReader in(*camera);
+        const CameraRecord record = ReadCamera(in);
+        if (in.ok()) {
+            read.camera = record;
+        }
+    }
+    if (auto settings = loader.ReadChunk(kChunkSettings)) {
+        ReadSettings(*settings, read);
+    }
+    if (auto viewpoints = loader.ReadChunk(kChunkViewpoints)) {
+        read.viewpoints = ReadViewpoints(*viewpoints);
+    }
+    contents = std::move(read);
+    return true;
+}
+
+}  // namespace converter

@@ -1,0 +1,37 @@
+#pragma once
+// Renderer projects (".rtr"): a chunked container of the program's own type that holds the
+// scene as an embedded object container at full quality, the camera, the brightness, the light
+// and shadow settings and the viewpoints. docs/project-files.md lists the chunks byte by byte.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/document/document.h"
+#include "platform/base/guid.h"
+
+namespace converter {
+
+// {FEA01123-9950-48EF-9A0A-971FE14CF4E1}
+const base::Guid& ProjectTypeGuid();
+
+struct ProjectContents {
+    std::vector<std::uint8_t> scene;  // the bytes of an object container
+    std::optional<CameraRecord> camera;
+    float brightness = 1.0f;
+    std::uint32_t sceneOptionWord = 0;
+    SceneSettings sceneSettings;
+    std::vector<Viewpoint> viewpoints;
+};
+
+// Writes beside the path and replaces it only when the whole project was written. False with
+// the reason.
+bool WriteProjectFile(const std::filesystem::path& path, const ProjectContents& contents,
+                      std::string* error);
+// False with the reason for a file that is no project, or whose scene chunk is missing or
+// damaged; a damaged chunk of the other ones leaves its values at their defaults.
+bool ReadProjectFile(const std::filesystem::path& path, ProjectContents& contents,
+                     std::string* error);
+
+}  // namespace converter

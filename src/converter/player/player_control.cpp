@@ -1,0 +1,460 @@
+#include "converter/player/player_control.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/geometry/object_queries.h"
+#include "engine/resources/background_blob.h"
+#include "engine/zv_api.h"
+#include "engine_client/simple_view.h"
+#include "engine_client/view_fitting.h"
+#include "platform/image/qimage_bridge.h"
+
+namespace converter {
+
+namespace {
+
+// The colour the control shows where it has no picture (before the first frame, or when the
+// engine cannot draw).
+constexpr QRgb kEmptyColour = 0xFFA4A4A4;
+
+// Pixels of pan per window width: a drag across the whole window moves the camera by the
+// width of its window at the target.
+math::Vec3 PanOffset(const ViewDesc& desc, ui::Size viewport, ui::Point delta) {
+    const math::Vec3 forward = math::Normalize(desc.target - desc.eye);
+    const math::Vec3 right = math::Normalize(math::Cross(forward, desc.up));
+    const math::Vec3 up = math::Cross(right, forward);
+    const float width = std::fabs(desc.window[1] - desc.window[0]);
+    const float height = std::fabs(desc.window[2] - desc.window[3]);
+    const float dx = viewport.width > 0 ? width * delta.x / viewport.width : 0.0f;
+    const float dy = viewport.height > 0 ? height * delta.y / viewport.height : 0.0f;
+    return right * -dx + up * dy;
+}
+
+}  // namespace
+
+bool CameraRecord::IsValid() const {
+    return eye.x != target.x || eye.y != target.y || eye.z != target.z;
+}
+
+CPlayerControl::CPlayerControl() = default;
+
+CPlayerControl::~CPlayerControl() {
+    AttachEngine(nullptr);
+}
+
+base::HResult CPlayerControl::AttachEngine(AllGlobals_* root) {
+    if (root == nullptr) {
+        objects_.clear();
+        DropRigLights();
+        SetLights({});
+        SetBackground(nullptr);
+        frameObjects_.clear();
+        backBuffer_.Release();
+        view_.Release();
+        attached_ = false;
+        return base::kOk;
+    }
+    if (!view_.IsValid()) {
+        view_ = zoruvis::MakeView(zoruvis::MakeDefaultViewDesc(false, false));
+        if (!view_.IsValid()) {
+            return base::kFail;
+        }
+    }
+    attached_ = true;
+    return base::kOk;
+}
+
+void CPlayerControl::SetObjects(const std::vector<Object_*>& objects) {
+    std::vector<zoruvis::zvhObjectWrapper> held;
+    held.reserve(objects.size());
+    for (Object_* object : objects) {
+        if (object != nullptr) {
+            held.emplace_back(object);
+        }
+    }
+    const bool first = objects_.empty();
+    objects_ = std::move(held);
+    DropRigLights();
+    if (first && !cameraSet_ && !objects_.empty()) {
+        FitToScene();
+    }
+    Redraw();
+}
+
+void CPlayerControl::SetLights(const std::vector<Light_*>& lights) {
+    for (Light_* light : lights) {
+        ZVLightAddRef(light);
+    }
+    for (Light_*& light : lights_) {
+        ZVReleaseLight(&light);
+    }
+    lights_ = lights;
+    Redraw();
+}
+
+void CPlayerControl::SetBackground(const BackgroundSettings* background) {
+    ZVFreeBackgroundDesc(&background_);
+    if (background != nullptr) {
+        ZVCopyBackgroundSettings(background, &background_);
+    }
+    Redraw();
+}
+
+void CPlayerControl::SetSceneSettings(const SceneSettings& settings) {
+    settings_ = settings;
+    Redraw();
+}
+
+void CPlayerControl::SetBrightness(float brightness) {
+    brightness_ = brightness;
+    Redraw();
+}
+
+void CPlayerControl::SetShadows(bool on, bool soft) {
+    settings_.shadowsOn = on ? 1 : 0;
+    settings_.softShadows = soft ? 1 : 0;
+    Redraw();
+}
+
+bool CPlayerControl::ShadowsSupported() const {
+    // Planar shadows need the stencil buffer, which every device of the engine has.
+    return attached_;
+}
+
+void CPlayerControl::SetReflections(bool on) {
+    settings_.reflectionsOn = on ? 1 : 0;
+    Redraw();
+}
+
+void CPlayerControl::DropPartShadow(Object_* object, std::uint32_t part) {
+    if (object != nullptr) {
+        ZVRemoveObjectShadow(object, part);
+    }
+    Redraw();
+}
+
+CameraRecord CPlayerControl::GetCamera() const {
+    CameraRecord record;
+    ViewDesc desc;
+    if (zoruvis::ReadViewDesc(view_.Get(), &desc)) {
+        record.eye = desc.eye;
+        record.target = desc.target;
+        record.up = desc.up;
+        std::copy(std::begin(desc.window), std::end(desc.window), record.window);
+        record.nearPlane = desc.nearPlane;
+        record.farPlane = desc.farPlane;
+    }
+    return record;
+}
+
+void CPlayerControl::SetCamera(const CameraRecord& camera) {
+    if (!camera.IsValid() || !view_.IsValid()) {
+        return;
+    }
+    ViewDesc desc;
+    zoruvis::ReadViewDesc(view_.Get(), &desc);
+    desc.eye = camera.eye;
+    desc.target = camera.target;
+    desc.up = camera.up;
+    std::copy(std::begin(camera.window), std::end(camera.window), desc.window);
+    std::copy(std::begin(camera.window), std::end(camera.window), desc.referenceWindow);
+    desc.nearPlane = camera.nearPlane;
+    desc.farPlane = camera.farPlane;
+    zoruvis::WriteViewDesc(view_.Get(), desc);
+    cameraSet_ = true;
+    Redraw();
+}
+
+void CPlayerControl::FitToScene() {
+    std::vector<Object_*> objects;
+    for (const auto& object : objects_) {
+        objects.push_back(object.Get());
+    }
+    if (objects.empty() || !view_.IsValid()) {
+        return;
+    }
+    const math::Vec3 direction = zoruvis::DefaultViewDirection();
+    zoruvis::FitViewToObjects(view_, static_cast<std::uint32_t>(objects.size()), objects.data(),
+                              &direction);
+    UpdateViewAspect(ViewportSize());
+    Redraw();
+}
+
+ui::Size CPlayerControl::ViewportSize() const {
+    return Exists() ? ClientRect().GetSize() : ui::Size{0, 0};
+}
+
+void CPlayerControl::UpdateViewAspect(ui::Size viewport) {
+    if (viewport.width <= 0 || viewport.height <= 0 || !view_.IsValid()) {
+        return;
+    }
+    zoruvis::SetViewWindowAspect(view_, static_cast<float>(viewport.width) / viewport.height, true);
+}
+
+PickRecord CPlayerControl::Pick(ui::Point client) {
+    return PickAt(client, true);
+}
+
+PickRecord CPlayerControl::PickAt(ui::Point client, bool addReference) {
+    PickRecord record;
+    const ui::Size size = ViewportSize();
+    if (!view_.IsValid() || size.width <= 0 || size.height <= 0) {
+        return record;
+    }
+    PickRequest request;
+    request.screen = {2.0f * (client.x + 0.5f) / size.width - 1.0f,
+                      2.0f * (client.y + 0.5f) / size.height - 1.0f};
+    const std::vector<Object_*> candidates = DrawnObjects();
+    float nearest = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const auto hit = PickObject(*candidates[i], *view_.Get(), request);
+        if (hit && hit->distance < nearest) {
+            nearest = hit->distance;
+            record.valid = true;
+            record.objectIndex = static_cast<std::uint32_t>(i);
+            record.part = hit->part;
+            record.face = hit->face;
+            record.hitPoint = hit->point;
+            record.displayedObject = candidates[i];
+        }
+    }
+    if (record.valid) {
+        Material_* material = nullptr;
+        if (ZVGetObjectPartMaterial(record.displayedObject, record.part, &material, nullptr) ==
+            base::kOk) {
+            if (!addReference) {
+                // The object keeps the material alive for as long as the record is used.
+                Material_* borrowed = material;
+                ZVReleaseMaterial(&material);
+                material = borrowed;
+            }
+            record.material = material;
+        }
+    }
+    return record;
+}
+
+std::vector<Object_*> CPlayerControl::DrawnObjects() const {
+    std::vector<Object_*> objects;
+    objects.reserve(objects_.size() + frameObjects_.size());
+    for (const auto* list : {&objects_, &frameObjects_}) {
+        for (const auto& object : *list) {
+            objects.push_back(object.Get());
+        }
+    }
+    return objects;
+}
+
+void CPlayerControl::SetToolMode(std::int32_t mode) {
+    toolMode_ = mode;
+    if (mode != kToolModeNavigate) {
+        StopTracking();
+    }
+    if (Exists()) {
+        SetCursor(toolCursor_
+                      ? *toolCursor_
+                      : QCursor(mode == kToolModePickPoints ? Qt::CrossCursor : Qt::ArrowCursor));
+    }
+}
+
+void CPlayerControl::SetToolCursor(const QCursor* cursor) {
+    toolCursor_.reset();
+    if (cursor != nullptr) {
+        toolCursor_ = *cursor;
+    }
+    if (Exists()) {
+        SetCursor(toolCursor_ ? *toolCursor_ : QCursor(Qt::ArrowCursor));
+    }
+}
+
+void CPlayerControl::StopTracking() {
+    if (drag_ != Drag::None && HasCapture()) {
+        ReleaseCapture();
+    }
+    drag_ = Drag::None;
+}
+
+void CPlayerControl::Redraw() {
+    if (Exists()) {
+        Invalidate();
+    }
+}
+
+bool CPlayerControl::ClientRectOnScreen(gfx::Rect* rect) const {
+    if (!Exists() || rect == nullptr) {
+        return false;
+    }
+    const ui::Rect r = ClientToScreen(ClientRect());
+    *rect = {r.left, r.top, r.right, r.bottom};
+    return true;
+}
+
+void CPlayerControl::ShowPixels(const gfx::Rect& destination, const image::Bitmap& pixels) {
+    (void)destination;
+    frame_ = image::ToQImage(pixels);
+}
+
+void CPlayerControl::OnDestroy() {
+    StopTracking();
+    backBuffer_.Release();
+}
+
+void CPlayerControl::OnSize(ui::Size client) {
+    backBuffer_.Release();
+    UpdateViewAspect(client);
+    Redraw();
+}
+
+void CPlayerControl::OnPaint(QPainter& painter, const ui::Rect& dirty) {
+    (void)dirty;
+    const ui::Rect client = ClientRect();
+    const QRect area(0, 0, client.Width(), client.Height());
+    if (renderSink_ != nullptr && renderSink_->OnPaintFrame(painter)) {
+        return;
+    }
+    if (RenderFrame() && !frame_.isNull()) {
+        painter.drawImage(area, frame_);
+    } else {
+        painter.fillRect(area, QColor::fromRgba(kEmptyColour));
+    }
+}
+
+zoruvis::ViewerCamera CPlayerControl::Camera() const {
+    zoruvis::ViewerCamera camera;
+    ViewDesc desc;
+    if (zoruvis::ReadViewDesc(view_.Get(), &desc)) {
+        camera.eye = desc.eye;
+        camera.target = desc.target;
+        camera.up = desc.up;
+    }
+    return camera;
+}
+
+void CPlayerControl::ApplyCamera(const zoruvis::ViewerCamera& camera) {
+    ViewDesc desc;
+    if (!zoruvis::ReadViewDesc(view_.Get(), &desc)) {
+        return;
+    }
+    desc.eye = camera.eye;
+    desc.target = camera.target;
+    desc.up = camera.up;
+    zoruvis::WriteViewDesc(view_.Get(), desc);
+    cameraSet_ = true;
+    Redraw();
+}
+
+math::Vec3 CPlayerControl::SceneCentre() const {
+    return Camera().target;
+}
+
+void CPlayerControl::OnMouseDown(const ui::MouseEvent& e) {
+    SetFocus();
+    const PickRecord pick = PickAt(e.pos, false);
+    if (e.button == ui::kLeftButton && inputSink_ != nullptr &&
+        inputSink_->OnButtonDown(e.pos, pick)) {
+        return;
+    }
+    if (toolMode_ != kToolModeNavigate && e.button == ui::kLeftButton) {
+        return;
+    }
+    drag_ = e.button == ui::kLeftButton ? Drag::Orbit : Drag::Pan;
+    dragMoved_ = false;
+    lastPoint_ = e.pos;
+    SetCapture();
+}
+
+void CPlayerControl::OnMouseUp(const ui::MouseEvent& e) {
+    if (drag_ != Drag::None) {
+        const bool click = !dragMoved_;
+        StopTracking();
+        if (click && e.button == ui::kRightButton && contextMenu_) {
+            contextMenu_(e.screen);
+        }
+        return;
+    }
+    if (e.button == ui::kLeftButton && dragSink_ != nullptr) {
+        dragSink_->OnButtonUp(e.pos, PickAt(e.pos, false), false);
+    }
+}
+
+void CPlayerControl::OnDoubleClick(const ui::MouseEvent& e) {
+    if (e.button == ui::kLeftButton && inputSink_ != nullptr &&
+        inputSink_->OnPartActivated(e.pos, PickAt(e.pos, false))) {
+        return;
+    }
+    OnMouseDown(e);
+}
+
+void CPlayerControl::OnMouseMove(const ui::MouseEvent& e) {
+    const ui::Point delta{e.pos.x - lastPoint_.x, e.pos.y - lastPoint_.y};
+    if (drag_ != Drag::None && (delta.x != 0 || delta.y != 0)) {
+        dragMoved_ = true;
+    }
+    if (drag_ == Drag::Orbit) {
+        zoruvis::ViewerCamera camera = Camera();
+        zoruvis::Orbit(camera, SceneCentre(), static_cast<float>(-delta.x),
+                       static_cast<float>(-delta.y));
+        ApplyCamera(camera);
+        lastPoint_ = e.pos;
+        return;
+    }
+    if (drag_ == Drag::Pan) {
+        ViewDesc desc;
+        if (zoruvis::ReadViewDesc(view_.Get(), &desc)) {
+            zoruvis::ViewerCamera camera = Camera();
+            zoruvis::Translate(camera, PanOffset(desc, ViewportSize(), delta));
+            ApplyCamera(camera);
+        }
+        lastPoint_ = e.pos;
+        return;
+    }
+    if (e.buttons != 0) {
+        if (dragSink_ != nullptr) {
+            dragSink_->OnDragMove(e.pos, e.buttons);
+        }
+        return;
+    }
+    const PickRecord pick = PickAt(e.pos, false);
+    if (inputSink_ != nullptr) {
+        inputSink_->OnPointerMove(e.pos, pick);
+    }
+    if (dragSink_ != nullptr) {
+        dragSink_->OnHoverRecord(e.pos, pick.valid ? &pick : nullptr, false);
+    }
+}
+
+bool CPlayerControl::OnWheel(const ui::WheelEvent& e) {
+    if (inputSink_ != nullptr) {
+        const auto packed = [](int low, int high) {
+            return static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
+                   static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16;
+        };
+        ui::LResult result = 0;
+        if (inputSink_->OnWindowMessage(kPlayerMouseWheel, packed(0, e.delta),
+                                        static_cast<ui::LParam>(packed(e.screen.x, e.screen.y)),
+                                        &result)) {
+            return true;
+        }
+    }
+    const PickRecord pick = PickAt(e.pos, false);
+    zoruvis::ViewerCamera camera = Camera();
+    zoruvis::WheelZoom(camera, pick.valid ? pick.hitPoint : camera.target, e.delta);
+    ApplyCamera(camera);
+    return true;
+}
+
+bool CPlayerControl::OnKeyDown(const ui::KeyEvent& e) {
+    ui::LResult result = 0;
+    return inputSink_ != nullptr &&
+           inputSink_->OnWindowMessage(kPlayerKeyDown, static_cast<ui::WParam>(e.key), 0, &result);
+}
+
+void CPlayerControl::OnCaptureLost(ui::Window* newOwner) {
+    (void)newOwner;
+    drag_ = Drag::None;
+}
+
+}  // namespace converter

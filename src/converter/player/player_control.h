@@ -1,0 +1,193 @@
+#pragma once
+// The player control: a window that shows a scene with the application's engine and lets the
+// user look around it. It owns one engine view for its whole life (the camera survives every
+// change of the scene), draws only when something changed, and moves the camera with the
+// viewer's navigation: dragging with the left button orbits, with the right or middle button
+// pans, the wheel zooms towards the point under the cursor.
+//
+// A host window hands it the scene (objects, lights, background, brightness, shadow and
+// reflection switches) and may take part through the partner interfaces of player_events.h:
+// input first goes to the host, and only what the host leaves is navigation. A tool mode other
+// than 1 (navigation) turns navigation off, so that clicks belong to the host's tool.
+//
+// Without a window (the main frame's instance) it still holds a scene and answers every
+// question; it just draws nothing.
+
+#include <QCursor>
+#include <QImage>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/player/pick_record.h"
+#include "converter/player/player_events.h"
+#include "engine/core/device_window.h"
+#include "engine/render/view.h"
+#include "engine_client/handles.h"
+#include "engine_client/navigation.h"
+#include "platform/ui/window.h"
+
+class AllGlobals_;
+class Light_;
+struct BackgroundSettings;
+
+namespace converter {
+
+// The camera a document keeps and hands to the control.
+struct CameraRecord {
+    math::Vec3 eye;
+    math::Vec3 target;
+    math::Vec3 up;
+    float window[4] = {0, 0, 0, 0};  // left, right, top, bottom at the target distance
+    float nearPlane = 0;
+    float farPlane = 0;
+    std::uint32_t flags = 0;
+    // Valid once the eye and the target differ.
+    bool IsValid() const;
+};
+
+// How the scene is lit and shadowed.
+struct SceneSettings {
+    std::uint32_t lightMode = 0;      // the light group shown (0 to 2)
+    std::uint32_t shadowsOn = 0;      // planar shadows on the shadow planes
+    std::uint32_t reflectionsOn = 1;  // mirror reflections
+    std::int32_t softShadows = 1;     // positive: shadows are drawn with soft edges
+    std::uint32_t reserved[4] = {0, 0, 0, 0};
+};
+
+enum PlayerToolMode : std::int32_t {
+    kToolModeNavigate = 1,
+    kToolModeTransform = 8,
+    kToolModeLayerNeedle = 16,
+    kToolModePickPoints = 33,
+};
+
+class CPlayerControl : public ui::Window, public DeviceWindow {
+  public:
+    CPlayerControl();
+    ~CPlayerControl() override;
+
+    // Shares the application's engine; a null root lets it go (and drops the scene). kFail
+    // when the engine does not run.
+    base::HResult AttachEngine(AllGlobals_* root);
+    bool IsAttached() const { return attached_; }
+
+    void SetInputSink(IK4vPlayerPrivate4Events* sink) { inputSink_ = sink; }
+    void SetDragSink(IK4vPlayerPrivateDragEvents* sink) { dragSink_ = sink; }
+    void SetRenderSink(IK4vPlayerPrivateRenderEvents* sink) { renderSink_ = sink; }
+    // A right click (pressed and released without moving) asks the host for its context menu,
+    // at a global point.
+    void SetContextMenuHandler(std::function<void(ui::Point screen)> handler) {
+        contextMenu_ = std::move(handler);
+    }
+    IK4vPlayerPrivateRenderEvents* RenderSink() const { return renderSink_; }
+
+    // The scene. Objects are held with a reference each; replacing drops the old ones. The
+    // first objects a control gets fit the camera to them, unless a camera was set before.
+    void SetObjects(const std::vector<Object_*>& objects);
+    const std::vector<zoruvis::zvhObjectWrapper>& Objects() const { return objects_; }
+    // Lights with a reference each; without lights the scene is lit by the navigation's rig.
+    void SetLights(const std::vector<Light_*>& lights);
+    // A copy of the background; null for the default one.
+    void SetBackground(const BackgroundSettings* background);
+    void SetSceneSettings(const SceneSettings& settings);
+    const SceneSettings& GetSceneSettings() const { return settings_; }
+    void SetBrightness(float brightness);
+    float Brightness() const { return brightness_; }
+
+    // Shadows and reflections.
+    void SetShadows(bool on, bool soft);
+    bool ShadowsOn() const { return settings_.shadowsOn != 0; }
+    bool SoftShadows() const { return settings_.softShadows > 0; }
+    bool ShadowsSupported() const;
+    void SetReflections(bool on);
+    bool ReflectionsOn() const { return settings_.reflectionsOn != 0; }
+    // Forgets the drawn shadow of one part of a shown object.
+    void DropPartShadow(Object_* object, std::uint32_t part);
+
+    // The camera.
+    CameraRecord GetCamera() const;
+    void SetCamera(const CameraRecord& camera);
+    View_* EngineView() const { return view_.Get(); }
+    // Fits the camera to the shown objects, looking from the default direction.
+    void FitToScene();
+    ui::Size ViewportSize() const;
+
+    // What lies under a point of the client area; the record's material then holds a
+    // reference that the caller releases. Invalid over no element.
+    PickRecord Pick(ui::Point client);
+
+    void SetToolMode(std::int32_t mode);
+    std::int32_t ToolMode() const { return toolMode_; }
+    void SetToolCursor(const QCursor* cursor);
+    // Ends a drag of the control's own (navigation) and forgets the hover.
+    void StopTracking();
+
+    // Draws again when the window shows.
+    void Redraw();
+    // The scene drawn into a picture of the size, off screen; a null image when the engine
+    // cannot draw.
+    QImage RenderToImage(ui::Size size);
+
+    // DeviceWindow.
+    bool ClientRectOnScreen(gfx::Rect* rect) const override;
+    void ShowPixels(const gfx::Rect& destination, const image::Bitmap& pixels) override;
+
+  protected:
+    void OnDestroy() override;
+    void OnSize(ui::Size client) override;
+    void OnPaint(QPainter& painter, const ui::Rect& dirty) override;
+    void OnMouseDown(const ui::MouseEvent& e) override;
+    void OnMouseUp(const ui::MouseEvent& e) override;
+    void OnDoubleClick(const ui::MouseEvent& e) override;
+    void OnMouseMove(const ui::MouseEvent& e) override;
+    bool OnWheel(const ui::WheelEvent& e) override;
+    bool OnKeyDown(const ui::KeyEvent& e) override;
+    void OnCaptureLost(ui::Window* newOwner) override;
+
+  private:
+    enum class Drag { None, Orbit, Pan };
+
+    PickRecord PickAt(ui::Point client, bool addReference);
+    // Draws the scene into the window's back buffer; false when the engine cannot.
+    bool RenderFrame();
+    bool DrawScene(BackBuffer_* backBuffer, ui::Size viewport);
+    // The shown objects, then the last frame's own objects.
+    std::vector<Object_*> DrawnObjects() const;
+    std::vector<Light_*> FrameLights();
+    // Lets the shown objects cast their shadows onto the scene's shadow planes.
+    void UpdateShadowCasting(const std::vector<Light_*>& lights);
+    void DropRigLights();
+    void ApplyCamera(const zoruvis::ViewerCamera& camera);
+    zoruvis::ViewerCamera Camera() const;
+    math::Vec3 SceneCentre() const;
+    void UpdateViewAspect(ui::Size viewport);
+
+    bool attached_ = false;
+    IK4vPlayerPrivate4Events* inputSink_ = nullptr;
+    IK4vPlayerPrivateDragEvents* dragSink_ = nullptr;
+    IK4vPlayerPrivateRenderEvents* renderSink_ = nullptr;
+
+    zoruvis::zvhViewWrapper view_;
+    zoruvis::zvhBackBufferWrapper backBuffer_;
+    std::vector<zoruvis::zvhObjectWrapper> objects_;
+    std::vector<Light_*> lights_;
+    std::vector<Light_*> rigLights_;  // lights the scene when it has none of its own
+    BackgroundSettings* background_ = nullptr;
+    SceneSettings settings_;
+    float brightness_ = 1.0f;
+    bool cameraSet_ = false;
+
+    std::int32_t toolMode_ = kToolModeNavigate;
+    std::optional<QCursor> toolCursor_;
+    Drag drag_ = Drag::None;
+    ui::Point lastPoint_;
+    bool dragMoved_ = false;
+    std::function<void(ui::Point screen)> contextMenu_;
+    std::vector<zoruvis::zvhObjectWrapper> frameObjects_;  // the last frame's own objects
+    QImage frame_;                                         // the last presented picture
+};
+
+}  // namespace converter

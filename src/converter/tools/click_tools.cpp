@@ -1,0 +1,286 @@
+#include "converter/tools/click_tools.h"
+
+#include "converter/document/document.h"
+#include "converter/player/player_control.h"
+#include "converter/view/view.h"
+#include "engine/zv_api.h"
+#include "persistence/material_clipboard.h"
+#include "platform/math/plane.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/input.h"
+#include "resources/ids.h"
+
+namespace converter {
+
+namespace {
+
+// The document's object that a pick names; null for a pick beyond the document's objects
+// (an object the frame added, a backdrop).
+Object_* DocumentObject(const CLoadedObjectSet* objects, const PickRecord& pick) {
+    return objects != nullptr ? objects->At(pick.objectIndex) : nullptr;
+}
+
+// Marks the material as a mirror of the strength: its reflection factor is set.
+void MakeMirror(MaterialDesc& desc, float strength) {
+    desc.transparent = true;
+    desc.transparency = strength;
+    desc.reflectionStrength = strength;
+}
+
+bool HasReflectionFactor(Material_* material) {
+    std::uint8_t set = 0;
+    float factor = 0;
+    return material != nullptr && ZVGetMaterialFactor(material, &set, &factor) == base::kOk &&
+           set != 0;
+}
+
+// A blank material for a part that has none.
+Material_* BlankMaterial() {
+    Material_* material = nullptr;
+    ZVCreateMaterialFromD3D(nullptr, nullptr, &material);
+    return material;
+}
+
+}  // namespace
+
+// --- Reflections ---------------------------------------------------------------------------
+
+CToolAddReflection::CToolAddReflection(CPlayerControl* control, CLoadedObjectSet* objects,
+                                       float strength)
+    : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolAddReflection,
+                                Qt::PointingHandCursor),
+      objects_(objects),
+      strength_(strength) {}
+
+bool CToolAddReflection::Execute(ui::Point point, const PickRecord& pick) {
+    (void)point;
+    Object_* object = DocumentObject(objects_, pick);
+    if (!pick.valid || object == nullptr) {
+        return false;
+    }
+    ZVAddObjectReflectionAtFace(object, pick.part, pick.face);
+    Material_* material = nullptr;
+    if (ZVGetObjectPartMaterial(object, pick.part, &material, nullptr) == base::kOk &&
+        material != nullptr) {
+        MaterialDesc* desc = nullptr;
+        if (ZVCreateMaterialDesc(material, &desc) == base::kOk) {
+            MakeMirror(*desc, strength_);
+            ZVSetMaterialDesc(desc, material);
+            ZVFreeMaterialDesc(&desc);
+        }
+    } else if ((material = BlankMaterial()) != nullptr) {
+        MaterialDesc* desc = nullptr;
+        if (ZVCreateMaterialDesc(material, &desc) == base::kOk) {
+            MakeMirror(*desc, strength_);
+            ZVSetMaterialDesc(desc, material);
+            ZVFreeMaterialDesc(&desc);
+        }
+        ZVSetObjectPartMaterial(object, pick.part, material);
+    }
+    ZVReleaseMaterial(&material);
+    control()->Redraw();
+    return true;
+}
+
+CToolRemoveReflection::CToolRemoveReflection(CPlayerControl* control, CLoadedObjectSet* objects)
+    : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolRemoveReflection,
+                                Qt::PointingHandCursor),
+      objects_(objects) {}
+
+bool CToolRemoveReflection::Execute(ui::Point point, const PickRecord& pick) {
+    (void)point;
+    Object_* object = DocumentObject(objects_, pick);
+    if (!pick.valid || object == nullptr) {
+        return false;
+    }
+    ZVRemoveObjectReflection(object, pick.part);
+    Material_* material = nullptr;
+    if (ZVGetObjectPartMaterial(object, pick.part, &material, nullptr) == base::kOk) {
+        MaterialDesc* desc = nullptr;
+        if (HasReflectionFactor(material) && ZVCreateMaterialDesc(material, &desc) == base::kOk) {
+            desc->transparent = false;
+            ZVSetMaterialDesc(desc, material);
+            ZVFreeMaterialDesc(&desc);
+        }
+        ZVReleaseMaterial(&material);
+    }
+    control()->Redraw();
+    return true;
+}
+
+// --- Shadows -------------------------------------------------------------------------------
+
+CToolAddShadow::CToolAddShadow(CPlayerControl* control, CLoadedObjectSet* objects, ui::Window* view)
+    : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolAddShadow,
+                                Qt::PointingHandCursor),
+      objects_(objects),
+      view_(view) {}
+
+bool CToolAddShadow::Execute(ui::Point point, const PickRecord& pick) {
+    (void)point;
+    Object_* object = DocumentObject(objects_, pick);
+    if (!pick.valid || object == nullptr) {
+        return false;
+    }
+    Material_* material = nullptr;
+    if (ZVGetObjectPartMaterial(object, pick.part, &material, nullptr) != base::kOk ||
+        material == nullptr) {
+        if ((material = BlankMaterial()) != nullptr) {
+            ZVSetObjectPartMaterial(object, pick.part, material);
+        }
+    }
+    ZVReleaseMaterial(&material);
+    Model_* model = nullptr;
+    math::Plane plane;
+    const bool planeRead = ZVGetObjectModel(object, &model) == base::kOk &&
+                           ZVGetModelPartPlane(model, pick.part, pick.face, &plane) == base::kOk;
+    ZVReleaseModel(&model);
+    if (!planeRead) {
+        return true;
+    }
+    // The plane faces the viewer: a normal along the viewing direction is turned round.
+    const CameraRecord camera = control()->GetCamera();
+    const math::Vec3 viewing = camera.target - camera.eye;
+    std::uint8_t flipped = 0;
+    if (math::DotNormal(plane, viewing) > 0) {
+        plane = {-plane.a, -plane.b, -plane.c, -plane.d};
+        flipped = 1;
+    }
+    const float values[4] = {plane.a, plane.b, plane.c, plane.d};
+    ZVAddObjectShadow(object, pick.part, pick.face, values, flipped);
+    if (view_ != nullptr) {
+        view_->Post(kViewShadowAdded);
+    }
+    return true;
+}
+
+CToolRemoveShadow::CToolRemoveShadow(CPlayerControl* control, CLoadedObjectSet* objects)
+    : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolRemoveShadow,
+                                Qt::PointingHandCursor),
+      objects_(objects) {}
+
+bool CToolRemoveShadow::Execute(ui::Point point, const PickRecord& pick) {
+    (void)point;
+    Object_* object = DocumentObject(objects_, pick);
+    if (!pick.valid || object == nullptr) {
+        return false;
+    }
+    control()->DropPartShadow(object, pick.part);
+    control()->Redraw();
+    return true;
+}
+
+// --- Materials -----------------------------------------------------------------------------
+
+CToolMaterialFromElement::CToolMaterialFromElement(CPlayerControl* control)
+    : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolMaterialFromElement,
+                                Qt::PointingHandCursor) {}
+
+std::uint32_t CToolMaterialFromElement::GetCommandId() const {
+    return res::cmd::ConvToolMaterialToElement;
+}
+
+bool CToolMaterialFromElement::Execute(ui::Point point, const PickRecord& pick) {
+    (void)point;
+    if (!pick.valid || pick.material == nullptr) {
+        return false;
+    }
+    CopyMaterialToClipboard(pick.material);
+    return true;
+}
+
+bool CToolMaterialFromElement::UpdateCommandUI(ui::CommandUI& item) {
+    if (item.id == res::cmd::ConvToolMaterialFromElement) {
+        item.Enable();
+        item.SetCheck(1);
+        return true;
+    }
+    return false;
+}
+
+CToolMaterialToElement::CToolMaterialToElement(CPlayerControl* control, Ck4vConvDoc* document,
+                                               Ck4vConvChildView* view)
+    : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolMaterialToElement,
+                                Qt::CrossCursor),
+      document_(document),
+      view_(view) {}
+
+bool CToolMaterialToElement::OnClick(ui::Point point, const PickRecord& pick) {
+    (void)point;
+    if (!pick.valid) {
+        return false;
+    }
+    Material_* pasted = PasteMaterialFromClipboard();
+    if (pasted != nullptr) {
+        Ck4vConversionJob* job = document_ != nullptr ? document_->GetConversionJob() : nullptr;
+        Object_* object = job != nullptr ? job->GetObjectSet().At(pick.objectIndex) : nullptr;
+        if (object != nullptr && HasReflectionFactor(pasted) &&
+            !HasReflectionFactor(pick.material)) {
+            ZVAddObjectReflectionAtFace(object, pick.part, pick.face);
+        }
+        if (object != nullptr && view_ != nullptr) {
+            // The shown object is the document's: one change serves both.
+            view_->ApplyMaterialToPart(pick.objectIndex, pick.part, pasted,
+                                       ui::IsKeyDown(ui::Key::Shift));
+        } else if (pick.displayedObject != nullptr) {
+            ZVSetObjectPartMaterial(pick.displayedObject, pick.part, pasted);
+        }
+        ZVReleaseMaterial(&pasted);
+    }
+    control()->Redraw();
+    return true;
+}
+
+bool CToolMaterialToElement::UpdateCommandUI(ui::CommandUI& item) {
+    if (item.id == res::cmd::ConvToolMaterialToElement) {
+        item.Enable();
+        item.SetCheck(1);
+        return true;
+    }
+    if (item.id == res::cmd::ConvToolMaterialFromElement) {
+        item.SetCheck(ui::CommandUI::kHideCheck);
+        return true;
+    }
+    return false;
+}
+
+// --- The clipboard -------------------------------------------------------------------------
+
+void CopyMaterialToClipboard(Material_* material) {
+    MaterialDesc* desc = nullptr;
+    if (material == nullptr || ZVCreateMaterialDesc(material, &desc) != base::kOk) {
+        return;
+    }
+    std::uint8_t* blob = nullptr;
+    std::uint32_t size = 0;
+    if (ZVMaterialDescToBlob(desc, &blob, &size) == base::kOk && blob != nullptr) {
+        ui::SetClipboardData(ui::RegisterClipboardFormat(persistence::kMaterialClipboardFormat),
+                             std::vector<std::uint8_t>(blob, blob + size));
+    }
+    ZVFreeBlob(&blob);
+    ZVFreeMaterialDesc(&desc);
+}
+
+Material_* PasteMaterialFromClipboard() {
+    const auto bytes =
+        ui::GetClipboardData(ui::RegisterClipboardFormat(persistence::kMaterialClipboardFormat));
+    if (!bytes || bytes->empty()) {
+        return nullptr;
+    }
+    MaterialDesc* desc = nullptr;
+    if (ZVMaterialDescFromBlob(bytes->data(), static_cast<std::uint32_t>(bytes->size()), &desc) !=
+        base::kOk) {
+        return nullptr;
+    }
+    Material_* material = nullptr;
+    ZVCreateMaterialFromDesc(desc, &material);
+    ZVFreeMaterialDesc(&desc);
+    return material;
+}
+
+bool IsMaterialOnClipboard() {
+    return ui::ClipboardHasFormat(
+        ui::RegisterClipboardFormat(persistence::kMaterialClipboardFormat));
+}
+
+}  // namespace converter

@@ -1,0 +1,704 @@
+#include "converter/view/view.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include "converter/application/app.h"
+#include "converter/application/conversion_commands.h"
+#include "converter/application/main_frame.h"
+#include "converter/document/document.h"
+#include "converter/tools/click_tools.h"
+#include "engine/core/engine_root.h"
+#include "engine/zv_api.h"
+#include "platform/ui/input.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
+#include "resources/ids.h"
+
+namespace converter {
+
+namespace {
+
+constexpr QRgb kBackgroundColour = 0xFFA4A4A4;
+constexpr std::uint32_t kLightGroupCount = 3;
+// The context menu's entry that gives the hovered part a material of its own.
+constexpr ui::CommandId kOwnMaterialCommand = 40000;
+
+Ck4vConvMainFrame* MainFrame() {
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    return app != nullptr ? app->MainFrame() : nullptr;
+}
+
+}  // namespace
+
+Ck4vConvChildView::Ck4vConvChildView() {
+    RegisterCommands();
+    OnMessageId(kViewRebuildScene, [this](ui::WParam, ui::LParam) {
+        RebuildShownObjects();
+        return 0;
+    });
+    OnMessageId(kViewShadowAdded, [this](ui::WParam, ui::LParam) {
+        if (player_) {
+            player_->Redraw();
+        }
+        return 0;
+    });
+}
+
+Ck4vConvChildView::~Ck4vConvChildView() {
+    Destroy();
+}
+
+Ck4vConvDoc* Ck4vConvChildView::GetDocument() const {
+    return dynamic_cast<Ck4vConvDoc*>(ui::View::GetDocument());
+}
+
+Ck4vConversionJob* Ck4vConvChildView::Job() const {
+    Ck4vConvDoc* document = GetDocument();
+    return document != nullptr ? document->GetConversionJob() : nullptr;
+}
+
+bool Ck4vConvChildView::OnCreate() {
+    ModifyStyle(0, ui::kStyleClipSiblings | ui::kStyleClipChildren);
+    const ui::Rect area{0, 0, std::max(1, ClientRect().Width()),
+                        std::max(1, ClientRect().Height())};
+    auto player = std::make_unique<CPlayerControl>();
+    if (player->Create(this, area) && player->AttachEngine(CurrentRoot()) == base::kOk) {
+        player_ = std::move(player);
+        player_->SetInputSink(this);
+        player_->SetDragSink(this);
+        player_->SetContextMenuHandler([this](ui::Point screen) { ShowContextMenu(screen); });
+        return true;
+    }
+    // Without a control the view says why, and the document never counts as changed.
+    player.reset();
+    missingPlayer_ = std::make_unique<ui::Window>();
+    if (missingPlayer_->Create(this, area)) {
+        auto* label = new QLabel(QString::fromStdString(ui::LoadString(res::str::ConvNoPlayer)),
+                                 missingPlayer_->widget());
+        label->setWordWrap(true);
+        label->setGeometry(8, 8, 600, 80);
+    }
+    if (Ck4vConvMainFrame* frame = MainFrame()) {
+        frame->SetPlayerMissingFlag();
+    }
+    return true;
+}
+
+void Ck4vConvChildView::OnDestroy() {
+    EndActiveTool();
+    if (player_) {
+        player_->SetRenderSink(nullptr);
+        player_->SetInputSink(nullptr);
+        player_->SetDragSink(nullptr);
+        player_->AttachEngine(nullptr);
+        player_->Destroy();
+        player_.reset();
+    }
+    if (missingPlayer_) {
+        missingPlayer_->Destroy();
+        missingPlayer_.reset();
+    }
+    for (Object_*& object : frameScene_) {
+        ZVReleaseObject(&object);
+    }
+    frameScene_.clear();
+}
+
+void Ck4vConvChildView::OnSize(ui::Size client) {
+    const ui::Rect area{0, 0, client.width, client.height};
+    if (player_) {
+        player_->Move(area);
+    }
+    if (missingPlayer_) {
+        missingPlayer_->Move(area);
+    }
+}
+
+void Ck4vConvChildView::OnPaint(QPainter& painter, const ui::Rect& dirty) {
+    (void)dirty;
+    painter.fillRect(QRect(0, 0, ClientRect().Width(), ClientRect().Height()),
+                     QColor::fromRgba(kBackgroundColour));
+}
+
+void Ck4vConvChildView::OnFocus(bool gained) {
+    ui::View::OnFocus(gained);
+    if (gained && player_) {
+        player_->SetFocus();
+        player_->Redraw();
+    }
+}
+
+void Ck4vConvChildView::OnInitialUpdate() {
+    Ck4vConversionJob* job = Job();
+    Ck4vConvDoc* document = GetDocument();
+    if (job == nullptr || document == nullptr || !job->HasLoadedObjects() || !player_) {
+        return;
+    }
+    player_->SetObjects(job->GetSecondObjectSet().Handles());
+    if (auto camera = document->GetStoredViewState()) {
+        player_->SetCamera(*camera);
+    } else {
+        player_->FitToScene();
+    }
+    player_->SetBackground(document->GetBackgroundSettings());
+    SceneSettings settings = job->GetSceneSettings();
+    settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
+    player_->SetSceneSettings(settings);
+    player_->SetBrightness(document->GetBrightness());
+    if (ui::ChildFrame* frame = GetParentFrame()) {
+        frame->Maximize(true);
+    }
+}
+
+void Ck4vConvChildView::OnActivateView(bool activate, ui::View* activated, ui::View* deactivated) {
+    (void)deactivated;
+    if (activate && activated == this) {
+        if (Ck4vConvDoc* document = GetDocument(); document != nullptr && player_) {
+            player_->SetBrightness(document->GetBrightness());
+        }
+        if (ui::ChildFrame* frame = GetParentFrame()) {
+            frame->OnUpdateFrameTitle();
+        }
+        if (player_) {
+            player_->SetFocus();
+        }
+    }
+}
+
+void Ck4vConvChildView::OnPrint(QPainter& painter, ui::PrintInfo& info) {
+    if (!player_) {
+        return;
+    }
+    // The page shows the view's picture, as large as the page allows, drawn anew at the
+    // printer's size rather than scaled up from the screen.
+    const ui::Size shown = player_->ViewportSize();
+    const ui::Rect page = info.pageRect;
+    if (shown.IsEmpty() || page.IsEmpty()) {
+        return;
+    }
+    const double scale = std::min(static_cast<double>(page.Width()) / shown.width,
+                                  static_cast<double>(page.Height()) / shown.height);
+    const ui::Size size{std::max(1, static_cast<int>(shown.width * std::min(scale, 4.0))),
+                        std::max(1, static_cast<int>(shown.height * std::min(scale, 4.0)))};
+    const QImage picture = player_->RenderToImage(size);
+    if (picture.isNull()) {
+        return;
+    }
+    const QSize fitted =
+        picture.size().scaled(QSize(page.Width(), page.Height()), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(QPoint(page.left, page.top), fitted), picture);
+}
+
+void Ck4vConvChildView::RegisterCommands() {
+    auto& commands = Commands();
+    commands.On(res::cmd::FileSave, [this] {
+        StoreViewState();
+        if (Ck4vConvDoc* document = GetDocument()) {
+            document->DoFileSave(false);
+        }
+    });
+    commands.On(res::cmd::FileSaveAs, [this] {
+        StoreViewState();
+        if (Ck4vConvDoc* document = GetDocument()) {
+            document->DoFileSave(true);
+        }
+    });
+    commands.On(res::cmd::ConvConvertObject, [this] { RunSingleObjectConversion(this, false); });
+    commands.On(res::cmd::ConvConvertObjectBeside,
+                [this] { RunSingleObjectConversion(this, true); });
+    commands.On(res::cmd::ConvConvertFolder, [this] { RunDirectoryConversion(this, false); });
+    commands.On(res::cmd::ConvConvertFolderInPlace, [this] { RunDirectoryConversion(this, true); });
+    commands.On(res::cmd::ConvImportObject, [this] { LoadAnotherObject(false); });
+
+    commands.On(res::cmd::ConvToolAddReflection, [this] {
+        if (Job() != nullptr && EnsureReflectionsOn()) {
+            StartTool<CToolAddReflection>(res::cmd::ConvToolAddReflection, &Job()->GetObjectSet(),
+                                          defaultReflection_);
+        }
+    });
+    commands.On(res::cmd::ConvToolRemoveReflection, [this] {
+        if (Job() != nullptr && EnsureReflectionsOn()) {
+            StartTool<CToolRemoveReflection>(res::cmd::ConvToolRemoveReflection,
+                                             &Job()->GetObjectSet());
+        }
+    });
+    commands.On(res::cmd::ConvToolAddShadow, [this] {
+        if (Job() != nullptr && EnsureShadowsOn()) {
+            StartTool<CToolAddShadow>(res::cmd::ConvToolAddShadow, &Job()->GetObjectSet(),
+                                      static_cast<ui::Window*>(this));
+        }
+    });
+    commands.On(res::cmd::ConvToolRemoveShadow, [this] {
+        if (Job() != nullptr && EnsureShadowsOn()) {
+            StartTool<CToolRemoveShadow>(res::cmd::ConvToolRemoveShadow, &Job()->GetObjectSet());
+        }
+    });
+    commands.On(res::cmd::ConvToolMaterialFromElement, [this] {
+        StartTool<CToolMaterialFromElement>(res::cmd::ConvToolMaterialFromElement);
+    });
+    commands.On(res::cmd::ConvToolMaterialToElement, [this] { EndActiveTool(); });
+    commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
+    commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
+    commands.On(res::cmd::ConvBrightnessOverride, [this] { ToggleBrightnessOverride(); });
+    commands.OnRange(
+        res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
+        [this](ui::CommandId id) { SelectLightGroup(id - res::cmd::ConvLightGroupFirst); });
+
+    // The tool commands show which tool is active.
+    for (ui::CommandId id : {res::cmd::ConvToolAddReflection, res::cmd::ConvToolRemoveReflection,
+                             res::cmd::ConvToolAddShadow, res::cmd::ConvToolRemoveShadow}) {
+        commands.OnUpdate(id, [this, id](ui::CommandUI& item) {
+            item.Enable(player_ != nullptr && Job() != nullptr);
+            item.SetCheck(toolCommand_ == id ? 1 : 0);
+        });
+    }
+    commands.OnUpdate(res::cmd::ConvToolMaterialFromElement, [this](ui::CommandUI& item) {
+        if (tool_ == nullptr || !tool_->UpdateCommandUI(item)) {
+            item.Enable(player_ != nullptr && Job() != nullptr);
+            item.SetCheck(0);
+        }
+    });
+    commands.OnUpdate(res::cmd::ConvToolMaterialToElement, [this](ui::CommandUI& item) {
+        if (tool_ == nullptr || !tool_->UpdateCommandUI(item)) {
+            item.SetCheck(ui::CommandUI::kHideCheck);
+        }
+    });
+    commands.OnUpdate(res::cmd::ConvEndTool,
+                      [this](ui::CommandUI& item) { item.Enable(tool_ != nullptr); });
+    commands.OnUpdate(res::cmd::ConvSwitchShadows, [this](ui::CommandUI& item) {
+        item.Enable(player_ != nullptr);
+        item.SetCheck(player_ && player_->ShadowsOn() ? 1 : 0);
+    });
+    commands.OnUpdate(res::cmd::ConvBrightnessOverride, [this](ui::CommandUI& item) {
+        item.Enable(player_ != nullptr);
+        item.SetCheck(brightnessOverride_ ? 1 : 0);
+    });
+    commands.OnUpdateRange(
+        res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird, [this](ui::CommandUI& item) {
+            Ck4vConversionJob* job = Job();
+            const std::uint32_t group = item.id - res::cmd::ConvLightGroupFirst;
+            item.Enable(job != nullptr && player_ != nullptr);
+            item.SetCheck(job != nullptr && (job->GetSceneOptionWord() & 3) == group ? 1 : 0);
+        });
+}
+
+template <typename Tool, typename... Args>
+void Ck4vConvChildView::StartTool(std::uint32_t command, Args&&... args) {
+    EndActiveTool();
+    if (!player_) {
+        return;
+    }
+    tool_ = std::make_unique<Tool>(player_.get(), std::forward<Args>(args)...);
+    toolCommand_ = command;
+    UpdateRenderSink();
+}
+
+void Ck4vConvChildView::EndActiveTool() {
+    tool_.reset();
+    toolCommand_ = 0;
+    UpdateRenderSink();
+}
+
+void Ck4vConvChildView::UpdateRenderSink() {
+    if (!player_) {
+        return;
+    }
+    const bool wanted = tool_ != nullptr && tool_->WantsRenderEvents();
+    player_->SetRenderSink(wanted ? this : nullptr);
+}
+
+void Ck4vConvChildView::RebuildShownObjects() {
+    Ck4vConversionJob* job = Job();
+    if (job == nullptr || !job->HasLoadedObjects() || !player_) {
+        return;
+    }
+    std::vector<Object_*> objects = job->GetSecondObjectSet().Handles();
+    if (brightnessOverride_ || overrideApplied_) {
+        for (Object_* object : objects) {
+            ZVSetObjectBrightness(object, brightnessOverride_ ? 1 : 0, brightnessFactor_);
+        }
+        overrideApplied_ = brightnessOverride_;
+    }
+    std::vector<Object_*> extra;
+    if (tool_) {
+        tool_->CollectSceneObjects(extra);
+    }
+    objects.insert(objects.end(), extra.begin(), extra.end());
+    const CameraRecord camera = player_->GetCamera();
+    player_->SetObjects(objects);
+    for (Object_*& object : extra) {
+        ZVReleaseObject(&object);
+    }
+    player_->SetCamera(camera);
+    UpdateRenderSink();
+    player_->Redraw();
+}
+
+void Ck4vConvChildView::SetBrightness(float value) {
+    if (Ck4vConvDoc* document = GetDocument()) {
+        document->SetBrightness(value);
+    }
+    if (player_) {
+        player_->SetBrightness(value);
+    }
+}
+
+void Ck4vConvChildView::StoreViewState() {
+    Ck4vConvDoc* document = GetDocument();
+    if (document != nullptr && player_) {
+        document->SetStoredViewState(player_->GetCamera());
+    }
+}
+
+void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint32_t part,
+                                            Material_* material, bool allEqual) {
+    Ck4vConversionJob* job = Job();
+    if (material == nullptr || job == nullptr || !job->HasLoadedObjects()) {
+        return;
+    }
+    CLoadedObjectSet& objects = job->GetObjectSet();
+    Object_* object = objects.At(objectIndex);
+    if (object == nullptr) {
+        return;
+    }
+    if (!allEqual) {
+        ZVSetObjectPartListMaterial(object, material, &part, 1);
+        return;
+    }
+    Material_* current = nullptr;
+    if (ZVGetObjectPartMaterial(object, part, &current, nullptr) != base::kOk) {
+        return;
+    }
+    // Every part of every object that wears the clicked part's material takes the new one.
+    for (Object_* each : objects.Handles()) {
+        Model_* model = nullptr;
+        std::uint32_t count = 0;
+        if (ZVGetObjectModel(each, &model) == base::kOk) {
+            ZVGetModelPartCount(model, &count);
+            ZVReleaseModel(&model);
+        }
+        std::vector<std::uint32_t> parts;
+        for (std::uint32_t p = 0; p < count; ++p) {
+            Material_* worn = nullptr;
+            if (ZVGetObjectPartMaterial(each, p, &worn, nullptr) == base::kOk) {
+                std::uint8_t same = 0;
+                if (worn == current ||
+                    (ZVCompareMaterials(worn, current, &same) == base::kOk && same != 0)) {
+                    parts.push_back(p);
+                }
+                ZVReleaseMaterial(&worn);
+            }
+        }
+        if (!parts.empty()) {
+            ZVSetObjectPartListMaterial(each, material, parts.data(),
+                                        static_cast<std::uint32_t>(parts.size()));
+        }
+    }
+    ZVReleaseMaterial(&current);
+}
+
+bool Ck4vConvChildView::AskToSwitchOn(bool on, std::uint32_t question,
+                                      const std::function<void()>& switchOn) {
+    if (!player_) {
+        return false;
+    }
+    if (on) {
+        return true;
+    }
+    const int answer =
+        ui::MessageBox(this, question, ui::kMbYesNoCancel | ui::kMbIconQuestion, question);
+    if (answer == ui::kIdCancel) {
+        return false;
+    }
+    if (answer == ui::kIdYes) {
+        switchOn();
+    }
+    return true;
+}
+
+bool Ck4vConvChildView::EnsureReflectionsOn() {
+    return AskToSwitchOn(player_ && player_->ReflectionsOn(), res::str::ConvAskReflectionsOn,
+                         [this] { player_->SetReflections(true); });
+}
+
+bool Ck4vConvChildView::EnsureShadowsOn() {
+    return AskToSwitchOn(player_ && player_->ShadowsOn(), res::str::ConvAskShadowsOn, [this] {
+        Ck4vConversionJob* job = Job();
+        player_->SetShadows(true, job != nullptr && job->GetSceneSettings().softShadows > 0);
+    });
+}
+
+void Ck4vConvChildView::SwitchShadows() {
+    EndActiveTool();
+    if (!player_) {
+        return;
+    }
+    shadowSwitchBusy_ = true;
+    if (player_->ShadowsOn()) {
+        player_->SetShadows(false, player_->SoftShadows());
+    } else if (!player_->ShadowsSupported()) {
+        ui::MessageBox(this, res::str::ConvShadowsUnsupported, ui::kMbOk | ui::kMbIconWarning);
+    } else {
+        Ck4vConversionJob* job = Job();
+        player_->SetShadows(true, job != nullptr && job->GetSceneSettings().softShadows > 0);
+    }
+    if (Ck4vConversionJob* job = Job()) {
+        job->GetSceneOptionWord() =
+            (job->GetSceneOptionWord() & ~4u) | (player_->ShadowsOn() ? 4u : 0u);
+    }
+    shadowSwitchBusy_ = false;
+}
+
+void Ck4vConvChildView::ToggleBrightnessOverride() {
+    brightnessOverride_ = !brightnessOverride_;
+    RebuildShownObjects();
+}
+
+void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
+    Ck4vConversionJob* job = Job();
+    if (job == nullptr || group >= kLightGroupCount) {
+        return;
+    }
+    job->GetSceneOptionWord() = (job->GetSceneOptionWord() & ~3u) | group;
+    job->GetSceneSettings().lightMode = group;
+    if (player_) {
+        player_->SetSceneSettings(job->GetSceneSettings());
+    }
+}
+
+void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    Ck4vConvDoc* document = GetDocument();
+    if (app == nullptr || document == nullptr) {
+        return;
+    }
+    const auto path = app->PromptObjectFileName(res::cmd::ConvImportObject);
+    if (!path) {
+        return;
+    }
+    EndActiveTool();
+    if (player_) {
+        player_->StopTracking();
+    }
+    std::string error;
+    if (!document->Reconvert(*path, withOption, &error)) {
+        ui::MessageBox(this, error, ui::kMbOk | ui::kMbIconError);
+        return;
+    }
+    document->SetPathName(*path);
+    if (player_) {
+        player_->SetObjects({});
+        player_->SetObjects(document->GetConversionJob()->GetSecondObjectSet().Handles());
+        player_->FitToScene();
+    }
+}
+
+bool Ck4vConvChildView::HoveredMaterialIsShared() const {
+    if (!lastHover_.valid || lastHover_.material == nullptr) {
+        return false;
+    }
+    Ck4vConversionJob* job = Job();
+    Object_* object = job != nullptr ? job->GetObjectSet().At(lastHover_.objectIndex) : nullptr;
+    Model_* model = nullptr;
+    std::uint32_t count = 0;
+    if (object == nullptr || ZVGetObjectModel(object, &model) != base::kOk) {
+        return false;
+    }
+    ZVGetModelPartCount(model, &count);
+    ZVReleaseModel(&model);
+    bool shared = false;
+    for (std::uint32_t p = 0; p < count && !shared; ++p) {
+        Material_* worn = nullptr;
+        if (p != lastHover_.part &&
+            ZVGetObjectPartMaterial(object, p, &worn, nullptr) == base::kOk) {
+            shared = worn == lastHover_.material;
+            ZVReleaseMaterial(&worn);
+        }
+    }
+    return shared;
+}
+
+void Ck4vConvChildView::ShowContextMenu(ui::Point screen) {
+    if (!HoveredMaterialIsShared()) {
+        return;
+    }
+    auto menu = std::make_shared<ui::Menu>();
+    menu->Append(
+        ui::MenuItem::Command(kOwnMaterialCommand, ui::LoadString(res::str::ConvOwnMaterialEntry)));
+    if (ui::TrackPopupMenu(menu, screen, this, true) == kOwnMaterialCommand) {
+        OnPlayerMaterialPrompt();
+    }
+}
+
+void Ck4vConvChildView::OnPlayerMaterialPrompt() {
+    if (!lastHover_.valid || lastHover_.material == nullptr) {
+        return;
+    }
+    const PickRecord hovered = lastHover_;
+    if (ui::MessageBox(this, res::str::ConvOwnMaterialPrompt, ui::kMbYesNo | ui::kMbIconQuestion) !=
+        ui::kIdYes) {
+        return;
+    }
+    // A copy of the shared material, given to this part alone.
+    MaterialDesc* desc = nullptr;
+    if (ZVCreateMaterialDesc(hovered.material, &desc) != base::kOk) {
+        return;
+    }
+    Material_* own = nullptr;
+    if (ZVCreateMaterialFromDesc(desc, &own) == base::kOk) {
+        Ck4vConversionJob* job = Job();
+        Object_* object = job != nullptr ? job->GetObjectSet().At(hovered.objectIndex) : nullptr;
+        if (object != nullptr) {
+            ZVSetObjectPartMaterial(object, hovered.part, own);
+        }
+        ZVReleaseMaterial(&own);
+    }
+    ZVFreeMaterialDesc(&desc);
+    if (player_) {
+        player_->Redraw();
+    }
+}
+
+// --- Input from the control ---------------------------------------------------------------
+
+bool Ck4vConvChildView::RunToolAction(ui::Point point, const PickRecord& pick) {
+    const std::uint32_t command = tool_->GetCommandId();
+    if (!tool_->CanExecuteAt(point, pick)) {
+        return false;
+    }
+    if (!tool_->ExecutesOnButtonUp()) {
+        const bool result = tool_->OnClick(point, pick);
+        redraw_ |= tool_->NeedsRedraw();
+        return result;
+    }
+    const bool result = tool_->Execute(point, pick);
+    redraw_ |= tool_->NeedsRedraw();
+    if (!tool_->KeepsViewState()) {
+        EndActiveTool();
+        if (command == res::cmd::ConvToolMaterialToElement && Job() != nullptr) {
+            StartTool<CToolMaterialToElement>(res::cmd::ConvToolMaterialToElement, GetDocument(),
+                                              this);
+        }
+    }
+    if (tool_) {
+        tool_->AfterExecute();
+    }
+    return result;
+}
+
+bool Ck4vConvChildView::OnButtonDown(ui::Point point, const PickRecord& pick) {
+    if (!tool_) {
+        return false;
+    }
+    if (!pick.valid && !tool_->AcceptsEmptyClick()) {
+        return false;
+    }
+    if (tool_->QueryState(1, true)) {
+        return true;
+    }
+    RunToolAction(point, pick);
+    return true;
+}
+
+bool Ck4vConvChildView::OnPointerMove(ui::Point point, const PickRecord& pick) {
+    if (tool_ && !tool_->QueryState(2, true)) {
+        return tool_->OnMouseOver(point, pick);
+    }
+    return false;
+}
+
+bool Ck4vConvChildView::OnPartActivated(ui::Point point, const PickRecord& pick) {
+    (void)point;
+    (void)pick;
+    return false;
+}
+
+bool Ck4vConvChildView::OnWindowMessage(ui::MessageId message, ui::WParam w, ui::LParam l,
+                                        ui::LResult* result) {
+    (void)l;
+    (void)result;
+    if (message == kPlayerKeyDown && tool_) {
+        if (static_cast<ui::Key>(w) == ui::Key::Escape) {
+            EndActiveTool();
+            return true;
+        }
+        if (static_cast<ui::Key>(w) == ui::Key::Space) {
+            return tool_->OnStartCommand();
+        }
+    }
+    return false;
+}
+
+bool Ck4vConvChildView::OnDragMove(ui::Point point, std::uint32_t buttons) {
+    (void)buttons;
+    if (tool_ && (tool_->IsFinished() || tool_->WantsMouseMoves())) {
+        return tool_->OnMouseMove(point, PickRecord{});
+    }
+    return false;
+}
+
+bool Ck4vConvChildView::OnButtonUp(ui::Point point, const PickRecord& pick, bool cancel) {
+    if (!tool_) {
+        return false;
+    }
+    const bool finished = tool_->IsFinished();
+    const bool pressed = tool_->QueryState(1, false);
+    if (!finished && !pressed) {
+        return false;
+    }
+    if (finished && !pressed) {
+        tool_->Execute(point, pick);
+        EndActiveTool();
+        return true;
+    }
+    if (cancel) {
+        return false;
+    }
+    return RunToolAction(point, pick);
+}
+
+bool Ck4vConvChildView::OnHoverRecord(ui::Point point, const PickRecord* pick, bool suppress) {
+    lastHover_ = pick != nullptr ? *pick : PickRecord{};
+    if (tool_ && pick != nullptr && tool_->QueryState(2, false) && !suppress) {
+        tool_->OnHover(point, *pick);
+        return true;
+    }
+    return false;
+}
+
+bool Ck4vConvChildView::OnHover(ui::Point point) {
+    (void)point;
+    return false;
+}
+
+// --- Frames -------------------------------------------------------------------------------
+
+bool Ck4vConvChildView::OnPaintFrame(QPainter& painter) {
+    (void)painter;
+    return false;
+}
+
+bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
+                                            std::vector<Object_*>& sceneObjects,
+                                            std::vector<Object_*>& overlayObjects) {
+    (void)context;
+    frameScene_.clear();
+    frameOverlay_.clear();
+    sceneObjects.insert(sceneObjects.end(), frameScene_.begin(), frameScene_.end());
+    overlayObjects.insert(overlayObjects.end(), frameOverlay_.begin(), frameOverlay_.end());
+    return true;
+}
+
+bool Ck4vConvChildView::OnFrameDone() {
+    for (auto* list : {&frameScene_, &frameOverlay_}) {
+        for (Object_*& object : *list) {
+            ZVReleaseObject(&object);
+        }
+        list->clear();
+    }
+    return true;
+}
+
+}  // namespace converter

@@ -1,0 +1,117 @@
+#pragma once
+// The scene's view: it hosts the player control, hands it the document's scene, is the
+// control's partner for input and frames, and owns the active view tool.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/player/player_control.h"
+#include "converter/player/player_events.h"
+#include "converter/tools/tool.h"
+#include "platform/ui/document.h"
+
+namespace converter {
+
+class Ck4vConvDoc;
+class Ck4vConversionJob;
+
+// The view's own messages.
+inline constexpr ui::MessageId kViewRebuildScene = ui::kUserMessage + 36;
+inline constexpr ui::MessageId kViewShadowAdded = ui::kUserMessage + 40;
+
+class Ck4vConvChildView : public ui::View,
+                          public IK4vPlayerPrivate4Events,
+                          public IK4vPlayerPrivateDragEvents,
+                          public IK4vPlayerPrivateRenderEvents {
+  public:
+    Ck4vConvChildView();
+    ~Ck4vConvChildView() override;
+
+    Ck4vConvDoc* GetDocument() const;
+    // Null when no control could be made.
+    CPlayerControl* Player() { return player_ ? player_.get() : nullptr; }
+    IK4vConvTool* ActiveTool() const { return tool_.get(); }
+
+    void OnInitialUpdate() override;
+    void OnActivateView(bool activate, ui::View* activated, ui::View* deactivated) override;
+    void OnPrint(QPainter& painter, ui::PrintInfo& info) override;
+
+    // Releases the active tool; the control navigates again.
+    void EndActiveTool();
+    // Hands the document's objects to the control again (after a change of the scene).
+    void RebuildShownObjects();
+    void SetBrightness(float value);
+    // Applies a material to a part of the document's objects; with `allEqual` to every part
+    // that wears the part's present material.
+    void ApplyMaterialToPart(std::uint32_t objectIndex, std::uint32_t part, Material_* material,
+                             bool allEqual);
+    // Reflections and shadows must be on for their tools; asks the user to switch them on.
+    bool EnsureReflectionsOn();
+    bool EnsureShadowsOn();
+    // Takes the control's camera into the document.
+    void StoreViewState();
+
+    // IK4vPlayerPrivate4Events
+    bool OnButtonDown(ui::Point point, const PickRecord& pick) override;
+    bool OnPointerMove(ui::Point point, const PickRecord& pick) override;
+    bool OnPartActivated(ui::Point point, const PickRecord& pick) override;
+    bool OnWindowMessage(ui::MessageId message, ui::WParam w, ui::LParam l,
+                         ui::LResult* result) override;
+    bool GetViewOption() override { return brightnessOverride_; }
+    // IK4vPlayerPrivateDragEvents
+    bool OnDragMove(ui::Point point, std::uint32_t buttons) override;
+    bool OnButtonUp(ui::Point point, const PickRecord& pick, bool cancel) override;
+    bool OnHoverRecord(ui::Point point, const PickRecord* pick, bool suppress) override;
+    bool OnHover(ui::Point point) override;
+    // IK4vPlayerPrivateRenderEvents
+    bool OnPaintFrame(QPainter& painter) override;
+    bool CollectFrameObjects(const RenderContext& context, std::vector<Object_*>& sceneObjects,
+                             std::vector<Object_*>& overlayObjects) override;
+    bool OnFrameDone() override;
+
+  protected:
+    bool OnCreate() override;
+    void OnDestroy() override;
+    void OnSize(ui::Size client) override;
+    void OnPaint(QPainter& painter, const ui::Rect& dirty) override;
+    void OnFocus(bool gained) override;
+
+  private:
+    void RegisterCommands();
+    template <typename Tool, typename... Args>
+    void StartTool(std::uint32_t command, Args&&... args);
+    bool RunToolAction(ui::Point point, const PickRecord& pick);
+    // True when the switch is on or the user keeps it off; Yes switches it on, Cancel gives
+    // false.
+    bool AskToSwitchOn(bool on, std::uint32_t question, const std::function<void()>& switchOn);
+    void SwitchShadows();
+    void ToggleBrightnessOverride();
+    void LoadAnotherObject(bool withOption);
+    void SelectLightGroup(std::uint32_t group);
+    void UpdateRenderSink();
+    // The view's context menu: the entry that gives the hovered part a material of its own,
+    // while the part shares its material with another part of its object.
+    void ShowContextMenu(ui::Point screen);
+    bool HoveredMaterialIsShared() const;
+    void OnPlayerMaterialPrompt();
+    Ck4vConversionJob* Job() const;
+
+    std::unique_ptr<CPlayerControl> player_;
+    std::unique_ptr<ui::Window> missingPlayer_;  // the message shown without a control
+    std::unique_ptr<IK4vConvTool> tool_;
+    std::uint32_t toolCommand_ = 0;
+    bool redraw_ = false;
+    bool shadowSwitchBusy_ = false;
+    bool brightnessOverride_ = false;
+    bool overrideApplied_ = false;
+    float brightnessFactor_ = 0.2f;
+    float defaultReflection_ = 0.15f;
+    PickRecord lastHover_;
+    std::vector<Object_*> frameScene_;
+    std::vector<Object_*> frameOverlay_;
+};
+
+}  // namespace converter

@@ -1,0 +1,416 @@
+#include "database/p3d/container_loader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "database/p3d/container_reader.h"
+#include "database/p3d/object_writer.h"
+#include "database/p3d/texture_exchange.h"
+#include "engine/geometry/mirror_planes.h"
+#include "engine/geometry/model.h"
+#include "engine/render/render_api.h"
+#include "engine/zv_api.h"
+#include "platform/base/file.h"
+#include "platform/base/format.h"
+
+namespace database::p3d {
+
+namespace {
+
+// An object index above this is damage, not a scene: it would ask for a list of billions.
+constexpr std::uint32_t kMaxObjectIndex = 1u << 20;
+constexpr std::size_t kMirrorItemSize = 4 + sizeof(PlaneSettings);
+
+struct ModelEntry {
+    Model_* model = nullptr;
+    std::vector<Placement> placements;
+    std::vector<ModelDataEntry> pending;
+};
+
+}  // namespace
+
+class ContainerBuilder {
+  public:
+    explicit ContainerBuilder(LoadedContainer& out) : out_(out) {}
+    ~ContainerBuilder() {
+        for (ModelEntry& entry : entries_) {
+            ZVReleaseModel(&entry.model);
+        }
+    }
+    ContainerBuilder(const ContainerBuilder&) = delete;
+    ContainerBuilder& operator=(const ContainerBuilder&) = delete;
+
+    void Take(const ParsedContainer& parsed) {
+        out_.header_ = parsed.header;
+        // A model data entry may name a model record that comes later, but none past the last.
+        for (const Record& record : parsed.records) {
+            modelRecords_ += IsModelRecord(record.type) ? 1 : 0;
+        }
+        for (const Record& record : parsed.records) {
+            TakeRecord(record);
+        }
+    }
+
+    void Build(const std::string& name) {
+        ApplyPendingEntries();
+        PlaceObjects();
+        ApplyExtras();
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].model != nullptr) {
+                ZVSetLoadedPartName(entries_[i].model, LoadedModelName(name, i).c_str());
+            }
+            out_.models_.push_back(entries_[i].model);
+            entries_[i].model = nullptr;
+        }
+    }
+
+  private:
+    static bool IsModelRecord(std::uint32_t type) {
+        return type == static_cast<std::uint32_t>(RecordType::ModelOld) ||
+               type == static_cast<std::uint32_t>(RecordType::ModelV2) ||
+               type == static_cast<std::uint32_t>(RecordType::Model);
+    }
+
+    ModelEntry& EntryAt(std::size_t index) {
+        if (entries_.size() <= index) {
+            entries_.resize(index + 1);
+        }
+        return entries_[index];
+    }
+
+    void TakeModel(std::optional<ModelRecord> record) {
+        if (!record) {
+            return;
+        }
+        ModelEntry& entry = EntryAt(nextModel_++);
+        entry.placements = std::move(record->placements);
+        if (!record->mesh.empty()) {
+            ZVCreateModelFromData(record->mesh.data(),
+                                  static_cast<std::uint32_t>(record->mesh.size()), 0, 0,
+                                  &entry.model);
+        }
+    }
+
+    void TakeRecord(const Record& record) {
+        const std::span<const std::uint8_t> data = record.data;
+        switch (static_cast<RecordType>(record.type)) {
+            case RecordType::ModelOld:
+                TakeModel(DecodeModelOld(data));
+                return;
+            case RecordType::ModelV2:
+                TakeModel(DecodeModelV2(data));
+                return;
+            case RecordType::Model:
+                TakeModel(DecodeModel(data));
+                return;
+            case RecordType::MaterialSet:
+                materialBlobs_.push_back(record.data);
+                return;
+            case RecordType::TextureOld:
+            case RecordType::Texture:
+                if (auto texture = DecodeTextureRecord(data, record.type == 6)) {
+                    if (Texture_* made = CreateTextureFromRecord(*texture)) {
+                        out_.textures_.push_back(made);
+                    }
+                }
+                return;
+            case RecordType::ModelData:
+                for (ModelDataEntry& entry : DecodeModelData(data)) {
+                    if (entry.modelIndex < modelRecords_) {
+                        EntryAt(entry.modelIndex).pending.push_back(std::move(entry));
+                    }
+                }
+                return;
+            case RecordType::LightGroups:
+                TakeLightGroups(data);
+                return;
+            case RecordType::LightBufferOptions:
+                if (auto options = DecodeLightBufferOptions(data)) {
+                    out_.lightBufferOptions_ = *options;
+                }
+                return;
+            case RecordType::ValueList:
+                if (!out_.valueList_) {
+                    if (auto values = DecodeValueList(data)) {
+                        out_.valueList_ = std::move(*values);
+                    }
+                }
+                return;
+            case RecordType::ObjectExtras:
+                extras_.insert(extras_.end(), record.data.begin(), record.data.end());
+                return;
+            default:
+                // Animations, per-object light lists and the item tables have no consumer in
+                // this program.
+                return;
+        }
+    }
+
+    // A group count, then per group a light count and that many light blobs, each as long as
+    // its own size word says. A group cut short ends the record.
+    void TakeLightGroups(std::span<const std::uint8_t> data) {
+        base::ByteReader in(data);
+        const std::uint32_t groups = in.U32();
+        if (!in.ok() || groups == 0 || groups > in.remaining() / 4) {
+            return;
+        }
+        for (std::uint32_t g = 0; g < groups; ++g) {
+            const std::uint32_t count = in.U32();
+            if (!in.ok() || count > in.remaining()) {
+                return;
+            }
+            std::vector<Light_*> group;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const auto rest = data.subspan(in.position());
+                Light_* light = nullptr;
+                std::uint32_t size = 0;
+                if (ZVCreateLightFromBlob(rest.data(), static_cast<std::uint32_t>(rest.size()),
+                                          &light, &size) != base::kOk ||
+                    size == 0 || size > rest.size()) {
+                    ZVReleaseLight(&light);
+                    for (Light_*& made : group) {
+                        ZVReleaseLight(&made);
+                    }
+                    return;
+                }
+                in.Skip(size);
+                group.push_back(light);
+            }
+            out_.lightGroups_.push_back(std::move(group));
+        }
+    }
+
+    void ApplyPendingEntries() {
+        for (ModelEntry& entry : entries_) {
+            if (entry.model == nullptr) {
+                continue;
+            }
+            for (const ModelDataEntry& pending : entry.pending) {
+                if (pending.type == entry_types::kMirrors) {
+                    ApplyMirrors(entry.model, pending.data);
+                } else if (pending.type == entry_types::kBackground && &entry == &entries_[0]) {
+                    TakeBackground(pending.data);
+                } else {
+                    entry.model->RestoreDataEntry({pending.type, pending.data});
+                }
+            }
+            entry.pending.clear();
+        }
+    }
+
+    void TakeBackground(std::span<const std::uint8_t> data) {
+        BackgroundSettings background;
+        if (!out_.background_ && LoadBackgroundBlob(data, background, nullptr)) {
+            out_.background_ = std::move(background);
+        }
+    }
+
+    static void ApplyMirrors(Model_* model, std::span<const std::uint8_t> data) {
+        std::uint32_t parts = 0;
+        ZVGetModelPartCount(model, &parts);
+        for (std::uint32_t p = 0; p < parts && (p + 1) * kMirrorItemSize <= data.size(); ++p) {
+            const std::uint8_t* item = data.data() + p * kMirrorItemSize;
+            std::uint32_t kind = 0;
+            PlaneSettings settings{};
+            std::memcpy(&kind, item, 4);
+            std::memcpy(&settings, item + 4, sizeof settings);
+            ZVSetModelPartMirror(model, p, kind, &settings);
+        }
+    }
+
+    // The materials of set `number` (1-based), made from its blob on first use.
+    const std::vector<Material_*>* MaterialSet(std::uint32_t number) {
+        if (number == 0 || number > materialBlobs_.size()) {
+            return nullptr;
+        }
+        auto& sets = out_.materialSets_;
+        if (sets.size() < materialBlobs_.size()) {
+            sets.resize(materialBlobs_.size());
+            made_.resize(materialBlobs_.size(), false);
+        }
+        if (!made_[number - 1]) {
+            made_[number - 1] = true;
+            const auto& blob = materialBlobs_[number - 1];
+            Material_** materials = nullptr;
+            std::uint32_t count = 0;
+            if (ZVCreateMaterialsFromBlob(blob.data(), static_cast<std::uint32_t>(blob.size()),
+                                          &materials, &count, nullptr) == base::kOk &&
+                materials != nullptr) {
+                sets[number - 1].assign(materials, materials + count);
+                // The set keeps the references; only the array goes back.
+                ZVFreeArray(reinterpret_cast<std::uint8_t**>(&materials));
+            }
+        }
+        return &sets[number - 1];
+    }
+
+    void PlaceObjects() {
+        std::uint32_t size = 1;
+        for (const ModelEntry& entry : entries_) {
+            for (const Placement& placement : entry.placements) {
+                if (placement.objectIndex < kMaxObjectIndex) {
+                    size = std::max(size, placement.objectIndex + 1);
+                }
+            }
+        }
+        auto& objects = out_.objects_;
+        objects.assign(size, nullptr);
+        for (const ModelEntry& entry : entries_) {
+            for (const Placement& placement : entry.placements) {
+                if (entry.model == nullptr || placement.objectIndex >= kMaxObjectIndex) {
+                    continue;
+                }
+                math::Mat4 matrix;
+                std::memcpy(matrix.m, placement.matrix.data(), sizeof matrix.m);
+                Object_* object = nullptr;
+                if (ZVCreateObject(entry.model, &object, &matrix) != base::kOk ||
+                    object == nullptr) {
+                    continue;
+                }
+                if (const auto* materials = MaterialSet(placement.materialSet)) {
+                    for (std::uint32_t i = 0; i < materials->size(); ++i) {
+                        if ((*materials)[i] != nullptr) {
+                            ZVReplaceObjectMaterial(object, i, (*materials)[i]);
+                        }
+                    }
+                }
+                Object_*& slot = objects[placement.objectIndex];
+                ZVReleaseObject(&slot);
+                slot = object;
+            }
+        }
+    }
+
+    void ApplyExtras() {
+        for (const ObjectExtras& group : DecodeObjectExtras(extras_)) {
+            if (group.objectIndex >= out_.objects_.size()) {
+                continue;
+            }
+            Object_* object = out_.objects_[group.objectIndex];
+            if (object == nullptr) {
+                continue;
+            }
+            for (const ObjectExtraItem& item : group.items) {
+                if ((item.flags & kExtraShadow) != 0) {
+                    ZVAddObjectShadow(object, item.partId, item.value, item.values.data(),
+                                      (item.flags & kExtraShadowFlagSet) != 0 ? 1 : 0);
+                }
+                if ((item.flags & kExtraReflection) != 0) {
+                    const math::Plane plane{item.values[0], item.values[1], item.values[2],
+                                            item.values[3]};
+                    ZVAddObjectReflection(object, item.partId, item.value, &plane);
+                }
+            }
+        }
+    }
+
+    LoadedContainer& out_;
+    std::vector<ModelEntry> entries_;
+    std::size_t nextModel_ = 0;
+    std::size_t modelRecords_ = 0;
+    std::vector<std::vector<std::uint8_t>> materialBlobs_;
+    std::vector<bool> made_;
+    std::vector<std::uint8_t> extras_;
+};
+
+LoadedContainer::~LoadedContainer() {
+    Release();
+}
+
+LoadedContainer::LoadedContainer(LoadedContainer&& other) noexcept {
+    *this = std::move(other);
+}
+
+LoadedContainer& LoadedContainer::operator=(LoadedContainer&& other) noexcept {
+    if (this != &other) {
+        Release();
+        header_ = other.header_;
+        objects_ = std::move(other.objects_);
+        models_ = std::move(other.models_);
+        textures_ = std::move(other.textures_);
+        materialSets_ = std::move(other.materialSets_);
+        lightBufferOptions_ = std::move(other.lightBufferOptions_);
+        valueList_ = std::move(other.valueList_);
+        background_ = std::move(other.background_);
+        other.background_.reset();
+        lightGroups_ = std::move(other.lightGroups_);
+        other.lightGroups_.clear();
+        other.objects_.clear();
+        other.models_.clear();
+        other.textures_.clear();
+        other.materialSets_.clear();
+    }
+    return *this;
+}
+
+void LoadedContainer::Release() {
+    for (Object_*& object : objects_) {
+        ZVReleaseObject(&object);
+    }
+    for (Model_*& model : models_) {
+        ZVReleaseModel(&model);
+    }
+    for (auto& set : materialSets_) {
+        for (Material_*& material : set) {
+            ZVReleaseMaterial(&material);
+        }
+    }
+    for (Texture_*& texture : textures_) {
+        ZVReleaseTexture(&texture);
+    }
+    for (auto& group : lightGroups_) {
+        for (Light_*& light : group) {
+            ZVReleaseLight(&light);
+        }
+    }
+    lightGroups_.clear();
+    if (background_) {
+        ReleaseBackgroundTextures(*background_);
+        background_.reset();
+    }
+    objects_.clear();
+    models_.clear();
+    materialSets_.clear();
+    textures_.clear();
+}
+
+Model_* LoadedContainer::Model(std::size_t index) const {
+    return index < models_.size() ? models_[index] : nullptr;
+}
+
+std::string LoadedModelName(const std::string& containerName, std::size_t modelIndex) {
+    return base::Format("*1;%s:%u;", containerName, static_cast<std::uint32_t>(modelIndex));
+}
+
+std::optional<LoadedContainer> LoadContainer(const std::string& name,
+                                             std::span<const std::uint8_t> bytes,
+                                             std::span<const base::Guid> acceptedTypes,
+                                             std::string* error) {
+    auto parsed = ParseContainer(bytes, acceptedTypes);
+    if (!parsed) {
+        if (error != nullptr) {
+            *error = "the file is not an object container of an accepted type";
+        }
+        return std::nullopt;
+    }
+    LoadedContainer loaded;
+    ContainerBuilder builder(loaded);
+    builder.Take(*parsed);
+    builder.Build(name);
+    return loaded;
+}
+
+std::optional<LoadedContainer> LoadContainerFile(const std::string& path,
+                                                 std::span<const base::Guid> acceptedTypes,
+                                                 std::string* error) {
+    auto bytes = base::ReadFileBytes(path);
+    if (!bytes) {
+        if (error != nullptr) {
+            *error = "the file cannot be read";
+        }
+        return std::nullopt;
+    }
+    return LoadContainer(path, *bytes, acceptedTypes, error);
+}
+
+}  // namespace database::p3d

@@ -1,0 +1,504 @@
+#include "database/p3d/object_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "database/p3d/container_writer.h"
+#include "database/p3d/material_sets.h"
+#include "engine/geometry/mirror_planes.h"
+#include "engine/geometry/model.h"
+#include "engine/render/render_api.h"
+#include "engine/zv_api.h"
+#include "platform/base/file.h"
+
+namespace database::p3d {
+
+namespace {
+
+// Progress marks of the stages of a write.
+constexpr float kGatherShare = 0.1f;
+constexpr float kGeometryStart = 0.1f;
+constexpr float kGeometryShare = 0.2f;
+constexpr float kMaterialStart = 0.3f;
+constexpr float kMaterialShare = 0.1f;
+constexpr float kTextureStart = 0.5f;
+constexpr float kTextureShare = 0.5f;
+
+struct GatheredModel {
+    Model_* model = nullptr;  // a reference held by the writer
+    std::vector<Placement> placements;
+};
+
+// Everything one write collects before any block is written.
+class WriteContext {
+  public:
+    WriteContext(const WriteParams& params, const WriteProgress& progress)
+        : params_(params), progress_(progress), sets_(params.textureHiding) {}
+    ~WriteContext() {
+        for (GatheredModel& entry : models_) {
+            ZVReleaseModel(&entry.model);
+        }
+    }
+    WriteContext(const WriteContext&) = delete;
+    WriteContext& operator=(const WriteContext&) = delete;
+
+    bool Report(float value) const { return !progress_ || progress_(value); }
+
+    bool Gather(std::span<Object_* const> objects) {
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i] != nullptr) {
+                GatherObject(objects[i], static_cast<std::uint32_t>(i));
+            }
+            if (!Report(kGatherShare * static_cast<float>(i) /
+                        static_cast<float>(objects.size()))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const std::vector<GatheredModel>& models() const { return models_; }
+    MaterialSets& sets() { return sets_; }
+    const std::vector<ObjectExtras>& extras() const { return extras_; }
+
+  private:
+    void GatherObject(Object_* object, std::uint32_t index) {
+        Model_* model = nullptr;
+        if (ZVGetObjectModel(object, &model) != base::kOk || model == nullptr) {
+            return;
+        }
+        Placement placement;
+        placement.objectIndex = index;
+        math::Mat4 matrix;
+        ZVGetObjectTransform(object, &matrix);
+        std::memcpy(placement.matrix.data(), matrix.m, sizeof matrix.m);
+
+        Material_** materials = nullptr;
+        std::uint32_t count = 0;
+        if (ZVGetObjectMaterials(object, &materials, &count) == base::kOk && materials != nullptr) {
+            placement.materialSet = sets_.Add({materials, count});
+            ZVReleasePartArray(reinterpret_cast<LoadedPart_***>(&materials), count);
+        }
+        GatherExtras(object, model, index);
+
+        auto known = std::find_if(models_.begin(), models_.end(),
+                                  [&](const GatheredModel& m) { return m.model == model; });
+        if (known == models_.end()) {
+            models_.push_back({model, {}});
+            known = models_.end() - 1;
+        } else {
+            ZVReleaseModel(&model);
+        }
+        known->placements.push_back(placement);
+    }
+
+    void GatherExtras(Object_* object, Model_* model, std::uint32_t index) {
+        std::uint8_t hasShadows = 0;
+        std::uint8_t hasReflections = 0;
+        if (ZVHasObjectShadowsOrReflections(object, &hasShadows, &hasReflections) != base::kOk ||
+            (hasShadows == 0 && hasReflections == 0)) {
+            return;
+        }
+        ObjectExtras group;
+        group.objectIndex = index;
+        const auto planeOf = [&](std::uint32_t part, std::uint32_t face) {
+            math::Plane plane;
+            ZVGetModelPartPlane(model, part, face, &plane);
+            return std::array<float, 4>{plane.a, plane.b, plane.c, plane.d};
+        };
+        std::uint32_t count = 0;
+        std::uint32_t* parts = nullptr;
+        std::uint32_t* values = nullptr;
+        std::uint8_t* flags = nullptr;
+        if (ZVGetObjectShadows(object, &count, &parts, &values, &flags) == base::kOk) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint8_t itemFlags = flags != nullptr && flags[i] != 0
+                                                   ? kExtraShadow | kExtraShadowFlagSet
+                                                   : kExtraShadow;
+                group.items.push_back(
+                    {parts[i], values[i], planeOf(parts[i], values[i]), itemFlags});
+            }
+            ZVFreeShadowLists(&parts, &values, &flags);
+        }
+        if (ZVGetObjectReflections(object, &count, &parts, &values) == base::kOk) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                auto same = std::find_if(
+                    group.items.begin(), group.items.end(), [&](const ObjectExtraItem& item) {
+                        return item.partId == parts[i] && item.value == values[i];
+                    });
+                if (same != group.items.end()) {
+                    same->flags |= kExtraReflection;
+                } else {
+                    group.items.push_back(
+                        {parts[i], values[i], planeOf(parts[i], values[i]), kExtraReflection});
+                }
+            }
+            ZVFreeShadowLists(&parts, &values, nullptr);
+        }
+        if (!group.items.empty()) {
+            extras_.push_back(std::move(group));
+        }
+    }
+
+    const WriteParams& params_;
+    const WriteProgress& progress_;
+    MaterialSets sets_;
+    std::vector<GatheredModel> models_;
+    std::vector<ObjectExtras> extras_;
+};
+
+// The mirror settings of every part, when at least one part has any.
+std::optional<std::vector<std::uint8_t>> MirrorEntry(Model_* model) {
+    std::uint32_t parts = 0;
+    ZVGetModelPartCount(model, &parts);
+    base::ByteWriter out;
+    bool any = false;
+    for (std::uint32_t p = 0; p < parts; ++p) {
+        std::uint32_t kind = 0;
+        PlaneSettings settings{};
+        ZVGetModelPartMirror(model, p, &kind, &settings);
+        any = any || kind != 0 || settings.mirror != 0;
+        out.U32(kind);
+        out.Bytes(&settings, sizeof settings);
+    }
+    if (!any) {
+        return std::nullopt;
+    }
+    return out.Take();
+}
+
+// An entry whose check value binds it to this container: the sub-record list up to its zero
+// kind word, the CRC-32 of the time stamp and that list in place of the stored check value,
+// then the rest. Nullopt for data without a complete list.
+std::optional<std::vector<std::uint8_t>> BindEntry(std::span<const std::uint8_t> data,
+                                                   const Header& header) {
+    base::ByteReader in(data);
+    while (true) {
+        const std::uint32_t kind = in.U32();
+        if (!in.ok()) {
+            return std::nullopt;
+        }
+        if (kind == 0) {
+            break;
+        }
+        const std::uint32_t size = in.U32();
+        if (!in.Skip(size)) {
+            return std::nullopt;
+        }
+    }
+    const std::size_t listEnd = in.position();
+    in.U32();
+    if (!in.ok()) {
+        return std::nullopt;
+    }
+    base::ByteWriter checked;
+    checked.U32(header.timeLow);
+    checked.U32(header.timeHigh);
+    checked.Bytes(data.first(listEnd));
+    base::ByteWriter out;
+    out.Bytes(data.first(listEnd));
+    out.U32(Crc32(checked.bytes()));
+    out.Bytes(data.subspan(listEnd + 4));
+    return out.Take();
+}
+
+bool IsLate(std::uint32_t type) {
+    return type == entry_types::kLateFirst || type == entry_types::kLateSecond;
+}
+
+bool NeverCopied(std::uint32_t type) {
+    return type == entry_types::kAnimation || type == entry_types::kSkipped ||
+           type == entry_types::kExtraBlock || type == entry_types::kBoundEntry;
+}
+
+void WriteModelData(base::ByteWriter& block, const std::vector<GatheredModel>& models,
+                    const Header& header, bool latePass, bool withLightGroups) {
+    std::vector<ModelDataEntry> bound;
+    if (!latePass) {
+        for (std::uint32_t m = 0; m < models.size(); ++m) {
+            for (const Model_::DataEntry& entry : models[m].model->dataEntries()) {
+                if (entry.type != entry_types::kBoundEntry) {
+                    continue;
+                }
+                if (auto data = BindEntry(entry.data, header)) {
+                    bound.push_back({entry.type, m, std::move(*data)});
+                }
+            }
+        }
+    }
+    for (std::uint32_t m = 0; m < models.size(); ++m) {
+        base::ByteWriter record;
+        for (const ModelDataEntry& entry : bound) {
+            EncodeModelDataEntry(record, entry);
+        }
+        Model_* model = models[m].model;
+        for (const Model_::DataEntry& entry : model->dataEntries()) {
+            if (NeverCopied(entry.type) || IsLate(entry.type) != latePass ||
+                (withLightGroups && entry.type == entry_types::kLightRecord)) {
+                continue;
+            }
+            EncodeModelDataEntry(record, {entry.type, m, entry.data});
+        }
+        if (!latePass) {
+            if (auto mirrors = MirrorEntry(model)) {
+                EncodeModelDataEntry(record, {entry_types::kMirrors, m, std::move(*mirrors)});
+            }
+        }
+        if (record.size() > 0) {
+            block.U32(static_cast<std::uint32_t>(RecordType::ModelData));
+            block.U32(static_cast<std::uint32_t>(record.size()));
+            block.Bytes(record.bytes());
+        }
+    }
+}
+
+// The background's header and the names of its images, each image entered in the texture
+// list under a name made for this write.
+std::vector<std::uint8_t> BackgroundEntry(const BackgroundSettings& background,
+                                          MaterialSets& sets) {
+    const auto enter = [&](Texture_* texture) {
+        if (texture == nullptr) {
+            return std::string();
+        }
+        std::string name = base::Guid::Create().ToString();
+        sets.AddTexture(texture, name);
+        return name;
+    };
+    const std::string mainName = enter(background.mainTexture);
+    const auto header = WriteBackgroundHeader(background, !mainName.empty());
+    base::ByteWriter out;
+    out.Bytes(header.data(), header.size());
+    if (!mainName.empty()) {
+        out.CString(mainName);
+    }
+    for (Texture_* image : background.images) {
+        out.CString(enter(image));
+    }
+    return out.Take();
+}
+
+}  // namespace
+
+std::uint32_t WriteParams::EffectivePositionBits() const {
+    return (valid & valid_bits::kPositionBits) != 0 ? positionBits : 0;
+}
+std::uint32_t WriteParams::EffectiveBlendWeightBits() const {
+    return (valid & valid_bits::kBlendWeightBits) != 0 ? blendWeightBits : 0;
+}
+std::uint32_t WriteParams::EffectiveTextureBits() const {
+    return (valid & valid_bits::kTextureBits) != 0 ? textureBits : 0;
+}
+float WriteParams::EffectiveCreaseAngle() const {
+    return (valid & valid_bits::kCreaseAngle) != 0 && creaseAngleOn == 1 ? creaseAngle : 0.0f;
+}
+float WriteParams::EffectiveTextureQuality() const {
+    return (valid & valid_bits::kTextureQuality) != 0 ? textureQuality : kDefaultTextureQuality;
+}
+
+WriteParamLimits MakeWriteParamLimits() {
+    WriteParamLimits limits;
+    for (WriteParams* p : {&limits.lowest, &limits.highest}) {
+        const bool low = p == &limits.lowest;
+        p->positionBits = p->blendWeightBits = p->textureBits = low ? 4 : 16;
+        p->textureQuality = low ? 0.0001f : 1.0f;
+    }
+    return limits;
+}
+
+std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> objects,
+                                                      const WriteParams* paramsOrNull,
+                                                      const base::Guid& type,
+                                                      const WriteProgress& progress,
+                                                      std::string* error) {
+    const auto fail = [&](const char* reason) {
+        if (error != nullptr) {
+            *error = reason;
+        }
+        return std::nullopt;
+    };
+    const WriteParams defaults;
+    const WriteParams& params = paramsOrNull != nullptr ? *paramsOrNull : defaults;
+    WriteContext context(params, progress);
+    if (!context.Gather(objects)) {
+        return fail("the write was cancelled");
+    }
+    Header header;
+    const std::uint64_t now = CurrentFileTime();
+    header.timeLow = static_cast<std::uint32_t>(now);
+    header.timeHigh = static_cast<std::uint32_t>(now >> 32);
+    header.type = type;
+    header.container = base::Guid::Create();
+    ContainerWriter writer(header);
+    const auto& models = context.models();
+
+    // Only models whose geometry is written get a number, which their data entries use.
+    std::vector<GatheredModel> written;
+    std::vector<std::vector<std::uint8_t>> geometry;
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        std::uint8_t* block = nullptr;
+        std::uint32_t size = 0;
+        ZVSaveModelGeometry(models[i].model, params.EffectivePositionBits(),
+                            params.EffectiveBlendWeightBits(), params.EffectiveTextureBits(),
+                            params.ignoreUntexturedUvs ? 1 : 0, params.EffectiveCreaseAngle(),
+                            &block, &size);
+        if (block != nullptr && size > 0) {
+            written.push_back(models[i]);
+            geometry.emplace_back(block, block + size);
+        }
+        ZVFreeBlob(&block);
+        if (!context.Report(kGeometryStart + kGeometryShare * static_cast<float>(i) /
+                                                 static_cast<float>(models.size()))) {
+            return fail("the write was cancelled");
+        }
+    }
+
+    const bool withLightGroups =
+        (params.valid & valid_bits::kLightGroups) != 0 && !params.lightGroups.empty();
+    WriteModelData(writer.openBlock(), written, header, false, withLightGroups);
+    if (!writer.CloseBlock()) {
+        return fail("a block could not be compressed");
+    }
+    if ((params.valid & valid_bits::kBackground) != 0 && params.background != nullptr) {
+        base::ByteWriter record;
+        EncodeModelDataEntry(record, {entry_types::kBackground, 0,
+                                      BackgroundEntry(*params.background, context.sets())});
+        writer.AddRecord(RecordType::ModelData, record.bytes());
+        if (!writer.CloseBlock()) {
+            return fail("a block could not be compressed");
+        }
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        base::ByteWriter record;
+        EncodeModel(record, geometry[i], written[i].placements);
+        writer.AddRecord(RecordType::Model, record.bytes());
+    }
+    const bool threshold =
+        (params.valid & valid_bits::kGeometrySizeThreshold) != 0 && !params.favorSmallSize;
+    const bool closed = threshold
+                            ? writer.CloseBlockWithThreshold(params.geometrySizeThreshold / 100 + 1)
+                            : writer.CloseBlock();
+    if (!closed) {
+        return fail("a block could not be compressed");
+    }
+
+    const auto& blobs = context.sets().blobs();
+    for (std::size_t i = 0; i < blobs.size(); ++i) {
+        writer.AddRecord(RecordType::MaterialSet, blobs[i]);
+        if (!context.Report(kMaterialStart + kMaterialShare * static_cast<float>(i) /
+                                                 static_cast<float>(blobs.size()))) {
+            return fail("the write was cancelled");
+        }
+    }
+    if (!writer.CloseBlock()) {
+        return fail("a block could not be compressed");
+    }
+
+    if (!context.extras().empty()) {
+        base::ByteWriter record;
+        for (const ObjectExtras& group : context.extras()) {
+            EncodeObjectExtras(record, group);
+        }
+        writer.AddRecord(RecordType::ObjectExtras, record.bytes());
+        if (!writer.CloseBlock()) {
+            return fail("a block could not be compressed");
+        }
+    }
+    if (withLightGroups) {
+        base::ByteWriter record;
+        record.U32(static_cast<std::uint32_t>(params.lightGroups.size()));
+        for (const auto& group : params.lightGroups) {
+            std::vector<std::vector<std::uint8_t>> blobs;
+            for (Light_* light : group) {
+                std::uint8_t* blob = nullptr;
+                std::uint32_t size = 0;
+                if (ZVSaveLightToBlob(light, &blob, &size) == base::kOk && blob != nullptr) {
+                    blobs.emplace_back(blob, blob + size);
+                }
+                ZVFreeBlob(&blob);
+            }
+            record.U32(static_cast<std::uint32_t>(blobs.size()));
+            for (const auto& blob : blobs) {
+                record.Bytes(blob);
+            }
+        }
+        writer.AddRecord(RecordType::LightGroups, record.bytes());
+        if (!writer.CloseBlock()) {
+            return fail("a block could not be compressed");
+        }
+    }
+    if ((params.valid & valid_bits::kLightBufferOptions) != 0 && params.lightBufferOptions) {
+        base::ByteWriter record;
+        EncodeLightBufferOptions(record, *params.lightBufferOptions);
+        writer.AddRecord(RecordType::LightBufferOptions, record.bytes());
+        if (!writer.CloseBlock()) {
+            return fail("a block could not be compressed");
+        }
+    }
+    if ((params.valid & valid_bits::kValueList) != 0 && !params.valueList.empty()) {
+        base::ByteWriter record;
+        for (std::uint32_t value : params.valueList) {
+            record.U32(value);
+        }
+        writer.AddRecord(RecordType::ValueList, record.bytes());
+        if (!writer.CloseBlock()) {
+            return fail("a block could not be compressed");
+        }
+    }
+
+    TextureWriteOptions textureOptions;
+    textureOptions.quality = params.EffectiveTextureQuality();
+    textureOptions.limits = params.limits;
+    textureOptions.confirmOversize = params.confirmOversize;
+    textureOptions.readSource = params.readTextureSource;
+    const auto& textures = context.sets().textures();
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        const GatheredTexture& texture = textures[i];
+        auto record = TextureRecordFromEngine(texture.texture, texture.storedName,
+                                              texture.itemTableTexture, textureOptions);
+        if (!record) {
+            return fail("a texture was refused by the size check");
+        }
+        writer.AddRecord(RecordType::Texture, *record);
+        if (!context.Report(kTextureStart + kTextureShare * static_cast<float>(i) /
+                                                static_cast<float>(textures.size()))) {
+            return fail("the write was cancelled");
+        }
+    }
+    if (!writer.CloseBlock()) {
+        return fail("a block could not be compressed");
+    }
+
+    WriteModelData(writer.openBlock(), written, header, true, withLightGroups);
+    auto bytes = writer.Finish();
+    if (!bytes) {
+        return fail("a block could not be compressed");
+    }
+    // The write is complete; the last report cannot cancel it any more.
+    (void)context.Report(1.0f);
+    return bytes;
+}
+
+bool WriteObjectsToFile(const std::string& path, std::span<Object_* const> objects,
+                        const WriteParams* params, const base::Guid& type,
+                        const WriteProgress& progress, std::string* error) {
+    if (path.empty() || objects.empty()) {
+        if (error != nullptr) {
+            *error = "no file or no objects to write";
+        }
+        return false;
+    }
+    auto bytes = WriteObjects(objects, params, type, progress, error);
+    if (!bytes) {
+        return false;
+    }
+    if (!base::WriteFileAtomically(path, *bytes)) {
+        if (error != nullptr) {
+            *error = "the file could not be written";
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace database::p3d

@@ -1,0 +1,59 @@
+// The flat API of object containers: reading and replacing their name lists.
+
+#include <cstring>
+
+#include "engine/core/engine_memory.h"
+#include "engine/loaders/object_container.h"
+#include "engine/zv_api.h"
+
+base::HResult ZVGetObjectBlobEmbeddedData(const std::uint8_t* blob, std::uint32_t size,
+                                          std::uint8_t* rawContainer, char** names) {
+    if (blob == nullptr || names == nullptr) {
+        return base::kInvalidArg;
+    }
+    *names = nullptr;
+    if (rawContainer != nullptr) {
+        *rawContainer = 0;
+    }
+    const EmbeddedNameList found = FindEmbeddedNameList({blob, size});
+    if (rawContainer != nullptr) {
+        *rawContainer = found.rawContainer ? 1 : 0;
+    }
+    switch (found.kind) {
+        case EmbeddedNames::kNone:
+            return base::kOk;
+        case EmbeddedNames::kUnknown:
+        case EmbeddedNames::kDamaged:
+            return base::kFail;
+        case EmbeddedNames::kList:
+            break;
+    }
+    // One more NUL, so that a list cut without its final NUL still ends.
+    *names = engine_memory::AllocateArray<char>(found.names.size() + 2);
+    if (*names == nullptr) {
+        return base::kFail;
+    }
+    std::memcpy(*names, found.names.data(), found.names.size());
+    return base::kOk;
+}
+
+base::HResult ZVGetObjectBlobNamedData(const std::uint8_t* blob, std::uint32_t size,
+                                       const char* names, std::uint8_t** out,
+                                       std::uint32_t* outSize) {
+    if (blob == nullptr || names == nullptr || out == nullptr || outSize == nullptr) {
+        return base::kInvalidArg;
+    }
+    *out = nullptr;
+    *outSize = 0;
+    const auto replaced = ReplaceEmbeddedNameList({blob, size}, names);
+    if (!replaced) {
+        return base::kFail;
+    }
+    *out = engine_memory::AllocateArray<std::uint8_t>(replaced->size());
+    if (*out == nullptr) {
+        return base::kFail;
+    }
+    std::memcpy(*out, replaced->data(), replaced->size());
+    *outSize = static_cast<std::uint32_t>(replaced->size());
+    return base::kOk;
+}

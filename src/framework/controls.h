@@ -1,0 +1,287 @@
+#pragma once
+// Controls bound to a variable: stock Qt widgets of a dialog template, taken over by a window
+// object that keeps the variable and answers the value protocol.
+//
+//   "ZFWmUpdateData"  wParam bit 0 set: store the control's value into the variable (validate);
+//                     clear: show the variable. Bit 1 set: silent, no message on a bad value.
+//                     lParam: the expression evaluator (a CABScopeImpl*) or 0. A zero reply
+//                     refuses the value; the variable then keeps its old value.
+//   "ZFWmSaveOrLoad"  wParam 1: write the value text into the std::string lParam points to;
+//                     0: take the value from that text. The text never passes the locale.
+//
+// Numeric edits read expressions ("2*PI", "SQRT(2)/2") through the evaluator; a value outside
+// the range is brought to the nearest bound. Angle edits show degrees and store radians; unit
+// edits show a length in their unit and store it in the base unit. An edit connected to a
+// slider moves it and follows it. Changes are told to the parent: "ZFCheckBoxStatusChanged"
+// (control, state), "ZFRadioStatusChanged" (control, 1), "ZFEditFocusChanged" (control,
+// gained), "ZFComboBoxChanged" (control, 1), "ZFWmUpdateDisplay" (control, 0) for a new colour.
+
+#include <QColor>
+#include <QImage>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/window.h"
+
+class QAbstractSlider;
+
+namespace framework {
+
+class CABScopeImpl;
+
+ui::MessageId UpdateDataMessage();
+ui::MessageId SaveOrLoadMessage();
+ui::MessageId WasSubclassedMessage();
+ui::MessageId UpdateDisplayMessage();
+ui::MessageId CheckBoxStatusChangedMessage();
+ui::MessageId RadioStatusChangedMessage();
+ui::MessageId EditFocusChangedMessage();
+ui::MessageId ComboBoxChangedMessage();
+
+// wParam bits of "ZFWmUpdateData".
+inline constexpr ui::WParam kUpdateStore = 1;
+inline constexpr ui::WParam kUpdateSilent = 2;
+
+class CZFControl : public ui::Window {
+  public:
+    CZFControl();
+
+    // Moves the value between the variable and the widget; false refuses a stored value.
+    virtual bool UpdateData(bool store, bool silent, CABScopeImpl* scope) = 0;
+    virtual std::string ValueText() const = 0;
+    virtual void SetValueText(const std::string& text) = 0;
+    // Called once the widget of the template is taken over.
+    virtual void OnAttached() {}
+
+  protected:
+    // Tells the parent window, posted so that a handler may change the dialog.
+    void NotifyParent(ui::MessageId message, ui::LParam value);
+    // The widget once attached, as the Qt class the control works on.
+    template <typename T>
+    T* As() const {
+        return qobject_cast<T*>(widget());
+    }
+};
+
+class CZFCheckBox : public CZFControl {
+  public:
+    // Inverted: checked while the variable is false.
+    explicit CZFCheckBox(bool& variable, bool inverted = false);
+    bool UpdateData(bool store, bool silent, CABScopeImpl* scope) override;
+    std::string ValueText() const override;
+    void SetValueText(const std::string& text) override;
+    void OnAttached() override;
+
+  private:
+    bool& variable_;
+    bool inverted_;
+};
+
+class CZFRadioBtn : public CZFControl {
+  public:
+    // The button is checked while the variable holds its value.
+    CZFRadioBtn(int& variable, int value);
+    bool UpdateData(bool store, bool silent, CABScopeImpl* scope) override;
+    std::string ValueText() const override;
+    void SetValueText(const std::string& text) override;
+    void OnAttached() override;
+
+  private:
+    int& variable_;
+    int value_;
+};
+
+class CZFStringEdit : public CZFControl {
+  public:
+    // maxLength 0: no limit.
+    CZFStringEdit(std::string& variable, int maxLength = 0);
+    bool UpdateData(bool store, bool silent, CABScopeImpl* scope) override;
+    std::string ValueText() const override;
+    void SetValueText(const std::string& text) override;
+    void OnAttached() override;
+
+  private:
+    std::string& variable_;
+    int maxLength_;
+};
+
+// The numeric edits share one body over a double; the variable's type is the subclass's.
+class CZFNumberEdit : public CZFControl {
+  public:
+    struct Range {
+        std::optional<double> minimum;
+        std::optional<double> maximum;
+    };
+    CZFNumberEdit(Range range, std::uint32_t sliderId, int decimals);
+
+    bool UpdateData(bool store, bool silent, CABScopeImpl* scope) override;
+    std::string ValueText() const override;
+    void SetValueText(const std::string& text) override;
+    // Shows a new value and stores it.
+    void SetValue(double value);
+    // The value the text reads as, brought into the range; nullopt for text that does not read.
+    std::optional<double> Parse(const std::string& text, CABScopeImpl* scope) const;
+    const Range& range() const { return range_; }
+    void OnAttached() override;
+
+  protected:
+    virtual double Get() const = 0;
+    virtual void Set(double value) = 0;
+    // The shown number for a stored value, and back.
+    virtual double ToShown(double stored) const { return stored; }
+    virtual double FromShown(double shown) const { return shown; }
+    // The unit text after the number, if any.
+    virtual std::string Suffix() const { return {}; }
+    std::string Display(double stored) const;
+
+  private:
+    QAbstractSlider* Slider() const;
+    void MoveSlider(double stored);
+    double Clamp(double value) const;
+    Range range_;
+    std::uint32_t sliderId_;
+    int decimals_;
+    bool movingSlider_ = false;
+};
+
+class CZFLongEdit : public CZFNumberEdit {
+  public:
+    explicit CZFLongEdit(std::int32_t& variable, Range range = {}, std::uint32_t sliderId = 0);
+
+  protected:
+    double Get() const override { return variable_; }
+    void Set(double value) override;
+
+  private:
+    std::int32_t& variable_;
+};
+
+class CZFFloatEdit : public CZFNumberEdit {
+  public:
+    CZFFloatEdit(float& variable, int decimals = 3, Range range = {}, std::uint32_t sliderId = 0);
+
+  protected:
+    double Get() const override { return variable_; }
+    void Set(double value) override { variable_ = static_cast<float>(value); }
+
+  private:
+    float& variable_;
+};
+
+class CZFDoubleEdit : public CZFNumberEdit {
+  public:
+    CZFDoubleEdit(double& variable, int decimals = 3, Range range = {}, std::uint32_t sliderId = 0);
+
+  protected:
+    double Get() const override { return variable_; }
+    void Set(double value) override { variable_ = value; }
+
+  private:
+    double& variable_;
+};
+
+// A length kept in the base unit and shown in the unit of the unit table.
+class CZFUFloatEdit : public CZFFloatEdit {
+  public:
+    CZFUFloatEdit(float& variable, std::uint32_t unitId, Range range = {},
+                  std::uint32_t sliderId = 0);
+
+  protected:
+    double ToShown(double stored) const override;
+    double FromShown(double shown) const override;
+    std::string Suffix() const override;
+
+  private:
+    std::uint32_t unitId_;
+};
+
+// An angle kept in radians, shown in degrees; the range is one full turn either way.
+class CZFAngleEdit : public CZFFloatEdit {
+  public:
+    CZFAngleEdit(float& radians, std::uint32_t sliderId = 0);
+
+  protected:
+    double ToShown(double stored) const override;
+    double FromShown(double shown) const override;
+    std::string Suffix() const override { return "\xC2\xB0"; }
+};
+
+// A combo box whose entries carry a number; the variable holds the chosen entry's number
+// (-1 with none chosen).
+class CZFComboBox : public CZFControl {
+  public:
+    explicit CZFComboBox(int& variable);
+    // Entries may be added before the control is attached; they go in then.
+    void AddString(const std::string& text, int data);
+    bool UpdateData(bool store, bool silent, CABScopeImpl* scope) override;
+    std::string ValueText() const override;
+    void SetValueText(const std::string& text) override;
+    void OnAttached() override;
+
+  private:
+    void Fill();
+    int& variable_;
+    std::vector<std::pair<std::string, int>> entries_;
+};
+
+// A push button that shows its colour and opens the colour dialog when clicked.
+class CZFColorPickButton : public CZFControl {
+  public:
+    explicit CZFColorPickButton(std::uint32_t& argb, bool withAlpha = false);
+    bool UpdateData(bool store, bool silent, CABScopeImpl* scope) override;
+    std::string ValueText() const override;
+    void SetValueText(const std::string& text) override;
+    QColor Colour() const { return colour_; }
+    // Takes a colour as the dialog would: shown, stored and told to the parent.
+    void PickColour(QColor colour);
+    void OnAttached() override;
+    // Sends the notice of a picked colour to the window instead of the parent (null: the
+    // parent again); answers the parent.
+    ui::Window* ZFWndSetValueGetParent(ui::Window* notify);
+
+  private:
+    void ShowColour();
+    std::uint32_t& variable_;
+    bool withAlpha_;
+    QColor colour_;
+    ui::WindowRef notify_;
+};
+
+// A button with a picture for each state: normal, hot, pressed, disabled, checked.
+class CZFImageButton : public CZFControl {
+  public:
+    static constexpr int kStateCount = 5;
+    CZFImageButton() = default;
+    // Images by resource id (0: none); the normal picture stands in for missing ones.
+    void LoadImages(const std::uint32_t (&ids)[kStateCount]);
+    bool UpdateData(bool, bool, CABScopeImpl*) override { return true; }
+    std::string ValueText() const override { return {}; }
+    void SetValueText(const std::string&) override {}
+    void OnAttached() override { ShowImages(); }
+
+  private:
+    void ShowImages();
+    QImage images_[kStateCount];
+};
+
+// A label that shows a picture scaled into its rectangle, keeping the proportions.
+class CZFImageViewer : public CZFControl {
+  public:
+    void SetImage(const QImage& image);
+    const QImage& Image() const { return image_; }
+    bool UpdateData(bool, bool, CABScopeImpl*) override { return true; }
+    std::string ValueText() const override { return {}; }
+    void SetValueText(const std::string&) override {}
+    void OnAttached() override { ShowImage(); }
+
+  protected:
+    void OnSize(ui::Size client) override;
+
+  private:
+    void ShowImage();
+    QImage image_;
+};
+
+}  // namespace framework

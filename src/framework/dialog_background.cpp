@@ -1,0 +1,141 @@
+#include "framework/dialog_background.h"
+
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+
+#include "framework/dialog_impl.h"
+#include "platform/ui/resources.h"
+
+namespace framework {
+
+namespace {
+
+QImage LoadImage(std::uint32_t id, std::uint32_t defaultId) {
+    if (id == 0) {
+        return {};
+    }
+    return ui::Resources::Get().Image(id == 1 ? defaultId : id);
+}
+
+// The nearest window above that is a framework dialog; null when there is none.
+CZFDialogImpl* ParentDialog(const CZFDialogImpl& dialog) {
+    for (ui::Window* w = dialog.Parent(); w != nullptr; w = w->Parent()) {
+        if (CZFDialogImpl* d = ZFGetDialogImpl(w)) {
+            return d;
+        }
+    }
+    return nullptr;
+}
+
+QColor WindowColour(const CZFDialogImpl& dialog) {
+    return dialog.widget() != nullptr ? dialog.widget()->palette().color(QPalette::Window)
+                                      : QPalette().color(QPalette::Window);
+}
+
+}  // namespace
+
+ui::MessageId DrawChildBackgroundMessage() {
+    return ui::RegisterMessage("ZF_WM_DRAW_CHILD_BACKGROUND");
+}
+
+void CZFDialogBackground::SetImages(std::uint32_t tileId, std::uint32_t bandId,
+                                    std::uint32_t smallBandId) {
+    SetImages(LoadImage(tileId, kDefaultTileImage), bandId == 1 ? QImage() : LoadImage(bandId, 0),
+              LoadImage(smallBandId, kDefaultSmallBandImage));
+}
+
+void CZFDialogBackground::SetImages(QImage tile, QImage band, QImage smallBand) {
+    tile_ = std::move(tile);
+    band_ = std::move(band);
+    smallBand_ = std::move(smallBand);
+    cache_ = QImage();
+    state_ = State::Unknown;
+}
+
+std::optional<QColor> CZFDialogBackground::UniformColour(const CZFDialogImpl& dialog) {
+    if (state_ == State::Uniform) {
+        return colour_;
+    }
+    if (HasBand()) {
+        state_ = State::Mixed;
+        return std::nullopt;
+    }
+    if (CZFDialogImpl* parent = ParentDialog(dialog)) {
+        return parent->Background().UniformColour(*parent);
+    }
+    // The top framework dialog decides.
+    if (state_ == State::Mixed) {
+        return std::nullopt;
+    }
+    if (tile_.isNull()) {
+        colour_ = WindowColour(dialog);
+        state_ = State::Uniform;
+        return colour_;
+    }
+    const QImage pixels = tile_.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = pixels.pixel(0, 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (row[x] != first) {
+                state_ = State::Mixed;
+                return std::nullopt;
+            }
+        }
+    }
+    colour_ = QColor::fromRgba(first);
+    state_ = State::Uniform;
+    return colour_;
+}
+
+const QImage& CZFDialogBackground::Composed(const CZFDialogImpl& dialog) {
+    const ui::Rect client = dialog.ClientRect();
+    const QSize size(std::max(1, client.Width()), std::max(1, client.Height()));
+    if (!cache_.isNull() && cache_.size() == size) {
+        return cache_;
+    }
+    cache_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&cache_);
+    CZFDialogImpl* parent = ParentDialog(dialog);
+    const bool continuesParent =
+        parent != nullptr && dialog.TemplateId() != 0 && (dialog.Style() & ui::kStyleChild) != 0;
+    if (!continuesParent ||
+        !parent->Background().Draw(*parent, painter,
+                                   parent->ScreenToClient(dialog.ClientToScreen(client)))) {
+        painter.fillRect(cache_.rect(), WindowColour(dialog));
+        if (!tile_.isNull()) {
+            for (int y = 0; y < size.height(); y += tile_.height()) {
+                for (int x = 0; x < size.width(); x += tile_.width()) {
+                    painter.drawImage(x, y, tile_);
+                }
+            }
+        }
+    }
+    if (!band_.isNull()) {
+        for (int y = 0; y < size.height(); y += band_.height()) {
+            painter.drawImage(0, y, band_);
+        }
+    }
+    if (!smallBand_.isNull()) {
+        painter.drawImage(0, 0, smallBand_);
+    }
+    return cache_;
+}
+
+bool CZFDialogBackground::Draw(const CZFDialogImpl& dialog, QPainter& painter,
+                               const ui::Rect& client) {
+    if (noBackground_) {
+        return false;
+    }
+    const QRect target(0, 0, client.Width(), client.Height());
+    if (auto colour = UniformColour(dialog)) {
+        painter.fillRect(target, *colour);
+        return true;
+    }
+    painter.drawImage(target, Composed(dialog),
+                      QRect(client.left, client.top, client.Width(), client.Height()));
+    return true;
+}
+
+}  // namespace framework

@@ -1,0 +1,445 @@
+#include "framework/dialog_impl.h"
+
+#include <QCursor>
+#include <QLayout>
+#include <QPainter>
+#include <QWidget>
+
+#include "framework/app.h"
+#include "framework/expression.h"
+#include "platform/base/format.h"
+#include "platform/ui/frame_window.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/screen.h"
+
+namespace framework {
+
+namespace {
+
+constexpr std::string_view kPositionSection = "dlgPosDflt";
+constexpr std::string_view kPositionX = "dblClkX";
+constexpr std::string_view kPositionY = "dblClkY";
+constexpr ui::LResult kOkToClose = 1;
+constexpr ui::LResult kNotOkToClose = 2;
+
+}  // namespace
+
+ui::MessageId DialogOkToCloseMessage() {
+    return ui::RegisterMessage("ZFWmDlgOkToClose");
+}
+
+ui::MessageId IsDialogImplMessage() {
+    return ui::RegisterMessage("ZF_WM_ISDIALOGIMPL");
+}
+
+CZFDialogImpl* ZFGetDialogImpl(ui::Window* window) {
+    if (window == nullptr || window->Send(IsDialogImplMessage()) == 0) {
+        return nullptr;
+    }
+    return dynamic_cast<CZFDialogImpl*>(window);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placement
+
+CZFDialogBase::CZFDialogBase(std::uint32_t templateId, ui::Window* owner)
+    : ui::Dialog(templateId, owner) {}
+
+bool CZFDialogBase::MoveToPosition(int x, int y, bool clamp) {
+    if (!Exists()) {
+        return false;
+    }
+    if ((Style() & ui::kStyleChild) != 0) {
+        // A child dialog goes where it is told, in its parent's coordinates.
+        MoveTo(Parent() != nullptr ? Parent()->ScreenToClient(ui::Point{x, y}) : ui::Point{x, y});
+        return true;
+    }
+    // Positions of top-level dialogs are those of their outer frame.
+    const QRect frame = widget()->frameGeometry();
+    if (clamp) {
+        const ui::Rect moved{x, y, x + frame.width(), y + frame.height()};
+        const ui::Rect clamped = ui::ClampRectToRect(moved, ui::WorkAreaNearest({x, y}));
+        x = clamped.left;
+        y = clamped.top;
+    }
+    widget()->move(x, y);
+    return true;
+}
+
+void CZFDialogBase::PlaceWindow() {
+    CZFWinAppImpl* app = ZFGetApp();
+    switch (placementMode_) {
+        case kPlaceAsTemplate:
+            return;
+        case kPlaceAtCursor: {
+            const QPoint at = QCursor::pos();
+            MoveToPosition(at.x(), at.y(), true);
+            return;
+        }
+        case kPlaceAtMainWindow:
+            if (app != nullptr && app->MainWindow() != nullptr && app->MainWindow()->Exists()) {
+                const ui::Rect main = app->MainWindow()->WindowRect();
+                MoveToPosition(main.left, main.top, true);
+                return;
+            }
+            break;
+        case kPlaceAtStoredPoint: {
+            const int x =
+                app != nullptr ? app->GetProfileInt(kPositionSection, kPositionX, -1) : -1;
+            const int y =
+                app != nullptr ? app->GetProfileInt(kPositionSection, kPositionY, -1) : -1;
+            if (x >= 0 && y >= 0) {
+                MoveToPosition(x, y, true);
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    CenterWindow(Owner());
+}
+
+void CZFDialogBase::SaveDefaultPosition(int reason) {
+    (void)reason;  // OK and Cancel store alike
+    CZFWinAppImpl* app = ZFGetApp();
+    if (placementMode_ != kPlaceAtStoredPoint || app == nullptr || !Exists()) {
+        return;
+    }
+    const QPoint at = widget()->frameGeometry().topLeft();
+    app->WriteProfileInt(kPositionSection, kPositionX, at.x());
+    app->WriteProfileInt(kPositionSection, kPositionY, at.y());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+CZFDialogImpl::CZFDialogImpl(std::uint32_t templateId, ui::Window* owner,
+                             std::shared_ptr<CABScopeImpl> dataObject, std::uint32_t tileImageId,
+                             std::uint32_t bandImageId, std::uint32_t smallBandImageId)
+    : CZFDialogBase(templateId, owner), dataObject_(std::move(dataObject)) {
+    background_.SetImages(tileImageId, bandImageId, smallBandImageId);
+    OnMessageId(DrawChildBackgroundMessage(), [this](ui::WParam w, ui::LParam l) -> ui::LResult {
+        auto* painter = reinterpret_cast<QPainter*>(w);
+        const auto* screen = reinterpret_cast<const ui::Rect*>(l);
+        if (painter != nullptr && screen != nullptr) {
+            background_.Draw(*this, *painter, ScreenToClient(*screen));
+        }
+        return 1;
+    });
+    if (!dataObject_) {
+        if (CZFWinAppImpl* app = ZFGetApp()) {
+            dataObject_ = app->GetExpressionEvaluator();
+        }
+    }
+    OnMessageId(UpdateDisplayMessage(), [this](ui::WParam w, ui::LParam l) -> ui::LResult {
+        OnUpdateDisplay(w, l);
+        return 0;
+    });
+    OnMessageId(DialogOkToCloseMessage(), [this](ui::WParam, ui::LParam) -> ui::LResult {
+        return ValidateControls() ? kOkToClose : kNotOkToClose;
+    });
+    OnMessageId(IsDialogImplMessage(), [this](ui::WParam, ui::LParam) -> ui::LResult {
+        return reinterpret_cast<ui::LResult>(this);
+    });
+    Commands().On(kIdLoadValues, [this] { LoadControlValues(); });
+    Commands().On(kIdSaveValues, [this] { SaveControlValues(); });
+}
+
+CZFDialogImpl::~CZFDialogImpl() {
+    Destroy();  // the controls let go of their items first
+}
+
+CZFCheckBox* CZFDialogImpl::AddCheckBox(std::uint32_t id, bool& variable, bool inverted) {
+    return AddControl(std::make_unique<CZFCheckBox>(variable, inverted), id);
+}
+
+CZFRadioBtn* CZFDialogImpl::AddRadioButton(std::uint32_t id, int& variable, int value) {
+    return AddControl(std::make_unique<CZFRadioBtn>(variable, value), id);
+}
+
+CZFStringEdit* CZFDialogImpl::AddStringEdit(std::uint32_t id, std::string& variable,
+                                            int maxLength) {
+    return AddControl(std::make_unique<CZFStringEdit>(variable, maxLength), id);
+}
+
+CZFLongEdit* CZFDialogImpl::AddLongEdit(std::uint32_t id, std::int32_t& variable,
+                                        CZFNumberEdit::Range range, std::uint32_t sliderId) {
+    return AddControl(std::make_unique<CZFLongEdit>(variable, range, sliderId), id);
+}
+
+CZFFloatEdit* CZFDialogImpl::AddFloatEdit(std::uint32_t id, float& variable, int decimals,
+                                          CZFNumberEdit::Range range, std::uint32_t sliderId) {
+    return AddControl(std::make_unique<CZFFloatEdit>(variable, decimals, range, sliderId), id);
+}
+
+CZFDoubleEdit* CZFDialogImpl::AddDoubleEdit(std::uint32_t id, double& variable, int decimals,
+                                            CZFNumberEdit::Range range, std::uint32_t sliderId) {
+    return AddControl(std::make_unique<CZFDoubleEdit>(variable, decimals, range, sliderId), id);
+}
+
+CZFUFloatEdit* CZFDialogImpl::AddUnitFloatEdit(std::uint32_t id, float& variable,
+                                               std::uint32_t unitId, CZFNumberEdit::Range range,
+                                               std::uint32_t sliderId) {
+    return AddControl(std::make_unique<CZFUFloatEdit>(variable, unitId, range, sliderId), id);
+}
+
+CZFAngleEdit* CZFDialogImpl::AddAngleEdit(std::uint32_t id, float& radians,
+                                          std::uint32_t sliderId) {
+    return AddControl(std::make_unique<CZFAngleEdit>(radians, sliderId), id);
+}
+
+CZFComboBox* CZFDialogImpl::AddComboBox(std::uint32_t id, int& variable) {
+    return AddControl(std::make_unique<CZFComboBox>(variable), id);
+}
+
+CZFColorPickButton* CZFDialogImpl::AddColorPickButton(std::uint32_t id, std::uint32_t& argb,
+                                                      bool withAlpha) {
+    return AddControl(std::make_unique<CZFColorPickButton>(argb, withAlpha), id);
+}
+
+CZFImageButton* CZFDialogImpl::AddImageButton(
+    std::uint32_t id, const std::uint32_t (&images)[CZFImageButton::kStateCount]) {
+    CZFImageButton* button = AddControl(std::make_unique<CZFImageButton>(), id);
+    button->LoadImages(images);
+    return button;
+}
+
+CZFImageViewer* CZFDialogImpl::AddImageViewer(std::uint32_t id) {
+    return AddControl(std::make_unique<CZFImageViewer>(), id, kNotInProfile);
+}
+
+void CZFDialogImpl::SetInitialControlState(std::uint32_t id, InitialState state) {
+    initialStates_.push_back({id, state});
+}
+
+void CZFDialogImpl::SetUpControls() {
+    if (controlsSetUp_) {
+        return;
+    }
+    CreateControls();
+    for (Registered& r : controls_) {
+        // A control whose item the template lacks stays without a window and is passed over.
+        QWidget* item = ItemWidget(r.id);
+        if (item != nullptr && r.control->Attach(item, r.id)) {
+            r.control->OnAttached();
+            r.control->Send(WasSubclassedMessage());
+        }
+    }
+    for (std::uint32_t id : {kIdLoadValues, kIdSaveValues}) {
+        if (ItemWidget(id) != nullptr) {
+            const std::string text = ui::LoadString(id);
+            SetItemText(id, text.substr(0, text.find('\n')));
+        }
+    }
+    controlsSetUp_ = true;
+}
+
+bool CZFDialogImpl::ExchangeControlData(bool save, bool silent) {
+    if (!Exists()) {
+        return true;
+    }
+    SetUpControls();
+    const ui::WParam flags = (save ? kUpdateStore : 0) | (silent ? kUpdateSilent : 0);
+    bool all = true;
+    for (Registered& r : controls_) {
+        if (!r.control->Exists()) {
+            continue;
+        }
+        const bool accepted = r.control->Send(UpdateDataMessage(), flags,
+                                              reinterpret_cast<ui::LParam>(dataObject_.get())) != 0;
+        all = all && accepted;
+        if (!accepted && save && !silent) {
+            break;
+        }
+    }
+    return all;
+}
+
+bool CZFDialogImpl::ValidateControls() {
+    SetUpControls();
+    for (Registered& r : controls_) {
+        if (r.control->Exists() &&
+            r.control->Send(UpdateDataMessage(), kUpdateStore,
+                            reinterpret_cast<ui::LParam>(dataObject_.get())) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string CZFDialogImpl::GetValuesSection() const {
+    return base::Format("Defaul Dlg Contents %x", TemplateId());
+}
+
+bool CZFDialogImpl::ForEachStoredControl(
+    const std::function<void(CZFWinAppImpl&, const std::string& section, const std::string& key,
+                             CZFControl&)>& visit) {
+    CZFWinAppImpl* app = ZFGetApp();
+    if (app == nullptr) {
+        return false;
+    }
+    SetUpControls();
+    const std::string section = GetValuesSection();
+    for (Registered& r : controls_) {
+        if ((r.flags & kNotInProfile) == 0 && r.control->Exists()) {
+            visit(*app, section, base::Format("CV%x", r.id), *r.control);
+        }
+    }
+    return true;
+}
+
+bool CZFDialogImpl::SaveControlValues() {
+    return ForEachStoredControl([](CZFWinAppImpl& app, const std::string& section,
+                                   const std::string& key, CZFControl& control) {
+        std::string text;
+        control.Send(SaveOrLoadMessage(), 1, reinterpret_cast<ui::LParam>(&text));
+        if (!text.empty()) {  // empty values are not kept
+            app.WriteProfileString(section, key, text);
+        }
+    });
+}
+
+bool CZFDialogImpl::LoadControlValues() {
+    const bool done = ForEachStoredControl([](CZFWinAppImpl& app, const std::string& section,
+                                              const std::string& key, CZFControl& control) {
+        std::string text = app.GetProfileString(section, key);
+        if (!text.empty()) {
+            control.Send(SaveOrLoadMessage(), 0, reinterpret_cast<ui::LParam>(&text));
+        }
+    });
+    if (done) {
+        OnUpdateDisplay(0, 0);
+    }
+    return done;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Initialisation and closing
+
+ui::Rect CZFDialogImpl::ChildrenBounds() const {
+    ui::Rect bounds;
+    for (QWidget* child : widget()->findChildren<QWidget*>()) {
+        if (child->property("id").isValid()) {
+            const QPoint at = child->mapTo(widget(), QPoint(0, 0));
+            bounds = bounds.Union(
+                ui::Rect::FromSize({at.x(), at.y()}, {child->width(), child->height()}));
+        }
+    }
+    return bounds;
+}
+
+void CZFDialogImpl::ApplyInitialStates() {
+    const ui::Rect before = ChildrenBounds();
+    bool deleted = false;
+    for (const InitialRecord& record : initialStates_) {
+        QWidget* item = ItemWidget(record.id);
+        if (item == nullptr) {
+            continue;
+        }
+        if (item->hasFocus()) {
+            item->nextInFocusChain()->setFocus();
+        }
+        switch (record.state) {
+            case kDisable:
+                item->setEnabled(false);
+                break;
+            case kHide:
+                item->hide();
+                break;
+            case kDelete:
+                item->hide();
+                item->setProperty("id", QVariant());
+                item->deleteLater();
+                deleted = true;
+                break;
+        }
+    }
+    if (!deleted) {
+        return;
+    }
+    if (widget()->layout() != nullptr) {
+        // A laid-out dialog closes the gap itself; it only has to shrink to its new hint.
+        widget()->layout()->activate();
+        Resize({ClientRect().Width(), widget()->sizeHint().height()});
+        return;
+    }
+    const ui::Rect after = ChildrenBounds();
+    const int dl = after.left - before.left;
+    const int dt = after.top - before.top;
+    const int dr = after.right - before.right;
+    const int db = after.bottom - before.bottom;
+    ui::Size size = ClientRect().GetSize();
+    size.width -= std::max(0, dl) - std::min(0, dr);
+    size.height -= std::max(0, dt) - std::min(0, db);
+    if (dl > 0 || dt > 0) {
+        for (QWidget* child : widget()->findChildren<QWidget*>()) {
+            if (child->property("id").isValid()) {
+                child->move(child->pos() - QPoint(std::max(0, dl), std::max(0, dt)));
+            }
+        }
+    }
+    // The minimum a deleted layout left behind would keep the old size.
+    widget()->setMinimumSize(0, 0);
+    Resize(size);
+}
+
+void CZFDialogImpl::FitToContents() {
+    const ui::Rect bounds = ChildrenBounds();
+    const QPoint shift(bounds.left - fitMargin_, bounds.top - fitMargin_);
+    if (!shift.isNull()) {
+        for (QWidget* child : widget()->findChildren<QWidget*>()) {
+            if (child->property("id").isValid()) {
+                child->move(child->pos() - shift);
+            }
+        }
+    }
+    widget()->setMinimumSize(0, 0);
+    Resize({bounds.Width() + 2 * fitMargin_, bounds.Height() + 2 * fitMargin_});
+}
+
+bool CZFDialogImpl::OnInitDialog() {
+    if (!initialStates_.empty()) {
+        ApplyInitialStates();
+    }
+    if (fitToContents_) {
+        FitToContents();
+    }
+    UpdateData(false);
+    return true;
+}
+
+void CZFDialogImpl::OnOK() {
+    if (VetoCloseButton(ui::kIdOk, ItemWidget(ui::kIdOk) != nullptr ? this : nullptr)) {
+        return;
+    }
+    if (!UpdateData(true)) {
+        return;  // the refusing control told the user
+    }
+    SaveDefaultPosition(ui::kIdOk);
+    EndDialog(ui::kIdOk);
+}
+
+void CZFDialogImpl::OnPaint(QPainter& painter, const ui::Rect& dirty) {
+    if (!dirty.IsEmpty()) {
+        background_.Draw(*this, painter, ClientRect());
+    }
+}
+
+void CZFDialogImpl::OnSize(ui::Size client) {
+    if (client != paintedSize_) {
+        paintedSize_ = client;
+        background_.DropCache();
+    }
+}
+
+void CZFDialogImpl::OnCancel() {
+    if (VetoCloseButton(ui::kIdCancel, ItemWidget(ui::kIdCancel) != nullptr ? this : nullptr)) {
+        return;
+    }
+    SaveDefaultPosition(ui::kIdCancel);
+    EndDialog(ui::kIdCancel);
+}
+
+}  // namespace framework

@@ -1,0 +1,181 @@
+#pragma once
+// The base of the framework's dialogs.
+//
+// CZFDialogBase places a dialog when it appears (the placement modes below). CZFDialogImpl
+// keeps the dialog's bound controls: the dialog registers them (in its constructor or in
+// CreateControls) under the ids of its template's items; they take over those items the first
+// time data is exchanged, in registration order, which is the order of every exchange,
+// validation and profile save. Items that the template lacks are skipped.
+//
+// OK closes only when the dialog has an OK item and every control accepts its value (the
+// first refusal stops, and that control tells the user); Cancel only when there is a Cancel
+// item. Control values can be kept in the profile, section "Defaul Dlg Contents %x" (the
+// template id in lower-case hex; the spelling is the one stored files have), keys "CV%x".
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/controls.h"
+#include "framework/dialog_background.h"
+#include "platform/ui/dialog.h"
+
+namespace framework {
+
+class CABScopeImpl;
+class CZFWinAppImpl;
+
+class CZFDialogBase : public ui::Dialog {
+  public:
+    enum PlacementMode : std::int32_t {
+        kPlaceAuto = 0,           // centred over the owner
+        kPlaceCentred = 1,        // always centred
+        kPlaceAsTemplate = 2,     // where the template puts it
+        kPlaceAtCursor = 3,       // top-left corner at the mouse pointer
+        kPlaceAtMainWindow = 4,   // top-left corner at the main window's
+        kPlaceAtStoredPoint = 5,  // where the last dialog of this mode was closed
+    };
+
+    explicit CZFDialogBase(std::uint32_t templateId, ui::Window* owner = nullptr);
+
+    void SetPlacementMode(std::int32_t mode) { placementMode_ = mode; }
+    std::int32_t PlacementMode() const { return placementMode_; }
+    // Moves the top-left corner to the global point; a top-level dialog stays inside the work
+    // area of the monitor nearest to it.
+    bool MoveToPosition(int x, int y, bool clamp);
+    // Remembers the position for kPlaceAtStoredPoint ("dlgPosDflt": "dblClkX", "dblClkY").
+    void SaveDefaultPosition(int reason);
+
+  protected:
+    void PlaceWindow() override;
+
+  private:
+    std::int32_t placementMode_ = kPlaceAuto;
+};
+
+class CZFDialogImpl : public CZFDialogBase {
+  public:
+    enum InitialState : std::uint32_t { kDisable = 0, kHide = 1, kDelete = 2 };
+    // Flag of a registered control: its value is not kept in the profile.
+    static constexpr std::uint32_t kNotInProfile = 1;
+    // Buttons that load and save the control values of the profile.
+    static constexpr std::uint32_t kIdLoadValues = 2126;
+    static constexpr std::uint32_t kIdSaveValues = 2127;
+
+    // The evaluator of numeric edits: the given one, else the application's. Image ids of
+    // the background: 0 none, 1 the default tile (or small band) image.
+    CZFDialogImpl(std::uint32_t templateId, ui::Window* owner = nullptr,
+                  std::shared_ptr<CABScopeImpl> dataObject = nullptr, std::uint32_t tileImageId = 0,
+                  std::uint32_t bandImageId = 0, std::uint32_t smallBandImageId = 0);
+    ~CZFDialogImpl() override;
+
+    // --- Registering controls; the dialog owns them.
+    template <typename Control>
+    Control* AddControl(std::unique_ptr<Control> control, std::uint32_t id,
+                        std::uint32_t flags = 0) {
+        Control* raw = control.get();
+        controls_.push_back({std::move(control), id, flags});
+        return raw;
+    }
+    CZFCheckBox* AddCheckBox(std::uint32_t id, bool& variable, bool inverted = false);
+    CZFRadioBtn* AddRadioButton(std::uint32_t id, int& variable, int value);
+    CZFStringEdit* AddStringEdit(std::uint32_t id, std::string& variable, int maxLength = 0);
+    CZFLongEdit* AddLongEdit(std::uint32_t id, std::int32_t& variable,
+                             CZFNumberEdit::Range range = {}, std::uint32_t sliderId = 0);
+    CZFFloatEdit* AddFloatEdit(std::uint32_t id, float& variable, int decimals = 3,
+                               CZFNumberEdit::Range range = {}, std::uint32_t sliderId = 0);
+    CZFDoubleEdit* AddDoubleEdit(std::uint32_t id, double& variable, int decimals = 3,
+                                 CZFNumberEdit::Range range = {}, std::uint32_t sliderId = 0);
+    CZFUFloatEdit* AddUnitFloatEdit(std::uint32_t id, float& variable, std::uint32_t unitId,
+                                    CZFNumberEdit::Range range = {}, std::uint32_t sliderId = 0);
+    CZFAngleEdit* AddAngleEdit(std::uint32_t id, float& radians, std::uint32_t sliderId = 0);
+    CZFComboBox* AddComboBox(std::uint32_t id, int& variable);
+    CZFColorPickButton* AddColorPickButton(std::uint32_t id, std::uint32_t& argb,
+                                           bool withAlpha = false);
+    CZFImageButton* AddImageButton(std::uint32_t id,
+                                   const std::uint32_t (&images)[CZFImageButton::kStateCount]);
+    CZFImageViewer* AddImageViewer(std::uint32_t id);
+
+    // --- What OnInitDialog does to template items. Deleted items leave no gap: the dialog
+    // shrinks by the room they took at its left, top, right or bottom.
+    void SetInitialControlState(std::uint32_t id, InitialState state);
+    void DisableControlOnInit(std::uint32_t id) { SetInitialControlState(id, kDisable); }
+    void HideControlOnInit(std::uint32_t id) { SetInitialControlState(id, kHide); }
+    void DeleteControlOnInit(std::uint32_t id) { SetInitialControlState(id, kDelete); }
+    // Shrinks the dialog round its items, with the margin, when it initialises.
+    void SetFitToContents(bool on, int margin = 11) {
+        fitToContents_ = on;
+        fitMargin_ = margin;
+    }
+
+    // --- Data exchange, in registration order. Storing loudly stops at the first refusal;
+    // loading and storing silently reach every control. Answers whether all accepted.
+    virtual bool ExchangeControlData(bool save, bool silent);
+    // The exchange an OK button makes (loud) or initialisation makes (load).
+    bool UpdateData(bool save) { return ExchangeControlData(save, false); }
+    virtual bool ValidateControls();
+    virtual bool SaveControlValues();
+    virtual bool LoadControlValues();
+    virtual std::string GetValuesSection() const;
+    std::shared_ptr<CABScopeImpl> GetUpdatedDataObject() const { return dataObject_; }
+    bool ControlsSetUp() const { return controlsSetUp_; }
+    // The dialog's background; children ask for the part under them.
+    CZFDialogBackground& Background() const { return background_; }
+
+    // Whether a close button stops the dialog from closing: without its item it does.
+    virtual bool VetoCloseButton(std::uint32_t buttonId, ui::Window* button) {
+        (void)buttonId;
+        return button == nullptr;
+    }
+    // A control told the dialog that its display changed.
+    virtual void OnUpdateDisplay(ui::WParam sender, ui::LParam value) {
+        (void)sender;
+        (void)value;
+    }
+
+  protected:
+    // Registers the dialog's controls; called once, before they take over their items.
+    virtual void CreateControls() {}
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnPaint(QPainter& painter, const ui::Rect& dirty) override;
+    void OnSize(ui::Size client) override;
+
+  private:
+    struct Registered {
+        std::unique_ptr<CZFControl> control;
+        std::uint32_t id;
+        std::uint32_t flags;
+    };
+    struct InitialRecord {
+        std::uint32_t id;
+        InitialState state;
+    };
+    void SetUpControls();
+    // Every registered control whose value the profile keeps, with its section and key.
+    bool ForEachStoredControl(
+        const std::function<void(CZFWinAppImpl&, const std::string& section, const std::string& key,
+                                 CZFControl&)>& visit);
+    void ApplyInitialStates();
+    void FitToContents();
+    ui::Rect ChildrenBounds() const;
+
+    std::vector<InitialRecord> initialStates_;
+    std::vector<Registered> controls_;
+    std::shared_ptr<CABScopeImpl> dataObject_;
+    bool controlsSetUp_ = false;
+    bool fitToContents_ = false;
+    int fitMargin_ = 11;
+    mutable CZFDialogBackground background_;
+    ui::Size paintedSize_{};
+};
+
+ui::MessageId DialogOkToCloseMessage();
+ui::MessageId IsDialogImplMessage();
+// The framework dialog of a window; null for any other window.
+CZFDialogImpl* ZFGetDialogImpl(ui::Window* window);
+
+}  // namespace framework

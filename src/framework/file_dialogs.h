@@ -1,0 +1,76 @@
+#pragma once
+// File prompts of the framework: the plain one, and one for images and textures that shows a
+// preview of the file under the cursor with its size in pixels. Filters are written
+// "Name|*.a;*.b|...||" and ignore case. Tests answer them through ui::SetFileDialogScript.
+
+#include <QImage>
+#include <QPointer>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class QFileDialog;
+class QLabel;
+
+namespace ui {
+class Window;
+}
+
+namespace framework {
+
+class CZFFileDialog {
+  public:
+    CZFFileDialog(bool open, std::string defaultExtension, std::filesystem::path fileName,
+                  std::string filter, ui::Window* parent = nullptr);
+    virtual ~CZFFileDialog();
+
+    void SetTitle(std::string title) { title_ = std::move(title); }
+    // kIdOk with a chosen path, kIdCancel without one.
+    int DoModal();
+    const std::filesystem::path& GetPathName() const { return path_; }
+
+  protected:
+    // A side panel the prompt shows next to its file list; null for none.
+    virtual QWidget* CreatePreview() { return nullptr; }
+    virtual void OnCurrentFile(const std::filesystem::path& file) { (void)file; }
+
+  private:
+    bool open_;
+    std::string defaultExtension_;
+    std::filesystem::path initial_;
+    std::string filter_;
+    std::string title_;
+    ui::Window* parent_;
+    std::filesystem::path path_;
+};
+
+// The prompt for images and textures: a preview beside the list.
+class CZFImageFileDialog : public CZFFileDialog {
+  public:
+    using CZFFileDialog::CZFFileDialog;
+    // Shows the file in the preview, as the prompt does when the cursor moves to it.
+    void Preview(const std::filesystem::path& file);
+    // What the preview shows: the picture (null when the file is no image) and its caption.
+    const QImage& PreviewImage() const { return image_; }
+    std::string PreviewCaption() const;
+    QWidget* PreviewWidget() const { return panel_.data(); }
+
+  protected:
+    QWidget* CreatePreview() override;
+    void OnCurrentFile(const std::filesystem::path& file) override { Preview(file); }
+
+  private:
+    QPointer<QWidget> panel_;
+    QPointer<QLabel> picture_;
+    QPointer<QLabel> caption_;
+    QImage image_;
+};
+
+// The texture prompt is the image prompt; the name says what the caller picks.
+using CZFTextureFileDialog = CZFImageFileDialog;
+
+// A folder, or nullopt when the user cancelled.
+std::optional<std::filesystem::path> BrowseForFolder(ui::Window* owner, const std::string& title,
+                                                     const std::filesystem::path& start = {});
+
+}  // namespace framework

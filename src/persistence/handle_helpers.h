@@ -1,0 +1,47 @@
+#pragma once
+// Conveniences over the engine handle wrappers: loading models into wrappers, objects made
+// from model files, cloning an object in place, grouping equal materials and taking the raw
+// handles of a list of wrappers. Each answers the engine's result, and kFail for a missing
+// argument.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine_client/handles.h"
+
+namespace zoruvis {
+
+base::HResult LoadModel(zvhModelWrapper& out, const char* path);
+base::HResult LoadModel(zvhModelWrapper& out, const char* path, std::uint8_t useCache,
+                        std::uint8_t allow3ds);
+base::HResult LoadModel(zvhModelWrapper& out, const char* path, std::uint8_t useCache,
+                        std::uint8_t allow3ds, std::uint8_t modelFlags);
+
+base::HResult CreateObjectFromFile(const char* path, const math::Mat4* placement,
+                                   zvhObjectWrapper& out);
+// Loads the model, smooths it by `angle` when asked, and places an object of it.
+base::HResult CreateSmoothedObjectFromFile(const char* path, std::uint8_t useCache,
+                                           std::uint8_t allow3ds, std::uint8_t modelFlags,
+                                           bool smooth, float angle, const math::Mat4* placement,
+                                           zvhObjectWrapper& out);
+// Replaces the held object by a clone with the same placement.
+base::HResult ReplaceObjectByClone(zvhObjectWrapper& object);
+
+// The same engine material; with `deep`, also two materials of equal descriptions.
+bool MaterialsEqual(bool deep, const zvhMaterialWrapper& a, const zvhMaterialWrapper& b);
+// Hands the first material of every group of equal materials to `visitor`, in order.
+void GroupEqualMaterials(const std::vector<zvhMaterialWrapper>& materials, bool deep,
+                         const std::function<void(const zvhMaterialWrapper&)>& visitor);
+
+template <typename Wrapper>
+auto GetHandleArray(const std::vector<Wrapper>& wrappers) {
+    std::vector<decltype(wrappers.front().Get())> handles;
+    handles.reserve(wrappers.size());
+    for (const Wrapper& wrapper : wrappers) {
+        handles.push_back(wrapper.Get());
+    }
+    return handles;
+}
+
+}  // namespace zoruvis

@@ -1,0 +1,317 @@
+// The program as a new user meets it, in a real X window with real mouse and keys: it opens the
+// sample scene fitted and lit, orbits on a drag, zooms on the wheel, uses no processor time
+// while idle, saves an object container on Ctrl+S, quits with 0 on Ctrl+Q, and the container
+// shows the same picture after the source files are gone. Ctrl+O opens a file from the prompt.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const QString kProgram = ZR_PROGRAM;
+const QString kSamples = QString(ZR_SOURCE_DIR) + "/samples";
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "zenor-window-tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+void Wait(int ms) {
+    QThread::msleep(ms);
+}
+
+// Runs a tool to its end and answers its output; empty when it failed.
+QString RunTool(const QString& program, const QStringList& args, int timeoutMs = 20000) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool Xdotool(const QStringList& steps) {
+    QProcess xdotool;
+    xdotool.start("xdotool", steps);
+    return xdotool.waitForFinished(20000) && xdotool.exitCode() == 0;
+}
+
+// The first window whose title holds the text; empty when none shows within the time.
+QString FindWindow(const QString& title, int timeoutMs = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const QString ids = RunTool("xdotool", {"search", "--onlyvisible", "--name", title}, 5000);
+        if (!ids.isEmpty()) {
+            return ids.split('\n').last();
+        }
+        Wait(200);
+    }
+    return {};
+}
+
+QImage Shot(const QString& window, const QString& file) {
+    RunTool("import", {"-window", window, file});
+    return QImage(file);
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Geometry WindowGeometry(const QString& window) {
+    Geometry g;
+    const QString text = RunTool("xdotool", {"getwindowgeometry", "--shell", window});
+    for (const QString& line : text.split('\n')) {
+        const auto kv = line.split('=');
+        if (kv.size() != 2) {
+            continue;
+        }
+        const int v = kv[1].toInt();
+        if (kv[0] == "X") {
+            g.x = v;
+        } else if (kv[0] == "Y") {
+            g.y = v;
+        } else if (kv[0] == "WIDTH") {
+            g.width = v;
+        } else if (kv[0] == "HEIGHT") {
+            g.height = v;
+        }
+    }
+    return g;
+}
+
+// The scene's pixels in the middle of the window: everything that differs from the colour of
+// the corner a little inside the view (the background there).
+struct SceneStats {
+    int covered = 0;
+    QRect box;
+    int colours = 0;
+};
+
+SceneStats Measure(const QImage& shot) {
+    SceneStats stats;
+    // The view fills the frame below its menu bar; the sample is looked at from above, so the
+    // upper left of the picture is background.
+    const QRect area(shot.width() / 8, shot.height() / 6, shot.width() * 3 / 4,
+                     shot.height() * 2 / 3);
+    const QRgb background = shot.pixel(area.left() + 4, area.top() + 4);
+    std::set<QRgb> colours;
+    for (int y = area.top(); y < area.bottom(); ++y) {
+        for (int x = area.left(); x < area.right(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (p != background) {
+                ++stats.covered;
+                stats.box |= QRect(x, y, 1, 1);
+                colours.insert(p);
+            }
+        }
+    }
+    stats.colours = static_cast<int>(colours.size());
+    return stats;
+}
+
+// The share of pixels that differ between two pictures of the same size.
+double Difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) {
+        return 1.0;
+    }
+    qint64 differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                    std::abs(qBlue(p) - qBlue(q)) >
+                24) {
+                ++differ;
+            }
+        }
+    }
+    return static_cast<double>(differ) / (a.width() * a.height());
+}
+
+// Processor ticks the process has used so far.
+long CpuTicks(qint64 pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i) {
+        fields >> skip;
+    }
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+class ProgramWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        App();
+        ASSERT_TRUE(home_.isValid());
+        for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+            ASSERT_TRUE(QFile::copy(kSamples + "/" + name, Path(name)));
+        }
+    }
+    void TearDown() override {
+        if (program_.state() != QProcess::NotRunning) {
+            program_.kill();
+            program_.waitForFinished(5000);
+        }
+    }
+
+    QString Path(const QString& name) const { return home_.path() + "/" + name; }
+
+    void Start(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The user's files go to a folder of the test's own.
+        env.insert("XDG_CONFIG_HOME", Path("config"));
+        env.insert("XDG_DATA_HOME", Path("data"));
+        env.insert("XDG_CACHE_HOME", Path("cache"));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        program_.setProcessEnvironment(env);
+        program_.setProcessChannelMode(QProcess::ForwardedChannels);
+        program_.start(kProgram, args);
+        ASSERT_TRUE(program_.waitForStarted(10000));
+    }
+
+    // Focuses the window and sends the keys.
+    void Keys(const QString& window, const QString& keys) {
+        Xdotool({"windowfocus", "--sync", window});
+        Xdotool({"key", "--clearmodifiers", keys});
+    }
+
+    // Types a path into the file prompt that has the focus and confirms it.
+    void AnswerFilePrompt(const QString& title, const QString& path) {
+        const QString prompt = FindWindow(title);
+        ASSERT_FALSE(prompt.isEmpty()) << "no prompt " << title.toStdString();
+        Xdotool({"windowfocus", "--sync", prompt});
+        Wait(300);
+        Xdotool({"key", "ctrl+a"});
+        Xdotool({"type", "--delay", "20", path});
+        Xdotool({"key", "Return"});
+    }
+
+    int QuitWithCtrlQ(const QString& window) {
+        Keys(window, "ctrl+q");
+        // Closing offers to save the scene; the answer is No.
+        Wait(1000);
+        const QString all =
+            RunTool("xdotool", {"search", "--onlyvisible", "--name", "Zenor Renderer"});
+        for (const QString& id : all.split('\n')) {
+            if (!id.isEmpty() && id != window) {
+                Xdotool({"windowfocus", "--sync", id});
+                Xdotool({"key", "alt+n"});
+            }
+        }
+        if (!program_.waitForFinished(15000)) {
+            return -1;
+        }
+        return program_.exitStatus() == QProcess::NormalExit ? program_.exitCode() : -1;
+    }
+
+    QTemporaryDir home_;
+    QProcess program_;
+};
+
+TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
+    Start({Path("courtyard.3ds")});
+    const QString window = FindWindow("courtyard.3ds");
+    ASSERT_FALSE(window.isEmpty()) << "the title names the file";
+    Wait(1500);
+    const QImage first = Shot(window, Path("first.png"));
+    ASSERT_FALSE(first.isNull());
+    // Fitted: the scene fills much of the view. Lit faces differ in shade, and anti-aliased
+    // edges add the shades between them and the background: far more than the few flat
+    // colours of an unlit, aliased picture.
+    const SceneStats fitted = Measure(first);
+    EXPECT_GT(fitted.box.width(), first.width() / 3);
+    EXPECT_GT(fitted.box.height(), first.height() / 4);
+    EXPECT_GT(fitted.colours, 16);
+
+    // An idle window draws nothing and uses (almost) no processor time.
+    const long before = CpuTicks(program_.processId());
+    Wait(1500);
+    const long after = CpuTicks(program_.processId());
+    EXPECT_LE(after - before, 3) << "ticks used while idle";
+
+    // Dragging orbits.
+    const Geometry g = WindowGeometry(window);
+    const int cx = g.x + g.width / 2;
+    const int cy = g.y + g.height / 2;
+    QStringList drag{"mousemove", QString::number(cx), QString::number(cy), "mousedown", "1"};
+    for (int i = 1; i <= 10; ++i) {
+        drag << "mousemove" << QString::number(cx + i * 15) << QString::number(cy) << "sleep"
+             << "0.03";
+    }
+    drag << "mouseup"
+         << "1";
+    ASSERT_TRUE(Xdotool(drag));
+    Wait(800);
+    const QImage orbited = Shot(window, Path("orbited.png"));
+    EXPECT_GT(Difference(first, orbited), 0.05) << "the drag turned the scene";
+
+    // The wheel zooms: turning it towards the screen brings the scene closer.
+    ASSERT_TRUE(Xdotool({"mousemove", QString::number(cx), QString::number(cy), "click", "--repeat",
+                         "4", "--delay", "80", "4"}));
+    Wait(800);
+    const QImage zoomed = Shot(window, Path("zoomed.png"));
+    EXPECT_GT(Difference(orbited, zoomed), 0.05) << "the wheel zoomed";
+    EXPECT_GE(Measure(zoomed).covered, Measure(orbited).covered);
+
+    // Ctrl+S asks for a name (the model file is never written over) and writes a container.
+    Keys(window, "ctrl+s");
+    AnswerFilePrompt("Save As", Path("courtyard.e3d"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(Path("courtyard.e3d")) && clock.elapsed() < 15000) {
+        Wait(200);
+    }
+    EXPECT_TRUE(QFile::exists(Path("courtyard.e3d")));
+    EXPECT_EQ(QuitWithCtrlQ(FindWindow("Zenor Renderer")), 0);
+
+    // The container alone shows the same picture as the source did.
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+        QFile::remove(Path(name));
+    }
+    Start({Path("courtyard.e3d")});
+    const QString reopened = FindWindow("courtyard.e3d");
+    ASSERT_FALSE(reopened.isEmpty());
+    Wait(1500);
+    const QImage again = Shot(reopened, Path("again.png"));
+    EXPECT_LT(Difference(first, again), 0.02) << "the container looks like its source";
+    EXPECT_EQ(QuitWithCtrlQ(reopened), 0);
+}
+
+TEST_F(ProgramWindow, StartsEmptyAndOpensWithCtrlO) {
+    Start({});
+    const QString window = FindWindow("Zenor Renderer");
+    ASSERT_FALSE(window.isEmpty()) << "the main window shows";
+    Wait(500);
+    Keys(window, "ctrl+o");
+    AnswerFilePrompt("Open", Path("courtyard.3ds"));
+    EXPECT_FALSE(FindWindow("courtyard.3ds").isEmpty()) << "the title names the opened file";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The click tools on the sample scene in a real player control: a click on the floor makes it
+// a mirror and a shadow plane, a click on the block copies its material and a click on the
+// pyramid paints it there. Each change shows in the drawn picture.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <filesystem>
+
+#include "converter/document/object_set.h"
+#include "converter/player/player_control.h"
+#include "converter/tools/click_tools.h"
+#include "engine/core/engine_root.h"
+#include "engine/zv_api.h"
+
+namespace converter {
+namespace {
+
+const std::filesystem::path kSample =
+    std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "converter-tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+double Difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) {
+        return 1.0;
+    }
+    qint64 differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return static_cast<double>(differ) / (a.width() * a.height());
+}
+
+class ClickTools : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        App();
+        ASSERT_EQ(ZVStart(nullptr), base::kOk);
+        std::string error;
+        ASSERT_TRUE(LoadObjectFile(kSample, objects, &error)) << error;
+        ASSERT_TRUE(player.Create(nullptr, {0, 0, kWidth, kHeight}, 0, ui::kStyleVisible));
+        ASSERT_EQ(player.AttachEngine(CurrentRoot()), base::kOk);
+        player.SetObjects(objects.Handles());
+        player.FitToScene();
+    }
+    void TearDown() override {
+        player.Destroy();
+        player.AttachEngine(nullptr);
+        objects.Clear();
+        EXPECT_EQ(ZVStop(), base::kOk);
+    }
+
+    // The part under a point, with its material's reference dropped again.
+    PickRecord PickAt(ui::Point point) {
+        PickRecord pick = player.Pick(point);
+        Material_* material = pick.material;
+        ZVReleaseMaterial(&material);
+        return pick;
+    }
+    QImage Picture() { return player.RenderToImage({kWidth, kHeight}); }
+
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+    CLoadedObjectSet objects;
+    CPlayerControl player;
+};
+
+TEST_F(ClickTools, FloorBecomesAMirrorAndAShadowPlane) {
+    // The floor lies right of the block in the fitted view.
+    const ui::Point floorPoint{kWidth * 5 / 8, kHeight * 9 / 16};
+    const PickRecord floor = PickAt(floorPoint);
+    ASSERT_TRUE(floor.valid);
+    const QImage plain = Picture();
+
+    CToolAddReflection mirror(&player, &objects, 0.4f);
+    EXPECT_TRUE(mirror.Execute(floorPoint, floor));
+    std::uint32_t count = 0;
+    std::uint32_t* parts = nullptr;
+    std::uint32_t* values = nullptr;
+    ASSERT_EQ(ZVGetObjectReflections(objects.At(0), &count, &parts, &values), base::kOk);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(parts[0], floor.part);
+    ZVFreeShadowLists(&parts, &values, nullptr);
+    const QImage mirrored = Picture();
+
+    CToolAddShadow shadow(&player, &objects, nullptr);
+    EXPECT_TRUE(shadow.Execute(floorPoint, floor));
+    std::uint8_t* flags = nullptr;
+    ASSERT_EQ(ZVGetObjectShadows(objects.At(0), &count, &parts, &values, &flags), base::kOk);
+    EXPECT_EQ(count, 1u);
+    ZVFreeShadowLists(&parts, &values, &flags);
+    player.SetShadows(true, true);
+    const QImage shadowed = Picture();
+    shadowed.save((std::filesystem::temp_directory_path() / "zenor_shadow.png").string().c_str());
+    EXPECT_GT(Difference(mirrored, shadowed), 0.01) << "the block casts a shadow";
+
+    // A click beside the scene changes nothing.
+    EXPECT_FALSE(mirror.Execute({2, 2}, PickAt({2, 2})));
+}
+
+TEST_F(ClickTools, CopiedMaterialIsPaintedOnEveryClickedPart) {
+    const ui::Point blockPoint{kWidth * 7 / 16, kHeight * 3 / 8};
+    const ui::Point pyramidPoint{kWidth * 9 / 16, kHeight * 5 / 16};
+    const PickRecord block = PickAt(blockPoint);
+    const PickRecord pyramid = PickAt(pyramidPoint);
+    ASSERT_TRUE(block.valid && pyramid.valid);
+    ASSERT_NE(block.part, pyramid.part);
+    const QImage before = Picture();
+
+    CToolMaterialFromElement copy(&player);
+    EXPECT_EQ(copy.GetCommandId(), 3500u) << "the painting tool follows";
+    EXPECT_TRUE(copy.Execute(blockPoint, block));
+    EXPECT_TRUE(IsMaterialOnClipboard());
+
+    CToolMaterialToElement paint(&player, nullptr, nullptr);
+    EXPECT_TRUE(paint.KeepsViewState());
+    EXPECT_TRUE(paint.OnClick(pyramidPoint, pyramid));
+    Material_* blockMaterial = nullptr;
+    Material_* pyramidMaterial = nullptr;
+    ASSERT_EQ(ZVGetObjectPartMaterial(objects.At(0), block.part, &blockMaterial, nullptr),
+              base::kOk);
+    ASSERT_EQ(ZVGetObjectPartMaterial(objects.At(0), pyramid.part, &pyramidMaterial, nullptr),
+              base::kOk);
+    std::uint8_t same = 0;
+    ASSERT_EQ(ZVCompareMaterials(blockMaterial, pyramidMaterial, &same), base::kOk);
+    EXPECT_NE(same, 0) << "the pyramid wears the block's material";
+    ZVReleaseMaterial(&blockMaterial);
+    ZVReleaseMaterial(&pyramidMaterial);
+    EXPECT_GT(Difference(before, Picture()), 0.002) << "the red pyramid changed colour";
+}
+
+}  // namespace
+}  // namespace converter

@@ -1,0 +1,181 @@
+// The document's side of a scene: opening the sample and damaged files, and what the click
+// tools change on the objects.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QImage>
+#include <QRect>
+#include <set>
+
+#include "converter/document/container_export.h"
+#include "converter/document/object_set.h"
+#include "converter/player/player_control.h"
+#include "engine/core/engine_root.h"
+#include "engine/zv_api.h"
+
+namespace converter {
+namespace {
+
+const std::filesystem::path kSamples = std::filesystem::path(ZR_SOURCE_DIR) / "samples";
+
+class SceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(ZVStart(nullptr), base::kOk); }
+    void TearDown() override { EXPECT_EQ(ZVStop(), base::kOk); }
+};
+
+TEST_F(SceneTest, SampleOpensWithItsTextures) {
+    CLoadedObjectSet set;
+    std::string error;
+    ASSERT_TRUE(LoadObjectFile(kSamples / "courtyard.3ds", set, &error)) << error;
+    ASSERT_EQ(set.size(), 1u);
+    Model_* model = nullptr;
+    ASSERT_EQ(ZVGetObjectModel(set.At(0), &model), base::kOk);
+    std::uint32_t parts = 0;
+    ZVGetModelPartCount(model, &parts);
+    EXPECT_EQ(parts, 3u) << "floor, block and pyramid";
+    int textured = 0;
+    for (std::uint32_t p = 0; p < parts; ++p) {
+        Material_* material = nullptr;
+        ASSERT_EQ(ZVGetObjectPartMaterial(set.At(0), p, &material, nullptr), base::kOk);
+        Texture_* texture = nullptr;
+        if (ZVGetMaterialTexture(material, 0, &texture) == base::kOk && texture != nullptr) {
+            ++textured;
+            ZVReleaseTexture(&texture);
+        }
+        ZVReleaseMaterial(&material);
+    }
+    EXPECT_EQ(textured, 2) << "the floor's tiles and the block's bricks";
+    ZVReleaseModel(&model);
+}
+
+TEST_F(SceneTest, MissingAndDamagedFilesAreNamed) {
+    const auto damaged = std::filesystem::temp_directory_path() / "zenor_damaged.3ds";
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out << "MM\x20\0\0\0garbage that is no chunk file";
+    }
+    for (const auto& path : {kSamples / "missing.3ds", damaged}) {
+        CLoadedObjectSet set;
+        std::string error;
+        EXPECT_FALSE(LoadObjectFile(path, set, &error));
+        EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+        EXPECT_TRUE(set.empty());
+    }
+    std::filesystem::remove(damaged);
+}
+
+}  // namespace
+}  // namespace converter
+
+namespace converter {
+namespace {
+
+TEST_F(SceneTest, PlayerDrawsTheSampleFittedAndLit) {
+    CLoadedObjectSet set;
+    std::string error;
+    ASSERT_TRUE(LoadObjectFile(kSamples / "courtyard.3ds", set, &error)) << error;
+    CPlayerControl player;
+    ASSERT_EQ(player.AttachEngine(CurrentRoot()), base::kOk);
+    player.SetObjects(set.Handles());
+    const QImage picture = player.RenderToImage({320, 240});
+    ASSERT_FALSE(picture.isNull());
+    picture.save((std::filesystem::temp_directory_path() / "zenor_sample.png").string().c_str());
+    // Fitted: the scene spans most of the picture. Lit: its faces show several shades.
+    const QRgb background = picture.pixel(0, 0);
+    std::set<QRgb> colours;
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != background) {
+                colours.insert(picture.pixel(x, y));
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    EXPECT_GT(box.width(), picture.width() / 2);
+    EXPECT_GT(box.height(), picture.height() / 3);
+    EXPECT_GE(colours.size(), 3u);
+}
+
+}  // namespace
+}  // namespace converter
+
+namespace converter {
+namespace {
+
+class Containers : public SceneTest {
+  protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        // Tests run side by side: each has a folder of its own.
+        folder = std::filesystem::temp_directory_path() /
+                 ("zenor_containers_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "sub");
+        for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+            std::filesystem::copy_file(kSamples / name, folder / name);
+            std::filesystem::copy_file(kSamples / name, folder / "sub" / name);
+        }
+        std::ofstream(folder / "broken.3ds", std::ios::binary) << "MM\x08\0\0\0not a scene";
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        SceneTest::TearDown();
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(Containers, ConvertedObjectReopensWithoutItsSources) {
+    std::vector<std::string> failures;
+    const auto target = folder / "out.e3d";
+    ASSERT_TRUE(ConvertSingleObject(folder / "courtyard.3ds", target, failures, nullptr));
+    EXPECT_TRUE(failures.empty());
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+        std::filesystem::remove(folder / name);
+    }
+    CLoadedObjectSet set;
+    std::string error;
+    ASSERT_TRUE(ReadObjectContainer(target, set, &error)) << error;
+    ASSERT_EQ(set.size(), 1u);
+    Model_* model = nullptr;
+    ASSERT_EQ(ZVGetObjectModel(set.At(0), &model), base::kOk);
+    std::uint32_t parts = 0;
+    ZVGetModelPartCount(model, &parts);
+    EXPECT_EQ(parts, 3u);
+    ZVReleaseModel(&model);
+
+    // A container is never its own target, and a damaged one is refused with its name.
+    EXPECT_FALSE(ConvertSingleObject(target, target, failures, nullptr));
+    std::ofstream(folder / "damaged.e3d", std::ios::binary) << "P3D damaged";
+    CLoadedObjectSet none;
+    EXPECT_FALSE(ReadObjectContainer(folder / "damaged.e3d", none, &error));
+    EXPECT_NE(error.find("damaged.e3d"), std::string::npos) << error;
+}
+
+TEST_F(Containers, FolderConversionNamesTheDamagedFileAndConvertsTheRest) {
+    std::vector<std::string> failures;
+    DirectoryFlags flags;
+    ASSERT_TRUE(ConvertDirectory(folder, folder, flags, failures, nullptr));
+    EXPECT_TRUE(std::filesystem::exists(folder / "courtyard.e3d"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "sub" / "courtyard.e3d"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "broken.e3d"));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("broken.3ds"), std::string::npos) << failures[0];
+
+    // Without recursion and overwriting, only the top folder is looked at and nothing written
+    // exists is touched.
+    const auto written = std::filesystem::last_write_time(folder / "courtyard.e3d");
+    failures.clear();
+    flags.recurseSubdirectories = false;
+    EXPECT_FALSE(ConvertDirectory(folder, folder, flags, failures, nullptr));
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "courtyard.e3d"), written);
+    EXPECT_EQ(failures.size(), 1u) << "only the broken file again";
+}
+
+}  // namespace
+}  // namespace converter

@@ -1,0 +1,69 @@
+// The side panel of the main frame: two stacked windows at most, below an optional top window,
+// or one full dialog that hides them.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "converter/application/side_panel.h"
+#include "platform/ui/frame_window.h"
+
+namespace converter {
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "converter-tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+std::unique_ptr<ui::Window> Child(ui::Window& parent, int height = 40) {
+    auto window = std::make_unique<ui::Window>();
+    window->Create(&parent, {0, 0, 50, height});
+    return window;
+}
+
+TEST(SidePanel, StacksTwoWindowsBelowTheTopAndGivesWayToAFullDialog) {
+    App();
+    ui::FrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 800, 600}, "frame", nullptr, 0));
+    CNoContainer panel;
+    ASSERT_TRUE(
+        panel.CreateBar(frame, ui::kStyleChild | ui::kStyleVisible, ui::kBarAlignRight, 2090));
+    panel.Resize({284, 400});
+
+    auto first = Child(frame);
+    ui::Window* firstRaw = first.get();
+    ASSERT_TRUE(panel.AddBandAtFront(1, std::move(first)));
+    EXPECT_EQ(firstRaw->Parent(), &panel);
+    EXPECT_EQ(firstRaw->RectInParent().Height(), 400) << "alone, it fills the panel";
+
+    auto top = Child(panel, 100);
+    panel.SetTopWindow(top.get());
+    auto second = Child(frame);
+    ui::Window* secondRaw = second.get();
+    ASSERT_TRUE(panel.AddBandAtFront(2, std::move(second)));
+    EXPECT_EQ(firstRaw->RectInParent().top, 100);
+    EXPECT_EQ(firstRaw->RectInParent().Height(), 150);
+    EXPECT_EQ(secondRaw->RectInParent().top, 250);
+
+    auto third = Child(frame);
+    EXPECT_FALSE(panel.AddBandAtFront(3, std::move(third)));
+    ASSERT_NE(third, nullptr) << "a refused window stays with its caller";
+    EXPECT_EQ(third->Parent(), &frame);
+
+    panel.SetFullDialog(Child(frame, 30));
+    EXPECT_FALSE(firstRaw->widget()->isVisibleTo(panel.widget()));
+    EXPECT_EQ(panel.FullDialog()->RectInParent().Height(), panel.ClientRect().Height());
+    panel.SetFullDialog(nullptr);
+    EXPECT_TRUE(firstRaw->widget()->isVisibleTo(panel.widget()));
+    EXPECT_TRUE(secondRaw->widget()->isVisibleTo(panel.widget()));
+    panel.SetTopWindow(nullptr);
+    panel.Destroy();
+    frame.Destroy();
+}
+
+}  // namespace
+}  // namespace converter

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <cmath>
+#include <numbers>
+
+#include "framework/dialog_impl.h"
+#include "framework/progress_dialog.h"
+#include "framework/test_app.h"
+#include "platform/ui/message_box.h"
+
+namespace framework {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPack = std::string(ZR_SOURCE_DIR) + "/tests/framework/data/pack";
+
+enum : std::uint32_t {
+    kValuesTemplate = 0x3E8,
+    kColumnsTemplate = 1002,
+    kWidth = 1001,
+    kHeight,
+    kDepth,
+    kShadows,
+    kDraft,
+    kFine,
+    kMaterial,
+    kAngle,
+    kAngleSlider,
+    kColour,
+    kDistance,
+    kMissing = 1099,
+};
+
+class ValuesDialog : public CZFDialogImpl {
+  public:
+    ValuesDialog() : CZFDialogImpl(kValuesTemplate) {
+        AddFloatEdit(kWidth, width, 2, {0.0, 100.0});
+        AddFloatEdit(kHeight, height, 2, {0.0, 100.0});
+        AddFloatEdit(kDepth, depth, 2);
+        AddCheckBox(kShadows, shadows);
+        AddRadioButton(kDraft, quality, 0);
+        AddRadioButton(kFine, quality, 1);
+        CZFComboBox* combo = AddComboBox(kMaterial, material);
+        combo->AddString("Wood", 7);
+        combo->AddString("Stone", 29);
+        AddAngleEdit(kAngle, angle, kAngleSlider);
+        colourButton = AddColorPickButton(kColour, colour);
+        AddLongEdit(kDistance, distance, {}, 0);
+        // The template has no such item: the control is passed over.
+        AddLongEdit(kMissing, missing);
+    }
+    float width = 2, height = 3, depth = 4;
+    bool shadows = true;
+    int quality = 1;
+    int material = 29;
+    float angle = static_cast<float>(std::numbers::pi / 2);
+    std::uint32_t colour = 0xFF336699;
+    std::int32_t distance = 12;
+    std::int32_t missing = 5;
+    int displayUpdates = 0;
+    CZFColorPickButton* colourButton = nullptr;
+
+    void OnUpdateDisplay(ui::WParam, ui::LParam) override { ++displayUpdates; }
+};
+
+class DialogFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::testing::App();
+        ASSERT_TRUE(ui::Resources::Get().AddPack(kPack));
+        ui::SetMessageBoxScript([this](const ui::MessageBoxRequest& request) {
+            messages_.push_back(request.text);
+            return ui::kIdOk;
+        });
+    }
+    void TearDown() override {
+        ui::SetMessageBoxScript({});
+        ui::Resources::Get().RemovePack(kPack);
+    }
+    QLineEdit* Edit(ui::Dialog& d, std::uint32_t id) {
+        return qobject_cast<QLineEdit*>(d.ItemWidget(id));
+    }
+
+    testing_support::TempFolder temp_;
+    testing::TestApp app_{temp_.path()};
+    std::vector<std::string> messages_;
+};
+
+TEST_F(DialogFixture, ControlsShowTheirVariables) {
+    ValuesDialog dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    EXPECT_EQ(Edit(dialog, kWidth)->text(), "2");
+    EXPECT_EQ(Edit(dialog, kDepth)->text(), "4");
+    EXPECT_EQ(Edit(dialog, kAngle)->text(), "90\xC2\xB0");
+    EXPECT_EQ(Edit(dialog, kDistance)->text(), "12");
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(dialog.ItemWidget(kShadows))->isChecked());
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(dialog.ItemWidget(kFine))->isChecked());
+    auto* combo = qobject_cast<QComboBox*>(dialog.ItemWidget(kMaterial));
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), "Stone");
+    // 90 degrees of the full turn either way sits at 5/8 of the slider.
+    EXPECT_EQ(qobject_cast<QSlider*>(dialog.ItemWidget(kAngleSlider))->value(), 625);
+    EXPECT_TRUE(dialog.ControlsSetUp());
+    EXPECT_EQ(ZFGetDialogImpl(&dialog), &dialog);
+    EXPECT_EQ(ZFGetDialogImpl(nullptr), nullptr);
+
+    // The look: every control inside the dialog and none over another.
+    dialog.widget()->adjustSize();
+    std::vector<QRect> rects;
+    for (std::uint32_t id : dialog.ItemIds()) {
+        QWidget* item = dialog.ItemWidget(id);
+        const QRect r(item->mapTo(dialog.widget(), QPoint(0, 0)), item->size());
+        EXPECT_TRUE(dialog.widget()->rect().contains(r)) << id;
+        EXPECT_GE(r.height(), item->minimumSizeHint().height()) << id;
+        for (const QRect& other : rects) {
+            EXPECT_FALSE(r.intersects(other)) << id;
+        }
+        rects.push_back(r);
+    }
+}
+
+TEST_F(DialogFixture, ALoudSaveStopsAtTheFirstRefusalAndASilentOneGoesOn) {
+    ValuesDialog dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    Edit(dialog, kWidth)->setText("2*PI");
+    Edit(dialog, kHeight)->setText("tall");
+    Edit(dialog, kDepth)->setText("7.5");
+    EXPECT_FALSE(dialog.ExchangeControlData(true, false));
+    EXPECT_NEAR(dialog.width, 2 * std::numbers::pi, 1e-5);  // an expression is a number
+    EXPECT_EQ(dialog.height, 3.0f);                         // refused: kept
+    EXPECT_EQ(dialog.depth, 4.0f);                          // not reached
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("2*PI"), std::string::npos);  // the message says what to type
+    EXPECT_FALSE(dialog.ExchangeControlData(true, true));
+    EXPECT_EQ(messages_.size(), 1u);  // silent
+    EXPECT_EQ(dialog.depth, 7.5f);    // reached
+    // OK does not close while a control refuses.
+    dialog.Send(ui::kCommandMessage, ui::kIdOk);
+    EXPECT_EQ(dialog.Result(), 0);
+    Edit(dialog, kHeight)->setText("150");  // beyond the range: brought to its end
+    dialog.Send(ui::kCommandMessage, ui::kIdOk);
+    EXPECT_EQ(dialog.Result(), ui::kIdOk);
+    EXPECT_EQ(dialog.height, 100.0f);
+}
+
+TEST_F(DialogFixture, ControlsTakeWhatTheUserChose) {
+    ValuesDialog dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    qobject_cast<QAbstractButton*>(dialog.ItemWidget(kShadows))->setChecked(false);
+    qobject_cast<QRadioButton*>(dialog.ItemWidget(kDraft))->setChecked(true);
+    qobject_cast<QComboBox*>(dialog.ItemWidget(kMaterial))->setCurrentIndex(0);
+    Edit(dialog, kAngle)->setText("45");
+    Edit(dialog, kDistance)->setText("7/2");
+    ASSERT_TRUE(dialog.UpdateData(true));
+    EXPECT_FALSE(dialog.shadows);
+    EXPECT_EQ(dialog.quality, 0);
+    EXPECT_EQ(dialog.material, 7);
+    EXPECT_NEAR(dialog.angle, std::numbers::pi / 4, 1e-6);  // stored in radians
+    EXPECT_EQ(dialog.distance, 4);                          // rounded
+    // The slider moves the angle.
+    qobject_cast<QSlider*>(dialog.ItemWidget(kAngleSlider))->setValue(1000);
+    EXPECT_NEAR(dialog.angle, 2 * std::numbers::pi, 1e-6);
+    EXPECT_EQ(Edit(dialog, kAngle)->text(), "360\xC2\xB0");
+}
+
+TEST_F(DialogFixture, APickedColourTellsTheParentOrTheChosenWindow) {
+    ValuesDialog dialog;
+    ValuesDialog other;
+    ASSERT_TRUE(dialog.CreateModeless());
+    ASSERT_TRUE(other.CreateModeless());
+    dialog.colourButton->PickColour(QColor(1, 2, 3));
+    EXPECT_EQ(dialog.colour, 0xFF010203u);
+    EXPECT_EQ(dialog.displayUpdates, 1);
+    EXPECT_EQ(dialog.colourButton->ZFWndSetValueGetParent(&other), &dialog);
+    dialog.colourButton->PickColour(QColor(4, 5, 6));
+    EXPECT_EQ(other.displayUpdates, 1);
+    EXPECT_EQ(dialog.displayUpdates, 1);
+    dialog.colourButton->ZFWndSetValueGetParent(nullptr);
+    dialog.colourButton->PickColour(QColor(7, 8, 9));
+    EXPECT_EQ(dialog.displayUpdates, 2);
+}
+
+TEST_F(DialogFixture, ValuesAreKeptInTheDialogsProfileSection) {
+    ValuesDialog dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    EXPECT_EQ(dialog.GetValuesSection(), "Defaul Dlg Contents 3e8");
+    Edit(dialog, kDepth)->setText("");
+    dialog.Send(ui::kCommandMessage, CZFDialogImpl::kIdSaveValues);
+    const base::Profile& profile = app_.Profile();
+    EXPECT_EQ(profile.GetString("Defaul Dlg Contents 3e8", "CV3e9"), "2");
+    EXPECT_EQ(profile.GetString("Defaul Dlg Contents 3e8", "CV3ef"), "29");
+    EXPECT_EQ(profile.GetString("Defaul Dlg Contents 3e8", "CV3ec"), "1");
+    EXPECT_EQ(profile.GetString("Defaul Dlg Contents 3e8", "CV3f2"), "4281558681");
+    EXPECT_FALSE(profile.GetString("Defaul Dlg Contents 3e8", "CV3ed"));  // radio not chosen
+
+    ValuesDialog other;
+    other.width = 50;
+    other.material = 7;
+    ASSERT_TRUE(other.CreateModeless());
+    other.Send(ui::kCommandMessage, CZFDialogImpl::kIdLoadValues);
+    EXPECT_EQ(other.width, 2.0f);
+    EXPECT_EQ(other.material, 29);
+    EXPECT_EQ(Edit(other, kWidth)->text(), "2");
+    EXPECT_EQ(other.displayUpdates, 1);
+    // The load and save buttons are captioned from their strings.
+    EXPECT_EQ(qobject_cast<QPushButton*>(other.ItemWidget(CZFDialogImpl::kIdSaveValues))->text(),
+              "Save");
+}
+
+class ColumnsDialog : public CZFDialogImpl {
+  public:
+    ColumnsDialog() : CZFDialogImpl(kColumnsTemplate) { AddStringEdit(2002, right); }
+    std::string right = "kept";
+
+  protected:
+    bool PlacesControlsItself() const override { return true; }
+};
+
+TEST_F(DialogFixture, DeletedControlsLeaveNoGapAndCloseButtonsMustExist) {
+    ColumnsDialog whole;
+    ASSERT_TRUE(whole.CreateModeless());
+    const int fullWidth = whole.ClientRect().Width();
+    const QPoint leftAt = whole.ItemWidget(2001)->pos();
+
+    ColumnsDialog dialog;
+    dialog.DeleteControlOnInit(2001);
+    ASSERT_TRUE(dialog.CreateModeless());
+    const int shift = whole.ItemWidget(2002)->pos().x() - leftAt.x();
+    EXPECT_GT(shift, 0);
+    EXPECT_EQ(dialog.ClientRect().Width(), fullWidth - shift);
+    EXPECT_EQ(dialog.ItemWidget(2002)->pos(), leftAt);
+    EXPECT_EQ(Edit(dialog, 2002)->text(), "kept");
+
+    // Neither Enter nor Escape closes a dialog without OK and Cancel.
+    dialog.Send(ui::kCommandMessage, ui::kIdOk);
+    dialog.Send(ui::kCommandMessage, ui::kIdCancel);
+    EXPECT_EQ(dialog.Result(), 0);
+    EXPECT_TRUE(dialog.IsVisible());
+}
+
+TEST_F(DialogFixture, StoredPlacementsAreSharedAndKeptOnScreen) {
+    ValuesDialog first;
+    first.SetPlacementMode(CZFDialogBase::kPlaceAtStoredPoint);
+    ASSERT_TRUE(first.CreateModeless());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(first.widget()->frameGeometry().center().x() - screen.center().x()),
+              4);  // centred
+    first.MoveToPosition(120, 80, false);
+    first.Send(ui::kCommandMessage, ui::kIdCancel);
+    EXPECT_EQ(app_.GetProfileInt("dlgPosDflt", "dblClkX", -1), 120);
+    EXPECT_EQ(app_.GetProfileInt("dlgPosDflt", "dblClkY", -1), 80);
+
+    ValuesDialog second;
+    second.SetPlacementMode(CZFDialogBase::kPlaceAtStoredPoint);
+    ASSERT_TRUE(second.CreateModeless());
+    EXPECT_EQ(second.widget()->frameGeometry().topLeft(), QPoint(120, 80));
+
+    app_.WriteProfileInt("dlgPosDflt", "dblClkX", 100000);
+    ValuesDialog far;
+    far.SetPlacementMode(CZFDialogBase::kPlaceAtStoredPoint);
+    ASSERT_TRUE(far.CreateModeless());
+    // Back on the screen, but for the frame the window system adds once it shows.
+    EXPECT_NEAR(far.widget()->frameGeometry().right(), screen.right(), 8);
+}
+
+TEST_F(DialogFixture, ProgressRunsUntilCancelled) {
+    CZFProgressDialog progress;
+    EXPECT_EQ(CZFProgressDialog::Current(), nullptr);
+    ASSERT_TRUE(progress.Start(nullptr, 0, 0, true));
+    EXPECT_FALSE(progress.IsVisible());
+    EXPECT_TRUE(progress.SetProgress(0.0f));
+    EXPECT_FALSE(progress.IsVisible());  // nothing done yet
+    CZFProgressDialog::Callback callback = progress.GetProgressCallback();
+    EXPECT_EQ(callback(0.5f), 1);
+    EXPECT_TRUE(progress.IsVisible());
+    EXPECT_EQ(progress.Position(), 500);
+    progress.SetScale(0.5f, 0.5f);
+    EXPECT_TRUE(progress.SetProgress(0.5f));
+    EXPECT_EQ(progress.Position(), 750);
+
+    // Cancel only marks the dialog; every later step answers false and still moves the bar.
+    qobject_cast<QPushButton*>(progress.ItemWidget(ui::kIdCancel))->click();
+    EXPECT_TRUE(progress.IsVisible());
+    EXPECT_FALSE(progress.SetProgress(1.0f));
+    EXPECT_EQ(progress.Position(), 1000);
+    EXPECT_EQ(callback(1.0f), 0);
+    progress.Finish();
+    EXPECT_FALSE(progress.Exists());
+    EXPECT_EQ(CZFProgressDialog::Current(), nullptr);
+    EXPECT_EQ(callback(0.5f), 0);
+}
+
+}  // namespace
+}  // namespace framework

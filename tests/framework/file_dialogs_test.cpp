@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "framework/file_dialogs.h"
+#include "framework/test_app.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
+
+namespace framework {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileDialogs, ThePromptAnswersThePathOrCancel) {
+    ui::testing::App();
+    std::vector<ui::FileDialogRequest> asked;
+    std::optional<fs::path> answer = fs::path("/data/wood.png");
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    CZFTextureFileDialog dialog(true, "png", "wood.png", "Images|*.png;*.jpg||");
+    dialog.SetTitle("Texture");
+    EXPECT_EQ(dialog.DoModal(), ui::kIdOk);
+    EXPECT_EQ(dialog.GetPathName(), "/data/wood.png");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].open);
+    EXPECT_EQ(asked[0].title, "Texture");
+    EXPECT_EQ(asked[0].filter, "Images|*.png;*.jpg||");
+    answer.reset();
+    CZFFileDialog plain(false, "e3d", {}, "Objects|*.e3d||");
+    EXPECT_EQ(plain.DoModal(), ui::kIdCancel);
+    EXPECT_TRUE(plain.GetPathName().empty());
+    EXPECT_FALSE(asked[1].open);
+
+    answer = fs::path("/data");
+    EXPECT_EQ(BrowseForFolder(nullptr, "Folder"), fs::path("/data"));
+    ui::SetFileDialogScript({});
+}
+
+TEST(FileDialogs, ThePreviewShowsTheImageUnderTheCursor) {
+    ui::testing::App();
+    testing_support::TempFolder temp;
+    QImage wide(320, 80, QImage::Format_RGB32);
+    wide.fill(QColor(200, 40, 40));
+    const fs::path file = temp.path() / "wide.png";
+    ASSERT_TRUE(wide.save(QString::fromStdString(file.string())));
+    const fs::path notImage = temp.path() / "notes.png";
+    std::FILE* f = std::fopen(notImage.c_str(), "w");
+    std::fputs("not a picture", f);
+    std::fclose(f);
+
+    CZFImageFileDialog dialog(true, "png", {}, "Images|*.png||");
+    dialog.Preview(file);
+    EXPECT_EQ(dialog.PreviewImage().size(), QSize(320, 80));
+    EXPECT_EQ(dialog.PreviewCaption(), "320 x 80");
+    auto* picture = dialog.PreviewWidget()->findChild<QLabel*>();
+    ASSERT_NE(picture, nullptr);
+    // Scaled into the panel with its proportions kept.
+    EXPECT_EQ(picture->pixmap().width(), picture->width());
+    EXPECT_EQ(picture->pixmap().height(), picture->width() / 4);
+    dialog.Preview(notImage);
+    EXPECT_TRUE(dialog.PreviewImage().isNull());
+    EXPECT_EQ(dialog.PreviewCaption(), "");
+    delete dialog.PreviewWidget();
+}
+
+}  // namespace
+}  // namespace framework
