@@ -415,10 +415,15 @@ TEST_F(FrameRenderer, LevelsOfDetailAndAlternativesReplaceTheModelForTheDraw) {
     Model_* model = red.object->model();
     // The quad covers a bit more than half the picture's height (its sphere about 45 pixels):
     // a level for sizes below 30 is not taken, one for sizes below 1000 is.
-    model->AddDetailLevel(green.object->model(), 30.0f);
+    // The model holds one reference of each model linked to it.
+    const auto link = [](std::vector<Model_::LinkedModel>& list, Model_* linked, float value) {
+        linked->AddRef();
+        list.push_back({linked, value});
+    };
+    link(model->levelsOfDetail(), green.object->model(), 30.0f);
     EXPECT_EQ(PixelAt(Render({red.object}), kWidth / 2, kHeight / 2), (Rgb{255, 0, 0}));
     Model_* far = blue.object->model();
-    model->AddDetailLevel(far, 1000.0f);
+    link(model->levelsOfDetail(), far, 1000.0f);
     const image::Bitmap small = Render({red.object});
     DumpPicture(small, "level_of_detail");
     EXPECT_EQ(PixelAt(small, kWidth / 2, kHeight / 2), (Rgb{0, 0, 255}));
@@ -426,7 +431,7 @@ TEST_F(FrameRenderer, LevelsOfDetailAndAlternativesReplaceTheModelForTheDraw) {
 
     // An alternative chosen by key, then by key and mask; its own levels apply to it.
     Quad white(0, 0, 0, 1, 1, 1);
-    model->AddAlternative(white.object->model(), 0x12);
+    link(model->alternatives(), white.object->model(), 0x12);
     params.alternativeKey = 0x12;
     EXPECT_EQ(PixelAt(Render({red.object}), kWidth / 2, kHeight / 2), (Rgb{255, 255, 255}));
     params.alternativeKey = 0x32;

@@ -173,18 +173,6 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     const PartBounds& currentBounds() const { return currentBounds_; }
     math::Vec3 currentCentre() const { return (currentBounds_.min + currentBounds_.max) * 0.5f; }
     float radius() const { return radius_; }
-    // Models drawn in place of this one, in the order they were added, each held by one
-    // reference: levels of detail by the projected size below which they are chosen, and
-    // alternatives by the key (a whole number kept as a float) that selects them.
-    struct ModelChoice {
-        std::shared_ptr<Model_> model;
-        float value = 0;
-    };
-    void AddDetailLevel(Model_* level, float threshold);
-    void AddAlternative(Model_* alternative, float key);
-    const std::vector<ModelChoice>& detailLevels() const { return detailLevels_; }
-    const std::vector<ModelChoice>& alternatives() const { return alternatives_; }
-
     math::Vec3 eyePoint;  // in model space, left by the last draw; read by picking
     ModelDrawSettings drawSettings;
 
@@ -258,8 +246,6 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     void BuildLineStream(ModelBuildOptions& options);
 
     std::vector<PartRecord> parts_;
-    std::vector<ModelChoice> detailLevels_;
-    std::vector<ModelChoice> alternatives_;
     AnimationStruct_TYP* animation_ = nullptr;  // one reference, or null
     bool animationBySourceId_ = false;
     std::vector<LinkedModel> levelsOfDetail_;

@@ -434,7 +434,7 @@ Model_* FrameRenderer::ChooseModel(Object_& object, const BackBufferPart_&) {
         Model_* chosen = nullptr;
         for (const auto& choice : model->alternatives()) {
             if (static_cast<std::uint32_t>(choice.value) == key) {
-                chosen = choice.model.get();
+                chosen = choice.model;
                 break;
             }
         }
@@ -444,7 +444,7 @@ Model_* FrameRenderer::ChooseModel(Object_& object, const BackBufferPart_&) {
             const std::uint32_t mask = *masks->GetAt(i);
             for (const auto& choice : model->alternatives()) {
                 if ((static_cast<std::uint32_t>(choice.value) & mask) == (key & mask)) {
-                    chosen = choice.model.get();
+                    chosen = choice.model;
                     break;
                 }
             }
@@ -453,14 +453,14 @@ Model_* FrameRenderer::ChooseModel(Object_& object, const BackBufferPart_&) {
             model = chosen;
         }
     }
-    if (!model->detailLevels().empty() && params_.view != nullptr &&
+    if (!model->levelsOfDetail().empty() && params_.view != nullptr &&
         params_.backBuffer != nullptr) {
         const float size = ObjectProjectedSize(
             object, static_cast<std::uint32_t>(params_.backBuffer->covered.width()),
             static_cast<std::uint32_t>(params_.backBuffer->covered.height()), *params_.view);
-        for (const auto& level : model->detailLevels()) {
-            if (level.value > size) {
-                return level.model.get();
+        for (const auto& level : model->levelsOfDetail()) {
+            if (level.value > size && level.model != nullptr) {
+                return level.model;
             }
         }
     }
