@@ -1,7 +1,6 @@
 #pragma once
-// Pictures kept as test baselines under tests/data/render/: a rendered frame must match its
-// baseline within a tolerance per channel, on all but a few pixels (edges may rasterise a pixel
-// differently on another driver). ZR_UPDATE_BASELINES=1 writes the baselines anew instead.
+// Small pictures kept under tests/data/baselines that rendered scenes are compared with, pixel
+// by pixel within a tolerance. ZR_UPDATE_BASELINES=1 writes the pictures anew instead.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +12,12 @@
 #include "platform/image/bitmap.h"
 #include "platform/image/codec.h"
 
+// Fails when more than `allowedMisses` pixels differ by more than `tolerance` in a channel.
 inline void ExpectMatchesBaseline(const image::Bitmap& shown, const std::string& name,
-                                  int tolerance = 8, double strayShare = 0.01) {
+                                  int tolerance = 6, int allowedMisses = 8) {
     const std::filesystem::path path =
-        std::filesystem::path(ZR_TEST_DATA_DIR) / "render" / (name + ".png");
-    if (const char* update = std::getenv("ZR_UPDATE_BASELINES"); update != nullptr) {
+        std::filesystem::path(ZR_TEST_DATA_DIR) / "baselines" / (name + ".png");
+    if (std::getenv("ZR_UPDATE_BASELINES") != nullptr) {
         auto png = image::Encode(shown, image::ImageFormat::Png);
         ASSERT_TRUE(png.ok());
         std::filesystem::create_directories(path.parent_path());
@@ -27,24 +27,20 @@ inline void ExpectMatchesBaseline(const image::Bitmap& shown, const std::string&
         return;
     }
     auto baseline = image::DecodeFile(path);
-    ASSERT_TRUE(baseline.ok()) << "no baseline " << path;
+    ASSERT_TRUE(baseline.ok()) << path;
     const image::Bitmap& expected = baseline->bitmap;
-    ASSERT_EQ(expected.width, shown.width) << name;
-    ASSERT_EQ(expected.height, shown.height) << name;
-    int stray = 0;
+    ASSERT_EQ(expected.width, shown.width);
+    ASSERT_EQ(expected.height, shown.height);
+    int misses = 0;
     for (int y = 0; y < shown.height; ++y) {
         for (int x = 0; x < shown.width; ++x) {
-            const image::Argb a = shown.at(x, y) | 0xFF000000u;
-            const image::Argb b = expected.at(x, y) | 0xFF000000u;
-            for (int shift : {0, 8, 16}) {
-                if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                             static_cast<int>((b >> shift) & 0xFF)) > tolerance) {
-                    ++stray;
-                    break;
-                }
-            }
+            const image::Argb a = shown.at(x, y);
+            const image::Argb b = expected.at(x, y);
+            const bool near = std::abs(image::RedOf(a) - image::RedOf(b)) <= tolerance &&
+                              std::abs(image::GreenOf(a) - image::GreenOf(b)) <= tolerance &&
+                              std::abs(image::BlueOf(a) - image::BlueOf(b)) <= tolerance;
+            misses += near ? 0 : 1;
         }
     }
-    EXPECT_LE(stray, static_cast<int>(strayShare * shown.width * shown.height))
-        << name << ": " << stray << " pixels differ from the baseline";
+    EXPECT_LE(misses, allowedMisses) << name;
 }

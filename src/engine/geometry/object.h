@@ -13,6 +13,7 @@
 #include "engine/geometry/deformation.h"
 #include "engine/geometry/model.h"
 #include "engine/geometry/part_colours.h"
+#include "engine/geometry/profile_mesh.h"
 #include "platform/math/types.h"
 
 class Light_;
@@ -69,6 +70,12 @@ class Object_ {
 
     // A new object of the same model at the same place with the same settings and overrides.
     Object_* Clone() const;
+
+    // Geometry that the object's users attach: deep copies of `count` part records and as many
+    // matrices; a count of 0 drops what was attached.
+    void SetUserData(const GeometryPart* parts, const math::Mat4* matrices, std::uint32_t count);
+    const GeometryPart* userParts() const { return userParts_; }
+    const std::vector<math::Mat4>& userMatrices() const { return userMatrices_; }
 
     void AddRef() { ++refCount_; }
     // Drops one reference; the object is destroyed at zero. Returns the new count.
@@ -161,10 +168,11 @@ class Object_ {
     bool notClipped = false;       // drawn without the user clip planes
     // Colour scaling of every part while the frame renderer draws the object.
     std::optional<ColourScaling> shading;
-    // The model's light records light the scene from the object's place; a record may have a
-    // light of its own (held by one reference) whose description it uses.
+    // The model's light sources light the scene from the object's place (see lightSlots).
     bool carriesLights = false;
-    std::vector<std::shared_ptr<Light_>> recordLights;
+    // The lights placed at the model's light sources: one slot per source, made on first use;
+    // each light held carries one reference.
+    std::vector<Light_*>& lightSlots() { return lightSlots_; }
     // Planar shadows: each light casts the object onto each plane.
     std::vector<ShadowLight> shadowLights;
     std::vector<math::Plane> shadowPlanes;
@@ -179,6 +187,7 @@ class Object_ {
     math::Mat4 local_;
     Model_* model_ = nullptr;
     std::vector<Material_*> overrides_;
+    std::vector<Light_*> lightSlots_;
     std::uint32_t refCount_ = 1;
     float determinant_ = 1.0f;
     std::vector<Deformation> deformations_;
@@ -190,7 +199,9 @@ class Object_ {
     math::Vec3 centre_;
     float radius_ = 0;
     float growthTime_ = 0;
-    bool flipped_ = false;  // the half-turn stands between base and placement
+    bool flipped_ = false;               // the half-turn stands between base and placement
+    GeometryPart* userParts_ = nullptr;  // as many as userMatrices_
+    std::vector<math::Mat4> userMatrices_;
 };
 
 // A plane through three points of the part's chunk mesh; used by the record API.

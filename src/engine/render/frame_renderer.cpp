@@ -146,10 +146,9 @@ base::HResult FrameRenderer::Run() {
         mirror_ = math::Reflection(*args_.mirrorPlane);
         hasMirror_ = true;
     }
-    // The flag bits are taken off: what is left is the mode of the table.
+    // The final-pass bit is taken off; the wireframe and mirror bits stay part of the mode.
     finalMirrorPass_ = (params_.mode & mode_bits::kFinalMirrorPass) != 0;
-    mode_ =
-        params_.mode & ~(mode_bits::kWireframe | mode_bits::kMirrors | mode_bits::kFinalMirrorPass);
+    mode_ = params_.mode & ~mode_bits::kFinalMirrorPass;
     if ((mode_ & mode_bits::kModeLow12) != 0) {
         mode_ &= 0xFFF;
     }
@@ -292,6 +291,14 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
     pass.target = target_;
     pass.nearPlane = near_;
     pass.farPlane = far_;
+    pass.mirrorPlane = args_.mirrorPlane;
+    pass.stencilReference = args_.stencilReference;
+    pass.drawCall.device = &device;
+    pass.drawCall.eye = &distanceEye_;
+    pass.drawCall.view = params_.view;
+    pass.drawCall.passMode = mode_;
+    pass.drawCall.states = states_;
+    pass.drawCall.context = &params_;
     if (mode_ == mode_bits::kNormal) {
         ExpandMaterialAttachedObjects(pass, entries_);
     }
@@ -332,7 +339,7 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
             if (!entry.object->carriesLights) {
                 continue;
             }
-            for (const auto& own : entry.object->recordLights) {
+            for (Light_* own : entry.object->lightSlots()) {
                 if (own != nullptr) {
                     DrawLightSprites(pass, *own);
                 }
@@ -581,7 +588,7 @@ void FrameRenderer::AddObjectLights(FramePass& pass, std::uint32_t& count, float
                 place = place * mirror_;
             }
             const math::Vec3 position = math::TransformCoord(records[r].position, place);
-            Light_* own = r < object.recordLights.size() ? object.recordLights[r].get() : nullptr;
+            Light_* own = r < object.lightSlots().size() ? object.lightSlots()[r] : nullptr;
             gfx::Light light;
             if (own != nullptr) {
                 math::Mat4 moved = own->placement();
@@ -647,7 +654,8 @@ void FrameRenderer::ClearAndBackground(FramePass& pass) {
     }
     const bool haveBackground = params_.background != nullptr && params_.view != nullptr;
     if (mode_ == mode_bits::kStencilOnly) {
-        device.Clear({}, gfx::clear::kDepth | gfx::clear::kStencil, 0, 0.0f, 0);
+        // Depth starts at the far end, so that the mirrors nearest the eye mark the stencil.
+        device.Clear({}, gfx::clear::kDepth | gfx::clear::kStencil, 0, 1.0f, 0);
         device.SetRenderState(RenderState::ColorWriteEnable, 0u);
     } else if (mode_ == mode_bits::kPickColours || mode_ == mode_bits::kPickColoursOpaque) {
         device.SetRenderState(RenderState::ColorWriteEnable, gfx::colorwrite::kAll);
@@ -750,8 +758,10 @@ void FrameRenderer::DrawEntries(FramePass& pass) {
     std::vector<const FrameDrawEntry*> drawnFirst;
     if (finalMirrorPass_) {
         for (const FrameDrawEntry& entry : entries_) {
+            // Mirror planes are kept in the model's space.
+            const math::Vec3 eye = math::TransformCoord(eye_, entry.object->inverseWorld());
             for (std::uint32_t part = 0; part < entry.model->PartCount(); ++part) {
-                if (IsVisibleMirror(*entry.object, part, nullptr, &eye_)) {
+                if (IsVisibleMirror(*entry.object, part, nullptr, &eye)) {
                     DrawEntry(pass, entry);
                     drawnFirst.push_back(&entry);
                     break;

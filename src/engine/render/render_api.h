@@ -26,10 +26,9 @@ base::HResult ZVSetObjectShadowCasting(Object_* object, Light_* const* lights,
                                        std::uint32_t lightCount, const math::Plane* planes,
                                        std::uint32_t planeCount);
 
-// Whether the model's light records light the scene from the object; a record may be given a
-// light of its own (null: the record's coloured point light), which gains a reference.
+// Whether the model's light sources light the scene from the object: each with the light of its
+// slot (ZVSetObjectLight), or as a point light of the source's colour when the slot is empty.
 base::HResult ZVSetObjectCarriesLights(Object_* object, std::uint8_t on);
-base::HResult ZVSetObjectRecordLight(Object_* object, std::uint32_t record, Light_* light);
 
 // --- Lights -------------------------------------------------------------------------------------
 
