@@ -322,6 +322,7 @@ class zoru3DViewerImpl : public zoru3DViewer {
     ZVRenderParams renderParams_{};
     image::Bitmap frame_;
     bool frameFresh_ = false;
+    bool preparingFrame_ = false;
 
     RedrawTimerUsers timerUsers_;
     bool timerEnabled_ = true;

@@ -540,7 +540,9 @@ bool zoru3DViewerImpl::PrepareFrame() {
     }
     if (context_->fitPending) {
         context_->fitPending = false;
+        preparingFrame_ = true;
         FitViewToScene();
+        preparingFrame_ = false;
         if (context_->viewDirty) {
             UpdateView();
         }

@@ -199,6 +199,17 @@ TEST_F(Viewer, AnAnimatedObjectKeepsTheRedrawTimerUntilItIsRemoved) {
     EXPECT_FALSE(viewer->TimerRunning());
 }
 
+TEST_F(Viewer, ObjectsAddedToAHiddenViewerAreFittedOnItsFirstFrame) {
+    viewer->Hide();
+    AddOffCentreCube();
+    viewer->Show();
+    ASSERT_TRUE(viewer->RenderFrame());
+    float cx = 0, cy = 0;
+    ASSERT_TRUE(DrawnCentre(viewer->LastFrame(), &cx, &cy));
+    EXPECT_NEAR(cx, kWidth / 2.0f, 4);
+    EXPECT_NEAR(cy, kHeight / 2.0f, 4);
+}
+
 TEST_F(Viewer, AZeroSizeWindowNeverDisablesTheViewer) {
     AddOffCentreCube();
     viewer->Resize({0, 0});
