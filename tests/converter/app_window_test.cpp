@@ -299,7 +299,8 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
     ASSERT_FALSE(reopened.isEmpty());
     Wait(1500);
     const QImage again = Shot(reopened, Path("again.png"));
-    EXPECT_LT(Difference(first, again), 0.02) << "the container looks like its source";
+    // Textures travel in the container with lossy coding, so textured faces may differ a little.
+    EXPECT_LT(Difference(first, again), 0.03) << "the container looks like its source";
     EXPECT_EQ(QuitWithCtrlQ(reopened), 0);
 }
 
@@ -364,7 +365,8 @@ TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
     const QRgb was = before.pixel(pyramid);
     const QRgb now = painted.pixel(pyramid);
     EXPECT_GT(qRed(was), qGreen(was) + 60) << "the pyramid was red";
-    EXPECT_LT(qRed(now), qGreen(now) + 30) << "it wears the block's grey now";
+    EXPECT_LT(qRed(now) - qGreen(now), qRed(was) - qGreen(was) - 20)
+        << "it wears the block's bricks now, not its own red";
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
 

@@ -95,10 +95,14 @@ TEST_F(Projects, SavedProjectReopensAloneWithItsCameraAndSettings) {
     int differ = 0;
     for (int y = 0; y < after.height(); ++y) {
         for (int x = 0; x < after.width(); ++x) {
-            differ += after.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+            const QRgb a = after.pixel(x, y);
+            const QRgb b = before.pixel(x, y);
+            const int distance = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                                 std::abs(qBlue(a) - qBlue(b));
+            differ += distance > 24 ? 1 : 0;
         }
     }
-    // The same picture, but for the last bit of a few edge pixels.
+    // The same picture, but for a few edge pixels and the texture coding's small errors.
     EXPECT_LT(differ, after.width() * after.height() / 100);
 }
 

@@ -443,3 +443,24 @@ TEST_F(FrameRenderer, LevelsOfDetailAndAlternativesReplaceTheModelForTheDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// Asking for mirrors in a scene that has none gives the plain frame, textures and all.
+TEST_F(FrameRenderer, AskingForMirrorsWithoutAnyDrawsThePlainFrame) {
+    Model_* model = nullptr;
+    ASSERT_EQ(ZVLoadModel(ZR_SOURCE_DIR "/samples/courtyard.3ds", &model), base::kOk);
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(model, &object, nullptr), base::kOk);
+    ZVReleaseModel(&model);
+    LookFrom({0.3f, 0.6f, 0.8f}, false, 1.0f);
+    params.headlight = 1;
+    const image::Bitmap plain = Render({object});
+    params.mode |= render_mode::kMirrors;
+    const image::Bitmap asked = Render({object});
+    DumpPicture(asked, "mirrors_asked_none_there");
+    EXPECT_EQ(asked.pixels, plain.pixels);
+    ZVReleaseObject(&object);
+}
+
+}  // namespace

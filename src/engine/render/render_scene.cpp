@@ -213,6 +213,8 @@ base::HResult ZVRenderScene(ZVRenderParams* params, std::uint32_t objectCount,
     } else if (!mirrors.empty()) {
         result = RenderMirroredFrame(*params, arguments, mirrors, planes);
     } else {
+        // A frame without mirrors is one plain pass.
+        params->mode &= ~render_mode::kMirrors;
         result = RenderScenePass(*params, arguments);
     }
     params->mode = savedMode;
