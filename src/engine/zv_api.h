@@ -43,6 +43,9 @@ struct ExtraRecord;
 struct ModelInfo;
 struct PlaneSettings;
 struct ViewDesc;
+namespace geometry_block {
+struct GeometryAnalysis;
+}
 
 // --- Image filter plug-ins -------------------------------------------------------------------
 
@@ -423,6 +426,13 @@ base::HResult ZVSaveModelToBlobEx(Model_* model, const char* names, std::uint32_
                                   std::uint8_t** blob, std::uint32_t* size);
 base::HResult ZVSaveModelToBlob(Model_* model, const char* names, std::uint8_t** blob,
                                 std::uint32_t* size);
+// The index of a geometry block: its size and header in bits, its model records (the light
+// records), and each chunk's place in bits with what its decoder finds (free with
+// ZVFreeGeometryData). kFail and no index for a block under 12 bytes, with an unknown magic or
+// shorter than its minimum size.
+base::HResult ZVParseGeometryBlob(const std::uint8_t* blob, std::uint32_t size,
+                                  geometry_block::GeometryAnalysis** index);
+base::HResult ZVFreeGeometryData(geometry_block::GeometryAnalysis** index);
 // The model's typed data chunks as an array of views into the model (free with ZVFreeArray);
 // null and 0 without any.
 base::HResult ZVGetModelDataEntries(Model_* model, TypedDataChunk** entries, std::uint32_t* count);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/geometry/geometry_block.h"
 #include "engine/geometry/model.h"
 #include "engine/loaders/animation_packed.h"
 #include "engine/loaders/compact_mesh.h"
@@ -720,6 +721,16 @@ TEST_F(ObjectBlobModelTest, Zo3dContainersBringTheirMaterials) {
     out.U32(geometrySize);
     out.Bytes(materials, materialsSize);
     out.Bytes(geometry, geometrySize);
+    geometry_block::GeometryAnalysis* index = nullptr;
+    ASSERT_EQ(ZVParseGeometryBlob(geometry, geometrySize, &index), base::kOk);
+    EXPECT_EQ(index->totalBits, geometrySize * 8ull);
+    ASSERT_FALSE(index->chunks.empty());
+    EXPECT_TRUE(index->chunks[0].decoded);
+    ZVFreeGeometryData(&index);
+    EXPECT_EQ(index, nullptr);
+    EXPECT_EQ(ZVParseGeometryBlob(geometry, 11, &index), base::kFail);
+    EXPECT_EQ(index, nullptr);
+
     Model_* loaded = Load(out.Take(), "cube.zo3");
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(TriangleCount(*loaded), TriangleCount(*cube));

@@ -1,8 +1,10 @@
 // The flat API of object containers: reading and replacing their name lists.
 
 #include <cstring>
+#include <memory>
 
 #include "engine/core/engine_memory.h"
+#include "engine/geometry/geometry_block.h"
 #include "engine/loaders/container_model.h"
 #include "engine/loaders/object_container.h"
 #include "engine/zv_api.h"
@@ -92,4 +94,29 @@ base::HResult ZVSaveModelToBlob(Model_* model, const char* names, std::uint8_t**
     return ZVSaveModelToBlobEx(model, names, defaults.positionBits, defaults.blendWeightBits,
                                defaults.textureBits, defaults.detectUntextured ? 1 : 0,
                                defaults.creaseAngle, blob, size);
+}
+
+base::HResult ZVParseGeometryBlob(const std::uint8_t* blob, std::uint32_t size,
+                                  geometry_block::GeometryAnalysis** index) {
+    if (blob == nullptr || index == nullptr) {
+        return base::kInvalidArg;
+    }
+    *index = nullptr;
+    auto analysis = std::make_unique<geometry_block::GeometryAnalysis>();
+    if (const base::HResult read =
+            geometry_block::AnalyseModelGeometry({blob, size}, analysis.get());
+        base::Failed(read)) {
+        return read;
+    }
+    *index = analysis.release();
+    return base::kOk;
+}
+
+base::HResult ZVFreeGeometryData(geometry_block::GeometryAnalysis** index) {
+    if (index == nullptr) {
+        return base::kInvalidArg;
+    }
+    delete *index;
+    *index = nullptr;
+    return base::kOk;
 }
