@@ -1,10 +1,13 @@
-// The engine's own blobs: the first byte picks the reader, the rest is its input.
+// The engine's own blobs and geometry streams: the first byte picks the reader, the rest is its
+// input.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "engine/geometry/chunk_codec.h"
+#include "engine/geometry/geometry_block.h"
 #include "engine/loaders/animation_blob.h"
 #include "engine/loaders/huffman_coder.h"
 #include "engine/resources/filter_host.h"
@@ -37,6 +40,16 @@ void ReadHuffman(std::span<const std::uint8_t> bytes) {
     }
 }
 
+// A chunk stream decoded into a mesh and analysed, and a geometry block analysed.
+void ReadGeometry(std::span<const std::uint8_t> bytes) {
+    std::uint32_t counter = 0;
+    (void)chunk_codec::DecodeMeshChunk(bytes, chunk_codec::kStreamVersion, counter, nullptr);
+    chunk_codec::ChunkStatistics statistics;
+    (void)chunk_codec::DecodeMeshChunk(bytes, chunk_codec::kStreamVersion, counter, &statistics);
+    geometry_block::GeometryAnalysis analysis;
+    (void)geometry_block::AnalyseModelGeometry(bytes, &analysis);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -44,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::span<const std::uint8_t> bytes(data + 1, size - 1);
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
         case 0:
             ReadAnimation(bytes);
             break;
@@ -53,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 2:
             ReadHuffman(bytes);
+            break;
+        case 3:
+            ReadGeometry(bytes);
             break;
         default:
             (void)ParsePipl(bytes);

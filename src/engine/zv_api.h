@@ -17,6 +17,7 @@
 #include "engine/filter_plugin.h"
 #include "engine/loaders/loader.h"
 #include "engine/render/render_api.h"
+#include "engine/render/scene_pick.h"
 #include "engine/resources/background_blob.h"
 #include "engine/resources/material_desc.h"
 #include "engine/resources/texture_sources.h"
@@ -27,7 +28,10 @@
 #include "platform/math/types.h"
 
 class BackBuffer_;
+class Background_;
+class CellGraph_;
 class DeviceWindow;
+class Light_;
 class Material_;
 class Model_;
 class Object_;
@@ -39,6 +43,9 @@ struct ExtraRecord;
 struct ModelInfo;
 struct PlaneSettings;
 struct ViewDesc;
+namespace geometry_block {
+struct GeometryAnalysis;
+}
 
 // --- Image filter plug-ins -------------------------------------------------------------------
 
@@ -254,6 +261,39 @@ base::HResult ZVCreateBackgroundHeader(const BackgroundSettings* settings, std::
 base::HResult ZVFillSettingsBlock(const std::uint8_t* record, std::uint32_t size,
                                   BackgroundSettings* settings);
 
+// --- Picking through a view ------------------------------------------------------------------
+
+// The object that the ray through `point` (normalised: x and y from -1 to +1, y growing
+// downwards) meets first, or last with `farthest`; with cells, only objects the view sees
+// through them. kInvalidArg without a view, result or point. The result's material carries a
+// reference for the caller.
+base::HResult ZVPickObjects(bool farthest, View_* view, std::uint32_t reserved,
+                            std::uint32_t pickOption, CellGraph_* cells, std::uint32_t objectCount,
+                            Object_* const* objects, const math::Vec3* point,
+                            std::uint32_t pickFlags, PickResult* result);
+// As ZVPickObjects for the nearest hit at a point in screen coordinates of the context's window.
+base::HResult ZVPickAtWindowPoint(const PickViewContext* context, std::uint32_t objectCount,
+                                  Object_* const* objects, std::int32_t screenX,
+                                  std::int32_t screenY, std::uint32_t pickFlags,
+                                  PickResult* result);
+
+// --- Backgrounds -------------------------------------------------------------------------------
+
+// A new backdrop built from the settings (null: an all-zero block); engine check first.
+base::HResult ZVCreateBackground(const BackgroundSettings* settings, Background_** background);
+// Reads a "ZVBG" blob of `size` bytes and builds its backdrop; kFail for a blob that does not
+// read. `consumed` gets the bytes read.
+base::HResult ZVCreateBackgroundFromBlob(const std::uint8_t* blob, std::uint32_t size,
+                                         Background_** background, std::uint32_t* consumed);
+// Drops one reference and nulls the handle (a null handle is accepted).
+base::HResult ZVReleaseBackground(Background_** background);
+base::HResult ZVReleaseCountedBlock(Background_** block);
+// The backdrop's settings as a new block holding one reference of each of its textures.
+base::HResult ZVCopyBackgroundDesc(const Background_* background, BackgroundSettings** copy);
+// The backdrop's settings as a "ZVBG" blob (free with ZVFreeArray).
+base::HResult ZVBackgroundDescToBlob(const Background_* background, std::uint8_t** blob,
+                                     std::uint32_t* size, BackgroundNameVisitor* visitor);
+
 // --- Models ------------------------------------------------------------------------------------
 
 base::HResult ZVModelAddRef(Model_* model);
@@ -348,10 +388,10 @@ base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t siz
 
 // --- Object files ----------------------------------------------------------------------------
 
-// Loads an object file through the loader registry; the format is recognised by content (X
-// data, 3DS chunk files, SP3D files, ZCO and LMO blobs, compressed compact bodies, raw mesh
-// containers). kFail when no format matches, -2 for a 3DS file without `allow3ds`.
-// The output is nulled first and holds one reference on success.
+// Loads an object file through the loader registry; the format is recognised by content ("ZO3D"
+// and "Z3DD" object containers, SP3D files, X data, 3DS chunk files, compressed compact bodies,
+// ZCO and LMO blobs, raw mesh containers). kFail when no format matches, -2 for a 3DS file
+// without `allow3ds`. The output is nulled first and holds one reference on success.
 base::HResult ZVLoadModelEx2(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
                              std::uint8_t modelFlags, Model_** model);
 base::HResult ZVLoadModelEx(const char* name, std::uint8_t useCache, std::uint8_t allow3ds,
@@ -376,6 +416,23 @@ base::HResult ZVGetObjectBlobEmbeddedData(const std::uint8_t* blob, std::uint32_
 base::HResult ZVGetObjectBlobNamedData(const std::uint8_t* blob, std::uint32_t size,
                                        const char* names, std::uint8_t** out,
                                        std::uint32_t* outSize);
+// A "Z3DD" container of the model (free with ZVFreeBuffer): its geometry block stored with the
+// given bits (ZVSaveModelGeometry), the name list of its material files (null for none) and its
+// animation. ZVSaveModelToBlob stores positions in 15 bits, texture coordinates in 14, no
+// texture coordinates for untextured parts, and smooths at pi / 6.
+base::HResult ZVSaveModelToBlobEx(Model_* model, const char* names, std::uint32_t positionBits,
+                                  std::uint32_t blendWeightBits, std::uint32_t textureBits,
+                                  std::uint8_t detectUntextured, float creaseAngle,
+                                  std::uint8_t** blob, std::uint32_t* size);
+base::HResult ZVSaveModelToBlob(Model_* model, const char* names, std::uint8_t** blob,
+                                std::uint32_t* size);
+// The index of a geometry block: its size and header in bits, its model records (the light
+// records), and each chunk's place in bits with what its decoder finds (free with
+// ZVFreeGeometryData). kFail and no index for a block under 12 bytes, with an unknown magic or
+// shorter than its minimum size.
+base::HResult ZVParseGeometryBlob(const std::uint8_t* blob, std::uint32_t size,
+                                  geometry_block::GeometryAnalysis** index);
+base::HResult ZVFreeGeometryData(geometry_block::GeometryAnalysis** index);
 // The model's typed data chunks as an array of views into the model (free with ZVFreeArray);
 // null and 0 without any.
 base::HResult ZVGetModelDataEntries(Model_* model, TypedDataChunk** entries, std::uint32_t* count);
@@ -388,6 +445,10 @@ base::HResult ZVLoadAnimationFromBlob(const std::uint8_t* blob, std::uint32_t si
 // Free the blob with ZVFreeBuffer.
 base::HResult ZVSaveAnimationToBlob(const AnimationStruct_TYP* animation, std::uint8_t** blob,
                                     std::uint32_t* size);
+// The packed block that travels as entry 20 beside the model (free with ZVFreeBuffer): one
+// part-track entry per model part, taken from the animation's table at the part's number.
+base::HResult ZVSaveAnimationToPackedBlock(const AnimationStruct_TYP* animation, Model_* model,
+                                           std::uint8_t** block, std::uint32_t* size);
 base::HResult ZVFreeBuffer(std::uint8_t** buffer);
 base::HResult ZVReleaseAnimation(AnimationStruct_TYP** animation);
 // Adds a reference for the caller; null when the model has none.
@@ -444,6 +505,11 @@ base::HResult ZVGetObjectReflections(Object_* object, std::uint32_t* count, std:
                                      std::uint32_t** values);
 base::HResult ZVGetObjectShadows(Object_* object, std::uint32_t* count, std::uint32_t** parts,
                                  std::uint32_t** values, std::uint8_t** flags);
+// The light at one of the model's light sources: kFail for a slot past the model's light-source
+// count; null when none is set. Get adds a reference; Set holds one and releases the light it
+// replaces.
+base::HResult ZVGetObjectLight(Object_* object, std::uint32_t slot, Light_** light);
+base::HResult ZVSetObjectLight(Object_* object, std::uint32_t slot, Light_* light);
 base::HResult ZVHasObjectShadowsOrReflections(Object_* object, std::uint8_t* hasShadows,
                                               std::uint8_t* hasReflections);
 base::HResult ZVFreeShadowLists(std::uint32_t** parts, std::uint32_t** values,

@@ -304,6 +304,7 @@ class zoru3DViewerImpl : public zoru3DViewer {
     void FinishFrame();
     void UpdateView();
     void AfterObjectsAdded(bool sceneWasEmpty);
+    void ReleaseObjects(ViewerContext& context);
     void RecentreOn(const Box3& bounds);
     void RefreshRotationCentre();
     void MarkViewDirty();
@@ -321,6 +322,7 @@ class zoru3DViewerImpl : public zoru3DViewer {
     ZVRenderParams renderParams_{};
     image::Bitmap frame_;
     bool frameFresh_ = false;
+    bool preparingFrame_ = false;
 
     RedrawTimerUsers timerUsers_;
     bool timerEnabled_ = true;

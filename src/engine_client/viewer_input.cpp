@@ -260,7 +260,8 @@ void zoru3DViewerImpl::GetAutoMotionSpeeds(float* a, float* b) const {
 }
 
 void zoru3DViewerImpl::Redraw() {
-    if (Exists() && context_ != nullptr && context_->redrawAllowed) {
+    // A fit during frame preparation asks for a redraw: the frame under way shows it.
+    if (Exists() && context_ != nullptr && context_->redrawAllowed && !preparingFrame_) {
         frameFresh_ = RenderFrame();
         Invalidate();
     }

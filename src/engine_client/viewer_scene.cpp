@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/geometry/model.h"
+#include "engine/geometry/object.h"
 #include "engine/geometry/object_queries.h"
 #include "engine/render/light.h"
 #include "engine/render/view.h"
@@ -26,6 +28,12 @@ constexpr float kFitMargin = 1.02f;
 bool Contains(const std::vector<zvhObjectWrapper>& list, Object_* object) {
     return std::any_of(list.begin(), list.end(),
                        [&](const zvhObjectWrapper& o) { return o.Get() == object; });
+}
+
+// An animated object keeps the redraw timer running while it is in the scene.
+bool IsAnimated(const Object_* object) {
+    return object != nullptr && object->model() != nullptr &&
+           object->model()->animation() != nullptr;
 }
 
 std::vector<Object_*> RawObjects(const ViewerContext& context) {
@@ -166,7 +174,7 @@ void zoru3DViewerImpl::ReleaseViewContext(ViewerContext* context) {
     if (context->spinSpeed.x != 0 || context->spinSpeed.y != 0) {
         StopTimer();
     }
-    context->objects.clear();
+    ReleaseObjects(*context);
     context->lights.clear();
     context->backgroundObject.Release();
     context->view.Release();
@@ -283,6 +291,9 @@ void zoru3DViewerImpl::AddObjects(Object_* const* objects, std::uint32_t count,
             ZVSetObjectTransform(object, &placement);
         }
         context_->objects.emplace_back(object);
+        if (IsAnimated(object)) {
+            StartTimer();
+        }
     }
     AfterObjectsAdded(sceneWasEmpty);
 }
@@ -308,9 +319,18 @@ void zoru3DViewerImpl::RecentreOn(const Box3& bounds) {
     MarkViewDirty();
 }
 
+void zoru3DViewerImpl::ReleaseObjects(ViewerContext& context) {
+    for (const zvhObjectWrapper& object : context.objects) {
+        if (IsAnimated(object.Get())) {
+            StopTimer();
+        }
+    }
+    context.objects.clear();
+}
+
 void zoru3DViewerImpl::RemoveAllObjects() {
     if (context_ != nullptr) {
-        context_->objects.clear();
+        ReleaseObjects(*context_);
         MarkViewDirty();
     }
 }
@@ -328,6 +348,9 @@ bool zoru3DViewerImpl::RemoveObjects(Object_* const* objects, std::uint32_t coun
         if (found == list.end()) {
             allFound = false;
             continue;
+        }
+        if (IsAnimated(found->Get())) {
+            StopTimer();
         }
         list.erase(found);
     }
@@ -517,7 +540,9 @@ bool zoru3DViewerImpl::PrepareFrame() {
     }
     if (context_->fitPending) {
         context_->fitPending = false;
+        preparingFrame_ = true;
         FitViewToScene();
+        preparingFrame_ = false;
         if (context_->viewDirty) {
             UpdateView();
         }

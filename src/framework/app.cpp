@@ -231,6 +231,21 @@ const QImage* ZFLoadResourceImageAlt(std::uint32_t id) {
     return app != nullptr ? app->LoadResourceImageAlt(id) : nullptr;
 }
 
+std::unique_ptr<CZFTextureFileDialog> CZFWinAppImpl::CreateTextureFileDialog(
+    bool open, const std::string& defaultExtension, const std::filesystem::path& fileName,
+    const std::string& filter, ui::Window* parent) {
+    return std::make_unique<CZFTextureFileDialog>(open, defaultExtension, fileName, filter, parent);
+}
+
+std::unique_ptr<CZFTextureFileDialog> ZFCreateTextureFileDialog(
+    bool open, const std::string& defaultExtension, const std::filesystem::path& fileName,
+    const std::string& filter, ui::Window* parent) {
+    CZFWinAppImpl* app = ZFGetApp();
+    return app != nullptr
+               ? app->CreateTextureFileDialog(open, defaultExtension, fileName, filter, parent)
+               : nullptr;
+}
+
 bool ZFAppHasBehaviourCached84() {
     static const bool answer = ZFAppHasBehaviour(84);
     return answer;

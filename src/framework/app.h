@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "framework/expression.h"
+#include "framework/file_dialogs.h"
 #include "platform/base/profile.h"
 #include "platform/base/resources.h"
 #include "platform/ui/application.h"
@@ -173,6 +174,10 @@ class CZFWinAppImpl : public CZFWinApp {
         return false;
     }
     virtual bool HasBehaviour(std::uint32_t id) { return id == 2; }
+    // The texture prompt of the application (with its preview).
+    virtual std::unique_ptr<CZFTextureFileDialog> CreateTextureFileDialog(
+        bool open, const std::string& defaultExtension, const std::filesystem::path& fileName,
+        const std::string& filter, ui::Window* parent);
     bool IsFeature105Available() { return IsFeatureAvailable(105); }
     bool IsFeature229Available() { return IsFeatureAvailable(229); }
 
@@ -293,6 +298,9 @@ class CZFWinAppImpl : public CZFWinApp {
 
 // --- Free queries: the framework application object's answer, or the empty value.
 CZFWinAppImpl* ZFGetApp();
+std::unique_ptr<CZFTextureFileDialog> ZFCreateTextureFileDialog(
+    bool open, const std::string& defaultExtension, const std::filesystem::path& fileName,
+    const std::string& filter, ui::Window* parent);
 bool ZFIsFeatureAvailable(std::uint32_t id);
 bool ZFAppHasBehaviour(std::uint32_t id);
 std::unique_ptr<QImage> ZFLoadResourceImage(std::uint32_t id);

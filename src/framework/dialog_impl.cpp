@@ -145,6 +145,11 @@ CZFDialogImpl::CZFDialogImpl(std::uint32_t templateId, ui::Window* owner,
     });
     Commands().On(kIdLoadValues, [this] { LoadControlValues(); });
     Commands().On(kIdSaveValues, [this] { SaveControlValues(); });
+    Commands().On(kIdHelp, [this] {
+        if (CZFWinAppImpl* app = ZFGetApp()) {
+            app->WinHelp(TemplateId(), 1);
+        }
+    });
 }
 
 CZFDialogImpl::~CZFDialogImpl() {

@@ -63,6 +63,8 @@ class CZFDialogImpl : public CZFDialogBase {
     // Buttons that load and save the control values of the profile.
     static constexpr std::uint32_t kIdLoadValues = 2126;
     static constexpr std::uint32_t kIdSaveValues = 2127;
+    // The help button: help on the dialog's template id.
+    static constexpr std::uint32_t kIdHelp = 9;
 
     // The evaluator of numeric edits: the given one, else the application's. Image ids of
     // the background: 0 none, 1 the default tile (or small band) image.

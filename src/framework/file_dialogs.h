@@ -4,13 +4,12 @@
 // "Name|*.a;*.b|...||" and ignore case. Tests answer them through ui::SetFileDialogScript.
 
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
+#include <QWidget>
 #include <filesystem>
 #include <optional>
 #include <string>
-
-class QFileDialog;
-class QLabel;
 
 namespace ui {
 class Window;

@@ -7,6 +7,7 @@
 #include "engine/zv_api.h"
 #include "framework/app.h"
 #include "framework/child_frame.h"
+#include "framework/dock_bar.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/document.h"
 #include "platform/ui/message_box.h"
@@ -76,6 +77,11 @@ bool CZFMainFrame::OnCreate() {
     CreateDockedPanes();
     OnFrameCreated();
     return true;
+}
+
+std::unique_ptr<ui::DockBar> CZFMainFrame::MakeDockBar(std::uint32_t id) {
+    (void)id;
+    return std::make_unique<CZFDockBar>();
 }
 
 void CZFMainFrame::EnableDefaultDocking() {

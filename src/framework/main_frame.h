@@ -59,6 +59,8 @@ class CZFMainFrame : public ui::MdiFrame {
   protected:
     bool OnCreate() override;
     void OnClose() override;
+    // A lone bar in a dock bar fills it.
+    std::unique_ptr<ui::DockBar> MakeDockBar(std::uint32_t id) override;
 
   private:
     std::vector<std::shared_ptr<void>> owned_;

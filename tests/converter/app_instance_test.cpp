@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -14,10 +13,16 @@
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
+#include "converter/tools/click_tools.h"
 #include "converter/view/view.h"
 #include "database/database.h"
+#include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
 #include "platform/image/codec.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/ui_test_app.h"
+#include "resources/ids.h"
 
 namespace converter {
 namespace {
@@ -25,18 +30,10 @@ namespace {
 const std::filesystem::path kSample =
     std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "converter-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class AppInstance : public ::testing::Test {
   protected:
     void SetUp() override {
-        App();
+        ui::testing::App();
         ASSERT_TRUE(home.isValid());
         for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
             qputenv(variable, (home.path() + "/" + variable).toUtf8());
@@ -88,6 +85,27 @@ TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
     EXPECT_EQ(std::filesystem::last_write_time(DatabasePath()), made) << "nothing written";
 }
 
+TEST_F(AppInstance, WithoutAGraphicsDriverTheUserIsToldWhyAndNothingStarts) {
+    SetDriverFactoryForTests([]() -> std::shared_ptr<gfx::Driver> { return nullptr; });
+    std::vector<std::string> shown;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return static_cast<int>(ui::kIdOk);
+    });
+    {
+        CK4VConverterApp app;
+        EXPECT_FALSE(app.InitInstance({kSample.string()}));
+        EXPECT_EQ(app.MainFrame(), nullptr);
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    ui::SetMessageBoxScript(nullptr);
+    SetDriverFactoryForTests(nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(ui::LoadString(res::str::ConvEngineNoDriver)), std::string::npos)
+        << shown[0];
+    EXPECT_EQ(StartedRoot(), nullptr) << "both starts were undone";
+}
+
 TEST_F(AppInstance, SceneFromTheCommandLinePrintsOnAPage) {
     CK4VConverterApp app;
     ASSERT_TRUE(app.InitInstance({kSample.string()}));
@@ -105,6 +123,51 @@ TEST_F(AppInstance, SceneFromTheCommandLinePrintsOnAPage) {
     EXPECT_TRUE(view->PrintTo(printer));
     // A page with a picture on it is far larger than an empty one.
     EXPECT_GT(QFile(pdf).size(), 20000);
+    app.CloseAllDocuments();
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(AppInstance, ToolProtocolOfTheView) {
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({kSample.string()}));
+    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CPlayerControl* player = view->Player();
+    ASSERT_NE(player, nullptr);
+    const ui::Size size = player->ViewportSize();
+    // The block stands in the middle of the fitted view.
+    const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+    PickRecord pick = player->Pick(block);
+    Material_* held = pick.material;
+    ASSERT_TRUE(pick.valid);
+
+    // Copy the material: one click copies it and hands over to the painting tool at once.
+    ASSERT_TRUE(view->ExecuteCommand(3499));
+    ASSERT_NE(dynamic_cast<CToolMaterialFromElement*>(view->ActiveTool()), nullptr);
+    EXPECT_TRUE(view->OnButtonDown(block, pick));
+    // Released with the cancel flag: no action, the tool stays.
+    EXPECT_FALSE(view->OnButtonUp(block, pick, true));
+    ASSERT_NE(dynamic_cast<CToolMaterialFromElement*>(view->ActiveTool()), nullptr);
+    EXPECT_TRUE(view->OnButtonDown(block, pick));
+    EXPECT_TRUE(view->OnButtonUp(block, pick, false));
+    EXPECT_NE(dynamic_cast<CToolMaterialToElement*>(view->ActiveTool()), nullptr);
+    EXPECT_TRUE(IsMaterialOnClipboard());
+    // The painting tool stays for any number of clicks; Escape ends it.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(view->OnButtonDown(block, pick));
+        view->OnButtonUp(block, pick, false);
+        EXPECT_NE(dynamic_cast<CToolMaterialToElement*>(view->ActiveTool()), nullptr);
+    }
+    ui::LResult result = 0;
+    EXPECT_TRUE(view->OnWindowMessage(kPlayerKeyDown, static_cast<ui::WParam>(ui::Key::Escape), 0,
+                                      &result));
+    EXPECT_EQ(view->ActiveTool(), nullptr);
+    EXPECT_FALSE(
+        view->OnWindowMessage(kPlayerKeyDown, static_cast<ui::WParam>(ui::Key::Escape), 0, &result))
+        << "without a tool Escape is the control's";
+    // A click beside the scene with no tool is left to the control's navigation.
+    EXPECT_FALSE(view->OnButtonDown({1, 1}, player->Pick({1, 1})));
+    ZVReleaseMaterial(&held);
     app.CloseAllDocuments();
     EXPECT_EQ(app.ExitInstance(), 0);
 }

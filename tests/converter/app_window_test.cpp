@@ -314,4 +314,58 @@ TEST_F(ProgramWindow, StartsEmptyAndOpensWithCtrlO) {
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
 
+TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
+    Start({Path("courtyard.3ds")});
+    const QString window = FindWindow("courtyard.3ds");
+    ASSERT_FALSE(window.isEmpty());
+    Wait(1500);
+    const Geometry g = WindowGeometry(window);
+    const auto at = [&](double fx, double fy) {
+        return QStringList{"mousemove", QString::number(g.x + static_cast<int>(g.width * fx)),
+                           QString::number(g.y + static_cast<int>(g.height * fy))};
+    };
+    const auto click = [&](double fx, double fy) {
+        ASSERT_TRUE(Xdotool(at(fx, fy) << "sleep"
+                                       << "0.2"
+                                       << "click"
+                                       << "1"));
+        Wait(700);
+    };
+    const QImage plain = Shot(window, Path("plain.png"));
+
+    // Tools > Add Shadow Plane asks to switch the shadows on; then a click on the floor.
+    Keys(window, "alt+t");
+    Wait(300);
+    Xdotool({"key", "s"});
+    Wait(800);
+    for (const QString& id :
+         RunTool("xdotool", {"search", "--onlyvisible", "--name", "Zenor Renderer"}).split('\n')) {
+        if (!id.isEmpty() && id != window) {
+            Xdotool({"windowfocus", "--sync", id});
+            Xdotool({"key", "alt+y"});
+        }
+    }
+    Wait(500);
+    click(0.60, 0.56);
+    const QImage shadowed = Shot(window, Path("shadowed.png"));
+    EXPECT_GT(Difference(plain, shadowed), 0.01) << "the block casts its shadow on the floor";
+
+    // Tools > Copy Material, a click on the block, a click on the pyramid.
+    const QImage before = Shot(window, Path("before_paint.png"));
+    Keys(window, "alt+t");
+    Wait(300);
+    Xdotool({"key", "c"});
+    Wait(500);
+    click(0.43, 0.42);
+    click(0.565, 0.36);
+    const QImage painted = Shot(window, Path("painted.png"));
+    const QPoint pyramid(static_cast<int>(before.width() * 0.565),
+                         static_cast<int>(before.height() * 0.36));
+    const QRgb was = before.pixel(pyramid);
+    const QRgb now = painted.pixel(pyramid);
+    EXPECT_GT(qRed(was), qGreen(was) + 60) << "the pyramid was red";
+    EXPECT_LT(qRed(now), qGreen(now) + 30) << "it wears the block's grey now";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
 #include <filesystem>
 
@@ -13,20 +12,13 @@
 #include "converter/tools/click_tools.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
+#include "platform/ui/ui_test_app.h"
 
 namespace converter {
 namespace {
 
 const std::filesystem::path kSample =
     std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "converter-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 double Difference(const QImage& a, const QImage& b) {
     if (a.size() != b.size() || a.isNull()) {
@@ -44,7 +36,7 @@ double Difference(const QImage& a, const QImage& b) {
 class ClickTools : public ::testing::Test {
   protected:
     void SetUp() override {
-        App();
+        ui::testing::App();
         ASSERT_EQ(ZVStart(nullptr), base::kOk);
         std::string error;
         ASSERT_TRUE(LoadObjectFile(kSample, objects, &error)) << error;

@@ -3,21 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include "converter/application/side_panel.h"
 #include "platform/ui/frame_window.h"
+#include "platform/ui/ui_test_app.h"
 
 namespace converter {
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "converter-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 std::unique_ptr<ui::Window> Child(ui::Window& parent, int height = 40) {
     auto window = std::make_unique<ui::Window>();
@@ -26,7 +17,7 @@ std::unique_ptr<ui::Window> Child(ui::Window& parent, int height = 40) {
 }
 
 TEST(SidePanel, StacksTwoWindowsBelowTheTopAndGivesWayToAFullDialog) {
-    App();
+    ui::testing::App();
     ui::FrameWindow frame;
     ASSERT_TRUE(frame.CreateFrame({0, 0, 800, 600}, "frame", nullptr, 0));
     CNoContainer panel;

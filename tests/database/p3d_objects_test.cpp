@@ -14,6 +14,7 @@
 #include "engine/core/device_window.h"
 #include "engine/geometry/mirror_planes.h"
 #include "engine/geometry/model.h"
+#include "engine/geometry_fixtures.h"
 #include "engine/picture_dump.h"
 #include "engine/render/light.h"
 #include "engine/render/render_api.h"
@@ -490,6 +491,93 @@ TEST_F(ObjectWriter, LightGroupsSurviveAndAreHandedOverOnce) {
             ZVReleaseLight(&light);
         }
     }
+}
+
+TEST_F(ObjectWriter, AnAnimatedModelKeepsItsAnimationAndPartTracks) {
+    ZVReleaseModel(&model);
+    ASSERT_EQ(ZVLoadModel((std::string(kModelDir) + "RotatingCube.3DS").c_str(), &model),
+              base::kOk);
+    AnimationStruct_TYP* original = nullptr;
+    ASSERT_EQ(ZVGetModelAnimation(model, &original), base::kOk);
+    ASSERT_NE(original, nullptr);
+    float first = 0, last = 0;
+    ASSERT_EQ(ZVGetAnimationTimeRange(original, &first, &last), base::kOk);
+    ZVReleaseAnimation(&original);
+    Place(0);
+    auto bytes = WriteObjects(objects, nullptr, kType, nullptr, nullptr);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(Count(RecordsOf(*bytes), RecordType::Animation), 1u);
+    const base::Guid accepted[] = {kType};
+    auto loaded = LoadContainer("turning", *bytes, accepted);
+    ASSERT_TRUE(loaded && loaded->Model(0));
+    AnimationStruct_TYP* read = nullptr;
+    ASSERT_EQ(ZVGetModelAnimation(loaded->Model(0), &read), base::kOk);
+    ASSERT_NE(read, nullptr);
+    float readFirst = 0, readLast = 0;
+    EXPECT_EQ(ZVGetAnimationTimeRange(read, &readFirst, &readLast), base::kOk);
+    EXPECT_EQ(readFirst, first);
+    EXPECT_EQ(readLast, last);
+    ZVReleaseAnimation(&read);
+    ASSERT_EQ(loaded->Model(0)->PartCount(), model->PartCount());
+    bool tracked = false;
+    for (std::uint32_t p = 0; p < model->PartCount(); ++p) {
+        EXPECT_EQ(loaded->Model(0)->parts()[p].animationNode, model->parts()[p].animationNode);
+        tracked = tracked || model->parts()[p].animationNode >= 0;
+    }
+    EXPECT_TRUE(tracked);
+    // Half way through, both cubes stand turned the same way.
+    const float middle = (first + last) / 2;
+    ASSERT_EQ(ZVSetObjectAnimationTime(objects[0], middle), base::kOk);
+    ASSERT_EQ(ZVSetObjectAnimationTime(loaded->objects()[0], middle), base::kOk);
+    const image::Bitmap before = Draw({objects[0]});
+    const image::Bitmap after = Draw({loaded->objects()[0]});
+    DumpPicture(before, "p3d_turning_original");
+    DumpPicture(after, "p3d_turning_read");
+    EXPECT_GT(DrawnPixels(before), 96 * 72 / 20);
+    EXPECT_LT(DifferentShare(before, after, 24), 0.03);
+}
+
+TEST_F(ObjectWriter, LightsAtTheModelsLightSourcesSurviveAndEqualListsAreShared) {
+    GeometryArrays geometry = Cube();
+    ModelBuildOptions options;
+    options.lights.push_back({{0, 0, -1}, {0, 0, 2}, {0, 0}});
+    options.lights.push_back({{0, 0, -1}, {1, 0, 2}, {0, 0}});
+    ModelHolder lit(std::move(geometry), std::move(options));
+    ASSERT_EQ(lit.result, base::kOk);
+    LightDesc desc;
+    ZVInitLightDesc(&desc);
+    desc.intensity = 0.625f;
+    Light_* light = nullptr;
+    ASSERT_EQ(ZVCreateLight(&desc, &light), base::kOk);
+    for (int i = 0; i < 2; ++i) {
+        Object_* object = nullptr;
+        ASSERT_EQ(ZVCreateObject(lit.model, &object, nullptr), base::kOk);
+        ASSERT_EQ(ZVSetObjectLight(object, 1, light), base::kOk);
+        EXPECT_EQ(ZVSetObjectLight(object, 2, light), base::kFail);
+        objects.push_back(object);
+    }
+    ZVReleaseLight(&light);
+    auto bytes = WriteObjects(objects, nullptr, kType, nullptr, nullptr);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(Count(RecordsOf(*bytes), RecordType::LightList), 1u);
+    const base::Guid accepted[] = {kType};
+    auto loaded = LoadContainer("lit", *bytes, accepted);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->objects().size(), 2u);
+    Light_* first = nullptr;
+    Light_* second = nullptr;
+    Light_* none = nullptr;
+    ASSERT_EQ(ZVGetObjectLight(loaded->objects()[0], 1, &first), base::kOk);
+    ASSERT_EQ(ZVGetObjectLight(loaded->objects()[1], 1, &second), base::kOk);
+    ASSERT_EQ(ZVGetObjectLight(loaded->objects()[0], 0, &none), base::kOk);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(none, nullptr);
+    LightDesc read;
+    ASSERT_EQ(ZVGetLightDesc(first, &read), base::kOk);
+    EXPECT_EQ(read.intensity, 0.625f);
+    ZVReleaseLight(&first);
+    ZVReleaseLight(&second);
 }
 
 // Containers assembled by hand: placements with gaps, and a container of a header and end only.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "database/p3d/container_reader.h"
 #include "database/p3d/container_statistics.h"
 #include "database/p3d/container_writer.h"
 #include "database/p3d/object_writer.h"
@@ -34,8 +35,11 @@ TEST_F(ContainerStatisticsTest, ATexturedCubeCountsItsModelTextureAndMaterials) 
     const base::Guid accepted[] = {kType};
     const ContainerStatistics stats = ReadContainerStatistics(*bytes, accepted);
     EXPECT_EQ(stats.totalSize, bytes->size());
-    // Header, and the block headers of geometry, materials, textures and the end.
-    EXPECT_EQ(stats.unattributedBytes, 76u + 4 * 20);
+    // The header and every block header, the end block's too.
+    const auto parsed = ParseContainer(*bytes, accepted);
+    ASSERT_TRUE(parsed);
+    EXPECT_GE(parsed->blocks.size(), 3u);  // geometry, materials, textures
+    EXPECT_EQ(stats.unattributedBytes, 76u + 20 * (parsed->blocks.size() + 1));
     ASSERT_EQ(stats.models.size(), 1u);
     const ModelStatistics& m = stats.models[0];
     ASSERT_EQ(m.geometry.chunks.size(), 1u);

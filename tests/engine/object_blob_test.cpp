@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/geometry/geometry_block.h"
 #include "engine/geometry/model.h"
 #include "engine/loaders/animation_packed.h"
 #include "engine/loaders/compact_mesh.h"
+#include "engine/loaders/object_loader.h"
 #include "engine/loaders/raw_body.h"
 #include "engine/loaders/zco_blob.h"
 #include "engine/resources/material.h"
@@ -510,11 +512,36 @@ TEST_F(ObjectBlobModelTest, ZcoAndRawContainersLoad) {
     container.Zeros(32);
     container.Bytes("wood.bmp\0\0", 10);
     container.Bytes(body);
+    // A loader of kind 4 hands a typed entry beside the container.
+    struct SideLoader {
+        static int Read(const LoaderRequestStruct_TYP* request, void** data, std::uint32_t* size,
+                        std::uintptr_t*, std::uintptr_t*) {
+            if (!std::string(request->name).ends_with("thing.raw")) {
+                return kLoaderNotMine;
+            }
+            static const std::uint8_t bytes[] = {1, 2, 3};
+            static const TypedDataChunk entry{300, bytes, 3};
+            static const ObjectSideData side{1, &entry};
+            *data = const_cast<ObjectSideData*>(&side);
+            *size = sizeof side;
+            return kLoaderLoaded;
+        }
+        static void Free(void*, void*, std::uintptr_t, std::uintptr_t, LoadedPart_*) {}
+    };
+    LoaderDescStruct_TYP desc;
+    desc.read = SideLoader::Read;
+    desc.free = SideLoader::Free;
+    Loader_* loader = nullptr;
+    ASSERT_EQ(ZVCreateLoader(kObjectSideDataKind, &desc, 1, &loader), base::kOk);
     Model_* raw = Load(container.Take(), "thing.raw");
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->parts()[0].faceCount, 2u);
     EXPECT_EQ(raw->nameList(), (std::vector<std::string>{"wood.bmp"}));
+    ASSERT_EQ(raw->dataEntries().size(), 1u);
+    EXPECT_EQ(raw->dataEntries()[0].type, 300u);
+    EXPECT_EQ(raw->dataEntries()[0].data, (std::vector<std::uint8_t>{1, 2, 3}));
     ZVReleaseModel(&raw);
+    ZVReleaseLoader(&loader);
 }
 
 // A "Z3DD" container: 4 object bytes, the name list, 6 animation bytes.
@@ -610,6 +637,140 @@ TEST_F(ObjectBlobModelTest, PackedChunksReplaceTheModelAnimation) {
     EXPECT_EQ(model->parts()[0].animationNode, PartRecord::kNoNode);
     EXPECT_EQ(ZVApplyModelAnimation(nullptr, &empty), base::kInvalidArg);
     ZVReleaseModel(&model);
+}
+
+std::uint32_t DwordOf(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+std::uint32_t TriangleCount(Model_& model) {
+    std::uint32_t count = 0;
+    for (const PartRecord& part : model.parts()) {
+        count += part.faceCount;
+    }
+    return count;
+}
+
+TEST_F(ObjectBlobModelTest, ModelsTravelInZ3ddContainersWithTheirAnimation) {
+    Model_* cube = nullptr;
+    ASSERT_EQ(ZVLoadModel("/usr/share/assimp/models/3DS/RotatingCube.3DS", &cube), base::kOk);
+    ASSERT_NE(cube->animation(), nullptr);
+
+    // Without names and animation: the header and the object blob alone.
+    AnimationStruct_TYP* animation = nullptr;
+    ZVGetModelAnimation(cube, &animation);
+    ZVSetModelAnimation(cube, nullptr);
+    std::uint8_t* blob = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_EQ(ZVSaveModelToBlob(cube, nullptr, &blob, &size), base::kOk);
+    std::vector<std::uint8_t> bare(blob, blob + size);
+    ZVFreeBuffer(&blob);
+    EXPECT_EQ(std::memcmp(bare.data(), "Z3DD", 4), 0);
+    EXPECT_EQ(DwordOf(bare, 8), 0u);
+    EXPECT_EQ(DwordOf(bare, 12), 0u);
+    EXPECT_EQ(DwordOf(bare, 16) + 20, size);
+    EXPECT_EQ(std::memcmp(bare.data() + 20, "ZOGY", 4), 0);
+
+    ZVSetModelAnimation(cube, animation);
+    ZVReleaseAnimation(&animation);
+    ASSERT_EQ(ZVSaveModelToBlob(cube, "missing.mat\0", &blob, &size), base::kOk);
+    std::vector<std::uint8_t> full(blob, blob + size);
+    ZVFreeBuffer(&blob);
+    EXPECT_EQ(DwordOf(full, 12), 13u);
+    EXPECT_GT(DwordOf(full, 8), 48u);
+
+    Model_* loaded = Load(full, "cube.z3d");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(TriangleCount(*loaded), TriangleCount(*cube));
+    ASSERT_NE(loaded->animation(), nullptr);
+    EXPECT_EQ(loaded->animation()->tracks.size(), cube->animation()->tracks.size());
+    ZVReleaseModel(&loaded);
+
+    // Cut inside the object blob: refused.
+    full.resize(DwordOf(full, 16) / 2 + 20);
+    std::memset(full.data() + 12, 0, 4);
+    std::filesystem::create_directories(directory_);
+    std::ofstream(directory_ / "cut.z3d", std::ios::binary)
+        .write(reinterpret_cast<const char*>(full.data()),
+               static_cast<std::streamsize>(full.size()));
+    Model_* cut = nullptr;
+    EXPECT_TRUE(base::Failed(ZVLoadModelEx((directory_ / "cut.z3d").c_str(), 0, 1, &cut)));
+    EXPECT_EQ(cut, nullptr);
+    ZVReleaseModel(&cube);
+}
+
+TEST_F(ObjectBlobModelTest, Zo3dContainersBringTheirMaterials) {
+    Model_* cube = nullptr;
+    ASSERT_EQ(ZVLoadModel("/usr/share/assimp/models/3DS/test1.3ds", &cube), base::kOk);
+    std::uint8_t* geometry = nullptr;
+    std::uint32_t geometrySize = 0;
+    ASSERT_EQ(ZVSaveModelGeometry(cube, 12, 10, 10, 0, 0.5f, &geometry, &geometrySize), base::kOk);
+    Material_* red = nullptr;
+    ZVCreateMaterial(1, 0, 0, 1, &red);
+    std::uint8_t* materials = nullptr;
+    std::uint32_t materialsSize = 0;
+    ASSERT_EQ(ZVMaterialsToBlob(&red, 1, &materials, &materialsSize, nullptr), base::kOk);
+
+    base::ByteWriter out;
+    out.Bytes("ZO3D", 4);
+    out.U32(1);
+    out.U32(0);  // no animation
+    out.U32(materialsSize);
+    out.U32(geometrySize);
+    out.Bytes(materials, materialsSize);
+    out.Bytes(geometry, geometrySize);
+    geometry_block::GeometryAnalysis* index = nullptr;
+    ASSERT_EQ(ZVParseGeometryBlob(geometry, geometrySize, &index), base::kOk);
+    EXPECT_EQ(index->totalBits, geometrySize * 8ull);
+    ASSERT_FALSE(index->chunks.empty());
+    EXPECT_TRUE(index->chunks[0].decoded);
+    ZVFreeGeometryData(&index);
+    EXPECT_EQ(index, nullptr);
+    EXPECT_EQ(ZVParseGeometryBlob(geometry, 11, &index), base::kFail);
+    EXPECT_EQ(index, nullptr);
+
+    Model_* loaded = Load(out.Take(), "cube.zo3");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(TriangleCount(*loaded), TriangleCount(*cube));
+    ASSERT_NE(loaded->parts()[0].material, nullptr);
+    EXPECT_EQ(loaded->parts()[0].material->colours.diffuse.r, 1.0f);
+    EXPECT_EQ(loaded->parts()[0].material->colours.diffuse.g, 0.0f);
+    ZVReleaseModel(&loaded);
+    ZVFreeBlob(&geometry);
+    ZVFreeArray(&materials);
+    ZVReleaseMaterial(&red);
+    ZVReleaseModel(&cube);
+}
+
+TEST_F(ObjectBlobModelTest, PackedBlocksWrittenFromAModelReadBackAlike) {
+    Model_* cube = nullptr;
+    ASSERT_EQ(ZVLoadModel("/usr/share/assimp/models/3DS/RotatingCube.3DS", &cube), base::kOk);
+    AnimationStruct_TYP* animation = cube->animation();
+    ASSERT_NE(animation, nullptr);
+    std::uint8_t* block = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_EQ(ZVSaveAnimationToPackedBlock(animation, cube, &block, &size), base::kOk);
+    AnimationStruct_TYP* read = CreateAnimationFromPackedBlock({block, size});
+    ZVFreeBuffer(&block);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->tracks.size(), animation->tracks.size());
+    EXPECT_EQ(read->partTracks.size(), cube->parts().size());
+    for (float time : {0.0f, 0.4f, 1.3f, 2.9f}) {
+        for (std::uint32_t t = 0; t < read->tracks.size(); ++t) {
+            const math::Mat4 a = EvaluateAnimationMatrix(*animation, t, nullptr, time);
+            const math::Mat4 b = EvaluateAnimationMatrix(*read, t, nullptr, time);
+            for (int r = 0; r < 4; ++r) {
+                for (int c = 0; c < 4; ++c) {
+                    EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-4f) << time << " " << r << c;
+                }
+            }
+        }
+    }
+    ReleaseAnimationRef(read);
+    EXPECT_EQ(ZVSaveAnimationToPackedBlock(animation, nullptr, &block, &size), base::kInvalidArg);
+    ZVReleaseModel(&cube);
 }
 
 }  // namespace

@@ -375,4 +375,32 @@ TEST_F(ObjectTest, GrowthScalesAboutTheModelsLowestLevel) {
     ZVReleaseObject(&object);
 }
 
+TEST_F(ObjectTest, UserGeometryIsCopiedAndGoesWithClones) {
+    ModelHolder model(Cube());
+    ASSERT_EQ(model.result, base::kOk);
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(model.model, &object, nullptr), base::kOk);
+    float points[] = {0, 0, 1, 0, 1, 1};
+    std::uint32_t counts[] = {3};
+    GeometryPart part;
+    part.points = points;
+    part.contourCount = 1;
+    part.pointCounts = counts;
+    const math::Mat4 matrix = math::Translation({1, 2, 3});
+    object->SetUserData(&part, &matrix, 1);
+    points[0] = 9;  // the object keeps its own copy
+    ASSERT_NE(object->userParts(), nullptr);
+    EXPECT_EQ(object->userParts()[0].points[0], 0.0f);
+    Object_* clone = nullptr;
+    ASSERT_EQ(ZVCloneObject(&clone, object), base::kOk);
+    ASSERT_EQ(clone->userMatrices().size(), 1u);
+    EXPECT_EQ(clone->userMatrices()[0].m[3][1], 2.0f);
+    EXPECT_NE(clone->userParts(), object->userParts());
+    object->SetUserData(nullptr, nullptr, 0);
+    EXPECT_EQ(object->userParts(), nullptr);
+    EXPECT_TRUE(object->userMatrices().empty());
+    ZVReleaseObject(&clone);
+    ZVReleaseObject(&object);
+}
+
 }  // namespace

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPixmap>
 #include <QWheelEvent>
 #include <QWidget>
 #include <filesystem>
 
+#include "engine/loaders/animation.h"
 #include "platform/base/clock.h"
 #include "platform/base/file.h"
 #include "platform/image/codec.h"
+#include "platform/image/qimage_bridge.h"
 #include "platform/math/matrix.h"
 #include "platform/ui/ui_test_app.h"
 #include "scene_fixture.h"
@@ -87,6 +90,13 @@ TEST_F(Viewer, ShowsAFittedModelCentredAndOrbitsWithADrag) {
         EXPECT_EQ(before.at(x, 0), kDefaultBackground) << x;
         EXPECT_EQ(before.at(x, kHeight - 1), kDefaultBackground) << x;
     }
+
+    // The window paints the frame it draws.
+    const image::Bitmap painted = image::FromQImage(viewer->widget()->grab().toImage());
+    DumpPicture(painted, "viewer_window");
+    ASSERT_EQ(painted.width, kWidth);
+    EXPECT_GT(Red(painted.at(kWidth / 2, kHeight / 2)), 60);
+    EXPECT_EQ(painted.at(1, 1), kDefaultBackground);
 
     const math::Vec3 centre{3, 2, 1};
     const float distance = math::Length(Eye() - centre);
@@ -175,6 +185,39 @@ TEST_F(Viewer, AQuickDragSpinsAndALateReleaseDoesNot) {
     EXPECT_EQ(Eye(), still);
     viewer->GetSpinSpeeds(&x, &y, &flag);
     EXPECT_EQ(x, 0.0f);
+}
+
+TEST_F(Viewer, AnAnimatedObjectKeepsTheRedrawTimerUntilItIsRemoved) {
+    AnimationStruct_TYP* animation = CreateAnimation();
+    model.Get()->SetAnimation(animation, false);
+    ReleaseAnimationRef(animation);
+    AddOffCentreCube();
+    EXPECT_EQ(viewer->TimerUsers(), 1u);
+    EXPECT_TRUE(viewer->TimerRunning());
+    viewer->RemoveAllObjects();
+    EXPECT_EQ(viewer->TimerUsers(), 0u);
+    EXPECT_FALSE(viewer->TimerRunning());
+}
+
+TEST_F(Viewer, ObjectsAddedToAHiddenViewerAreFittedOnItsFirstFrame) {
+    viewer->Hide();
+    AddOffCentreCube();
+    viewer->Show();
+    ASSERT_TRUE(viewer->RenderFrame());
+    float cx = 0, cy = 0;
+    ASSERT_TRUE(DrawnCentre(viewer->LastFrame(), &cx, &cy));
+    EXPECT_NEAR(cx, kWidth / 2.0f, 4);
+    EXPECT_NEAR(cy, kHeight / 2.0f, 4);
+}
+
+TEST_F(Viewer, AZeroSizeWindowNeverDisablesTheViewer) {
+    AddOffCentreCube();
+    viewer->Resize({0, 0});
+    viewer->RenderFrame();
+    viewer->Resize({kWidth, kHeight});
+    ASSERT_TRUE(viewer->RenderFrame());
+    float cx = 0, cy = 0;
+    EXPECT_TRUE(DrawnCentre(viewer->LastFrame(), &cx, &cy));
 }
 
 TEST_F(Viewer, AnEmptySceneFitsToTheDefaultCamera) {

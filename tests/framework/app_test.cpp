@@ -311,9 +311,11 @@ TEST(FrameworkQueries, WithoutAnApplicationEveryAnswerIsEmpty) {
     EXPECT_FALSE(ZFAppHasBehaviour(2));
     EXPECT_EQ(ZFLoadResourceImage(100), nullptr);
     EXPECT_EQ(ZFLoadResourceImageAlt(100), nullptr);
+    EXPECT_EQ(ZFCreateTextureFileDialog(true, "png", {}, "Images|*.png||", nullptr), nullptr);
 
     TestApp app(fs::temp_directory_path());
     EXPECT_EQ(ZFGetApp(), &app);
+    EXPECT_NE(ZFCreateTextureFileDialog(true, "png", {}, "Images|*.png||", nullptr), nullptr);
     EXPECT_TRUE(ZFAppHasBehaviour(2));  // the framework's own behaviour
     app.features.insert(231);
     EXPECT_TRUE(ZFIsFeatureAvailable(231));

@@ -111,6 +111,9 @@ TEST_F(DialogFixture, ControlsShowTheirVariables) {
     EXPECT_TRUE(dialog.ControlsSetUp());
     EXPECT_EQ(ZFGetDialogImpl(&dialog), &dialog);
     EXPECT_EQ(ZFGetDialogImpl(nullptr), nullptr);
+    dialog.Send(ui::kCommandMessage, CZFDialogImpl::kIdHelp);
+    ASSERT_EQ(app_.help.size(), 1u);
+    EXPECT_EQ(app_.help[0].context, kValuesTemplate);
 
     // The look: every control inside the dialog and none over another.
     dialog.widget()->adjustSize();

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "framework/child_frame.h"
+#include "framework/dock_bar.h"
 #include "framework/main_frame.h"
 #include "framework/test_app.h"
 #include "platform/ui/screen.h"
@@ -245,6 +246,23 @@ TEST_F(FrameFixture, TheMainWindowComesBackWhereItWasClosed) {
     app_.RestoreMainWindowPlacement();
     EXPECT_FALSE(main_.widget()->isMaximized());
     EXPECT_EQ(ui::GetWindowPlacement(main_).normal, (ui::Rect{40, 30, 640, 510}));
+}
+
+TEST_F(FrameFixture, ALoneDockedBarFillsItsDockBar) {
+    main_.EnableDefaultDocking();
+    ui::ControlBar first;
+    ASSERT_TRUE(first.CreateBar(main_, ui::kStyleChild | ui::kStyleVisible,
+                                ui::kBarAlignTop | ui::kBarToolTips, 0xE820));
+    first.EnableDocking(ui::kBarAlignAny);
+    ASSERT_TRUE(main_.DockControlBar(first, ui::kIdDockBarTop));
+    auto* dock = dynamic_cast<CZFDockBar*>(main_.GetDockBar(ui::kIdDockBarTop));
+    ASSERT_NE(dock, nullptr);
+    main_.RecalcLayout();
+    EXPECT_EQ(dock->DockedCount(), 1);
+    EXPECT_EQ(first.RectInParent().TopLeft(), (ui::Point{0, 0}));
+    EXPECT_EQ(first.RectInParent().GetSize(), dock->ClientRect().GetSize());
+    EXPECT_EQ(main_.GetDockBar(ui::kIdDockBarLeft) != nullptr, true);
+    EXPECT_EQ(main_.GetDockBar(ui::kIdDockBarBottom), nullptr);  // not a default side
 }
 
 TEST_F(FrameFixture, OtherWindowsFindTheMainFrame) {

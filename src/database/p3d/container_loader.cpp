@@ -121,6 +121,12 @@ class ContainerBuilder {
                     }
                 }
                 return;
+            case RecordType::Animation:
+                TakeAnimation(data);
+                return;
+            case RecordType::LightList:
+                TakeLightList(data);
+                return;
             case RecordType::LightGroups:
                 TakeLightGroups(data);
                 return;
@@ -140,10 +146,40 @@ class ContainerBuilder {
                 extras_.insert(extras_.end(), record.data.begin(), record.data.end());
                 return;
             default:
-                // Animations, per-object light lists and the item tables have no consumer in
-                // this program.
+                // The item tables have no consumer in this program.
                 return;
         }
+    }
+
+    // Every record is one list, numbered from 1; a light that cannot be made is left out.
+    void TakeLightList(std::span<const std::uint8_t> data) {
+        std::vector<std::pair<Light_*, std::uint32_t>> list;
+        for (const LightListEntry& entry : DecodeLightList(data)) {
+            Light_* light = nullptr;
+            if (ZVCreateLightFromBlob(entry.blob.data(),
+                                      static_cast<std::uint32_t>(entry.blob.size()), &light,
+                                      nullptr) == base::kOk &&
+                light != nullptr) {
+                list.emplace_back(light, entry.slot);
+            }
+        }
+        out_.lightLists_.push_back(std::move(list));
+    }
+
+    // The animation of a model record that came before it.
+    void TakeAnimation(std::span<const std::uint8_t> data) {
+        auto record = DecodeAnimation(data);
+        if (!record || record->modelIndex >= nextModel_ ||
+            entries_[record->modelIndex].model == nullptr) {
+            return;
+        }
+        AnimationStruct_TYP* animation = nullptr;
+        if (ZVLoadAnimationFromBlob(record->blob.data(),
+                                    static_cast<std::uint32_t>(record->blob.size()), &animation,
+                                    nullptr) == base::kOk) {
+            ZVSetModelAnimation(entries_[record->modelIndex].model, animation);
+        }
+        ZVReleaseAnimation(&animation);
     }
 
     // A group count, then per group a light count and that many light blobs, each as long as
@@ -274,6 +310,12 @@ class ContainerBuilder {
                         }
                     }
                 }
+                if (placement.lightList != 0 && placement.lightList <= out_.lightLists_.size()) {
+                    for (const auto& [light, lightSlot] :
+                         out_.lightLists_[placement.lightList - 1]) {
+                        ZVSetObjectLight(object, lightSlot, light);
+                    }
+                }
                 Object_*& slot = objects[placement.objectIndex];
                 ZVReleaseObject(&slot);
                 slot = object;
@@ -335,6 +377,8 @@ LoadedContainer& LoadedContainer::operator=(LoadedContainer&& other) noexcept {
         other.background_.reset();
         lightGroups_ = std::move(other.lightGroups_);
         other.lightGroups_.clear();
+        lightLists_ = std::move(other.lightLists_);
+        other.lightLists_.clear();
         other.objects_.clear();
         other.models_.clear();
         other.textures_.clear();
@@ -358,6 +402,12 @@ void LoadedContainer::Release() {
     for (Texture_*& texture : textures_) {
         ZVReleaseTexture(&texture);
     }
+    for (auto& list : lightLists_) {
+        for (auto& entry : list) {
+            ZVReleaseLight(&entry.first);
+        }
+    }
+    lightLists_.clear();
     for (auto& group : lightGroups_) {
         for (Light_*& light : group) {
             ZVReleaseLight(&light);

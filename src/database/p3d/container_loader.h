@@ -1,6 +1,7 @@
 #pragma once
 // Turning a container into engine objects: one placed object per placement of every model, with
-// the materials of its material set, the per-part mirror settings and other data of its model,
+// the materials of its material set, the lights of its light list, the per-part mirror settings
+// and other data of its model,
 // and the shadows and reflections of its object index. Textures come first by name, then from
 // the embedded bytes (texture_exchange.h), so a container reads without its texture files.
 //
@@ -64,6 +65,7 @@ class LoadedContainer {
     std::optional<std::vector<std::uint32_t>> valueList_;
     std::optional<BackgroundSettings> background_;
     std::vector<std::vector<Light_*>> lightGroups_;
+    std::vector<std::vector<std::pair<Light_*, std::uint32_t>>> lightLists_;  // light, slot
 };
 
 // Nullopt, with a reason, when the header is refused; a container whose blocks are damaged

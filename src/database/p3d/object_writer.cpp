@@ -22,6 +22,8 @@ constexpr float kGeometryStart = 0.1f;
 constexpr float kGeometryShare = 0.2f;
 constexpr float kMaterialStart = 0.3f;
 constexpr float kMaterialShare = 0.1f;
+constexpr float kAnimationStart = 0.4f;
+constexpr float kAnimationShare = 0.1f;
 constexpr float kTextureStart = 0.5f;
 constexpr float kTextureShare = 0.5f;
 
@@ -61,6 +63,7 @@ class WriteContext {
     const std::vector<GatheredModel>& models() const { return models_; }
     MaterialSets& sets() { return sets_; }
     const std::vector<ObjectExtras>& extras() const { return extras_; }
+    const std::vector<std::vector<std::uint8_t>>& lightLists() const { return lightLists_; }
 
   private:
     void GatherObject(Object_* object, std::uint32_t index) {
@@ -80,6 +83,7 @@ class WriteContext {
             placement.materialSet = sets_.Add({materials, count});
             ZVReleasePartArray(reinterpret_cast<LoadedPart_***>(&materials), count);
         }
+        placement.lightList = GatherLights(object, model);
         GatherExtras(object, model, index);
 
         auto known = std::find_if(models_.begin(), models_.end(),
@@ -91,6 +95,34 @@ class WriteContext {
             ZVReleaseModel(&model);
         }
         known->placements.push_back(placement);
+    }
+
+    // The 1-based number of the object's light list, shared with an equal list; 0 without
+    // lights.
+    std::uint32_t GatherLights(Object_* object, Model_* model) {
+        base::ByteWriter list;
+        for (std::uint32_t slot = 0; slot < model->lightSources().size(); ++slot) {
+            Light_* light = nullptr;
+            if (ZVGetObjectLight(object, slot, &light) != base::kOk || light == nullptr) {
+                continue;
+            }
+            std::uint8_t* blob = nullptr;
+            std::uint32_t size = 0;
+            if (ZVSaveLightToBlob(light, &blob, &size) == base::kOk && blob != nullptr) {
+                EncodeLightListEntry(list, slot, {blob, size});
+            }
+            ZVFreeBlob(&blob);
+            ZVReleaseLight(&light);
+        }
+        if (list.size() == 0) {
+            return 0;
+        }
+        auto same = std::find(lightLists_.begin(), lightLists_.end(), list.bytes());
+        if (same == lightLists_.end()) {
+            lightLists_.push_back(list.Take());
+            same = lightLists_.end() - 1;
+        }
+        return static_cast<std::uint32_t>(same - lightLists_.begin()) + 1;
     }
 
     void GatherExtras(Object_* object, Model_* model, std::uint32_t index) {
@@ -146,6 +178,7 @@ class WriteContext {
     MaterialSets sets_;
     std::vector<GatheredModel> models_;
     std::vector<ObjectExtras> extras_;
+    std::vector<std::vector<std::uint8_t>> lightLists_;
 };
 
 // The mirror settings of every part, when at least one part has any.
@@ -404,6 +437,12 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
             return fail("a block could not be compressed");
         }
     }
+    for (const auto& list : context.lightLists()) {
+        writer.AddRecord(RecordType::LightList, list);
+    }
+    if (!writer.CloseBlock()) {
+        return fail("a block could not be compressed");
+    }
     if (withLightGroups) {
         base::ByteWriter record;
         record.U32(static_cast<std::uint32_t>(params.lightGroups.size()));
@@ -444,6 +483,29 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
         if (!writer.CloseBlock()) {
             return fail("a block could not be compressed");
         }
+    }
+
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        AnimationStruct_TYP* animation = nullptr;
+        ZVGetModelAnimation(written[i].model, &animation);
+        std::uint8_t* blob = nullptr;
+        std::uint32_t size = 0;
+        if (animation != nullptr && ZVSaveAnimationToBlob(animation, &blob, &size) == base::kOk &&
+            blob != nullptr) {
+            base::ByteWriter record;
+            record.U32(static_cast<std::uint32_t>(i));
+            record.Bytes(blob, size);
+            writer.AddRecord(RecordType::Animation, record.bytes());
+        }
+        ZVFreeBuffer(&blob);
+        ZVReleaseAnimation(&animation);
+        if (!context.Report(kAnimationStart + kAnimationShare * static_cast<float>(i) /
+                                                  static_cast<float>(written.size()))) {
+            return fail("the write was cancelled");
+        }
+    }
+    if (!writer.CloseBlock()) {
+        return fail("a block could not be compressed");
     }
 
     TextureWriteOptions textureOptions;

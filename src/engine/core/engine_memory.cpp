@@ -20,4 +20,12 @@ char* DuplicateString(std::string_view text) {
     return copy;
 }
 
+std::uint8_t* DuplicateBytes(const void* bytes, std::size_t size) {
+    auto* copy = static_cast<std::uint8_t*>(Allocate(size));
+    if (copy != nullptr && size != 0) {
+        std::memcpy(copy, bytes, size);
+    }
+    return copy;
+}
+
 }  // namespace engine_memory

@@ -16,6 +16,8 @@ void Free(void* block);
 
 // A NUL-terminated copy of the text.
 char* DuplicateString(std::string_view text);
+// A copy of the bytes (a block even for none); null when memory is exhausted.
+std::uint8_t* DuplicateBytes(const void* bytes, std::size_t size);
 
 // `count` zeroed elements of a trivially copyable type.
 template <typename T>

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/geometry/material_template.h"
+#include "engine/render/render_api.h"
 #include "engine/render/view.h"
 #include "engine/resources/material.h"
 #include "platform/math/matrix.h"
@@ -48,10 +49,14 @@ Object_::Object_(Model_* model, const math::Mat4* placement, Material_* material
 }
 
 Object_::~Object_() {
+    SetUserData(nullptr, nullptr, 0);
     auto& objects = model_->objects();
     objects.erase(std::remove(objects.begin(), objects.end(), this), objects.end());
     for (Material_*& slot : overrides_) {
         ReleaseMaterial(slot);
+    }
+    for (Light_*& light : lightSlots_) {
+        ZVReleaseLight(&light);
     }
     --model_->objectCount;
     model_->RemoveObjectVariant(this);
@@ -84,6 +89,10 @@ Object_* Object_::Clone() const {
     clone->shadows_ = shadows_;
     clone->reflections_ = reflections_;
     clone->SetDeformations(deformations_);
+    if (!userMatrices_.empty()) {
+        clone->SetUserData(userParts_, userMatrices_.data(),
+                           static_cast<std::uint32_t>(userMatrices_.size()));
+    }
     clone->boundsValid_ = false;
     return clone;
 }

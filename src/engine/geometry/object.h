@@ -12,6 +12,7 @@
 #include "engine/geometry/deformation.h"
 #include "engine/geometry/model.h"
 #include "engine/geometry/part_colours.h"
+#include "engine/geometry/profile_mesh.h"
 #include "platform/math/types.h"
 
 class Light_;
@@ -66,6 +67,12 @@ class Object_ {
 
     // A new object of the same model at the same place with the same settings and overrides.
     Object_* Clone() const;
+
+    // Geometry that the object's users attach: deep copies of `count` part records and as many
+    // matrices; a count of 0 drops what was attached.
+    void SetUserData(const GeometryPart* parts, const math::Mat4* matrices, std::uint32_t count);
+    const GeometryPart* userParts() const { return userParts_; }
+    const std::vector<math::Mat4>& userMatrices() const { return userMatrices_; }
 
     void AddRef() { ++refCount_; }
     // Drops one reference; the object is destroyed at zero. Returns the new count.
@@ -156,6 +163,9 @@ class Object_ {
     std::uint32_t frameIndex = 0;  // position in the object array of the pass drawing it
     bool visible = true;           // set by the frame renderer's culling
     bool notClipped = false;       // drawn without the user clip planes
+    // The lights placed at the model's light sources: one slot per source, made on first use;
+    // each light held carries one reference.
+    std::vector<Light_*>& lightSlots() { return lightSlots_; }
     // Planar shadows: each light casts the object onto each plane.
     std::vector<ShadowLight> shadowLights;
     std::vector<math::Plane> shadowPlanes;
@@ -170,6 +180,7 @@ class Object_ {
     math::Mat4 local_;
     Model_* model_ = nullptr;
     std::vector<Material_*> overrides_;
+    std::vector<Light_*> lightSlots_;
     std::uint32_t refCount_ = 1;
     float determinant_ = 1.0f;
     std::vector<Deformation> deformations_;
@@ -181,7 +192,9 @@ class Object_ {
     math::Vec3 centre_;
     float radius_ = 0;
     float growthTime_ = 0;
-    bool flipped_ = false;  // the half-turn stands between base and placement
+    bool flipped_ = false;               // the half-turn stands between base and placement
+    GeometryPart* userParts_ = nullptr;  // as many as userMatrices_
+    std::vector<math::Mat4> userMatrices_;
 };
 
 // A plane through three points of the part's chunk mesh; used by the record API.

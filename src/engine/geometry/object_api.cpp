@@ -5,6 +5,7 @@
 #include "engine/core/engine_memory.h"
 #include "engine/geometry/object.h"
 #include "engine/geometry/object_queries.h"
+#include "engine/render/render_api.h"
 #include "engine/resources/material.h"
 #include "engine/zv_api.h"
 #include "platform/math/matrix.h"
@@ -466,5 +467,40 @@ base::HResult ReleaseObjectCollection(base::IzoruVector<Object_*>* collection) {
         }
     }
     collection->Clear();
+    return kOk;
+}
+
+base::HResult ZVGetObjectLight(Object_* object, std::uint32_t slot, Light_** light) {
+    if (object == nullptr || light == nullptr) {
+        return kInvalidArg;
+    }
+    *light = nullptr;
+    if (slot >= object->model()->lightSources().size()) {
+        return kFail;
+    }
+    if (slot < object->lightSlots().size() && object->lightSlots()[slot] != nullptr) {
+        *light = object->lightSlots()[slot];
+        ZVLightAddRef(*light);
+    }
+    return kOk;
+}
+
+base::HResult ZVSetObjectLight(Object_* object, std::uint32_t slot, Light_* light) {
+    if (object == nullptr) {
+        return kInvalidArg;
+    }
+    const std::size_t sources = object->model()->lightSources().size();
+    if (slot >= sources) {
+        return kFail;
+    }
+    auto& slots = object->lightSlots();
+    if (slots.size() < sources) {
+        slots.resize(sources, nullptr);
+    }
+    if (light != nullptr) {
+        ZVLightAddRef(light);
+    }
+    ZVReleaseLight(&slots[slot]);
+    slots[slot] = light;
     return kOk;
 }

@@ -28,12 +28,30 @@ base::HResult ZVSaveAnimationToBlob(const AnimationStruct_TYP* animation, std::u
         return base::kInvalidArg;
     }
     const std::vector<std::uint8_t> bytes = SaveAnimationToBlob(*animation);
-    *blob = engine_memory::AllocateArray<std::uint8_t>(bytes.size());
+    *blob = engine_memory::DuplicateBytes(bytes.data(), bytes.size());
     *size = 0;
     if (*blob == nullptr) {
         return base::kFail;
     }
-    std::memcpy(*blob, bytes.data(), bytes.size());
+    *size = static_cast<std::uint32_t>(bytes.size());
+    return base::kOk;
+}
+
+base::HResult ZVSaveAnimationToPackedBlock(const AnimationStruct_TYP* animation, Model_* model,
+                                           std::uint8_t** block, std::uint32_t* size) {
+    if (animation == nullptr || model == nullptr || block == nullptr || size == nullptr) {
+        return base::kInvalidArg;
+    }
+    std::vector<std::int32_t> partNumbers;
+    for (const PartRecord& part : model->parts()) {
+        partNumbers.push_back(part.sourceId);
+    }
+    const std::vector<std::uint8_t> bytes = SaveAnimationToPackedBlock(*animation, partNumbers);
+    *block = engine_memory::DuplicateBytes(bytes.data(), bytes.size());
+    *size = 0;
+    if (*block == nullptr) {
+        return base::kFail;
+    }
     *size = static_cast<std::uint32_t>(bytes.size());
     return base::kOk;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
 
 namespace {
 
@@ -248,4 +249,168 @@ AnimationStruct_TYP* CreateAnimationFromPackedBlock(std::span<const std::uint8_t
         }
     }
     return animation;
+}
+
+namespace {
+
+struct PresentArray {
+    const AnimKeyArrayStruct_TYP* keys;
+    bool rotation;
+};
+
+std::vector<PresentArray> PresentArrays(const AnimTrackStruct_TYP& track) {
+    std::vector<PresentArray> out;
+    for (const auto& [keys, rotation] :
+         {std::pair{&track.position, false}, std::pair{&track.rotation, true},
+          std::pair{&track.scale, false}}) {
+        if (*keys != nullptr) {
+            out.push_back({keys->get(), rotation});
+        }
+    }
+    return out;
+}
+
+bool HasParameter(float value) {
+    return value != 0.0f;
+}
+
+void WriteTransform(base::ByteWriter& out, const math::Mat4& m) {
+    for (const auto& row : m.m) {
+        for (float value : row) {
+            out.F32(value);
+        }
+    }
+}
+
+// x, y, z, or for rotations x, y, z, then `w` and 0.
+void WriteValue(base::ByteWriter& out, const math::Vec4& value, bool rotation, float w) {
+    out.F32(value.x);
+    out.F32(value.y);
+    out.F32(value.z);
+    if (rotation) {
+        out.F32(w);
+        out.F32(0);
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> SaveAnimationToPackedBlock(const AnimationStruct_TYP& animation,
+                                                     std::span<const std::int32_t> partNumbers) {
+    const float fps = animation.framesPerSecond;
+    std::size_t trackBytes = 0;
+    std::size_t clipBytes = 0;
+    std::uint32_t keyCount = 0;
+    std::uint32_t floatCount = 0;
+    for (const AnimTrackStruct_TYP& track : animation.tracks) {
+        const auto arrays = PresentArrays(track);
+        trackBytes += kTrackSize + kKeyArrayHeaderSize * arrays.size();
+        for (const PresentArray& array : arrays) {
+            keyCount += static_cast<std::uint32_t>(array.keys->keys.size());
+        }
+    }
+    for (const AnimClipStruct_TYP& clip : animation.clips) {
+        clipBytes += kClipSize + 4 * clip.list.size();
+    }
+    const auto clipOffset = static_cast<std::uint32_t>(kHeaderSize + trackBytes);
+    const auto keyOffset = static_cast<std::uint32_t>(clipOffset + clipBytes);
+
+    base::ByteWriter tracks;
+    base::ByteWriter keys;
+    base::ByteWriter pool;
+    for (const AnimTrackStruct_TYP& track : animation.tracks) {
+        const auto arrays = PresentArrays(track);
+        WriteTransform(tracks, track.pre);
+        WriteTransform(tracks, track.post);
+        tracks.U32((track.position ? track_flag::kPosition : 0) |
+                   (track.rotation ? track_flag::kRotation : 0) |
+                   (track.scale ? track_flag::kScale : 0));
+        tracks.F32(track.pivot.x);
+        tracks.F32(track.pivot.y);
+        tracks.F32(track.pivot.z);
+        tracks.I32(track.parent);
+        for (const PresentArray& array : arrays) {
+            tracks.U32(static_cast<std::uint32_t>(array.keys->keys.size()));
+            tracks.U32(array.rotation ? 5 : 3);
+            tracks.U32(keyOffset + static_cast<std::uint32_t>(keys.size()));
+            tracks.F32(array.keys->stored.start * fps);
+            tracks.F32(array.keys->stored.end * fps);
+            tracks.U32(array.keys->stored.before);
+            tracks.U32(array.keys->stored.after);
+            tracks.U32(0);
+            for (const AnimKeyStruct_TYP& key : array.keys->keys) {
+                keys.U32(floatCount);
+                keys.F32(key.time * fps);
+                if (key.explicitTangents) {
+                    keys.U32(key_flag::kExplicitTangents);
+                } else {
+                    const std::pair<std::uint32_t, float> parameters[] = {
+                        {key_flag::kTension, key.tension},
+                        {key_flag::kContinuity, key.continuity},
+                        {key_flag::kBias, key.bias}};
+                    std::uint32_t flags = 0;
+                    for (const auto& [bit, value] : parameters) {
+                        flags |= HasParameter(value) ? bit : 0;
+                    }
+                    keys.U32(flags);
+                    for (const auto& [bit, value] : parameters) {
+                        if (HasParameter(value)) {
+                            keys.F32(value);
+                        }
+                    }
+                }
+                WriteValue(pool, key.value, array.rotation, -key.value.w);
+                floatCount += array.rotation ? 5 : 3;
+                if (key.explicitTangents) {
+                    WriteValue(pool, key.inTangent, array.rotation, key.inTangent.w);
+                    WriteValue(pool, key.outTangent, array.rotation, key.outTangent.w);
+                    floatCount += array.rotation ? 10 : 6;
+                }
+            }
+        }
+    }
+    base::ByteWriter clips;
+    for (const AnimClipStruct_TYP& clip : animation.clips) {
+        clips.FixedString(clip.name, 128);
+        clips.U32(static_cast<std::uint32_t>(clip.list.size()));
+        clips.F32(clip.start * fps);
+        clips.F32(clip.end * fps);
+        clips.U16(static_cast<std::uint16_t>(clip.before));
+        clips.U16(static_cast<std::uint16_t>(clip.after));
+        clips.U32((clip.uninterpreted ? clip_flag::kUninterpreted : 0) |
+                  (clip.reverse ? clip_flag::kReverse : 0));
+        for (std::uint32_t value : clip.list) {
+            clips.U32(value);
+        }
+    }
+    const auto poolOffset = static_cast<std::uint32_t>(keyOffset + keys.size());
+    const auto partOffset = static_cast<std::uint32_t>(poolOffset + pool.size());
+
+    base::ByteWriter out;
+    out.Zeros(60);
+    out.F32(fps);
+    out.U32(static_cast<std::uint32_t>(animation.tracks.size()));
+    out.U32(static_cast<std::uint32_t>(animation.clips.size()));
+    out.U32(0);
+    out.U32(keyCount);
+    out.U32(floatCount);
+    out.U32(static_cast<std::uint32_t>(partNumbers.size()));
+    for (std::uint32_t offset :
+         {static_cast<std::uint32_t>(kHeaderSize), clipOffset, keyOffset, poolOffset, partOffset}) {
+        out.U32(offset);
+    }
+    for (base::ByteWriter* section : {&tracks, &clips, &keys, &pool}) {
+        out.Bytes(section->bytes());
+    }
+    const std::vector<std::uint32_t>& table = animation.partTracks;
+    for (std::int32_t number : partNumbers) {
+        std::uint32_t entry = kNoTrack;
+        if (!table.empty()) {
+            entry = number >= 0 && static_cast<std::size_t>(number) < table.size()
+                        ? table[static_cast<std::size_t>(number)]
+                        : table[0];
+        }
+        out.U32(entry);
+    }
+    return out.Take();
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/loaders/animation.h"
 
@@ -23,3 +24,9 @@
 // one whose records, keys or values run past its end.
 AnimationStruct_TYP* CreateAnimationFromPackedBlock(std::span<const std::uint8_t> block,
                                                     std::string* error = nullptr);
+
+// The packed block of an animation, with one part-track entry per model part: the entry of
+// the animation's table at the part's number (entry 0 for a number past the table, no track
+// without a table). Clip names are cut to 127 characters.
+std::vector<std::uint8_t> SaveAnimationToPackedBlock(const AnimationStruct_TYP& animation,
+                                                     std::span<const std::int32_t> partNumbers);

@@ -19,6 +19,23 @@ inline constexpr std::size_t kContainerHeaderSize = 20;
 bool IsZ3ddContainer(std::span<const std::uint8_t> data);
 bool IsZo3dContainer(std::span<const std::uint8_t> data);
 
+// The blobs of a container; an absent blob is empty. Null when a size runs past the data.
+struct ContainerBlobs {
+    std::span<const std::uint8_t> object;
+    std::span<const std::uint8_t> animation;
+    std::span<const std::uint8_t> materials;  // "ZO3D": the "ZOMA" material list
+    std::vector<std::string> names;           // "Z3DD": the material file names
+};
+// In "Z3DD" the animation is the rest after the name list, when at least 48 bytes remain.
+std::optional<ContainerBlobs> SplitZ3ddContainer(std::span<const std::uint8_t> data);
+std::optional<ContainerBlobs> SplitZo3dContainer(std::span<const std::uint8_t> data);
+
+// A "Z3DD" container (or "Z3dD" with `variant`) of an object blob, a name list (null for none)
+// and an animation blob (empty for none).
+std::vector<std::uint8_t> WriteZ3ddContainer(std::span<const std::uint8_t> object,
+                                             const char* names,
+                                             std::span<const std::uint8_t> animation, bool variant);
+
 // The size of a name list as stored: every name with its NUL, and the final NUL (a list that
 // starts empty counts 1).
 std::size_t NameListSize(const char* list);

@@ -10,7 +10,9 @@
 #include "engine/core/engine_root.h"
 #include "engine/geometry/model.h"
 #include "engine/loaders/build_3ds.h"
+#include "engine/loaders/container_model.h"
 #include "engine/loaders/loaded_geometry.h"
+#include "engine/loaders/object_container.h"
 #include "engine/loaders/raw_body_model.h"
 #include "engine/loaders/sp3d_reader.h"
 #include "engine/resources/material.h"
@@ -76,9 +78,51 @@ base::HResult Build3ds(std::span<const std::uint8_t> bytes, Model_& model) {
     return BuildModelFromLoadedGeometry(geometry, false, model);
 }
 
+// The side data of an object: every entry's bytes in one buffer, and where each lies in it.
+struct SideData {
+    std::vector<std::uint8_t> bytes;
+    std::vector<BlobEntry> entries;
+};
+
+SideData LoadSideData(AllLoaders_& loaders, std::string_view name) {
+    SideData out;
+    LoadedDataStruct_TYP* block = nullptr;
+    if (loaders.LoadFile(kObjectSideDataKind, name, &block) != kLoaderLoaded || block == nullptr) {
+        return out;
+    }
+    if (block->data != nullptr && block->size >= sizeof(ObjectSideData)) {
+        ObjectSideData side;
+        std::memcpy(&side, block->data, sizeof side);
+        for (std::uint32_t i = 0; side.entries != nullptr && i < side.count; ++i) {
+            const TypedDataChunk& entry = side.entries[i];
+            const std::uint32_t size = entry.bytes != nullptr ? entry.size : 0;
+            out.entries.push_back({entry.id, static_cast<std::uint32_t>(out.bytes.size()), size});
+            out.bytes.insert(out.bytes.end(), entry.bytes, entry.bytes + size);
+        }
+    }
+    loaders.FreeLoadedData(block, nullptr);
+    loaders.ReleaseLoadedData(block);
+    return out;
+}
+
 // The reader that the bytes call for; kFail when none recognises them.
-base::HResult BuildByContent(std::span<const std::uint8_t> bytes,
-                             const ObjectLoadSettings& settings, Model_& model) {
+base::HResult BuildByContent(std::span<const std::uint8_t> bytes, std::string_view name,
+                             const ObjectLoadSettings& settings, AllLoaders_& loaders,
+                             Model_& model) {
+    if (IsZo3dContainer(bytes)) {
+        return BuildModelFromZo3d(bytes, settings.modelFlags, model);
+    }
+    if (IsZ3ddContainer(bytes)) {
+        const SideData side = LoadSideData(loaders, name);
+        const base::HResult built = BuildModelFromZ3dd(bytes, settings.modelFlags, model);
+        if (base::Succeeded(built)) {
+            for (const BlobEntry& entry : side.entries) {
+                model.SetDataEntry(entry.id,
+                                   std::span(side.bytes).subspan(entry.offset, entry.size));
+            }
+        }
+        return built;
+    }
     if (IsSp3dData(bytes)) {
         auto file = ParseSp3d(bytes);
         if (!file) {
@@ -107,6 +151,11 @@ base::HResult BuildByContent(std::span<const std::uint8_t> bytes,
             auto blob = format.read(bytes, nullptr);
             if (!blob) {
                 return base::kFail;
+            }
+            if (format.recognise == IsRawMeshContainer) {
+                SideData side = LoadSideData(loaders, name);
+                blob->entryBytes = std::move(side.bytes);
+                blob->entries = std::move(side.entries);
             }
             return BuildModelFromObjectBlob(*blob, bytes, {settings.modelFlags, false}, model);
         }
@@ -261,7 +310,7 @@ base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& setting
 
     const std::span<const std::uint8_t> bytes(block->data, block->size);
     auto* model = new Model_(block);
-    const base::HResult built = BuildByContent(bytes, settings, *model);
+    const base::HResult built = BuildByContent(bytes, name, settings, loaders, *model);
     if (base::Failed(built)) {
         // The block goes with the model: nothing half-made stays cached.
         loaders.FreeLoadedData(block, nullptr);

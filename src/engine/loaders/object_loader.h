@@ -16,6 +16,15 @@ struct LoadedGeometry;
 
 inline constexpr base::HResult kObject3dsNotAllowed = -2;
 
+// What a loader of kind 4 hands for an object file of the raw mesh container or "Z3DD" kind:
+// data entries that travel beside the file. Their bytes are copied while the object loads.
+struct TypedDataChunk;
+inline constexpr std::uint32_t kObjectSideDataKind = 4;
+struct ObjectSideData {
+    std::uint32_t count = 0;
+    const TypedDataChunk* entries = nullptr;
+};
+
 struct ObjectLoadSettings {
     bool useCache = true;  // look up and enter the loader cache
     bool allow3ds = true;  // accept 3DS chunk files

@@ -238,8 +238,8 @@ std::optional<ObjectBlob> ReadCompressedCompact(std::span<const std::uint8_t> da
         return Fail<ObjectBlob>(error, "the compressed body does not inflate to its size");
     }
     ObjectBlob out;
-    out.inflated = std::move(*payload);
-    if (!DecodeBody(out.inflated, 0, out.inflated.size(), false, out, error)) {
+    out.entryBytes = std::move(*payload);
+    if (!DecodeBody(out.entryBytes, 0, out.entryBytes.size(), false, out, error)) {
         return std::nullopt;
     }
     return out;

@@ -29,11 +29,12 @@ inline constexpr std::uint32_t kEntryPackedAnimation = 20;
 inline constexpr std::uint32_t kEntryTextureTable = 256;
 inline constexpr std::uint32_t kEntrySourcePartNumbering = 0x10000;
 
-// A decoded object blob: the body in the raw layout, where its embedded entries lie in `blob`
-// (which is the inflated payload for a compressed body), its settings when it has any, and the
-// caller's name list (raw mesh containers only).
+// A decoded object blob: the body in the raw layout, where its embedded entries lie, its settings
+// when it has any, and the caller's name list (raw mesh containers only).
 struct ObjectBlob {
-    std::vector<std::uint8_t> inflated;  // a compressed body's payload; `entries` point into it
+    // The bytes that `entries` count from when they are not the blob's own: a compressed body's
+    // payload, or the side data that a loader hands for a raw mesh container.
+    std::vector<std::uint8_t> entryBytes;
     RawBody body;
     std::vector<BlobEntry> entries;
     std::optional<ObjectSettings> settings;
@@ -42,7 +43,7 @@ struct ObjectBlob {
 
     // The bytes that `entries` count from, given the bytes the blob was read from.
     std::span<const std::uint8_t> Base(std::span<const std::uint8_t> source) const {
-        return inflated.empty() ? source : std::span<const std::uint8_t>(inflated);
+        return entryBytes.empty() ? source : std::span<const std::uint8_t>(entryBytes);
     }
 };
 

@@ -285,6 +285,14 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
     pass.target = target_;
     pass.nearPlane = near_;
     pass.farPlane = far_;
+    pass.mirrorPlane = args_.mirrorPlane;
+    pass.stencilReference = args_.stencilReference;
+    pass.drawCall.device = &device;
+    pass.drawCall.eye = &distanceEye_;
+    pass.drawCall.view = params_.view;
+    pass.drawCall.passMode = mode_;
+    pass.drawCall.states = states_;
+    pass.drawCall.context = &params_;
     if (mode_ == mode_bits::kNormal) {
         ExpandMaterialAttachedObjects(pass, entries_);
     }
@@ -529,7 +537,8 @@ void FrameRenderer::ClearAndBackground(FramePass& pass) {
     }
     const bool haveBackground = params_.background != nullptr && params_.view != nullptr;
     if (mode_ == mode_bits::kStencilOnly) {
-        device.Clear({}, gfx::clear::kDepth | gfx::clear::kStencil, 0, 0.0f, 0);
+        // Depth starts at the far end, so that the mirrors nearest the eye mark the stencil.
+        device.Clear({}, gfx::clear::kDepth | gfx::clear::kStencil, 0, 1.0f, 0);
         device.SetRenderState(RenderState::ColorWriteEnable, 0u);
     } else if (mode_ == mode_bits::kPickColours || mode_ == mode_bits::kPickColoursOpaque) {
         device.SetRenderState(RenderState::ColorWriteEnable, gfx::colorwrite::kAll);

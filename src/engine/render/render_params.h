@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/render/fog.h"
 #include "platform/base/zoru_vector.h"
 #include "platform/gfx/types.h"
 #include "platform/math/types.h"
@@ -11,17 +12,9 @@
 class BackBuffer_;
 class Background_;
 class CellGraph_;
+class Texture_;
 class Object_;
 class View_;
-
-// Linear fog: its colour, start and end as offsets into the fitted near-far range.
-struct FogDesc {
-    gfx::Color colour = 0;
-    float start = 0;
-    float end = 0;
-    std::uint8_t on = 0;
-    std::uint8_t fillsBackground = 0;  // the target is cleared to the fog colour
-};
 
 // What a pixel callback is handed for each part of the back buffer.
 struct PixelCallbackInfo {
@@ -73,6 +66,8 @@ struct ZVRenderParams {
     std::uint32_t lightCount = 0;                        // out: device lights set by the pass
     std::uint32_t extraClipPlaneCount = 0;               // 0 with a non-null array means 1
     std::uint8_t noPresent = 0;
+    std::uint32_t* mirrorGroupCount = nullptr;  // set: the frame only counts its mirror groups
+    Texture_** outTexture = nullptr;  // set: the frame is drawn into a new texture instead
 
     // What the model draw reads.
     gfx::Color lineColour = 0xFF000000;  // outline lines

@@ -1,12 +1,178 @@
-// The scene renderer's entry: a plain frame is one pass of the frame renderer.
+// The scene renderer's entry: a plain frame is one pass of the frame renderer; a frame with
+// planar mirrors is a stencil pass that marks every mirror with its group, one reflected pass
+// per group of coplanar mirrors, and a final pass that draws the scene around them.
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/back_buffer.h"
 #include "engine/geometry/object.h"
 #include "engine/render/frame_renderer.h"
+#include "engine/render/mirror_record.h"
 #include "engine/render/scene_utilities.h"
+#include "engine/render/view.h"
+#include "engine/resources/material.h"
+#include "engine/resources/texture.h"
 #include "engine/zv_api.h"
+#include "platform/gfx/device.h"
+#include "platform/math/matrix.h"
+#include "platform/math/plane.h"
+
+namespace {
+
+constexpr float kSamePlaneDot = 0.999f;
+constexpr float kSamePlaneDistance = 0.005f;
+constexpr std::uint32_t kFirstMirrorGroup = 2;
+
+// Every part that is a mirror seen from the eye, its plane in world space facing the eye.
+std::vector<MirrorRecord> CollectMirrors(std::span<Object_* const> objects, math::Vec3 eye) {
+    std::vector<MirrorRecord> mirrors;
+    for (Object_* object : objects) {
+        if (object == nullptr || object->model() == nullptr) {
+            continue;
+        }
+        object->ApplyPartRecords(false);
+        auto& parts = object->model()->parts();
+        const math::Vec3 localEye = math::TransformCoord(eye, object->inverseWorld());
+        for (std::uint32_t part = 0; part < parts.size(); ++part) {
+            parts[part].stencilId = 0;
+            Material_* material = nullptr;
+            if (!IsVisibleMirror(*object, part, &material, &localEye)) {
+                continue;
+            }
+            MirrorRecord record;
+            record.object = object;
+            record.part = part;
+            record.plane = math::Normalize(math::TransformPlane(
+                parts[part].mirrorPlane, math::Transpose(object->inverseWorld())));
+            if (math::DotCoord(record.plane, eye) < 0) {
+                const math::Plane& p = record.plane;
+                record.plane = {-p.a, -p.b, -p.c, -p.d};
+            }
+            record.material = material;
+            if (material != nullptr) {
+                record.savedAlpha = material->colours.diffuse.a;
+                record.savedFlags = material->flags;
+            }
+            mirrors.push_back(record);
+        }
+        object->RestorePartRecords(false);
+    }
+    return mirrors;
+}
+
+// Groups coplanar mirrors; returns the plane of each group in group order.
+std::vector<math::Plane> GroupMirrors(std::vector<MirrorRecord>& mirrors) {
+    std::vector<math::Plane> planes;
+    for (std::size_t i = 0; i < mirrors.size(); ++i) {
+        if (mirrors[i].grouped) {
+            continue;
+        }
+        const auto group = static_cast<std::uint32_t>(kFirstMirrorGroup + planes.size());
+        const math::Plane& plane = mirrors[i].plane;
+        planes.push_back(plane);
+        mirrors[i].grouped = true;
+        mirrors[i].group = group;
+        for (std::size_t j = i + 1; j < mirrors.size(); ++j) {
+            const math::Plane& other = mirrors[j].plane;
+            if (!mirrors[j].grouped &&
+                math::Dot(math::NormalOf(plane), math::NormalOf(other)) > kSamePlaneDot &&
+                std::fabs(plane.d - other.d) < kSamePlaneDistance) {
+                mirrors[j].grouped = true;
+                mirrors[j].group = group;
+            }
+        }
+    }
+    return planes;
+}
+
+base::HResult RenderMirroredFrame(ZVRenderParams& params, ScenePassArguments arguments,
+                                  std::vector<MirrorRecord>& mirrors,
+                                  const std::vector<math::Plane>& planes) {
+    const std::uint32_t mode = params.mode & ~render_mode::kMirrors;
+    std::vector<OffscreenTargetSet> targets;
+    arguments.mirrors = &mirrors;
+    arguments.targets = params.pixelCallback != nullptr ? &targets : nullptr;
+    arguments.lastPass = false;
+    // The stencil pass marks every mirror, see-through ones too; the later passes blend a
+    // see-through mirror over what it reflects.
+    for (const MirrorRecord& mirror : mirrors) {
+        if (mirror.material != nullptr) {
+            mirror.material->colours.diffuse.a = 1.0f;
+        }
+    }
+    params.mode = render_mode::kStencilOnly;
+    RenderScenePass(params, arguments);
+    for (const MirrorRecord& mirror : mirrors) {
+        if (mirror.material != nullptr) {
+            mirror.material->colours.diffuse.a = mirror.savedAlpha;
+        }
+    }
+
+    params.mode = mode;
+    auto* masks = params.maskObjects;
+    params.maskObjects = nullptr;
+    const std::uint8_t savedAuto = params.view->desc().autoNearFar;
+    ViewDesc desc = params.view->desc();
+    desc.autoNearFar = 1;
+    params.view->SetViewDesc(desc);
+    for (std::size_t g = 0; g < planes.size(); ++g) {
+        arguments.mirrorPlane = &planes[g];
+        arguments.stencilReference = static_cast<std::uint32_t>(kFirstMirrorGroup + g);
+        RenderScenePass(params, arguments);
+    }
+    desc = params.view->desc();
+    desc.autoNearFar = savedAuto;
+    params.view->SetViewDesc(desc);
+    params.maskObjects = masks;
+
+    params.mode = mode | render_mode::kFinalMirrorPass;
+    arguments.mirrorPlane = nullptr;
+    arguments.stencilReference = 0;
+    arguments.lastPass = true;
+    return RenderScenePass(params, arguments);
+}
+
+// The scene drawn into a new texture of the back buffer's one part instead of onto the screen.
+base::HResult RenderToTexture(ZVRenderParams& params, std::uint32_t objectCount,
+                              Object_* const* objects, std::uint32_t lightCount,
+                              Light_* const* lights) {
+    Texture_** out = params.outTexture;
+    *out = nullptr;
+    if (params.backBuffer->parts.size() != 1 || params.backBuffer->parts[0]->device == nullptr) {
+        return base::kFail;
+    }
+    BackBufferPart_& part = *params.backBuffer->parts[0];
+    gfx::Device& device = *part.device->device;
+    const auto width = static_cast<std::uint32_t>(part.tile.width());
+    const auto height = static_cast<std::uint32_t>(part.tile.height());
+    std::shared_ptr<gfx::Texture> texture;
+    if (width == 0 || height == 0 ||
+        device.CreateTexture(width, height, 1, gfx::usage::kRenderTarget, gfx::Format::A8R8G8B8,
+                             gfx::Pool::Default, &texture) < 0) {
+        return base::kFail;
+    }
+    const std::shared_ptr<gfx::Surface> savedTarget = device.GetRenderTarget();
+    const std::shared_ptr<gfx::Surface> savedDepth = device.GetDepthStencilSurface();
+    device.SetRenderTarget(texture->GetSurfaceLevel(0));
+
+    const std::uint8_t savedNoPresent = params.noPresent;
+    const PixelCallback savedCallback = params.pixelCallback;
+    params.noPresent = 1;
+    params.pixelCallback = nullptr;
+    params.outTexture = nullptr;
+    const base::HResult result = ZVRenderScene(&params, objectCount, objects, lightCount, lights);
+    params.noPresent = savedNoPresent;
+    params.pixelCallback = savedCallback;
+    params.outTexture = out;
+
+    device.SetRenderTarget(savedTarget);
+    device.SetDepthStencilSurface(savedDepth);
+    *out = new Texture_(nullptr, texture, TextureImageInfo{width, height});
+    return result;
+}
+
+}  // namespace
 
 base::HResult ZVRenderScene(ZVRenderParams* params, std::uint32_t objectCount,
                             Object_* const* objects, std::uint32_t lightCount,
@@ -18,11 +184,44 @@ base::HResult ZVRenderScene(ZVRenderParams* params, std::uint32_t objectCount,
         (objectCount != 0 && objects == nullptr) || (lightCount != 0 && lights == nullptr)) {
         return base::kInvalidArg;
     }
+    if (params->outTexture != nullptr) {
+        return RenderToTexture(*params, objectCount, objects, lightCount, lights);
+    }
     ScenePassArguments arguments;
     arguments.objects = {objects, objectCount};
     arguments.lights = {lights, lightCount};
     arguments.lastPass = true;
-    return RenderScenePass(*params, arguments);
+    if (params->mirrorGroupCount != nullptr) {
+        *params->mirrorGroupCount = 0;
+    }
+    const std::uint32_t savedMode = params->mode;
+    const bool wantsMirrors = (params->mode & render_mode::kMirrors) != 0 &&
+                              (params->mode & 0xFFFu) <= render_mode::kModeLow12 &&
+                              params->view != nullptr;
+    std::vector<MirrorRecord> mirrors;
+    std::vector<math::Plane> planes;
+    if (wantsMirrors) {
+        math::Vec3 eye;
+        params->view->GetCamera(&eye, nullptr, nullptr);
+        mirrors = CollectMirrors(arguments.objects, eye);
+        planes = GroupMirrors(mirrors);
+    }
+    base::HResult result = base::kOk;
+    if (wantsMirrors && params->mirrorGroupCount != nullptr) {
+        *params->mirrorGroupCount = static_cast<std::uint32_t>(planes.size());
+    } else if (!mirrors.empty()) {
+        result = RenderMirroredFrame(*params, arguments, mirrors, planes);
+    } else {
+        result = RenderScenePass(*params, arguments);
+    }
+    params->mode = savedMode;
+    for (const MirrorRecord& mirror : mirrors) {
+        if (mirror.material != nullptr) {
+            mirror.material->colours.diffuse.a = mirror.savedAlpha;
+            mirror.material->flags = mirror.savedFlags;
+        }
+    }
+    return result;
 }
 
 base::HResult ZVSetObjectShadowCasting(Object_* object, Light_* const* lights,

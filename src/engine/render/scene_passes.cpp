@@ -1,24 +1,117 @@
-// The surroundings of a frame pass. A pass without a background draws the default background of
-// kind 0: a clear to its colour.
+// The surroundings of a frame pass: background, clear and fog, the background's layers, the
+// glow and flare of lights, cell culling and material-attached tiles.
 
 #include "engine/render/scene_passes.h"
 
+#include "engine/core/back_buffer.h"
+#include "engine/geometry/object.h"
+#include "engine/render/background.h"
+#include "engine/render/background_pass.h"
+#include "engine/render/cell_graph.h"
+#include "engine/render/fog.h"
+#include "engine/render/light.h"
+#include "engine/render/light_sprites.h"
+#include "engine/render/material_tiles.h"
+#include "engine/resources/material.h"
 #include "platform/gfx/device.h"
 
+namespace {
+
+// The background routines' view of the pass.
+BackgroundPass BackgroundPassOf(FramePass& pass) {
+    BackgroundPass background;
+    background.device = &pass.device;
+    const gfx::Rect covered =
+        pass.params.backBuffer != nullptr
+            ? pass.params.backBuffer->covered
+            : gfx::Rect{0, 0, pass.part.client.width(), pass.part.client.height()};
+    background.target = {{0, 0, covered.width(), covered.height()}, pass.part.client, &pass.device};
+    background.targetOwner = &pass.part;
+    background.mode = pass.mode;
+    background.mirrorPlane = pass.mirrorPlane;
+    // The final pass of a mirrored frame keeps what the reflected passes drew into the mirrors;
+    // a later reflected pass keeps the earlier ones' mirrors.
+    background.stencilLimitedClear = pass.finalMirrorPass;
+    background.depthOnlyClear = pass.mirrorPlane != nullptr && pass.stencilReference > 2;
+    background.maskObjectsPresent =
+        pass.params.maskObjects != nullptr && pass.params.maskObjects->GetCount() != 0;
+    const ObjectDrawCall call = pass.drawCall;
+    background.drawObject = [call](Object_& object) { object.Draw(call); };
+    return background;
+}
+
+}  // namespace
+
 void DrawBackgroundBlock(FramePass& pass) {
+    const FogDesc* fog = pass.params.fog;
+    if (fog != nullptr && fog->on != 0 && fog->fillsBackground != 0) {
+        FogClear(*fog, pass.nearPlane, pass.farPlane, pass.device, pass.finalMirrorPass, false);
+        return;
+    }
     pass.device.SetRenderState(gfx::RenderState::FogEnable, 0u);
+    BackgroundPass background = BackgroundPassOf(pass);
     if (pass.params.background == nullptr || pass.view == nullptr) {
-        pass.device.Clear({}, gfx::clear::kTarget | gfx::clear::kDepth, kDefaultBackgroundArgb,
-                          1.0f, 0);
+        Background_* fallback = MakeDefaultBackground();
+        DrawBackground(*fallback, pass.view, background, nullptr);
+        fallback->Release();
+    } else {
+        DrawBackground(*pass.params.background, pass.view, background, nullptr);
+    }
+    if (fog != nullptr && fog->on != 0) {
+        ApplyFog(*fog, pass.nearPlane, pass.farPlane, pass.device);
     }
 }
 
-void DrawBackgroundViewLayer(FramePass&) {}
+void DrawBackgroundViewLayer(FramePass& pass) {
+    if (pass.params.background != nullptr) {
+        BackgroundPass background = BackgroundPassOf(pass);
+        DrawViewLayer(*pass.params.background, pass.view, background);
+    }
+}
 
-void DrawBackgroundFront(FramePass&) {}
+void DrawBackgroundFront(FramePass& pass) {
+    if (pass.params.background == nullptr) {
+        return;
+    }
+    BackgroundPass background = BackgroundPassOf(pass);
+    DrawPixelLayer(*pass.params.background, 1, pass.view, background);
+    DrawOverlayImage(*pass.params.background, pass.device,
+                     static_cast<std::uint32_t>(pass.part.client.height()));
+}
 
-void DrawLightSprites(FramePass&, Light_&) {}
+void DrawLightSprites(FramePass& pass, Light_& light) {
+    DrawGlow(light.desc(), pass.device, pass.view, pass.mirrorPlane);
+    DrawFlare(light.desc(), pass.device, pass.view, pass.mirrorPlane);
+}
 
-void CullObjectsByCells(FramePass&, std::span<Object_* const>) {}
+void CullObjectsByCells(FramePass& pass, std::span<Object_* const> objects) {
+    if (pass.params.cells != nullptr && pass.view != nullptr) {
+        CullObjectsToView(*pass.params.cells, *pass.view, objects);
+    }
+}
 
-void ExpandMaterialAttachedObjects(FramePass&, std::vector<FrameDrawEntry>&) {}
+void ExpandMaterialAttachedObjects(FramePass& pass, std::vector<FrameDrawEntry>& entries) {
+    const std::size_t hosts = entries.size();
+    for (std::size_t e = 0; e < hosts; ++e) {
+        Object_& host = *entries[e].object;
+        Model_& model = *entries[e].model;
+        for (std::uint32_t part = 0; part < model.PartCount(); ++part) {
+            Material_* material = host.EffectiveMaterial(part);
+            auto* attached = material != nullptr ? dynamic_cast<Model_*>(material->model) : nullptr;
+            if (attached == nullptr || attached == &model) {
+                continue;
+            }
+            std::vector<TileInstance> tiles;
+            PlaceMaterialTiles(model, part, host, *material, tiles, pass.params.animated);
+            // Each tile is an object of the attached model drawn with the host part's material.
+            for (const TileInstance& tile : tiles) {
+                auto* copy = new Object_(attached, &tile.placement, nullptr, true);
+                copy->SetTransformRaw(&tile.placement);
+                for (std::uint32_t p = 0; p < attached->PartCount(); ++p) {
+                    copy->ApplyPartMaterial(material, p);
+                }
+                entries.push_back({copy, attached, true});
+            }
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/geometry/object.h"
 #include "engine/render/render_params.h"
 #include "platform/math/types.h"
 
@@ -34,6 +35,9 @@ struct FramePass {
     math::Vec3 target;
     float nearPlane = 0.01f;  // this pass's fitted range
     float farPlane = 1000.0f;
+    const math::Plane* mirrorPlane = nullptr;  // the plane of a reflected pass
+    std::uint32_t stencilReference = 0;        // the mirror group of a reflected pass
+    ObjectDrawCall drawCall;                   // how the surroundings draw their objects
 };
 
 // A draw entry: an object and the model it is drawn with.

@@ -205,7 +205,8 @@ std::string VertexShader(const ShaderKey& key) {
         }
         if (NeedsEyeSpace(key)) {
             s += "    vec3 P = eye.xyz;\n";
-            s += "    depth = eye.z;\n";
+            // The distance in front of the camera, whichever way the view space's z runs.
+            s += "    depth = abs(eye.z);\n";
             s += std::string("    vec3 Nc = ") +
                  (hasNormal ? "mat3(normalMatrix) * a_normal" : "vec3(0.0)") + ";\n";
             s += "    vec3 Nn = dot(Nc, Nc) > 0.0 ? normalize(Nc) : Nc;\n";

@@ -1,0 +1,483 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "baseline.h"
+#include "engine/geometry/mirror_planes.h"
+#include "engine/geometry/object.h"
+#include "engine/render/background.h"
+#include "engine/render/cell_graph.h"
+#include "engine/render/fog.h"
+#include "engine/render/light.h"
+#include "engine/render/material_tiles.h"
+#include "engine/render/scene_pick.h"
+#include "engine/resources/material.h"
+#include "engine/resources/tex_effects.h"
+#include "engine/resources/texture_sources.h"
+#include "geometry_fixtures.h"
+#include "platform/math/matrix.h"
+#include "render_fixture.h"
+#include "scene_pass_fixture.h"
+
+namespace {
+
+constexpr Rgb kBackground{58, 110, 165};
+
+Material_* Colour(float r, float g, float b, float a = 1.0f) {
+    Material_* material = nullptr;
+    EXPECT_EQ(ZVCreateMaterial(r, g, b, a, &material), base::kOk);
+    return material;
+}
+
+// An object of a model built from the geometry; the model's reference passes to the object.
+Object_* Place(GeometryArrays geometry, const math::Mat4& placement = {}) {
+    auto* model = new Model_();
+    EXPECT_EQ(model->BuildFromArrays(std::move(geometry), {}), base::kOk);
+    Object_* object = nullptr;
+    EXPECT_EQ(ZVCreateObject(model, &object, &placement), base::kOk);
+    ZVReleaseModel(&model);
+    return object;
+}
+
+// A cube of side `size` in one colour.
+Object_* Box(Material_* material, math::Vec3 centre, float size) {
+    GeometryArrays cube = Cube();
+    cube.parts[0].material = material;
+    material->AddRef();
+    return Place(std::move(cube),
+                 math::Scaling({size / 2, size / 2, size / 2}) * math::Translation(centre));
+}
+
+bool IsNear(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+bool Reddish(Rgb c) {
+    return c.r > c.g + 25 && c.r > c.b;
+}
+bool Greenish(Rgb c) {
+    return c.g > c.r + 25 && c.g > c.b;
+}
+
+class SceneRender : public RenderTest {
+  protected:
+    void Look(math::Vec3 eye, math::Vec3 target, math::Vec3 up, float height = 4.0f) {
+        ZVReleaseView(&view);
+        ASSERT_EQ(ZVCreateView(&eye, &target, &up, 0, height * kWidth / kHeight, height, 0.1f,
+                               100.0f, &view),
+                  base::kOk);
+        params.view = view;
+    }
+    // The number of pixels near a colour.
+    static int Count(const image::Bitmap& shown, Rgb colour, int tolerance = 40) {
+        int count = 0;
+        for (int y = 0; y < shown.height; ++y) {
+            for (int x = 0; x < shown.width; ++x) {
+                count += IsNear(PixelAt(shown, x, y), colour, tolerance) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(SceneRender, ARedBoxIsReflectedUpsideDownAndOnlyInsideTheMirror) {
+    Material_* red = Colour(1, 0, 0);
+    Material_* green = Colour(0, 1, 0);
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Object_* top = Box(red, {0.5f, 1.5f, 0}, 1);
+    Object_* bottom = Box(green, {0.5f, 0.5f, 0}, 1);
+    // A floor mirror in y = 0 whose left edge cuts the reflection in half.
+    GeometryArrays floor;
+    AddQuad(floor, 0, 0, 0, glass);
+    Object_* mirror =
+        Place(std::move(floor), math::Scaling({1.25f, 2.5f, 1}) * math::RotationX(-1.5707964f) *
+                                    math::Translation({1.75f, 0, 1.5f}));
+    PlaneSettings settings = GetPlaneSettings(mirror->model()->parts()[0]);
+    settings.mirror = 1;
+    settings.mirrorPlane = {0, 0, 1, 0};  // the quad's own plane, in model space
+    ASSERT_EQ(ZVSetModelPartMirror(mirror->model(), 0, 0, &settings), base::kOk);
+
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    params.mode = render_mode::kMirrors;
+    std::uint32_t groups = 9;
+    params.mirrorGroupCount = &groups;
+    Render({top, bottom, mirror});
+    EXPECT_EQ(groups, 1u);
+    EXPECT_EQ(window.presents, 0);
+    params.mirrorGroupCount = nullptr;
+    const image::Bitmap shown = Render({top, bottom, mirror});
+    DumpPicture(shown, "mirror_floor");
+    ExpectMatchesBaseline(shown, "mirror_floor");
+
+    // Down the column through the boxes: red, green, and in the mirror (joining the green box's
+    // foot) green before red.
+    const int column = kWidth / 2 + 3;
+    std::vector<char> runs;
+    for (int y = 0; y < kHeight; ++y) {
+        const Rgb c = PixelAt(shown, column, y);
+        const char k = Reddish(c) ? 'r' : Greenish(c) ? 'g' : '.';
+        if (k != '.' && (runs.empty() || runs.back() != k)) {
+            runs.push_back(k);
+        }
+    }
+    EXPECT_EQ(std::string(runs.begin(), runs.end()), "rgr");
+    // Left of the mirror's edge nothing of the boxes shows below the floor line.
+    const int left = kWidth / 2 - 4;
+    for (int y = kHeight / 2 + 8; y < kHeight; ++y) {
+        const Rgb c = PixelAt(shown, left, y);
+        EXPECT_FALSE(Reddish(c) || Greenish(c)) << y;
+    }
+    EXPECT_EQ(glass->colours.diffuse.a, 0.5f);
+    for (Object_* o : {top, bottom, mirror}) {
+        ZVReleaseObject(&o);
+    }
+    for (Material_* m : {red, green, glass}) {
+        ZVReleaseMaterial(&m);
+    }
+}
+
+// A texture of one colour, 4 x 4 texels.
+Texture_* Plain(std::uint32_t argb) {
+    std::vector<std::uint32_t> texels(16, argb);
+    Texture_* texture = nullptr;
+    EXPECT_EQ(CreateTextureFromPixels(texels.data(), nullptr, 4, 4, nullptr, &texture, nullptr),
+              base::kOk);
+    return texture;
+}
+
+TEST_F(SceneRender, EachBackdropKindFillsTheViewAroundTheEye) {
+    const std::uint32_t sky[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                                  0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    struct Case {
+        const char* name;
+        std::uint32_t kind;
+        int textures;
+        math::Vec3 direction;  // the eye looks along it, z up
+        Rgb centre;
+    };
+    const Case cases[] = {
+        {"backdrop_picture", background_kind::kPicture, 1, {0, 1, 0}, {255, 0, 0}},
+        {"backdrop_sphere", background_kind::kSphere, 1, {0, 1, 0}, {255, 0, 0}},
+        {"backdrop_cylinder", background_kind::kCylinder, 2, {1, 0.2f, 0}, {255, 0, 0}},
+        {"backdrop_skybox_front", background_kind::kSkyBox, 6, {1, 0, 0}, {255, 0, 0}},
+        {"backdrop_skybox_side", background_kind::kSkyBox, 6, {0, 1, 0}, {0, 0, 255}},
+        {"backdrop_skybox_top", background_kind::kSkyBox, 6, {0.01f, 0, 1}, {0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackgroundSettings settings;
+        settings.kind = c.kind;
+        for (int k = 0; k < c.textures; ++k) {
+            settings.images.push_back(Plain(sky[k]));
+        }
+        Background_* background = nullptr;
+        ASSERT_EQ(ZVCreateBackground(&settings, &background), base::kOk);
+        ReleaseBackgroundTextures(settings);
+        const math::Vec3 eye{0, 0, 0.5f};
+        Look(eye, eye + c.direction * 10.0f, {0, 0, 1});
+        params.background = background;
+        const image::Bitmap shown = Render({});
+        DumpPicture(shown, c.name);
+        EXPECT_TRUE(IsNear(PixelAt(shown, kWidth / 2, kHeight / 2), c.centre, 8))
+            << PixelAt(shown, kWidth / 2, kHeight / 2);
+        params.background = nullptr;
+        ZVReleaseBackground(&background);
+    }
+}
+
+TEST_F(SceneRender, TheGradientRunsFromSkyToGroundAcrossTheHorizon) {
+    BackgroundSettings settings;  // the default colours: blue sky, green ground
+    settings.kind = background_kind::kStoredGradient;
+    Background_* background = nullptr;
+    ASSERT_EQ(ZVCreateBackground(&settings, &background), base::kOk);
+    Look({0, 0, 0}, {0, 10, 0}, {0, 0, 1}, 30);
+    params.background = background;
+    const image::Bitmap shown = Render({});
+    DumpPicture(shown, "backdrop_gradient");
+    const Rgb top = PixelAt(shown, kWidth / 2, 1);
+    const Rgb bottom = PixelAt(shown, kWidth / 2, kHeight - 2);
+    EXPECT_GT(top.b, top.g);
+    EXPECT_GT(bottom.g, bottom.b);
+    // Along a row the colour does not change: the gradient follows latitude only.
+    EXPECT_TRUE(IsNear(PixelAt(shown, 2, 5), PixelAt(shown, kWidth - 3, 5), 3));
+    ExpectMatchesBaseline(shown, "backdrop_gradient");
+    params.background = nullptr;
+    ZVReleaseBackground(&background);
+}
+
+TEST_F(SceneRender, FogFillsTheBackgroundAndFadesDistantObjects) {
+    Material_* white = Colour(1, 1, 1);
+    Object_* nearBox = Box(white, {-1, 0, 3}, 1);
+    Object_* farBox = Box(white, {1.5f, 0, -20}, 6);
+    const ColourF grey{0.5f, 0.5f, 0.5f, 1};
+    FogDesc fog = MakeFog(0, 15, &grey, true, false);  // fully grey 15 units in
+    params.fog = &fog;
+    params.headlight = 1;
+    LookFrom({0, 0, 10});
+    const image::Bitmap shown = Render({nearBox, farBox});
+    DumpPicture(shown, "fog");
+    EXPECT_TRUE(IsNear(PixelAt(shown, 1, 1), {127, 127, 127}, 1));
+    const Rgb nearPixel = PixelAt(shown, 25, kHeight / 2);
+    const Rgb farPixel = PixelAt(shown, 60, kHeight / 2);
+    EXPECT_GT(nearPixel.r, farPixel.r + 5) << nearPixel << farPixel;
+    EXPECT_TRUE(IsNear(farPixel, {127, 127, 127}, 2)) << farPixel;
+    ExpectMatchesBaseline(shown, "fog");
+    params.fog = nullptr;
+    ZVReleaseObject(&nearBox);
+    ZVReleaseObject(&farBox);
+    ZVReleaseMaterial(&white);
+}
+
+TEST_F(SceneRender, ALightShowsItsGlowAndFlareOnlyWithColour) {
+    LightDesc desc = DefaultLightDesc();
+    desc.light.type = gfx::LightType::Point;
+    desc.light.position = {1, 0.5f, 0};
+    desc.glowKind = 2;
+    desc.glowSize = 2.0f;
+    desc.glowAlpha = 1.0f;
+    desc.flareKind = 4;
+    desc.flareSize = 1.0f;
+    desc.flareIntensity = 4.0f;
+    Light_* light = nullptr;
+    ASSERT_EQ(ZVCreateLight(&desc, &light), base::kOk);
+    const math::Mat4 placement = math::Translation({1, 0.5f, 0});
+    ASSERT_EQ(ZVSetLightTransform(light, &placement), base::kOk);
+    LookFrom({0, 0, 10});
+    const image::Bitmap shown = Render({}, {light});
+    DumpPicture(shown, "glow_flare");
+    int changed = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            changed += PixelAt(shown, x, y) != kBackground ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 100);
+    ExpectMatchesBaseline(shown, "glow_flare");
+
+    desc.diffuseOn = desc.specularOn = desc.ambientOn = 0;
+    ZVSetLightDesc(light, &desc);
+    const image::Bitmap dark = Render({}, {light});
+    EXPECT_EQ(Count(dark, kBackground, 0), kWidth * kHeight);
+    ZVReleaseLight(&light);
+}
+
+TEST_F(SceneRender, CellsShowOnlyWhatTheirOpenPortalsLetThrough) {
+    Material_* red = Colour(1, 0, 0);
+    Object_* here = Box(red, {-1.5f, 0, 0}, 1);
+    Object_* there = Box(red, {1.5f, 0, 0}, 1);
+    CellGraph_ cells;
+    Cell& first = cells.AddCell();
+    Cell& second = cells.AddCell();
+    first.objects = {here};
+    second.objects = {there};
+    CellPortal portal;
+    portal.plane = {-1, 0, 0, 0.5f};  // x = 0.5, facing the first cell
+    portal.vertices = {{0.5f, -3, -3}, {0.5f, 3, -3}, {0.5f, 3, 8}, {0.5f, -3, 8}};
+    CellConnection& door = cells.Connect(first, second, {portal});
+    params.cells = &cells;
+    params.headlight = 1;
+    LookFrom({0, 0, 10});
+
+    struct Case {
+        std::uint8_t marker;
+        bool secondShown;
+    };
+    for (const Case c : {Case{portal_marker::kOpen, true}, Case{portal_marker::kClosed, false},
+                         Case{portal_marker::kOneWay, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.marker));
+        door.portals[0].marker = c.marker;
+        const image::Bitmap shown = Render({here, there});
+        EXPECT_TRUE(here->visible);
+        EXPECT_EQ(there->visible, c.secondShown);
+        EXPECT_TRUE(Reddish(PixelAt(shown, 24, kHeight / 2)));
+        EXPECT_EQ(Reddish(PixelAt(shown, 72, kHeight / 2)), c.secondShown);
+    }
+    // A portal wholly outside the view lets nothing through.
+    door.portals[0].marker = portal_marker::kOpen;
+    for (math::Vec3& v : door.portals[0].vertices) {
+        v.y += 40;
+    }
+    Render({here, there});
+    EXPECT_FALSE(there->visible);
+    params.cells = nullptr;
+    ZVReleaseObject(&here);
+    ZVReleaseObject(&there);
+    ZVReleaseMaterial(&red);
+}
+
+TEST_F(SceneRender, PickingFindsTheNearestOrFarthestHit) {
+    Material_* red = Colour(1, 0, 0);
+    Material_* blue = Colour(0, 0, 1);
+    Object_* front = Box(red, {0, 0, 2}, 1);
+    Object_* back = Box(blue, {0, 0, -2}, 1);
+    LookFrom({0, 0, 10});
+    Object_* objects[] = {front, back};
+    const math::Vec3 centre{0, 0, 0};
+    struct Case {
+        bool farthest;
+        std::uint32_t object;
+        Material_* material;
+    };
+    for (const Case c : {Case{false, 0, red}, Case{true, 1, blue}}) {
+        PickResult result;
+        ASSERT_EQ(ZVPickObjects(c.farthest, view, 0, 0, nullptr, 2, objects, &centre, 0, &result),
+                  base::kOk);
+        EXPECT_EQ(result.hit, 1);
+        EXPECT_EQ(result.objectIndex, c.object);
+        EXPECT_NEAR(result.point.z, c.farthest ? -2.5f : 2.5f, 1e-3);
+        EXPECT_EQ(result.material, c.material);
+        LoadedPart_::Release(result.material);
+    }
+    const math::Vec3 corner{-0.95f, -0.95f, 0};
+    PickResult missed;
+    ASSERT_EQ(ZVPickObjects(false, view, 0, 0, nullptr, 2, objects, &corner, 0, &missed),
+              base::kOk);
+    EXPECT_EQ(missed.hit, 0);
+    EXPECT_EQ(missed.objectIndex, 0u);
+    EXPECT_EQ(missed.texture, (math::Vec2{0, 0}));
+    EXPECT_EQ(missed.material, nullptr);
+    EXPECT_EQ(ZVPickObjects(false, nullptr, 0, 0, nullptr, 2, objects, &corner, 0, &missed),
+              base::kInvalidArg);
+
+    // Through the window: its centre pixel.
+    PickViewContext context{backBuffer, view, nullptr, 0};
+    PickResult atWindow;
+    ASSERT_EQ(ZVPickAtWindowPoint(&context, 2, objects, kWidth / 2, kHeight / 2, 0, &atWindow),
+              base::kOk);
+    EXPECT_EQ(atWindow.hit, 1);
+    EXPECT_EQ(atWindow.objectIndex, 0u);
+    LoadedPart_::Release(atWindow.material);
+    ZVReleaseObject(&front);
+    ZVReleaseObject(&back);
+    ZVReleaseMaterial(&red);
+    ZVReleaseMaterial(&blue);
+}
+
+TEST_F(SceneRender, AnAttachedModelIsLaidIntoEveryTileOfTheSurface) {
+    Material_* yellow = Colour(1, 1, 0);
+    // A block standing in the middle of its tile.
+    GeometryArrays cube = Cube();
+    for (PositionRecord& corner : cube.positions) {
+        corner.position = {0.5f + corner.position.x * 0.3f, 0.5f + corner.position.y * 0.3f,
+                           0.3f + corner.position.z * 0.3f};
+    }
+    cube.parts[0].material = yellow;
+    yellow->AddRef();
+    auto* pebble = new Model_();
+    ASSERT_EQ(pebble->BuildFromArrays(std::move(cube), {}), base::kOk);
+
+    Material_* ground = Colour(0.8f, 0.6f, 0.2f);
+    ground->model = pebble;  // the material holds the model's reference
+    GeometryArrays quad;
+    AddQuad(quad, 0, 0, 0, ground);
+    for (PositionRecord& corner : quad.positions) {
+        corner.uv = corner.uv * 3.0f;  // three by three tiles
+    }
+    Object_* floor = Place(std::move(quad), math::Scaling({2, 2, 1}));
+
+    std::vector<TileInstance> tiles;
+    ASSERT_EQ(PlaceMaterialTiles(*floor->model(), 0, *floor, *ground, tiles, nullptr), base::kOk);
+    // Each triangle covers the six tiles on its side of the diagonal and the three it crosses.
+    EXPECT_GE(tiles.size(), 9u);
+    EXPECT_LE(tiles.size(), 18u);
+    EXPECT_EQ(PlaceMaterialTiles(*floor->model(), 5, *floor, *ground, tiles, nullptr), base::kFail);
+    // A slot animated at speed 0 stays where it is and does not mark the frame animated.
+    TexTransformBlock slot;
+    slot.animated = true;
+    std::uint8_t animated = 0;
+    EXPECT_EQ(TimedSlotMatrix(slot, 0, &animated), slot.matrix);
+    EXPECT_EQ(animated, 0);
+    slot.speed = 0.5f;
+    TimedSlotMatrix(slot, 0, &animated);
+    EXPECT_EQ(animated, 1);
+
+    params.headlight = 1;
+    LookFrom({0, -6, 8}, false, 6);
+    const image::Bitmap shown = Render({floor});
+    DumpPicture(shown, "material_tiles");
+    ground->model = nullptr;
+    const image::Bitmap bare = Render({floor});
+    ground->model = pebble;
+    int changed = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            changed += PixelAt(shown, x, y) != PixelAt(bare, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 100);
+    ExpectMatchesBaseline(shown, "material_tiles");
+    ZVReleaseObject(&floor);
+    ZVReleaseMaterial(&ground);
+    ZVReleaseMaterial(&yellow);
+}
+
+TEST_F(SceneRender, ASceneCanBeRenderedIntoANewTexture) {
+    Material_* red = Colour(1, 0, 0);
+    Object_* box = Box(red, {0, 0, 0}, 2);
+    LookFrom({0, 0, 10});
+    params.headlight = 1;
+    Texture_* texture = nullptr;
+    params.outTexture = &texture;
+    Render({box});
+    params.outTexture = nullptr;
+    EXPECT_EQ(window.presents, 0);
+    ASSERT_NE(texture, nullptr);
+    std::uint32_t width = 0, height = 0;
+    ASSERT_EQ(texture->GetImageSize(&width, &height), base::kOk);
+    EXPECT_EQ(width, static_cast<std::uint32_t>(kWidth));
+    EXPECT_EQ(height, static_cast<std::uint32_t>(kHeight));
+    gfx::LockedRect locked;
+    ASSERT_EQ(texture->mainTexture()->LockRect(0, &locked), base::kOk);
+    const auto pixel = [&](int x, int y) {
+        const auto* row = static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch;
+        return Rgb{row[4 * x + 2], row[4 * x + 1], row[4 * x]};
+    };
+    EXPECT_TRUE(Reddish(pixel(kWidth / 2, kHeight / 2))) << pixel(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(pixel(1, 1), kBackground);
+    texture->mainTexture()->UnlockRect(0);
+    ReleaseTexture(texture);
+    // The window is untouched and draws again as usual.
+    EXPECT_EQ(PixelAt(Render({box}), kWidth / 2, kHeight / 2).g, 0);
+    EXPECT_EQ(window.presents, 1);
+    ZVReleaseObject(&box);
+    ZVReleaseMaterial(&red);
+}
+
+TEST_F(SceneRender, LayerPiecesCoverTheirPixelRectanglesBehindAndInFront) {
+    Material_* yellow = Colour(1, 1, 0);
+    Material_* red = Colour(1, 0, 0);
+    Material_* blue = Colour(0, 0, 1);
+    Object_* box = Box(blue, {0, 0, 0}, 3);
+    // Behind: the left half; in front: a square over the middle of the box.
+    const BackgroundLayerEntry back[] = {{yellow, 0, kWidth / 2.0f, 0, kHeight}};
+    const BackgroundLayerEntry front[] = {{red, 40, 56, 24, 40}};
+    BackgroundSettings settings;
+    settings.kind = background_kind::kColour;
+    settings.colour1 = {0, 0, 0, 1};
+    settings.firstLayerCount = 1;
+    settings.firstLayers = back;
+    settings.secondLayerCount = 1;
+    settings.secondLayers = front;
+    Background_* background = nullptr;
+    ASSERT_EQ(ZVCreateBackground(&settings, &background), base::kOk);
+    LookFrom({0, 0, 10});
+    params.headlight = 1;
+    params.background = background;
+    const image::Bitmap shown = Render({box});
+    DumpPicture(shown, "layers");
+    EXPECT_TRUE(IsNear(PixelAt(shown, 2, 2), {255, 255, 0}, 3));                   // back, left
+    EXPECT_TRUE(IsNear(PixelAt(shown, kWidth - 3, 2), {0, 0, 0}, 3));              // colour
+    EXPECT_TRUE(IsNear(PixelAt(shown, kWidth / 2, kHeight / 2), {255, 0, 0}, 3));  // front
+    const Rgb boxLeft = PixelAt(shown, kWidth / 2 - 12, kHeight / 2);
+    EXPECT_GT(boxLeft.b, 100) << boxLeft;  // the box hides the back layer
+    params.background = nullptr;
+    ZVReleaseBackground(&background);
+    ZVReleaseObject(&box);
+    for (Material_* m : {yellow, red, blue}) {
+        ZVReleaseMaterial(&m);
+    }
+}
+
+}  // namespace
