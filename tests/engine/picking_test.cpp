@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/geometry/object_queries.h"
+#include "engine/loaders/animation.h"
 #include "engine/render/view.h"
 #include "engine/resources/material.h"
 #include "engine/zv_api.h"
@@ -51,6 +52,32 @@ TEST_F(PickingTest, NearestAndFarthestOfTwoPartsAlongTheRay) {
     request.limit.reset();
     request.screen = {0.9f, 0.9f};
     EXPECT_FALSE(PickObject(*object, *view, request));
+    ZVReleaseObject(&object);
+}
+
+TEST_F(PickingTest, AnimatedPartsArePickedWhereTheirNodePlacesThem) {
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 1, nullptr);
+    ModelHolder held(std::move(geometry));
+    AnimationStruct_TYP* animation = CreateAnimation();
+    AnimTrackStruct_TYP track;
+    track.pre = math::Translation({0, 0, 2});
+    animation->tracks.push_back(track);
+    animation->partTracks = {0};
+    held.model->SetAnimation(animation, false);
+    ReleaseAnimationRef(animation);
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(held.model, &object, nullptr), base::kOk);
+    PickRequest request;
+    request.screen = {0.1f, -0.2f};
+    const auto hit = PickObject(*object, *view, request);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.z, 3.0f, 1e-4);
+    EXPECT_NEAR(hit->distance, 7.0f, 0.01f);
+    math::Vec3 low, high;
+    ASSERT_EQ(ZVGetObjectBoundingBox(object, &low, &high), base::kOk);
+    EXPECT_NEAR(low.z, 3.0f, 1e-4);
+    EXPECT_NEAR(high.z, 3.0f, 1e-4);
     ZVReleaseObject(&object);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/geometry/material_template.h"
+#include "engine/loaders/animation.h"
 #include "engine/render/render_api.h"
 #include "engine/render/view.h"
 #include "engine/resources/material.h"
@@ -378,14 +379,49 @@ void Object_::UpdateBoundingBox(const math::Mat4* extra) {
                 high = math::Maximize(high, p);
             }
         };
-        for (const auto& chunk : data->chunks()) {
-            if (chunk != nullptr && chunk->mesh() != nullptr) {
-                widen(chunk->currentVertexBuffer(), chunk->mesh()->VertexCount(),
-                      chunk->vertexSize());
+        if (AnimationStruct_TYP* animation = model_->animation()) {
+            // Every part's vertices go through its node matrix at the object's time first.
+            for (std::uint32_t p = 0; p < model_->PartCount(); ++p) {
+                const PartRecord& part = model_->parts()[p];
+                const APXMesh_* chunk = data->Chunk(part.chunkIndex);
+                if (chunk == nullptr || chunk->mesh() == nullptr || !chunk->currentVertexBuffer()) {
+                    continue;
+                }
+                math::Mat4 partTransform = transform;
+                if (part.animationNode != PartRecord::kNoNode) {
+                    partTransform = EvaluateAnimationMatrix(
+                                        *animation, static_cast<std::uint32_t>(part.animationNode),
+                                        nullptr, animationTime) *
+                                    transform;
+                }
+                const auto bytes = chunk->currentVertexBuffer()->Bytes();
+                const auto indices = chunk->mesh()->Indices();
+                const auto& attributes = chunk->mesh()->attributes();
+                const std::size_t stride = chunk->vertexSize();
+                for (std::size_t face = 0; face < attributes.size(); ++face) {
+                    for (std::size_t k = 0; k < 3 && attributes[face] == p; ++k) {
+                        const std::size_t at = std::size_t{indices[face * 3 + k]} * stride;
+                        if (at + sizeof(math::Vec3) > bytes.size()) {
+                            continue;
+                        }
+                        math::Vec3 point;
+                        std::memcpy(static_cast<void*>(&point), bytes.data() + at, sizeof point);
+                        point = math::TransformCoord(point, partTransform);
+                        low = math::Minimize(low, point);
+                        high = math::Maximize(high, point);
+                    }
+                }
             }
-        }
-        if (const APXMesh_* first = data->Chunk(0); first != nullptr) {
-            widen(first->currentLineBuffer(), model_->lineVertexCount(), first->vertexSize());
+        } else {
+            for (const auto& chunk : data->chunks()) {
+                if (chunk != nullptr && chunk->mesh() != nullptr) {
+                    widen(chunk->currentVertexBuffer(), chunk->mesh()->VertexCount(),
+                          chunk->vertexSize());
+                }
+            }
+            if (const APXMesh_* first = data->Chunk(0); first != nullptr) {
+                widen(first->currentLineBuffer(), model_->lineVertexCount(), first->vertexSize());
+            }
         }
     }
     boxMin_ = low;

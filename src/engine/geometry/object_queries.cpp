@@ -4,6 +4,7 @@
 
 #include "engine/core/engine_root.h"
 #include "engine/geometry/object.h"
+#include "engine/loaders/animation.h"
 #include "engine/render/view.h"
 #include "engine/resources/material.h"
 #include "platform/math/matrix.h"
@@ -177,26 +178,49 @@ std::optional<PickHit> PickObject(Object_& object, View_& view, const PickReques
         eye = math::TransformCoord({0, 0, 0},
                                    math::Inverse(*request.fixedView).value_or(math::Mat4{}));
     }
-    const auto toObject = math::Inverse(object.world() * vp);
-    if (!toObject) {
+    // The pick ray in the space of a part placed by `world`.
+    struct Ray {
+        math::Vec3 origin;
+        math::Vec3 direction;
+        std::optional<math::Plane> limit;
+    };
+    auto rayIn = [&](const math::Mat4& world) -> std::optional<Ray> {
+        const auto toLocal = math::Inverse(world * vp);
+        if (!toLocal) {
+            return std::nullopt;
+        }
+        const math::Vec3 nearPoint =
+            math::TransformCoord({request.screen.x, request.screen.y, 0}, *toLocal);
+        const math::Vec3 farPoint =
+            math::TransformCoord({request.screen.x, request.screen.y, 1}, *toLocal);
+        Ray ray{nearPoint, math::Normalize(farPoint - nearPoint), std::nullopt};
+        if (ray.direction == math::Vec3{}) {
+            return std::nullopt;
+        }
+        if (request.limit) {
+            ray.limit = math::TransformPlane(*request.limit, math::Transpose(world));
+        }
+        return ray;
+    };
+    const std::optional<Ray> objectRay = rayIn(object.world());
+    if (!objectRay) {
         return std::nullopt;
     }
-    const math::Vec3 nearPoint =
-        math::TransformCoord({request.screen.x, request.screen.y, 0}, *toObject);
-    const math::Vec3 farPoint =
-        math::TransformCoord({request.screen.x, request.screen.y, 1}, *toObject);
-    const math::Vec3 origin = nearPoint;
-    const math::Vec3 direction = math::Normalize(farPoint - nearPoint);
-    if (direction == math::Vec3{}) {
-        return std::nullopt;
-    }
-    // The limiting plane, carried into object space.
-    std::optional<math::Plane> limit;
-    if (request.limit) {
-        limit = math::TransformPlane(*request.limit, math::Transpose(object.world()));
+    AnimationStruct_TYP* animation = model.animation();
+    bool animated = false;
+    for (const PartRecord& part : model.parts()) {
+        animated = animated || (animation != nullptr && part.animationNode != PartRecord::kNoNode);
     }
     const PartBounds& bounds = model.currentBounds();
-    if (!mesh::RayHitsBox(bounds.min, bounds.max, origin, direction)) {
+    if (animated) {
+        // Animated parts move away from the model's bounds: the world box holds them.
+        math::Vec3 low, high;
+        object.GetBoundingBox(&low, &high);
+        const std::optional<Ray> worldRay = rayIn(math::Mat4{});
+        if (!worldRay || !mesh::RayHitsBox(low, high, worldRay->origin, worldRay->direction)) {
+            return std::nullopt;
+        }
+    } else if (!mesh::RayHitsBox(bounds.min, bounds.max, objectRay->origin, objectRay->direction)) {
         return std::nullopt;
     }
     DeviceSpecificModelData_* data = model.MainData();
@@ -209,6 +233,22 @@ std::optional<PickHit> PickObject(Object_& object, View_& view, const PickReques
     std::optional<PickHit> hit;
     for (std::uint32_t p = 0; p < model.PartCount(); ++p) {
         const PartRecord& part = model.parts()[p];
+        // An animated part is tested in its node's space, placed by node x world.
+        math::Mat4 partWorld = object.world();
+        std::optional<Ray> partRay = objectRay;
+        if (animation != nullptr && part.animationNode != PartRecord::kNoNode) {
+            partWorld =
+                EvaluateAnimationMatrix(*animation, static_cast<std::uint32_t>(part.animationNode),
+                                        nullptr, object.animationTime) *
+                object.world();
+            partRay = rayIn(partWorld);
+            if (!partRay) {
+                continue;
+            }
+        }
+        const math::Vec3 origin = partRay->origin;
+        const math::Vec3 direction = partRay->direction;
+        const std::optional<math::Plane>& limit = partRay->limit;
         Material_* material = object.EffectiveMaterial(p);
         if (material == nullptr) {
             material = fallback;
@@ -269,7 +309,7 @@ std::optional<PickHit> PickObject(Object_& object, View_& view, const PickReques
             found.face = face;
             found.u = t->u;
             found.v = t->v;
-            found.point = math::TransformCoord(at, object.world());
+            found.point = math::TransformCoord(at, partWorld);
             found.distance = math::Length(found.point - eye);
             hit = found;
         }
