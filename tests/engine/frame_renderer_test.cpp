@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "baseline.h"
 #include "engine/geometry/object.h"
+#include "engine/render/frame_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/view.h"
 #include "geometry_fixtures.h"
@@ -44,6 +48,7 @@ TEST_F(FrameRenderer, AHeadlightLitCubeIsDrawnInItsColourAroundTheCentre) {
     params.headlight = 1;
     const image::Bitmap shown = Render({object});
     DumpPicture(shown, "headlight_cube");
+    ExpectMatchesBaseline(shown, "headlight_cube");
     // The cube's corners share their vertices, so each normal is a diagonal: the face towards the
     // eye gets 1 / sqrt(3) of the light. The corners of the picture show the background.
     EXPECT_NEAR(PixelAt(shown, kWidth / 2, kHeight / 2).r, 147, 2);
@@ -69,6 +74,7 @@ TEST_F(FrameRenderer, ALoaded3dsModelIsDrawnLitByTheHeadlight) {
     params.headlight = 1;
     const image::Bitmap shown = Render({object});
     DumpPicture(shown, "fels_3ds");
+    ExpectMatchesBaseline(shown, "fels_3ds");
     int drawn = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -191,6 +197,7 @@ TEST_F(FrameRenderer, TransparentObjectsAreBlendedFromTheFarthestToTheNearest) {
     params.headlight = 1;
     const image::Bitmap shown = Render({nearest.object, middle.object, opaque.object});
     DumpPicture(shown, "transparent_order");
+    ExpectMatchesBaseline(shown, "transparent_order");
     // ((blue * 0.5 + green * 0.5) * 0.5 + red * 0.5)
     const Rgb centre = PixelAt(shown, kWidth / 2, kHeight / 2);
     EXPECT_NEAR(centre.r, 128, 2);
@@ -227,6 +234,7 @@ TEST_F(FrameRenderer, PlanarShadowsFallOnTheirPlaneInTheInverseLightColour) {
     params.shadows = 1;
     const image::Bitmap shown = Render({floorQuad.object, caster.object}, {sun});
     DumpPicture(shown, "planar_shadow");
+    ExpectMatchesBaseline(shown, "planar_shadow");
     // The light falls at 1 / sqrt(1.25) of full strength (228 of 255). Its direction moves the
     // shadow by z x 0.5 = 1 along +x: beside the caster, the lit floor half covered by the
     // shadow's black at alpha 0.5.
@@ -237,6 +245,201 @@ TEST_F(FrameRenderer, PlanarShadowsFallOnTheirPlaneInTheInverseLightColour) {
     EXPECT_EQ(PixelAt(shown, static_cast<int>(kWidth / 2 - 1.0f * perUnit), kHeight / 2),
               (Rgb{228, 228, 228}));
     ZVReleaseLight(&sun);
+}
+
+TEST_F(FrameRenderer, AnObjectFlaggedNotClippedIgnoresTheUserPlanesAndTheNextDoesNot) {
+    // The user plane keeps x >= 0 and an extra plane y >= 0: only the upper right quarter.
+    Quad clipped(-1.5f, 0, 0, 1, 0, 0);
+    Quad free(1.5f, 0, 0, 0, 1, 0);
+    Quad after(-1.5f, 0, -1, 0, 0, 1);
+    free.object->notClipped = true;
+    const math::Plane user{1, 0, 0, 1.5f};  // x >= -1.5
+    const math::Plane extra{0, 1, 0, 0};    // y >= 0
+    params.userClipPlane = &user;
+    params.extraClipPlanes = &extra;
+    params.extraClipPlaneCount = 1;
+    LookFrom({0, 0, 10}, true, 4.0f);
+    params.headlight = 1;
+    const image::Bitmap shown = Render({clipped.object, free.object, after.object});
+    DumpPicture(shown, "not_clipped");
+    const float perUnit = kHeight / 4.0f;
+    const auto at = [&](float x, float y) {
+        return PixelAt(shown, static_cast<int>(kWidth / 2 + x * perUnit),
+                       static_cast<int>(kHeight / 2 - y * perUnit));
+    };
+    EXPECT_EQ(at(-1.0f, 0.5f), (Rgb{255, 0, 0}));
+    EXPECT_EQ(at(-2.0f, 0.5f), kBackground);   // both the red quad and the blue one behind are cut
+    EXPECT_EQ(at(-1.0f, -0.5f), kBackground);  // below y = 0 for both
+    EXPECT_EQ(at(1.5f, -0.5f), (Rgb{0, 255, 0}));  // the free quad is whole
+    EXPECT_EQ(
+        CurrentRoot()->devices().mainGfxDevice()->GetRenderState(gfx::RenderState::ClipPlaneEnable),
+        0b101u);
+}
+
+TEST_F(FrameRenderer, ALostDeviceDrawsNothingAndTheNextFrameDrawsAgain) {
+    Quad quad(0, 0, 0, 1, 1, 1);
+    LookFrom({0, 0, 10});
+    params.headlight = 1;
+    gfx::Driver* driver = CurrentRoot()->devices().driver();
+    driver->Script().cooperativeLevel = [](const gfx::Device&) { return gfx::kDeviceLost; };
+    Render({quad.object});
+    EXPECT_EQ(window.presents, 0);
+    EXPECT_FALSE(backBuffer->parts[0]->busy);
+    driver->Script().cooperativeLevel = nullptr;
+    Render({quad.object});
+    EXPECT_EQ(window.presents, 1);
+}
+
+TEST_F(FrameRenderer, MaskObjectsHideWhatLiesBehindThemWithoutBeingSeen) {
+    Quad mask(0, 0, 1, 0, 1, 0);
+    Quad behind(0, 0, 0, 1, 0, 0);
+    const math::Mat4 aside = math::Translation({2.5f, 0, 0});
+    Quad beside(0, 0, 0, 1, 0, 0);
+    ZVSetObjectTransform(beside.object, &aside);
+    base::zoruVector<Object_*> masks;
+    masks.Append(mask.object);
+    params.maskObjects = &masks;
+    LookFrom({0, 0, 10}, true, 4.0f);
+    params.headlight = 1;
+    const image::Bitmap shown = Render({behind.object, beside.object});
+    DumpPicture(shown, "mask_objects");
+    EXPECT_EQ(PixelAt(shown, kWidth / 2, kHeight / 2), kBackground);
+    EXPECT_EQ(PixelAt(shown, kWidth / 2 + 40, kHeight / 2), (Rgb{255, 0, 0}));
+    EXPECT_EQ(params.maskObjects, &masks);
+}
+
+TEST_F(FrameRenderer, ModesChangeWhatIsClearedDrawnAndPresented) {
+    Quad quad(0, 0, 0, 1, 0, 0);
+    LookFrom({0, 0, 10}, true, 4.0f);
+    params.headlight = 1;
+    // A device marked for a reset to its window is reset before the frame.
+    Device_* main = CurrentRoot()->devices().mainDevice();
+    main->resetPending = true;
+    params.mode = render_mode::kWireframe;
+    const image::Bitmap wire = Render({quad.object});
+    DumpPicture(wire, "wireframe");
+    EXPECT_FALSE(main->resetPending);
+    EXPECT_EQ(window.presents, 1);
+    EXPECT_EQ(PixelAt(wire, kWidth / 2 + 3, kHeight / 2 + 9), kBackground);  // inside the quad
+    int red = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        red += PixelAt(wire, x, kHeight / 2).r == 255 ? 1 : 0;
+    }
+    EXPECT_GE(red, 2);  // its left and right edges
+    EXPECT_LE(red, 6);
+    // The stencil-only mode writes no colour and presents nothing.
+    params.mode = render_mode::kStencilOnly;
+    Render({quad.object});
+    EXPECT_EQ(window.presents, 1);
+    // The light-buffer mode clears to white and draws unlit.
+    params.mode = render_mode::kLightBufferOnly;
+    const image::Bitmap unlit = Render({quad.object});
+    EXPECT_EQ(PixelAt(unlit, 1, 1), (Rgb{255, 255, 255}));
+}
+
+// Two monitors of 48 x 64 side by side and one device on the first: a window over both is drawn
+// in two parts.
+std::shared_ptr<gfx::Driver> SmallDevice() {
+    std::string error;
+    std::shared_ptr<gfx::Driver> driver = gfx::Driver::Open(&error);
+    if (driver != nullptr) {
+        gfx::AdapterInfo adapter = driver->RealAdapter();
+        adapter.mode.width = 48;
+        adapter.mode.height = 64;
+        adapter.monitor = 1;
+        driver->SetAdapters({adapter});
+        driver->SetMonitors({{{0, 0, 48, 64}, 1}, {{48, 0, 96, 64}, 2}});
+    }
+    return driver;
+}
+
+class TwoParts : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetDriverFactoryForTests(SmallDevice);
+        ASSERT_EQ(ZVStart(nullptr), base::kOk);
+        SetDriverFactoryForTests(nullptr);
+    }
+    void TearDown() override { EXPECT_EQ(ZVStop(), base::kOk); }
+};
+
+TEST_F(TwoParts, APixelCallbackGetsEachPartAndAnEmptyTargetListIsFilledForTheFrame) {
+    CaptureWindow window(96, 64);
+    BackBuffer_* backBuffer = nullptr;
+    std::int32_t status = 0;
+    ASSERT_EQ(ZVCreateBackBuffer(&window, &backBuffer, &status), base::kOk);
+    ASSERT_EQ(backBuffer->parts.size(), 2u);
+    struct Seen {
+        std::vector<PixelCallbackInfo> parts;
+        std::vector<std::uint32_t> firstPixels;
+    };
+    static Seen seen;
+    seen = {};
+    ZVRenderParams params;
+    params.backBuffer = backBuffer;
+    params.pixelCallback = [](std::uint32_t, const PixelCallbackInfo& info) {
+        seen.parts.push_back(info);
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, info.pixels, 4);
+        seen.firstPixels.push_back(pixel);
+    };
+    std::vector<OffscreenTargetSet> targets;
+    ScenePassArguments arguments;
+    arguments.targets = &targets;
+    arguments.lastPass = false;
+    ASSERT_EQ(RenderScenePass(params, arguments), base::kOk);
+    ASSERT_EQ(seen.parts.size(), 2u);
+    EXPECT_EQ(targets.size(), 2u);
+    EXPECT_EQ(seen.parts[1].partIndex, 1u);
+    EXPECT_EQ(seen.parts[1].partCount, 2u);
+    EXPECT_EQ(seen.parts[1].part, (gfx::Rect{48, 0, 96, 64}));
+    EXPECT_EQ(seen.parts[0].backBuffer, (gfx::Rect{0, 0, 96, 64}));
+    EXPECT_EQ(seen.firstPixels[0] & 0xFFFFFF, 0x3A6EA5u);
+    EXPECT_EQ(window.presents, 0);
+    // The next pass of the frame draws into the same targets, and the last one lets them go.
+    const auto first = targets[0].target;
+    arguments.lastPass = true;
+    ASSERT_EQ(RenderScenePass(params, arguments), base::kOk);
+    EXPECT_EQ(seen.parts.size(), 4u);
+    EXPECT_TRUE(targets.empty());
+    EXPECT_EQ(CurrentRoot()->devices().mainGfxDevice()->GetRenderTarget() == first, false);
+    ZVReleaseBackBuffer(&backBuffer);
+}
+
+TEST_F(FrameRenderer, LevelsOfDetailAndAlternativesReplaceTheModelForTheDraw) {
+    Quad red(0, 0, 0, 1, 0, 0);
+    Quad green(0, 0, 0, 0, 1, 0);
+    Quad blue(0, 0, 0, 0, 0, 1);
+    LookFrom({0, 0, 10}, true, 4.0f);
+    params.headlight = 1;
+    Model_* model = red.object->model();
+    // The quad covers a bit more than half the picture's height (its sphere about 45 pixels):
+    // a level for sizes below 30 is not taken, one for sizes below 1000 is.
+    // The model holds one reference of each model linked to it.
+    const auto link = [](std::vector<Model_::LinkedModel>& list, Model_* linked, float value) {
+        linked->AddRef();
+        list.push_back({linked, value});
+    };
+    link(model->levelsOfDetail(), green.object->model(), 30.0f);
+    EXPECT_EQ(PixelAt(Render({red.object}), kWidth / 2, kHeight / 2), (Rgb{255, 0, 0}));
+    Model_* far = blue.object->model();
+    link(model->levelsOfDetail(), far, 1000.0f);
+    const image::Bitmap small = Render({red.object});
+    DumpPicture(small, "level_of_detail");
+    EXPECT_EQ(PixelAt(small, kWidth / 2, kHeight / 2), (Rgb{0, 0, 255}));
+    EXPECT_EQ(red.object->model(), model);  // the object keeps its own model
+
+    // An alternative chosen by key, then by key and mask; its own levels apply to it.
+    Quad white(0, 0, 0, 1, 1, 1);
+    link(model->alternatives(), white.object->model(), 0x12);
+    params.alternativeKey = 0x12;
+    EXPECT_EQ(PixelAt(Render({red.object}), kWidth / 2, kHeight / 2), (Rgb{255, 255, 255}));
+    params.alternativeKey = 0x32;
+    EXPECT_EQ(PixelAt(Render({red.object}), kWidth / 2, kHeight / 2), (Rgb{0, 0, 255}));
+    base::zoruVector<std::uint32_t> masks;
+    masks.Append(0x0F);
+    params.alternativeMasks = &masks;
+    EXPECT_EQ(PixelAt(Render({red.object}), kWidth / 2, kHeight / 2), (Rgb{255, 255, 255}));
 }
 
 }  // namespace

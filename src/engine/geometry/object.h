@@ -6,6 +6,7 @@
 // model), reflection and shadow records per part, and its drawing settings.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct ObjectDrawCall {
     ZVRenderParams* context = nullptr;
     const MirrorPassInfo* mirror = nullptr;
     Light_* light = nullptr;  // the first light of a headlight-only pass
+    // Drawn in place of the object's own model when it has no more parts than that one.
+    Model_* model = nullptr;
 };
 
 // A part's mirror or shadow plane for one object, and what it covers while laid over the part.
@@ -192,6 +195,10 @@ class Object_ {
     std::uint32_t frameIndex = 0;  // position in the object array of the pass drawing it
     bool visible = true;           // set by the frame renderer's culling
     bool notClipped = false;       // drawn without the user clip planes
+    // Colour scaling of every part while the frame renderer draws the object.
+    std::optional<ColourScaling> shading;
+    // The model's light sources light the scene from the object's place (see lightSlots).
+    bool carriesLights = false;
     // The lights placed at the model's light sources: one slot per source, made on first use;
     // each light held carries one reference.
     std::vector<Light_*>& lightSlots() { return lightSlots_; }

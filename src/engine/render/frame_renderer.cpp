@@ -10,6 +10,7 @@
 #include "engine/core/engine_root.h"
 #include "engine/geometry/object.h"
 #include "engine/geometry/object_queries.h"
+#include "engine/render/edge_lists.h"
 #include "engine/render/light.h"
 #include "engine/render/scene_passes.h"
 #include "engine/render/scene_utilities.h"
@@ -73,8 +74,11 @@ class FrameRenderer {
     base::HResult BeginOffscreen(gfx::Device& device, std::uint32_t partIndex);
     void EndOffscreen(gfx::Device& device);
     void SelectObjects(BackBufferPart_& part);
+    Model_* ChooseModel(Object_& object, const BackBufferPart_& part);
     void FitNearFar();
     void SetUpLights(FramePass& pass);
+    void AddObjectLights(FramePass& pass, std::uint32_t& count, float intensity);
+    void EnableLight(gfx::Device& device, std::uint32_t index);
     void SetUpStates(FramePass& pass);
     void ClearAndBackground(FramePass& pass);
     void SetClipPlanes(FramePass& pass);
@@ -108,6 +112,7 @@ class FrameRenderer {
     std::uint32_t partsDrawn_ = 0;
     OffscreenTargetSet offscreen_;
     bool offscreenActive_ = false;
+    bool noTarget_ = false;  // an off-screen target could not be made
     DeviceStateRecord* states_ = nullptr;
     MirrorPassInfo passInfo_;
 };
@@ -141,12 +146,14 @@ base::HResult FrameRenderer::Run() {
         mirror_ = math::Reflection(*args_.mirrorPlane);
         hasMirror_ = true;
     }
-    mode_ = params_.mode;
+    // The final-pass bit is taken off; the wireframe and mirror bits stay part of the mode.
+    finalMirrorPass_ = (params_.mode & mode_bits::kFinalMirrorPass) != 0;
+    mode_ = params_.mode & ~mode_bits::kFinalMirrorPass;
     if ((mode_ & mode_bits::kModeLow12) != 0) {
         mode_ &= 0xFFF;
     }
     lights_ = args_.lights;
-    if ((mode_ & 0xFFFF) == mode_bits::kHeadlightOnly && !lights_.empty()) {
+    if (mode_ == mode_bits::kHeadlightOnly && !lights_.empty()) {
         headlightOnlyLight_ = lights_.front();
         lights_ = {};
     }
@@ -162,11 +169,11 @@ base::HResult FrameRenderer::Run() {
             BackBufferPart_& part = *backBuffer->parts[i];
             lastDevice = part.device;
             const base::HResult partResult = DrawPart(part, i);
-            if (partResult == base::kFail && offscreenActive_) {
-                break;
-            }
             if (base::Failed(partResult)) {
                 result = partResult;
+            }
+            if (noTarget_) {
+                break;  // every device is being reset; nothing more is drawn
             }
         }
     }
@@ -250,6 +257,7 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
     if (args_.targets != nullptr || params_.pixelCallback != nullptr) {
         if (base::Failed(BeginOffscreen(device, partIndex))) {
             root_.devices().thread().RequestResetAll();
+            noTarget_ = true;
             return base::kFail;
         }
     }
@@ -274,8 +282,6 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
         *params_.allLightsShown = 1;
     }
     device.BeginScene();
-    finalMirrorPass_ = (mode_ & mode_bits::kFinalMirrorPass) != 0;
-    mode_ &= ~mode_bits::kFinalMirrorPass;
     mirrored_ = finalMirrorPass_ || hasMirror_;
     pass.mode = mode_;
     pass.mirrored = mirrored_;
@@ -325,6 +331,18 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
         for (Light_* light : args_.lights) {
             if (light != nullptr) {
                 DrawLightSprites(pass, *light);
+            }
+        }
+    }
+    if (mode_ <= 5) {
+        for (const FrameDrawEntry& entry : entries_) {
+            if (!entry.object->carriesLights) {
+                continue;
+            }
+            for (Light_* own : entry.object->lightSlots()) {
+                if (own != nullptr) {
+                    DrawLightSprites(pass, *own);
+                }
             }
         }
     }
@@ -394,7 +412,7 @@ void FrameRenderer::EndOffscreen(gfx::Device& device) {
     offscreenActive_ = false;
 }
 
-void FrameRenderer::SelectObjects(BackBufferPart_&) {
+void FrameRenderer::SelectObjects(BackBufferPart_& part) {
     entries_.clear();
     near_ = 10000000000.0f;
     far_ = -10000000000.0f;
@@ -410,8 +428,50 @@ void FrameRenderer::SelectObjects(BackBufferPart_&) {
             near_ = std::min(near_, objectNear);
             far_ = std::max(far_, objectFar);
         }
-        entries_.push_back({object, object->model(), false});
+        entries_.push_back({object, ChooseModel(*object, part), false});
     }
+}
+
+// The model an object is drawn with: the alternative the frame's key selects, then the level of
+// detail for its size on screen.
+Model_* FrameRenderer::ChooseModel(Object_& object, const BackBufferPart_&) {
+    Model_* model = object.model();
+    const std::uint32_t key = params_.alternativeKey;
+    if (key != 0 && !model->alternatives().empty()) {
+        Model_* chosen = nullptr;
+        for (const auto& choice : model->alternatives()) {
+            if (static_cast<std::uint32_t>(choice.value) == key) {
+                chosen = choice.model;
+                break;
+            }
+        }
+        const auto* masks = params_.alternativeMasks;
+        for (std::uint32_t i = 0; chosen == nullptr && masks != nullptr && i < masks->GetCount();
+             ++i) {
+            const std::uint32_t mask = *masks->GetAt(i);
+            for (const auto& choice : model->alternatives()) {
+                if ((static_cast<std::uint32_t>(choice.value) & mask) == (key & mask)) {
+                    chosen = choice.model;
+                    break;
+                }
+            }
+        }
+        if (chosen != nullptr) {
+            model = chosen;
+        }
+    }
+    if (!model->levelsOfDetail().empty() && params_.view != nullptr &&
+        params_.backBuffer != nullptr) {
+        const float size = ObjectProjectedSize(
+            object, static_cast<std::uint32_t>(params_.backBuffer->covered.width()),
+            static_cast<std::uint32_t>(params_.backBuffer->covered.height()), *params_.view);
+        for (const auto& level : model->levelsOfDetail()) {
+            if (level.value > size && level.model != nullptr) {
+                return level.model;
+            }
+        }
+    }
+    return model;
 }
 
 // The camera plane's value at the real eye turns the spheres' extents into distances; for an
@@ -489,6 +549,9 @@ void FrameRenderer::SetUpLights(FramePass& pass) {
             }
             count = static_cast<std::uint32_t>(lights_.size());
         }
+        if (mode_ <= 5) {
+            AddObjectLights(pass, count, intensity);
+        }
     }
     for (std::uint32_t i = count; i < PreviousLightCount(); ++i) {
         device.LightEnable(i, false);
@@ -496,6 +559,60 @@ void FrameRenderer::SetUpLights(FramePass& pass) {
     params_.lightCount = count;
     params_.sceneLightCount = static_cast<std::uint32_t>(lights_.size());
     PreviousLightCount() = count;
+}
+
+void FrameRenderer::EnableLight(gfx::Device& device, std::uint32_t index) {
+    const bool perObject = params_.cells != nullptr && params_.view != nullptr;
+    const bool shown = !perObject &&
+                       static_cast<std::int32_t>(index) < root_.devices().lightLimit() &&
+                       device.LightEnable(index, true) == base::kOk;
+    if (perObject) {
+        device.LightEnable(index, false);
+    } else if (!shown && params_.allLightsShown != nullptr) {
+        *params_.allLightsShown = 0;
+    }
+}
+
+// One device light per light record of each object that carries lights, numbered on from the
+// scene's lights.
+void FrameRenderer::AddObjectLights(FramePass& pass, std::uint32_t& count, float intensity) {
+    for (const FrameDrawEntry& entry : entries_) {
+        Object_& object = *entry.object;
+        if (!object.carriesLights) {
+            continue;
+        }
+        const auto& records = entry.model->lightSources();
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            math::Mat4 place = object.world();
+            if (hasMirror_) {
+                place = place * mirror_;
+            }
+            const math::Vec3 position = math::TransformCoord(records[r].position, place);
+            Light_* own = r < object.lightSlots().size() ? object.lightSlots()[r] : nullptr;
+            gfx::Light light;
+            if (own != nullptr) {
+                math::Mat4 moved = own->placement();
+                moved[3][0] = position.x;
+                moved[3][1] = position.y;
+                moved[3][2] = position.z;
+                own->SetPlacement(moved);
+                light = MakeDeviceLight(own->desc(), nullptr, intensity);
+                own->deviceIndex = count;
+            } else {
+                // The record's first three values are its colour.
+                const math::Vec3 colour = records[r].direction * intensity;
+                light.type = gfx::LightType::Point;
+                light.diffuse = light.specular = {colour.x, colour.y, colour.z, 1.0f};
+                light.position = {position.x, position.y, position.z};
+                light.range = 10000.0f;
+                light.falloff = 1.0f;
+                light.attenuation0 = 1.0f;
+            }
+            pass.device.SetLight(count, light);
+            EnableLight(pass.device, count);
+            ++count;
+        }
+    }
 }
 
 void FrameRenderer::SetUpStates(FramePass& pass) {
@@ -637,8 +754,26 @@ void FrameRenderer::DrawEntries(FramePass& pass) {
     // mirror's see-through parts a second time.
     passInfo_.stencilTest = hasMirror_ ? 1 : 0;
 
+    // The final pass of a mirrored frame draws the objects that hold a visible mirror first.
+    std::vector<const FrameDrawEntry*> drawnFirst;
+    if (finalMirrorPass_) {
+        for (const FrameDrawEntry& entry : entries_) {
+            // Mirror planes are kept in the model's space.
+            const math::Vec3 eye = math::TransformCoord(eye_, entry.object->inverseWorld());
+            for (std::uint32_t part = 0; part < entry.model->PartCount(); ++part) {
+                if (IsVisibleMirror(*entry.object, part, nullptr, &eye)) {
+                    DrawEntry(pass, entry);
+                    drawnFirst.push_back(&entry);
+                    break;
+                }
+            }
+        }
+    }
     std::multimap<float, const FrameDrawEntry*> transparent;
     for (const FrameDrawEntry& entry : entries_) {
+        if (std::find(drawnFirst.begin(), drawnFirst.end(), &entry) != drawnFirst.end()) {
+            continue;
+        }
         if (IsTransparentObject(*entry.object)) {
             math::Vec3 centre =
                 math::TransformCoord(entry.model->currentCentre(), entry.object->world());
@@ -670,6 +805,19 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
         device.SetRenderState(RenderState::ClipPlaneEnable, mirrored_ && hasMirror_ ? 2u : 0u);
     }
     object.ApplyPartRecords(false);
+    if (object.shading) {
+        object.ScalePartColours(*object.shading);
+    }
+    // Line drawings: the edges or outlines that the view sees of this object.
+    const bool lineDrawing = mode_ >= 0x100 && mode_ <= 0x103 && params_.view != nullptr;
+    if (lineDrawing) {
+        object.BindModel();
+        if (mode_ <= 0x101) {
+            BuildEdgeLists(*object.model(), *params_.view, true);
+        } else {
+            BuildOutlineRecords(*object.model(), *params_.view, true);
+        }
+    }
     BindMirrorGroups(object, args_.mirrors);
     ObjectDrawCall call;
     call.device = &device;
@@ -680,7 +828,15 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
     call.context = &params_;
     call.mirror = &passInfo_;
     call.light = headlightOnlyLight_;
+    call.model = entry.model;
     object.Draw(call);
+    if (lineDrawing) {
+        FreeEdgeLists(*object.model());
+        FreeOutlineRecords(*object.model());
+    }
+    if (object.shading) {
+        object.RestorePartColours();
+    }
     object.RestorePartRecords(false);
     device.SetRenderState(RenderState::ClipPlaneEnable, clipMask_);
 }

@@ -12,6 +12,7 @@
 #include "engine/render/part_draw.h"
 #include "engine/render/pick_colour.h"
 #include "engine/render/render_params.h"
+#include "engine/render/scene_effect.h"
 #include "engine/resources/material.h"
 #include "engine/resources/material_setup.h"
 #include "platform/gfx/device.h"
@@ -84,7 +85,10 @@ class ModelDraw {
 
   private:
     void PreparePass();
+    void PrepareEffect();
     void PrepareSetupInputs();
+    void BeginPass(int pass);
+    void EndPass();
     void DrawPart(std::uint32_t index, bool transparentPass, bool backPass);
     void SetUpMaterial(Material_& material, std::uint32_t index, float effectiveAlpha);
     void DrawOutlinePart(const PartRecord& part, std::uint32_t index, APXMesh_& chunk,
@@ -101,6 +105,7 @@ class ModelDraw {
     ZVRenderParams* context_;
     const MirrorPassInfo* mirror_;
 
+    SceneEffect* effect_ = nullptr;
     std::uint32_t passMode_ = 0;
     bool flipped_ = false;
     bool deformed_ = false;
@@ -133,6 +138,7 @@ void ModelDraw::Run() {
         reflection_ = math::Reflection(*mirror_->plane);
         world_ = world_ * reflection_;
     }
+    PrepareEffect();
     PrepareSetupInputs();
     PreparePass();
 
@@ -160,6 +166,34 @@ void ModelDraw::Run() {
     }
 }
 
+// The lit or unlit technique of the engine's effect for this device, when there is one.
+void ModelDraw::PrepareEffect() {
+    EffectHolder* holder = EngineEffectHolder();
+    EffectDeviceData* data = holder != nullptr ? holder->DeviceData(device_) : nullptr;
+    if (data == nullptr || data->effect == nullptr) {
+        return;
+    }
+    effect_ = data->effect.get();
+    if (device_.GetRenderState(RenderState::Lighting) != 0) {
+        SelectEffectTechnique(*data, 0, kLitTechnique);
+        UploadLightsToEffect(context_, device_, *effect_);
+    } else {
+        SelectEffectTechnique(*data, 0, kUnlitTechnique);
+    }
+}
+
+void ModelDraw::BeginPass(int pass) {
+    if (effect_ != nullptr) {
+        effect_->BeginPass(static_cast<std::uint32_t>(pass));
+    }
+}
+
+void ModelDraw::EndPass() {
+    if (effect_ != nullptr) {
+        effect_->EndPass();
+    }
+}
+
 void ModelDraw::PrepareSetupInputs() {
     setupObject_.tint = object_.tint;
     setupObject_.tintColour = {object_.tintColour.x, object_.tintColour.y, object_.tintColour.z,
@@ -180,6 +214,7 @@ void ModelDraw::PrepareSetupInputs() {
         setupDraw_.animationRunning = &animationRunning_;
     }
     setup_.device = &device_;
+    setup_.effect = effect_;
     setup_.states = model_.drawSettings.states;
     setup_.object = &setupObject_;
     setup_.passMode = static_cast<std::int32_t>(passMode_);
@@ -292,7 +327,10 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
             return;  // a one-sided flat part seen from behind
         }
     }
-    device_.SetTransform(gfx::TransformState::World, partWorld);
+    UploadTransformsToEffect(device_, effect_, partWorld);
+    if (effect_ != nullptr) {
+        effect_->SetInt("UseBackFace", backPass ? 1 : 0);
+    }
     const bool cullsCounterClockwise = flipped_ ? !backPass : backPass;
     device_.SetRenderState(RenderState::CullMode, cullsCounterClockwise
                                                       ? gfx::Cull::CounterClockwise
@@ -307,6 +345,11 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
     if (material != cachedMaterial_) {
         SetUpMaterial(*material, index, effectiveAlpha);
     }
+    if (effect_ != nullptr) {
+        std::uint32_t passes = 0;
+        effect_->Begin(&passes);
+        passCount_ = static_cast<int>(passes);
+    }
 
     if (part.faceCount != 0 && chunk != nullptr) {
         if (!part.outlines.empty()) {
@@ -318,6 +361,9 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
         }
     }
     DrawLineStream(part);
+    if (effect_ != nullptr) {
+        effect_->End();
+    }
     if (!setup_.complete) {
         object_.drawn = 0;
     }
@@ -403,9 +449,11 @@ void ModelDraw::DrawEdgePart(const PartRecord& part, std::uint32_t index, APXMes
     bound_ = nullptr;
     if (const mesh::AttributeRange* range = chunk.RangeOf(index)) {
         for (int pass = 0; pass < passCount_; ++pass) {
+            BeginPass(pass);
             device_.DrawIndexedPrimitive(gfx::PrimitiveType::LineList, 0, range->vertexStart,
                                          range->vertexCount, 0,
                                          static_cast<std::uint32_t>(part.edges.size()));
+            EndPass();
         }
     }
 }
@@ -424,7 +472,9 @@ void ModelDraw::DrawFilledPart(const PartRecord& part, std::uint32_t index, APXM
         stencil.reference = 0;
     }
     for (int pass = 0; pass < passCount_; ++pass) {
+        BeginPass(pass);
         DrawPartSubset(device_, chunk, index, stencil);
+        EndPass();
     }
 }
 
@@ -439,7 +489,9 @@ void ModelDraw::DrawLineStream(const PartRecord& part) {
     device_.SetStreamSource(first->currentLineBuffer(), 0, model_.vertexSize());
     bound_ = nullptr;
     for (int pass = 0; pass < passCount_; ++pass) {
+        BeginPass(pass);
         DrawPartLines(device_, part.firstLineVertex, part.lineCount);
+        EndPass();
     }
 }
 

@@ -9,6 +9,10 @@ base::HResult Object_::Draw(const ObjectDrawCall& call) {
     if (model_ == nullptr) {
         return base::kFail;
     }
+    Model_* const own = model_;
+    if (call.model != nullptr && call.model->PartCount() <= own->PartCount()) {
+        model_ = call.model;
+    }
     const math::Mat4 savedWorld = world_;
     const math::Mat4 savedInverse = inverse_;
     const float savedDeterminant = determinant_;
@@ -31,6 +35,7 @@ base::HResult Object_::Draw(const ObjectDrawCall& call) {
             }
         }
     }
+    model_ = own;
     if (turned) {
         world_ = savedWorld;
         inverse_ = savedInverse;

@@ -26,6 +26,10 @@ base::HResult ZVSetObjectShadowCasting(Object_* object, Light_* const* lights,
                                        std::uint32_t lightCount, const math::Plane* planes,
                                        std::uint32_t planeCount);
 
+// Whether the model's light sources light the scene from the object: each with the light of its
+// slot (ZVSetObjectLight), or as a point light of the source's colour when the slot is empty.
+base::HResult ZVSetObjectCarriesLights(Object_* object, std::uint8_t on);
+
 // --- Lights -------------------------------------------------------------------------------------
 
 base::HResult ZVInitLightDesc(LightDesc* desc);

@@ -8,6 +8,7 @@
 #include "engine/core/back_buffer.h"
 #include "engine/geometry/object.h"
 #include "engine/render/frame_renderer.h"
+#include "engine/render/light.h"
 #include "engine/render/mirror_record.h"
 #include "engine/render/scene_utilities.h"
 #include "engine/render/view.h"
@@ -222,6 +223,14 @@ base::HResult ZVRenderScene(ZVRenderParams* params, std::uint32_t objectCount,
         }
     }
     return result;
+}
+
+base::HResult ZVSetObjectCarriesLights(Object_* object, std::uint8_t on) {
+    if (object == nullptr) {
+        return base::kInvalidArg;
+    }
+    object->carriesLights = on != 0;
+    return base::kOk;
 }
 
 base::HResult ZVSetObjectShadowCasting(Object_* object, Light_* const* lights,

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "engine/core/engine_root.h"
+#include "engine/render/scene_effect.h"
 #include "engine/resources/material.h"
 #include "engine/resources/tex_effects.h"
 #include "engine/resources/tex_stage_transform.h"
@@ -947,5 +948,7 @@ int ApplyMaterialFixedFunction(Material_& material, MaterialSetupContext& contex
         return 1;
     }
     Setup setup(material, context, record);
-    return setup.Run();
+    const int passes = setup.Run();
+    SetTexTrafParams(context);
+    return passes;
 }

@@ -18,6 +18,7 @@
 #include "platform/math/types.h"
 
 class Material_;
+class SceneEffect;
 class Texture_;
 namespace gfx {
 class Device;
@@ -81,6 +82,7 @@ struct SetupRenderRecord {
 
 struct MaterialSetupContext {
     gfx::Device* device = nullptr;
+    SceneEffect* effect = nullptr;  // set: the texture stages are also handed to the effect
     DeviceStateRecord* states = nullptr;
     const SetupObject* object = nullptr;
     std::int32_t passMode = kPassNormal;
