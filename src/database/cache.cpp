@@ -823,6 +823,19 @@ CZDBDatabase* CZDBCache::GetWritableDatabase() {
     return default_ && default_->HasFlags(kEncyclopaedia) ? default_ : nullptr;
 }
 
+CZDBDatabase* CZDBCache::DatabaseOfEncyclopaedia(const sql::Database* encyclopaedia) {
+    if (manager_ == nullptr || encyclopaedia == nullptr) {
+        return nullptr;
+    }
+    for (const OpenDatabase& other : others_) {
+        std::string folder;
+        if (manager_->GetEncyclopaedia(other.id, folder) == encyclopaedia) {
+            return other.database;
+        }
+    }
+    return nullptr;
+}
+
 bool CZDBCache::GetStringTextOf(std::uint32_t stringId, std::uint32_t databaseId,
                                 std::string& out) {
     CZDBDatabase* owner = Owner({databaseId, 0, 0}, false);

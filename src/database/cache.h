@@ -133,6 +133,9 @@ class CZDBCache final : public CZDBDatabase {
                               List<ObjChunkStrings>& refs) override;
     CZDBDatabase* GetDatabaseById(std::uint32_t id) override;
     CZDBDatabase* GetWritableDatabase() override;
+    // The database, other than the user's write database, whose encyclopaedia is
+    // `encyclopaedia`; null when none is.
+    CZDBDatabase* DatabaseOfEncyclopaedia(const sql::Database* encyclopaedia);
     bool GetEncyclopaediaRefs(std::span<const std::uint32_t>, List<DBEncyID>&) override {
         return false;
     }

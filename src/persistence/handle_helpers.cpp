@@ -75,6 +75,30 @@ base::HResult CreateSmoothedObjectFromFile(const char* path, std::uint8_t useCac
     return PlaceObject(model, placement, out);
 }
 
+base::HResult CreateLight(zvhLightWrapper& out, const LightDesc* desc) {
+    if (desc == nullptr) {
+        return base::kFail;
+    }
+    Light_* light = nullptr;
+    const base::HResult result = ZVCreateLight(desc, &light);
+    if (!base::Failed(result) && light != nullptr) {
+        out.Attach(light, false);
+    }
+    return result;
+}
+
+base::HResult GetObjectModel(const zvhObjectWrapper& object, zvhModelWrapper& out) {
+    if (!object.IsValid()) {
+        return base::kFail;
+    }
+    Model_* model = nullptr;
+    const base::HResult result = ZVGetObjectModel(object.Get(), &model);
+    if (!base::Failed(result) && model != nullptr) {
+        out.Attach(model, false);
+    }
+    return result;
+}
+
 base::HResult ReplaceObjectByClone(zvhObjectWrapper& object) {
     if (!object.IsValid()) {
         return base::kFail;

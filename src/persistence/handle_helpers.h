@@ -1,8 +1,8 @@
 #pragma once
-// Conveniences over the engine handle wrappers: loading models into wrappers, objects made
-// from model files, cloning an object in place, grouping equal materials and taking the raw
-// handles of a list of wrappers. Each answers the engine's result, and kFail for a missing
-// argument.
+// Conveniences over the engine handle wrappers: loading models into wrappers, lights, objects
+// made from model files and their models, cloning an object in place, grouping equal materials
+// and taking the raw handles of a list of wrappers. Each answers the engine's result, and kFail
+// for a missing argument.
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +25,11 @@ base::HResult CreateSmoothedObjectFromFile(const char* path, std::uint8_t useCac
                                            std::uint8_t allow3ds, std::uint8_t modelFlags,
                                            bool smooth, float angle, const math::Mat4* placement,
                                            zvhObjectWrapper& out);
+// A new light of the description into `out`.
+base::HResult CreateLight(zvhLightWrapper& out, const LightDesc* desc);
+// The model an object was made of, into `out`.
+base::HResult GetObjectModel(const zvhObjectWrapper& object, zvhModelWrapper& out);
+
 // Replaces the held object by a clone with the same placement.
 base::HResult ReplaceObjectByClone(zvhObjectWrapper& object);
 

@@ -1,6 +1,7 @@
 // The application started in full (offscreen): the first start makes the material database
 // with id 4660 in the user's data folder, a second start keeps it, a scene opens from the
-// command line with its name in the title, and printing gives a page with the scene on it.
+// command line with its name in the title, printing gives a page with the scene on it, and
+// textures made from files take the write protection of their side files.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "database/database.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
+#include "platform/image/codec.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
@@ -53,6 +55,25 @@ TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
         ASSERT_NE(app.GetMaterialDatabase(), nullptr);
         EXPECT_EQ(app.GetMaterialDatabase()->GetDatabaseId(), 4660u);
         EXPECT_EQ(app.GetActiveMaterialDatabase(), app.GetMaterialDatabase());
+        // A texture made from a file whose side file marks it is write-protected.
+        const std::filesystem::path texture =
+            std::filesystem::path(home.path().toStdString()) / "marked.png";
+        const auto png = image::Encode(image::Bitmap(2, 2, 0xFF336699), image::ImageFormat::Png);
+        ASSERT_TRUE(png);
+        QFile file(QString::fromStdString(texture.string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(png->data()), static_cast<qint64>(png->size()));
+        file.close();
+        QFile side(QString::fromStdString(texture.string() + ".texdef"));
+        ASSERT_TRUE(side.open(QIODevice::WriteOnly));
+        side.write("[Texture]\nWriteProtected=1\n");
+        side.close();
+        Texture_* loaded = nullptr;
+        ASSERT_EQ(ZVCreateTextureFromFile(texture.string().c_str(), nullptr, &loaded), base::kOk);
+        std::uint8_t writeProtected = 0;
+        ASSERT_EQ(ZVGetTextureWriteProtect(loaded, &writeProtected), base::kOk);
+        EXPECT_EQ(writeProtected, 1);
+        ZVReleaseTexture(&loaded);
         EXPECT_EQ(app.ExitInstance(), 0);
         made = std::filesystem::last_write_time(DatabasePath());
     }

@@ -207,6 +207,37 @@ TEST_F(ManagerTest, CacheOutlivesTheManager) {
     EXPECT_EQ(host.profile["userwritedb"], mine.string());
 }
 
+TEST_F(ManagerTest, CacheFindsTheDatabaseOfAnEncyclopaedia) {
+    const auto plants = Make("plants.mdb", 11);
+    const auto mine = Make("mine.mdb", 12);
+    SetInfo(plants, "UPDATE tInfo SET Encyclopaedia='plants.db'");
+    SetInfo(mine, "UPDATE tInfo SET Encyclopaedia='plants.db'");
+    {
+        std::string error;
+        auto book = sql::Database::Open(host.folder() / "plants.db", {.create = true}, &error);
+        ASSERT_TRUE(book) << error;
+        ASSERT_TRUE(book->Execute("CREATE TABLE Tabelle1 (NR INTEGER)"));
+    }
+    CZDBManager::DBDescription description;
+    ASSERT_TRUE(manager->AddDatabaseFile(plants, 0, true, description));
+    ASSERT_TRUE(manager->AddDatabaseFile(mine, CZDBManager::kUserWriteDatabase, true, description));
+    auto cache = DBRef<CZDBCache>::Adopt(manager->GetCache());
+    ASSERT_TRUE(cache);
+    std::string folder;
+    const sql::Database* book = manager->GetEncyclopaedia(11, folder);
+    ASSERT_NE(book, nullptr);
+    CZDBDatabase* owner = cache->DatabaseOfEncyclopaedia(book);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->GetDatabaseId(), 11u);
+    // The write database is not among those asked; an unknown or null one has no owner.
+    EXPECT_EQ(cache->DatabaseOfEncyclopaedia(manager->GetEncyclopaedia(12, folder)), nullptr);
+    std::string error;
+    auto stranger = sql::Database::Open(host.folder() / "plants.db", {.readOnly = true}, &error);
+    ASSERT_TRUE(stranger);
+    EXPECT_EQ(cache->DatabaseOfEncyclopaedia(stranger.get()), nullptr);
+    EXPECT_EQ(cache->DatabaseOfEncyclopaedia(nullptr), nullptr);
+}
+
 TEST(ProfileHost, ListAndTemplateComeFromTheProfileAndTheResources) {
     TestHost scratch;  // for its folder
     base::Profile profile = base::Profile::FromText("[DB]\nMaxIndex=0\n");

@@ -81,6 +81,27 @@ TEST_F(PickingTest, AnimatedPartsArePickedWhereTheirNodePlacesThem) {
     ZVReleaseObject(&object);
 }
 
+TEST_F(PickingTest, BillboardsArePickedTurnedToTheCamera) {
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 1, nullptr);
+    ModelHolder held(std::move(geometry));
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(held.model, &object, nullptr), base::kOk);
+    const math::Mat4 world = object->world();
+    PickRequest request;
+    request.screen = {0.1f, -0.2f};
+    ASSERT_TRUE(PickObject(*object, *view, request));
+    // Turned to the camera the quad's plane holds the view direction: the ray passes it by.
+    object->billboard = true;
+    EXPECT_FALSE(PickObject(*object, *view, request));
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(object->world().m[r][c], world.m[r][c]);
+        }
+    }
+    ZVReleaseObject(&object);
+}
+
 TEST_F(PickingTest, RayPassesThroughACutOutTexelAndHitsTheFaceBehind) {
     // Black is the colour key: every texel of this texture is cut out.
     const std::uint32_t pixels[4] = {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000};

@@ -36,10 +36,31 @@ TEST_F(HandleHelpersTest, ModelsAndObjectsFromFiles) {
     zvhObjectWrapper smoothed;
     ASSERT_EQ(CreateSmoothedObjectFromFile(kModel, 1, 1, 0, true, 0.5f, nullptr, smoothed),
               base::kOk);
-    Model_* smoothedModel = nullptr;
-    ASSERT_EQ(ZVGetObjectModel(smoothed.Get(), &smoothedModel), base::kOk);
-    EXPECT_NE(smoothedModel, model.Get());
-    ZVReleaseModel(&smoothedModel);
+    zvhModelWrapper smoothedModel;
+    ASSERT_EQ(GetObjectModel(smoothed, smoothedModel), base::kOk);
+    EXPECT_NE(smoothedModel.Get(), model.Get());
+    std::uint32_t parts = 0, smoothedParts = 0;
+    ASSERT_EQ(ZVGetModelPartCount(model.Get(), &parts), base::kOk);
+    ASSERT_EQ(ZVGetModelPartCount(smoothedModel.Get(), &smoothedParts), base::kOk);
+    EXPECT_GT(parts, 0u);
+    EXPECT_EQ(smoothedParts, parts);
+    zvhModelWrapper none;
+    EXPECT_EQ(GetObjectModel(zvhObjectWrapper(), none), base::kFail);
+    EXPECT_FALSE(none.IsValid());
+}
+
+TEST_F(HandleHelpersTest, LightsFromDescriptions) {
+    zvhLightWrapper light;
+    EXPECT_EQ(CreateLight(light, nullptr), base::kFail);
+    EXPECT_FALSE(light.IsValid());
+    LightDesc desc;
+    ASSERT_EQ(ZVInitLightDesc(&desc), base::kOk);
+    desc.intensity = 0.25f;
+    ASSERT_EQ(CreateLight(light, &desc), base::kOk);
+    ASSERT_TRUE(light.IsValid());
+    LightDesc back;
+    ASSERT_EQ(ZVGetLightDesc(light.Get(), &back), base::kOk);
+    EXPECT_EQ(back.intensity, 0.25f);
 }
 
 TEST_F(HandleHelpersTest, EqualMaterialsGroupTogether) {

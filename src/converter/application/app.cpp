@@ -15,6 +15,7 @@
 #include "database/engine_loaders.h"
 #include "database/manager.h"
 #include "database/profile_host.h"
+#include "database/texture_write_protect.h"
 #include "platform/base/format.h"
 #include "platform/base/profile.h"
 #include "platform/base/registry.h"
@@ -114,10 +115,13 @@ bool CK4VConverterApp::InitInstance(const std::vector<std::string>& args) {
     }
     mainFrame_->Show();
     mainFrame_->Update();
+    // Textures made from files from now on take the write protection of their side files.
+    database::InstallTexDefWriteProtectCallback();
     return true;
 }
 
 int CK4VConverterApp::ExitInstance() {
+    database::RemoveTexDefWriteProtectCallback();
     CloseAllDocuments();
     if (mainFrame_ && mainFrame_->Exists()) {
         mainFrame_->Destroy();

@@ -97,6 +97,35 @@ class Object_ {
     math::Mat4 GetCombinedMatrix() const;
     // Turns the object about its pivot to face the view's camera (for billboards).
     void ApplyBillboardTransform(const View_& view);
+    // Turns a billboard object to the view's camera for its own lifetime; the world matrix,
+    // inverse and determinant are restored afterwards. Other objects stay as they are.
+    class BillboardTurn {
+      public:
+        BillboardTurn(Object_& object, const View_& view)
+            : object_(object.billboard ? &object : nullptr) {
+            if (object_ != nullptr) {
+                world_ = object.world_;
+                inverse_ = object.inverse_;
+                determinant_ = object.determinant_;
+                object.ApplyBillboardTransform(view);
+            }
+        }
+        ~BillboardTurn() {
+            if (object_ != nullptr) {
+                object_->world_ = world_;
+                object_->inverse_ = inverse_;
+                object_->determinant_ = determinant_;
+                object_->InvalidateBounds();
+            }
+        }
+        BillboardTurn(const BillboardTurn&) = delete;
+        BillboardTurn& operator=(const BillboardTurn&) = delete;
+
+      private:
+        Object_* object_;
+        math::Mat4 world_, inverse_;
+        float determinant_ = 1.0f;
+    };
     // Growth: scales about the model's lowest level between its start and end sizes.
     void UpdateGrowthTransform(float time);
     float growthTime() const { return growthTime_; }

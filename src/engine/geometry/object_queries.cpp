@@ -160,6 +160,7 @@ bool ObjectIsBelowScreenSize(Object_& object, float threshold, std::uint32_t wid
 
 std::optional<PickHit> PickObject(Object_& object, View_& view, const PickRequest& request) {
     Model_& model = *object.model();
+    const Object_::BillboardTurn turn(object, view);
     object.BindModel();
     if (ClippedAway(object)) {
         return std::nullopt;

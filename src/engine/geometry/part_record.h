@@ -48,6 +48,14 @@ struct PartRecord {
     bool shadowRecord = false;
     bool passExcluded = false;    // left out of the shadow pass of its own pass id
     std::uint32_t stencilId = 0;  // the mirror group whose stencil the part writes
+    // Texture-coordinate generation of built parts, opaque to the model: its mode, parameter
+    // and group; the direction lies in `tangent`, plane 1 in `partPlane` and plane 2 in
+    // `mirrorPlane`, each valid when its flag is set.
+    std::uint32_t texGenMode = 0;
+    std::uint32_t texGenParameter = 0;
+    std::uint32_t texGenGroup = 0;
+    bool texGenPlane1Given = false;
+    bool texGenPlane2Given = false;
     // View-dependent lines, built by the frame renderer for line drawings: chunk-local index
     // pairs of the visible edges, and per triangle its corners rotated so that the visible
     // edges come first, followed by the number of them.

@@ -1,0 +1,93 @@
+#pragma once
+// Procedural model building. A caller sets the current material, placement and
+// texture-coordinate state, adds geometry, and turns the constructor into a model. Added geometry
+// becomes a triangle soup at once (three raw vertices and one face record per triangle, the face
+// record snapshotting the current state); welding and part building happen when the model is
+// made (vertex_weld.h).
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/geometry/vertex_weld.h"
+#include "platform/base/result.h"
+#include "platform/math/types.h"
+
+class Model_;
+
+// Sees every vertex as it is made and may change its position and texture coordinates; the
+// placement and texture matrices are not applied while it is set.
+using ConstructorVertexCallback = void (*)(void* context, float* position, float* uv);
+
+class ModelConstructor_ {
+  public:
+    ModelConstructor_();
+    virtual ~ModelConstructor_();
+    ModelConstructor_(const ModelConstructor_&) = delete;
+    ModelConstructor_& operator=(const ModelConstructor_&) = delete;
+
+    void SetMaterial(Material_* material);
+    void SetTransforms(const math::Mat4* placement, const math::Mat4* texture);
+    void SetVertexCallback(ConstructorVertexCallback callback, void* context);
+    void set_reversed(bool reversed) { reversed_ = reversed; }
+    bool reversed() const { return reversed_; }
+    // Opens a new texture-generation group with the given mode, parameter and planes.
+    void TexGen(std::uint32_t mode, std::uint32_t parameter, const math::Plane* plane1,
+                const math::Plane* plane2);
+    bool Empty() const { return faces_.empty() && raw_.size() < 3; }
+
+    // A triangle fan over `count` points (x, y, z triples) with optional u, v pairs.
+    void AddFan(const float* points, std::uint32_t count, const float* uvs);
+
+    // Welds and builds the model (null when the constructor holds no geometry, with kFail).
+    // Afterwards the constructor is empty.
+    base::HResult Finish(std::uint8_t modelFlag, std::uint32_t options, Model_** out);
+
+    const std::vector<PositionRecord>& raw() const { return raw_; }
+    const std::vector<ConstructedFace>& faces() const { return faces_; }
+    const std::vector<math::Vec3>& groupDirections() const { return directions_; }
+
+  private:
+    // Makes a vertex from a position and an optional u, v pair (else u = x, v = 1 - y).
+    PositionRecord Make(math::Vec3 position, const float* uv) const;
+    void OfferEdge(const PositionRecord& a, const PositionRecord& b);
+    void AppendFace();
+    void ReleaseAll();
+
+    math::Mat4 placement_;
+    math::Mat4 texture_;
+    bool placementActive_ = false;
+    bool textureActive_ = false;
+    ConstructedFace current_;
+    bool reversed_ = false;
+    void* callbackContext_ = nullptr;
+    ConstructorVertexCallback callback_ = nullptr;
+    std::vector<PositionRecord> raw_;
+    std::vector<ConstructedFace> faces_;
+    std::vector<math::Vec3> directions_{math::Vec3{}};
+    float longestSquaredEdge_ = 0;
+};
+
+// Engine functions over the constructor: kInvalidArg for a null constructor or a null required
+// pointer.
+base::HResult ZVCreateModelConstructor(ModelConstructor_** out);
+base::HResult ZVSetModelConstructorMaterial(ModelConstructor_* constructor, Material_* material);
+base::HResult ZVSetModelConstructorTransforms(ModelConstructor_* constructor,
+                                              const math::Mat4* placement,
+                                              const math::Mat4* texture);
+base::HResult ZVSetModelConstructorVertexCallback(ModelConstructor_* constructor,
+                                                  ConstructorVertexCallback callback,
+                                                  void* context);
+base::HResult ZVSetModelConstructorFlag(ModelConstructor_* constructor, std::uint8_t reversed);
+base::HResult ZVGetModelConstructorFlag(ModelConstructor_* constructor, std::uint8_t* reversed);
+base::HResult ZVSetModelConstructorTexGen(ModelConstructor_* constructor, std::uint32_t mode);
+base::HResult ZVSetModelConstructorTexGenEx(ModelConstructor_* constructor, std::uint32_t mode,
+                                            std::uint32_t parameter);
+base::HResult ZVSetModelConstructorTexGenPlane(ModelConstructor_* constructor, std::uint32_t mode,
+                                               std::uint32_t parameter, const float* plane);
+base::HResult ZVIsModelConstructorEmpty(ModelConstructor_* constructor, std::uint8_t* empty);
+base::HResult ZVModelConstructorAddPolygon(ModelConstructor_* constructor, const float* points,
+                                           std::uint32_t count, const float* uvs);
+// Consumes the constructor and clears the caller's pointer; `*model` is null when it held no
+// geometry (still kOk).
+base::HResult ZVModelConstructorCreateModel(ModelConstructor_** constructor, Model_** model,
+                                            std::uint32_t options);

@@ -1,0 +1,165 @@
+#include "engine/geometry/vertex_weld.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/resources/material.h"
+
+namespace {
+
+struct Soup {
+    std::vector<PositionRecord> raw;
+    std::vector<ConstructedFace> faces;
+    std::vector<math::Vec3> directions{math::Vec3{}};
+
+    void Triangle(math::Vec3 a, math::Vec3 b, math::Vec3 c, ConstructedFace face = {}) {
+        raw.push_back({a, {a.x, a.y}});
+        raw.push_back({b, {b.x, b.y}});
+        raw.push_back({c, {c.x, c.y}});
+        faces.push_back(face);
+    }
+    // Two triangles of the unit square in the z = 0 plane, counter-clockwise seen from +z.
+    void Square(ConstructedFace first = {}, ConstructedFace second = {}) {
+        Triangle({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, first);
+        Triangle({0, 0, 0}, {1, 1, 0}, {0, 1, 0}, second);
+    }
+    GeometryArrays Weld() const {
+        GeometryArrays out;
+        WeldConstructedGeometry(raw, faces, directions, out);
+        return out;
+    }
+};
+
+struct MaterialPair {
+    Material_* a = new Material_(1, 0, 0, 1, false);
+    Material_* b = new Material_(0, 1, 0, 1, false);
+    ~MaterialPair() {
+        LoadedPart_::Release(a);
+        LoadedPart_::Release(b);
+    }
+};
+
+void ReleaseParts(GeometryArrays& out) {
+    for (PartRecord& part : out.parts) {
+        if (part.material != nullptr) {
+            LoadedPart_::Release(part.material);
+        }
+    }
+}
+
+TEST(VertexWeld, SharedEdgeWeldsAndMaterialsSplitParts) {
+    Soup one;
+    one.Square();
+    GeometryArrays out = one.Weld();
+    EXPECT_EQ(out.positions.size(), 4u);
+    ASSERT_EQ(out.parts.size(), 1u);
+    EXPECT_EQ(out.parts[0].faceCount, 2u);
+    ASSERT_EQ(out.indices.size(), 6u);
+    // Winding is kept: every triangle still faces +z.
+    for (std::size_t f = 0; f < 2; ++f) {
+        const math::Vec3 a = out.positions[out.indices[f * 3]].position;
+        const math::Vec3 b = out.positions[out.indices[f * 3 + 1]].position;
+        const math::Vec3 c = out.positions[out.indices[f * 3 + 2]].position;
+        EXPECT_GT(math::Cross(b - a, c - a).z, 0.0f);
+    }
+
+    // Materials in two orders of memory: parts follow first use, with 6 unwelded vertices.
+    MaterialPair m;
+    for (const bool swap : {false, true}) {
+        Material_* first = swap ? m.b : m.a;
+        Material_* second = swap ? m.a : m.b;
+        Soup two;
+        two.Square({.material = first}, {.material = second});
+        two.Triangle({5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {.material = first});
+        GeometryArrays split = two.Weld();
+        EXPECT_EQ(split.positions.size(), 9u);
+        ASSERT_EQ(split.parts.size(), 2u);
+        EXPECT_EQ(split.parts[0].material, first);
+        EXPECT_EQ(split.parts[0].faceCount, 2u);
+        EXPECT_EQ(split.parts[0].firstFace, 0u);
+        EXPECT_EQ(split.parts[1].material, second);
+        EXPECT_EQ(split.parts[1].firstFace, 2u);
+        EXPECT_EQ(first->refCount(), 2);  // the part holds its own reference
+        ReleaseParts(split);
+    }
+    EXPECT_EQ(m.a->refCount(), 1);
+}
+
+TEST(VertexWeld, ToleranceAndDomains) {
+    struct Case {
+        float dx;
+        std::uint32_t subGroup;
+        std::size_t vertices;
+        std::size_t parts;
+    };
+    // A second triangle sharing (1, 0, 0) up to dx; sub-groups keep vertices apart but share a
+    // part.
+    for (const Case& c : {Case{0.5e-5f, 0, 5, 1}, Case{2e-5f, 0, 6, 1}, Case{0, 1, 6, 1}}) {
+        Soup s;
+        s.Triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+        s.Triangle({1 + c.dx, 0, 0}, {2, 0, 0}, {1, 1, 0}, {.subGroup = c.subGroup});
+        GeometryArrays out = s.Weld();
+        EXPECT_EQ(out.positions.size(), c.vertices) << c.dx << " " << c.subGroup;
+        EXPECT_EQ(out.parts.size(), c.parts);
+    }
+    // Texture coordinates take part in the weld.
+    Soup uv;
+    uv.Square();
+    uv.raw[3].uv.x += 1;
+    EXPECT_EQ(uv.Weld().positions.size(), 5u);
+    // Fewer than three raw vertices give nothing.
+    Soup none;
+    none.raw.resize(2);
+    EXPECT_TRUE(none.Weld().indices.empty());
+}
+
+TEST(VertexWeld, LaterGroupLandsInLaterPartWithItsDirection) {
+    Soup s;
+    s.directions.push_back({0, 3, 0});
+    s.Triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0},
+               {.texGenGroup = 1, .texGenMode = 7, .texGenParameter = 9});
+    s.Triangle({0, 0, 1}, {1, 0, 1}, {0, 1, 1});
+    GeometryArrays out = s.Weld();
+    ASSERT_EQ(out.parts.size(), 2u);
+    EXPECT_EQ(out.parts[0].texGenGroup, 0u);
+    EXPECT_EQ(out.parts[1].texGenGroup, 1u);
+    EXPECT_EQ(out.parts[1].texGenMode, 7u);
+    EXPECT_EQ(out.parts[1].texGenParameter, 9u);
+    EXPECT_FLOAT_EQ(out.parts[1].tangent.y, 1.0f);
+    EXPECT_EQ(out.parts[1].groupId, PartRecord::kNoGroup);
+    // The group-1 triangle is the second in the index array now.
+    EXPECT_FLOAT_EQ(out.positions[out.indices[3]].position.z, 0.0f);
+}
+
+TEST(VertexWeld, FlatPartsGetTheirPlane) {
+    const math::Plane given{0, 1, 0, 4};
+    Soup flat;
+    flat.Square({.plane2Given = true, .plane2 = given});
+    flat.Triangle({0, 0, 0}, {0, 0, 0}, {1, 0, 0});  // degenerate, ignored
+    GeometryArrays out = flat.Weld();
+    ASSERT_EQ(out.parts.size(), 1u);
+    const PartRecord& part = out.parts[0];
+    EXPECT_TRUE(part.planar);
+    EXPECT_FLOAT_EQ(part.normal.z, 1.0f);
+    EXPECT_TRUE(part.texGenPlane1Given);
+    EXPECT_EQ(part.partPlane, (math::Plane{0, 0, 1, 0}));
+    EXPECT_EQ(part.mirrorPlane, given);  // a given plane is kept
+
+    Soup bent;
+    bent.Triangle({0, 0, 0}, {1, 0, 0}, {1, 1, 0});
+    bent.Triangle({0, 0, 0}, {1, 1, 0}, {0, 1, 0.5f});
+    const PartRecord strip = bent.Weld().parts.at(0);
+    EXPECT_FALSE(strip.planar);
+    EXPECT_FALSE(strip.texGenPlane1Given);
+    EXPECT_FALSE(strip.texGenPlane2Given);
+
+    Soup degenerate;
+    degenerate.Triangle({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {.plane1Given = true, .plane1 = given});
+    const PartRecord line = degenerate.Weld().parts.at(0);
+    EXPECT_FALSE(line.planar);
+    EXPECT_EQ(line.partPlane, given);
+    EXPECT_FALSE(line.texGenPlane2Given);
+}
+
+}  // namespace
