@@ -41,7 +41,7 @@ constexpr std::uint32_t kIconApp = 128;
 // A QObject that shows tool tips for the chosen display time.
 class ToolTipTimer : public QObject {
   public:
-    explicit ToolTipTimer(CZFWinAppImpl& app) : QObject(qApp), app_(app) {}
+    explicit ToolTipTimer(CZFWinAppImpl& app) : app_(app) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -72,6 +72,7 @@ CZFWinAppImpl::CZFWinAppImpl() {
 }
 
 CZFWinAppImpl::~CZFWinAppImpl() {
+    toolTipFilter_.reset();
     SetDatabaseManager(nullptr);
     pluginManager_.reset();
     if (restartPending_) {
@@ -457,9 +458,9 @@ int CZFWinAppImpl::ToolTipDisplayTime() const {
 }
 
 void CZFWinAppImpl::ApplyToolTipTiming() {
-    if (!toolTipFilterInstalled_ && qApp != nullptr) {
-        qApp->installEventFilter(new ToolTipTimer(*this));
-        toolTipFilterInstalled_ = true;
+    if (toolTipFilter_ == nullptr && qApp != nullptr) {
+        toolTipFilter_ = std::make_unique<ToolTipTimer>(*this);
+        qApp->installEventFilter(toolTipFilter_.get());
     }
 }
 

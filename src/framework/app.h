@@ -21,6 +21,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
+#include <QObject>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -290,7 +291,8 @@ class CZFWinAppImpl : public CZFWinApp {
     bool restartPending_ = false;
     std::vector<IPreAppExitCleaner*> exitCleaners_;
     int toolTipTiming_ = -1;
-    bool toolTipFilterInstalled_ = false;
+    // Watches the whole application for tool tips while this object lives.
+    std::unique_ptr<QObject> toolTipFilter_;
     base::Profile profile_;
     std::filesystem::path helpFile_;
     std::string appTitle_;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/engine_memory.h"
 #include "engine/render/light.h"
 #include "engine/render/light_blob.h"
 #include "engine/zv_api.h"
@@ -163,7 +164,7 @@ TEST(LightBlob, AHandMadeBlobReadsFieldByFieldAndWritesBackTheSameBytes) {
     ASSERT_EQ(ZVSaveLightToBlob(light, &saved, &size), base::kOk);
     ASSERT_EQ(size, 153u);
     EXPECT_EQ(ReadLightBlob({saved, size}, nullptr).auxFactor, 0.25f);
-    ZVFreeBlob(&saved);
+    engine_memory::FreeAndNull(&saved);  // the engine is not started, so ZVFreeBlob refuses
     ZVReleaseLight(&light);
 }
 

@@ -81,7 +81,13 @@ class WriteContext {
         std::uint32_t count = 0;
         if (ZVGetObjectMaterials(object, &materials, &count) == base::kOk && materials != nullptr) {
             placement.materialSet = sets_.Add({materials, count});
-            ZVReleasePartArray(reinterpret_cast<LoadedPart_***>(&materials), count);
+            if (count == 0) {
+                // An object without parts still gets an array, which holds no reference.
+                ZVFreePointerArray(
+                    const_cast<const void***>(reinterpret_cast<void***>(&materials)));
+            } else {
+                ZVReleasePartArray(reinterpret_cast<LoadedPart_***>(&materials), count);
+            }
         }
         placement.lightList = GatherLights(object, model);
         GatherExtras(object, model, index);
