@@ -15,6 +15,7 @@
 #include "engine/core/back_buffer.h"
 #include "engine/core/device_window.h"
 #include "engine/geometry/model.h"
+#include "engine/loaders/build_3ds.h"
 #include "engine/loaders/object_loader.h"
 #include "engine/picture_dump.h"
 #include "engine/render/render_params.h"
@@ -31,7 +32,7 @@ constexpr int kHeight = 720;
 constexpr int kMeshes = 49;
 constexpr int kCells = 101;
 // 3DS files count in inches; the engine's models are in metres.
-constexpr float kUnit = 0.0254f;
+constexpr float kUnit = tds::kInchesToMetres;
 
 const std::string& GridFile() {
     static const std::string file =
@@ -101,29 +102,19 @@ GridArrays BuildGridArrays() {
     GridArrays grid;
     const int side = kCells + 1;
     for (int mesh = 0; mesh < kMeshes; ++mesh) {
-        const float originX = static_cast<float>(mesh % 7) * 1.1f;
-        const float originY = static_cast<float>(mesh / 7) * 1.1f;
         const auto first = static_cast<std::uint32_t>(grid.vertices.size() / 6);
         for (int row = 0; row < side; ++row) {
             for (int column = 0; column < side; ++column) {
-                const float u = static_cast<float>(column) / kCells;
-                const float v = static_cast<float>(row) / kCells;
-                const float dzdu = 0.05f * 12.0f * std::cos(u * 12.0f) * std::cos(v * 9.0f);
-                const float dzdv = -0.05f * 9.0f * std::sin(u * 12.0f) * std::sin(v * 9.0f);
-                const float length = std::sqrt(dzdu * dzdu + dzdv * dzdv + 1.0f);
+                const bench::GridPoint p = bench::RippledGridPoint(mesh, kCells, column, row);
                 grid.vertices.insert(grid.vertices.end(),
-                                     {(originX + u) * kUnit, (originY + v) * kUnit,
-                                      0.05f * std::sin(u * 12.0f) * std::cos(v * 9.0f) * kUnit,
-                                      -dzdu / length, -dzdv / length, 1.0f / length});
+                                     {p.x * kUnit, p.y * kUnit, p.z * kUnit, p.nx, p.ny, p.nz});
             }
         }
         for (int row = 0; row < kCells; ++row) {
             for (int column = 0; column < kCells; ++column) {
-                const std::uint32_t corner =
-                    first + static_cast<std::uint32_t>(row * side + column);
-                const std::uint32_t up = corner + static_cast<std::uint32_t>(side);
-                grid.indices.insert(grid.indices.end(),
-                                    {corner, corner + 1, up + 1, corner, up + 1, up});
+                for (std::uint32_t index : bench::GridCellTriangles(kCells, column, row)) {
+                    grid.indices.push_back(first + index);
+                }
             }
         }
     }

@@ -66,8 +66,6 @@ void WriteMaterial(ChunkWriter& out, const std::string& name, int index) {
 void WriteGrid(ChunkWriter& out, const std::string& name, const std::string& material, int index,
                int cells) {
     const int side = cells + 1;
-    const float originX = static_cast<float>(index % 7) * 1.1f;
-    const float originY = static_cast<float>(index / 7) * 1.1f;
     const std::size_t object = out.Begin(kNamedObject);
     out.Text(name);
     const std::size_t mesh = out.Begin(kTriangleMesh);
@@ -76,11 +74,10 @@ void WriteGrid(ChunkWriter& out, const std::string& name, const std::string& mat
     out.U16(static_cast<std::uint16_t>(side * side));
     for (int row = 0; row < side; ++row) {
         for (int column = 0; column < side; ++column) {
-            const float u = static_cast<float>(column) / static_cast<float>(cells);
-            const float v = static_cast<float>(row) / static_cast<float>(cells);
-            out.F32(originX + u);
-            out.F32(originY + v);
-            out.F32(0.05f * std::sin(u * 12.0f) * std::cos(v * 9.0f));
+            const GridPoint point = RippledGridPoint(index, cells, column, row);
+            out.F32(point.x);
+            out.F32(point.y);
+            out.F32(point.z);
         }
     }
     out.End(vertices);
@@ -90,14 +87,10 @@ void WriteGrid(ChunkWriter& out, const std::string& name, const std::string& mat
     out.U16(static_cast<std::uint16_t>(faceCount));
     for (int row = 0; row < cells; ++row) {
         for (int column = 0; column < cells; ++column) {
-            const auto corner = static_cast<std::uint16_t>(row * side + column);
-            const auto right = static_cast<std::uint16_t>(corner + 1);
-            const auto up = static_cast<std::uint16_t>(corner + side);
-            const auto upRight = static_cast<std::uint16_t>(up + 1);
-            for (std::uint16_t v : {corner, right, upRight, std::uint16_t{7}})
-                out.U16(v);
-            for (std::uint16_t v : {corner, upRight, up, std::uint16_t{7}})
-                out.U16(v);
+            const auto t = GridCellTriangles(cells, column, row);
+            for (std::uint32_t v :
+                 {t[0], t[1], t[2], std::uint32_t{7}, t[3], t[4], t[5], std::uint32_t{7}})
+                out.U16(static_cast<std::uint16_t>(v));
         }
     }
     const std::size_t faceMaterial = out.Begin(kFaceMaterial);
@@ -117,6 +110,27 @@ void WriteGrid(ChunkWriter& out, const std::string& name, const std::string& mat
 }
 
 }  // namespace
+
+GridPoint RippledGridPoint(int mesh, int cells, int column, int row) {
+    const float u = static_cast<float>(column) / static_cast<float>(cells);
+    const float v = static_cast<float>(row) / static_cast<float>(cells);
+    const float dzdu = 0.05f * 12.0f * std::cos(u * 12.0f) * std::cos(v * 9.0f);
+    const float dzdv = -0.05f * 9.0f * std::sin(u * 12.0f) * std::sin(v * 9.0f);
+    const float length = std::sqrt(dzdu * dzdu + dzdv * dzdv + 1.0f);
+    return {static_cast<float>(mesh % 7) * 1.1f + u,
+            static_cast<float>(mesh / 7) * 1.1f + v,
+            0.05f * std::sin(u * 12.0f) * std::cos(v * 9.0f),
+            -dzdu / length,
+            -dzdv / length,
+            1.0f / length};
+}
+
+std::array<std::uint32_t, 6> GridCellTriangles(int cells, int column, int row) {
+    const auto side = static_cast<std::uint32_t>(cells + 1);
+    const auto corner = static_cast<std::uint32_t>(row) * side + static_cast<std::uint32_t>(column);
+    const std::uint32_t up = corner + side;
+    return {corner, corner + 1, up + 1, corner, up + 1, up};
+}
 
 std::vector<std::uint8_t> RippledGrid3ds(int meshes, int cells) {
     ChunkWriter out;
