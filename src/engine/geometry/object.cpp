@@ -6,6 +6,7 @@
 
 #include "engine/geometry/material_template.h"
 #include "engine/loaders/animation.h"
+#include "engine/render/light_buffer.h"
 #include "engine/render/render_api.h"
 #include "engine/render/view.h"
 #include "engine/resources/material.h"

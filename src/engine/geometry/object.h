@@ -17,6 +17,7 @@
 #include "platform/math/types.h"
 
 class Light_;
+struct LightBuf;
 class Material_;
 class View_;
 struct MirrorPassInfo;
@@ -205,6 +206,8 @@ class Object_ {
     // Planar shadows: each light casts the object onto each plane.
     std::vector<ShadowLight> shadowLights;
     std::vector<math::Plane> shadowPlanes;
+    // Baked light buffers, one slot per model part (render/light_buffer.h); empty slots are null.
+    std::vector<std::unique_ptr<LightBuf>> lightBufs;
 
   private:
     void FinishTransform();
