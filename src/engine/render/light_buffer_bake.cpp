@@ -249,6 +249,9 @@ class PartBake {
     void OcclusionPasses();
     void RenderInto(const std::shared_ptr<gfx::Surface>& target, std::uint32_t lightCount,
                     Light_* const* lights, std::uint32_t objectCount, Object_* const* objects);
+    void RenderShadowSample(View_& view, const std::shared_ptr<gfx::Surface>& target,
+                            std::uint32_t lightCount, Light_* const* lights);
+    void Accumulate(float weight, bool add);
     void Combine(const std::shared_ptr<gfx::Texture>& source,
                  const std::shared_ptr<gfx::Texture>& mask, const float* colour);
     bool OcclusionOn() const {
@@ -391,6 +394,27 @@ void PartBake::RenderInto(const std::shared_ptr<gfx::Surface>& target, std::uint
     }
 }
 
+// The scene from a light's (or an occlusion direction's) view, shadows dark on white.
+void PartBake::RenderShadowSample(View_& view, const std::shared_ptr<gfx::Surface>& target,
+                                  std::uint32_t lightCount, Light_* const* lights) {
+    params_.mode = render_mode::kHeadlightOnly;
+    params_.lightBufferPass = 1;
+    params_.intensity = &shadowIntensity_;
+    params_.weight = shadowIntensity_;
+    params_.view = &view;
+    RenderInto(target, lightCount, lights, inputs_.objectCount, inputs_.objects);
+    params_.view = record_.partView;
+    params_.intensity = nullptr;
+    params_.weight = 1.0f;
+}
+
+void PartBake::Accumulate(float weight, bool add) {
+    if (!AccumulateLightBufPass(device_, targets_.depth, targets_.pass, targets_.maskSurface,
+                                weight, record_.width, record_.height, add)) {
+        failed_ = true;
+    }
+}
+
 void PartBake::Combine(const std::shared_ptr<gfx::Texture>& source,
                        const std::shared_ptr<gfx::Texture>& mask, const float* colour) {
     if (!CombineLightBufPass(device_, targets_.depth, source, targets_.resultSurface, record_.width,
@@ -454,26 +478,14 @@ void PartBake::ShadowPasses(Light_& light, const LightDesc& desc) {
             if (view == nullptr) {
                 continue;
             }
-            params_.mode = render_mode::kHeadlightOnly;
-            params_.lightBufferPass = 1;
-            params_.intensity = &shadowIntensity_;
-            params_.weight = shadowIntensity_;
-            params_.view = view;
             lastLightShadowed_ = true;
             if (n == 1) {
-                RenderInto(targets_.maskSurface, 1, lights, inputs_.objectCount, inputs_.objects);
+                RenderShadowSample(*view, targets_.maskSurface, 1, lights);
             } else {
-                RenderInto(targets_.passSurface, 1, lights, inputs_.objectCount, inputs_.objects);
-                if (!AccumulateLightBufPass(device_, targets_.depth, targets_.pass,
-                                            targets_.maskSurface, 1.0f / static_cast<float>(n * n),
-                                            record_.width, record_.height, accumulated)) {
-                    failed_ = true;
-                }
+                RenderShadowSample(*view, targets_.passSurface, 1, lights);
+                Accumulate(1.0f / static_cast<float>(n * n), accumulated);
                 accumulated = true;
             }
-            params_.view = record_.partView;
-            params_.intensity = nullptr;
-            params_.weight = 1.0f;
             view->Release();
         }
     }
@@ -518,21 +530,9 @@ void PartBake::OcclusionPasses() {
         if (view == nullptr) {
             continue;
         }
-        params_.mode = render_mode::kHeadlightOnly;
-        params_.lightBufferPass = 1;
-        params_.intensity = &shadowIntensity_;
-        params_.weight = shadowIntensity_;
-        params_.view = view;
-        RenderInto(targets_.passSurface, 0, nullptr, inputs_.objectCount, inputs_.objects);
-        if (!AccumulateLightBufPass(device_, targets_.depth, targets_.pass, targets_.maskSurface,
-                                    1.0f / static_cast<float>(directions.size()), record_.width,
-                                    record_.height, accumulated)) {
-            failed_ = true;
-        }
+        RenderShadowSample(*view, targets_.passSurface, 0, nullptr);
+        Accumulate(1.0f / static_cast<float>(directions.size()), accumulated);
         accumulated = true;
-        params_.view = record_.partView;
-        params_.intensity = nullptr;
-        params_.weight = 1.0f;
         view->Release();
     }
     if (lastLightShadowed_ || accumulated) {
