@@ -60,18 +60,6 @@ math::Vec3 WorldDirection(math::Vec3 v, const math::Mat4& world) {
     return math::Normalize(math::TransformCoord(v, world) - math::TransformCoord({}, world));
 }
 
-math::Mat4 FrameFromRows(math::Vec3 a, math::Vec3 b, math::Vec3 n, math::Vec3 origin) {
-    math::Mat4 f;
-    const math::Vec3 rows[4] = {a, b, n, origin};
-    for (int r = 0; r < 4; ++r) {
-        f.m[r][0] = rows[r].x;
-        f.m[r][1] = rows[r].y;
-        f.m[r][2] = rows[r].z;
-        f.m[r][3] = r == 3 ? 1.0f : 0.0f;
-    }
-    return f;
-}
-
 ModelVertex* VertexAt(std::span<std::uint8_t> vertices, std::uint32_t stride, std::uint16_t index) {
     const std::size_t offset = static_cast<std::size_t>(index) * stride;
     if (offset + sizeof(ModelVertex) > vertices.size()) {
@@ -105,6 +93,18 @@ LightBuf::~LightBuf() {
     if (partView != nullptr) {
         partView->Release();
     }
+}
+
+math::Mat4 MatrixFromRows(math::Vec3 a, math::Vec3 b, math::Vec3 c, math::Vec3 origin) {
+    math::Mat4 f;
+    const math::Vec3 rows[4] = {a, b, c, origin};
+    for (int r = 0; r < 4; ++r) {
+        f.m[r][0] = rows[r].x;
+        f.m[r][1] = rows[r].y;
+        f.m[r][2] = rows[r].z;
+        f.m[r][3] = r == 3 ? 1.0f : 0.0f;
+    }
+    return f;
 }
 
 float LightBufTexelSize(std::uint32_t level) {
@@ -178,7 +178,7 @@ bool InitPartLightBuf(Object_& object, std::uint32_t partIndex, LightBuf& record
         return false;
     }
     const math::Vec3 origin = a * minX + b * minY + n * (heightSum / static_cast<float>(corners));
-    record.frame = FrameFromRows(a * width, b * height, n, origin);
+    record.frame = MatrixFromRows(a * width, b * height, n, origin);
     record.inverseFrame = math::Inverse(record.frame).value_or(math::Mat4{});
 
     const float texel = LightBufTexelSize(level);

@@ -34,6 +34,9 @@ struct LightBuf {
     bool done = false;
 };
 
+// The matrix whose rows are a, b, c (directions) and origin (a point).
+math::Mat4 MatrixFromRows(math::Vec3 a, math::Vec3 b, math::Vec3 c, math::Vec3 origin);
+
 // The world size of one texel at each resolution level (any other level gives 0.015).
 float LightBufTexelSize(std::uint32_t level);
 // Texels along one rectangle extent: a power of two from 2 to 512, or 1024 for very large extents.
