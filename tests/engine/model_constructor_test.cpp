@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "engine/geometry/model.h"
@@ -107,6 +109,148 @@ TEST_F(EngineTest, ConstructorApiBuildsAModel) {
     EXPECT_EQ(ZVModelConstructorCreateModel(&c, &model, 0), base::kOk);
     EXPECT_EQ(model, nullptr);
     EXPECT_EQ(ZVSetModelConstructorFlag(nullptr, 1), base::kInvalidArg);
+}
+
+// Twice the signed area of every raw triangle, summed: positive for counter-clockwise in xy.
+double RawArea(const ModelConstructor_& c) {
+    double sum = 0;
+    for (std::size_t i = 0; i + 2 < c.raw().size(); i += 3) {
+        const math::Vec3 a = c.raw()[i].position;
+        const math::Vec3 b = c.raw()[i + 1].position;
+        const math::Vec3 d = c.raw()[i + 2].position;
+        sum += (b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y);
+    }
+    return sum / 2;
+}
+
+TEST(ModelConstructor, SquareWithHoleGivesEightTrianglesEitherWay) {
+    // A 4 x 4 outline with a 2 x 2 hole; the hole given clockwise, then counter-clockwise.
+    const float outline[] = {0, 0, 0, 4, 0, 0, 4, 4, 0, 0, 4, 0};
+    const float clockwise[] = {1, 1, 0, 1, 3, 0, 3, 3, 0, 3, 1, 0};
+    const float counter[] = {1, 1, 0, 3, 1, 0, 3, 3, 0, 1, 3, 0};
+    const std::uint32_t sizes[] = {4, 4};
+    // With the orientation given, the hole must already run against the outline.
+    const struct {
+        const float* hole;
+        bool given;
+    } cases[] = {{clockwise, false}, {counter, false}, {clockwise, true}};
+    for (const auto& [hole, given] : cases) {
+        {
+            std::vector<float> points(outline, outline + 12);
+            points.insert(points.end(), hole, hole + 12);
+            ModelConstructor_ c;
+            c.AddPolygonWithHoles(points.data(), sizes, 2, given, nullptr);
+            EXPECT_EQ(c.faces().size(), 8u);
+            // Counter-clockwise triangles covering 16 - 4.
+            EXPECT_NEAR(RawArea(c), 12.0, 1e-4);
+        }
+    }
+
+    // The outline given clockwise still comes out facing +z; reversed winding turns it.
+    const float cwOutline[] = {0, 0, 0, 0, 4, 0, 4, 4, 0, 4, 0, 0};
+    std::vector<float> points(cwOutline, cwOutline + 12);
+    points.insert(points.end(), counter, counter + 12);
+    ModelConstructor_ c;
+    c.AddPolygonWithHoles(points.data(), sizes, 2, false, nullptr);
+    EXPECT_EQ(c.faces().size(), 8u);
+    EXPECT_NEAR(RawArea(c), 12.0, 1e-4);
+    ModelConstructor_ r;
+    r.set_reversed(true);
+    r.AddPolygonWithHoles(points.data(), sizes, 2, false, nullptr);
+    EXPECT_NEAR(RawArea(r), -12.0, 1e-4);
+
+    // A two-point contour among them changes nothing.
+    const float stray[] = {9, 9, 0, 9.5f, 9, 0};
+    std::vector<float> withStray(outline, outline + 12);
+    withStray.insert(withStray.end(), stray, stray + 6);
+    withStray.insert(withStray.end(), counter, counter + 12);
+    const std::uint32_t strayed[] = {4, 2, 4};
+    ModelConstructor_ s;
+    s.AddPolygonWithHoles(withStray.data(), strayed, 3, false, nullptr);
+    EXPECT_EQ(s.faces().size(), 8u);
+    EXPECT_NEAR(RawArea(s), 12.0, 1e-4);
+}
+
+TEST(ModelConstructor, ConcavePolygonsFillEitherWayAndCrossingsBlend) {
+    // An L shape, both ways round, in the xz plane (edge-on to the xy plane).
+    const float l[] = {0, 0, 0, 2, 0, 0, 2, 0, 1, 1, 0, 1, 1, 0, 2, 0, 0, 2};
+    std::vector<float> backwards;
+    for (int i = 5; i >= 0; --i) {
+        backwards.insert(backwards.end(), l + 3 * i, l + 3 * i + 3);
+    }
+    for (const float* points : {l, static_cast<const float*>(backwards.data())}) {
+        ModelConstructor_ c;
+        ASSERT_EQ(ZVModelConstructorAddConcavePolygon(&c, points, 6, nullptr), base::kOk);
+        EXPECT_EQ(c.faces().size(), 4u);
+        double area = 0;
+        for (std::size_t i = 0; i < c.raw().size(); i += 3) {
+            const math::Vec3 a = c.raw()[i].position;
+            const math::Vec3 b = c.raw()[i + 1].position;
+            const math::Vec3 d = c.raw()[i + 2].position;
+            area += std::abs((b.x - a.x) * (d.z - a.z) - (d.x - a.x) * (b.z - a.z)) / 2;
+        }
+        EXPECT_NEAR(area, 3.0, 1e-5);
+    }
+
+    // A bow tie: its crossing at (1, 0.5) is a new vertex whose texture pair blends those of
+    // its neighbours (u runs with x, v with y here, so it must come out (0.5, 0.25)).
+    const float tie[] = {0, 0, 0, 2, 1, 0, 2, 0, 0, 0, 1, 0};
+    const float tieUv[] = {0, 0, 1, 0.5f, 1, 0, 0, 0.5f};
+    ModelConstructor_ c;
+    c.AddPolygonWithHoles(tie, std::array<std::uint32_t, 1>{4}.data(), 1, true, tieUv);
+    EXPECT_EQ(c.faces().size(), 2u);
+    int crossings = 0;
+    for (const PositionRecord& v : c.raw()) {
+        if (std::abs(v.position.x - 1) < 1e-4f) {
+            ++crossings;
+            EXPECT_NEAR(v.position.y, 0.5f, 1e-4f);
+            EXPECT_NEAR(v.uv.x, 0.5f, 1e-4f);
+            EXPECT_NEAR(v.uv.y, 0.25f, 1e-4f);
+        }
+    }
+    EXPECT_EQ(crossings, 2);
+}
+
+TEST(ModelConstructor, IndexedMeshesMakeEachCornerOnce) {
+    // Positions 5 to 8 of a larger array; the smallest index is 5.
+    std::vector<float> positions(27, 0.0f);
+    const float square[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    std::copy(square, square + 12, positions.begin() + 15);
+    const std::uint32_t triangles[] = {5, 6, 7, 5, 7, 8};
+    int calls = 0;
+    ModelConstructor_ c;
+    c.SetVertexCallback([](void* n, float*, float*) { ++*static_cast<int*>(n); }, &calls);
+    ASSERT_EQ(ZVModelConstructorAddMesh(&c, positions.data(), triangles, 2, nullptr), base::kOk);
+    EXPECT_EQ(c.faces().size(), 2u);
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(c.raw()[3].position.x, c.raw()[0].position.x);
+    EXPECT_EQ(c.raw()[5].uv.y, 0.0f);  // index 8 at (0, 1): v = 1 - y
+    EXPECT_NEAR(RawArea(c), 1.0, 1e-6);
+
+    const std::uint32_t wide[] = {0, 2, 2000000};
+    ZVModelConstructorAddMesh(&c, positions.data(), wide, 1, nullptr);
+    EXPECT_EQ(c.faces().size(), 2u);
+
+    // A quad is (q0, q1, q2) and (q3, q0, q2); reversed (q3, q2, q1) and (q0, q3, q1).
+    const std::uint32_t quad[] = {5, 6, 7, 8};
+    for (bool reversed : {false, true}) {
+        ModelConstructor_ q;
+        q.set_reversed(reversed);
+        calls = 0;
+        q.SetVertexCallback([](void* n, float*, float*) { ++*static_cast<int*>(n); }, &calls);
+        ASSERT_EQ(ZVModelConstructorAddMeshEx(&q, positions.data(), quad, 1, nullptr), base::kOk);
+        ASSERT_EQ(q.faces().size(), 2u);
+        EXPECT_EQ(calls, 4);
+        const int expected[2][6] = {{0, 1, 2, 3, 0, 2}, {3, 2, 1, 0, 3, 1}};
+        for (int i = 0; i < 6; ++i) {
+            const float* p = square + 3 * expected[reversed][i];
+            EXPECT_EQ(q.raw()[i].position.x, p[0]) << reversed << i;
+            EXPECT_EQ(q.raw()[i].position.y, p[1]) << reversed << i;
+        }
+        EXPECT_NEAR(RawArea(q), reversed ? -1.0 : 1.0, 1e-6);
+    }
+    EXPECT_EQ(ZVModelConstructorAddMeshEx(nullptr, positions.data(), quad, 1, nullptr),
+              base::kInvalidArg);
 }
 
 }  // namespace
