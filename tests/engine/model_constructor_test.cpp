@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "engine/resources/material.h"
 #include "engine_fixture.h"
 #include "platform/math/matrix.h"
+
+// After the engine headers: Qt's keyword macros would clash with their names.
+#include <QGuiApplication>
 
 namespace {
 
@@ -251,6 +255,83 @@ TEST(ModelConstructor, IndexedMeshesMakeEachCornerOnce) {
     }
     EXPECT_EQ(ZVModelConstructorAddMeshEx(nullptr, positions.data(), quad, 1, nullptr),
               base::kInvalidArg);
+}
+
+void EnsureGuiApplication() {
+    static int argc = 1;
+    static char name[] = "engine_geometry_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+// Whether any triangle of faces [first, end) covers the point in the xy plane.
+bool Covers(const ModelConstructor_& c, std::size_t first, std::size_t end, float x, float y) {
+    for (std::size_t f = first; f < end; ++f) {
+        const math::Vec3 a = c.raw()[3 * f].position;
+        const math::Vec3 b = c.raw()[3 * f + 1].position;
+        const math::Vec3 d = c.raw()[3 * f + 2].position;
+        const float s1 = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        const float s2 = (d.x - b.x) * (y - b.y) - (d.y - b.y) * (x - b.x);
+        const float s3 = (a.x - d.x) * (y - d.y) - (a.y - d.y) * (x - d.x);
+        if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(EngineTest, TextOHasAnOpenHoleAndThreeFaceSets) {
+    EnsureGuiApplication();
+    ModelConstructor_* c = nullptr;
+    ASSERT_EQ(ZVCreateModelConstructor(&c), base::kOk);
+    ASSERT_EQ(ZVModelConstructorAddTextWithFont(c, "O", "No Such Face", 12, 0.01f, 0.25f),
+              base::kOk);
+    ASSERT_GT(c->faces().size(), 0u);
+    EXPECT_EQ(c->subGroup(), 0u);
+    // Sub-groups 1, 2, 3 in order, each non-empty: caps facing +z, caps facing -z, sides.
+    std::size_t runs[4] = {};
+    std::uint32_t previous = 1;
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (std::size_t f = 0; f < c->faces().size(); ++f) {
+        const std::uint32_t sub = c->faces()[f].subGroup;
+        ASSERT_GE(sub, previous);
+        ASSERT_LE(sub, 3u);
+        previous = sub;
+        ++runs[sub];
+        for (int k = 0; k < 3; ++k) {
+            const math::Vec3 p = c->raw()[3 * f + k].position;
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+            EXPECT_TRUE(p.z == 0.0f || p.z == 0.25f) << p.z;
+        }
+    }
+    EXPECT_GT(runs[1], 0u);
+    EXPECT_EQ(runs[1], runs[2]);
+    EXPECT_GT(runs[3], 0u);
+    // The caps cover the ring but not its middle.
+    const float cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+    EXPECT_FALSE(Covers(*c, 0, runs[1], cx, cy));
+    EXPECT_FALSE(Covers(*c, runs[1], runs[1] + runs[2], cx, cy));
+    EXPECT_TRUE(Covers(*c, 0, runs[1], minX + 0.03f, cy));
+
+    // Empty text adds nothing and succeeds; without a constructor the call is refused.
+    const std::size_t faces = c->faces().size();
+    EXPECT_EQ(ZVModelConstructorAddText(c, "", nullptr, 0.01f, 0.25f), base::kOk);
+    EXPECT_EQ(c->faces().size(), faces);
+    EXPECT_EQ(ZVModelConstructorAddText(nullptr, "O", nullptr, 0.01f, 0.25f), base::kInvalidArg);
+
+    // Both texts stay in one part, their faces sorted by set across the two.
+    ASSERT_EQ(ZVModelConstructorAddText(c, "O", nullptr, 0.01f, 0.25f), base::kOk);
+    Model_* model = nullptr;
+    ASSERT_EQ(ZVModelConstructorCreateModel(&c, &model, 0), base::kOk);
+    ASSERT_NE(model, nullptr);
+    std::uint32_t parts = 0;
+    ZVGetModelPartCount(model, &parts);
+    EXPECT_EQ(parts, 1u);
+    ZVReleaseModel(&model);
 }
 
 }  // namespace

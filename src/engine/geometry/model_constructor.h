@@ -11,6 +11,7 @@
 #include "engine/geometry/vertex_weld.h"
 #include "platform/base/result.h"
 #include "platform/math/types.h"
+#include "platform/mesh/glyph_extrusion.h"
 
 class Model_;
 
@@ -58,6 +59,12 @@ class ModelConstructor_ {
     void AddQuadMesh(const float* positions, const std::uint32_t* indices, std::uint32_t count,
                      const float* uvs);
     static constexpr std::uint32_t kMaxIndexSpan = 0x100000;
+
+    // Extruded text (glyph_extrusion.h) in em units, the front faces in z = 0 and the extrusion
+    // along +z: the faces looking along +z, then those looking along -z, then the sides, each set
+    // as one mesh under sub-groups 1, 2 and 3 (counted on from the current one), then sub-group
+    // 0 again. False when the outlines cannot be made.
+    bool AddText(const char* text, const mesh::TextFont& font, float deviation, float extrusion);
 
     // Faces added while a sub-group is set sort apart inside their part.
     void set_subGroup(std::uint32_t subGroup) { current_.subGroup = subGroup; }
@@ -134,6 +141,16 @@ base::HResult ZVModelConstructorAddMesh(ModelConstructor_* constructor, const fl
 base::HResult ZVModelConstructorAddMeshEx(ModelConstructor_* constructor, const float* positions,
                                           const std::uint32_t* indices, std::uint32_t count,
                                           const float* uvs);
+// Extruded text in the given font (null: the default sans-serif font). kFail when the engine has
+// no device or the outlines cannot be made (no GUI application); empty text adds nothing.
+base::HResult ZVModelConstructorAddText(ModelConstructor_* constructor, const char* text,
+                                        const mesh::TextFont* font, float deviation,
+                                        float extrusion);
+// The same in the font of that face name (one that is not installed falls back to the default
+// sans-serif font). Outlines come in em units, so the height does not change the result.
+base::HResult ZVModelConstructorAddTextWithFont(ModelConstructor_* constructor, const char* text,
+                                                const char* faceName, std::int32_t height,
+                                                float deviation, float extrusion);
 // Consumes the constructor and clears the caller's pointer; `*model` is null when it held no
 // geometry (still kOk).
 base::HResult ZVModelConstructorCreateModel(ModelConstructor_** constructor, Model_** model,
