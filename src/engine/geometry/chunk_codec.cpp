@@ -669,11 +669,10 @@ class ChunkDecoder {
         if (triangles_ == 0) {
             return Fail("the stream holds no triangle");
         }
-        const mesh::VertexLayout layout{header_.fvf};
-        if (!layout.IsSupported()) {
-            return Fail("the stored vertex format is not one the mesh library knows");
+        if (groups_.count[kPositions] < 3) {
+            return Fail("the stream's vertices have no position");
         }
-        result.mesh = BuildMesh(layout, partCounter);
+        result.mesh = BuildMesh(MeshLayout(), partCounter);
         partCounter += header_.subsets;
         return result;
     }
@@ -1109,6 +1108,19 @@ class ChunkDecoder {
         return true;
     }
 
+    // What the mesh keeps of a decoded vertex: the position, room for the normal when the
+    // stored format has one, and every texture set as two floats (a one-component set gets a
+    // second coordinate of 0). Blend weights and the colour words, which the stream never
+    // codes, have no place in the mesh; the model draws without them.
+    mesh::VertexLayout MeshLayout() const {
+        std::uint32_t flags = mesh::kPositionFlag;
+        if ((header_.fvf & mesh::kNormalFlag) != 0) {
+            flags |= mesh::kNormalFlag;
+        }
+        flags |= static_cast<std::uint32_t>(groups_.textureSets.size()) << mesh::kTexCountShift;
+        return mesh::VertexLayout{flags};
+    }
+
     mesh::Mesh BuildMesh(mesh::VertexLayout layout, std::uint32_t firstAttribute) {
         mesh::Mesh out(layout, records_.size(), triangles_);
         for (std::size_t v = 0; v < records_.size(); ++v) {
@@ -1116,7 +1128,8 @@ class ChunkDecoder {
             out.SetPosition(v, {record.values[0], record.values[1], record.values[2]});
             unsigned t = groups_.First(kTextures);
             for (std::size_t set = 0; set < groups_.textureSets.size(); ++set) {
-                out.SetTexCoord(v, static_cast<int>(set), {record.values[t], record.values[t + 1]});
+                const float second = groups_.textureSets[set] == 2 ? record.values[t + 1] : 0.0f;
+                out.SetTexCoord(v, static_cast<int>(set), {record.values[t], second});
                 t += groups_.textureSets[set];
             }
         }
