@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cmath>
 
 #include "engine/geometry/chunk_codec.h"
@@ -138,6 +139,32 @@ TEST(ChunkCodec, RoundTripKeepsTrianglesWindingAndValuesWithinTheStep) {
     EXPECT_EQ(stats.triangles, source.FaceCount());
     EXPECT_GT(stats.predictedVertices, 0u);
     EXPECT_GT(stats.vertexBits, 0u);
+}
+
+TEST(ChunkCodec, TheCallersRoundingAndTrapsNeitherChangeNorBreakTheStream) {
+    const mesh::Mesh source = WavyGrid(6, 4);
+    const SubsetInput subsets[] = {{0, false, {}}, {1, false, {}}};
+    const auto plain = EncodeMeshChunk(source, subsets, {}, true);
+    ASSERT_TRUE(plain);
+
+    // A caller that rounds upwards and traps on inexact results, which quantisation makes all
+    // the time: the codec runs in its own mode and hands the caller's back.
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::fesetround(FE_UPWARD);
+    feenableexcept(FE_INEXACT | FE_INVALID);
+    const auto encoded = EncodeMeshChunk(source, subsets, {}, true);
+    std::uint32_t counter = 0;
+    const auto decoded = DecodeMeshChunk(plain->stream, 2, counter, nullptr);
+    const int rounding = std::fegetround();
+    const int traps = fegetexcept();
+    fedisableexcept(FE_ALL_EXCEPT);
+    std::fesetround(FE_TONEAREST);
+
+    EXPECT_EQ(rounding, FE_UPWARD);
+    EXPECT_EQ(traps, FE_INEXACT | FE_INVALID);
+    ASSERT_TRUE(encoded && decoded && decoded->mesh);
+    EXPECT_EQ(encoded->stream, plain->stream);
+    EXPECT_EQ(decoded->mesh->FaceCount(), source.FaceCount());
 }
 
 TEST(ChunkCodec, UntexturedSubsetsAndZeroWidthRangesDecodeToConstants) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "engine/core/fpu_control.h"
 #include "engine/loaders/huffman_coder.h"
 #include "platform/base/bit_stream.h"
 #include "platform/base/byte_reader.h"
@@ -1196,6 +1197,8 @@ unsigned BitLength(std::uint32_t value) {
 std::optional<EncodedChunk> EncodeMeshChunk(const mesh::Mesh& mesh,
                                             std::span<const SubsetInput> subsets, Widths widths,
                                             bool keepOneTextureSet) {
+    // Quantisation must not depend on the caller's rounding mode or exception masks.
+    const FpuControlGuard fpu;
     if (!mesh::IsValid(mesh)) {
         return std::nullopt;
     }
@@ -1214,6 +1217,7 @@ std::optional<EncodedChunk> EncodeMeshChunk(const mesh::Mesh& mesh,
 std::optional<DecodedChunk> DecodeMeshChunk(std::span<const std::uint8_t> stream,
                                             std::uint32_t maxVersion, std::uint32_t& partCounter,
                                             ChunkStatistics* statistics, std::string* error) {
+    const FpuControlGuard fpu;
     ChunkDecoder decoder(stream, statistics, error);
     return decoder.Decode(maxVersion, partCounter);
 }
