@@ -214,16 +214,22 @@ void CHierNodeDB::CopyChunks(database::CZDBDatabase& source, database::CZDBDatab
                              const DBObjID& copy) {
     base::zoruVector<database::ObjChunkData> chunks;
     source.GetAllChunks(Ref(), chunks);  // all but chunk 1, which the copy was made with
-    const bool sameFile = &source == &target;
     for (const database::ObjChunkData& chunk : chunks) {
         if (chunk.ChunkID == kDescriptionChunk) {
             continue;  // the copy has its own
         }
         base::zoruVector<database::ObjChunkStrings> strings;
         source.GetChunkStrings(Ref(), chunk.ChunkID, strings);
+        // The ids are the file's own unless the object was itself copied from another file.
+        const bool ownIds =
+            &source == &target &&
+            std::all_of(strings.begin(), strings.end(), [&](const auto& entry) {
+                std::string text;
+                return source.GetStringText(entry.StringID, text) && text == entry.Text;
+            });
         if (strings.empty()) {
             target.WriteChunk(copy, chunk.ChunkID, chunk.Data);
-        } else if (sameFile) {
+        } else if (ownIds) {
             // The ids inside the chunk hold here too; each recorded row holds one more use.
             std::vector<std::uint32_t> ids;
             for (const database::ObjChunkStrings& text : strings) {
@@ -237,7 +243,7 @@ void CHierNodeDB::CopyChunks(database::CZDBDatabase& source, database::CZDBDatab
                 }
             }
         } else if (target.WriteChunk(copy, chunk.ChunkID, chunk.Data)) {
-            // The ids inside the chunk are those of the source file: map them to texts here.
+            // The ids inside the chunk are not this file's: map them to texts here.
             target.SetForeignStringRefs(copy, chunk.ChunkID, strings);
         }
     }

@@ -224,6 +224,13 @@ TEST_F(DatabaseTreeTest, CopiesKeepTheirChunksAndStrings) {
     database::CZDBLoader loader(*other, {made.databaseId, made.id, database::kObjectKind});
     EXPECT_TRUE(loader.GetStringCopy(bark, text));
     EXPECT_EQ(text, "bark");
+    // A copy of that copy in the same file keeps the mapping.
+    CHierNodeBase* again = moved->Impl().CopyNodeInto(*moved, "%s 2", otherTree->GetRoot());
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->GetObjectRef(made));
+    database::CZDBLoader second(*other, {made.databaseId, made.id, database::kObjectKind});
+    EXPECT_TRUE(second.GetStringCopy(bark, text));
+    EXPECT_EQ(text, "bark");
 }
 
 TEST_F(DatabaseTreeTest, NodePropertiesMergeByKey) {
