@@ -65,11 +65,10 @@ bool CHierNodeDB::CreateChildren(CHierNodeBase& node, CHierNodeConstructorInterf
 bool CHierNodeDB::CreateItemChildren(CHierNodeBase& node, NodeList& out) {
     database::CZDBDatabase* db = GetDatabase();
     base::zoruVector<HierObjInfoItem> objects;
-    if (db == nullptr || !db->GetObjectsOfNode(Ref(), objects, false, nullptr)) {
-        // Without pictures the listing also holds the objects that have none.
-        if (db == nullptr || !db->GetObjectsOfNode(Ref(), objects, true, nullptr)) {
-            return false;
-        }
+    // Listed without pictures, so that objects without one are there too; each node reads its
+    // picture when it is first asked for.
+    if (db == nullptr || !db->GetObjectsOfNode(Ref(), objects, true, nullptr)) {
+        return false;
     }
     for (const HierObjInfoItem& object : objects) {
         out.emplace_back(new CHierNodeBase(node.GetHierarchy(), &node,
@@ -456,7 +455,16 @@ bool CHierNodeDB::GetKeyText(std::string& out) {
 }
 
 Picture CHierNodeDB::GetPicture() {
-    return NameResourceID() != 0 ? CHierNodeImpl::GetPicture() : record_.Picture;
+    if (NameResourceID() != 0) {
+        return CHierNodeImpl::GetPicture();
+    }
+    database::CZDBDatabase* db = GetDatabase();
+    std::vector<std::uint8_t> data;
+    if (!record_.Picture && !pictureRead_ && db != nullptr && db->GetPreviewData(Ref(), data)) {
+        record_.Picture = database::DecodeStoredImage(data);
+    }
+    pictureRead_ = true;
+    return record_.Picture;
 }
 
 bool CHierNodeDB::SetPicture(const Picture& picture) {

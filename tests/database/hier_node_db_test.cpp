@@ -88,6 +88,22 @@ TEST_F(DatabaseTreeTest, TreeFollowsTheDatabaseAndFindsKeys) {
     EXPECT_EQ(query.results[0]->Impl().GetDisplayText(), "Oak");
 }
 
+TEST_F(DatabaseTreeTest, ItemsWithAndWithoutPicturesAreListed) {
+    const image::Bitmap picture(2, 2, 0xFF996633);
+    DBObjID ash;
+    ASSERT_TRUE(db->AddObjectLinked(ash, woods, "Ash", &picture, nullptr));
+    auto tree = Tree(false);
+    NodeList items;
+    ASSERT_TRUE(tree->GetRoot()->GetChildren()[0]->GetFilteredChildren(items));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->Impl().GetDisplayText(), "Oak");
+    EXPECT_FALSE(items[0]->Impl().GetPicture());
+    EXPECT_EQ(items[1]->Impl().GetDisplayText(), "Ash");
+    const Picture shown = items[1]->Impl().GetPicture();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width, 2);
+}
+
 TEST_F(DatabaseTreeTest, NodeChangesAreStoredFirst) {
     const Loaded tree = Load();
     CHierNodeBase* metalsNode = tree.metals;
