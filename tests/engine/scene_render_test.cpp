@@ -568,3 +568,108 @@ TEST_F(SceneRender, LightingSettingsBringTheRigAndTheFog) {
     ZVReleaseObject(&box);
     ZVReleaseMaterial(&white);
 }
+
+// A texture whose left half is red and right half blue, 64 x 64 texels.
+Texture_* RedBlue() {
+    std::vector<std::uint32_t> texels(64 * 64);
+    for (std::size_t i = 0; i < texels.size(); ++i) {
+        texels[i] = (i % 64) < 32 ? 0xFFFF0000 : 0xFF0000FF;
+    }
+    Texture_* texture = nullptr;
+    EXPECT_EQ(CreateTextureFromPixels(texels.data(), nullptr, 64, 64, nullptr, &texture, nullptr),
+              base::kOk);
+    return texture;
+}
+
+// The colours across the middle row in runs: 'r' red, 'b' blue, one letter a run.
+std::string RunsAcross(const image::Bitmap& shown) {
+    std::string runs;
+    for (int x = 0; x < shown.width; ++x) {
+        const Rgb c = PixelAt(shown, x, shown.height / 2);
+        const char k = c.r > 200 && c.b < 60 ? 'r' : c.b > 200 && c.r < 60 ? 'b' : '.';
+        if (runs.empty() || runs.back() != k) {
+            runs.push_back(k);
+        }
+    }
+    return runs;
+}
+
+// A stretched picture spans its angle: a view twice as wide shows it twice, tiled or mirrored,
+// and the offset kind moves it.
+TEST_F(SceneRender, StretchedProjectedPicturesFollowTheirAngle) {
+    LookFrom({0, 0, 5});  // the window is 6 wide at distance 5
+    struct Case {
+        std::uint32_t kind;
+        float offset;
+        const char* runs;
+    };
+    const Case cases[] = {
+        {background_kind::kProjectedTile, 0, "brbr"},
+        {background_kind::kProjectedFit, 0, "rb"},
+        {background_kind::kProjectedOffset, 0.25f, "rbr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        BackgroundSettings settings;
+        settings.kind = c.kind;
+        settings.option3 = 1;                          // stretched
+        settings.angle = 2 * std::atan(0.5f * 3 / 5);  // half the view's width
+        settings.valuesDToG = {c.offset, 1, 0, 1};
+        settings.images.push_back(RedBlue());
+        Background_* background = nullptr;
+        ASSERT_EQ(ZVCreateBackground(&settings, &background), base::kOk);
+        ReleaseBackgroundTextures(settings);
+        params.background = background;
+        const image::Bitmap shown = Render({});
+        DumpPicture(shown, "backdrop_stretched_" + std::to_string(c.kind));
+        std::string runs = RunsAcross(shown);
+        std::erase(runs, '.');
+        EXPECT_EQ(runs, c.runs);
+        params.background = nullptr;
+        ZVReleaseBackground(&background);
+    }
+}
+
+// A projected material paints the part of the backdrop that lies behind the object onto it: the
+// quad's red and blue meet where the backdrop's do, not halfway across the quad.
+TEST_F(SceneRender, AProjectedMaterialLaysTheBackdropOntoTheObject) {
+    LookFrom({0, 0, 5});
+    BackgroundSettings settings;
+    settings.kind = background_kind::kPicture;
+    settings.option1 = 0;  // not cropped
+    settings.images.push_back(RedBlue());
+    Background_* background = nullptr;
+    ASSERT_EQ(ZVCreateBackground(&settings, &background), base::kOk);
+    ReleaseBackgroundTextures(settings);
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 0, nullptr);
+    Object_* quad =
+        Place(std::move(geometry), math::Scaling({1.5f, 1, 1}) * math::Translation({-0.5f, 0, 0}));
+
+    Material_* projected = nullptr;
+    EXPECT_EQ(ZVCreateProjectedMaterial(quad, 0, 0, 0, nullptr, background, &projected),
+              base::kInvalidArg);
+    BackgroundSettings plain;
+    plain.kind = background_kind::kColour;
+    Background_* colour = nullptr;
+    ASSERT_EQ(ZVCreateBackground(&plain, &colour), base::kOk);
+    EXPECT_EQ(ZVCreateProjectedMaterial(quad, 0, 0, 0, view, colour, &projected), base::kFail);
+    EXPECT_EQ(projected, nullptr);
+    ZVReleaseBackground(&colour);
+
+    ASSERT_EQ(ZVCreateProjectedMaterial(quad, 0, 0, 0, view, background, &projected), base::kOk);
+    ASSERT_EQ(ZVSetObjectMaterial(quad, projected), base::kOk);
+    params.headlight = 1;
+    const image::Bitmap shown = Render({quad});
+    DumpPicture(shown, "projected_material");
+    // World x -1.5, -0.25 and 0.5 on the middle row; the quad spans -2 to 1.
+    const Rgb left = PixelAt(shown, 24, kHeight / 2);
+    const Rgb nearSeam = PixelAt(shown, 44, kHeight / 2);
+    const Rgb right = PixelAt(shown, 56, kHeight / 2);
+    EXPECT_GT(left.r, left.b + 40) << left;
+    EXPECT_GT(nearSeam.r, nearSeam.b + 40) << nearSeam;
+    EXPECT_GT(right.b, right.r + 40) << right;
+    ZVReleaseMaterial(&projected);
+    ZVReleaseObject(&quad);
+    ZVReleaseBackground(&background);
+}
