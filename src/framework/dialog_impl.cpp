@@ -215,6 +215,14 @@ CZFImageViewer* CZFDialogImpl::AddImageViewer(std::uint32_t id) {
     return AddControl(std::make_unique<CZFImageViewer>(), id, kNotInProfile);
 }
 
+CZFMaterialPickButton* CZFDialogImpl::AddMaterialPickButton(std::uint32_t id,
+                                                            std::uint32_t ownerData) {
+    CZFMaterialPickButton* button =
+        AddControl(std::make_unique<CZFMaterialPickButton>(), id, kNotInProfile);
+    button->SetOwnerData(ownerData);
+    return button;
+}
+
 void CZFDialogImpl::SetInitialControlState(std::uint32_t id, InitialState state) {
     initialStates_.push_back({id, state});
 }

@@ -20,6 +20,7 @@
 
 #include "framework/controls.h"
 #include "framework/dialog_background.h"
+#include "framework/material_pick_button.h"
 #include "platform/ui/dialog.h"
 
 namespace framework {
@@ -99,6 +100,8 @@ class CZFDialogImpl : public CZFDialogBase {
     CZFImageButton* AddImageButton(std::uint32_t id,
                                    const std::uint32_t (&images)[CZFImageButton::kStateCount]);
     CZFImageViewer* AddImageViewer(std::uint32_t id);
+    // The owner's word is kept in the button (SetOwnerData).
+    CZFMaterialPickButton* AddMaterialPickButton(std::uint32_t id, std::uint32_t ownerData = 0);
 
     // --- What OnInitDialog does to template items. Deleted items leave no gap: the dialog
     // shrinks by the room they took at its left, top, right or bottom.

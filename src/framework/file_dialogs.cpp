@@ -5,14 +5,38 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "engine/geometry/model_info.h"
+#include "engine_client/material_preview.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 
 namespace framework {
 
 namespace {
 constexpr int kPreviewSide = 160;
+constexpr std::uint32_t kStrAllFilesFilter = 61704;
+constexpr std::uint32_t kStrObjectFileFilter = 61733;
+constexpr std::uint32_t kStrObjectPreviewFailed = 61734;
+
+// The picture and caption column beside a prompt's file list.
+QWidget* MakePreviewPanel(QPointer<QLabel>& picture, QPointer<QLabel>& caption) {
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    picture = new QLabel(panel);
+    picture->setFixedSize(kPreviewSide, kPreviewSide);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setFrameShape(QFrame::StyledPanel);
+    caption = new QLabel(panel);
+    caption->setAlignment(Qt::AlignHCenter);
+    caption->setWordWrap(true);
+    caption->setFixedWidth(kPreviewSide);
+    layout->addWidget(picture);
+    layout->addWidget(caption);
+    layout->addStretch();
+    return panel;
 }
+}  // namespace
 
 CZFFileDialog::CZFFileDialog(bool open, std::string defaultExtension,
                              std::filesystem::path fileName, std::string filter, ui::Window* parent)
@@ -53,23 +77,8 @@ int CZFFileDialog::DoModal() {
 }
 
 QWidget* CZFImageFileDialog::CreatePreview() {
-    auto* panel = new QWidget;
-    auto* layout = new QVBoxLayout(panel);
-    auto* picture = new QLabel(panel);
-    picture->setFixedSize(kPreviewSide, kPreviewSide);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setFrameShape(QFrame::StyledPanel);
-    auto* caption = new QLabel(panel);
-    caption->setAlignment(Qt::AlignHCenter);
-    caption->setWordWrap(true);
-    caption->setFixedWidth(kPreviewSide);
-    layout->addWidget(picture);
-    layout->addWidget(caption);
-    layout->addStretch();
-    panel_ = panel;
-    picture_ = picture;
-    caption_ = caption;
-    return panel;
+    panel_ = MakePreviewPanel(picture_, caption_);
+    return panel_;
 }
 
 void CZFImageFileDialog::Preview(const std::filesystem::path& file) {
@@ -91,6 +100,59 @@ std::string CZFImageFileDialog::PreviewCaption() const {
         return {};
     }
     return std::to_string(image_.width()) + " x " + std::to_string(image_.height());
+}
+
+std::string CZF3DObjectFileDialog::ObjectFilter(bool addAllFiles) {
+    char* patterns = nullptr;
+    std::string filter;
+    if (ZVGetSupportedFileFilter(1, &patterns) == base::kOk && patterns != nullptr) {
+        filter = ui::LoadString(kStrObjectFileFilter) + "|" + patterns + "|";
+        ZVFreeString(&patterns);
+    }
+    if (addAllFiles || filter.empty()) {
+        filter += ui::LoadString(kStrAllFilesFilter) + "|*.*|";
+    }
+    return filter + "|";
+}
+
+int CZF3DObjectFileDialog::DoModalWithFilter(bool addAllFiles) {
+    SetFilter(ObjectFilter(addAllFiles));
+    return DoModal();
+}
+
+QWidget* CZF3DObjectFileDialog::CreatePreview() {
+    panel_ = MakePreviewPanel(picture_, caption_);
+    return panel_;
+}
+
+void CZF3DObjectFileDialog::Preview(const std::filesystem::path& file) {
+    if (!panel_) {
+        CreatePreview();
+    }
+    image_ = QImage();
+    std::string caption;
+    zoruvis::zvhModelWrapper model;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error) &&
+        ZVLoadModel(file.string().c_str(), model.GetAddress()) == base::kOk && model.IsValid()) {
+        ModelInfo info;
+        if (ZVGetModelInfo(model.Get(), &info, nullptr) == base::kOk) {
+            caption = std::to_string(info.faces) + " triangles";
+        }
+        const std::vector<zoruvis::zvhObjectWrapper> objects{
+            zoruvis::zvhObjectWrapper(model.Get(), nullptr)};
+        image::Bitmap picture(kPreviewSide, kPreviewSide);
+        if (objects.front().IsValid() &&
+            zoruvis::RenderObjectsToBitmap(objects, nullptr, 4, &picture)) {
+            image_ = QImage(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
+                            picture.height, picture.width * 4, QImage::Format_ARGB32)
+                         .copy();
+        }
+    } else if (!file.empty() && !std::filesystem::is_directory(file, error)) {
+        caption = ui::LoadString(kStrObjectPreviewFailed);
+    }
+    picture_->setPixmap(image_.isNull() ? QPixmap() : QPixmap::fromImage(image_));
+    caption_->setText(QString::fromStdString(caption));
 }
 
 std::optional<std::filesystem::path> BrowseForFolder(ui::Window* owner, const std::string& title,

@@ -1,6 +1,7 @@
 #pragma once
-// File prompts of the framework: the plain one, and one for images and textures that shows a
-// preview of the file under the cursor with its size in pixels. Filters are written
+// File prompts of the framework: the plain one, one for images and textures that shows a
+// preview of the file under the cursor with its size in pixels, and one for 3D objects that
+// shows the object under the cursor rendered, with its triangle count. Filters are written
 // "Name|*.a;*.b|...||" and ignore case. Tests answer them through ui::SetFileDialogScript.
 
 #include <QImage>
@@ -29,6 +30,7 @@ class CZFFileDialog {
     const std::filesystem::path& GetPathName() const { return path_; }
 
   protected:
+    void SetFilter(std::string filter) { filter_ = std::move(filter); }
     // A side panel the prompt shows next to its file list; null for none.
     virtual QWidget* CreatePreview() { return nullptr; }
     virtual void OnCurrentFile(const std::filesystem::path& file) { (void)file; }
@@ -67,6 +69,31 @@ class CZFImageFileDialog : public CZFFileDialog {
 
 // The texture prompt is the image prompt; the name says what the caller picks.
 using CZFTextureFileDialog = CZFImageFileDialog;
+
+// The prompt for 3D object files, with a rendered preview beside the list.
+class CZF3DObjectFileDialog : public CZFFileDialog {
+  public:
+    using CZFFileDialog::CZFFileDialog;
+    // Lists the object files the engine reads (and every file when asked), then runs the prompt.
+    int DoModalWithFilter(bool addAllFiles);
+    // The filter DoModalWithFilter uses.
+    static std::string ObjectFilter(bool addAllFiles);
+    // Shows the file in the preview, as the prompt does when the cursor moves to it.
+    void Preview(const std::filesystem::path& file);
+    // The rendered object (null when the file does not load or the engine cannot render).
+    const QImage& PreviewImage() const { return image_; }
+    std::string PreviewCaption() const { return caption_ ? caption_->text().toStdString() : ""; }
+
+  protected:
+    QWidget* CreatePreview() override;
+    void OnCurrentFile(const std::filesystem::path& file) override { Preview(file); }
+
+  private:
+    QPointer<QWidget> panel_;
+    QPointer<QLabel> picture_;
+    QPointer<QLabel> caption_;
+    QImage image_;
+};
 
 // A folder, or nullopt when the user cancelled.
 std::optional<std::filesystem::path> BrowseForFolder(ui::Window* owner, const std::string& title,
