@@ -45,54 +45,58 @@ class CZFFileDialog {
     std::filesystem::path path_;
 };
 
-// The prompt for images and textures: a preview beside the list.
-class CZFImageFileDialog : public CZFFileDialog {
+// A prompt with a picture and a caption beside its list for the file under the cursor.
+class CZFPreviewFileDialog : public CZFFileDialog {
   public:
     using CZFFileDialog::CZFFileDialog;
     // Shows the file in the preview, as the prompt does when the cursor moves to it.
     void Preview(const std::filesystem::path& file);
-    // What the preview shows: the picture (null when the file is no image) and its caption.
+    // What the preview shows: the picture (null when there is none) and its caption.
     const QImage& PreviewImage() const { return image_; }
-    std::string PreviewCaption() const;
+    std::string PreviewCaption() const { return caption_; }
     QWidget* PreviewWidget() const { return panel_.data(); }
 
   protected:
     QWidget* CreatePreview() override;
     void OnCurrentFile(const std::filesystem::path& file) override { Preview(file); }
+    // The picture and caption of the file.
+    virtual void MakePreview(const std::filesystem::path& file, QImage& image,
+                             std::string& caption) = 0;
 
   private:
     QPointer<QWidget> panel_;
     QPointer<QLabel> picture_;
-    QPointer<QLabel> caption_;
+    QPointer<QLabel> captionLabel_;
     QImage image_;
+    std::string caption_;
+};
+
+// The prompt for images and textures: the picture with its size in pixels.
+class CZFImageFileDialog : public CZFPreviewFileDialog {
+  public:
+    using CZFPreviewFileDialog::CZFPreviewFileDialog;
+
+  protected:
+    void MakePreview(const std::filesystem::path& file, QImage& image,
+                     std::string& caption) override;
 };
 
 // The texture prompt is the image prompt; the name says what the caller picks.
 using CZFTextureFileDialog = CZFImageFileDialog;
 
-// The prompt for 3D object files, with a rendered preview beside the list.
-class CZF3DObjectFileDialog : public CZFFileDialog {
+// The prompt for 3D object files: the object rendered from the default direction, with its
+// triangle count (no picture when the file does not load or the engine cannot render).
+class CZF3DObjectFileDialog : public CZFPreviewFileDialog {
   public:
-    using CZFFileDialog::CZFFileDialog;
+    using CZFPreviewFileDialog::CZFPreviewFileDialog;
     // Lists the object files the engine reads (and every file when asked), then runs the prompt.
     int DoModalWithFilter(bool addAllFiles);
     // The filter DoModalWithFilter uses.
     static std::string ObjectFilter(bool addAllFiles);
-    // Shows the file in the preview, as the prompt does when the cursor moves to it.
-    void Preview(const std::filesystem::path& file);
-    // The rendered object (null when the file does not load or the engine cannot render).
-    const QImage& PreviewImage() const { return image_; }
-    std::string PreviewCaption() const { return caption_ ? caption_->text().toStdString() : ""; }
 
   protected:
-    QWidget* CreatePreview() override;
-    void OnCurrentFile(const std::filesystem::path& file) override { Preview(file); }
-
-  private:
-    QPointer<QWidget> panel_;
-    QPointer<QLabel> picture_;
-    QPointer<QLabel> caption_;
-    QImage image_;
+    void MakePreview(const std::filesystem::path& file, QImage& image,
+                     std::string& caption) override;
 };
 
 // A folder, or nullopt when the user cancelled.
