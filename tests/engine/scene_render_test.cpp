@@ -5,6 +5,7 @@
 #include "baseline.h"
 #include "engine/geometry/mirror_planes.h"
 #include "engine/geometry/object.h"
+#include "engine/geometry/progressive_mesh.h"
 #include "engine/render/background.h"
 #include "engine/render/cell_graph.h"
 #include "engine/render/fog.h"
@@ -714,4 +715,46 @@ TEST_F(SceneRender, TilesAreCutAtTheEdgesOfTheirHostTriangle) {
     ZVReleaseObject(&floor);
     ZVReleaseMaterial(&ground);
     ZVReleaseMaterial(&yellow);
+}
+
+// A chunk's progressive mesh is drawn in its place, refined as far as the model's detail factor
+// asks: the base triangle at 0, the triangle one split wider at 1.
+TEST_F(SceneRender, AProgressiveMeshIsDrawnAtTheModelsDetail) {
+    Material_* red = Colour(1, 0, 0);
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 0, red);
+    Object_* object = Place(std::move(geometry));
+    Model_* model = object->model();
+
+    ProgressiveMesh::Base base;
+    for (std::uint32_t p = 0; p < 3; ++p) {
+        base.wedges.push_back({p, {0, 0, 1}, {0, 0}});
+    }
+    base.positions = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+    PmFace face;
+    face.wedge = {0, 1, 2};
+    base.faces = {face};
+    VertexSplit split;  // position 0 moves to x -1 and a new one stands at x 1, at the boundary
+    split.fanCount = -1;
+    split.code = static_cast<std::uint16_t>((0x82 << 2) | VertexSplit::kFirstTakesStartAttribute);
+    split.delta = {1, 0, 0};
+    split.wedgeDeltas = {{0, 0, 0, 0, 0}};
+    model->SetProgressiveMesh(
+        0, std::make_unique<ProgressiveMesh>(model, std::move(base), std::vector{split}, 8, 8));
+    LookFrom({0, 0, 5});
+    params.headlight = 1;
+    const auto redPixels = [&](float detail) {
+        model->detailFactor = detail;
+        const image::Bitmap shown = Render({object});
+        DumpPicture(shown, "progressive_" + std::to_string(static_cast<int>(detail)));
+        return Count(shown, {255, 0, 0}, 60);
+    };
+    const int coarse = redPixels(0);
+    const int fine = redPixels(1);
+    EXPECT_EQ(model->progressiveMesh(0)->appliedSplits(), 1u);
+    // A triangle of area 2, then 3, at 16 pixels a unit.
+    EXPECT_NEAR(coarse, 512, 60);
+    EXPECT_NEAR(fine, 768, 80);
+    ZVReleaseObject(&object);
+    ZVReleaseMaterial(&red);
 }
