@@ -1,5 +1,6 @@
 #include "database/hier_node_db.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "database/value_encoding.h"
@@ -342,10 +343,27 @@ bool CHierNodeDB::MoveNode(bool flag, CHierNodeInterface* oldParent,
         return db->MoveNode(Ref(), target);
     }
     NodeObjectRef from;
-    if (!oldParent->GetObjectRef(from) || !db->LinkObject(target, Ref())) {
+    if (!oldParent->GetObjectRef(from)) {
         return false;
     }
-    return db->RemoveFromFolder({from.databaseId, from.id, from.isFolder}, Ref());
+    const DBObjID source = {from.databaseId, from.id, from.isFolder};
+    base::zoruVector<DBObjID> folders;
+    db->GetObjectParents(Ref(), folders);
+    const bool alreadyThere = std::any_of(folders.begin(), folders.end(), [&](const DBObjID& f) {
+        return f.ID == target.ID && f.DBID == target.DBID;
+    });
+    if (alreadyThere) {
+        return db->RemoveFromFolder(source, Ref());
+    }
+    if (!db->LinkObject(target, Ref())) {
+        return false;
+    }
+    if (db->RemoveFromFolder(source, Ref())) {
+        return true;
+    }
+    // Filed in both folders now, so taking the new link away again only unfiles it there.
+    db->RemoveFromFolder(target, Ref());
+    return false;
 }
 
 // --- constructor ---

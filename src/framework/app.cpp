@@ -75,6 +75,7 @@ CZFWinAppImpl::CZFWinAppImpl() {
 CZFWinAppImpl::~CZFWinAppImpl() {
     toolTipFilter_.reset();
     SetDatabaseManager(nullptr);
+    ReleaseDefaultMaterials();
     pluginManager_.reset();
     if (restartPending_) {
         Restart();
@@ -189,6 +190,7 @@ int CZFWinAppImpl::ExitInstance() {
     RecentFiles().Save([this](const std::string& key, const std::string& value) {
         profile_.SetString("Recent File List", key, value);
     });
+    ReleaseDefaultMaterials();
     SetDatabaseManager(nullptr);
     evaluator_.reset();
     FreeImageResourceCache();

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_client/handles.h"
 #include "framework/expression.h"
 #include "framework/file_dialogs.h"
 #include "persistence/exit_cleaners.h"
@@ -174,6 +175,12 @@ class CZFWinAppImpl : public CZFWinApp {
     virtual std::unique_ptr<CZFTextureFileDialog> CreateTextureFileDialog(
         bool open, const std::string& defaultExtension, const std::filesystem::path& fileName,
         const std::string& filter, ui::Window* parent);
+    // Lets the application hide or replace nodes of hierarchy listings; the node itself here.
+    virtual void* FilterHierarchyNode(void* node, std::intptr_t a, std::intptr_t b) {
+        (void)a;
+        (void)b;
+        return node;
+    }
     bool IsFeature105Available() { return IsFeatureAvailable(105); }
     bool IsFeature229Available() { return IsFeatureAvailable(229); }
 
@@ -202,6 +209,30 @@ class CZFWinAppImpl : public CZFWinApp {
     std::optional<QCursor> LoadAppCursor(std::uint32_t id);
     bool UseDropShadows();
     void SetCursorCacheEntry(std::uint32_t id, const QCursor& cursor);
+
+    // --- Materials and models named by string resources, and the default materials.
+    // Whether string resources may name material and model files at all.
+    virtual bool AllowsResourceContent() { return true; }
+    // Whether loaded resource materials are kept, failures too, until ClearLookupCache.
+    virtual bool CachesResourceMaterials() { return false; }
+    // Whether string id + 200 names a material to try before the one of the id.
+    virtual bool CachesAlternativeMaterials() { return false; }
+    // Whether string id + 50 names a model to try before the one of the id.
+    virtual bool UsesAlternativeModels() { return false; }
+    void ClearLookupCache();
+    bool HasLookupCache() const { return materialCache_ != nullptr; }
+    // The material file that the string names (after TranslateArgument), loaded while the
+    // databases' cache is held so that database references in it resolve. On success `material`
+    // holds a new reference to it.
+    virtual bool LoadMaterialResource(std::uint32_t stringId,
+                                      zoruvis::zvhMaterialWrapper& material);
+    bool GetResourceMaterial(std::uint32_t stringId, zoruvis::zvhMaterialWrapper& material);
+    virtual bool LoadModelResource(std::uint32_t stringId, zoruvis::zvhModelWrapper& model);
+    bool GetResourceModel(std::uint32_t stringId, zoruvis::zvhModelWrapper& model);
+    // Made on first use; empty while the engine cannot make materials.
+    Material_* GetDefaultGreyMaterial();
+    Material_* GetTranslucentWhiteMaterial();
+    Material_* GetRedMaterial();
 
     // --- Settings.
     // "Global"/"ToolTipTiming": 0 tips vanish at once, 1 the default, 2 they stay 90 s.
@@ -270,6 +301,9 @@ class CZFWinAppImpl : public CZFWinApp {
     bool LoadLanguageModule(std::uint16_t language);
     void ShowSplash();
     void InstallToolTipTiming();
+    void ReleaseDefaultMaterials();
+    Material_* DefaultMaterial(zoruvis::zvhMaterialWrapper& slot, float r, float g, float b,
+                               float a);
 
     std::unique_ptr<CZFSplashDisplay> splash_;
     std::unique_ptr<CPluginMgr> pluginManager_;
@@ -288,6 +322,11 @@ class CZFWinAppImpl : public CZFWinApp {
     int toolTipTiming_ = -1;
     // Watches the whole application for tool tips while this object lives.
     std::unique_ptr<QObject> toolTipFilter_;
+    zoruvis::zvhMaterialWrapper greyMaterial_;
+    zoruvis::zvhMaterialWrapper translucentWhiteMaterial_;
+    zoruvis::zvhMaterialWrapper redMaterial_;
+    // Absent until resource materials are cached; an empty wrapper records a failed load.
+    std::unique_ptr<std::map<std::uint32_t, zoruvis::zvhMaterialWrapper>> materialCache_;
     base::Profile profile_;
     std::filesystem::path helpFile_;
     std::string appTitle_;
@@ -303,6 +342,8 @@ std::unique_ptr<CZFTextureFileDialog> ZFCreateTextureFileDialog(
     const std::string& filter, ui::Window* parent);
 bool ZFIsFeatureAvailable(std::uint32_t id);
 bool ZFAppHasBehaviour(std::uint32_t id);
+// The application's filter of hierarchy nodes; the node unchanged without an application.
+void* ZFFilterHierarchyNode(void* node, std::intptr_t a, std::intptr_t b);
 std::unique_ptr<QImage> ZFLoadResourceImage(std::uint32_t id);
 const QImage* ZFLoadResourceImageAlt(std::uint32_t id);
 // Asked once per process.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "database/value_encoding.h"
+#include "platform/base/format.h"
+#include "platform/sql/database.h"
 #include "test_host.h"
 
 namespace hierarchy {
@@ -111,6 +113,39 @@ TEST_F(DatabaseTreeTest, NodeChangesAreStoredFirst) {
     // Deleting with the flag clear touches nothing.
     ASSERT_TRUE(oakNode->DeleteNode(false));
     EXPECT_EQ(db->CountLinks(oak), 1u);
+}
+
+TEST_F(DatabaseTreeTest, ItemMoveThatCannotLeaveItsFolderChangesNothing) {
+    auto tree = Tree(false);
+    CHierNodeBase* woodsNode = tree->GetRoot()->GetChildren()[0].get();
+    CHierNodeBase* metalsNode = tree->GetRoot()->GetChildren()[1].get();
+    NodeList items;
+    ASSERT_TRUE(woodsNode->GetFilteredChildren(items));
+    CHierNodeBase* oakNode = items[0].get();
+
+    // Another writer of the file refuses every unfiling from the old folder.
+    std::string error;
+    auto other = sql::Database::Open(host.folder() / "Mine.mdb", {}, &error);
+    ASSERT_TRUE(other) << error;
+    ASSERT_TRUE(other->Execute(
+        base::Format("CREATE TRIGGER keep BEFORE DELETE ON tObjHierLink WHEN OLD.Parent=%u "
+                     "BEGIN SELECT RAISE(ABORT, 'kept'); END",
+                     woods.ID)));
+
+    EXPECT_FALSE(oakNode->MoveNode(true, metalsNode));
+    base::zoruVector<DBObjID> parents;
+    ASSERT_TRUE(db->GetObjectParents(oak, parents));
+    ASSERT_EQ(parents.size(), 1u);
+    EXPECT_EQ(parents[0].ID, woods.ID);
+    EXPECT_EQ(oakNode->GetParent(), woodsNode);
+
+    // Once the old folder lets go, the move goes through.
+    ASSERT_TRUE(other->Execute("DROP TRIGGER keep"));
+    ASSERT_TRUE(oakNode->MoveNode(true, metalsNode));
+    parents.clear();
+    ASSERT_TRUE(db->GetObjectParents(oak, parents));
+    ASSERT_EQ(parents.size(), 1u);
+    EXPECT_EQ(parents[0].ID, metals.ID);
 }
 
 }  // namespace

@@ -146,6 +146,22 @@ TEST_F(ModelApiTest, PropertiesAreReplacedInCollectionOrder) {
     EXPECT_EQ(ZVSetModelProperties(nullptr, &properties), base::kInvalidArg);
 }
 
+TEST_F(ModelApiTest, NameListsAndLoadedNamesAreCopiesThatNullClears) {
+    ModelHolder held;
+    ASSERT_EQ(ZVSetModelNameList(held.model, "wood.jpg\0stone.png\0"), base::kOk);
+    EXPECT_EQ(held.model->nameList(), (std::vector<std::string>{"wood.jpg", "stone.png"}));
+    ASSERT_EQ(ZVSetModelNameList(held.model, nullptr), base::kOk);
+    EXPECT_TRUE(held.model->nameList().empty());
+
+    LoadedModelRecord record{held.model, "OLD.E3D"};
+    std::string text = "CHAIR.E3D";
+    SetLoadedNameList(record, text.c_str());
+    text[0] = 'X';
+    EXPECT_EQ(record.loadedName, "CHAIR.E3D");
+    SetLoadedNameList(record, nullptr);
+    EXPECT_TRUE(record.loadedName.empty());
+}
+
 TEST_F(ModelApiTest, ObjectFileDirectories) {
     EXPECT_EQ(ZVSetModelFileExtensions("Objekte;OBJ", 1), base::kOk);
     EXPECT_EQ(root().slots[kKindObjectFile].searchPath.directories, "Objekte;OBJ");

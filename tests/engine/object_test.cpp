@@ -183,6 +183,17 @@ TEST_F(ObjectTest, PartPlanesAreFittedToTheLargestFace) {
     EXPECT_FALSE(held.model->parts()[1].planar);
     EXPECT_FLOAT_EQ(std::fabs(held.model->parts()[1].partPlane.c), 1.0f);
 
+    // The plane through the corners of the face the fit chose, in their order.
+    math::Plane plane;
+    std::array<math::Vec3, 3> corners;
+    ASSERT_TRUE(held.model->GetPartPlaneFromPoints(1, 0, false, &plane, &corners));
+    EXPECT_EQ(corners[0], (math::Vec3{0, 0, 0}));
+    EXPECT_EQ(corners[1], (math::Vec3{0, 4, 0}));
+    EXPECT_EQ(corners[2], (math::Vec3{4, 0, 0}));
+    EXPECT_FLOAT_EQ(plane.c, -1.0f);
+    EXPECT_FLOAT_EQ(plane.d, 0.0f);
+    EXPECT_FALSE(held.model->GetPartPlaneFromPoints(2, 0, false, &plane));
+
     PlaneSettings settings;
     settings.partPlane = {0, 2, 0, 1};
     settings.planar = 1;

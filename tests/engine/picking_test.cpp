@@ -81,6 +81,44 @@ TEST_F(PickingTest, AnimatedPartsArePickedWhereTheirNodePlacesThem) {
     ZVReleaseObject(&object);
 }
 
+TEST_F(PickingTest, DeformedObjectsArePickedOnTheirVariantAndLeaveTheBaseAsItWas) {
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 1, nullptr);
+    ModelHolder held(std::move(geometry));
+    Object_* plain = nullptr;
+    Object_* stretched = nullptr;
+    ASSERT_EQ(ZVCreateObject(held.model, &plain, nullptr), base::kOk);
+    ASSERT_EQ(ZVCreateObject(held.model, &stretched, nullptr), base::kOk);
+    // An empty slab at z = 0 opened to 4 lifts the quad from z = 1 to z = 3.
+    stretched->SetDeformations({{{0, 0, 1, 0}, 0.0f, 4.0f, 0}});
+    stretched->BindModel();
+    APXMesh_& chunk = *held.model->MainData()->Chunk(0);
+    const auto baseBytes = [&] {
+        const auto bytes = chunk.baseVertexBuffer()->Bytes();
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    };
+    const std::vector<std::uint8_t> before = baseBytes();
+    ASSERT_EQ(chunk.vertexVariants().size(), 1u);
+    const auto variantBytes = chunk.vertexVariants()[0].buffer->Bytes();
+    const std::vector<std::uint8_t> variant(variantBytes.begin(), variantBytes.end());
+
+    PickRequest request;
+    request.screen = {0.1f, -0.2f};
+    const auto lifted = PickObject(*stretched, *view, request);
+    ASSERT_TRUE(lifted);
+    EXPECT_NEAR(lifted->point.z, 3.0f, 1e-4);
+    EXPECT_NEAR(lifted->distance, 7.0f, 0.01f);
+    EXPECT_EQ(baseBytes(), before);
+    const auto after = chunk.vertexVariants()[0].buffer->Bytes();
+    EXPECT_EQ(std::vector<std::uint8_t>(after.begin(), after.end()), variant);
+
+    const auto flat = PickObject(*plain, *view, request);
+    ASSERT_TRUE(flat);
+    EXPECT_NEAR(flat->point.z, 1.0f, 1e-4);
+    ZVReleaseObject(&stretched);
+    ZVReleaseObject(&plain);
+}
+
 TEST_F(PickingTest, BillboardsArePickedTurnedToTheCamera) {
     GeometryArrays geometry;
     AddQuad(geometry, 0, 0, 1, nullptr);

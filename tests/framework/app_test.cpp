@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cmath>
 #include <numbers>
 
 #include "framework/app.h"
 #include "framework/test_app.h"
 #include "platform/base/file.h"
+#include "platform/base/temp_folder.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 
@@ -363,6 +365,120 @@ TEST(FrameworkQueries, UnavailableCommandsLeavePlainMenus) {
     ui::CommandUI available(100);
     EXPECT_TRUE(ZFHideUnavailableCommand(true, available));
     EXPECT_TRUE(available.enabled);
+}
+
+}  // namespace
+}  // namespace framework
+
+namespace framework {
+namespace {
+
+// An application whose resource materials are cached, and which may try alternatives.
+class CachingApp : public TestApp {
+  public:
+    using TestApp::TestApp;
+    bool CachesResourceMaterials() override { return caching; }
+    bool CachesAlternativeMaterials() override { return alternatives; }
+    bool UsesAlternativeModels() override { return alternatives; }
+    bool caching = true;
+    bool alternatives = false;
+};
+
+class ResourceContent : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::testing::App();
+        ASSERT_EQ(ZVStart(nullptr), base::kOk);
+    }
+    void TearDown() override { EXPECT_EQ(ZVStop(), base::kOk); }
+
+    // A pack whose strings 61000 (a red picture), 61001 (a missing file) and 61200 (a blue
+    // picture, the alternative of 61000) name material files.
+    void WriteMaterialPack() {
+        QImage red(4, 4, QImage::Format_RGB32), blue(4, 4, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        blue.fill(Qt::blue);
+        ASSERT_TRUE(red.save(QString::fromStdString((temp_.path() / "red.png").string())));
+        ASSERT_TRUE(blue.save(QString::fromStdString((temp_.path() / "blue.png").string())));
+        const fs::path pack = temp_.path() / "packs" / "materials";
+        WritePack(pack, "61000 = " + (temp_.path() / "red.png").string() +
+                            "\n61001 = " + (temp_.path() / "gone.png").string() +
+                            "\n61200 = " + (temp_.path() / "blue.png").string() + "\n");
+        ASSERT_TRUE(ui::Resources::Get().AddPack(pack.string()));
+    }
+
+    testing_support::TempFolder temp_;
+    testing::PackCleaner packs_{temp_.path() / "packs"};
+};
+
+TEST_F(ResourceContent, MaterialsNamedByStringsAreLoadedAndCachedFailuresToo) {
+    WriteMaterialPack();
+    CachingApp app(temp_.path());
+    zoruvis::zvhMaterialWrapper first, second, missing;
+    EXPECT_FALSE(app.HasLookupCache());
+    ASSERT_TRUE(app.GetResourceMaterial(61000, first));
+    EXPECT_TRUE(app.HasLookupCache());
+    ASSERT_TRUE(app.GetResourceMaterial(61000, second));
+    EXPECT_EQ(first.Get(), second.Get());  // the cached one
+    EXPECT_FALSE(app.GetResourceMaterial(61001, missing));
+    EXPECT_FALSE(missing.IsValid());
+    EXPECT_FALSE(app.GetResourceMaterial(61999, missing));  // no such string
+
+    // A failure is remembered until the cache is cleared.
+    QImage green(4, 4, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(QString::fromStdString((temp_.path() / "gone.png").string())));
+    EXPECT_FALSE(app.GetResourceMaterial(61001, missing));
+    app.ClearLookupCache();
+    EXPECT_TRUE(app.GetResourceMaterial(61001, missing));
+
+    // Alternatives come first when the application asks for them.
+    app.alternatives = true;
+    zoruvis::zvhMaterialWrapper alternative;
+    ASSERT_TRUE(app.GetResourceMaterial(61000, alternative));
+    EXPECT_NE(alternative.Get(), first.Get());
+    app.ExitInstance();
+    EXPECT_FALSE(app.HasLookupCache());
+}
+
+TEST_F(ResourceContent, WithoutCachingNoLookupCacheIsMade) {
+    WriteMaterialPack();
+    CachingApp app(temp_.path());
+    app.caching = false;
+    zoruvis::zvhMaterialWrapper material;
+    ASSERT_TRUE(app.GetResourceMaterial(61000, material));
+    EXPECT_FALSE(app.HasLookupCache());
+}
+
+TEST_F(ResourceContent, DefaultMaterialsAreMadeOnceWithTheirColours) {
+    TestApp app(temp_.path());
+    struct Expected {
+        Material_* material;
+        float r, g, b, a;
+    };
+    const Expected cases[] = {{app.GetDefaultGreyMaterial(), 0.66f, 0.66f, 0.66f, 1.0f},
+                              {app.GetTranslucentWhiteMaterial(), 1, 1, 1, 0.5f},
+                              {app.GetRedMaterial(), 1, 0, 0, 1}};
+    for (const Expected& expected : cases) {
+        ASSERT_NE(expected.material, nullptr);
+        MaterialDesc desc;
+        ASSERT_EQ(ZVGetMaterialDesc(expected.material, &desc), base::kOk);
+        EXPECT_FLOAT_EQ(desc.colours.diffuse.r, expected.r);
+        EXPECT_FLOAT_EQ(desc.colours.diffuse.g, expected.g);
+        EXPECT_FLOAT_EQ(desc.colours.diffuse.b, expected.b);
+        EXPECT_FLOAT_EQ(desc.colours.diffuse.a, expected.a);
+    }
+    EXPECT_EQ(app.GetDefaultGreyMaterial(), cases[0].material);
+    EXPECT_EQ(app.GetRedMaterial(), cases[2].material);
+    app.ExitInstance();  // releases them while the engine still runs
+}
+
+TEST(FrameworkQueries, HierarchyNodesPassUnfilteredByDefault) {
+    ui::testing::App();
+    int node = 0;
+    EXPECT_EQ(ZFFilterHierarchyNode(&node, 1, 2), &node);
+    TestApp app(fs::temp_directory_path());
+    EXPECT_EQ(ZFFilterHierarchyNode(&node, 1, 2), &node);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine/geometry/model.h"
 #include "engine/resources/material.h"
@@ -39,16 +40,17 @@ bool SameMaterial(Material_* a, Material_* b) {
 
 }  // namespace
 
-void FitMirrorPlane(Model_& model, std::uint32_t partIndex, std::uint32_t kind, bool copy) {
+std::optional<std::array<math::Vec3, 3>> FitMirrorPlane(Model_& model, std::uint32_t partIndex,
+                                                        std::uint32_t kind, bool copy) {
     if (partIndex >= model.PartCount()) {
-        return;
+        return std::nullopt;
     }
     PartRecord& part = model.parts()[partIndex];
     part.kind = kind;
     DeviceSpecificModelData_* data = model.MainData();
     const APXMesh_* chunk = data != nullptr ? data->Chunk(part.chunkIndex) : nullptr;
     if (chunk == nullptr || chunk->mesh() == nullptr) {
-        return;
+        return std::nullopt;
     }
     const auto bytes = chunk->baseVertexBuffer()->Bytes();
     const auto indices = chunk->mesh()->Indices();
@@ -57,7 +59,7 @@ void FitMirrorPlane(Model_& model, std::uint32_t partIndex, std::uint32_t kind, 
     bool haveReference = false;
     math::Vec3 reference;
     math::Vec3 bestNormal{0, 0, 1};
-    math::Vec3 bestPoint;
+    std::optional<std::array<math::Vec3, 3>> bestFace;
     bool bent = false;
     for (std::uint32_t f = 0; f < part.faceCount; ++f) {
         const std::size_t face = std::size_t{part.firstFace} + f;
@@ -90,15 +92,32 @@ void FitMirrorPlane(Model_& model, std::uint32_t partIndex, std::uint32_t kind, 
             largest = s;
             reference = n;
             bestNormal = n;
-            bestPoint = p[0];
+            bestFace = std::array<math::Vec3, 3>{p[0], p[1], p[2]};
         }
     }
-    part.partPlane = math::PlaneFromPointNormal(bestPoint, bestNormal);
+    part.partPlane =
+        math::PlaneFromPointNormal(bestFace ? (*bestFace)[0] : math::Vec3{}, bestNormal);
     part.planar = !bent;
     if (copy) {
         part.mirrorPlane = part.partPlane;
         part.mirror = true;
     }
+    return bestFace;
+}
+
+bool Model_::GetPartPlaneFromPoints(std::uint32_t part, std::uint32_t kind, bool copy,
+                                    math::Plane* plane, std::array<math::Vec3, 3>* corners) {
+    const auto face = FitMirrorPlane(*this, part, kind, copy);
+    if (!face) {
+        return false;
+    }
+    if (plane != nullptr) {
+        *plane = math::PlaneFromPoints((*face)[0], (*face)[1], (*face)[2]);
+    }
+    if (corners != nullptr) {
+        *corners = *face;
+    }
+    return true;
 }
 
 void FitMirrorPlaneFromFace(Model_& model, std::uint32_t partIndex, std::uint32_t face) {

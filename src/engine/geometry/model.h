@@ -227,6 +227,11 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     // missing or out of range.
     base::HResult GetPartFaceVertices(std::uint32_t part, std::uint32_t face, bool current,
                                       std::array<ModelVertex, 3>* vertices) const;
+    // Fits the part's plane as FitMirrorPlane (mirror_planes.h) does with `kind` and `copy`, and
+    // gives the plane through the three corners of the face it was fitted to, in their order,
+    // and those corners when asked. False when the part has no mesh or no face with an area.
+    bool GetPartPlaneFromPoints(std::uint32_t part, std::uint32_t kind, bool copy,
+                                math::Plane* plane, std::array<math::Vec3, 3>* corners = nullptr);
 
     // --- Options --------------------------------------------------------------------------
     bool rotate = false;
@@ -276,3 +281,11 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
 
 // The main device of the running engine, or null.
 gfx::Device* EngineMainDevice();
+
+// A model as a load handed it out, with the name it was loaded under.
+struct LoadedModelRecord {
+    Model_* model = nullptr;  // not counted
+    std::string loadedName;
+};
+// Replaces the record's loaded name with a copy of `text`; null clears it.
+void SetLoadedNameList(LoadedModelRecord& record, const char* text);

@@ -147,6 +147,10 @@ base::HResult ZVSetModelNameList(Model_* model, const char* list) {
     return kOk;
 }
 
+void SetLoadedNameList(LoadedModelRecord& record, const char* text) {
+    record.loadedName = text != nullptr ? std::string(text) : std::string();
+}
+
 base::HResult ZVSetModelGrowth(Model_* model, float a, float b, float c, float d, float endTime) {
     if (StartedRoot() == nullptr) {
         return kFail;

@@ -11,6 +11,7 @@
 #include "engine/geometry/vertex_weld.h"
 #include "platform/base/result.h"
 #include "platform/math/types.h"
+#include "platform/mesh/glyph_extrusion.h"
 
 class Model_;
 
@@ -38,6 +39,37 @@ class ModelConstructor_ {
     // A triangle fan over `count` points (x, y, z triples) with optional u, v pairs.
     void AddFan(const float* points, std::uint32_t count, const float* uvs);
 
+    // One planar polygon of `contourCount` contours whose points (x, y, z triples, optional u, v
+    // pairs) follow each other; the first contour is the outline, the others are holes in it.
+    // Without `orientationGiven` each contour is turned to run the right way for its role, so
+    // holes may run either way; with it, the contours are taken as they run (holes against the
+    // outline). A single contour is filled either way round. Where edges cross, new vertices
+    // blend their neighbours.
+    void AddPolygonWithHoles(const float* points, const std::uint32_t* sizes,
+                             std::uint32_t contourCount, bool orientationGiven, const float* uvs);
+    // The same with x, y pairs lifted to the height z.
+    void AddPlanarPolygonWithHoles(const float* points, float z, const std::uint32_t* sizes,
+                                   std::uint32_t contourCount, bool orientationGiven,
+                                   const float* uvs);
+    // Indexed triangles (three indices each) or quads (four each, split into two triangles).
+    // Each index is made into a vertex once per call. Indices spanning more than kMaxIndexSpan
+    // refuse the whole mesh.
+    void AddMesh(const float* positions, const std::uint32_t* indices, std::uint32_t count,
+                 const float* uvs);
+    void AddQuadMesh(const float* positions, const std::uint32_t* indices, std::uint32_t count,
+                     const float* uvs);
+    static constexpr std::uint32_t kMaxIndexSpan = 0x100000;
+
+    // Extruded text (glyph_extrusion.h) in em units, the front faces in z = 0 and the extrusion
+    // along +z: the faces looking along +z, then those looking along -z, then the sides, each set
+    // as one mesh under sub-groups 1, 2 and 3 (counted on from the current one), then sub-group
+    // 0 again. False when the outlines cannot be made.
+    bool AddText(const char* text, const mesh::TextFont& font, float deviation, float extrusion);
+
+    // Faces added while a sub-group is set sort apart inside their part.
+    void set_subGroup(std::uint32_t subGroup) { current_.subGroup = subGroup; }
+    std::uint32_t subGroup() const { return current_.subGroup; }
+
     // Welds and builds the model (null when the constructor holds no geometry, with kFail).
     // Afterwards the constructor is empty.
     base::HResult Finish(std::uint8_t modelFlag, std::uint32_t options, Model_** out);
@@ -49,6 +81,11 @@ class ModelConstructor_ {
   private:
     // Makes a vertex from a position and an optional u, v pair (else u = x, v = 1 - y).
     PositionRecord Make(math::Vec3 position, const float* uv) const;
+    void Tessellate(std::vector<PositionRecord> copies, const std::uint32_t* sizes,
+                    std::uint32_t contourCount, bool orientationGiven);
+    // Appends the vertex of an index: made the first time the call sees it, copied after.
+    void AppendIndexed(const float* positions, const float* uvs, std::uint32_t index,
+                       std::uint32_t lowest, std::vector<std::uint32_t>& seen);
     void OfferEdge(const PositionRecord& a, const PositionRecord& b);
     void AppendFace();
     void ReleaseAll();
@@ -87,6 +124,33 @@ base::HResult ZVSetModelConstructorTexGenPlane(ModelConstructor_* constructor, s
 base::HResult ZVIsModelConstructorEmpty(ModelConstructor_* constructor, std::uint8_t* empty);
 base::HResult ZVModelConstructorAddPolygon(ModelConstructor_* constructor, const float* points,
                                            std::uint32_t count, const float* uvs);
+// Contours back to back in `points`, `sizes` giving each one's point count; bad or empty input
+// adds nothing (kOk).
+base::HResult ZVModelConstructorAddPolygonWithHoles(ModelConstructor_* constructor,
+                                                    const float* points, const std::uint32_t* sizes,
+                                                    std::uint32_t contourCount,
+                                                    std::uint8_t orientationGiven,
+                                                    const float* uvs);
+base::HResult ZVModelConstructorAddConcavePolygon(ModelConstructor_* constructor,
+                                                  const float* points, std::uint32_t count,
+                                                  const float* uvs);
+// `count` triangles of three indices, or quads of four, into the positions.
+base::HResult ZVModelConstructorAddMesh(ModelConstructor_* constructor, const float* positions,
+                                        const std::uint32_t* indices, std::uint32_t count,
+                                        const float* uvs);
+base::HResult ZVModelConstructorAddMeshEx(ModelConstructor_* constructor, const float* positions,
+                                          const std::uint32_t* indices, std::uint32_t count,
+                                          const float* uvs);
+// Extruded text in the given font (null: the default sans-serif font). kFail when the engine has
+// no device or the outlines cannot be made (no GUI application); empty text adds nothing.
+base::HResult ZVModelConstructorAddText(ModelConstructor_* constructor, const char* text,
+                                        const mesh::TextFont* font, float deviation,
+                                        float extrusion);
+// The same in the font of that face name (one that is not installed falls back to the default
+// sans-serif font). Outlines come in em units, so the height does not change the result.
+base::HResult ZVModelConstructorAddTextWithFont(ModelConstructor_* constructor, const char* text,
+                                                const char* faceName, std::int32_t height,
+                                                float deviation, float extrusion);
 // Consumes the constructor and clears the caller's pointer; `*model` is null when it held no
 // geometry (still kOk).
 base::HResult ZVModelConstructorCreateModel(ModelConstructor_** constructor, Model_** model,

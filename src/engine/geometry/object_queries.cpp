@@ -1,5 +1,6 @@
 #include "engine/geometry/object_queries.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/engine_root.h"
@@ -30,6 +31,59 @@ ModelVertex VertexOf(std::span<const std::uint8_t> bytes, std::size_t vertex, st
     }
     return out;
 }
+
+// Trades the contents of two equal-sized buffers; false when either cannot be locked.
+bool SwapContents(gfx::Buffer& a, gfx::Buffer& b) {
+    if (a.Size() != b.Size()) {
+        return false;
+    }
+    BufferLock first(a);
+    BufferLock second(b);
+    if (!first.locked() || !second.locked()) {
+        return false;
+    }
+    std::swap_ranges(first.bytes().begin(), first.bytes().end(), second.bytes().begin());
+    return true;
+}
+
+// A chunk's mesh is tested against its own vertex buffer. While the chunk selects a deformation
+// variant, the base and variant contents trade places for the test, and trade back when the pick
+// moves to another chunk and when it ends.
+class VariantSwap {
+  public:
+    VariantSwap() = default;
+    VariantSwap(const VariantSwap&) = delete;
+    VariantSwap& operator=(const VariantSwap&) = delete;
+    ~VariantSwap() { Restore(); }
+
+    // False when the chunk's variant could not be brought into its mesh's buffer.
+    bool Enter(const APXMesh_& chunk) {
+        if (&chunk == chunk_) {
+            return true;
+        }
+        Restore();
+        const auto& base = chunk.baseVertexBuffer();
+        const auto& current = chunk.currentVertexBuffer();
+        if (current == base) {
+            return true;
+        }
+        if (!SwapContents(*base, *current)) {
+            return false;
+        }
+        chunk_ = &chunk;
+        return true;
+    }
+
+  private:
+    void Restore() {
+        if (chunk_ != nullptr) {
+            SwapContents(*chunk_->baseVertexBuffer(), *chunk_->currentVertexBuffer());
+            chunk_ = nullptr;
+        }
+    }
+
+    const APXMesh_* chunk_ = nullptr;
+};
 
 // The clip plane excludes the object when the eye lies on its negative side (positive for a
 // mirrored placement).
@@ -232,6 +286,7 @@ std::optional<PickHit> PickObject(Object_& object, View_& view, const PickReques
     Material_* fallback = root != nullptr ? root->GetDefaultMaterial() : nullptr;
     float best = request.farthest ? -1e20f : 1e20f;
     std::optional<PickHit> hit;
+    VariantSwap swap;
     for (std::uint32_t p = 0; p < model.PartCount(); ++p) {
         const PartRecord& part = model.parts()[p];
         // An animated part is tested in its node's space, placed by node x world.
@@ -267,10 +322,11 @@ std::optional<PickHit> PickObject(Object_& object, View_& view, const PickReques
             continue;
         }
         const APXMesh_* chunk = data->Chunk(part.chunkIndex);
-        if (chunk == nullptr || chunk->mesh() == nullptr || !chunk->currentVertexBuffer()) {
+        if (chunk == nullptr || chunk->mesh() == nullptr || !chunk->currentVertexBuffer() ||
+            !swap.Enter(*chunk)) {
             continue;
         }
-        const auto bytes = chunk->currentVertexBuffer()->Bytes();
+        const auto bytes = chunk->mesh()->vertexBuffer()->Bytes();
         const auto indices = chunk->mesh()->Indices();
         const auto& attributes = chunk->mesh()->attributes();
         const std::size_t stride = chunk->vertexSize();
