@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/value_encoding.h"
+#include "platform/base/format.h"
 
 namespace hierarchy {
 
@@ -137,6 +138,126 @@ CHierNodeBase* CHierNodeDB::CreateFolderChild(CHierNodeBase& node, std::string_v
         return nullptr;
     }
     return node.CreateChildBase(constructor_->CreateNode(kFolder, record));
+}
+
+database::CZDBDatabase* CHierNodeDB::Owner() {
+    database::CZDBDatabase* db = GetDatabase();
+    return db ? db->GetDatabaseById(record_.DBID) : nullptr;
+}
+
+CHierNodeBase* CHierNodeDB::CreateChildFromRecord(CHierNodeBase& node,
+                                                  const HierObjInfoItem& record) {
+    return node.CreateChildBase(
+        constructor_->CreateNode(record.Kind == database::kObjectKind ? kObject : kFolder, record));
+}
+
+CHierNodeBase* CHierNodeDB::CopyNodeInto(CHierNodeBase& reference, std::string_view nameFormat,
+                                         CHierNodeBase* parent) {
+    CHierNodeBase* target = parent != nullptr ? parent : reference.GetParent();
+    database::CZDBDatabase* source = Owner();
+    std::vector<std::uint8_t> data;
+    if (target == nullptr || source == nullptr || !IsItemNode() || !ReadData(data, 0)) {
+        return nullptr;
+    }
+    const std::string name = base::Format(nameFormat, GetDisplayText());
+    CHierNodeBase* copy =
+        target->Impl().CreateObjectChild(*target, name, GetSecondText(), GetPicture(), 0, data);
+    NodeObjectRef made;
+    if (copy == nullptr || !copy->GetObjectRef(made)) {
+        return copy;
+    }
+    database::CZDBDatabase* targetDb = copy->Impl().GetDatabase();
+    database::CZDBDatabase* owner = targetDb ? targetDb->GetDatabaseById(made.databaseId) : nullptr;
+    if (owner != nullptr) {
+        CopyChunks(*source, *owner, {made.databaseId, made.id, database::kObjectKind});
+    }
+    return copy;
+}
+
+void CHierNodeDB::CopyChunks(database::CZDBDatabase& source, database::CZDBDatabase& target,
+                             const DBObjID& copy) {
+    base::zoruVector<database::ObjChunkData> chunks;
+    source.GetAllChunks(Ref(), chunks);  // all but chunk 1, which the copy was made with
+    const bool sameFile = &source == &target;
+    for (const database::ObjChunkData& chunk : chunks) {
+        if (chunk.ChunkID == kDescriptionChunk) {
+            continue;  // the copy has its own
+        }
+        base::zoruVector<database::ObjChunkStrings> strings;
+        source.GetChunkStrings(Ref(), chunk.ChunkID, strings);
+        if (strings.empty()) {
+            target.WriteChunk(copy, chunk.ChunkID, chunk.Data);
+        } else if (sameFile) {
+            // The ids inside the chunk hold here too; each recorded row holds one more use.
+            std::vector<std::uint32_t> ids;
+            for (const database::ObjChunkStrings& text : strings) {
+                if (source.StringAddUse(text.StringID)) {
+                    ids.push_back(text.StringID);
+                }
+            }
+            if (!target.WriteChunkWithStrings(copy, chunk.ChunkID, chunk.Data, ids)) {
+                for (const std::uint32_t id : ids) {
+                    source.StringReleaseUse(id);
+                }
+            }
+        } else if (target.WriteChunk(copy, chunk.ChunkID, chunk.Data)) {
+            // The ids inside the chunk are those of the source file: map them to texts here.
+            target.SetForeignStringRefs(copy, chunk.ChunkID, strings);
+        }
+    }
+}
+
+persistence::CZORULoaderInterface* CHierNodeDB::CreateLoader(std::vector<std::uint8_t>& data,
+                                                             std::uint32_t chunk) {
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr || !ReadData(data, chunk)) {
+        return nullptr;
+    }
+    loader_ = std::make_unique<database::CZDBLoader>(*db, Ref());
+    return loader_.get();
+}
+
+persistence::CZORUSaverInterface* CHierNodeDB::CreateSaver() {
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr) {
+        return nullptr;
+    }
+    saver_ = std::make_unique<database::CZDBSaver>(*db, Ref());
+    return saver_.get();
+}
+
+bool CHierNodeDB::GetProperties(std::vector<database::DBProps::DBPropertyValue>& out) {
+    database::CZDBDatabase* db = GetDatabase();
+    base::zoruVector<database::DBProps::DBPropertyValue> values;
+    if (db == nullptr || !db->GetProperties(record_.DBID, record_.ID, 0, values)) {
+        return false;
+    }
+    out.insert(out.end(), values.begin(), values.end());
+    return true;
+}
+
+bool CHierNodeDB::SetProperties(const std::vector<database::DBProps::DBPropertyValue>& values,
+                                bool replace) {
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr || !CanWrite()) {
+        return false;
+    }
+    base::zoruVector<database::DBProps::DBPropertyValue> stored;
+    if (!replace) {
+        db->GetProperties(record_.DBID, record_.ID, 0, stored);
+    }
+    for (const database::DBProps::DBPropertyValue& value : values) {
+        auto same = std::find_if(stored.begin(), stored.end(), [&](const auto& current) {
+            return current.PropGuid == value.PropGuid;
+        });
+        if (replace || same == stored.end()) {
+            stored.push_back(value);
+        } else {
+            same->StrVal = value.StrVal;
+            same->DblVal = value.DblVal;
+        }
+    }
+    return db->SetProperties(record_.DBID, record_.ID, 0, stored);
 }
 
 CHierNodeBase* CHierNodeDB::FindNodeByKey(CHierNodeBase* node, std::string_view key) {

@@ -6,9 +6,12 @@
 // A node's key is the object reference text of its record. Its description is the string
 // whose id is the 4 bytes of chunk 497. Chunk 0 in the data operations means chunk 1.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "database/database.h"
+#include "database/object_io.h"
 #include "hierarchy/hierarchy.h"
 #include "hierarchy/node_impl.h"
 
@@ -33,6 +36,13 @@ class CHierNodeDB final : public CHierNodeImpl {
                                      const std::vector<std::uint8_t>& data) override;
     CHierNodeBase* CreateFolderChild(CHierNodeBase& node, std::string_view name,
                                      const Picture& preview) override;
+    // Copies chunk 1, the texts and the picture, then every further chunk but the description;
+    // a chunk's strings gain one use each, or are mapped when the copy is in another database.
+    CHierNodeBase* CopyNodeInto(CHierNodeBase& reference, std::string_view nameFormat,
+                                CHierNodeBase* parent) override;
+    // A folder child for a folder record, an item child for an object record.
+    CHierNodeBase* CreateChildFromRecord(CHierNodeBase& node,
+                                         const database::HierObjInfoItem& record);
     CHierNodeBase* FindNodeByKey(CHierNodeBase* node, std::string_view key) override;
     bool GetObjectRef(NodeObjectRef& out) override;
     database::CZDBDatabase* GetDatabase() override;
@@ -56,6 +66,14 @@ class CHierNodeDB final : public CHierNodeImpl {
     bool IsDatabaseNode() override { return true; }
     bool IsFolderNode() override { return !IsItemNode(); }
     std::uint32_t GetNodeType() override { return kDatabaseNodeType; }
+    persistence::CZORULoaderInterface* CreateLoader(std::vector<std::uint8_t>& data,
+                                                    std::uint32_t chunk) override;
+    void ReleaseLoader() override { loader_.reset(); }
+    persistence::CZORUSaverInterface* CreateSaver() override;
+    void ReleaseSaver() override { saver_.reset(); }
+    bool GetProperties(std::vector<database::DBProps::DBPropertyValue>& out) override;
+    bool SetProperties(const std::vector<database::DBProps::DBPropertyValue>& values,
+                       bool replace) override;
 
     const database::HierObjInfoItem& Record() const { return record_; }
 
@@ -64,9 +82,16 @@ class CHierNodeDB final : public CHierNodeImpl {
     void LoadDescription();
     CHierNodeBase* ItemFromRecord(CHierNodeBase& node, const database::DBObjID& id);
 
+    // The database that holds the node's object, not the cache in front of it.
+    database::CZDBDatabase* Owner();
+    void CopyChunks(database::CZDBDatabase& source, database::CZDBDatabase& target,
+                    const database::DBObjID& copy);
+
     RefPtr<CHierNodeConstrDB> constructor_;
     database::HierObjInfoItem record_;
     std::string key_;
+    std::unique_ptr<database::CZDBLoader> loader_;
+    std::unique_ptr<database::CZDBSaver> saver_;
 };
 
 class CHierNodeConstrDB final : public CHierNodeConstrImpl {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "database/p3d/container_loader.h"
 #include "database/p3d/container_reader.h"
@@ -620,6 +623,171 @@ TEST_F(ObjectWriter, ObjectListsFollowThePlacementsObjectIndexes) {
     EXPECT_EQ(none->objects(), (std::vector<Object_*>{nullptr}));
     const base::Guid other[] = {kViewerSceneType};
     EXPECT_FALSE(LoadContainer("none", empty, other));
+}
+
+}  // namespace
+}  // namespace database::p3d
+
+namespace database::p3d {
+namespace {
+
+std::uint32_t FloatWord(float value) {
+    return std::bit_cast<std::uint32_t>(value);
+}
+
+std::vector<float> Floats(std::span<const std::uint8_t> bytes) {
+    std::vector<float> out(bytes.size() / 4);
+    std::memcpy(out.data(), bytes.data(), out.size() * 4);
+    return out;
+}
+
+TEST_F(ObjectWriter, SectionsOfModelZeroAndTheItemTablesAreWrittenInOrderAndRead) {
+    Place(0);
+    // The model's own views give way to the write's.
+    const std::uint8_t stale[] = {1, 2, 3, 4};
+    model->SetDataEntry(entry_types::kViewNames, stale);
+    model->SetDataEntry(entry_types::kLateSecond, stale);
+    Model_* textured = nullptr;
+    ASSERT_EQ(
+        ZVLoadModel((std::string(kModelDir) + "cube_with_diffuse_texture.3DS").c_str(), &textured),
+        base::kOk);
+    Material_* material = nullptr;
+    ASSERT_EQ(ZVGetModelPartMaterial(textured, 0, &material), base::kOk);
+
+    WriteParams params;
+    params.valid = valid_bits::kExtraEntry | valid_bits::kViewItems | valid_bits::kCaptions;
+    std::array<std::uint32_t, 10> extra{};
+    for (std::size_t i = 0; i < 6; ++i) {
+        extra[i] = FloatWord(static_cast<float>(i + 1));
+    }
+    extra[9] = FloatWord(1.0f);
+    std::memcpy(params.extraEntry.data(), extra.data(), 40);
+    params.extraEntryOn = true;
+    ViewItems views;
+    ViewItem view;
+    view.name = "front";
+    for (std::size_t i = 1; i <= 3; ++i) {
+        view.words[i] = FloatWord(0);
+        view.words[3 + i] = FloatWord(i == 3 ? 2.0f : 0.0f);  // two units apart
+    }
+    view.words[10] = FloatWord(0.5f);
+    view.words[11] = FloatWord(1.5f);
+    views.items = {view, view};
+    views.items[1].name = "top";
+    params.viewItems = &views;
+    Captions captions;
+    captions.value = 2.5f;
+    captions.texts = {"a", "b", "", "", "", "", "", "h"};
+    params.captions = &captions;
+    Item76 wide;
+    wide.head = {1, 2, 3, 4};
+    wide.material = material;
+    wide.value = 5;
+    wide.words[0] = 6;
+    wide.words[11] = 17;
+    wide.tail = 18;
+    wide.flags = {1, 0, 1, 0, 0, 0, 9};
+    params.item76ValueA = 77;
+    params.items76 = {wide};
+    Item36 narrow;
+    narrow.words = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    narrow.material = material;
+    params.items36 = {narrow, narrow};
+
+    const char* previous = std::getenv("LC_ALL");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    auto bytes = WriteObjects(objects, &params, kType, nullptr, nullptr);
+    if (previous != nullptr) {
+        setenv("LC_ALL", kept.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+    ZVReleaseMaterial(&material);
+    ZVReleaseModel(&textured);
+    ASSERT_TRUE(bytes);
+
+    const auto records = RecordsOf(*bytes);
+    std::vector<std::uint32_t> order;
+    for (const Record& r : records) {
+        if (order.empty() || order.back() != r.type) {
+            order.push_back(r.type);
+        }
+    }
+    // Model data (with the extra entry, views and captions), geometry, the object's set and
+    // the items' sets, the two tables, the model's animation, textures.
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{7, 8, 2, 15, 14, 3, 6}));
+    std::map<std::uint32_t, std::vector<std::vector<std::uint8_t>>> entries;
+    for (const Record& r : records) {
+        if (r.type == static_cast<std::uint32_t>(RecordType::ModelData)) {
+            for (ModelDataEntry& e : DecodeModelData(r.data)) {
+                EXPECT_EQ(e.modelIndex, 0u);
+                entries[e.type].push_back(std::move(e.data));
+            }
+        }
+    }
+    ASSERT_EQ(entries[entry_types::kExtraBlock].size(), 1u);
+    const auto& block = entries[entry_types::kExtraBlock][0];
+    ASSERT_EQ(block.size(), 44u);
+    EXPECT_EQ(std::memcmp(block.data(), extra.data(), 40), 0);
+    EXPECT_EQ(block[40], 1);
+    // The extra entry's floats, then the views' (words 4-6, 1-3, tan(half angle / distance)).
+    ASSERT_EQ(entries[entry_types::kLateSecond].size(), 2u);
+    EXPECT_EQ(Floats(entries[entry_types::kLateSecond][0]),
+              (std::vector<float>{4, 5, 6, 1, 2, 3, std::tan(0.5f), 0}));
+    const std::vector<float> viewFloats = {0, 0, 2, 0, 0, 0, std::tan(0.5f / 2.0f), 0};
+    std::vector<float> bothViews = viewFloats;
+    bothViews.insert(bothViews.end(), viewFloats.begin(), viewFloats.end());
+    EXPECT_EQ(Floats(entries[entry_types::kLateSecond][1]), bothViews);
+    ASSERT_EQ(entries[entry_types::kViewNames].size(), 1u);
+    const std::vector<std::uint8_t> names = {5, 0, 'f', 'r', 'o', 'n', 't', 1, 0,
+                                             3, 0, 't', 'o', 'p', 1,   0,   0};
+    EXPECT_EQ(entries[entry_types::kViewNames][0], names);
+    ASSERT_EQ(entries[entry_types::kCaptions].size(), 1u);
+    base::ByteWriter caption;
+    caption.Bytes("DE", 2);
+    caption.F32(2.5f);
+    caption.Bytes(
+        "a\x01"
+        "b\x01\x01\x01\x01\x01\x01"
+        "h",
+        10);
+    caption.U8(0);
+    EXPECT_EQ(entries[entry_types::kCaptions][0], caption.bytes());
+
+    // The tables read back with the number of the items' own set; its texture is stored under
+    // a name that hides its whole path.
+    const base::Guid accepted[] = {kType};
+    auto loaded = LoadContainer("items", *bytes, accepted);
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(loaded->items76() && loaded->items36());
+    const ItemTable& t76 = *loaded->items76();
+    EXPECT_EQ(t76.valueA, 77u);
+    EXPECT_EQ(t76.materialSet, 2u);
+    ASSERT_EQ(t76.items.size(), 1u);
+    base::ByteWriter item;
+    for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f}) {
+        item.F32(v);
+    }
+    item.U32(6);
+    item.Zeros(40);
+    item.U32(17);
+    item.F32(18);
+    item.U32(0x1 | 0x4 | 0x40);
+    EXPECT_EQ(t76.items[0], item.bytes());
+    const ItemTable& t36 = *loaded->items36();
+    EXPECT_EQ(t36.materialSet, 3u);  // two materials make another set
+    ASSERT_EQ(t36.items.size(), 2u);
+    EXPECT_EQ(t36.items[1][32], 9);
+    bool hidden = false;
+    for (const Record& r : records) {
+        if (r.type == static_cast<std::uint32_t>(RecordType::Texture)) {
+            auto texture = DecodeTextureRecord(r.data, true);
+            ASSERT_TRUE(texture);
+            hidden = hidden || (texture->name.size() == 38 && texture->name.front() == '{');
+        }
+    }
+    EXPECT_TRUE(hidden);
 }
 
 }  // namespace

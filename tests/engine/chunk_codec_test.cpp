@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cmath>
 
 #include "engine/geometry/chunk_codec.h"
@@ -140,6 +141,32 @@ TEST(ChunkCodec, RoundTripKeepsTrianglesWindingAndValuesWithinTheStep) {
     EXPECT_GT(stats.vertexBits, 0u);
 }
 
+TEST(ChunkCodec, TheCallersRoundingAndTrapsNeitherChangeNorBreakTheStream) {
+    const mesh::Mesh source = WavyGrid(6, 4);
+    const SubsetInput subsets[] = {{0, false, {}}, {1, false, {}}};
+    const auto plain = EncodeMeshChunk(source, subsets, {}, true);
+    ASSERT_TRUE(plain);
+
+    // A caller that rounds upwards and traps on inexact results, which quantisation makes all
+    // the time: the codec runs in its own mode and hands the caller's back.
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::fesetround(FE_UPWARD);
+    feenableexcept(FE_INEXACT | FE_INVALID);
+    const auto encoded = EncodeMeshChunk(source, subsets, {}, true);
+    std::uint32_t counter = 0;
+    const auto decoded = DecodeMeshChunk(plain->stream, 2, counter, nullptr);
+    const int rounding = std::fegetround();
+    const int traps = fegetexcept();
+    fedisableexcept(FE_ALL_EXCEPT);
+    std::fesetround(FE_TONEAREST);
+
+    EXPECT_EQ(rounding, FE_UPWARD);
+    EXPECT_EQ(traps, FE_INEXACT | FE_INVALID);
+    ASSERT_TRUE(encoded && decoded && decoded->mesh);
+    EXPECT_EQ(encoded->stream, plain->stream);
+    EXPECT_EQ(decoded->mesh->FaceCount(), source.FaceCount());
+}
+
 TEST(ChunkCodec, UntexturedSubsetsAndZeroWidthRangesDecodeToConstants) {
     mesh::Mesh source = WavyGrid(4, 2);
     for (std::size_t v = 0; v < source.VertexCount(); ++v) {
@@ -175,9 +202,10 @@ TEST(ChunkCodec, UntexturedSubsetsAndZeroWidthRangesDecodeToConstants) {
 
 namespace {
 
-// Writes the stream of one subset with one texture set of 2 components (FVF 0x112).
+// Writes the stream of one subset, by default with one texture set of 2 components (FVF 0x112).
 struct StreamBuilder {
     std::uint32_t version = 2;
+    std::uint32_t fvf = 0x112;
     std::uint32_t longestStrip = 0;
     std::uint16_t records = 0;
     std::uint8_t stripCountWidth = 2;
@@ -204,7 +232,7 @@ struct StreamBuilder {
         }
         base::ByteWriter out;
         for (std::uint32_t v :
-             {version, flags, 0x112u, longestStrip, 0u,
+             {version, flags, fvf, longestStrip, 0u,
               static_cast<std::uint32_t>(sections.size() * 8 + bits.bitCount())}) {
             out.U32(v);
         }
@@ -311,6 +339,71 @@ TEST(ChunkCodec, HandMadeStreamWithRingBackwardDuplicateAndCopiedStrips) {
     // Strip 3 is the triangle (1, 3, 6).
     EXPECT_EQ(std::vector<std::uint16_t>(m.indices.end() - 3, m.indices.end()),
               (std::vector<std::uint16_t>{1, 3, 6}));
+}
+
+TEST(ChunkCodec, StreamsWithBlendWeightsColoursOrShortTextureSetsBuildTheirMesh) {
+    struct Case {
+        const char* what;
+        std::uint32_t fvf;
+        unsigned blendWeights;
+        unsigned textureComponents;
+    };
+    const Case cases[] = {
+        {"diffuse and specular words", 0x1C2, 0, 2},
+        {"two blend weights and a normal", 0x11A, 2, 2},
+        {"a one-component texture set", 0x30102, 0, 1},
+    };
+    for (const Case& c : cases) {
+        StreamBuilder b;
+        b.fvf = c.fvf;
+        b.version = 1;
+        b.longestStrip = 1;
+        b.records = 3;
+        b.stripLengths = {1};
+        b.bits.Bits(1, 2);  // strips
+        b.bits.Bits(3, 5);  // entries
+        const unsigned rest = c.blendWeights + c.textureComponents;
+        for (unsigned i = 0; i < 3 + rest; ++i) {
+            b.bits.Bits(0, 32);
+            b.bits.Bits(std::bit_cast<std::uint32_t>(i < 3 ? 4095.0f : 1023.0f), 32);
+        }
+        HuffmanEncoder::Build(b.stripLengths, 1)->Write(1, b.bits);
+        const std::uint32_t xs[] = {0, 100, 0};
+        const std::uint32_t ys[] = {0, 0, 100};
+        for (int v = 0; v < 3; ++v) {
+            b.bits.Bit(false);
+            for (std::uint32_t p : {xs[v], ys[v], 7u}) {
+                b.bits.Bits(p, 12);
+            }
+            for (unsigned w = 0; w < c.blendWeights; ++w) {
+                b.bits.Bits(1000, 10);  // weights far from the coordinates
+            }
+            b.bits.Bits(xs[v] / 4, 10);
+            if (c.textureComponents == 2) {
+                b.bits.Bits(ys[v] / 4, 10);
+            }
+        }
+        const auto stream = b.Finish();
+        std::uint32_t counter = 4;
+        std::string error;
+        auto decoded = DecodeMeshChunk(stream, 2, counter, nullptr, &error);
+        ASSERT_TRUE(decoded) << c.what << ": " << error;
+        EXPECT_EQ(decoded->vertexFormat, c.fvf) << c.what;
+        ASSERT_TRUE(decoded->mesh) << c.what;
+        const mesh::Mesh& m = *decoded->mesh;
+        EXPECT_EQ(m.layout.TexCoordSets(), 1) << c.what;
+        EXPECT_EQ(m.layout.HasNormal(), (c.fvf & 0x10) != 0) << c.what;
+        ASSERT_EQ(m.FaceCount(), 1u) << c.what;
+        EXPECT_EQ(m.attributes[0], 4u) << c.what;
+        for (std::size_t v = 0; v < 3; ++v) {
+            const float x = static_cast<float>(xs[v]);
+            const float y = static_cast<float>(ys[v]);
+            EXPECT_EQ(m.Position(v), (math::Vec3{x, y, 7})) << c.what << " " << v;
+            const float u = static_cast<float>(xs[v] / 4);
+            const float t = c.textureComponents == 2 ? static_cast<float>(ys[v] / 4) : 0.0f;
+            EXPECT_EQ(m.TexCoord(v, 0), (math::Vec2{u, t})) << c.what << " " << v;
+        }
+    }
 }
 
 TEST(ChunkCodec, DamagedStreamsAreRefused) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cmath>
 #include <set>
 
 #include "engine/core/device_window.h"
+#include "engine/core/fpu_control.h"
 #include "engine/resources/material.h"
 #include "engine/zv_api.h"
 #include "engine_fixture.h"
@@ -97,6 +100,37 @@ std::shared_ptr<gfx::Driver> TwoAdapters() {
     driver->SetAdapters({first, second});
     driver->SetMonitors({{{0, 0, 1920, 1200}, 1}, {{1920, 0, 3840, 1200}, 2}});
     return driver;
+}
+
+TEST(FpuControl, TheGuardMasksAndRoundsToNearestThenRestoresTheCallersMode) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::fesetround(FE_TOWARDZERO);
+    feenableexcept(FE_DIVBYZERO);
+    int insideRounding = 0;
+    int insideTraps = -1;
+    double quotient = 0;
+    bool flagged = false;
+    {
+        const FpuControlGuard guard;
+        insideRounding = std::fegetround();
+        insideTraps = fegetexcept();
+        volatile double zero = 0;
+        quotient = 1.0 / zero;  // masked now: infinity, not a trap
+        flagged = std::fetestexcept(FE_DIVBYZERO) != 0;
+    }
+    const int rounding = std::fegetround();
+    const int traps = fegetexcept();
+    const bool flagLeaked = std::fetestexcept(FE_DIVBYZERO) != 0;
+    fedisableexcept(FE_ALL_EXCEPT);
+    std::fesetround(FE_TONEAREST);
+
+    EXPECT_EQ(insideRounding, FE_TONEAREST);
+    EXPECT_EQ(insideTraps, 0);
+    EXPECT_TRUE(std::isinf(quotient));
+    EXPECT_TRUE(flagged);
+    EXPECT_EQ(rounding, FE_TOWARDZERO);
+    EXPECT_EQ(traps, FE_DIVBYZERO);
+    EXPECT_FALSE(flagLeaked);  // the caller's flags are its own again
 }
 
 TEST(DeviceLayer, CreatesOneDevicePerAdapterAndPassOnTheDeviceThread) {

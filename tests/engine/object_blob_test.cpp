@@ -18,6 +18,7 @@
 #include "engine/resources/material.h"
 #include "engine_fixture.h"
 #include "platform/base/byte_writer.h"
+#include "platform/base/format.h"
 
 namespace {
 
@@ -191,8 +192,17 @@ TEST(ZcoBlob, ChecksumMayBeOneAboveTheSum) {
     const auto body = RawBodyBytes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{{0, 1, 2, 0}}}, {1});
     for (auto [offset, accepted] : {std::pair{0, true}, {1, true}, {2, false}, {-1, false}}) {
         SCOPED_TRACE(offset);
-        auto blob = ReadZcoLmoBlob(ZcoBlob(body, offset));
+        std::string error;
+        auto blob = ReadZcoLmoBlob(ZcoBlob(body, offset), &error);
         EXPECT_EQ(blob.has_value(), accepted);
+        if (offset == 2) {
+            std::uint32_t sum = 0;
+            for (std::uint8_t b : body) {
+                sum += b;
+            }
+            EXPECT_EQ(error,
+                      base::Format("BlobToZCORObj: Wrong checksum=%x must be %x", sum, sum + 2));
+        }
         if (blob) {
             EXPECT_EQ(blob->name, "thing");
             ASSERT_TRUE(blob->settings.has_value());

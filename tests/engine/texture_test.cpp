@@ -160,6 +160,30 @@ TEST_F(EngineTest, AFileIsReadOnceAndSharedByName) {
     fs::remove_all(folder);
 }
 
+TEST_F(EngineTest, TheLoadingObjectsDirectoryIsSearchedUntilItIsCleared) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("zr_beside_" + std::to_string(getpid()));
+    fs::create_directories(folder / "obj");
+    const auto png = Png(image::Bitmap(2, 2, 0xFF808080));
+    for (const char* file : {"stone.png", "brick.png"}) {
+        std::ofstream(folder / "obj" / file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()),
+                   static_cast<std::streamsize>(png.size()));
+    }
+    ASSERT_EQ(ZVSetTextureDirectory(folder.string().c_str(), 0), base::kOk);
+
+    Texture_* texture = nullptr;
+    EXPECT_EQ(ZVCreateTextureFromFile("MAPS\\STONE.PNG", nullptr, &texture), base::kFail);
+    // Set in lower case: stored upper-cased, still found through the resolver.
+    SetTextureLoaderPath((folder / "obj").string().c_str());
+    EXPECT_EQ(ZVCreateTextureFromFile("MAPS\\STONE.PNG", nullptr, &texture), base::kOk);
+    ZVReleaseTexture(&texture);
+    SetTextureLoaderPath(nullptr);
+    EXPECT_EQ(ZVCreateTextureFromFile("BRICK.PNG", nullptr, &texture), base::kFail);
+    EXPECT_EQ(texture, nullptr);
+    fs::remove_all(folder);
+}
+
 TEST_F(EngineTest, ABumpMapIsMadeOnceAndHoldsItsSource) {
     const std::uint32_t pixels[] = {0xFF000000, 0xFF000080, 0xFF0000FF, 0xFF000010};
     Texture_* source = nullptr;

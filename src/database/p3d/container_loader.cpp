@@ -145,9 +145,30 @@ class ContainerBuilder {
             case RecordType::ObjectExtras:
                 extras_.insert(extras_.end(), record.data.begin(), record.data.end());
                 return;
-            default:
-                // The item tables have no consumer in this program.
+            case RecordType::ItemTable36:
+                TakeItems(DecodeItemTable36(data), out_.items36_);
                 return;
+            case RecordType::ItemTable76:
+                TakeItems(DecodeItemTable76(data), out_.items76_);
+                return;
+            default:
+                return;
+        }
+    }
+
+    // A later table adds its items and names its own material set and value.
+    static void TakeItems(std::optional<ItemTable> table, std::optional<ItemTable>& kept) {
+        if (!table) {
+            return;
+        }
+        if (!kept) {
+            kept = std::move(*table);
+            return;
+        }
+        kept->valueA = table->valueA;
+        kept->materialSet = table->materialSet;
+        for (auto& item : table->items) {
+            kept->items.push_back(std::move(item));
         }
     }
 
@@ -375,6 +396,8 @@ LoadedContainer& LoadedContainer::operator=(LoadedContainer&& other) noexcept {
         valueList_ = std::move(other.valueList_);
         background_ = std::move(other.background_);
         other.background_.reset();
+        items36_ = std::move(other.items36_);
+        items76_ = std::move(other.items76_);
         lightGroups_ = std::move(other.lightGroups_);
         other.lightGroups_.clear();
         lightLists_ = std::move(other.lightLists_);

@@ -49,6 +49,10 @@ class LoadedContainer {
     const std::optional<std::vector<std::uint32_t>>& valueList() const { return valueList_; }
     // The light groups, handed over with their references; later calls get nothing.
     std::vector<std::vector<Light_*>> TakeLightGroups() { return std::move(lightGroups_); }
+    // The item tables as stored, each item zero-filled to its size; the materials of their
+    // items are the material set each table names.
+    const std::optional<ItemTable>& items36() const { return items36_; }
+    const std::optional<ItemTable>& items76() const { return items76_; }
     // The scene's background with its images, when the container carries one.
     const BackgroundSettings* background() const { return background_ ? &*background_ : nullptr; }
 
@@ -64,6 +68,8 @@ class LoadedContainer {
     std::optional<LightBufferOptionsRecord> lightBufferOptions_;
     std::optional<std::vector<std::uint32_t>> valueList_;
     std::optional<BackgroundSettings> background_;
+    std::optional<ItemTable> items36_;
+    std::optional<ItemTable> items76_;
     std::vector<std::vector<Light_*>> lightGroups_;
     std::vector<std::vector<std::pair<Light_*, std::uint32_t>>> lightLists_;  // light, slot
 };

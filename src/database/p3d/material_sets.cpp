@@ -55,7 +55,9 @@ std::uint32_t MaterialSets::Add(std::span<Material_* const> materials, bool item
         }
         for (const TextureSlot& slot : kTextureSlots) {
             const std::string name = (desc->*slot.name).value_or(std::string());
-            const std::string stored = hiding_.StoredName(name);
+            const std::string stored = itemTableTextures
+                                           ? hiding_.StoredName(name, TextureHiding::WholePaths)
+                                           : hiding_.StoredName(name);
             if (stored != name) {
                 replacer.Record(name, stored);
             }

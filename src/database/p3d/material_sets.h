@@ -30,7 +30,9 @@ class MaterialSets {
     MaterialSets& operator=(const MaterialSets&) = delete;
 
     // The 1-based number of the set of these materials (null entries allowed), reusing a set
-    // whose blob is byte for byte the same; 0 when the engine cannot write the blob.
+    // whose blob is byte for byte the same; 0 when the engine cannot write the blob. The
+    // materials of the item tables always hide their whole texture paths, and their textures
+    // are never stored lossy.
     std::uint32_t Add(std::span<Material_* const> materials, bool itemTableTextures = false);
 
     // Enters a texture that no material carries (a background image) under `storedName`.

@@ -1,6 +1,10 @@
 #include "database/p3d/object_writer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -242,6 +246,11 @@ std::optional<std::vector<std::uint8_t>> BindEntry(std::span<const std::uint8_t>
     return out.Take();
 }
 
+// The types that the views of the write replace.
+bool ReplacedByViews(std::uint32_t type) {
+    return type == entry_types::kLateSecond || type == entry_types::kViewNames;
+}
+
 bool IsLate(std::uint32_t type) {
     return type == entry_types::kLateFirst || type == entry_types::kLateSecond;
 }
@@ -252,7 +261,7 @@ bool NeverCopied(std::uint32_t type) {
 }
 
 void WriteModelData(base::ByteWriter& block, const std::vector<GatheredModel>& models,
-                    const Header& header, bool latePass, bool withLightGroups) {
+                    const Header& header, bool latePass, bool withLightGroups, bool withViews) {
     std::vector<ModelDataEntry> bound;
     if (!latePass) {
         for (std::uint32_t m = 0; m < models.size(); ++m) {
@@ -274,7 +283,8 @@ void WriteModelData(base::ByteWriter& block, const std::vector<GatheredModel>& m
         Model_* model = models[m].model;
         for (const Model_::DataEntry& entry : model->dataEntries()) {
             if (NeverCopied(entry.type) || IsLate(entry.type) != latePass ||
-                (withLightGroups && entry.type == entry_types::kLightRecord)) {
+                (withLightGroups && entry.type == entry_types::kLightRecord) ||
+                (withViews && ReplacedByViews(entry.type))) {
                 continue;
             }
             EncodeModelDataEntry(record, {entry.type, m, entry.data});
@@ -315,6 +325,169 @@ std::vector<std::uint8_t> BackgroundEntry(const BackgroundSettings& background,
         out.CString(enter(image));
     }
     return out.Take();
+}
+
+void AddModelZeroRecord(base::ByteWriter& block, std::span<const ModelDataEntry> entries) {
+    base::ByteWriter record;
+    for (const ModelDataEntry& entry : entries) {
+        EncodeModelDataEntry(record, entry);
+    }
+    block.U32(static_cast<std::uint32_t>(RecordType::ModelData));
+    block.U32(static_cast<std::uint32_t>(record.size()));
+    block.Bytes(record.bytes());
+}
+
+float WordAsFloat(std::uint32_t word) {
+    return std::bit_cast<float>(word);
+}
+
+// The two points and the opening of a view as eight floats: the points at words `leading` and
+// `trailing` (three each), the tangent of the half angle over the points' distance (0 when the
+// points meet), and 0.
+void WriteViewFloats(base::ByteWriter& out, std::span<const std::uint32_t> words,
+                     std::size_t leading, std::size_t trailing, float halfAngle, float distance) {
+    for (std::size_t start : {leading, trailing}) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            out.F32(WordAsFloat(words[start + i]));
+        }
+    }
+    out.F32(distance != 0 ? std::tan(halfAngle / distance) : 0.0f);
+    out.F32(0);
+}
+
+// The 0x6001 and 0x111 entries of the caller's 40-byte extra block.
+std::vector<ModelDataEntry> ExtraEntries(const WriteParams& params) {
+    base::ByteWriter block;
+    block.Bytes(params.extraEntry.data(), params.extraEntry.size());
+    block.U8(params.extraEntryOn ? 1 : 0);
+    block.Zeros(3);
+    std::array<std::uint32_t, 10> words{};
+    std::memcpy(words.data(), params.extraEntry.data(), params.extraEntry.size());
+    base::ByteWriter floats;
+    WriteViewFloats(floats, words, 3, 0, WordAsFloat(words[9]) / 2, 1.0f);
+    return {{entry_types::kExtraBlock, 0, block.Take()},
+            {entry_types::kLateSecond, 0, floats.Take()}};
+}
+
+std::vector<ModelDataEntry> ViewEntries(const ViewItems& views) {
+    base::ByteWriter records;
+    for (const ViewItem& item : views.items) {
+        const auto& w = item.words;
+        if (views.fullRecords) {
+            for (std::size_t i = 1; i <= 15; ++i) {
+                records.U32(w[i]);
+            }
+            continue;
+        }
+        float squared = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const float d = WordAsFloat(w[4 + i]) - WordAsFloat(w[1 + i]);
+            squared += d * d;
+        }
+        WriteViewFloats(records, w, 4, 1, (WordAsFloat(w[11]) - WordAsFloat(w[10])) / 2,
+                        std::sqrt(squared));
+    }
+    // A framed name: its u16 length, the text, then 0x01 and a zero byte.
+    base::ByteWriter names;
+    for (const ViewItem& item : views.items) {
+        if (views.plainNames) {
+            names.CString(item.name);
+        } else {
+            names.U16(static_cast<std::uint16_t>(std::min<std::size_t>(item.name.size(), 0xFFFF)));
+            names.Bytes(item.name.data(), std::min<std::size_t>(item.name.size(), 0xFFFF));
+            names.U8(0x01);
+            names.U8(0);
+        }
+    }
+    names.U8(0);
+    return {{views.fullRecords ? entry_types::kViewRecords : entry_types::kLateSecond, 0,
+             records.Take()},
+            {entry_types::kViewNames, 0, names.Take()}};
+}
+
+// The two upper-case letters of the user's language, "XX" when the locale names none.
+std::string UserLanguageCode() {
+    std::string locale;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            locale = value;
+            break;
+        }
+    }
+    std::string code;
+    for (char c : locale) {
+        if (!std::isalpha(static_cast<unsigned char>(c))) {
+            break;
+        }
+        code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return code.size() >= 2 ? code.substr(0, 2) : "XX";
+}
+
+std::vector<std::uint8_t> CaptionsEntry(const Captions& captions, const std::string& language) {
+    base::ByteWriter out;
+    out.Bytes(language.data(), 2);
+    out.F32(captions.value);
+    for (std::size_t i = 0; i < captions.texts.size(); ++i) {
+        if (i > 0) {
+            out.U8(0x01);
+        }
+        out.Bytes(captions.texts[i].data(), captions.texts[i].size());
+    }
+    out.U8(0);
+    return out.Take();
+}
+
+// Item tables: the table's materials as one material set, the items without their material.
+std::vector<std::uint8_t> Item76Record(std::span<const Item76> items, std::uint32_t valueA,
+                                       std::uint32_t set) {
+    base::ByteWriter out;
+    out.U32(static_cast<std::uint32_t>(items.size()));
+    out.U32(valueA);
+    out.U32(set);
+    out.U32(kItem76Size);
+    for (const Item76& item : items) {
+        for (float v : item.head) {
+            out.F32(v);
+        }
+        out.F32(item.value);
+        for (std::uint32_t w : item.words) {
+            out.U32(w);
+        }
+        out.F32(item.tail);
+        std::uint32_t flags = 0;
+        for (std::size_t i = 0; i < item.flags.size(); ++i) {
+            flags |= item.flags[i] != 0 ? 1u << i : 0u;
+        }
+        out.U32(flags);
+    }
+    return out.Take();
+}
+
+std::vector<std::uint8_t> Item36Record(std::span<const Item36> items, std::uint32_t set) {
+    base::ByteWriter out;
+    out.U32(static_cast<std::uint32_t>(items.size()));
+    out.U32(set);
+    out.U32(kItem36Size);
+    for (const Item36& item : items) {
+        for (std::uint32_t w : item.words) {
+            out.U32(w);
+        }
+    }
+    return out.Take();
+}
+
+template <typename Item>
+std::uint32_t ItemMaterialSet(MaterialSets& sets, const std::vector<Item>& items) {
+    if (items.empty()) {
+        return 0;
+    }
+    std::vector<Material_*> materials;
+    for (const Item& item : items) {
+        materials.push_back(item.material);
+    }
+    return sets.Add(materials, true);
 }
 
 }  // namespace
@@ -394,15 +567,34 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
 
     const bool withLightGroups =
         (params.valid & valid_bits::kLightGroups) != 0 && !params.lightGroups.empty();
-    WriteModelData(writer.openBlock(), written, header, false, withLightGroups);
+    const bool withViews =
+        (params.valid & valid_bits::kViewItems) != 0 && params.viewItems != nullptr;
+    WriteModelData(writer.openBlock(), written, header, false, withLightGroups, withViews);
+    if ((params.valid & valid_bits::kExtraEntry) != 0 && params.extraEntryOn) {
+        AddModelZeroRecord(writer.openBlock(), ExtraEntries(params));
+    }
     if (!writer.CloseBlock()) {
         return fail("a block could not be compressed");
+    }
+    if (withViews) {
+        AddModelZeroRecord(writer.openBlock(), ViewEntries(*params.viewItems));
+        if (!writer.CloseBlock()) {
+            return fail("a block could not be compressed");
+        }
     }
     if ((params.valid & valid_bits::kBackground) != 0 && params.background != nullptr) {
         base::ByteWriter record;
         EncodeModelDataEntry(record, {entry_types::kBackground, 0,
                                       BackgroundEntry(*params.background, context.sets())});
         writer.AddRecord(RecordType::ModelData, record.bytes());
+        if (!writer.CloseBlock()) {
+            return fail("a block could not be compressed");
+        }
+    }
+    if ((params.valid & valid_bits::kCaptions) != 0 && params.captions != nullptr) {
+        const ModelDataEntry entry = {entry_types::kCaptions, 0,
+                                      CaptionsEntry(*params.captions, UserLanguageCode())};
+        AddModelZeroRecord(writer.openBlock(), {&entry, 1});
         if (!writer.CloseBlock()) {
             return fail("a block could not be compressed");
         }
@@ -421,6 +613,8 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
         return fail("a block could not be compressed");
     }
 
+    const std::uint32_t items76Set = ItemMaterialSet(context.sets(), params.items76);
+    const std::uint32_t items36Set = ItemMaterialSet(context.sets(), params.items36);
     const auto& blobs = context.sets().blobs();
     for (std::size_t i = 0; i < blobs.size(); ++i) {
         writer.AddRecord(RecordType::MaterialSet, blobs[i]);
@@ -433,6 +627,19 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
         return fail("a block could not be compressed");
     }
 
+    if (!params.items76.empty()) {
+        writer.AddRecord(RecordType::ItemTable76,
+                         Item76Record(params.items76, params.item76ValueA, items76Set));
+        if (!writer.CloseBlock()) {
+            return fail("a block could not be compressed");
+        }
+    }
+    if (!params.items36.empty()) {
+        writer.AddRecord(RecordType::ItemTable36, Item36Record(params.items36, items36Set));
+        if (!writer.CloseBlock()) {
+            return fail("a block could not be compressed");
+        }
+    }
     if (!context.extras().empty()) {
         base::ByteWriter record;
         for (const ObjectExtras& group : context.extras()) {
@@ -537,7 +744,7 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
         return fail("a block could not be compressed");
     }
 
-    WriteModelData(writer.openBlock(), written, header, true, withLightGroups);
+    WriteModelData(writer.openBlock(), written, header, true, withLightGroups, withViews);
     auto bytes = writer.Finish();
     if (!bytes) {
         return fail("a block could not be compressed");

@@ -19,11 +19,11 @@ const base::Guid& TextureNameHider::GuidFor(const std::string& key) {
     return entry->second;
 }
 
-std::string TextureNameHider::StoredName(const std::string& name) {
-    if (name.empty() || mode_ == TextureHiding::None) {
+std::string TextureNameHider::StoredName(const std::string& name, TextureHiding mode) {
+    if (name.empty() || mode == TextureHiding::None) {
         return name;
     }
-    if (mode_ == TextureHiding::WholePaths) {
+    if (mode == TextureHiding::WholePaths) {
         return GuidFor(name).ToString();
     }
     // The folder is everything before the last separator; a separator at the very start

@@ -36,7 +36,9 @@ class TextureNameHider {
 
     // The stored name of a texture name: "{GUID}\file" for Folders, "{GUID}" for WholePaths,
     // the name itself with None. An empty name stays empty.
-    std::string StoredName(const std::string& name);
+    std::string StoredName(const std::string& name) { return StoredName(name, mode_); }
+    // The same in another mode, with the GUIDs of this write.
+    std::string StoredName(const std::string& name, TextureHiding mode);
 
   private:
     const base::Guid& GuidFor(const std::string& key);

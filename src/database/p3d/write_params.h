@@ -3,6 +3,7 @@
 // limits, texture-name hiding and the optional scene sections. A field whose bit in `valid` is
 // clear counts as 0 (bit counts, crease angle) or takes its built-in value (quality 0.1).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,8 +16,42 @@
 #include "engine/resources/background_blob.h"
 
 class Light_;
+class Material_;
 
 namespace database::p3d {
+
+// One view of the scene that travels with model 0: twenty words after its name. Words 1 to 3
+// and 4 to 6 are two points, 10 and 11 two angles (as f32); the rest are the caller's.
+struct ViewItem {
+    std::string name;
+    std::array<std::uint32_t, 21> words{};  // word 0 stands for the name and is not written
+};
+struct ViewItems {
+    std::vector<ViewItem> items;
+    bool fullRecords = false;  // 15 words per item instead of 8 derived floats
+    bool plainNames = false;   // names zero-terminated instead of framed
+};
+
+// A value and eight texts that travel with model 0, tagged with the user's language.
+struct Captions {
+    float value = 0;
+    std::array<std::string, 8> texts;
+};
+
+// An item of the 76-byte table: its material is written as a material set of its own.
+struct Item76 {
+    std::array<float, 4> head{};
+    Material_* material = nullptr;  // not owned
+    float value = 0;
+    std::array<std::uint32_t, 12> words{};
+    float tail = 0;
+    std::array<std::uint8_t, 7> flags{};
+};
+// An item of the 36-byte table: nine words and a material.
+struct Item36 {
+    std::array<std::uint32_t, 9> words{};
+    Material_* material = nullptr;  // not owned
+};
 
 namespace valid_bits {
 inline constexpr std::uint32_t kPositionBits = 0x1;
@@ -27,7 +62,10 @@ inline constexpr std::uint32_t kTextureQuality = 0x10;
 inline constexpr std::uint32_t kNetworkPaths = 0x20;
 inline constexpr std::uint32_t kGeometrySizeThreshold = 0x40;
 inline constexpr std::uint32_t kCreaseAngle = 0x80;
+inline constexpr std::uint32_t kExtraEntry = 0x100;
+inline constexpr std::uint32_t kViewItems = 0x200;
 inline constexpr std::uint32_t kBackground = 0x4000;
+inline constexpr std::uint32_t kCaptions = 0x8000;
 inline constexpr std::uint32_t kLightGroups = 0x10000;
 inline constexpr std::uint32_t kLightBufferOptions = 0x20000;
 inline constexpr std::uint32_t kValueList = 0x40000;
@@ -55,10 +93,18 @@ struct WriteParams {
 
     // Scene sections written when their bit is set. The background's images travel as texture
     // records under names made for the write.
+    std::array<std::uint8_t, 40> extraEntry{};
+    bool extraEntryOn = false;
+    const ViewItems* viewItems = nullptr;
     const BackgroundSettings* background = nullptr;
+    const Captions* captions = nullptr;
     std::vector<std::vector<Light_*>> lightGroups;  // not owned
     std::optional<LightBufferOptionsRecord> lightBufferOptions;
     std::vector<std::uint32_t> valueList;
+    // The item tables, written whenever they hold items.
+    std::uint32_t item76ValueA = 0;
+    std::vector<Item76> items76;
+    std::vector<Item36> items36;
 
     // The geometry settings as the encoder takes them.
     std::uint32_t EffectivePositionBits() const;

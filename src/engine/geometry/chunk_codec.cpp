@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "engine/core/fpu_control.h"
 #include "engine/loaders/huffman_coder.h"
 #include "platform/base/bit_stream.h"
 #include "platform/base/byte_reader.h"
@@ -668,11 +669,10 @@ class ChunkDecoder {
         if (triangles_ == 0) {
             return Fail("the stream holds no triangle");
         }
-        const mesh::VertexLayout layout{header_.fvf};
-        if (!layout.IsSupported()) {
-            return Fail("the stored vertex format is not one the mesh library knows");
+        if (groups_.count[kPositions] < 3) {
+            return Fail("the stream's vertices have no position");
         }
-        result.mesh = BuildMesh(layout, partCounter);
+        result.mesh = BuildMesh(MeshLayout(), partCounter);
         partCounter += header_.subsets;
         return result;
     }
@@ -1108,6 +1108,19 @@ class ChunkDecoder {
         return true;
     }
 
+    // What the mesh keeps of a decoded vertex: the position, room for the normal when the
+    // stored format has one, and every texture set as two floats (a one-component set gets a
+    // second coordinate of 0). Blend weights and the colour words, which the stream never
+    // codes, have no place in the mesh; the model draws without them.
+    mesh::VertexLayout MeshLayout() const {
+        std::uint32_t flags = mesh::kPositionFlag;
+        if ((header_.fvf & mesh::kNormalFlag) != 0) {
+            flags |= mesh::kNormalFlag;
+        }
+        flags |= static_cast<std::uint32_t>(groups_.textureSets.size()) << mesh::kTexCountShift;
+        return mesh::VertexLayout{flags};
+    }
+
     mesh::Mesh BuildMesh(mesh::VertexLayout layout, std::uint32_t firstAttribute) {
         mesh::Mesh out(layout, records_.size(), triangles_);
         for (std::size_t v = 0; v < records_.size(); ++v) {
@@ -1115,7 +1128,8 @@ class ChunkDecoder {
             out.SetPosition(v, {record.values[0], record.values[1], record.values[2]});
             unsigned t = groups_.First(kTextures);
             for (std::size_t set = 0; set < groups_.textureSets.size(); ++set) {
-                out.SetTexCoord(v, static_cast<int>(set), {record.values[t], record.values[t + 1]});
+                const float second = groups_.textureSets[set] == 2 ? record.values[t + 1] : 0.0f;
+                out.SetTexCoord(v, static_cast<int>(set), {record.values[t], second});
                 t += groups_.textureSets[set];
             }
         }
@@ -1183,6 +1197,8 @@ unsigned BitLength(std::uint32_t value) {
 std::optional<EncodedChunk> EncodeMeshChunk(const mesh::Mesh& mesh,
                                             std::span<const SubsetInput> subsets, Widths widths,
                                             bool keepOneTextureSet) {
+    // Quantisation must not depend on the caller's rounding mode or exception masks.
+    const FpuControlGuard fpu;
     if (!mesh::IsValid(mesh)) {
         return std::nullopt;
     }
@@ -1201,6 +1217,7 @@ std::optional<EncodedChunk> EncodeMeshChunk(const mesh::Mesh& mesh,
 std::optional<DecodedChunk> DecodeMeshChunk(std::span<const std::uint8_t> stream,
                                             std::uint32_t maxVersion, std::uint32_t& partCounter,
                                             ChunkStatistics* statistics, std::string* error) {
+    const FpuControlGuard fpu;
     ChunkDecoder decoder(stream, statistics, error);
     return decoder.Decode(maxVersion, partCounter);
 }

@@ -91,8 +91,9 @@ struct DecodedChunk {
     std::uint32_t vertexFormat = 0;    // as stored
     std::vector<SubsetValues> values;  // one per subset
     // The decoded vertices and faces; faces carry the running part counter as attribute id.
-    // Empty (no layout flags) in an analysis decode or when the mesh library does not know
-    // the stored layout.
+    // The mesh holds positions, the normal slot when the stored format has normals, and each
+    // texture set as two floats; blend weights and colours are decoded but not kept. Empty in
+    // an analysis decode.
     std::optional<mesh::Mesh> mesh;
 };
 
@@ -100,7 +101,8 @@ struct DecodedChunk {
 // the subset count. With `statistics` only the stream is analysed (no mesh is built). Nullopt,
 // with a reason, for a version above `maxVersion` or 3 and above, a stream cut short, a table
 // that is refused, a reference to a vertex that does not exist, more vertices than the header
-// announces, strips beyond their subset's entry count, or (when building a mesh) no triangle.
+// announces, strips beyond their subset's entry count, or (when building a mesh) no triangle
+// or vertices without a position.
 std::optional<DecodedChunk> DecodeMeshChunk(std::span<const std::uint8_t> stream,
                                             std::uint32_t maxVersion, std::uint32_t& partCounter,
                                             ChunkStatistics* statistics,

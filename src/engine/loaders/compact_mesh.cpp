@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/fpu_control.h"
 #include "platform/base/byte_reader.h"
 
 namespace {
@@ -270,6 +271,8 @@ bool IsCompactBody(std::span<const std::uint8_t> body) {
 std::optional<CompactObject> DecodeCompactBody(std::span<const std::uint8_t> blob,
                                                std::size_t bodyOffset, bool noEdgeFlags,
                                                std::string* error) {
+    // The dequantised values must not depend on the caller's floating-point modes.
+    const FpuControlGuard fpu;
     if (bodyOffset > blob.size()) {
         return Fail<CompactObject>(error, "compact body lies outside the blob");
     }

@@ -16,20 +16,19 @@
 #include "engine/loaders/raw_body_model.h"
 #include "engine/loaders/sp3d_reader.h"
 #include "engine/resources/material.h"
+#include "engine/resources/texture.h"
 #include "engine/zv_api.h"
 #include "platform/base/text_encoding.h"
 
 namespace {
 
 constexpr std::uint32_t kObjectKind = 2;
-constexpr std::uint32_t kTextureKind = 0;
-constexpr std::uint32_t kMaterialKind = 1;
 
 // Sets the object's directory on the texture and material search paths for one load and
 // clears it again on every way out.
 class ObjectDirectoryScope {
   public:
-    ObjectDirectoryScope(AllGlobals_& root, std::string_view name) : root_(root) {
+    explicit ObjectDirectoryScope(std::string_view name) {
         if (!name.empty() && name.front() == '*') {
             return;
         }
@@ -42,22 +41,16 @@ class ObjectDirectoryScope {
             directory = std::filesystem::current_path(error).string();
         }
         if (!directory.empty()) {
-            Set(base::AsciiUpper(directory));
+            SetTextureLoaderPath(directory.c_str());
+            SetMaterialLoaderPath(directory.c_str());
         }
     }
-    ~ObjectDirectoryScope() { Set(std::nullopt); }
+    ~ObjectDirectoryScope() {
+        SetTextureLoaderPath(nullptr);
+        SetMaterialLoaderPath(nullptr);
+    }
     ObjectDirectoryScope(const ObjectDirectoryScope&) = delete;
     ObjectDirectoryScope& operator=(const ObjectDirectoryScope&) = delete;
-
-  private:
-    void Set(const std::optional<std::string>& directory) {
-        for (std::uint32_t kind : {kTextureKind, kMaterialKind}) {
-            if (root_.slots[kind].loader != nullptr) {
-                root_.slots[kind].searchPath.objectDirectory = directory;
-            }
-        }
-    }
-    AllGlobals_& root_;
 };
 
 bool StartsWith(std::span<const std::uint8_t> bytes, const char* magic) {
@@ -284,7 +277,7 @@ base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& setting
     if (*name == '\0') {
         return base::kFail;
     }
-    ObjectDirectoryScope directory(*root, name);
+    ObjectDirectoryScope directory(name);
 
     AllLoaders_& loaders = root->loaders();
     LoadedDataStruct_TYP* block = nullptr;
@@ -318,7 +311,7 @@ base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& setting
         loaders.ReleaseLoadedData(block);
         return built;
     }
-    loaders.FreeLoadedData(block, model);
+    RecordPartMadeFromBlock(block, model);
     // Attached only here, once per model: a cache hit hands back the model as it is.
     AttachLinkedModels(loaders, block->resolvedName, settings, *model);
     *out = model;

@@ -2,10 +2,12 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/loaders/compact_mesh.h"
 #include "platform/base/byte_reader.h"
+#include "platform/base/format.h"
 
 namespace {
 
@@ -218,7 +220,13 @@ std::optional<ObjectBlob> ReadZcoLmoBlob(std::span<const std::uint8_t> data, std
         sum += byte;
     }
     if (sum != stored && sum != stored - 1) {
-        return Fail<ObjectBlob>(error, "wrong checksum");
+        const std::string message =
+            base::Format("BlobToZCORObj: Wrong checksum=%x must be %x", sum, stored);
+        // The engine's trace goes to the error stream in debug builds and is silent otherwise.
+#ifndef NDEBUG
+        std::fprintf(stderr, "%s\n", message.c_str());
+#endif
+        return Fail<ObjectBlob>(error, message.c_str());
     }
     const std::optional<ObjectSettings> headerSettings = out.settings;
     if (!DecodeBody(data, bodyOffset, bodyLength, true, out, error)) {

@@ -121,3 +121,6 @@ float ApplyAddressMode(float x, std::uint32_t mode, bool* outside);
 
 // The process-wide option byte that ZVSwapGlobalOption exchanges.
 std::uint8_t& GlobalOptionByte();
+
+// The same for the material search path.
+void SetMaterialLoaderPath(const char* directory);

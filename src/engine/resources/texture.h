@@ -90,3 +90,8 @@ inline Texture_* AddRefTexture(Texture_* texture) {
     }
     return texture;
 }
+
+// Sets the directory of the object being loaded on the texture search path (an upper-cased copy;
+// null clears it), so that the textures an object names are also found beside it. Does nothing
+// while the texture loader is not registered.
+void SetTextureLoaderPath(const char* directory);

@@ -25,7 +25,29 @@ base::HResult CheckCreate(const void* required, Texture_** out) {
     return base::kOk;
 }
 
+// Sets or clears the object directory of one kind's search path while its loader is registered.
+void SetLoaderObjectDirectory(std::uint32_t kind, const char* directory) {
+    AllGlobals_* root = CurrentRoot();
+    if (root == nullptr || root->slots[kind].loader == nullptr) {
+        return;
+    }
+    std::optional<std::string>& stored = root->slots[kind].searchPath.objectDirectory;
+    if (directory != nullptr) {
+        stored = base::AsciiUpper(directory);
+    } else {
+        stored.reset();
+    }
+}
+
 }  // namespace
+
+void SetTextureLoaderPath(const char* directory) {
+    SetLoaderObjectDirectory(kKindTexture, directory);
+}
+
+void SetMaterialLoaderPath(const char* directory) {
+    SetLoaderObjectDirectory(kKindMaterial, directory);
+}
 
 base::HResult ZVCreateTextureFromFile(const char* fileName, const TextureLoadParams* params,
                                       Texture_** texture) {
