@@ -96,10 +96,9 @@ std::vector<std::pair<std::uint32_t, LoadedPart_*>> g_created;
 
 TEST_F(ObjectLoaderTest, TheCreationCallbackHearsOfEveryModelMadeFromAFile) {
     g_created.clear();
-    ASSERT_EQ(ZVSetTextureWriteProtectCallback([](std::uintptr_t, std::uint32_t kind, const char*,
-                                                  std::uintptr_t, LoadedPart_* part) {
-                  g_created.emplace_back(kind, part);
-              }),
+    ASSERT_EQ(ZVSetTextureWriteProtectCallback(
+                  [](std::uintptr_t, std::uint32_t kind, const char*, std::uintptr_t,
+                     LoadedPart_* part) { g_created.emplace_back(kind, part); }),
               base::kOk);
     const std::string cube = (kModels / "3DS/test1.3ds").string();
     Model_* model = nullptr;
