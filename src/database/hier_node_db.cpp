@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/value_encoding.h"
+#include "engine/zv_api.h"
 #include "platform/base/format.h"
 
 namespace hierarchy {
@@ -149,6 +150,41 @@ CHierNodeBase* CHierNodeDB::CreateChildFromRecord(CHierNodeBase& node,
                                                   const HierObjInfoItem& record) {
     return node.CreateChildBase(
         constructor_->CreateNode(record.Kind == database::kObjectKind ? kObject : kFolder, record));
+}
+
+CHierNodeBase* CHierNodeDB::CreateObjectFromSource(CHierNodeBase& node, CHierNodeSource& source,
+                                                   bool storeModel) {
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr) {
+        return nullptr;
+    }
+    const std::string name = source.GetName();
+    const Picture preview = source.GetPreview();
+    DBObjID made;
+    if (!db->AddObjectLinked(made, Ref(), name, preview.get(), nullptr)) {
+        return nullptr;
+    }
+    if (storeModel) {
+        bool storedModel = false;
+        if (Model_* model = source.GetModel()) {
+            std::vector<std::string> materials;
+            constructor_->MaterialImporter().ImportMaterial(*db, model, name, materials);
+            const std::vector<char> names = database::JoinStringList(materials);
+            std::uint8_t* blob = nullptr;
+            std::uint32_t size = 0;
+            if (ZVSaveModelToBlob(model, materials.empty() ? nullptr : names.data(), &blob,
+                                  &size) == base::kOk &&
+                blob != nullptr) {
+                storedModel = db->WriteChunk(made, 1, {blob, size});
+            }
+            ZVFreeBuffer(&blob);
+        }
+        std::vector<std::uint8_t> own;
+        if ((!storedModel || source.StoresOwnData()) && source.GetData(own) && !own.empty()) {
+            db->WriteChunk(made, 1, own);
+        }
+    }
+    return ItemFromRecord(node, made);
 }
 
 CHierNodeBase* CHierNodeDB::CopyNodeInto(CHierNodeBase& reference, std::string_view nameFormat,
@@ -506,6 +542,17 @@ CHierNodeConstrDB::CHierNodeConstrDB(database::CZDBDatabase* database, std::uint
       rootName_(std::move(rootName)),
       createRoot_(createRoot),
       sort_(sortChildren) {}
+
+database::CZDBMatImportHelper& CHierNodeConstrDB::MaterialImporter() {
+    if (importer_ != nullptr) {
+        return *importer_;
+    }
+    if (!ownImporter_) {
+        ownImporter_ = std::make_unique<database::CZDBMatImportHelper>(0, 0);
+        ownImporter_->SetMayCreateTexturesRoot(true);
+    }
+    return *ownImporter_;
+}
 
 CHierNodeDB* CHierNodeConstrDB::CreateNode(CHierNodeDB::Kind kind, const HierObjInfoItem& record) {
     return new CHierNodeDB(kind, this, record);
