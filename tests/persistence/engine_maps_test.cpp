@@ -7,6 +7,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/geometry/model_info.h"
 #include "persistence/default_material.h"
+#include "persistence/engine_starter.h"
 #include "persistence/interface_wrappers.h"
 #include "persistence/loader.h"
 #include "persistence/material_services.h"
@@ -49,6 +50,20 @@ std::vector<std::uint32_t> Words(const std::vector<std::uint8_t>& bytes, std::si
 }
 
 using EngineMapsTest = EngineTest;
+
+TEST(EngineStarter, StartsForItsScopeAndNests) {
+    ASSERT_EQ(CurrentRoot(), nullptr);
+    {
+        CZVStarter outer(false, false, 0);
+        EXPECT_EQ(outer.result(), base::kOk);
+        {
+            CZVStarter inner(true, true, 4);
+            EXPECT_EQ(inner.result(), base::kOk);
+        }
+        EXPECT_NE(CurrentRoot(), nullptr);
+    }
+    EXPECT_EQ(CurrentRoot(), nullptr);
+}
 
 TEST_F(EngineMapsTest, StylesMaterialsTexturesFilesAndModelsSurviveARoundTrip) {
     const auto texturePath = std::filesystem::path(::testing::TempDir()) / "zr_maps_grain.png";
