@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/value_encoding.h"
+#include "engine/zv_api.h"
 #include "platform/base/format.h"
 
 namespace hierarchy {
@@ -64,11 +65,10 @@ bool CHierNodeDB::CreateChildren(CHierNodeBase& node, CHierNodeConstructorInterf
 bool CHierNodeDB::CreateItemChildren(CHierNodeBase& node, NodeList& out) {
     database::CZDBDatabase* db = GetDatabase();
     base::zoruVector<HierObjInfoItem> objects;
-    if (db == nullptr || !db->GetObjectsOfNode(Ref(), objects, false, nullptr)) {
-        // Without pictures the listing also holds the objects that have none.
-        if (db == nullptr || !db->GetObjectsOfNode(Ref(), objects, true, nullptr)) {
-            return false;
-        }
+    // Listed without pictures, so that objects without one are there too; each node reads its
+    // picture when it is first asked for.
+    if (db == nullptr || !db->GetObjectsOfNode(Ref(), objects, true, nullptr)) {
+        return false;
     }
     for (const HierObjInfoItem& object : objects) {
         out.emplace_back(new CHierNodeBase(node.GetHierarchy(), &node,
@@ -151,6 +151,41 @@ CHierNodeBase* CHierNodeDB::CreateChildFromRecord(CHierNodeBase& node,
         constructor_->CreateNode(record.Kind == database::kObjectKind ? kObject : kFolder, record));
 }
 
+CHierNodeBase* CHierNodeDB::CreateObjectFromSource(CHierNodeBase& node, CHierNodeSource& source,
+                                                   bool storeModel) {
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr) {
+        return nullptr;
+    }
+    const std::string name = source.GetName();
+    const Picture preview = source.GetPreview();
+    DBObjID made;
+    if (!db->AddObjectLinked(made, Ref(), name, preview.get(), nullptr)) {
+        return nullptr;
+    }
+    if (storeModel) {
+        bool storedModel = false;
+        if (Model_* model = source.GetModel()) {
+            std::vector<std::string> materials;
+            constructor_->MaterialImporter().ImportMaterial(*db, model, name, materials);
+            const std::vector<char> names = database::JoinStringList(materials);
+            std::uint8_t* blob = nullptr;
+            std::uint32_t size = 0;
+            if (ZVSaveModelToBlob(model, materials.empty() ? nullptr : names.data(), &blob,
+                                  &size) == base::kOk &&
+                blob != nullptr) {
+                storedModel = db->WriteChunk(made, 1, {blob, size});
+            }
+            ZVFreeBuffer(&blob);
+        }
+        std::vector<std::uint8_t> own;
+        if ((!storedModel || source.StoresOwnData()) && source.GetData(own) && !own.empty()) {
+            db->WriteChunk(made, 1, own);
+        }
+    }
+    return ItemFromRecord(node, made);
+}
+
 CHierNodeBase* CHierNodeDB::CopyNodeInto(CHierNodeBase& reference, std::string_view nameFormat,
                                          CHierNodeBase* parent) {
     CHierNodeBase* target = parent != nullptr ? parent : reference.GetParent();
@@ -178,16 +213,22 @@ void CHierNodeDB::CopyChunks(database::CZDBDatabase& source, database::CZDBDatab
                              const DBObjID& copy) {
     base::zoruVector<database::ObjChunkData> chunks;
     source.GetAllChunks(Ref(), chunks);  // all but chunk 1, which the copy was made with
-    const bool sameFile = &source == &target;
     for (const database::ObjChunkData& chunk : chunks) {
         if (chunk.ChunkID == kDescriptionChunk) {
             continue;  // the copy has its own
         }
         base::zoruVector<database::ObjChunkStrings> strings;
         source.GetChunkStrings(Ref(), chunk.ChunkID, strings);
+        // The ids are the file's own unless the object was itself copied from another file.
+        const bool ownIds =
+            &source == &target &&
+            std::all_of(strings.begin(), strings.end(), [&](const auto& entry) {
+                std::string text;
+                return source.GetStringText(entry.StringID, text) && text == entry.Text;
+            });
         if (strings.empty()) {
             target.WriteChunk(copy, chunk.ChunkID, chunk.Data);
-        } else if (sameFile) {
+        } else if (ownIds) {
             // The ids inside the chunk hold here too; each recorded row holds one more use.
             std::vector<std::uint32_t> ids;
             for (const database::ObjChunkStrings& text : strings) {
@@ -201,7 +242,7 @@ void CHierNodeDB::CopyChunks(database::CZDBDatabase& source, database::CZDBDatab
                 }
             }
         } else if (target.WriteChunk(copy, chunk.ChunkID, chunk.Data)) {
-            // The ids inside the chunk are those of the source file: map them to texts here.
+            // The ids inside the chunk are not this file's: map them to texts here.
             target.SetForeignStringRefs(copy, chunk.ChunkID, strings);
         }
     }
@@ -414,7 +455,16 @@ bool CHierNodeDB::GetKeyText(std::string& out) {
 }
 
 Picture CHierNodeDB::GetPicture() {
-    return NameResourceID() != 0 ? CHierNodeImpl::GetPicture() : record_.Picture;
+    if (NameResourceID() != 0) {
+        return CHierNodeImpl::GetPicture();
+    }
+    database::CZDBDatabase* db = GetDatabase();
+    std::vector<std::uint8_t> data;
+    if (!record_.Picture && !pictureRead_ && db != nullptr && db->GetPreviewData(Ref(), data)) {
+        record_.Picture = database::DecodeStoredImage(data);
+    }
+    pictureRead_ = true;
+    return record_.Picture;
 }
 
 bool CHierNodeDB::SetPicture(const Picture& picture) {
@@ -506,6 +556,17 @@ CHierNodeConstrDB::CHierNodeConstrDB(database::CZDBDatabase* database, std::uint
       rootName_(std::move(rootName)),
       createRoot_(createRoot),
       sort_(sortChildren) {}
+
+database::CZDBMatImportHelper& CHierNodeConstrDB::MaterialImporter() {
+    if (importer_ != nullptr) {
+        return *importer_;
+    }
+    if (!ownImporter_) {
+        ownImporter_ = std::make_unique<database::CZDBMatImportHelper>(0, 0);
+        ownImporter_->SetMayCreateTexturesRoot(true);
+    }
+    return *ownImporter_;
+}
 
 CHierNodeDB* CHierNodeConstrDB::CreateNode(CHierNodeDB::Kind kind, const HierObjInfoItem& record) {
     return new CHierNodeDB(kind, this, record);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/database.h"
+#include "database/material_import.h"
 #include "database/object_io.h"
 #include "hierarchy/hierarchy.h"
 #include "hierarchy/node_impl.h"
@@ -36,6 +37,10 @@ class CHierNodeDB final : public CHierNodeImpl {
                                      const std::vector<std::uint8_t>& data) override;
     CHierNodeBase* CreateFolderChild(CHierNodeBase& node, std::string_view name,
                                      const Picture& preview) override;
+    // A model is stored as an object blob whose name list holds the references of its
+    // materials, imported through the constructor's material importer.
+    CHierNodeBase* CreateObjectFromSource(CHierNodeBase& node, CHierNodeSource& source,
+                                          bool storeModel) override;
     // Copies chunk 1, the texts and the picture, then every further chunk but the description;
     // a chunk's strings gain one use each, or are mapped when the copy is in another database.
     CHierNodeBase* CopyNodeInto(CHierNodeBase& reference, std::string_view nameFormat,
@@ -90,6 +95,7 @@ class CHierNodeDB final : public CHierNodeImpl {
     RefPtr<CHierNodeConstrDB> constructor_;
     database::HierObjInfoItem record_;
     std::string key_;
+    bool pictureRead_ = false;  // a missing picture is looked up once
     std::unique_ptr<database::CZDBLoader> loader_;
     std::unique_ptr<database::CZDBSaver> saver_;
 };
@@ -112,6 +118,10 @@ class CHierNodeConstrDB final : public CHierNodeConstrImpl {
 
     database::CZDBDatabase* Database() const { return database_.get(); }
     CHierNodeDB* CreateNode(CHierNodeDB::Kind kind, const database::HierObjInfoItem& record);
+    // The importer of the materials of stored models (not owned); without one, a helper of
+    // the node's own files them in "impMat" and makes the textures root when it is missing.
+    void SetMaterialImporter(database::CZDBMatImportHelper* importer) { importer_ = importer; }
+    database::CZDBMatImportHelper& MaterialImporter();
 
   private:
     CHierNodeConstrDB(database::CZDBDatabase* database, std::uint32_t rootType,
@@ -124,6 +134,8 @@ class CHierNodeConstrDB final : public CHierNodeConstrImpl {
     std::string rootName_;
     bool createRoot_;
     bool sort_;
+    database::CZDBMatImportHelper* importer_ = nullptr;
+    std::unique_ptr<database::CZDBMatImportHelper> ownImporter_;
 };
 
 }  // namespace hierarchy

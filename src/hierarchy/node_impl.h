@@ -39,6 +39,9 @@ class CHierNodeImpl : public CHierNodeInterface {
     CHierNodeBase* CreateFolderChild(CHierNodeBase&, std::string_view, const Picture&) override {
         return nullptr;
     }
+    CHierNodeBase* CreateObjectFromSource(CHierNodeBase&, CHierNodeSource&, bool) override {
+        return nullptr;
+    }
     CHierNodeBase* CopyNodeInto(CHierNodeBase&, std::string_view, CHierNodeBase*) override {
         return nullptr;
     }

@@ -29,6 +29,8 @@ class CZORULoaderInterface;
 class CZORUSaverInterface;
 }  // namespace persistence
 
+class Model_;
+
 namespace hierarchy {
 
 class CHierNodeBase;
@@ -44,6 +46,22 @@ struct NodeObjectRef {
     std::uint32_t databaseId = 0;
     std::uint32_t id = 0;
     std::uint32_t isFolder = 0;
+};
+
+// What a new object is made from, for example a file dropped onto a folder.
+class CHierNodeSource {
+  public:
+    virtual std::string GetName() = 0;
+    virtual Picture GetPreview() = 0;
+    // The model to store, or null.
+    virtual Model_* GetModel() = 0;
+    // The source's own bytes; false when it has none.
+    virtual bool GetData(std::vector<std::uint8_t>& out) = 0;
+    // Whether the own bytes are stored even when the model was.
+    virtual bool StoresOwnData() = 0;
+
+  protected:
+    virtual ~CHierNodeSource() = default;
 };
 
 class CHierNodeInterface : public persistence::RefCounted {
@@ -62,6 +80,10 @@ class CHierNodeInterface : public persistence::RefCounted {
                                              const std::vector<std::uint8_t>& data) = 0;
     virtual CHierNodeBase* CreateFolderChild(CHierNodeBase& node, std::string_view name,
                                              const Picture& preview) = 0;
+    // A new object under this folder made from `source`; with `storeModel`, its model (with
+    // its materials) or its own bytes become the object's data.
+    virtual CHierNodeBase* CreateObjectFromSource(CHierNodeBase& node, CHierNodeSource& source,
+                                                  bool storeModel) = 0;
     // A copy of this node's object under `parent` (the parent of `reference` when null), named
     // by `nameFormat` with this node's display text in place of its %s. Not announced.
     virtual CHierNodeBase* CopyNodeInto(CHierNodeBase& reference, std::string_view nameFormat,

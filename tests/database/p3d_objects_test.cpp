@@ -422,6 +422,29 @@ TEST_F(ObjectWriter, AnOversizeTextureThatIsRefusedFailsTheWrite) {
     EXPECT_TRUE(WriteObjects(objects, &params, kType, nullptr, nullptr));
 }
 
+TEST_F(ObjectWriter, TheGeometryBlockStandsEvenWithoutGeometry) {
+    Model_* empty = new Model_();
+    Object_* nothing = nullptr;
+    ASSERT_EQ(ZVCreateObject(empty, &nothing, nullptr), base::kOk);
+    LoadedPart_::Release(empty);
+    objects.push_back(nothing);
+    const std::span<Object_* const> only(objects);
+    for (bool threshold : {false, true}) {
+        WriteParams params;
+        params.valid = threshold ? valid_bits::kGeometrySizeThreshold : 0;
+        auto bytes = WriteObjects(only, &params, kType, nullptr, nullptr);
+        ASSERT_TRUE(bytes);
+        const base::Guid accepted[] = {kType};
+        auto parsed = ParseContainer(*bytes, accepted);
+        ASSERT_TRUE(parsed);
+        ASSERT_FALSE(parsed->blocks.empty()) << threshold;
+        // First comes the geometry block: empty, and stored when compression must pay.
+        EXPECT_EQ(parsed->blocks[0].dataSize, 0u) << threshold;
+        EXPECT_EQ(parsed->blocks[0].payloadSize == 0, threshold);
+        EXPECT_EQ(Count(parsed->records, RecordType::Model), 0u);
+    }
+}
+
 TEST_F(ObjectWriter, OnlyModelsWithWrittenGeometryAreNumbered) {
     // Object 0 places a model without geometry; the entries of the real model name index 0.
     Model_* empty = new Model_();
@@ -760,6 +783,15 @@ TEST_F(ObjectWriter, SectionsOfModelZeroAndTheItemTablesAreWrittenInOrderAndRead
     const base::Guid accepted[] = {kType};
     auto loaded = LoadContainer("items", *bytes, accepted);
     ASSERT_TRUE(loaded);
+    // Model 0 carries the sections as its data; a later entry of one type replaces the earlier.
+    std::map<std::uint32_t, std::vector<std::uint8_t>> carried;
+    for (const Model_::DataEntry& entry : loaded->Model(0)->dataEntries()) {
+        carried[entry.type] = entry.data;
+    }
+    EXPECT_EQ(carried[entry_types::kExtraBlock], block);
+    EXPECT_EQ(carried[entry_types::kLateSecond], entries[entry_types::kLateSecond][1]);
+    EXPECT_EQ(carried[entry_types::kViewNames], names);
+    EXPECT_EQ(carried[entry_types::kCaptions], caption.bytes());
     ASSERT_TRUE(loaded->items76() && loaded->items36());
     const ItemTable& t76 = *loaded->items76();
     EXPECT_EQ(t76.valueA, 77u);
