@@ -10,6 +10,7 @@
 #include "engine/geometry/object.h"
 #include "engine/geometry/progressive_mesh.h"
 #include "engine/loaders/animation.h"
+#include "engine/render/light_buffer.h"
 #include "engine/render/part_draw.h"
 #include "engine/render/pick_colour.h"
 #include "engine/render/render_params.h"
@@ -371,6 +372,17 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
     setup_.complete = true;
     if (passMode_ == 8 || passMode_ == 9) {
         setup_.identification = EncodePickColour(object_.option, index);
+        cachedMaterial_ = nullptr;
+    }
+    // A baked light buffer is laid over the part; a double-sided part's buffer belongs to the
+    // side it was baked for.
+    Texture_* lightBuffer = PartLightBufferTexture(object_, index);
+    if (lightBuffer != nullptr && IsDoubleSided(material) &&
+        object_.lightBufs[index]->shadowRecordFlag != (backPass ? 1 : 0)) {
+        lightBuffer = nullptr;
+    }
+    if (lightBuffer != setup_.lightBuffer) {
+        setup_.lightBuffer = lightBuffer;
         cachedMaterial_ = nullptr;
     }
     if (material != cachedMaterial_) {
