@@ -67,6 +67,7 @@ class ToolTipTimer : public QObject {
 // ---------------------------------------------------------------------------------------------
 
 CZFWinAppImpl::CZFWinAppImpl() {
+    persistence::SetExitCleanerRegistrar(&ZFRegisterCleaner);
     // Viewers without background settings draw the default gradient when the application's
     // behaviour 34 asks for it.
     zoruvis::SetDefaultBackgroundRule(
@@ -94,6 +95,12 @@ CZFWinAppImpl* CZFWinAppImpl::Current() {
 
 CZFWinAppImpl* ZFGetApp() {
     return CZFWinAppImpl::Current();
+}
+
+void ZFRegisterCleaner(IPreAppExitCleaner* cleaner) {
+    if (CZFWinAppImpl* app = ZFGetApp(); app != nullptr && cleaner != nullptr) {
+        app->RegisterExitCleaner(cleaner);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
