@@ -11,6 +11,7 @@
 #include "converter/document/document.h"
 #include "converter/player/player_control.h"
 #include "engine/core/engine_root.h"
+#include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
 
 namespace converter {
@@ -193,6 +194,35 @@ TEST_F(BackDrops, AProjectKeepsItsBackdropAndThePictureAfterTheFileIsGone) {
     EXPECT_NEAR(green(draw(reopened)), before, before / 20);
     reopened.SetBackDropHidden(0, true);
     EXPECT_TRUE(reopened.BackDropObjects().empty());
+}
+
+TEST_F(BackDrops, AProjectedBackdropShowsTheBackgroundAsTheViewSeesIt) {
+    Ck4vConvDoc document;
+    CBackDrop backdrop(2.0f);
+    backdrop.Placement().projected = 1;
+    zoruvis::zvhObjectWrapper object = backdrop.CreateObject();
+    ASSERT_TRUE(object.IsValid());
+    const math::Vec3 eye{0, -6, 1}, target{0, 0, 0}, up{0, 0, 1};
+    View_* view = nullptr;
+    ASSERT_EQ(ZVCreateView(&eye, &target, &up, 0, 4, 3, 0.1f, 50, &view), base::kOk);
+    EXPECT_FALSE(backdrop.ApplyProjectedMaterial(nullptr, view, object.Get()));  // no background
+
+    image::Bitmap sky(8, 8, 0xFF3080F0);
+    zoruvis::zvhTextureWrapper picture(sky, nullptr);
+    BackgroundSettings background;
+    background.kind = 2;
+    background.images.push_back(picture.Get());
+    Material_* before = nullptr;
+    ASSERT_EQ(ZVGetObjectPartMaterial(object.Get(), 0, &before, nullptr), base::kOk);
+    EXPECT_TRUE(backdrop.ApplyProjectedMaterial(&background, view, object.Get()));
+    Material_* after = nullptr;
+    ASSERT_EQ(ZVGetObjectPartMaterial(object.Get(), 0, &after, nullptr), base::kOk);
+    EXPECT_NE(after, before);
+    backdrop.Placement().projected = 0;  // a plain backdrop keeps its own picture
+    EXPECT_FALSE(backdrop.ApplyProjectedMaterial(&background, view, object.Get()));
+    ZVReleaseMaterial(&before);
+    ZVReleaseMaterial(&after);
+    ZVReleaseView(&view);
 }
 
 }  // namespace

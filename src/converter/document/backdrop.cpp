@@ -261,6 +261,27 @@ zoruvis::zvhObjectWrapper CBackDrop::CreateObject() {
     return zoruvis::zvhObjectWrapper(model.Get(), &placement);
 }
 
+bool CBackDrop::ApplyProjectedMaterial(const BackgroundSettings* background, View_* view,
+                                       Object_* object) const {
+    if (!IsProjected() || background == nullptr || view == nullptr || object == nullptr) {
+        return false;
+    }
+    Background_* projector = nullptr;
+    if (base::Failed(ZVCreateBackground(background, &projector))) {
+        return false;
+    }
+    Material_* projected = nullptr;
+    const base::HResult made =
+        ZVCreateProjectedMaterial(object, 0, 0, 0, view, projector, &projected);
+    ZVReleaseBackground(&projector);
+    if (base::Failed(made) || projected == nullptr) {
+        return false;
+    }
+    ZVSetObjectPartMaterial(object, 0, projected);
+    ZVReleaseMaterial(&projected);
+    return true;
+}
+
 std::unique_ptr<CBackDrop> CreateBackDropAt(Ck4vConvDoc& document, math::Vec3 point,
                                             math::Vec3 cameraP, math::Vec3 cameraQ,
                                             const std::string& name, float extent) {

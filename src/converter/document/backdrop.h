@@ -118,6 +118,10 @@ class CBackDrop {
     // A unit square in the x-z plane with the material, placed by BuildTransform; null when
     // the engine cannot make it.
     zoruvis::zvhObjectWrapper CreateObject();
+    // For a projected backdrop: gives the object the document's background projected onto it
+    // as the view sees it. False when nothing was applied.
+    bool ApplyProjectedMaterial(const BackgroundSettings* background, View_* view,
+                                Object_* object) const;
 
   private:
     void UpdateTexture();

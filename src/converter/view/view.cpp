@@ -748,6 +748,7 @@ bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
     frameScene_.clear();
     frameOverlay_.clear();
     if (Ck4vConvDoc* document = GetDocument()) {
+        document->DrawBackDrops(player_ ? player_->EngineView() : nullptr);
         for (Object_* object : document->BackDropObjects()) {
             ZVObjectAddRef(object);
             frameScene_.push_back(object);
