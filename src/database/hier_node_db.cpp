@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "database/value_encoding.h"
+#include "engine/zv_api.h"
+#include "platform/base/format.h"
 
 namespace hierarchy {
 
@@ -137,6 +139,161 @@ CHierNodeBase* CHierNodeDB::CreateFolderChild(CHierNodeBase& node, std::string_v
         return nullptr;
     }
     return node.CreateChildBase(constructor_->CreateNode(kFolder, record));
+}
+
+database::CZDBDatabase* CHierNodeDB::Owner() {
+    database::CZDBDatabase* db = GetDatabase();
+    return db ? db->GetDatabaseById(record_.DBID) : nullptr;
+}
+
+CHierNodeBase* CHierNodeDB::CreateChildFromRecord(CHierNodeBase& node,
+                                                  const HierObjInfoItem& record) {
+    return node.CreateChildBase(
+        constructor_->CreateNode(record.Kind == database::kObjectKind ? kObject : kFolder, record));
+}
+
+CHierNodeBase* CHierNodeDB::CreateObjectFromSource(CHierNodeBase& node, CHierNodeSource& source,
+                                                   bool storeModel) {
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr) {
+        return nullptr;
+    }
+    const std::string name = source.GetName();
+    const Picture preview = source.GetPreview();
+    DBObjID made;
+    if (!db->AddObjectLinked(made, Ref(), name, preview.get(), nullptr)) {
+        return nullptr;
+    }
+    if (storeModel) {
+        bool storedModel = false;
+        if (Model_* model = source.GetModel()) {
+            std::vector<std::string> materials;
+            constructor_->MaterialImporter().ImportMaterial(*db, model, name, materials);
+            const std::vector<char> names = database::JoinStringList(materials);
+            std::uint8_t* blob = nullptr;
+            std::uint32_t size = 0;
+            if (ZVSaveModelToBlob(model, materials.empty() ? nullptr : names.data(), &blob,
+                                  &size) == base::kOk &&
+                blob != nullptr) {
+                storedModel = db->WriteChunk(made, 1, {blob, size});
+            }
+            ZVFreeBuffer(&blob);
+        }
+        std::vector<std::uint8_t> own;
+        if ((!storedModel || source.StoresOwnData()) && source.GetData(own) && !own.empty()) {
+            db->WriteChunk(made, 1, own);
+        }
+    }
+    return ItemFromRecord(node, made);
+}
+
+CHierNodeBase* CHierNodeDB::CopyNodeInto(CHierNodeBase& reference, std::string_view nameFormat,
+                                         CHierNodeBase* parent) {
+    CHierNodeBase* target = parent != nullptr ? parent : reference.GetParent();
+    database::CZDBDatabase* source = Owner();
+    std::vector<std::uint8_t> data;
+    if (target == nullptr || source == nullptr || !IsItemNode() || !ReadData(data, 0)) {
+        return nullptr;
+    }
+    const std::string name = base::Format(nameFormat, GetDisplayText());
+    CHierNodeBase* copy =
+        target->Impl().CreateObjectChild(*target, name, GetSecondText(), GetPicture(), 0, data);
+    NodeObjectRef made;
+    if (copy == nullptr || !copy->GetObjectRef(made)) {
+        return copy;
+    }
+    database::CZDBDatabase* targetDb = copy->Impl().GetDatabase();
+    database::CZDBDatabase* owner = targetDb ? targetDb->GetDatabaseById(made.databaseId) : nullptr;
+    if (owner != nullptr) {
+        CopyChunks(*source, *owner, {made.databaseId, made.id, database::kObjectKind});
+    }
+    return copy;
+}
+
+void CHierNodeDB::CopyChunks(database::CZDBDatabase& source, database::CZDBDatabase& target,
+                             const DBObjID& copy) {
+    base::zoruVector<database::ObjChunkData> chunks;
+    source.GetAllChunks(Ref(), chunks);  // all but chunk 1, which the copy was made with
+    const bool sameFile = &source == &target;
+    for (const database::ObjChunkData& chunk : chunks) {
+        if (chunk.ChunkID == kDescriptionChunk) {
+            continue;  // the copy has its own
+        }
+        base::zoruVector<database::ObjChunkStrings> strings;
+        source.GetChunkStrings(Ref(), chunk.ChunkID, strings);
+        if (strings.empty()) {
+            target.WriteChunk(copy, chunk.ChunkID, chunk.Data);
+        } else if (sameFile) {
+            // The ids inside the chunk hold here too; each recorded row holds one more use.
+            std::vector<std::uint32_t> ids;
+            for (const database::ObjChunkStrings& text : strings) {
+                if (source.StringAddUse(text.StringID)) {
+                    ids.push_back(text.StringID);
+                }
+            }
+            if (!target.WriteChunkWithStrings(copy, chunk.ChunkID, chunk.Data, ids)) {
+                for (const std::uint32_t id : ids) {
+                    source.StringReleaseUse(id);
+                }
+            }
+        } else if (target.WriteChunk(copy, chunk.ChunkID, chunk.Data)) {
+            // The ids inside the chunk are those of the source file: map them to texts here.
+            target.SetForeignStringRefs(copy, chunk.ChunkID, strings);
+        }
+    }
+}
+
+persistence::CZORULoaderInterface* CHierNodeDB::CreateLoader(std::vector<std::uint8_t>& data,
+                                                             std::uint32_t chunk) {
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr || !ReadData(data, chunk)) {
+        return nullptr;
+    }
+    loader_ = std::make_unique<database::CZDBLoader>(*db, Ref());
+    return loader_.get();
+}
+
+persistence::CZORUSaverInterface* CHierNodeDB::CreateSaver() {
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr) {
+        return nullptr;
+    }
+    saver_ = std::make_unique<database::CZDBSaver>(*db, Ref());
+    return saver_.get();
+}
+
+bool CHierNodeDB::GetProperties(std::vector<database::DBProps::DBPropertyValue>& out) {
+    database::CZDBDatabase* db = GetDatabase();
+    base::zoruVector<database::DBProps::DBPropertyValue> values;
+    if (db == nullptr || !db->GetProperties(record_.DBID, record_.ID, 0, values)) {
+        return false;
+    }
+    out.insert(out.end(), values.begin(), values.end());
+    return true;
+}
+
+bool CHierNodeDB::SetProperties(const std::vector<database::DBProps::DBPropertyValue>& values,
+                                bool replace) {
+    database::CZDBDatabase* db = GetDatabase();
+    if (db == nullptr || !CanWrite()) {
+        return false;
+    }
+    base::zoruVector<database::DBProps::DBPropertyValue> stored;
+    if (!replace) {
+        db->GetProperties(record_.DBID, record_.ID, 0, stored);
+    }
+    for (const database::DBProps::DBPropertyValue& value : values) {
+        auto same = std::find_if(stored.begin(), stored.end(), [&](const auto& current) {
+            return current.PropGuid == value.PropGuid;
+        });
+        if (replace || same == stored.end()) {
+            stored.push_back(value);
+        } else {
+            same->StrVal = value.StrVal;
+            same->DblVal = value.DblVal;
+        }
+    }
+    return db->SetProperties(record_.DBID, record_.ID, 0, stored);
 }
 
 CHierNodeBase* CHierNodeDB::FindNodeByKey(CHierNodeBase* node, std::string_view key) {
@@ -385,6 +542,17 @@ CHierNodeConstrDB::CHierNodeConstrDB(database::CZDBDatabase* database, std::uint
       rootName_(std::move(rootName)),
       createRoot_(createRoot),
       sort_(sortChildren) {}
+
+database::CZDBMatImportHelper& CHierNodeConstrDB::MaterialImporter() {
+    if (importer_ != nullptr) {
+        return *importer_;
+    }
+    if (!ownImporter_) {
+        ownImporter_ = std::make_unique<database::CZDBMatImportHelper>(0, 0);
+        ownImporter_->SetMayCreateTexturesRoot(true);
+    }
+    return *ownImporter_;
+}
 
 CHierNodeDB* CHierNodeConstrDB::CreateNode(CHierNodeDB::Kind kind, const HierObjInfoItem& record) {
     return new CHierNodeDB(kind, this, record);

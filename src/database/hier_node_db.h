@@ -6,9 +6,13 @@
 // A node's key is the object reference text of its record. Its description is the string
 // whose id is the 4 bytes of chunk 497. Chunk 0 in the data operations means chunk 1.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "database/database.h"
+#include "database/material_import.h"
+#include "database/object_io.h"
 #include "hierarchy/hierarchy.h"
 #include "hierarchy/node_impl.h"
 
@@ -33,6 +37,17 @@ class CHierNodeDB final : public CHierNodeImpl {
                                      const std::vector<std::uint8_t>& data) override;
     CHierNodeBase* CreateFolderChild(CHierNodeBase& node, std::string_view name,
                                      const Picture& preview) override;
+    // A model is stored as an object blob whose name list holds the references of its
+    // materials, imported through the constructor's material importer.
+    CHierNodeBase* CreateObjectFromSource(CHierNodeBase& node, CHierNodeSource& source,
+                                          bool storeModel) override;
+    // Copies chunk 1, the texts and the picture, then every further chunk but the description;
+    // a chunk's strings gain one use each, or are mapped when the copy is in another database.
+    CHierNodeBase* CopyNodeInto(CHierNodeBase& reference, std::string_view nameFormat,
+                                CHierNodeBase* parent) override;
+    // A folder child for a folder record, an item child for an object record.
+    CHierNodeBase* CreateChildFromRecord(CHierNodeBase& node,
+                                         const database::HierObjInfoItem& record);
     CHierNodeBase* FindNodeByKey(CHierNodeBase* node, std::string_view key) override;
     bool GetObjectRef(NodeObjectRef& out) override;
     database::CZDBDatabase* GetDatabase() override;
@@ -56,6 +71,14 @@ class CHierNodeDB final : public CHierNodeImpl {
     bool IsDatabaseNode() override { return true; }
     bool IsFolderNode() override { return !IsItemNode(); }
     std::uint32_t GetNodeType() override { return kDatabaseNodeType; }
+    persistence::CZORULoaderInterface* CreateLoader(std::vector<std::uint8_t>& data,
+                                                    std::uint32_t chunk) override;
+    void ReleaseLoader() override { loader_.reset(); }
+    persistence::CZORUSaverInterface* CreateSaver() override;
+    void ReleaseSaver() override { saver_.reset(); }
+    bool GetProperties(std::vector<database::DBProps::DBPropertyValue>& out) override;
+    bool SetProperties(const std::vector<database::DBProps::DBPropertyValue>& values,
+                       bool replace) override;
 
     const database::HierObjInfoItem& Record() const { return record_; }
 
@@ -64,9 +87,16 @@ class CHierNodeDB final : public CHierNodeImpl {
     void LoadDescription();
     CHierNodeBase* ItemFromRecord(CHierNodeBase& node, const database::DBObjID& id);
 
+    // The database that holds the node's object, not the cache in front of it.
+    database::CZDBDatabase* Owner();
+    void CopyChunks(database::CZDBDatabase& source, database::CZDBDatabase& target,
+                    const database::DBObjID& copy);
+
     RefPtr<CHierNodeConstrDB> constructor_;
     database::HierObjInfoItem record_;
     std::string key_;
+    std::unique_ptr<database::CZDBLoader> loader_;
+    std::unique_ptr<database::CZDBSaver> saver_;
 };
 
 class CHierNodeConstrDB final : public CHierNodeConstrImpl {
@@ -87,6 +117,10 @@ class CHierNodeConstrDB final : public CHierNodeConstrImpl {
 
     database::CZDBDatabase* Database() const { return database_.get(); }
     CHierNodeDB* CreateNode(CHierNodeDB::Kind kind, const database::HierObjInfoItem& record);
+    // The importer of the materials of stored models (not owned); without one, a helper of
+    // the node's own files them in "impMat" and makes the textures root when it is missing.
+    void SetMaterialImporter(database::CZDBMatImportHelper* importer) { importer_ = importer; }
+    database::CZDBMatImportHelper& MaterialImporter();
 
   private:
     CHierNodeConstrDB(database::CZDBDatabase* database, std::uint32_t rootType,
@@ -99,6 +133,8 @@ class CHierNodeConstrDB final : public CHierNodeConstrImpl {
     std::string rootName_;
     bool createRoot_;
     bool sort_;
+    database::CZDBMatImportHelper* importer_ = nullptr;
+    std::unique_ptr<database::CZDBMatImportHelper> ownImporter_;
 };
 
 }  // namespace hierarchy

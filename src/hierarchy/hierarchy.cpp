@@ -186,9 +186,7 @@ bool CHierNodeBase::GetFilteredChildren(NodeList& out) {
         return impl_->CreateItemChildren(*this, out);
     }
     if (!itemListBuilt_) {
-        items_.clear();
-        hasItems_ = impl_->CreateItemChildren(*this, items_);
-        itemListBuilt_ = true;
+        BuildItemList();
     }
     if (hasItems_) {
         out.reserve(out.size() + items_.size());
@@ -198,6 +196,29 @@ bool CHierNodeBase::GetFilteredChildren(NodeList& out) {
         }
     }
     return hasItems_;
+}
+
+void CHierNodeBase::BuildItemList() {
+    items_.clear();
+    hasItems_ = impl_->CreateItemChildren(*this, items_);
+    itemListBuilt_ = true;
+}
+
+void CHierNodeBase::Adopt(NodeList& list, const RefPtr<CHierNodeBase>& node, bool fresh) {
+    // A list just made from the store may hold a second node for the same object.
+    NodeObjectRef moved;
+    if (fresh && node->GetObjectRef(moved)) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const RefPtr<CHierNodeBase>& other) {
+                                      NodeObjectRef ref;
+                                      return other.get() != node.get() &&
+                                             other->GetObjectRef(ref) &&
+                                             ref.databaseId == moved.databaseId &&
+                                             ref.id == moved.id && ref.isFolder == moved.isFolder;
+                                  }),
+                   list.end());
+    }
+    list.push_back(node);
 }
 
 CHierNodeBase* CHierNodeBase::Announce(CHierNodeBase* child) {
@@ -273,13 +294,21 @@ bool CHierNodeBase::MoveNode(bool flag, CHierNodeBase* newParent) {
         RemoveFrom(oldParent->items_, this);
     }
     parent_ = newParent;
+    // The new parent's list is made now when it was not yet, so that the moved node has a
+    // place in it: otherwise it would be freed here under the callers that hold it.
     if (impl_->IsItemNode()) {
-        if (newParent->itemListEnabled_ && newParent->itemListBuilt_) {
-            newParent->items_.push_back(keep);
+        if (newParent->itemListEnabled_) {
+            const bool fresh = !newParent->itemListBuilt_;
+            if (fresh) {
+                newParent->BuildItemList();
+            }
+            Adopt(newParent->items_, keep, fresh);
             newParent->hasItems_ = true;
         }
-    } else if (newParent->childrenLoaded_) {
-        newParent->children_.push_back(keep);
+    } else {
+        const bool fresh = !newParent->childrenLoaded_;
+        newParent->EnsureChildrenLoaded();
+        Adopt(newParent->children_, keep, fresh);
     }
     hierarchy_->NotifyNodeMoved(this, oldParent, newParent);
     return true;

@@ -80,7 +80,8 @@ class CHierNodeBase final : public persistence::RefCounted {
 
     bool DeleteNode(bool flag);
     // False for no new parent, a root, the node itself or one of its descendants; true without
-    // change for the current parent.
+    // change for the current parent. The node joins the new parent's list, which is made first
+    // when it was not yet.
     bool MoveNode(bool flag, CHierNodeBase* newParent);
 
   private:
@@ -89,6 +90,8 @@ class CHierNodeBase final : public persistence::RefCounted {
     void SortByDisplayText(NodeList& nodes) const;
     static void RemoveFrom(NodeList& list, CHierNodeBase* node);
     CHierNodeBase* Announce(CHierNodeBase* child);
+    void BuildItemList();
+    static void Adopt(NodeList& list, const RefPtr<CHierNodeBase>& node, bool fresh);
 
     RefPtr<CHierNodeInterface> impl_;
     NodeList children_;

@@ -39,6 +39,12 @@ class CHierNodeImpl : public CHierNodeInterface {
     CHierNodeBase* CreateFolderChild(CHierNodeBase&, std::string_view, const Picture&) override {
         return nullptr;
     }
+    CHierNodeBase* CreateObjectFromSource(CHierNodeBase&, CHierNodeSource&, bool) override {
+        return nullptr;
+    }
+    CHierNodeBase* CopyNodeInto(CHierNodeBase&, std::string_view, CHierNodeBase*) override {
+        return nullptr;
+    }
     CHierNodeBase* FindNodeByKey(CHierNodeBase* node, std::string_view key) override;
     bool GetObjectRef(NodeObjectRef&) override { return false; }
     database::CZDBDatabase* GetDatabase() override { return nullptr; }
@@ -62,6 +68,17 @@ class CHierNodeImpl : public CHierNodeInterface {
     bool AttachBaseNode(CHierNodeBase* node) override;
     bool DetachBaseNode(CHierNodeBase* node) override;
     std::uint32_t GetNodeType() override { return 0; }
+    persistence::CZORULoaderInterface* CreateLoader(std::vector<std::uint8_t>&,
+                                                    std::uint32_t) override {
+        return nullptr;
+    }
+    void ReleaseLoader() override {}
+    persistence::CZORUSaverInterface* CreateSaver() override { return nullptr; }
+    void ReleaseSaver() override {}
+    bool GetProperties(std::vector<database::DBProps::DBPropertyValue>&) override { return false; }
+    bool SetProperties(const std::vector<database::DBProps::DBPropertyValue>&, bool) override {
+        return false;
+    }
 
     std::uint32_t NameResourceID() const { return nameResource_; }
     const std::vector<CHierNodeBase*>& AttachedNodes() const { return attached_; }

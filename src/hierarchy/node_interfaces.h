@@ -19,7 +19,17 @@
 
 namespace database {
 class CZDBDatabase;
+namespace DBProps {
+struct DBPropertyValue;
 }
+}  // namespace database
+
+namespace persistence {
+class CZORULoaderInterface;
+class CZORUSaverInterface;
+}  // namespace persistence
+
+class Model_;
 
 namespace hierarchy {
 
@@ -38,6 +48,22 @@ struct NodeObjectRef {
     std::uint32_t isFolder = 0;
 };
 
+// What a new object is made from, for example a file dropped onto a folder.
+class CHierNodeSource {
+  public:
+    virtual std::string GetName() = 0;
+    virtual Picture GetPreview() = 0;
+    // The model to store, or null.
+    virtual Model_* GetModel() = 0;
+    // The source's own bytes; false when it has none.
+    virtual bool GetData(std::vector<std::uint8_t>& out) = 0;
+    // Whether the own bytes are stored even when the model was.
+    virtual bool StoresOwnData() = 0;
+
+  protected:
+    virtual ~CHierNodeSource() = default;
+};
+
 class CHierNodeInterface : public persistence::RefCounted {
   public:
     // Children and items.
@@ -54,6 +80,14 @@ class CHierNodeInterface : public persistence::RefCounted {
                                              const std::vector<std::uint8_t>& data) = 0;
     virtual CHierNodeBase* CreateFolderChild(CHierNodeBase& node, std::string_view name,
                                              const Picture& preview) = 0;
+    // A new object under this folder made from `source`; with `storeModel`, its model (with
+    // its materials) or its own bytes become the object's data.
+    virtual CHierNodeBase* CreateObjectFromSource(CHierNodeBase& node, CHierNodeSource& source,
+                                                  bool storeModel) = 0;
+    // A copy of this node's object under `parent` (the parent of `reference` when null), named
+    // by `nameFormat` with this node's display text in place of its %s. Not announced.
+    virtual CHierNodeBase* CopyNodeInto(CHierNodeBase& reference, std::string_view nameFormat,
+                                        CHierNodeBase* parent) = 0;
 
     // The node's subtree searched for a key text; null when none holds it.
     virtual CHierNodeBase* FindNodeByKey(CHierNodeBase* node, std::string_view key) = 0;
@@ -85,6 +119,20 @@ class CHierNodeInterface : public persistence::RefCounted {
     virtual bool MoveNode(bool flag, CHierNodeInterface* oldParent,
                           CHierNodeInterface* newParent) = 0;
     virtual CHierNodeConstructorInterface* GetConstructor() = 0;
+
+    // The stored data of the node read through a loader (`data` receives the chunk), or written
+    // through a saver. The node holds each until it is released; null when there is none.
+    virtual persistence::CZORULoaderInterface* CreateLoader(std::vector<std::uint8_t>& data,
+                                                            std::uint32_t chunk) = 0;
+    virtual void ReleaseLoader() = 0;
+    virtual persistence::CZORUSaverInterface* CreateSaver() = 0;
+    virtual void ReleaseSaver() = 0;
+
+    // The properties of the node's object. Without `replace`, the values given overwrite those
+    // stored under the same property key and the others are added.
+    virtual bool GetProperties(std::vector<database::DBProps::DBPropertyValue>& out) = 0;
+    virtual bool SetProperties(const std::vector<database::DBProps::DBPropertyValue>& values,
+                               bool replace) = 0;
 
     virtual void SetNameResourceID(std::uint32_t id) = 0;
     // The previous value comes back.

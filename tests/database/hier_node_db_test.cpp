@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "database/object_io.h"
 #include "database/value_encoding.h"
 #include "platform/base/format.h"
 #include "platform/sql/database.h"
@@ -37,6 +38,24 @@ class DatabaseTreeTest : public ::testing::Test {
         return CHierarchy::Create(constructor.get());
     }
 
+    // The tree with its two folders and the object filed in the first.
+    struct Loaded {
+        RefPtr<CHierarchy> tree;
+        CHierNodeBase* woods = nullptr;
+        CHierNodeBase* metals = nullptr;
+        CHierNodeBase* oak = nullptr;
+    };
+    Loaded Load() {
+        Loaded loaded{Tree(false)};
+        loaded.woods = loaded.tree->GetRoot()->GetChildren()[0].get();
+        loaded.metals = loaded.tree->GetRoot()->GetChildren()[1].get();
+        NodeList items;
+        loaded.woods->GetFilteredChildren(items);
+        EXPECT_EQ(items.size(), 1u);
+        loaded.oak = items.empty() ? nullptr : items[0].get();
+        return loaded;
+    }
+
     TestHost host;
     ManagerRef manager{host};
     DBRef<database::CZDBDatabase> db;
@@ -70,12 +89,9 @@ TEST_F(DatabaseTreeTest, TreeFollowsTheDatabaseAndFindsKeys) {
 }
 
 TEST_F(DatabaseTreeTest, NodeChangesAreStoredFirst) {
-    auto tree = Tree(false);
-    CHierNodeBase* woodsNode = tree->GetRoot()->GetChildren()[0].get();
-    CHierNodeBase* metalsNode = tree->GetRoot()->GetChildren()[1].get();
-    NodeList items;
-    ASSERT_TRUE(woodsNode->GetFilteredChildren(items));
-    CHierNodeBase* oakNode = items[0].get();
+    const Loaded tree = Load();
+    CHierNodeBase* metalsNode = tree.metals;
+    CHierNodeBase* oakNode = tree.oak;
     CHierNodeInterface& node = oakNode->Impl();
 
     ASSERT_TRUE(node.SetName("Oak tree"));
@@ -104,8 +120,13 @@ TEST_F(DatabaseTreeTest, NodeChangesAreStoredFirst) {
     EXPECT_FALSE(locked.SetDescription("Other"));
     EXPECT_EQ(locked.GetSecondText(), "A hard wood");
 
-    // Moving an item files it in the new folder only.
+    // Moving an item files it in the new folder only; the node moves there, once.
     ASSERT_TRUE(oakNode->MoveNode(true, metalsNode));
+    EXPECT_EQ(oakNode->GetParent(), metalsNode);
+    NodeList moved;
+    ASSERT_TRUE(metalsNode->GetFilteredChildren(moved));
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].get(), oakNode);
     base::zoruVector<DBObjID> parents;
     ASSERT_TRUE(db->GetObjectParents(oak, parents));
     ASSERT_EQ(parents.size(), 1u);
@@ -116,12 +137,10 @@ TEST_F(DatabaseTreeTest, NodeChangesAreStoredFirst) {
 }
 
 TEST_F(DatabaseTreeTest, ItemMoveThatCannotLeaveItsFolderChangesNothing) {
-    auto tree = Tree(false);
-    CHierNodeBase* woodsNode = tree->GetRoot()->GetChildren()[0].get();
-    CHierNodeBase* metalsNode = tree->GetRoot()->GetChildren()[1].get();
-    NodeList items;
-    ASSERT_TRUE(woodsNode->GetFilteredChildren(items));
-    CHierNodeBase* oakNode = items[0].get();
+    const Loaded tree = Load();
+    CHierNodeBase* woodsNode = tree.woods;
+    CHierNodeBase* metalsNode = tree.metals;
+    CHierNodeBase* oakNode = tree.oak;
 
     // Another writer of the file refuses every unfiling from the old folder.
     std::string error;
@@ -146,6 +165,116 @@ TEST_F(DatabaseTreeTest, ItemMoveThatCannotLeaveItsFolderChangesNothing) {
     ASSERT_TRUE(db->GetObjectParents(oak, parents));
     ASSERT_EQ(parents.size(), 1u);
     EXPECT_EQ(parents[0].ID, metals.ID);
+}
+
+TEST_F(DatabaseTreeTest, CopiesKeepTheirChunksAndStrings) {
+    const std::uint32_t grain = db->FindOrAddString("grain");
+    const std::uint8_t materials[] = {7, 0, 0, 0};
+    const std::uint32_t strings[] = {grain};
+    ASSERT_TRUE(db->WriteChunkWithStrings(oak, 2, materials, strings));
+    const Loaded tree = Load();
+    CHierNodeBase* metalsNode = tree.metals;
+    CHierNodeBase* oakNode = tree.oak;
+    ASSERT_TRUE(oakNode->Impl().WriteData({1, 2, 3}, 0));
+    ASSERT_TRUE(oakNode->Impl().SetDescription("A hard wood"));
+    const auto picture = std::make_shared<const image::Bitmap>(2, 2, 0xFF996633);
+    ASSERT_TRUE(oakNode->Impl().SetPicture(picture));
+
+    // Into another folder of the same file: the chunk's string gains a use.
+    CHierNodeBase* copy = oakNode->Impl().CopyNodeInto(*oakNode, "%s copy", metalsNode);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Impl().GetDisplayText(), "Oak copy");
+    EXPECT_EQ(copy->Impl().GetSecondText(), "A hard wood");
+    NodeObjectRef made;
+    ASSERT_TRUE(copy->GetObjectRef(made));
+    const DBObjID copied{made.databaseId, made.id, database::kObjectKind};
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(db->ReadChunk(copied, 1, bytes));
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+    ASSERT_TRUE(db->ReadChunk(copied, 2, bytes));
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{7, 0, 0, 0}));
+    ASSERT_TRUE(db->DeleteObject(oak));
+    std::string text;
+    EXPECT_TRUE(db->GetStringText(grain, text));  // the copy still holds it
+    ASSERT_TRUE(db->DeleteObject(copied));
+    EXPECT_FALSE(db->GetStringText(grain, text));
+
+    // Into another file: the ids inside the chunk keep naming the texts of the first file.
+    ASSERT_TRUE(db->AddObjectLinked(oak, woods, "Ash", picture.get(), nullptr));
+    const std::uint32_t bark = db->FindOrAddString("bark");
+    const std::uint8_t barkChunk[] = {9};
+    const std::uint32_t barkStrings[] = {bark};
+    ASSERT_TRUE(db->WriteChunk(oak, 1, barkChunk));
+    ASSERT_TRUE(db->WriteChunkWithStrings(oak, 2, barkChunk, barkStrings));
+    const auto otherPath = host.folder() / "Other.mdb";
+    const std::string otherName = "Other";
+    ASSERT_TRUE(manager->CreateEmptyDatabase(otherPath, 13, &otherName, nullptr));
+    database::CZDBManager::DBDescription description;
+    ASSERT_TRUE(manager->AddDatabaseFile(otherPath, 0, true, description));
+    auto other = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(13, false));
+    other->FindOrAddString("padding");  // so that the ids of the two files differ
+    auto otherTree =
+        CHierarchy::Create(CHierNodeConstrDB::Create(other.get(), 7, "Materials", true).get());
+    auto ashTree = Tree(false);
+    NodeList ash;
+    ASSERT_TRUE(ashTree->GetRoot()->GetChildren()[0]->GetFilteredChildren(ash));
+    CHierNodeBase* moved = ash[0]->Impl().CopyNodeInto(*ash[0], "%s", otherTree->GetRoot());
+    ASSERT_NE(moved, nullptr);
+    ASSERT_TRUE(moved->GetObjectRef(made));
+    database::CZDBLoader loader(*other, {made.databaseId, made.id, database::kObjectKind});
+    EXPECT_TRUE(loader.GetStringCopy(bark, text));
+    EXPECT_EQ(text, "bark");
+}
+
+TEST_F(DatabaseTreeTest, NodePropertiesMergeByKey) {
+    {
+        std::string error;
+        auto raw = sql::Database::Open(host.folder() / "Mine.mdb", {}, &error);
+        ASSERT_TRUE(raw);
+        ASSERT_TRUE(raw->Execute("UPDATE tInfo SET Flags=4"));
+        ASSERT_TRUE(raw->Execute(
+            "CREATE TABLE tPropDefs (PropID INTEGER, Type INTEGER, GUID TEXT, Name INTEGER)"));
+        ASSERT_TRUE(
+            raw->Execute("CREATE TABLE tProps (ID INTEGER, PropID INTEGER, strVal "
+                         "INTEGER, dblVal DOUBLE, SubItem INTEGER)"));
+        ASSERT_TRUE(
+            raw->Execute("INSERT INTO tPropDefs VALUES "
+                         "(1, 1, '{33333333-0000-4000-8000-000000000001}', 0), "
+                         "(2, 0, '{33333333-0000-4000-8000-000000000002}', 0)"));
+    }
+    ASSERT_TRUE(db->Refresh());
+    const Loaded tree = Load();
+    CHierNodeInterface& node = tree.oak->Impl();
+
+    using database::DBProps::DBPropertyValue;
+    DBPropertyValue price;
+    price.PropGuid = *base::Guid::Parse("{33333333-0000-4000-8000-000000000001}");
+    price.Type = database::DBProps::kNumberProperty;
+    price.DblVal = 12.5;
+    DBPropertyValue origin;
+    origin.PropGuid = *base::Guid::Parse("{33333333-0000-4000-8000-000000000002}");
+    origin.StrVal = "Europe";
+    ASSERT_TRUE(node.SetProperties({price}, true));
+    origin.StrVal = "Asia";
+    price.DblVal = 20;
+    ASSERT_TRUE(node.SetProperties({origin, price}, false));  // overwrites one, adds the other
+    std::vector<DBPropertyValue> stored;
+    ASSERT_TRUE(node.GetProperties(stored));
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].DblVal, 20);
+    EXPECT_EQ(stored[1].StrVal, "Asia");
+    ASSERT_TRUE(node.SetProperties({origin}, true));  // replacing drops the price
+    stored.clear();
+    ASSERT_TRUE(node.GetProperties(stored));
+    EXPECT_EQ(stored.size(), 1u);
+
+    // A read-only handle stores nothing.
+    auto reader = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(12, true));
+    auto readOnly =
+        CHierarchy::Create(CHierNodeConstrDB::Create(reader.get(), 7, "M", false).get());
+    NodeList readItems;
+    readOnly->GetRoot()->GetChildren()[0]->GetFilteredChildren(readItems);
+    EXPECT_FALSE(readItems[0]->Impl().SetProperties({price}, true));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "database/hier_node_db.h"
 #include "database/manager.h"
 #include "database/value_encoding.h"
 #include "engine/engine_fixture.h"
@@ -178,6 +179,70 @@ TEST_F(ModelImportTest, ModelMaterialsAndTexturesMoveIntoTheDatabase) {
     HierObjInfoItem texture;
     EXPECT_TRUE(ParseObjectReference(*material->baseTextureName, texture));
     EXPECT_TRUE(db->HasChunk(texture.Id(), 1));
+}
+
+// A dropped file: a name, a picture, maybe a model, and its own bytes.
+class DroppedFile final : public hierarchy::CHierNodeSource {
+  public:
+    DroppedFile(Model_* model, std::vector<std::uint8_t> bytes)
+        : model_(model), bytes_(std::move(bytes)) {}
+    std::string GetName() override { return "Cube"; }
+    hierarchy::Picture GetPreview() override {
+        return std::make_shared<const image::Bitmap>(4, 4, 0xFF336699);
+    }
+    Model_* GetModel() override { return model_; }
+    bool GetData(std::vector<std::uint8_t>& out) override {
+        out = bytes_;
+        return !out.empty();
+    }
+    bool StoresOwnData() override { return false; }
+
+  private:
+    Model_* model_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+TEST_F(ModelImportTest, DroppedModelsAreStoredWithTheirMaterials) {
+    TestHost host;
+    ManagerRef manager(host);
+    manager->SetLanguage(0x0409);
+    testing::AddUserDatabase(host, manager.manager, "Mine.mdb", 5);
+    auto db = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(5, false));
+    auto tree = hierarchy::CHierarchy::Create(
+        hierarchy::CHierNodeConstrDB::Create(db.get(), 1, "Objects", true).get());
+    ASSERT_TRUE(tree);
+    hierarchy::CHierNodeBase* root = tree->GetRoot();
+
+    Model_* model = nullptr;
+    ASSERT_EQ(ZVLoadModel("/usr/share/assimp/models/3DS/cube_with_diffuse_texture.3DS", &model),
+              base::kOk);
+    DroppedFile withModel(model, {1, 2, 3});
+    hierarchy::CHierNodeBase* stored = root->Impl().CreateObjectFromSource(*root, withModel, true);
+    ZVReleaseModel(&model);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->Impl().GetDisplayText(), "Cube");
+    std::vector<std::uint8_t> blob;
+    ASSERT_TRUE(stored->Impl().ReadData(blob, 0));
+    char* names = nullptr;
+    ASSERT_EQ(ZVGetObjectBlobEmbeddedData(blob.data(), static_cast<std::uint32_t>(blob.size()),
+                                          nullptr, &names),
+              base::kOk);
+    ASSERT_NE(names, nullptr);
+    HierObjInfoItem material;
+    EXPECT_TRUE(ParseObjectReference(names, material));  // the first part's material
+    ZVFreeString(&names);
+    ASSERT_TRUE(db->GetItemInfoNoPreview(material.Id(), material));
+    EXPECT_EQ(material.Name, "Cube [0]");
+
+    // Without a model the source's own bytes are the data; without the flag nothing is.
+    DroppedFile plain(nullptr, {1, 2, 3});
+    hierarchy::CHierNodeBase* bytes = root->Impl().CreateObjectFromSource(*root, plain, true);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_TRUE(bytes->Impl().ReadData(blob, 0));
+    EXPECT_EQ(blob, (std::vector<std::uint8_t>{1, 2, 3}));
+    hierarchy::CHierNodeBase* bare = root->Impl().CreateObjectFromSource(*root, plain, false);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_FALSE(bare->Impl().HasData(0));
 }
 
 }  // namespace

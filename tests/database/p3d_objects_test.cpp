@@ -760,6 +760,15 @@ TEST_F(ObjectWriter, SectionsOfModelZeroAndTheItemTablesAreWrittenInOrderAndRead
     const base::Guid accepted[] = {kType};
     auto loaded = LoadContainer("items", *bytes, accepted);
     ASSERT_TRUE(loaded);
+    // Model 0 carries the sections as its data; a later entry of one type replaces the earlier.
+    std::map<std::uint32_t, std::vector<std::uint8_t>> carried;
+    for (const Model_::DataEntry& entry : loaded->Model(0)->dataEntries()) {
+        carried[entry.type] = entry.data;
+    }
+    EXPECT_EQ(carried[entry_types::kExtraBlock], block);
+    EXPECT_EQ(carried[entry_types::kLateSecond], entries[entry_types::kLateSecond][1]);
+    EXPECT_EQ(carried[entry_types::kViewNames], names);
+    EXPECT_EQ(carried[entry_types::kCaptions], caption.bytes());
     ASSERT_TRUE(loaded->items76() && loaded->items36());
     const ItemTable& t76 = *loaded->items76();
     EXPECT_EQ(t76.valueA, 77u);

@@ -57,6 +57,13 @@ TEST_F(ModelTest, SeventyThousandFacesBecomeTwoChunks) {
     EXPECT_EQ(held.model->parts()[1].faceCount, 4720u);
     EXPECT_EQ(held.model->MainData()->Chunk(1)->mesh()->FaceCount(), 4720u);
     EXPECT_EQ(held.model->baseBounds().max, (math::Vec3{175, 200, 0}));
+
+    // Limits above what 16-bit indices reach are held to them.
+    ModelBuildOptions wide;
+    wide.vertexLimit = wide.faceLimit = 200000;
+    ModelHolder widened(Grid(175, 200), std::move(wide));
+    ASSERT_EQ(widened.result, base::kOk);
+    EXPECT_EQ(widened.model->chunkCount(), 2u);
 }
 
 TEST_F(ModelTest, InconsistentGeometryFromFilesIsRefused) {

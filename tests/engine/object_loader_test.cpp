@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -89,6 +90,24 @@ TEST_F(ObjectLoaderTest, CacheSettingsAndUnknownData) {
 
     EXPECT_EQ(ZVLoadModel(nullptr, &model), base::kInvalidArg);
     EXPECT_EQ(ZVLoadModel("", &model), base::kFail);
+}
+
+std::vector<std::pair<std::uint32_t, LoadedPart_*>> g_created;
+
+TEST_F(ObjectLoaderTest, TheCreationCallbackHearsOfEveryModelMadeFromAFile) {
+    g_created.clear();
+    ASSERT_EQ(ZVSetTextureWriteProtectCallback(
+                  [](std::uintptr_t, std::uint32_t kind, const char*, std::uintptr_t,
+                     LoadedPart_* part) { g_created.emplace_back(kind, part); }),
+              base::kOk);
+    const std::string cube = (kModels / "3DS/test1.3ds").string();
+    Model_* model = nullptr;
+    ASSERT_EQ(ZVLoadModelEx(cube.c_str(), 0, 1, &model), base::kOk);
+    ZVSetTextureWriteProtectCallback(nullptr);
+    const auto heard = std::find(g_created.begin(), g_created.end(),
+                                 std::pair<std::uint32_t, LoadedPart_*>{kKindObjectFile, model});
+    EXPECT_NE(heard, g_created.end());
+    ZVReleaseModel(&model);
 }
 
 // A loader that reads nothing itself but reports levels of detail and one alternative for the

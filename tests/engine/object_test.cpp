@@ -4,6 +4,8 @@
 
 #include "engine/geometry/material_template.h"
 #include "engine/geometry/mirror_planes.h"
+#include "engine/render/light.h"
+#include "engine/render/render_api.h"
 #include "engine/resources/material.h"
 #include "engine/resources/texture.h"
 #include "engine/zv_api.h"
@@ -115,6 +117,45 @@ TEST_F(ObjectTest, ClonesShareOverridesAndCloneAgainOnlyWhereTheyHaveNone) {
     ZVReleaseObject(&object);
     ZVReleaseMaterial(&red);
     ZVReleaseMaterial(&blue);
+}
+
+TEST_F(ObjectTest, ClonesHoldTheSourcesLightsAndSettingOneReleasesTheLightItReplaces) {
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 0, nullptr);
+    ModelBuildOptions options;
+    options.lights.push_back({{0, 0, -1}, {0, 0, 2}, {0, 0}});
+    options.lights.push_back({{0, 0, -1}, {1, 0, 2}, {0, 0}});
+    ModelHolder held(std::move(geometry), std::move(options));
+    LightDesc desc;
+    ZVInitLightDesc(&desc);
+    Light_* first = nullptr;
+    Light_* second = nullptr;
+    ASSERT_EQ(ZVCreateLight(&desc, &first), base::kOk);
+    ASSERT_EQ(ZVCreateLight(&desc, &second), base::kOk);
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(held.model, &object, nullptr), base::kOk);
+    ASSERT_EQ(ZVSetObjectLight(object, 1, first), base::kOk);
+    EXPECT_EQ(ZVSetObjectLight(object, 2, first), base::kFail);
+
+    Object_* clone = nullptr;
+    ASSERT_EQ(ZVCloneObject(&clone, object), base::kOk);
+    ZVReleaseObject(&object);
+    Light_* got = nullptr;
+    ASSERT_EQ(ZVGetObjectLight(clone, 1, &got), base::kOk);
+    EXPECT_EQ(got, first);
+    ZVReleaseLight(&got);
+    ASSERT_EQ(ZVGetObjectLight(clone, 0, &got), base::kOk);
+    EXPECT_EQ(got, nullptr);
+
+    // The clone's reference on the first light goes when the second takes its slot.
+    ASSERT_EQ(ZVSetObjectLight(clone, 1, second), base::kOk);
+    first->AddRef();
+    EXPECT_EQ(first->Release(), 1u);
+    ZVReleaseObject(&clone);
+    second->AddRef();
+    EXPECT_EQ(second->Release(), 1u);
+    ZVReleaseLight(&first);
+    ZVReleaseLight(&second);
 }
 
 TEST_F(ObjectTest, ReflectionAndShadowRecordsAreOnePerPartAndRestoreThePart) {

@@ -216,8 +216,12 @@ void Model_::BuildLineStream(ModelBuildOptions& options) {
 }
 
 base::HResult Model_::BuildChunks(GeometryArrays& geometry, const ModelBuildOptions& options) {
-    const std::uint32_t vertexLimit = options.vertexLimit != 0 ? options.vertexLimit : kChunkLimit;
-    const std::uint32_t faceLimit = options.faceLimit != 0 ? options.faceLimit : kChunkLimit;
+    // 16-bit indices cap whatever limits the caller gives.
+    const auto capped = [](std::uint32_t limit) {
+        return limit != 0 ? std::min(limit, kChunkLimit) : kChunkLimit;
+    };
+    const std::uint32_t vertexLimit = capped(options.vertexLimit);
+    const std::uint32_t faceLimit = capped(options.faceLimit);
     std::vector<ChunkDescriptor> chunks;
     if (geometry.VertexCount() <= vertexLimit && geometry.FaceCount() <= faceLimit) {
         ChunkDescriptor all;

@@ -87,6 +87,12 @@ Object_* Object_::Clone() const {
     }
     clone->cloneByte = cloneByte;
     clone->cloneByte3 = cloneByte3;
+    for (Light_* light : lightSlots_) {
+        if (light != nullptr) {
+            ZVLightAddRef(light);
+        }
+        clone->lightSlots_.push_back(light);
+    }
     clone->shadows_ = shadows_;
     clone->reflections_ = reflections_;
     clone->SetDeformations(deformations_);

@@ -311,7 +311,7 @@ base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& setting
         loaders.ReleaseLoadedData(block);
         return built;
     }
-    loaders.FreeLoadedData(block, model);
+    RecordPartMadeFromBlock(block, model);
     // Attached only here, once per model: a cache hit hands back the model as it is.
     AttachLinkedModels(loaders, block->resolvedName, settings, *model);
     *out = model;
