@@ -220,8 +220,7 @@ TEST_F(EngineTest, AnUnreadableDescriptionInAListIsSteppedOver) {
     Material_** read = nullptr;
     std::uint32_t count = 0;
     std::uint32_t consumed = 0;
-    ASSERT_EQ(ZVCreateMaterialsFromBlob(damaged.data(), size, &read, &count, &consumed),
-              base::kOk);
+    ASSERT_EQ(ZVCreateMaterialsFromBlob(damaged.data(), size, &read, &count, &consumed), base::kOk);
     ASSERT_EQ(count, 2u);
     EXPECT_EQ(consumed, size);
     std::uint8_t same = 0;
