@@ -127,4 +127,28 @@ base::HResult zvhBackBufferWrapper::Create(const DeviceWindow* window, std::uint
     return base::kOk;
 }
 
+base::HResult ZVModelConstructorAddRef(ModelConstructor_*) {
+    return base::kOk;
+}
+
+base::HResult ZVReleaseModelConstructor(ModelConstructor_** constructor) {
+    if (constructor == nullptr || *constructor == nullptr) {
+        return base::kOk;
+    }
+    Model_* model = nullptr;
+    const base::HResult result = ZVModelConstructorCreateModel(constructor, &model, 1);
+    if (model != nullptr) {
+        ZVReleaseModel(&model);
+    }
+    return result;
+}
+
+zvhModelWrapper zvhModelConstructorWrapper::CreateModel(std::uint32_t options) {
+    zvhModelWrapper model;
+    if (handle_ != nullptr) {
+        ZVModelConstructorCreateModel(&handle_, model.GetAddress(), options);
+    }
+    return model;
+}
+
 }  // namespace zoruvis

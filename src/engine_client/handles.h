@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/geometry/model_constructor.h"
 #include "engine/zv_api.h"
 
 namespace zoruvis {
@@ -137,6 +138,22 @@ class zvhBackBufferWrapper
     // window answers 0 and changes nothing; a failure answers the engine's result and keeps the
     // back buffer held so far.
     base::HResult Create(const DeviceWindow* window, std::uint32_t monitor);
+};
+
+// A model constructor has one owner: adding a reference does nothing, and releasing finishes the
+// construction (welding and optimising) and drops the model that came out. Answers the result of
+// the finishing, or 0 when nothing was held.
+base::HResult ZVModelConstructorAddRef(ModelConstructor_* constructor);
+base::HResult ZVReleaseModelConstructor(ModelConstructor_** constructor);
+
+class zvhModelConstructorWrapper
+    : public zvhClassTemplate<ModelConstructor_, ZVModelConstructorAddRef,
+                              ZVReleaseModelConstructor> {
+  public:
+    using zvhClassTemplate::zvhClassTemplate;
+    // Ends the construction and answers the model (empty when there was no geometry); the
+    // wrapper is empty afterwards.
+    zvhModelWrapper CreateModel(std::uint32_t options);
 };
 
 }  // namespace zoruvis

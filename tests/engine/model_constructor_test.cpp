@@ -257,6 +257,63 @@ TEST(ModelConstructor, IndexedMeshesMakeEachCornerOnce) {
               base::kInvalidArg);
 }
 
+TEST(ModelConstructor, RegionsJoinScatteredPoints) {
+    // Three points: one triangle, whichever way they run; without pairs every site gets (0, 0).
+    const float triangle[] = {0, 0, 0, 3, 4, 0};
+    ModelConstructor_ t;
+    ASSERT_EQ(ZVModelConstructorAddRegion(&t, triangle, 3, 3, nullptr), base::kOk);
+    ASSERT_EQ(t.faces().size(), 1u);
+    EXPECT_NEAR(RawArea(t), 6.0, 1e-5);
+    for (const PositionRecord& v : t.raw()) {
+        EXPECT_EQ(v.uv.x, 0.0f);
+        EXPECT_EQ(v.uv.y, 0.0f);
+        EXPECT_EQ(v.position.z, 0.0f);
+    }
+
+    // A square outline with scattered inner points (one of them repeated) is covered once,
+    // every triangle facing +z, each corner keeping the pair given for its point.
+    std::vector<float> points = {0, 0, 4, 0, 4, 4, 0, 4};
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 20; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        points.push_back(0.2f + 3.6f * static_cast<float>(seed >> 16 & 0x7FFF) / 32767.0f);
+        seed = seed * 1103515245u + 12345u;
+        points.push_back(0.2f + 3.6f * static_cast<float>(seed >> 16 & 0x7FFF) / 32767.0f);
+    }
+    points.insert(points.end(), {points[8], points[9]});
+    const auto count = static_cast<std::uint32_t>(points.size() / 2);
+    std::vector<float> uvs;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        uvs.insert(uvs.end(), {points[2 * i] / 4, points[2 * i + 1] / 4});
+    }
+    ModelConstructor_ r;
+    ASSERT_EQ(ZVModelConstructorAddRegion(&r, points.data(), count, 4, uvs.data()), base::kOk);
+    EXPECT_NEAR(RawArea(r), 16.0, 1e-4);
+    // Twenty-four distinct points with four on their hull make 2 * 24 - 2 - 4 triangles; the
+    // pieces clipped along the outline may add a few points on it.
+    EXPECT_GE(r.faces().size(), 42u);
+    for (std::size_t i = 0; i < r.raw().size(); i += 3) {
+        const math::Vec3 a = r.raw()[i].position;
+        const math::Vec3 b = r.raw()[i + 1].position;
+        const math::Vec3 d = r.raw()[i + 2].position;
+        EXPECT_GT((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y), 0.0f);
+    }
+    // Points made on the outline take their pairs along it.
+    for (const PositionRecord& v : r.raw()) {
+        EXPECT_NEAR(v.uv.x, v.position.x / 4, 1e-5f);
+        EXPECT_NEAR(v.uv.y, v.position.y / 4, 1e-5f);
+    }
+
+    EXPECT_EQ(ZVModelConstructorAddRegion(&r, points.data(), 3, 4, nullptr), base::kFail);
+    EXPECT_EQ(ZVModelConstructorAddRegion(&r, nullptr, 3, 3, nullptr), base::kInvalidArg);
+    EXPECT_EQ(ZVModelConstructorAddRegion(&r, points.data(), 2, 2, nullptr), base::kOk);
+    // Points on one line enclose nothing.
+    const float line[] = {0, 0, 1, 1, 2, 2, 3, 3};
+    ModelConstructor_ l;
+    EXPECT_EQ(ZVModelConstructorAddRegion(&l, line, 4, 4, nullptr), base::kOk);
+    EXPECT_NEAR(RawArea(l), 0.0, 1e-6);
+}
+
 void EnsureGuiApplication() {
     static int argc = 1;
     static char name[] = "engine_geometry_tests";

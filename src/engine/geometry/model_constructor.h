@@ -60,6 +60,12 @@ class ModelConstructor_ {
                      const float* uvs);
     static constexpr std::uint32_t kMaxIndexSpan = 0x100000;
 
+    // A flat region at z = 0 over 2D points (x, y pairs, optional u, v pairs; (0, 0) without),
+    // the first `outlineCount` of which form its outline. All points are joined into triangles;
+    // those along the hull of the points are clipped by the outline.
+    void AddRegion(const float* points, std::uint32_t count, std::uint32_t outlineCount,
+                   const float* uvs);
+
     // Extruded text (glyph_extrusion.h) in em units, the front faces in z = 0 and the extrusion
     // along +z: the faces looking along +z, then those looking along -z, then the sides, each set
     // as one mesh under sub-groups 1, 2 and 3 (counted on from the current one), then sub-group
@@ -140,6 +146,11 @@ base::HResult ZVModelConstructorAddMesh(ModelConstructor_* constructor, const fl
                                         const float* uvs);
 base::HResult ZVModelConstructorAddMeshEx(ModelConstructor_* constructor, const float* positions,
                                           const std::uint32_t* indices, std::uint32_t count,
+                                          const float* uvs);
+// kInvalidArg for null points, kFail for an outline longer than the points; fewer than three
+// points add nothing.
+base::HResult ZVModelConstructorAddRegion(ModelConstructor_* constructor, const float* points,
+                                          std::uint32_t count, std::uint32_t outlineCount,
                                           const float* uvs);
 // Extruded text in the given font (null: the default sans-serif font). kFail when the engine has
 // no device or the outlines cannot be made (no GUI application); empty text adds nothing.

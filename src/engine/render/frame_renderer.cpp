@@ -11,6 +11,7 @@
 #include "engine/geometry/object.h"
 #include "engine/geometry/object_queries.h"
 #include "engine/render/edge_lists.h"
+#include "engine/render/impostors.h"
 #include "engine/render/light.h"
 #include "engine/render/scene_passes.h"
 #include "engine/render/scene_utilities.h"
@@ -276,6 +277,13 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
     }
     SelectObjects(part);
     FitNearFar();
+    std::vector<std::vector<Object_*>> impostors;
+    if (params_.impostorThreshold != 0 && params_.view != nullptr) {
+        impostors = TakeImpostorGroups(
+            entries_, params_.impostorThreshold,
+            static_cast<std::uint32_t>(params_.backBuffer->covered.width()),
+            static_cast<std::uint32_t>(params_.backBuffer->covered.height()), *params_.view, mode_);
+    }
 
     device.SetViewport(part.viewport);
     if (params_.allLightsShown != nullptr) {
@@ -322,10 +330,16 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
     SetClipPlanes(pass);
     DrawMaskObjects(pass);
     DrawEntries(pass);
+    if (!impostors.empty()) {
+        DrawImpostorGroups(device, *params_.view, impostors);
+    }
 
     // The scene's lights go off again; the glow and flare of each light come on top.
     for (std::uint32_t i = 0; i < lights_.size(); ++i) {
         device.LightEnable(i, false);
+    }
+    if (finalMirrorPass_ && part.seeThrough != nullptr) {
+        DrawSeeThroughTexture(part.tile, device, part.seeThrough);
     }
     if (mode_ == 0 || mode_ == 2) {
         for (Light_* light : args_.lights) {

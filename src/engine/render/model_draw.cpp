@@ -9,6 +9,7 @@
 #include "engine/geometry/model.h"
 #include "engine/geometry/object.h"
 #include "engine/loaders/animation.h"
+#include "engine/render/light_buffer.h"
 #include "engine/render/part_draw.h"
 #include "engine/render/pick_colour.h"
 #include "engine/render/render_params.h"
@@ -287,8 +288,11 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
             return;
         }
     } else {
+        // A mirror hides what lies behind it, also when it is blended over its reflection.
+        const bool finalMirror = mirror_ != nullptr && mirror_->finalMirrorPass != 0 &&
+                                 part.mirror && part.stencilId >= 2;
         device_.SetRenderState(RenderState::ZWriteEnable,
-                               !transparentPass || effectiveAlpha > 0.8f ? 1u : 0u);
+                               !transparentPass || effectiveAlpha > 0.8f || finalMirror ? 1u : 0u);
         device_.SetRenderState(RenderState::AlphaBlendEnable, transparentPass ? 1u : 0u);
         if (seeThroughPass && mirror_->skipOtherParts != 0) {
             return;
@@ -340,6 +344,17 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
     setup_.complete = true;
     if (passMode_ == 8 || passMode_ == 9) {
         setup_.identification = EncodePickColour(object_.option, index);
+        cachedMaterial_ = nullptr;
+    }
+    // A baked light buffer is laid over the part; a double-sided part's buffer belongs to the
+    // side it was baked for.
+    Texture_* lightBuffer = PartLightBufferTexture(object_, index);
+    if (lightBuffer != nullptr && IsDoubleSided(material) &&
+        object_.lightBufs[index]->shadowRecordFlag != (backPass ? 1 : 0)) {
+        lightBuffer = nullptr;
+    }
+    if (lightBuffer != setup_.lightBuffer) {
+        setup_.lightBuffer = lightBuffer;
         cachedMaterial_ = nullptr;
     }
     if (material != cachedMaterial_) {

@@ -1,4 +1,4 @@
-#include "geometry2d/polygon_hole_list.h"
+#include "engine_client/polygon_hole_list.h"
 
 #include <vector>
 
