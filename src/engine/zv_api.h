@@ -208,6 +208,13 @@ base::HResult ZVCreateMaterialWithTextures(const MaterialColours* colours, Textu
                                            std::uint8_t alphaTest, std::uint8_t environment,
                                            Material_** material);
 base::HResult ZVCreateMaterialFromDesc(const MaterialDesc* desc, Material_** material);
+// A material that lays the picture of a projected backdrop (kinds 2, 1002 to 1004) onto the
+// object as the view sees it; beyond the picture the object shows the backdrop's colour. Part,
+// face and the view word are not read. kInvalidArg for a missing object, view, backdrop or out;
+// kFail for another kind or a backdrop without a picture.
+base::HResult ZVCreateProjectedMaterial(Object_* object, std::uint32_t part, std::uint32_t face,
+                                        std::uint32_t viewWord, View_* view, Background_* projector,
+                                        Material_** out);
 // A material blob file, or an image file as the base texture of a default material.
 base::HResult ZVCreateMaterialFromFile(const char* path, Material_** material);
 base::HResult ZVSetMaterialDesc(const MaterialDesc* desc, Material_* material);

@@ -1,5 +1,7 @@
 #include "framework/dialog_impl.h"
 
+#include <QApplication>
+
 #include <QCursor>
 #include <QLayout>
 #include <QPainter>
@@ -33,11 +35,74 @@ ui::MessageId IsDialogImplMessage() {
     return ui::RegisterMessage("ZF_WM_ISDIALOGIMPL");
 }
 
+ui::MessageId SetTimeoutMessage() {
+    return ui::RegisterMessage("ZFWmSetTimeout");
+}
+
+ui::MessageId NoDialogSpecialKeyMessage() {
+    return ui::RegisterMessage("ZF_WM_NO_DIALOGSPECIALKEY");
+}
+
+ui::MessageId DialogSpecialKeyMessage() {
+    return ui::RegisterMessage("ZF_WM_DIALOGSPECIALKEY");
+}
+
 CZFDialogImpl* ZFGetDialogImpl(ui::Window* window) {
     if (window == nullptr || window->Send(IsDialogImplMessage()) == 0) {
         return nullptr;
     }
     return dynamic_cast<CZFDialogImpl*>(window);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Items
+
+ui::Window* CZFDialogBase::GetItem(std::uint32_t id) {
+    if (itemProvider_ != nullptr) {
+        if (ui::Window* lent = itemProvider_->FindItem(id)) {
+            return lent;
+        }
+    }
+    return ui::Dialog::GetItem(id);
+}
+
+void CZFDialogBase::ShowItem(std::uint32_t id, bool show) {
+    if (itemProvider_ != nullptr && itemProvider_->ShowItem(id, show)) {
+        return;
+    }
+    if (ui::Window* item = GetItem(id)) {
+        item->Show(show);
+    }
+}
+
+void CZFDialogBase::EnableItem(std::uint32_t id, bool enable) {
+    if (ui::Window* item = GetItem(id)) {
+        item->Enable(enable);
+    }
+}
+
+void CZFDialogBase::SetItemText(std::uint32_t id, std::string_view text) {
+    SetWindowTextIfChanged(GetItem(id), text);
+}
+
+bool CZFDialogBase::IsDialogVisible() const {
+    return itemProvider_ != nullptr ? itemProvider_->IsVisible(*this) : IsVisible();
+}
+
+void CZFDialogBase::DestroyItem(std::uint32_t id) {
+    if (ui::Window* item = GetItem(id)) {
+        item->Destroy();
+    }
+}
+
+void CZFDialogBase::SetWindowTextIfChanged(ui::Window* window, std::string_view text) {
+    if (window == nullptr || !window->Exists() || window->Text() == text) {
+        return;
+    }
+    window->SetText(text);
+    if (window->IsVisible()) {
+        window->Invalidate();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -215,6 +280,14 @@ CZFImageViewer* CZFDialogImpl::AddImageViewer(std::uint32_t id) {
     return AddControl(std::make_unique<CZFImageViewer>(), id, kNotInProfile);
 }
 
+CZFMaterialPickButton* CZFDialogImpl::AddMaterialPickButton(std::uint32_t id,
+                                                            std::uint32_t ownerData) {
+    CZFMaterialPickButton* button =
+        AddControl(std::make_unique<CZFMaterialPickButton>(), id, kNotInProfile);
+    button->SetOwnerData(ownerData);
+    return button;
+}
+
 void CZFDialogImpl::SetInitialControlState(std::uint32_t id, InitialState state) {
     initialStates_.push_back({id, state});
 }
@@ -239,6 +312,39 @@ void CZFDialogImpl::SetUpControls() {
         }
     }
     controlsSetUp_ = true;
+}
+
+void CZFDialogImpl::SendToControls(ui::WParam wParam, ui::LParam lParam) {
+    for (Registered& r : controls_) {
+        if (r.control->Exists()) {
+            r.control->Send(SetTimeoutMessage(), wParam, lParam);
+        }
+    }
+}
+
+bool CZFDialogImpl::PreTranslateKey(const ui::KeyEvent& e, bool down) {
+    if (down && (e.key == ui::Key::Tab || e.key == ui::Key::Return || e.key == ui::Key::Escape)) {
+        return HandleDialogSpecialKey(e.key);
+    }
+    return false;
+}
+
+bool CZFDialogImpl::HandleDialogSpecialKey(ui::Key key) {
+    const auto code = static_cast<ui::WParam>(key);
+    QWidget* focus = QApplication::focusWidget();
+    ui::Window* control = focus != nullptr ? ui::Window::FromWidget(focus) : nullptr;
+    if (control != nullptr && control != this) {
+        std::uint32_t consumed = 1;
+        if (control->Send(NoDialogSpecialKeyMessage(), code,
+                          reinterpret_cast<ui::LParam>(&consumed)) == kSpecialKeyDecided) {
+            return consumed != 0;
+        }
+    }
+    if (IsModal() || (Style() & ui::kStyleChild) == 0) {
+        return false;  // the dialog's own handling follows
+    }
+    ui::Window* parent = Parent();
+    return parent != nullptr && parent->Send(DialogSpecialKeyMessage(), code) == kSpecialKeyDecided;
 }
 
 bool CZFDialogImpl::ExchangeControlData(bool save, bool silent) {

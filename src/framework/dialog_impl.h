@@ -14,18 +14,35 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/controls.h"
 #include "framework/dialog_background.h"
+#include "framework/material_pick_button.h"
 #include "platform/ui/dialog.h"
 
 namespace framework {
 
 class CABScopeImpl;
 class CZFWinAppImpl;
+
+// Lends a dialog items it does not hold itself (a host that shows the dialog's items in its own
+// windows); consulted before the dialog's own items.
+class CZFItemProvider {
+  public:
+    // Whether the dialog counts as visible.
+    virtual bool IsVisible(const ui::Dialog& dialog) = 0;
+    // Shows or hides the item; false when the provider leaves it to the dialog.
+    virtual bool ShowItem(std::uint32_t id, bool show) = 0;
+    // The provider's window for the item, or null.
+    virtual ui::Window* FindItem(std::uint32_t id) = 0;
+
+  protected:
+    ~CZFItemProvider() = default;
+};
 
 class CZFDialogBase : public ui::Dialog {
   public:
@@ -48,10 +65,23 @@ class CZFDialogBase : public ui::Dialog {
     // Remembers the position for kPlaceAtStoredPoint ("dlgPosDflt": "dblClkX", "dblClkY").
     void SaveDefaultPosition(int reason);
 
+    // --- Items, through the item provider when there is one.
+    void SetItemProvider(CZFItemProvider* provider) { itemProvider_ = provider; }
+    CZFItemProvider* ItemProvider() const { return itemProvider_; }
+    ui::Window* GetItem(std::uint32_t id);
+    void ShowItem(std::uint32_t id, bool show);
+    void EnableItem(std::uint32_t id, bool enable);
+    void SetItemText(std::uint32_t id, std::string_view text);
+    bool IsDialogVisible() const;
+    void DestroyItem(std::uint32_t id);
+    // Sets the text only when it differs (case counts), and then repaints the window.
+    static void SetWindowTextIfChanged(ui::Window* window, std::string_view text);
+
   protected:
     void PlaceWindow() override;
 
   private:
+    CZFItemProvider* itemProvider_ = nullptr;
     std::int32_t placementMode_ = kPlaceAuto;
 };
 
@@ -99,6 +129,8 @@ class CZFDialogImpl : public CZFDialogBase {
     CZFImageButton* AddImageButton(std::uint32_t id,
                                    const std::uint32_t (&images)[CZFImageButton::kStateCount]);
     CZFImageViewer* AddImageViewer(std::uint32_t id);
+    // The owner's word is kept in the button (SetOwnerData).
+    CZFMaterialPickButton* AddMaterialPickButton(std::uint32_t id, std::uint32_t ownerData = 0);
 
     // --- What OnInitDialog does to template items. Deleted items leave no gap: the dialog
     // shrinks by the room they took at its left, top, right or bottom.
@@ -106,6 +138,11 @@ class CZFDialogImpl : public CZFDialogBase {
     void DisableControlOnInit(std::uint32_t id) { SetInitialControlState(id, kDisable); }
     void HideControlOnInit(std::uint32_t id) { SetInitialControlState(id, kHide); }
     void DeleteControlOnInit(std::uint32_t id) { SetInitialControlState(id, kDelete); }
+    void DeleteControlsOnInit(std::initializer_list<std::uint32_t> ids) {
+        for (std::uint32_t id : ids) {
+            DeleteControlOnInit(id);
+        }
+    }
     // Shrinks the dialog round its items, with the margin, when it initialises.
     void SetFitToContents(bool on, int margin = 11) {
         fitToContents_ = on;
@@ -131,6 +168,13 @@ class CZFDialogImpl : public CZFDialogBase {
         (void)buttonId;
         return button == nullptr;
     }
+    // Sends "ZFWmSetTimeout" with the values to every registered control, in order.
+    void SendToControls(ui::WParam wParam, ui::LParam lParam);
+    // Tab, Enter or Escape: the focused control may take the key ("ZF_WM_NO_DIALOGSPECIALKEY",
+    // reply 12 with its verdict in the flag); a modal dialog leaves it to its own handling; a
+    // dialog inside another window offers it to that window ("ZF_WM_DIALOGSPECIALKEY", reply
+    // 12 takes it). Answers whether the key was consumed.
+    virtual bool HandleDialogSpecialKey(ui::Key key);
     // A control told the dialog that its display changed.
     virtual void OnUpdateDisplay(ui::WParam sender, ui::LParam value) {
         (void)sender;
@@ -145,6 +189,7 @@ class CZFDialogImpl : public CZFDialogBase {
     void OnCancel() override;
     void OnPaint(QPainter& painter, const ui::Rect& dirty) override;
     void OnSize(ui::Size client) override;
+    bool PreTranslateKey(const ui::KeyEvent& e, bool down) override;
 
   private:
     struct Registered {
@@ -177,6 +222,11 @@ class CZFDialogImpl : public CZFDialogBase {
 
 ui::MessageId DialogOkToCloseMessage();
 ui::MessageId IsDialogImplMessage();
+ui::MessageId SetTimeoutMessage();
+ui::MessageId NoDialogSpecialKeyMessage();
+ui::MessageId DialogSpecialKeyMessage();
+// The reply by which a control or a parent decides a special key.
+inline constexpr ui::LResult kSpecialKeyDecided = 12;
 // The framework dialog of a window; null for any other window.
 CZFDialogImpl* ZFGetDialogImpl(ui::Window* window);
 

@@ -5,14 +5,23 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "engine/geometry/model_info.h"
+#include "engine_client/material_preview.h"
+#include "platform/base/format.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 
 namespace framework {
 
 namespace {
 constexpr int kPreviewSide = 160;
-}
+constexpr std::uint32_t kStrAllFilesFilter = 61704;
+constexpr std::uint32_t kStrObjectFileFilter = 61733;
+constexpr std::uint32_t kStrObjectPreviewFailed = 61734;
+constexpr std::uint32_t kStrObjectPreviewTriangles = 61735;
+
+}  // namespace
 
 CZFFileDialog::CZFFileDialog(bool open, std::string defaultExtension,
                              std::filesystem::path fileName, std::string filter, ui::Window* parent)
@@ -52,45 +61,92 @@ int CZFFileDialog::DoModal() {
     return ui::kIdOk;
 }
 
-QWidget* CZFImageFileDialog::CreatePreview() {
+QWidget* CZFPreviewFileDialog::CreatePreview() {
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
-    auto* picture = new QLabel(panel);
-    picture->setFixedSize(kPreviewSide, kPreviewSide);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setFrameShape(QFrame::StyledPanel);
-    auto* caption = new QLabel(panel);
-    caption->setAlignment(Qt::AlignHCenter);
-    caption->setWordWrap(true);
-    caption->setFixedWidth(kPreviewSide);
-    layout->addWidget(picture);
-    layout->addWidget(caption);
+    picture_ = new QLabel(panel);
+    picture_->setFixedSize(kPreviewSide, kPreviewSide);
+    picture_->setAlignment(Qt::AlignCenter);
+    picture_->setFrameShape(QFrame::StyledPanel);
+    captionLabel_ = new QLabel(panel);
+    captionLabel_->setAlignment(Qt::AlignHCenter);
+    captionLabel_->setWordWrap(true);
+    captionLabel_->setFixedWidth(kPreviewSide);
+    layout->addWidget(picture_);
+    layout->addWidget(captionLabel_);
     layout->addStretch();
     panel_ = panel;
-    picture_ = picture;
-    caption_ = caption;
     return panel;
 }
 
-void CZFImageFileDialog::Preview(const std::filesystem::path& file) {
-    image_ = QImage(QString::fromStdString(file.string()));
+void CZFPreviewFileDialog::Preview(const std::filesystem::path& file) {
     if (!panel_) {
         CreatePreview();
     }
+    image_ = QImage();
+    caption_.clear();
+    MakePreview(file, image_, caption_);
     if (image_.isNull()) {
         picture_->setPixmap({});
     } else {
         picture_->setPixmap(QPixmap::fromImage(
             image_.scaled(picture_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
-    caption_->setText(QString::fromStdString(PreviewCaption()));
+    captionLabel_->setText(QString::fromStdString(caption_));
 }
 
-std::string CZFImageFileDialog::PreviewCaption() const {
-    if (image_.isNull()) {
-        return {};
+void CZFImageFileDialog::MakePreview(const std::filesystem::path& file, QImage& image,
+                                     std::string& caption) {
+    image = QImage(QString::fromStdString(file.string()));
+    if (!image.isNull()) {
+        caption = std::to_string(image.width()) + " x " + std::to_string(image.height());
     }
-    return std::to_string(image_.width()) + " x " + std::to_string(image_.height());
+}
+
+std::string CZF3DObjectFileDialog::ObjectFilter(bool addAllFiles) {
+    char* patterns = nullptr;
+    std::string filter;
+    if (ZVGetSupportedFileFilter(1, &patterns) == base::kOk && patterns != nullptr) {
+        filter = ui::LoadString(kStrObjectFileFilter) + "|" + patterns + "|";
+        ZVFreeString(&patterns);
+    }
+    if (addAllFiles || filter.empty()) {
+        filter += ui::LoadString(kStrAllFilesFilter) + "|*.*|";
+    }
+    return filter + "|";
+}
+
+int CZF3DObjectFileDialog::DoModalWithFilter(bool addAllFiles) {
+    SetFilter(ObjectFilter(addAllFiles));
+    return DoModal();
+}
+
+void CZF3DObjectFileDialog::MakePreview(const std::filesystem::path& file, QImage& image,
+                                        std::string& caption) {
+    std::error_code error;
+    if (file.empty() || std::filesystem::is_directory(file, error)) {
+        return;
+    }
+    zoruvis::zvhModelWrapper model;
+    if (!std::filesystem::is_regular_file(file, error) ||
+        ZVLoadModel(file.string().c_str(), model.GetAddress()) != base::kOk || !model.IsValid()) {
+        caption = ui::LoadString(kStrObjectPreviewFailed);
+        return;
+    }
+    ModelInfo info;
+    if (ZVGetModelInfo(model.Get(), &info, nullptr) == base::kOk) {
+        caption =
+            base::Format(ui::LoadString(kStrObjectPreviewTriangles), std::to_string(info.faces));
+    }
+    const std::vector<zoruvis::zvhObjectWrapper> objects{
+        zoruvis::zvhObjectWrapper(model.Get(), nullptr)};
+    image::Bitmap picture(kPreviewSide, kPreviewSide);
+    if (objects.front().IsValid() &&
+        zoruvis::RenderObjectsToBitmap(objects, nullptr, 4, &picture)) {
+        image = QImage(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
+                       picture.height, picture.width * 4, QImage::Format_ARGB32)
+                    .copy();
+    }
 }
 
 std::optional<std::filesystem::path> BrowseForFolder(ui::Window* owner, const std::string& title,

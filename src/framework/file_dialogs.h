@@ -1,6 +1,7 @@
 #pragma once
-// File prompts of the framework: the plain one, and one for images and textures that shows a
-// preview of the file under the cursor with its size in pixels. Filters are written
+// File prompts of the framework: the plain one, one for images and textures that shows a
+// preview of the file under the cursor with its size in pixels, and one for 3D objects that
+// shows the object under the cursor rendered, with its triangle count. Filters are written
 // "Name|*.a;*.b|...||" and ignore case. Tests answer them through ui::SetFileDialogScript.
 
 #include <QImage>
@@ -29,6 +30,7 @@ class CZFFileDialog {
     const std::filesystem::path& GetPathName() const { return path_; }
 
   protected:
+    void SetFilter(std::string filter) { filter_ = std::move(filter); }
     // A side panel the prompt shows next to its file list; null for none.
     virtual QWidget* CreatePreview() { return nullptr; }
     virtual void OnCurrentFile(const std::filesystem::path& file) { (void)file; }
@@ -43,30 +45,59 @@ class CZFFileDialog {
     std::filesystem::path path_;
 };
 
-// The prompt for images and textures: a preview beside the list.
-class CZFImageFileDialog : public CZFFileDialog {
+// A prompt with a picture and a caption beside its list for the file under the cursor.
+class CZFPreviewFileDialog : public CZFFileDialog {
   public:
     using CZFFileDialog::CZFFileDialog;
     // Shows the file in the preview, as the prompt does when the cursor moves to it.
     void Preview(const std::filesystem::path& file);
-    // What the preview shows: the picture (null when the file is no image) and its caption.
+    // What the preview shows: the picture (null when there is none) and its caption.
     const QImage& PreviewImage() const { return image_; }
-    std::string PreviewCaption() const;
+    std::string PreviewCaption() const { return caption_; }
     QWidget* PreviewWidget() const { return panel_.data(); }
 
   protected:
     QWidget* CreatePreview() override;
     void OnCurrentFile(const std::filesystem::path& file) override { Preview(file); }
+    // The picture and caption of the file.
+    virtual void MakePreview(const std::filesystem::path& file, QImage& image,
+                             std::string& caption) = 0;
 
   private:
     QPointer<QWidget> panel_;
     QPointer<QLabel> picture_;
-    QPointer<QLabel> caption_;
+    QPointer<QLabel> captionLabel_;
     QImage image_;
+    std::string caption_;
+};
+
+// The prompt for images and textures: the picture with its size in pixels.
+class CZFImageFileDialog : public CZFPreviewFileDialog {
+  public:
+    using CZFPreviewFileDialog::CZFPreviewFileDialog;
+
+  protected:
+    void MakePreview(const std::filesystem::path& file, QImage& image,
+                     std::string& caption) override;
 };
 
 // The texture prompt is the image prompt; the name says what the caller picks.
 using CZFTextureFileDialog = CZFImageFileDialog;
+
+// The prompt for 3D object files: the object rendered from the default direction, with its
+// triangle count (no picture when the file does not load or the engine cannot render).
+class CZF3DObjectFileDialog : public CZFPreviewFileDialog {
+  public:
+    using CZFPreviewFileDialog::CZFPreviewFileDialog;
+    // Lists the object files the engine reads (and every file when asked), then runs the prompt.
+    int DoModalWithFilter(bool addAllFiles);
+    // The filter DoModalWithFilter uses.
+    static std::string ObjectFilter(bool addAllFiles);
+
+  protected:
+    void MakePreview(const std::filesystem::path& file, QImage& image,
+                     std::string& caption) override;
+};
 
 // A folder, or nullopt when the user cancelled.
 std::optional<std::filesystem::path> BrowseForFolder(ui::Window* owner, const std::string& title,

@@ -9,6 +9,7 @@
 #include "engine/render/cell_graph.h"
 #include "engine/render/fog.h"
 #include "engine/render/light.h"
+#include "engine/render/light_rig.h"
 #include "engine/render/material_tiles.h"
 #include "engine/render/scene_pick.h"
 #include "engine/resources/material.h"
@@ -46,6 +47,20 @@ Object_* Box(Material_* material, math::Vec3 centre, float size) {
     material->AddRef();
     return Place(std::move(cube),
                  math::Scaling({size / 2, size / 2, size / 2}) * math::Translation(centre));
+}
+
+// A floor mirror in y = 0 from x = 0.5 to 3 and z = -1 to 4.
+Object_* FloorMirror(Material_* glass) {
+    GeometryArrays floor;
+    AddQuad(floor, 0, 0, 0, glass);
+    Object_* mirror =
+        Place(std::move(floor), math::Scaling({1.25f, 2.5f, 1}) * math::RotationX(-1.5707964f) *
+                                    math::Translation({1.75f, 0, 1.5f}));
+    PlaneSettings settings = GetPlaneSettings(mirror->model()->parts()[0]);
+    settings.mirror = 1;
+    settings.mirrorPlane = {0, 0, 1, 0};  // the quad's own plane, in model space
+    EXPECT_EQ(ZVSetModelPartMirror(mirror->model(), 0, 0, &settings), base::kOk);
+    return mirror;
 }
 
 bool IsNear(Rgb a, Rgb b, int tolerance) {
@@ -88,15 +103,7 @@ TEST_F(SceneRender, ARedBoxIsReflectedUpsideDownAndOnlyInsideTheMirror) {
     Object_* top = Box(red, {0.5f, 1.5f, 0}, 1);
     Object_* bottom = Box(green, {0.5f, 0.5f, 0}, 1);
     // A floor mirror in y = 0 whose left edge cuts the reflection in half.
-    GeometryArrays floor;
-    AddQuad(floor, 0, 0, 0, glass);
-    Object_* mirror =
-        Place(std::move(floor), math::Scaling({1.25f, 2.5f, 1}) * math::RotationX(-1.5707964f) *
-                                    math::Translation({1.75f, 0, 1.5f}));
-    PlaneSettings settings = GetPlaneSettings(mirror->model()->parts()[0]);
-    settings.mirror = 1;
-    settings.mirrorPlane = {0, 0, 1, 0};  // the quad's own plane, in model space
-    ASSERT_EQ(ZVSetModelPartMirror(mirror->model(), 0, 0, &settings), base::kOk);
+    Object_* mirror = FloorMirror(glass);
 
     Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
     params.headlight = 1;
@@ -481,3 +488,188 @@ TEST_F(SceneRender, LayerPiecesCoverTheirPixelRectanglesBehindAndInFront) {
 }
 
 }  // namespace
+
+// A half-transparent floor mirror shows the box beneath it only when see-through mirrors are on:
+// what lies behind the mirror is drawn first and laid over the reflection.
+TEST_F(SceneRender, ASeeThroughMirrorShowsWhatLiesBeneathIt) {
+    Material_* red = Colour(1, 0, 0);
+    Material_* blue = Colour(0, 0, 1);
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Object_* above = Box(red, {1.75f, 0.75f, 1.5f}, 0.5f);
+    Object_* beneath = Box(blue, {1.0f, -1.5f, 1.5f}, 1);
+    Object_* mirror = FloorMirror(glass);
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    params.mode = render_mode::kMirrors;
+
+    const std::uint32_t flagsBefore = glass->flags;
+    const image::Bitmap plain = Render({above, beneath, mirror});
+    std::uint8_t option = 1;
+    ZVSwapGlobalOption(&option);
+    const image::Bitmap seeThrough = Render({above, beneath, mirror});
+    ZVSwapGlobalOption(&option);
+    DumpPicture(seeThrough, "mirror_see_through");
+    ExpectMatchesBaseline(seeThrough, "mirror_see_through");
+    ASSERT_NE(backBuffer->parts[0]->seeThrough, nullptr);
+    // Inside the mirror over the blue box: the plain mirror shows the reflected sky under its
+    // grey, the see-through one mostly the box.
+    const Rgb overBox[2] = {PixelAt(plain, 54, 56), PixelAt(seeThrough, 54, 56)};
+    EXPECT_GT(overBox[1].b - overBox[1].g, overBox[0].b - overBox[0].g + 25)
+        << overBox[0] << overBox[1];
+    // The plain mirror hides the box beneath it and shows the red box's reflection.
+    EXPECT_GT(overBox[0].g, overBox[0].r + 15) << overBox[0];
+    EXPECT_TRUE(Reddish(PixelAt(plain, 63, 52))) << PixelAt(plain, 63, 52);
+    // The mirror's material is as it was before the frame.
+    EXPECT_EQ(glass->colours.diffuse.a, 0.5f);
+    EXPECT_EQ(glass->flags, flagsBefore);
+
+    for (Object_* o : {above, beneath, mirror}) {
+        ZVReleaseObject(&o);
+    }
+    for (Material_* m : {red, blue, glass}) {
+        ZVReleaseMaterial(&m);
+    }
+}
+
+// Lighting settings light the frame with their rig instead of the given lights, and their fog
+// fills the background; the record's own fog is back after the frame.
+TEST_F(SceneRender, LightingSettingsBringTheRigAndTheFog) {
+    Material_* white = Colour(1, 1, 1);
+    Object_* box = Box(white, {0, 0, 0}, 1);
+    LightDesc desc;
+    ASSERT_EQ(ZVInitLightDesc(&desc), base::kOk);
+    desc.light.type = gfx::LightType::Directional;
+    Light_* given = nullptr;
+    ASSERT_EQ(ZVCreateLight(&desc, &given), base::kOk);
+    LookFrom({0, 0, 5});
+
+    LightingSettings settings;
+    settings.elevation = 1.5707964f;  // the key light shines straight down -z
+    for (LightSet& set : settings.sets) {
+        set.lights.fill(desc);
+        set.keyOn = set.fillOn = false;
+    }
+    settings.fog = {1, 0, 1000, {1, 0, 0, 1}, 1};
+    params.lightingSettings = &settings;
+    const image::Bitmap unlit = Render({box}, {given});
+    EXPECT_EQ(PixelAt(unlit, 1, 1), (Rgb{255, 0, 0}));
+    EXPECT_LT(PixelAt(unlit, kWidth / 2, kHeight / 2).g, 60) << PixelAt(unlit, kWidth / 2, 32);
+    EXPECT_EQ(params.fog, nullptr);
+
+    settings.sets[0].keyOn = true;
+    settings.fog.on = 0;
+    const image::Bitmap keyLit = Render({box}, {given});
+    EXPECT_EQ(PixelAt(keyLit, 1, 1), kBackground);
+    EXPECT_GT(PixelAt(keyLit, kWidth / 2, kHeight / 2).g, 120) << PixelAt(keyLit, 48, 32);
+    EXPECT_FALSE(box->shading.has_value());
+
+    params.lightingSettings = nullptr;
+    ZVReleaseLight(&given);
+    ZVReleaseObject(&box);
+    ZVReleaseMaterial(&white);
+}
+
+// A texture whose left half is red and right half blue, 64 x 64 texels.
+Texture_* RedBlue() {
+    std::vector<std::uint32_t> texels(64 * 64);
+    for (std::size_t i = 0; i < texels.size(); ++i) {
+        texels[i] = (i % 64) < 32 ? 0xFFFF0000 : 0xFF0000FF;
+    }
+    Texture_* texture = nullptr;
+    EXPECT_EQ(CreateTextureFromPixels(texels.data(), nullptr, 64, 64, nullptr, &texture, nullptr),
+              base::kOk);
+    return texture;
+}
+
+// The colours across the middle row in runs: 'r' red, 'b' blue, one letter a run.
+std::string RunsAcross(const image::Bitmap& shown) {
+    std::string runs;
+    for (int x = 0; x < shown.width; ++x) {
+        const Rgb c = PixelAt(shown, x, shown.height / 2);
+        const char k = c.r > 200 && c.b < 60 ? 'r' : c.b > 200 && c.r < 60 ? 'b' : '.';
+        if (runs.empty() || runs.back() != k) {
+            runs.push_back(k);
+        }
+    }
+    return runs;
+}
+
+// A stretched picture spans its angle: a view twice as wide shows it twice, tiled or mirrored,
+// and the offset kind moves it.
+TEST_F(SceneRender, StretchedProjectedPicturesFollowTheirAngle) {
+    LookFrom({0, 0, 5});  // the window is 6 wide at distance 5
+    struct Case {
+        std::uint32_t kind;
+        float offset;
+        const char* runs;
+    };
+    const Case cases[] = {
+        {background_kind::kProjectedTile, 0, "brbr"},
+        {background_kind::kProjectedFit, 0, "rb"},
+        {background_kind::kProjectedOffset, 0.25f, "rbr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        BackgroundSettings settings;
+        settings.kind = c.kind;
+        settings.option3 = 1;                          // stretched
+        settings.angle = 2 * std::atan(0.5f * 3 / 5);  // half the view's width
+        settings.valuesDToG = {c.offset, 1, 0, 1};
+        settings.images.push_back(RedBlue());
+        Background_* background = nullptr;
+        ASSERT_EQ(ZVCreateBackground(&settings, &background), base::kOk);
+        ReleaseBackgroundTextures(settings);
+        params.background = background;
+        const image::Bitmap shown = Render({});
+        DumpPicture(shown, "backdrop_stretched_" + std::to_string(c.kind));
+        std::string runs = RunsAcross(shown);
+        std::erase(runs, '.');
+        EXPECT_EQ(runs, c.runs);
+        params.background = nullptr;
+        ZVReleaseBackground(&background);
+    }
+}
+
+// A projected material paints the part of the backdrop that lies behind the object onto it: the
+// quad's red and blue meet where the backdrop's do, not halfway across the quad.
+TEST_F(SceneRender, AProjectedMaterialLaysTheBackdropOntoTheObject) {
+    LookFrom({0, 0, 5});
+    BackgroundSettings settings;
+    settings.kind = background_kind::kPicture;
+    settings.option1 = 0;  // not cropped
+    settings.images.push_back(RedBlue());
+    Background_* background = nullptr;
+    ASSERT_EQ(ZVCreateBackground(&settings, &background), base::kOk);
+    ReleaseBackgroundTextures(settings);
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 0, nullptr);
+    Object_* quad =
+        Place(std::move(geometry), math::Scaling({1.5f, 1, 1}) * math::Translation({-0.5f, 0, 0}));
+
+    Material_* projected = nullptr;
+    EXPECT_EQ(ZVCreateProjectedMaterial(quad, 0, 0, 0, nullptr, background, &projected),
+              base::kInvalidArg);
+    BackgroundSettings plain;
+    plain.kind = background_kind::kColour;
+    Background_* colour = nullptr;
+    ASSERT_EQ(ZVCreateBackground(&plain, &colour), base::kOk);
+    EXPECT_EQ(ZVCreateProjectedMaterial(quad, 0, 0, 0, view, colour, &projected), base::kFail);
+    EXPECT_EQ(projected, nullptr);
+    ZVReleaseBackground(&colour);
+
+    ASSERT_EQ(ZVCreateProjectedMaterial(quad, 0, 0, 0, view, background, &projected), base::kOk);
+    ASSERT_EQ(ZVSetObjectMaterial(quad, projected), base::kOk);
+    params.headlight = 1;
+    const image::Bitmap shown = Render({quad});
+    DumpPicture(shown, "projected_material");
+    // World x -1.5, -0.25 and 0.5 on the middle row; the quad spans -2 to 1.
+    const Rgb left = PixelAt(shown, 24, kHeight / 2);
+    const Rgb nearSeam = PixelAt(shown, 44, kHeight / 2);
+    const Rgb right = PixelAt(shown, 56, kHeight / 2);
+    EXPECT_GT(left.r, left.b + 40) << left;
+    EXPECT_GT(nearSeam.r, nearSeam.b + 40) << nearSeam;
+    EXPECT_GT(right.b, right.r + 40) << right;
+    ZVReleaseMaterial(&projected);
+    ZVReleaseObject(&quad);
+    ZVReleaseBackground(&background);
+}

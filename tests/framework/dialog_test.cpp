@@ -303,3 +303,99 @@ TEST_F(DialogFixture, ProgressRunsUntilCancelled) {
 
 }  // namespace
 }  // namespace framework
+
+namespace framework {
+namespace {
+
+// A window that decides special keys offered to it, and counts them.
+class KeyHost : public ui::Window {
+  public:
+    ui::LResult answer = kSpecialKeyDecided;
+    std::vector<ui::WParam> keys;
+
+  protected:
+    std::optional<ui::LResult> OnMessage(const ui::Message& message) override {
+        if (message.id != DialogSpecialKeyMessage()) {
+            return std::nullopt;
+        }
+        keys.push_back(message.wParam);
+        return answer;
+    }
+};
+
+// A control that counts the time-outs the dialog hands it.
+class TimeoutCounter : public CZFControl {
+  public:
+    std::vector<std::pair<ui::WParam, ui::LParam>> received;
+    bool UpdateData(bool, bool, CABScopeImpl*) override { return true; }
+    std::string ValueText() const override { return {}; }
+    void SetValueText(const std::string&) override {}
+
+  protected:
+    std::optional<ui::LResult> OnMessage(const ui::Message& message) override {
+        if (message.id == SetTimeoutMessage()) {
+            received.emplace_back(message.wParam, message.lParam);
+            return 1;
+        }
+        return CZFControl::OnMessage(message);
+    }
+};
+
+// Lends the dialog a window of its own for item 1001.
+class LendingProvider : public CZFItemProvider {
+  public:
+    ui::Window* lent = nullptr;
+    bool visible = false;
+    std::vector<std::pair<std::uint32_t, bool>> shown;
+    bool IsVisible(const ui::Dialog&) override { return visible; }
+    bool ShowItem(std::uint32_t id, bool show) override {
+        shown.emplace_back(id, show);
+        return id == 1001;
+    }
+    ui::Window* FindItem(std::uint32_t id) override { return id == 1001 ? lent : nullptr; }
+};
+
+TEST_F(DialogFixture, SpecialKeysGoToTheEnclosingWindowOnlyForEmbeddedDialogs) {
+    ValuesDialog alone;
+    ASSERT_TRUE(alone.CreateModeless());
+    EXPECT_FALSE(alone.HandleDialogSpecialKey(ui::Key::Return));  // its own handling follows
+
+    KeyHost host;
+    ASSERT_TRUE(host.Create(nullptr, ui::Rect::FromSize({0, 0}, {600, 500}), 0,
+                            ui::kStyleVisible | ui::kStyleCaption));
+    ValuesDialog embedded;
+    ASSERT_TRUE(embedded.CreateChild(&host));
+    EXPECT_TRUE(embedded.HandleDialogSpecialKey(ui::Key::Tab));
+    host.answer = 0;
+    EXPECT_FALSE(embedded.HandleDialogSpecialKey(ui::Key::Escape));
+    EXPECT_EQ(host.keys, (std::vector<ui::WParam>{0x09, 0x1B}));
+}
+
+TEST_F(DialogFixture, TimeoutsReachEveryControlAndItemsComeFromTheProvider) {
+    ColumnsDialog dialog;
+    auto* counter = dialog.AddControl(std::make_unique<TimeoutCounter>(), 2001);
+    ASSERT_TRUE(dialog.CreateModeless());
+    dialog.SendToControls(5, 7);
+    ASSERT_EQ(counter->received.size(), 1u);
+    EXPECT_EQ(counter->received[0], std::make_pair(ui::WParam{5}, ui::LParam{7}));
+
+    KeyHost lent;
+    ASSERT_TRUE(
+        lent.Create(nullptr, ui::Rect::FromSize({0, 0}, {50, 20}), 0, ui::kStyleCaption, "before"));
+    LendingProvider provider;
+    provider.lent = &lent;
+    dialog.SetItemProvider(&provider);
+    EXPECT_EQ(dialog.GetItem(1001), &lent);
+    dialog.SetItemText(1001, "after");
+    EXPECT_EQ(lent.Text(), "after");
+    dialog.ShowItem(1001, false);  // the provider took it
+    dialog.ShowItem(2002, false);
+    EXPECT_FALSE(dialog.ItemWidget(2002)->isVisible());
+    EXPECT_EQ(provider.shown.size(), 2u);
+    EXPECT_FALSE(dialog.IsDialogVisible());  // the provider's answer
+    dialog.SetItemProvider(nullptr);
+    EXPECT_TRUE(dialog.IsDialogVisible());
+}
+
+}  // namespace
+}  // namespace framework

@@ -13,6 +13,9 @@
 
 class BackBuffer_;
 class DeviceWindow;
+namespace gfx {
+class Texture;
+}
 struct Device_;
 
 class BackBufferPart_ {
@@ -31,6 +34,9 @@ class BackBufferPart_ {
     std::int32_t originY;
     gfx::Viewport viewport;
     bool busy = false;  // set by the frame renderer while it works on the part
+    // What lies behind the frame's see-through mirrors, laid over the part's final mirror pass;
+    // kept until the next mirrored frame.
+    std::shared_ptr<gfx::Texture> seeThrough;
 };
 
 // Creation statuses.

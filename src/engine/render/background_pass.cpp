@@ -9,6 +9,7 @@
 #include "engine/render/background.h"
 #include "engine/render/fog.h"
 #include "engine/render/transient_fan.h"
+#include "engine/resources/material.h"
 #include "engine/resources/texture.h"
 #include "platform/gfx/device.h"
 #include "platform/math/matrix.h"
@@ -81,6 +82,52 @@ Window ProjectedWindow(const Background_& background, const ViewDesc& desc) {
     return window;
 }
 
+// A stretched picture spans the background's horizontal and vertical angles around the view
+// direction (a vertical angle of 0 keeps the picture's shape); the view shows as much of it as
+// its own angles take in, centred, and kind 1004 moves it by its offsets. The tiled kind repeats
+// the picture beyond its edges, the others mirror it.
+std::optional<TexTransformBlock> StretchedPictureTransform(const Background_& background,
+                                                           const ViewDesc& desc) {
+    if (!background.stretched() || !IsFittedProjection(background.kind())) {
+        return std::nullopt;
+    }
+    const Window second = SecondWindow(desc);
+    const float distance = desc.orthographic != 0 ? 0.0f : math::Length(desc.target - desc.eye);
+    float scaleU = 1.0f;
+    float scaleV = 1.0f;
+    if (distance > 0) {
+        std::uint32_t pixelWidth = 0;
+        std::uint32_t pixelHeight = 0;
+        if (Texture_* picture = background.picture()) {
+            picture->GetImageSize(&pixelWidth, &pixelHeight);
+        }
+        const float aspect = pixelWidth != 0 && pixelHeight != 0
+                                 ? static_cast<float>(pixelHeight) / static_cast<float>(pixelWidth)
+                                 : 1.0f;
+        const float pictureU = std::tan(background.horizontalFieldOfView() / 2);
+        const float pictureV = background.verticalFieldOfView() != 0
+                                   ? std::tan(background.verticalFieldOfView() / 2)
+                                   : pictureU * aspect;
+        if (pictureU > 0) {
+            scaleU = (second[1] - second[0]) / 2 / distance / pictureU;
+        }
+        if (pictureV > 0) {
+            scaleV = std::fabs(second[2] - second[3]) / 2 / distance / pictureV;
+        }
+    }
+    math::Vec3 offset{0.5f, 0.5f, 0};
+    if (background.kind() == kind::kProjectedOffset) {
+        offset.x += background.settings().valuesDToG[0];
+        offset.y += background.settings().valuesDToG[2];
+    }
+    TexTransformBlock block;
+    block.matrix = math::Translation({-0.5f, -0.5f, 0}) * math::Scaling({scaleU, scaleV, 1}) *
+                   math::Translation(offset);
+    block.addressU = block.addressV =
+        background.kind() == kind::kProjectedTile ? kAddressWrap : kAddressMirror;
+    return block;
+}
+
 void DrawPlaced(Model_* model, const math::Mat4& placement, BackgroundPass& pass) {
     if (model == nullptr || !pass.drawObject) {
         return;
@@ -123,6 +170,7 @@ BackdropPlacement ComputeBackdropPlacement(const Background_& background, View_*
         }
         std::copy(window.begin(), window.end(), working.window);
         std::copy(window.begin(), window.end(), working.referenceWindow);
+        result.pictureTransform = StretchedPictureTransform(background, desc);
     } else if (desc.orthographic != 0) {
         // An orthographic camera sees the backdrop's inside only where it is larger than the
         // window.
@@ -173,9 +221,14 @@ void DrawBackground(const Background_& background, View_* view, BackgroundPass& 
                 view->ApplyToDevice(pass.target, pass.targetOwner);
             }
         }
+        Model_* backdrop = background.backdrop();
+        if (placed.pictureTransform && !backdrop->parts().empty() &&
+            backdrop->parts()[0].material != nullptr) {
+            backdrop->parts()[0].material->baseTransform = placed.pictureTransform;
+        }
         if (pass.device != nullptr) {
             pass.device->SetRenderState(gfx::RenderState::ZEnable, 0u);
-            DrawPlaced(background.backdrop(), placed.placement, pass);
+            DrawPlaced(backdrop, placed.placement, pass);
             pass.device->SetRenderState(gfx::RenderState::ZEnable, 1u);
         }
         if (projection != nullptr) {
@@ -354,6 +407,31 @@ bool ProjectedImageWindow(const Background_& background, View_* view, math::Vec2
     const math::Vec3 b = math::TransformCoord(math::Vec3{1, 1, 1}, projection);
     *uRange = {std::min(a.x, b.x), std::max(a.x, b.x)};
     *vRange = {std::min(a.y, b.y), std::max(a.y, b.y)};
+    return true;
+}
+
+bool ComputeObjectProjection(const Background_& background, View_* view, ObjectProjection* out) {
+    *out = {};
+    math::Vec2 xRange;
+    math::Vec2 yRange;
+    if (view == nullptr || !ProjectedImageWindow(background, view, &xRange, &yRange)) {
+        return false;
+    }
+    out->xs = xRange.x;
+    out->xe = xRange.y;
+    out->ys = yRange.x;
+    out->ye = yRange.y;
+    // The picture's bottom-left corner has texture coordinates (0, 1), its top-right (1, 0).
+    if (const auto block = StretchedPictureTransform(background, view->desc())) {
+        const math::Vec3 bottomLeft = math::TransformCoord(math::Vec3{0, 1, 0}, block->matrix);
+        const math::Vec3 topRight = math::TransformCoord(math::Vec3{1, 0, 0}, block->matrix);
+        out->us = bottomLeft.x;
+        out->vs = bottomLeft.y;
+        out->ue = topRight.x;
+        out->ve = topRight.y;
+        out->addressU = block->addressU;
+        out->addressV = block->addressV;
+    }
     return true;
 }
 

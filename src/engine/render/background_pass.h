@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/render/view.h"
+#include "engine/resources/material_desc.h"
 #include "platform/math/types.h"
 
 class Background_;
@@ -38,6 +39,8 @@ struct BackgroundPass {
 struct BackdropPlacement {
     math::Mat4 placement;
     std::optional<ViewDesc> workingView;  // empty without a view
+    // A stretched picture of kinds 1002 to 1004: the texture placement its material is given.
+    std::optional<TexTransformBlock> pictureTransform;
 };
 // `view` may be null (the background's own matrix is the placement).
 BackdropPlacement ComputeBackdropPlacement(const Background_& background, View_* view,
@@ -66,6 +69,18 @@ void DrawOverlayImage(const Background_& background, gfx::Device& device,
 // from the first to the second value. False with the full range (-1 to 1) for other kinds.
 bool ProjectedImageWindow(const Background_& background, View_* view, math::Vec2* uRange,
                           math::Vec2* vRange);
+
+// Where a projected backdrop lies on the screen of a view, and which texture coordinates it
+// shows there: projected x from xs to xe maps onto u from us to ue, projected y from ys to ye
+// onto v from vs to ve, with the picture's address modes beyond. False, with the full range
+// mapped onto the whole picture, for a kind that is not projected or has no backdrop.
+struct ObjectProjection {
+    float xs = -1, xe = 1, ys = -1, ye = 1;
+    float us = 0, ue = 1, vs = 1, ve = 0;
+    std::uint32_t addressU = kAddressBorder;
+    std::uint32_t addressV = kAddressBorder;
+};
+bool ComputeObjectProjection(const Background_& background, View_* view, ObjectProjection* out);
 
 // The default backdrop of a frame without one: colour (58, 110, 165).
 Background_* MakeDefaultBackground();

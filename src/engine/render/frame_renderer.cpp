@@ -327,6 +327,9 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
     for (std::uint32_t i = 0; i < lights_.size(); ++i) {
         device.LightEnable(i, false);
     }
+    if (finalMirrorPass_ && part.seeThrough != nullptr) {
+        DrawSeeThroughTexture(part.tile, device, part.seeThrough);
+    }
     if (mode_ == 0 || mode_ == 2) {
         for (Light_* light : args_.lights) {
             if (light != nullptr) {

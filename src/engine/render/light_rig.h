@@ -10,6 +10,7 @@
 
 #include "engine/geometry/part_colours.h"
 #include "engine/render/light.h"
+#include "engine/resources/colour_words.h"
 #include "platform/base/result.h"
 #include "platform/math/types.h"
 
@@ -30,12 +31,22 @@ struct LightSet {
     bool extraLightsOn = false;
 };
 
+// The fog a frame lit by the settings is drawn with (see MakeFog).
+struct LightingFog {
+    std::uint8_t on = 0;
+    float start = 0;
+    float end = 0;
+    ColourF colour;
+    std::uint8_t endFromFar = 0;
+};
+
 struct LightingSettings {
     float azimuth = 0;                      // radians
     float elevation = 0;                    // radians
     const math::Vec3* direction = nullptr;  // the key light's direction; null: from the angles
     std::array<LightSet, 2> sets;
     std::vector<math::Vec3> pointLights;
+    LightingFog fog;
 };
 
 // The lights of set `set` (0 or 1), then the caller's extra lights with a reference each; every

@@ -287,8 +287,11 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
             return;
         }
     } else {
+        // A mirror hides what lies behind it, also when it is blended over its reflection.
+        const bool finalMirror = mirror_ != nullptr && mirror_->finalMirrorPass != 0 &&
+                                 part.mirror && part.stencilId >= 2;
         device_.SetRenderState(RenderState::ZWriteEnable,
-                               !transparentPass || effectiveAlpha > 0.8f ? 1u : 0u);
+                               !transparentPass || effectiveAlpha > 0.8f || finalMirror ? 1u : 0u);
         device_.SetRenderState(RenderState::AlphaBlendEnable, transparentPass ? 1u : 0u);
         if (seeThroughPass && mirror_->skipOtherParts != 0) {
             return;

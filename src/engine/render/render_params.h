@@ -12,6 +12,7 @@
 class BackBuffer_;
 class Background_;
 class CellGraph_;
+struct LightingSettings;
 class Texture_;
 class Object_;
 class View_;
@@ -68,6 +69,9 @@ struct ZVRenderParams {
     std::uint8_t noPresent = 0;
     std::uint32_t* mirrorGroupCount = nullptr;  // set: the frame only counts its mirror groups
     Texture_** outTexture = nullptr;  // set: the frame is drawn into a new texture instead
+    // Set: the frame is lit by a rig built from the settings' first light set (the given lights
+    // come after it) and, when the settings' fog is on, fogged by it.
+    const LightingSettings* lightingSettings = nullptr;
 
     // What the model draw reads.
     gfx::Color lineColour = 0xFF000000;  // outline lines

@@ -1,7 +1,10 @@
 // The scene renderer's entry: a plain frame is one pass of the frame renderer; a frame with
 // planar mirrors is a stencil pass that marks every mirror with its group, one reflected pass
-// per group of coplanar mirrors, and a final pass that draws the scene around them.
+// per group of coplanar mirrors, and a final pass that draws the scene around them. What lies
+// behind a partly transparent mirror is drawn first into a texture of each back-buffer part,
+// which the final pass lays over the mirror.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "engine/geometry/object.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/light.h"
+#include "engine/render/light_rig.h"
 #include "engine/render/mirror_record.h"
 #include "engine/render/scene_utilities.h"
 #include "engine/render/view.h"
@@ -25,6 +29,21 @@ constexpr float kSamePlaneDot = 0.999f;
 constexpr float kSamePlaneDistance = 0.005f;
 constexpr std::uint32_t kFirstMirrorGroup = 2;
 
+// The see-through mirrors of the frame whose see-through textures are being drawn: while they
+// are, those parts are no mirrors (the texture shows what lies behind them).
+const std::vector<MirrorRecord>*& MirrorsBeingSeenThrough() {
+    static const std::vector<MirrorRecord>* mirrors = nullptr;
+    return mirrors;
+}
+
+bool IsBeingSeenThrough(const Object_* object, std::uint32_t part) {
+    const std::vector<MirrorRecord>* mirrors = MirrorsBeingSeenThrough();
+    return mirrors != nullptr &&
+           std::any_of(mirrors->begin(), mirrors->end(), [&](const MirrorRecord& m) {
+               return m.object == object && m.part == part && m.savedAlpha < 1.0f;
+           });
+}
+
 // Every part that is a mirror seen from the eye, its plane in world space facing the eye.
 std::vector<MirrorRecord> CollectMirrors(std::span<Object_* const> objects, math::Vec3 eye) {
     std::vector<MirrorRecord> mirrors;
@@ -38,7 +57,8 @@ std::vector<MirrorRecord> CollectMirrors(std::span<Object_* const> objects, math
         for (std::uint32_t part = 0; part < parts.size(); ++part) {
             parts[part].stencilId = 0;
             Material_* material = nullptr;
-            if (!IsVisibleMirror(*object, part, &material, &localEye)) {
+            if (!IsVisibleMirror(*object, part, &material, &localEye) ||
+                IsBeingSeenThrough(object, part)) {
                 continue;
             }
             MirrorRecord record;
@@ -85,6 +105,73 @@ std::vector<math::Plane> GroupMirrors(std::vector<MirrorRecord>& mirrors) {
         }
     }
     return planes;
+}
+
+bool IsSeeThroughMirror(const MirrorRecord& mirror) {
+    return mirror.savedAlpha < 1.0f;
+}
+
+// Draws the scene with the see-through mirrors as plain transparent parts into a texture of
+// each back-buffer part. When a texture cannot be made the see-through mirrors are dropped from
+// the frame instead.
+void RenderSeeThroughTextures(ZVRenderParams& params, std::span<Object_* const> objects,
+                              std::span<Light_* const> lights, std::vector<MirrorRecord>& mirrors) {
+    auto& parts = params.backBuffer->parts;
+    for (auto& part : parts) {
+        part->seeThrough.reset();
+    }
+    if (GlobalOptionByte() == 0 ||
+        std::none_of(mirrors.begin(), mirrors.end(), IsSeeThroughMirror)) {
+        return;
+    }
+    std::vector<std::shared_ptr<gfx::Texture>> textures(parts.size());
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        BackBufferPart_& part = *parts[k];
+        if (part.device == nullptr) {
+            continue;
+        }
+        gfx::Device& device = *part.device->device;
+        const auto width = static_cast<std::uint32_t>(part.tile.width());
+        const auto height = static_cast<std::uint32_t>(part.tile.height());
+        if (width == 0 || height == 0 ||
+            device.CreateTexture(width, height, 1, gfx::usage::kRenderTarget, gfx::Format::A8R8G8B8,
+                                 gfx::Pool::Default, &textures[k]) < 0) {
+            std::erase_if(mirrors, IsSeeThroughMirror);
+            return;
+        }
+        for (const MirrorRecord& mirror : mirrors) {
+            if (IsSeeThroughMirror(mirror) && mirror.material != nullptr) {
+                mirror.material->flags &= ~material_flag::kTransparent;
+            }
+        }
+        const std::shared_ptr<gfx::Surface> savedTarget = device.GetRenderTarget();
+        const std::shared_ptr<gfx::Surface> savedDepth = device.GetDepthStencilSurface();
+        device.SetRenderTarget(textures[k]->GetSurfaceLevel(0));
+        const std::uint8_t savedNoPresent = params.noPresent;
+        const PixelCallback savedCallback = params.pixelCallback;
+        const LightingSettings* savedSettings = params.lightingSettings;
+        const std::vector<MirrorRecord>* savedSeenThrough = MirrorsBeingSeenThrough();
+        params.noPresent = 1;
+        params.pixelCallback = nullptr;
+        params.lightingSettings = nullptr;
+        MirrorsBeingSeenThrough() = &mirrors;
+        ZVRenderScene(&params, static_cast<std::uint32_t>(objects.size()), objects.data(),
+                      static_cast<std::uint32_t>(lights.size()), lights.data());
+        MirrorsBeingSeenThrough() = savedSeenThrough;
+        params.noPresent = savedNoPresent;
+        params.pixelCallback = savedCallback;
+        params.lightingSettings = savedSettings;
+        for (const MirrorRecord& mirror : mirrors) {
+            if (mirror.material != nullptr) {
+                mirror.material->flags = mirror.savedFlags;
+            }
+        }
+        device.SetRenderTarget(savedTarget);
+        device.SetDepthStencilSurface(savedDepth);
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        parts[k]->seeThrough = std::move(textures[k]);
+    }
 }
 
 base::HResult RenderMirroredFrame(ZVRenderParams& params, ScenePassArguments arguments,
@@ -188,9 +275,23 @@ base::HResult ZVRenderScene(ZVRenderParams* params, std::uint32_t objectCount,
     if (params->outTexture != nullptr) {
         return RenderToTexture(*params, objectCount, objects, lightCount, lights);
     }
+    // The frame's lights: the rig of the lighting settings (which takes in the given lights),
+    // else the given lights; and the settings' fog.
+    const std::span<Object_* const> objectSpan{objects, objectCount};
+    const std::span<Light_* const> givenLights{lights, lightCount};
+    const LightingSettings* settings = params->lightingSettings;
+    std::vector<Light_*> rig = BuildLightRig(objectSpan, settings, 0, params->view, givenLights);
+    FogDesc* const savedFog = params->fog;
+    FogDesc settingsFog;
+    if (settings != nullptr && settings->fog.on != 0) {
+        settingsFog = MakeFog(settings->fog.start, settings->fog.end, &settings->fog.colour, true,
+                              settings->fog.endFromFar != 0);
+        params->fog = &settingsFog;
+    }
+
     ScenePassArguments arguments;
-    arguments.objects = {objects, objectCount};
-    arguments.lights = {lights, lightCount};
+    arguments.objects = objectSpan;
+    arguments.lights = settings != nullptr ? std::span<Light_* const>(rig) : givenLights;
     arguments.lastPass = true;
     if (params->mirrorGroupCount != nullptr) {
         *params->mirrorGroupCount = 0;
@@ -210,12 +311,17 @@ base::HResult ZVRenderScene(ZVRenderParams* params, std::uint32_t objectCount,
     base::HResult result = base::kOk;
     if (wantsMirrors && params->mirrorGroupCount != nullptr) {
         *params->mirrorGroupCount = static_cast<std::uint32_t>(planes.size());
-    } else if (!mirrors.empty()) {
-        result = RenderMirroredFrame(*params, arguments, mirrors, planes);
     } else {
-        // A frame without mirrors is one plain pass.
-        params->mode &= ~render_mode::kMirrors;
-        result = RenderScenePass(*params, arguments);
+        if (!mirrors.empty()) {
+            RenderSeeThroughTextures(*params, arguments.objects, arguments.lights, mirrors);
+        }
+        if (!mirrors.empty()) {
+            result = RenderMirroredFrame(*params, arguments, mirrors, planes);
+        } else {
+            // A frame without mirrors is one plain pass.
+            params->mode &= ~render_mode::kMirrors;
+            result = RenderScenePass(*params, arguments);
+        }
     }
     params->mode = savedMode;
     for (const MirrorRecord& mirror : mirrors) {
@@ -224,6 +330,8 @@ base::HResult ZVRenderScene(ZVRenderParams* params, std::uint32_t objectCount,
             mirror.material->flags = mirror.savedFlags;
         }
     }
+    FreeLightRig(settings, objectSpan, rig);
+    params->fog = savedFog;
     return result;
 }
 
