@@ -65,11 +65,10 @@ bool CHierNodeDB::CreateChildren(CHierNodeBase& node, CHierNodeConstructorInterf
 bool CHierNodeDB::CreateItemChildren(CHierNodeBase& node, NodeList& out) {
     database::CZDBDatabase* db = GetDatabase();
     base::zoruVector<HierObjInfoItem> objects;
-    if (db == nullptr || !db->GetObjectsOfNode(Ref(), objects, false, nullptr)) {
-        // Without pictures the listing also holds the objects that have none.
-        if (db == nullptr || !db->GetObjectsOfNode(Ref(), objects, true, nullptr)) {
-            return false;
-        }
+    // Listed without pictures, so that objects without one are there too; each node reads its
+    // picture when it is first asked for.
+    if (db == nullptr || !db->GetObjectsOfNode(Ref(), objects, true, nullptr)) {
+        return false;
     }
     for (const HierObjInfoItem& object : objects) {
         out.emplace_back(new CHierNodeBase(node.GetHierarchy(), &node,
@@ -214,16 +213,22 @@ void CHierNodeDB::CopyChunks(database::CZDBDatabase& source, database::CZDBDatab
                              const DBObjID& copy) {
     base::zoruVector<database::ObjChunkData> chunks;
     source.GetAllChunks(Ref(), chunks);  // all but chunk 1, which the copy was made with
-    const bool sameFile = &source == &target;
     for (const database::ObjChunkData& chunk : chunks) {
         if (chunk.ChunkID == kDescriptionChunk) {
             continue;  // the copy has its own
         }
         base::zoruVector<database::ObjChunkStrings> strings;
         source.GetChunkStrings(Ref(), chunk.ChunkID, strings);
+        // The ids are the file's own unless the object was itself copied from another file.
+        const bool ownIds =
+            &source == &target &&
+            std::all_of(strings.begin(), strings.end(), [&](const auto& entry) {
+                std::string text;
+                return source.GetStringText(entry.StringID, text) && text == entry.Text;
+            });
         if (strings.empty()) {
             target.WriteChunk(copy, chunk.ChunkID, chunk.Data);
-        } else if (sameFile) {
+        } else if (ownIds) {
             // The ids inside the chunk hold here too; each recorded row holds one more use.
             std::vector<std::uint32_t> ids;
             for (const database::ObjChunkStrings& text : strings) {
@@ -237,7 +242,7 @@ void CHierNodeDB::CopyChunks(database::CZDBDatabase& source, database::CZDBDatab
                 }
             }
         } else if (target.WriteChunk(copy, chunk.ChunkID, chunk.Data)) {
-            // The ids inside the chunk are those of the source file: map them to texts here.
+            // The ids inside the chunk are not this file's: map them to texts here.
             target.SetForeignStringRefs(copy, chunk.ChunkID, strings);
         }
     }
@@ -450,7 +455,16 @@ bool CHierNodeDB::GetKeyText(std::string& out) {
 }
 
 Picture CHierNodeDB::GetPicture() {
-    return NameResourceID() != 0 ? CHierNodeImpl::GetPicture() : record_.Picture;
+    if (NameResourceID() != 0) {
+        return CHierNodeImpl::GetPicture();
+    }
+    database::CZDBDatabase* db = GetDatabase();
+    std::vector<std::uint8_t> data;
+    if (!record_.Picture && !pictureRead_ && db != nullptr && db->GetPreviewData(Ref(), data)) {
+        record_.Picture = database::DecodeStoredImage(data);
+    }
+    pictureRead_ = true;
+    return record_.Picture;
 }
 
 bool CHierNodeDB::SetPicture(const Picture& picture) {

@@ -95,6 +95,7 @@ class CHierNodeDB final : public CHierNodeImpl {
     RefPtr<CHierNodeConstrDB> constructor_;
     database::HierObjInfoItem record_;
     std::string key_;
+    bool pictureRead_ = false;  // a missing picture is looked up once
     std::unique_ptr<database::CZDBLoader> loader_;
     std::unique_ptr<database::CZDBSaver> saver_;
 };

@@ -228,10 +228,52 @@ CHierNodeBase* CHierNodeBase::Announce(CHierNodeBase* child) {
     return child;
 }
 
+bool CHierNodeBase::CollectFilteredRecursive(NodeList& out) {
+    const std::size_t before = out.size();
+    GetFilteredChildren(out);
+    for (const auto& child : GetChildren()) {
+        child->CollectFilteredRecursive(out);
+    }
+    return out.size() > before;
+}
+
+CHierNodeBase* CHierNodeBase::GetFirstFilteredChild() {
+    NodeList items;
+    if (GetFilteredChildren(items) && !items.empty()) {
+        return items.front().get();
+    }
+    for (const auto& child : GetChildren()) {
+        if (CHierNodeBase* found = child->GetFirstFilteredChild()) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::size_t CHierNodeBase::GetFilteredChildCount() {
+    NodeList items;
+    GetFilteredChildren(items);
+    return items.size();
+}
+
+CHierNodeBase* CHierNodeBase::CreateObjectFromSource(CHierNodeSource& source, bool storeModel) {
+    return Announce(impl_->CreateObjectFromSource(*this, source, storeModel));
+}
+
 CHierNodeBase* CHierNodeBase::CreateObjectChild(std::string_view name, std::string_view description,
                                                 const Picture& preview, std::uint32_t value,
-                                                const std::vector<std::uint8_t>& data) {
-    return Announce(impl_->CreateObjectChild(*this, name, description, preview, value, data));
+                                                const std::vector<std::uint8_t>& data,
+                                                bool announce) {
+    CHierNodeBase* child = impl_->CreateObjectChild(*this, name, description, preview, value, data);
+    return announce ? Announce(child) : child;
+}
+
+CHierNodeBase* CHierNodeBase::CopyNodeInto(std::string_view nameFormat, CHierNodeBase* parent) {
+    CHierNodeBase* copy = impl_->CopyNodeInto(*this, nameFormat, parent);
+    if (copy != nullptr) {
+        hierarchy_->NotifyNodeAdded(copy);
+    }
+    return copy;
 }
 
 CHierNodeBase* CHierNodeBase::CreateFolderChild(std::string_view name, const Picture& preview) {

@@ -69,12 +69,21 @@ class CHierNodeBase final : public persistence::RefCounted {
     // constructor sorts. False when there are none.
     bool GetFilteredChildren(NodeList& out);
     void SetItemListEnabled(bool enabled) { itemListEnabled_ = enabled; }
+    // The items of this node and of every folder below it, depth first; false when none.
+    bool CollectFilteredRecursive(NodeList& out);
+    // The first item here, else the first one found down through the child folders.
+    CHierNodeBase* GetFirstFilteredChild();
+    std::size_t GetFilteredChildCount();
 
-    // New children through the implementation, announced to the observers.
+    // New children through the implementation, announced to the observers (an object child
+    // only with `announce`).
+    CHierNodeBase* CreateObjectFromSource(CHierNodeSource& source, bool storeModel);
     CHierNodeBase* CreateObjectChild(std::string_view name, std::string_view description,
                                      const Picture& preview, std::uint32_t value,
-                                     const std::vector<std::uint8_t>& data);
+                                     const std::vector<std::uint8_t>& data, bool announce = true);
     CHierNodeBase* CreateFolderChild(std::string_view name, const Picture& preview);
+    // A copy of this node under `parent` (this node's parent when null).
+    CHierNodeBase* CopyNodeInto(std::string_view nameFormat, CHierNodeBase* parent);
     // Makes the base node of a new child made by the implementation and files it here.
     CHierNodeBase* CreateChildBase(CHierNodeInterface* impl);
 

@@ -88,6 +88,22 @@ TEST_F(DatabaseTreeTest, TreeFollowsTheDatabaseAndFindsKeys) {
     EXPECT_EQ(query.results[0]->Impl().GetDisplayText(), "Oak");
 }
 
+TEST_F(DatabaseTreeTest, ItemsWithAndWithoutPicturesAreListed) {
+    const image::Bitmap picture(2, 2, 0xFF996633);
+    DBObjID ash;
+    ASSERT_TRUE(db->AddObjectLinked(ash, woods, "Ash", &picture, nullptr));
+    auto tree = Tree(false);
+    NodeList items;
+    ASSERT_TRUE(tree->GetRoot()->GetChildren()[0]->GetFilteredChildren(items));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->Impl().GetDisplayText(), "Oak");
+    EXPECT_FALSE(items[0]->Impl().GetPicture());
+    EXPECT_EQ(items[1]->Impl().GetDisplayText(), "Ash");
+    const Picture shown = items[1]->Impl().GetPicture();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width, 2);
+}
+
 TEST_F(DatabaseTreeTest, NodeChangesAreStoredFirst) {
     const Loaded tree = Load();
     CHierNodeBase* metalsNode = tree.metals;
@@ -223,6 +239,13 @@ TEST_F(DatabaseTreeTest, CopiesKeepTheirChunksAndStrings) {
     ASSERT_TRUE(moved->GetObjectRef(made));
     database::CZDBLoader loader(*other, {made.databaseId, made.id, database::kObjectKind});
     EXPECT_TRUE(loader.GetStringCopy(bark, text));
+    EXPECT_EQ(text, "bark");
+    // A copy of that copy in the same file keeps the mapping.
+    CHierNodeBase* again = moved->Impl().CopyNodeInto(*moved, "%s 2", otherTree->GetRoot());
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->GetObjectRef(made));
+    database::CZDBLoader second(*other, {made.databaseId, made.id, database::kObjectKind});
+    EXPECT_TRUE(second.GetStringCopy(bark, text));
     EXPECT_EQ(text, "bark");
 }
 

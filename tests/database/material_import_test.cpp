@@ -146,15 +146,27 @@ TEST_F(MaterialImportTest, IdenticalMaterialsAreStoredOnce) {
     EXPECT_EQ(folders[0].Name, "impMat");
 }
 
-class ModelImportTest : public EngineTest {};
+// A writable database 5 with the engine running.
+class ModelImportTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        manager->SetLanguage(0x0409);
+        testing::AddUserDatabase(host, manager.manager, "Mine.mdb", 5);
+        db = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(5, false));
+        ASSERT_TRUE(db);
+    }
+    void TearDown() override {
+        db.reset();
+        EngineTest::TearDown();
+    }
+
+    TestHost host;
+    ManagerRef manager{host};
+    DBRef<CZDBDatabase> db;
+};
 
 TEST_F(ModelImportTest, ModelMaterialsAndTexturesMoveIntoTheDatabase) {
-    TestHost host;
-    ManagerRef manager(host);
-    manager->SetLanguage(0x0409);
-    testing::AddUserDatabase(host, manager.manager, "Mine.mdb", 5);
-    auto db = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(5, false));
-
     const std::string file = "/usr/share/assimp/models/3DS/cube_with_diffuse_texture.3DS";
     Model_* model = nullptr;
     ASSERT_EQ(ZVLoadModel(file.c_str(), &model), base::kOk);
@@ -203,11 +215,6 @@ class DroppedFile final : public hierarchy::CHierNodeSource {
 };
 
 TEST_F(ModelImportTest, DroppedModelsAreStoredWithTheirMaterials) {
-    TestHost host;
-    ManagerRef manager(host);
-    manager->SetLanguage(0x0409);
-    testing::AddUserDatabase(host, manager.manager, "Mine.mdb", 5);
-    auto db = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(5, false));
     auto tree = hierarchy::CHierarchy::Create(
         hierarchy::CHierNodeConstrDB::Create(db.get(), 1, "Objects", true).get());
     ASSERT_TRUE(tree);

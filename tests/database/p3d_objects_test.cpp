@@ -422,6 +422,29 @@ TEST_F(ObjectWriter, AnOversizeTextureThatIsRefusedFailsTheWrite) {
     EXPECT_TRUE(WriteObjects(objects, &params, kType, nullptr, nullptr));
 }
 
+TEST_F(ObjectWriter, TheGeometryBlockStandsEvenWithoutGeometry) {
+    Model_* empty = new Model_();
+    Object_* nothing = nullptr;
+    ASSERT_EQ(ZVCreateObject(empty, &nothing, nullptr), base::kOk);
+    LoadedPart_::Release(empty);
+    objects.push_back(nothing);
+    const std::span<Object_* const> only(objects);
+    for (bool threshold : {false, true}) {
+        WriteParams params;
+        params.valid = threshold ? valid_bits::kGeometrySizeThreshold : 0;
+        auto bytes = WriteObjects(only, &params, kType, nullptr, nullptr);
+        ASSERT_TRUE(bytes);
+        const base::Guid accepted[] = {kType};
+        auto parsed = ParseContainer(*bytes, accepted);
+        ASSERT_TRUE(parsed);
+        ASSERT_FALSE(parsed->blocks.empty()) << threshold;
+        // First comes the geometry block: empty, and stored when compression must pay.
+        EXPECT_EQ(parsed->blocks[0].dataSize, 0u) << threshold;
+        EXPECT_EQ(parsed->blocks[0].payloadSize == 0, threshold);
+        EXPECT_EQ(Count(parsed->records, RecordType::Model), 0u);
+    }
+}
+
 TEST_F(ObjectWriter, OnlyModelsWithWrittenGeometryAreNumbered) {
     // Object 0 places a model without geometry; the entries of the real model name index 0.
     Model_* empty = new Model_();

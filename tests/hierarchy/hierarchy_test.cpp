@@ -133,6 +133,20 @@ TEST(Hierarchy, ChildrenLoadOnceAndSortIgnoringCase) {
     EXPECT_EQ(CHierarchy::Create(nullptr).get(), nullptr);
 }
 
+TEST(Hierarchy, ItemsAreFoundDownThroughTheFolders) {
+    RefPtr<MemoryConstructor> constructor(new MemoryConstructor(Library(), true));
+    auto tree = CHierarchy::Create(constructor.get());
+    CHierNodeBase* root = tree->GetRoot();
+    EXPECT_EQ(root->GetFilteredChildCount(), 0u);
+    ASSERT_NE(root->GetFirstFilteredChild(), nullptr);
+    EXPECT_EQ(root->GetFirstFilteredChild()->Impl().GetDisplayText(), "beech");
+    NodeList all;
+    ASSERT_TRUE(root->CollectFilteredRecursive(all));
+    EXPECT_EQ(Names(all), (std::vector<std::string>{"beech", "Oak"}));
+    NodeList none;
+    EXPECT_FALSE(root->GetChildren()[2]->CollectFilteredRecursive(none));  // Metals
+}
+
 TEST(Hierarchy, ObserversAreListedOnceAndHearOnlyWholeNews) {
     RefPtr<MemoryConstructor> constructor(new MemoryConstructor(Library(), false));
     auto tree = CHierarchy::Create(constructor.get());

@@ -56,9 +56,12 @@ std::optional<std::vector<std::uint8_t>> Bzip2Compress(std::span<const std::uint
     // The library's own bound for incompressible input: 1 % more plus 600 bytes.
     std::vector<std::uint8_t> out(bytes.size() + bytes.size() / 100 + 600);
     unsigned int produced = static_cast<unsigned int>(out.size());
+    // The library refuses a null source, which an empty span may have.
+    char none = 0;
+    char* source =
+        bytes.empty() ? &none : const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
     const int result =
-        BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &produced,
-                                 const_cast<char*>(reinterpret_cast<const char*>(bytes.data())),
+        BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &produced, source,
                                  static_cast<unsigned int>(bytes.size()), blockSize100k, 0, 0);
     if (result != BZ_OK) {
         return std::nullopt;

@@ -16,15 +16,19 @@ void ContainerWriter::AddRecord(RecordType type, std::span<const std::uint8_t> d
 }
 
 bool ContainerWriter::CloseBlock() {
-    return Close(9, std::nullopt);
+    return Close(9, std::nullopt, false);
 }
 
-bool ContainerWriter::CloseBlockWithThreshold(float ratio) {
-    return Close(1, ratio);
+bool ContainerWriter::CloseBlockEvenWhenEmpty() {
+    return Close(9, std::nullopt, true);
 }
 
-bool ContainerWriter::Close(int blockSize100k, std::optional<float> ratio) {
-    if (block_.size() == 0) {
+bool ContainerWriter::CloseBlockWithThreshold(float ratio, bool evenWhenEmpty) {
+    return Close(1, ratio, evenWhenEmpty);
+}
+
+bool ContainerWriter::Close(int blockSize100k, std::optional<float> ratio, bool evenWhenEmpty) {
+    if (block_.size() == 0 && !evenWhenEmpty) {
         return true;
     }
     const std::vector<std::uint8_t> input = block_.Take();

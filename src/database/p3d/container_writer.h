@@ -1,7 +1,7 @@
 #pragma once
 // Building a container in memory: records gather in an open block; closing the block frames it
 // (bzip2-compressed, or stored when compression does not pay under a threshold); Finish adds the
-// end block with the SHA-512 trailer. An empty open block gives no block at all.
+// end block with the SHA-512 trailer. An empty open block gives no block, unless asked for.
 
 #include <cstdint>
 #include <optional>
@@ -25,14 +25,16 @@ class ContainerWriter {
     // compressor fails; the open block is then dropped.
     bool CloseBlock();
     // Closes the open block with bzip2 block size 1; when input size / ratio <= compressed size
-    // the block is stored instead.
-    bool CloseBlockWithThreshold(float ratio);
+    // the block is stored instead. With `evenWhenEmpty` an empty block is written too.
+    bool CloseBlockWithThreshold(float ratio, bool evenWhenEmpty = false);
+    // Closes the open block as CloseBlock does, an empty one included.
+    bool CloseBlockEvenWhenEmpty();
 
     // Closes any open block and appends the end block and trailer. The writer is spent.
     std::optional<std::vector<std::uint8_t>> Finish();
 
   private:
-    bool Close(int blockSize100k, std::optional<float> ratio);
+    bool Close(int blockSize100k, std::optional<float> ratio, bool evenWhenEmpty);
 
     base::ByteWriter out_;
     base::ByteWriter block_;

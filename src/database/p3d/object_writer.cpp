@@ -606,9 +606,10 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
     }
     const bool threshold =
         (params.valid & valid_bits::kGeometrySizeThreshold) != 0 && !params.favorSmallSize;
-    const bool closed = threshold
-                            ? writer.CloseBlockWithThreshold(params.geometrySizeThreshold / 100 + 1)
-                            : writer.CloseBlock();
+    // The geometry block stands in every container, also when no model was written.
+    const bool closed =
+        threshold ? writer.CloseBlockWithThreshold(params.geometrySizeThreshold / 100 + 1, true)
+                  : writer.CloseBlockEvenWhenEmpty();
     if (!closed) {
         return fail("a block could not be compressed");
     }
