@@ -6,9 +6,11 @@
 
 #include "engine/geometry/material_template.h"
 #include "engine/loaders/animation.h"
+#include "engine/render/light_buffer.h"
 #include "engine/render/render_api.h"
 #include "engine/render/view.h"
 #include "engine/resources/material.h"
+#include "engine/resources/texture.h"
 #include "platform/math/matrix.h"
 #include "platform/math/plane.h"
 
@@ -65,6 +67,9 @@ Object_::~Object_() {
         model_->BindObject(nullptr, 0);
     }
     LoadedPart_::Release(model_);
+    if (impostorAtlas != nullptr) {
+        LoadedPart_::Release(impostorAtlas);
+    }
 }
 
 std::uint32_t Object_::Release() {

@@ -17,7 +17,9 @@
 #include "platform/math/types.h"
 
 class Light_;
+struct LightBuf;
 class Material_;
+class Texture_;
 class View_;
 struct MirrorPassInfo;
 struct ZVRenderParams;
@@ -126,6 +128,19 @@ class Object_ {
         math::Mat4 world_, inverse_;
         float determinant_ = 1.0f;
     };
+    // The world matrix with its inverse and determinant, taken and put back exactly (an impostor
+    // capture turns the object and restores it).
+    struct WorldState {
+        math::Mat4 world, inverse;
+        float determinant = 1.0f;
+    };
+    WorldState SaveWorld() const { return {world_, inverse_, determinant_}; }
+    void RestoreWorld(const WorldState& state) {
+        world_ = state.world;
+        inverse_ = state.inverse;
+        determinant_ = state.determinant;
+        InvalidateBounds();
+    }
     // Growth: scales about the model's lowest level between its start and end sizes.
     void UpdateGrowthTransform(float time);
     float growthTime() const { return growthTime_; }
@@ -182,6 +197,7 @@ class Object_ {
     std::uint32_t option = 0;
     std::uint8_t drawn = 1;
     bool billboard = false;
+    bool boxTexturePlaced = false;  // texture coordinates were laid from the bounding box
     math::Vec3 pivot;
     float animationTime = 0;
     std::uint32_t animationCycle = 0;
@@ -205,6 +221,12 @@ class Object_ {
     // Planar shadows: each light casts the object onto each plane.
     std::vector<ShadowLight> shadowLights;
     std::vector<math::Plane> shadowPlanes;
+    // Baked light buffers, one slot per model part (render/light_buffer.h); empty slots are null.
+    std::vector<std::unique_ptr<LightBuf>> lightBufs;
+    // The atlas of views that far copies are drawn from (render/impostors.h), held with one
+    // reference, and the key it was captured for.
+    Texture_* impostorAtlas = nullptr;
+    std::uint32_t atlasKey = 0xFFFFFFFF;
 
   private:
     void FinishTransform();

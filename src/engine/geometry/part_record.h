@@ -46,8 +46,10 @@ struct PartRecord {
     bool planar = false;
     bool mirror = false;
     bool shadowRecord = false;
-    bool passExcluded = false;    // left out of the shadow pass of its own pass id
-    std::uint32_t stencilId = 0;  // the mirror group whose stencil the part writes
+    bool passExcluded = false;     // left out of the shadow pass of its own pass id
+    bool takesLightBuffer = true;  // the light-buffer bake may give the part a texture
+    bool skipLightBuffer = false;  // left out of the bake that is running
+    std::uint32_t stencilId = 0;   // the mirror group whose stencil the part writes
     // Texture-coordinate generation of built parts, opaque to the model: its mode, parameter
     // and group; the direction lies in `tangent`, plane 1 in `partPlane` and plane 2 in
     // `mirrorPlane`, each valid when its flag is set.

@@ -1,6 +1,7 @@
 #include "engine/render/frame_renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "engine/geometry/object.h"
 #include "engine/geometry/object_queries.h"
 #include "engine/render/edge_lists.h"
+#include "engine/render/impostors.h"
 #include "engine/render/light.h"
 #include "engine/render/scene_passes.h"
 #include "engine/render/scene_utilities.h"
@@ -276,6 +278,13 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
     }
     SelectObjects(part);
     FitNearFar();
+    std::vector<std::vector<Object_*>> impostors;
+    if (params_.impostorThreshold != 0 && params_.view != nullptr) {
+        impostors = TakeImpostorGroups(
+            entries_, params_.impostorThreshold,
+            static_cast<std::uint32_t>(params_.backBuffer->covered.width()),
+            static_cast<std::uint32_t>(params_.backBuffer->covered.height()), *params_.view, mode_);
+    }
 
     device.SetViewport(part.viewport);
     if (params_.allLightsShown != nullptr) {
@@ -322,6 +331,9 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
     SetClipPlanes(pass);
     DrawMaskObjects(pass);
     DrawEntries(pass);
+    if (!impostors.empty()) {
+        DrawImpostorGroups(device, *params_.view, impostors);
+    }
 
     // The scene's lights go off again; the glow and flare of each light come on top.
     for (std::uint32_t i = 0; i < lights_.size(); ++i) {
@@ -832,6 +844,21 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
     call.mirror = &passInfo_;
     call.light = headlightOnlyLight_;
     call.model = entry.model;
+    if (entry.hostEdges) {
+        // The three edges take the clip planes after those in use.
+        const std::uint32_t mask = device.GetRenderState(RenderState::ClipPlaneEnable);
+        const auto first = static_cast<std::uint32_t>(std::bit_width(mask));
+        if (first + 3 <= gfx::kMaxClipPlanes) {
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                math::Plane edge = (*entry.hostEdges)[k];
+                if (hasMirror_) {
+                    edge = math::TransformPlane(edge, math::Transpose(mirror_));  // its own inverse
+                }
+                SetUserClipPlane(device, first + k, edge);
+            }
+            device.SetRenderState(RenderState::ClipPlaneEnable, mask | (7u << first));
+        }
+    }
     object.Draw(call);
     if (lineDrawing) {
         FreeEdgeLists(*object.model());

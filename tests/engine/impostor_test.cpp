@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/geometry/object.h"
+#include "engine/render/impostors.h"
+#include "engine/resources/material.h"
+#include "engine/resources/texture.h"
+#include "geometry_fixtures.h"
+#include "platform/gfx/device.h"
+#include "platform/math/matrix.h"
+#include "render_fixture.h"
+
+namespace {
+
+// A cube from -1 to 1 whose six faces, each cut into 3 x 3 squares (108 triangles), have six
+// colours, so that the direction it is seen from shows.
+GeometryArrays ColouredCube() {
+    const float colours[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}};
+    GeometryArrays geometry;
+    for (int face = 0; face < 6; ++face) {
+        const int axis = face / 2;
+        const float side = face % 2 == 0 ? 1.0f : -1.0f;
+        Material_* material = nullptr;
+        ZVCreateMaterial(colours[face][0], colours[face][1], colours[face][2], 1, &material);
+        PartRecord part;
+        part.firstFace = static_cast<std::uint32_t>(geometry.FaceCount());
+        part.faceCount = 18;
+        part.material = material;
+        const auto base = static_cast<std::uint32_t>(geometry.positions.size());
+        for (int j = 0; j <= 3; ++j) {
+            for (int i = 0; i <= 3; ++i) {
+                const float a = -1 + 2.0f * static_cast<float>(i) / 3;
+                const float b = -1 + 2.0f * static_cast<float>(j) / 3;
+                float p[3];
+                p[axis] = side;
+                p[(axis + 1) % 3] = side > 0 ? a : b;
+                p[(axis + 2) % 3] = side > 0 ? b : a;
+                geometry.positions.push_back({{p[0], p[1], p[2]}, {0, 0}});
+            }
+        }
+        for (std::uint32_t j = 0; j < 3; ++j) {
+            for (std::uint32_t i = 0; i < 3; ++i) {
+                const std::uint32_t k = base + j * 4 + i;
+                geometry.indices.insert(geometry.indices.end(), {k, k + 1, k + 5, k, k + 5, k + 4});
+            }
+        }
+        geometry.parts.push_back(part);
+    }
+    return geometry;
+}
+
+class Impostors : public RenderTest {
+  protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        model = new Model_();
+        ASSERT_EQ(model->BuildFromArrays(ColouredCube(), {}), base::kOk);
+    }
+    void TearDown() override {
+        for (Object_*& object : copies) {
+            ZVReleaseObject(&object);
+        }
+        ZVReleaseModel(&model);
+        RenderTest::TearDown();
+    }
+    // 64 copies on an 8 x 8 grid, each turned its own way about z.
+    void PlaceCopies() {
+        for (int k = 0; k < 64; ++k) {
+            const math::Mat4 at = math::RotationZ(0.3f * static_cast<float>(k)) *
+                                  math::Translation({static_cast<float>(k % 8) * 3 - 10.5f,
+                                                     static_cast<float>(k / 8) * 3 - 10.5f, 0});
+            Object_* object = nullptr;
+            ASSERT_EQ(ZVCreateObject(model, &object, &at), base::kOk);
+            copies.push_back(object);
+        }
+    }
+
+    // From far above and to the side, so that the copies are small.
+    void Look() {
+        ZVReleaseView(&view);
+        const math::Vec3 eye{30, -60, 50}, target{0, 0, 0}, up{0, 0, 1};
+        ASSERT_EQ(ZVCreateView(&eye, &target, &up, 0, 36.0f * kWidth / kHeight, 36, 1, 200, &view),
+                  base::kOk);
+        params.view = view;
+    }
+
+    Model_* model = nullptr;
+    std::vector<Object_*> copies;
+};
+
+TEST_F(Impostors, CellsAndDirections) {
+    struct Cell {
+        std::uint32_t row;
+        std::int32_t top;
+    };
+    for (const Cell& c : {Cell{0, 0}, Cell{1, 51}, Cell{2, 102}, Cell{3, 154}, Cell{4, 205}}) {
+        const gfx::Rect cell = AtlasCell(3, c.row, kAtlasWidth, kAtlasHeight);
+        EXPECT_EQ(cell.top, c.top);
+        EXPECT_EQ(cell.left, 192);
+        EXPECT_EQ(cell.width(), 64);
+        EXPECT_EQ(cell.height(), 51);
+    }
+    EXPECT_EQ(AtlasCellFor(0, 0, 1).row, 5u);     // from straight above: drawn from row 0
+    EXPECT_EQ(AtlasCellFor(1, 0, 0).column, 4u);  // from the +x side
+    EXPECT_EQ(AtlasCellFor(1, 0, 0).row, 2u);
+    EXPECT_EQ(AtlasCellFor(-1, 0, 0).column, 8u);  // wraps onto column 0
+}
+
+TEST_F(Impostors, ACaptureLeavesTheObjectWhereItWas) {
+    const math::Mat4 at = math::RotationZ(0.4f) * math::Translation({1, 2, 3});
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(model, &object, &at), base::kOk);
+    copies.push_back(object);
+    const math::Mat4 world = object->world();
+    const math::Mat4 inverse = object->inverseWorld();
+    gfx::Device& device = *EngineMainDevice();
+    const auto target = device.GetRenderTarget();
+    CaptureLightBuffer(*object, 0);
+    EXPECT_EQ(object->world(), world);
+    EXPECT_EQ(object->inverseWorld(), inverse);
+    EXPECT_EQ(device.GetRenderTarget(), target);
+    ASSERT_NE(object->impostorAtlas, nullptr);
+    EXPECT_EQ(object->atlasKey, 0u);
+    image::Bitmap atlas;
+    ASSERT_EQ(ZVGetTextureImage(object->impostorAtlas, &atlas), base::kOk);
+    DumpPicture(atlas, "impostor_atlas");
+    ASSERT_EQ(atlas.width, 512);
+    ASSERT_EQ(atlas.height, 256);
+    // Every cell shows the cube in its middle on a transparent ground.
+    for (std::uint32_t i = 0; i < kAtlasColumns; ++i) {
+        for (std::uint32_t j = 0; j < kAtlasRows; ++j) {
+            const gfx::Rect cell = AtlasCell(i, j, 512, 256);
+            const image::Argb middle =
+                atlas.at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+            EXPECT_EQ(middle >> 24, 0xFFu) << i << " " << j;
+            EXPECT_EQ(atlas.at(cell.left, cell.top) >> 24, 0u) << i << " " << j;
+        }
+    }
+    // A second capture for another key replaces the atlas.
+    CaptureLightBuffer(*object, 3);
+    EXPECT_EQ(object->atlasKey, 3u);
+    EXPECT_NE(object->impostorAtlas, nullptr);
+}
+
+// 64 far copies drawn from one atlas look like the copies drawn in full.
+TEST_F(Impostors, FarCopiesFromTheAtlasResembleTheRealDraw) {
+    PlaceCopies();
+    Look();
+    params.headlight = 1;
+    const image::Bitmap real = Render(copies);
+    params.impostorThreshold = 1000;
+    const image::Bitmap drawn = Render(copies);
+    DumpPicture(real, "impostor_real");
+    DumpPicture(drawn, "impostor_drawn");
+    ASSERT_NE(copies.front()->impostorAtlas, nullptr);
+    for (Object_* copy : copies) {
+        EXPECT_EQ(copy->impostorAtlas, copies.front()->impostorAtlas);
+    }
+    int covered = 0, agree = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb a = PixelAt(real, x, y);
+            const Rgb b = PixelAt(drawn, x, y);
+            const bool onA = a != Rgb{58, 110, 165};
+            const bool onB = b != Rgb{58, 110, 165};
+            covered += onA ? 1 : 0;
+            agree += onA == onB ? 1 : 0;
+        }
+    }
+    EXPECT_GT(covered, kWidth * kHeight / 10);
+    EXPECT_GT(agree, kWidth * kHeight * 9 / 10);
+}
+
+}  // namespace
