@@ -387,6 +387,12 @@ base::HResult ZVSaveModelGeometry(Model_* model, std::uint32_t positionBits,
                                   std::uint32_t blendWeightBits, std::uint32_t textureBits,
                                   std::uint8_t detectUntextured, float creaseAngle,
                                   std::uint8_t** block, std::uint32_t* size);
+// The same; the encoding has no use for `option`, which callers of the wider form pass.
+base::HResult ZVSaveModelGeometryEx(Model_* model, std::uint32_t positionBits,
+                                    std::uint32_t blendWeightBits, std::uint32_t textureBits,
+                                    std::uint8_t detectUntextured, float creaseAngle,
+                                    std::uint32_t option, std::uint8_t** block,
+                                    std::uint32_t* size);
 // A model from a geometry block; `modelFlags` bit 0 keeps the computed normals unsmoothed.
 // kInvalidArg for a null block, a zero size or a null output; the decoder's result otherwise.
 base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t size,

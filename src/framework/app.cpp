@@ -65,6 +65,7 @@ class ToolTipTimer : public QObject {
 // ---------------------------------------------------------------------------------------------
 
 CZFWinAppImpl::CZFWinAppImpl() {
+    persistence::SetExitCleanerRegistrar(&ZFRegisterCleaner);
     Commands().OnRange(kLanguageSystemDefault, kLanguageLast,
                        [this](ui::CommandId id) { OnLanguage(id); });
     Commands().OnUpdateRange(kLanguageSystemDefault, kLanguageLast,
@@ -87,6 +88,12 @@ CZFWinAppImpl* CZFWinAppImpl::Current() {
 
 CZFWinAppImpl* ZFGetApp() {
     return CZFWinAppImpl::Current();
+}
+
+void ZFRegisterCleaner(IPreAppExitCleaner* cleaner) {
+    if (CZFWinAppImpl* app = ZFGetApp(); app != nullptr && cleaner != nullptr) {
+        app->RegisterExitCleaner(cleaner);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include "engine_client/handles.h"
 #include "framework/expression.h"
 #include "framework/file_dialogs.h"
+#include "persistence/exit_cleaners.h"
 #include "platform/base/profile.h"
 #include "platform/base/resources.h"
 #include "platform/ui/application.h"
@@ -54,13 +55,7 @@ class CZFSplashDisplay;
 class CZFMainFrame;
 
 // Objects torn down before the application exits, in the order they registered.
-class IPreAppExitCleaner {
-  public:
-    virtual void CleanUpBeforeExit() = 0;
-
-  protected:
-    virtual ~IPreAppExitCleaner() = default;
-};
+using IPreAppExitCleaner = persistence::IPreAppExitCleaner;
 
 // A window's placement as the profile keeps it; coordinates are global.
 struct WindowPlacement {
@@ -339,6 +334,9 @@ class CZFWinAppImpl : public CZFWinApp {
 
 // --- Free queries: the framework application object's answer, or the empty value.
 CZFWinAppImpl* ZFGetApp();
+// Appends the cleaner to the current application's exit cleaners; nothing without one. Lower
+// layers reach it through the registrar the application installs (persistence/exit_cleaners.h).
+void ZFRegisterCleaner(IPreAppExitCleaner* cleaner);
 std::unique_ptr<CZFTextureFileDialog> ZFCreateTextureFileDialog(
     bool open, const std::string& defaultExtension, const std::filesystem::path& fileName,
     const std::string& filter, ui::Window* parent);

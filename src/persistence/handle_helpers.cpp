@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/geometry/model_constructor.h"
+#include "engine/resources/material.h"
+#include "engine/resources/texture.h"
+
 namespace zoruvis {
 namespace {
 
@@ -30,6 +34,31 @@ base::HResult PlaceObject(const zvhModelWrapper& model, const math::Mat4* placem
 }
 
 }  // namespace
+
+bool ZVGetPartUserObject(const zvhMaterialWrapper& material, std::uint32_t key,
+                         PartUserObject** object) {
+    return !base::Failed(::ZVGetPartUserObject(material.Get(), key, object));
+}
+
+bool ZVGetPartUserObject(const zvhTextureWrapper& texture, std::uint32_t key,
+                         PartUserObject** object) {
+    return !base::Failed(::ZVGetPartUserObject(texture.Get(), key, object));
+}
+
+bool ZVGetMaterialFactor(const zvhMaterialWrapper& material, std::uint8_t* transparent,
+                         float* factor) {
+    return !base::Failed(::ZVGetMaterialFactor(material.Get(), transparent, factor));
+}
+
+bool ZVClearMaterialDesc(MaterialDesc& desc) {
+    return !base::Failed(::ZVClearMaterialDesc(&desc));
+}
+
+bool ZVModelConstructorAddPolygon(ModelConstructor_* constructor, std::span<const float> points,
+                                  const float* uvs) {
+    return !base::Failed(::ZVModelConstructorAddPolygon(
+        constructor, points.data(), static_cast<std::uint32_t>(points.size() / 3), uvs));
+}
 
 base::HResult LoadModel(zvhModelWrapper& out, const char* path) {
     return LoadInto(out, path, [&](Model_** model) { return ZVLoadModel(path, model); });

@@ -6,11 +6,26 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "engine_client/handles.h"
 
+class ModelConstructor_;
+
 namespace zoruvis {
+
+// Engine calls that answer whether they succeeded (their result is not negative).
+bool ZVGetPartUserObject(const zvhMaterialWrapper& material, std::uint32_t key,
+                         PartUserObject** object);
+bool ZVGetPartUserObject(const zvhTextureWrapper& texture, std::uint32_t key,
+                         PartUserObject** object);
+bool ZVGetMaterialFactor(const zvhMaterialWrapper& material, std::uint8_t* transparent,
+                         float* factor);
+bool ZVClearMaterialDesc(MaterialDesc& desc);
+// `points` are x, y, z triples; `uvs`, when given, one u, v pair per point.
+bool ZVModelConstructorAddPolygon(ModelConstructor_* constructor, std::span<const float> points,
+                                  const float* uvs);
 
 base::HResult LoadModel(zvhModelWrapper& out, const char* path);
 base::HResult LoadModel(zvhModelWrapper& out, const char* path, std::uint8_t useCache,

@@ -64,6 +64,17 @@ class CObjToIDBase {
 
 enum class ShorterRecords { Padded, Skipped };
 
+// Told of every record a map adds: on the saver side when a record gets its id, on the loader
+// side when a stored record is read back.
+template <typename T>
+class IzoRecordListener {
+  public:
+    virtual void OnRecordAdded(const T& record) = 0;
+
+  protected:
+    virtual ~IzoRecordListener() = default;
+};
+
 // `Stored` describes the fixed-size stored form of T:
 //   static constexpr std::uint32_t kSize;
 //   static constexpr ShorterRecords kShorter;
@@ -92,8 +103,14 @@ class CObjToID : public CObjToIDBase {
         const auto id = static_cast<std::uint16_t>(records_.size());
         records_.push_back(record);
         ids_.emplace(record, id);
+        if (listener_ != nullptr) {
+            listener_->OnRecordAdded(records_.back());
+        }
         return id;
     }
+
+    // Null removes the listener; the map does not own it.
+    void SetListener(IzoRecordListener<T>* listener) { listener_ = listener; }
 
     // The record of a loaded id, or the default record.
     const T& Get(std::uint32_t id) const { return id < records_.size() ? records_[id] : default_; }
@@ -166,6 +183,7 @@ class CObjToID : public CObjToIDBase {
     std::map<T, std::uint16_t> ids_;
     std::vector<T> records_;
     T default_;
+    IzoRecordListener<T>* listener_ = nullptr;
     bool full_ = false;
 };
 

@@ -266,8 +266,9 @@ std::optional<std::string_view> CzoLoader::GetStringById(std::uint32_t stringId)
 }
 
 std::optional<BlobView> CzoLoader::GetBlob(std::uint32_t blobId) const {
+    // A blob of no bytes answers as no blob.
     const auto bytes = blobs_.GetBlob(blobId);
-    if (!bytes) {
+    if (!bytes || bytes->empty()) {
         return std::nullopt;
     }
     return BlobView{*bytes};

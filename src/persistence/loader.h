@@ -120,6 +120,10 @@ class CzoLoader : public CzoLoaderDirectory {
     }
     // The material map, which also lets models being loaded reuse its materials.
     CZVHCMaterialID& materials() { return materials_; }
+    // The maps whose listeners a user may set before Load.
+    CZVHCTextureID& textures() { return textures_; }
+    CModelLoadRefID& modelRefs() { return modelRefs_; }
+    CModelLoadRefExID& modelRefsEx() { return modelRefsEx_; }
 
     bool LoadIdMaps(bool skipMaps) override;
     bool Load() override { return LoadIdMaps(false); }

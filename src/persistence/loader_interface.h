@@ -69,7 +69,7 @@ class IzoLoader : public CZORULoaderInterface {
     virtual std::optional<std::vector<std::uint8_t>> ReadChunk(std::uint32_t chunkId) = 0;
 
     virtual std::optional<std::string_view> GetStringById(std::uint32_t stringId) const = 0;
-    // Blob ids count from 1; nullopt for 0 and unknown ids.
+    // Blob ids count from 1; nullopt for 0, unknown ids and blobs of no bytes.
     virtual std::optional<BlobView> GetBlob(std::uint32_t blobId) const = 0;
 
     // The user's objects, registered under the ids they were saved with. Null for 0 and for

@@ -5,42 +5,42 @@
 #include "engine/resources/material_blob.h"
 #include "engine/resources/texture.h"
 #include "persistence/blob_map.h"
+#include "persistence/default_material.h"
+#include "persistence/interface_wrappers.h"
 #include "persistence/loader_interface.h"
 #include "persistence/saver_interface.h"
 
 namespace persistence {
-namespace {
 
-constexpr float kDefaultGrey = 0.66f;
-
-}  // namespace
+void CZVHCMaterialID::AddRecord(zoruvis::zvhMaterialWrapper material) {
+    records_.push_back(std::move(material));
+    const zoruvis::zvhMaterialWrapper& added = records_.back();
+    if (added.IsValid()) {
+        ids_.emplace(added.Get(), static_cast<std::uint16_t>(records_.size()));
+    }
+    if (listener_ != nullptr) {
+        listener_->OnRecordAdded(added);
+    }
+}
 
 std::uint16_t CZVHCMaterialID::GetMaterialID(const zoruvis::zvhMaterialWrapper& material) {
     if (!material.IsValid()) {
         return 0;
     }
-    const auto found = std::find_if(records_.begin(), records_.end(),
-                                    [&](const auto& held) { return held.Get() == material.Get(); });
-    if (found != records_.end()) {
-        return static_cast<std::uint16_t>(found - records_.begin() + 1);
+    if (const auto found = ids_.find(material.Get()); found != ids_.end()) {
+        return found->second;
     }
     // Ids are 16-bit and 0 is the default material.
     if (records_.size() >= kMaxIdMapRecords - 1) {
         full_ = true;
         return 0;
     }
-    records_.push_back(material);
+    AddRecord(material);
     return static_cast<std::uint16_t>(records_.size());
 }
 
 const zoruvis::zvhMaterialWrapper& CZVHCMaterialID::GetMaterialWrapper(std::uint32_t id) {
-    if (HasMaterial(id)) {
-        return records_[id - 1];
-    }
-    if (!default_.IsValid()) {
-        default_ = zoruvis::zvhMaterialWrapper(kDefaultGrey, kDefaultGrey, kDefaultGrey, 1.0f);
-    }
-    return default_;
+    return HasMaterial(id) ? records_[id - 1] : DefaultMapMaterial();
 }
 
 bool CZVHCMaterialID::Resolve(const MaterialDesc& desc, zoruvis::zvhMaterialWrapper& material) {
@@ -82,8 +82,9 @@ bool CZVHCMaterialID::ReadBlock(std::span<const std::uint8_t> data) {
             break;
         }
         // A material the engine cannot make from its bytes still takes its id.
-        records_.emplace_back(static_cast<zoruvis::MaterialResolver*>(nullptr), record.data(),
-                              static_cast<std::uint32_t>(record.size()));
+        AddRecord(zoruvis::zvhMaterialWrapper(static_cast<zoruvis::MaterialResolver*>(nullptr),
+                                              record.data(),
+                                              static_cast<std::uint32_t>(record.size())));
     }
     return true;
 }
@@ -96,17 +97,21 @@ bool CZVHCMaterialID::Parse(IzoLoader&, std::span<const std::uint8_t> data) {
     return ReadBlock(data);
 }
 
-std::optional<std::vector<std::uint8_t>> CZVHCMaterialID::SaveWithWrapper(CZORUSaverInterface&) {
+std::optional<std::vector<std::uint8_t>> CZVHCMaterialID::SaveWithWrapper(
+    CZORUSaverInterface& saver) {
+    CzoSaverWrapper wrapper(saver);
     base::ByteWriter out;
-    if (!WriteBlock(out)) {
+    if (!Serialize(wrapper, out)) {
         return std::nullopt;
     }
-    return out.bytes();
+    return out.Take();
 }
 
-bool CZVHCMaterialID::LoadWithWrapper(CZORULoaderInterface&, std::span<const std::uint8_t> data) {
+bool CZVHCMaterialID::LoadWithWrapper(CZORULoaderInterface& loader,
+                                      std::span<const std::uint8_t> data) {
     MarkLoadedFromOutside();
-    return ReadBlock(data);
+    CzoLoaderWrapper wrapper(loader);
+    return Parse(wrapper, data);
 }
 
 void ZVHCTextureST::Write(IzoSaver& saver, const TextureKey& key, base::ByteWriter& out) {

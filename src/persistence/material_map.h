@@ -8,6 +8,7 @@
 // string id, 0}; ids count from 0, and a reader loads each texture again by its resolved name.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,7 +28,7 @@ class CZVHCMaterialID : public CObjToIDBase, public zoruvis::MaterialResolver {
     std::uint16_t GetMaterialID(const zoruvis::zvhMaterialWrapper& material);
 
     // Loader side: the material of ids 1 to count (empty when its bytes did not make one);
-    // for 0 and unknown ids the default material.
+    // for 0 and unknown ids the process's default material (default_material.h).
     const zoruvis::zvhMaterialWrapper& GetMaterialWrapper(std::uint32_t id);
     Material_* GetMaterial(std::uint32_t id) { return GetMaterialWrapper(id).Get(); }
     bool HasMaterial(std::uint32_t id) const { return id >= 1 && id <= records_.size(); }
@@ -45,12 +46,19 @@ class CZVHCMaterialID : public CObjToIDBase, public zoruvis::MaterialResolver {
     std::optional<std::vector<std::uint8_t>> SaveWithWrapper(CZORUSaverInterface& saver);
     bool LoadWithWrapper(CZORULoaderInterface& loader, std::span<const std::uint8_t> data);
 
+    // Null removes the listener; the map does not own it.
+    void SetListener(IzoRecordListener<zoruvis::zvhMaterialWrapper>* listener) {
+        listener_ = listener;
+    }
+
   private:
     bool WriteBlock(base::ByteWriter& out) const;
     bool ReadBlock(std::span<const std::uint8_t> data);
+    void AddRecord(zoruvis::zvhMaterialWrapper material);
 
+    std::map<const Material_*, std::uint16_t> ids_;
     std::vector<zoruvis::zvhMaterialWrapper> records_;
-    zoruvis::zvhMaterialWrapper default_;
+    IzoRecordListener<zoruvis::zvhMaterialWrapper>* listener_ = nullptr;
     bool full_ = false;  // a material found no id: the map can no longer be written
 };
 
@@ -69,6 +77,7 @@ struct ZVHCTextureST {
     static TextureKey Read(IzoLoader& loader, base::ByteReader& in);
 };
 
+// The listener (SetListener) hears of every texture added, as its TextureKey.
 class CZVHCTextureID : public CObjToID<TextureKey, ZVHCTextureST> {
   public:
     // 0-based; an empty wrapper shares the id of other empty ones.

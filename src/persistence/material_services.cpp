@@ -5,6 +5,7 @@
 #include "engine/resources/texture.h"
 #include "engine/resources/texture_sources.h"
 #include "persistence/extended_info.h"
+#include "persistence/handle_helpers.h"
 #include "persistence/material_clipboard.h"
 
 // Qt last: its keyword macros must not reach the headers above.
@@ -84,8 +85,7 @@ bool MaterialMatchesBlob(const zvhMaterialWrapper& material, std::span<const std
 std::optional<float> GetMaterialFactorIfSet(const zvhMaterialWrapper& material) {
     std::uint8_t set = 0;
     float factor = 0;
-    if (!material.IsValid() || ZVGetMaterialFactor(material.Get(), &set, &factor) != base::kOk ||
-        set == 0) {
+    if (!material.IsValid() || !ZVGetMaterialFactor(material, &set, &factor) || set == 0) {
         return std::nullopt;
     }
     return factor;

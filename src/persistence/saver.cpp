@@ -37,7 +37,7 @@ std::uint32_t CzoSaverDirectory::AddFileChunk(std::string_view path,
     header.U32(static_cast<std::uint32_t>(data->size()));
 
     const std::uint32_t chunkId = AllocateChunkId();
-    CzoChunkSaver& chunk = NewChunk(chunkId);
+    CzoChunkSaver& chunk = *NewChunk(chunkId);
     if (!chunk.Append(header.bytes()) || !chunk.Append(*data)) {
         chunks_.pop_back();
         return 0;
@@ -45,9 +45,9 @@ std::uint32_t CzoSaverDirectory::AddFileChunk(std::string_view path,
     return chunkId;
 }
 
-CzoChunkSaver& CzoSaverDirectory::NewChunk(std::uint32_t chunkId) {
+CzoChunkSaver* CzoSaverDirectory::NewChunk(std::uint32_t chunkId) {
     chunks_.push_back(std::make_unique<CzoChunkSaver>(chunkId));
-    return *chunks_.back();
+    return chunks_.back().get();
 }
 
 void CzoSaverDirectory::RegisterChunk(std::unique_ptr<CzoChunkSaver> chunk) {
@@ -57,11 +57,11 @@ void CzoSaverDirectory::RegisterChunk(std::unique_ptr<CzoChunkSaver> chunk) {
 }
 
 bool CzoSaverDirectory::AddChunk(std::uint32_t chunkId, std::span<const std::uint8_t> data) {
-    return NewChunk(chunkId).Append(data);
+    return NewChunk(chunkId)->Append(data);
 }
 
 bool CzoSaverDirectory::AddChunkBlock(std::uint32_t chunkId, std::span<const std::uint8_t> block) {
-    return NewChunk(chunkId).AppendBlock(block);
+    return NewChunk(chunkId)->AppendBlock(block);
 }
 
 void CzoSaverDirectory::AttachClient(IzoSaverClient& client) {

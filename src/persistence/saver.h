@@ -35,7 +35,7 @@ class CzoSaverDirectory : public IzoSaver {
     std::uint32_t AllocateChunkId() override;
     std::uint32_t AddFileChunk(std::string_view path,
                                std::optional<std::span<const std::uint8_t>> data) override;
-    CzoChunkSaver& NewChunk(std::uint32_t chunkId) override;
+    CzoChunkSaver* NewChunk(std::uint32_t chunkId) override;
     void RegisterChunk(std::unique_ptr<CzoChunkSaver> chunk) override;
     bool AddChunk(std::uint32_t chunkId, std::span<const std::uint8_t> data) override;
     bool AddChunkBlock(std::uint32_t chunkId, std::span<const std::uint8_t> block) override;
@@ -124,6 +124,11 @@ class CzoSaver : public CzoSaverDirectory {
     CzoSaver* GetFullSaver() override { return this; }
 
     CBlobRefID& blobReferences() { return blobReferences_; }
+    // The maps whose listeners a user may set.
+    CZVHCMaterialID& materials() { return materials_; }
+    CZVHCTextureID& textures() { return textures_; }
+    CModelLoadRefID& modelRefs() { return modelRefs_; }
+    CModelLoadRefExID& modelRefsEx() { return modelRefsEx_; }
 
   private:
     bool SaveIdMaps();

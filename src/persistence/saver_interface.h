@@ -70,8 +70,9 @@ class IzoSaver : public CZORUSaverInterface {
     // id, or 0 when there is nothing to embed or the file cannot be read.
     virtual std::uint32_t AddFileChunk(std::string_view path,
                                        std::optional<std::span<const std::uint8_t>> data) = 0;
-    // Adds a chunk whose bytes the caller fills; the saver owns it.
-    virtual CzoChunkSaver& NewChunk(std::uint32_t chunkId) = 0;
+    // Adds a chunk whose bytes the caller fills; the saver owns it. Null from a saver that
+    // keeps no chunks of its own.
+    virtual CzoChunkSaver* NewChunk(std::uint32_t chunkId) = 0;
     virtual void RegisterChunk(std::unique_ptr<CzoChunkSaver> chunk) = 0;
     // False (and no data) for an empty span or when memory runs out.
     virtual bool AddChunk(std::uint32_t chunkId, std::span<const std::uint8_t> data) = 0;

@@ -46,6 +46,11 @@ TEST_F(GeometryBlockTest, MultiChunkModelSurvivesWithPartsBoundsAndSettings) {
               base::kOk);
     ASSERT_GT(block.size, 64u);
     EXPECT_EQ(std::memcmp(block.bytes, "ZOGY", 4), 0);
+    Block wider;
+    ASSERT_EQ(ZVSaveModelGeometryEx(source.model, 0, 0, 0, 0, 0.0f, 7, &wider.bytes, &wider.size),
+              base::kOk);
+    ASSERT_EQ(wider.size, block.size);
+    EXPECT_EQ(std::memcmp(wider.bytes, block.bytes, block.size), 0);
 
     Model_* loaded = Load(block.Copy());
     ASSERT_NE(loaded, nullptr);

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/geometry/mirror_planes.h"
 #include "engine/geometry/object.h"
+#include "engine/loaders/animation.h"
+#include "engine/resources/material.h"
 #include "engine/zv_api.h"
 #include "geometry_fixtures.h"
 #include "platform/math/matrix.h"
@@ -183,6 +186,73 @@ TEST_F(ModelTest, StretchingTwoToFourMovesPointsAsTheSlabRule) {
     object->Release();
     EXPECT_TRUE(held.model->variants().empty());
     EXPECT_TRUE(held.model->MainData()->Chunk(0)->vertexVariants().empty());
+}
+
+TEST_F(ModelTest, ObjectsMergeIntoOneModelWherePartSettingsAgreeWithinTheirTolerances) {
+    Model_* merged = reinterpret_cast<Model_*>(1);
+    EXPECT_EQ(ZVCreateModelFromSource(nullptr, 0, 0, 0, &merged, 1), base::kOk);
+    EXPECT_EQ(merged, nullptr);
+    EXPECT_EQ(ZVCreateModelFromSource(nullptr, 1, 0, 0, &merged, 1), base::kInvalidArg);
+
+    Material_* red = nullptr;
+    ASSERT_EQ(ZVCreateMaterial(1, 0, 0, 1, &red), base::kOk);
+    const struct {
+        float normalZ;  // of the second part's plane, against 1 for the first
+        float distance;
+        std::uint32_t parts;
+    } cases[] = {{1.005f, -1.0005f, 1}, {1.02f, -1.0f, 2}, {1.0f, -1.002f, 2}};
+    for (const auto& c : cases) {
+        GeometryArrays geometry;
+        AddQuad(geometry, 0, 0, 1, red);
+        AddQuad(geometry, 3, 0, 1, red);
+        ModelHolder held(std::move(geometry));
+        PlaneSettings settings;
+        settings.planar = 1;
+        settings.partPlane = {0, 0, 1, -1};
+        ASSERT_EQ(ZVSetModelPartMirror(held.model, 0, 0, &settings), base::kOk);
+        settings.partPlane = {0, 0, c.normalZ, c.distance};
+        ASSERT_EQ(ZVSetModelPartMirror(held.model, 1, 0, &settings), base::kOk);
+        Object_* object = nullptr;
+        ASSERT_EQ(ZVCreateObject(held.model, &object, nullptr), base::kOk);
+        ASSERT_EQ(ZVCreateModelFromSource(&object, 1, 0, 0, &merged, 1), base::kOk);
+        EXPECT_EQ(merged->PartCount(), c.parts) << c.normalZ << " " << c.distance;
+        std::uint32_t faces = 0;
+        for (const PartRecord& part : merged->parts()) {
+            faces += part.faceCount;
+            EXPECT_EQ(part.material, red);
+        }
+        EXPECT_EQ(faces, 4u);
+        ZVReleaseModel(&merged);
+        ZVReleaseObject(&object);
+    }
+    ZVReleaseMaterial(&red);
+}
+
+TEST_F(ModelTest, MergedObjectsArePlacedAndOnlyASingleObjectKeepsItsAnimation) {
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 0, nullptr);
+    ModelHolder held(std::move(geometry));
+    AnimationStruct_TYP* animation = CreateAnimation();
+    held.model->SetAnimation(animation, false);
+    ReleaseAnimationRef(animation);
+    const math::Mat4 moved = math::Translation({10, 0, 0});
+    Object_* objects[2] = {nullptr, nullptr};
+    ASSERT_EQ(ZVCreateObject(held.model, &objects[0], &moved), base::kOk);
+    ASSERT_EQ(ZVCreateObject(held.model, &objects[1], nullptr), base::kOk);
+    Model_* single = nullptr;
+    Model_* both = nullptr;
+    ASSERT_EQ(ZVCreateModelFromSource(objects, 1, 0, 0, &single, 0), base::kOk);
+    ASSERT_EQ(ZVCreateModelFromSource(objects, 2, 0, 0, &both, 0), base::kOk);
+    EXPECT_EQ(single->animation(), animation);
+    EXPECT_EQ(single->baseBounds().min, (math::Vec3{9, -1, 0}));
+    EXPECT_EQ(both->animation(), nullptr);
+    EXPECT_EQ(both->PartCount(), 2u);
+    EXPECT_EQ(both->baseBounds().min, (math::Vec3{-1, -1, 0}));
+    EXPECT_EQ(both->baseBounds().max, (math::Vec3{11, 1, 0}));
+    ZVReleaseModel(&single);
+    ZVReleaseModel(&both);
+    ZVReleaseObject(&objects[0]);
+    ZVReleaseObject(&objects[1]);
 }
 
 TEST_F(ModelTest, ExtraRecordBlobMatchesItsByteLayout) {

@@ -95,6 +95,17 @@ TEST_F(ProgressiveMeshTest, InconsistentSplitsStopRefinement) {
     full.Refine(4);
     EXPECT_EQ(full.appliedSplits(), 0u);
     EXPECT_EQ(full.faceCount(), 1u);
+    // A base whose wedge names a missing position, or whose face a missing neighbour.
+    auto strayWedge = base;
+    strayWedge.wedges[0].position = 7;
+    auto strayNeighbour = base;
+    strayNeighbour.faces[0].neighbour[1] = 5;
+    for (auto* broken : {&strayWedge, &strayNeighbour}) {
+        ProgressiveMesh mesh(nullptr, *broken, {Split(0, -1, 0, 0x82, {})}, 8, 8);
+        mesh.Refine(4);
+        EXPECT_EQ(mesh.appliedSplits(), 0u);
+        EXPECT_EQ(mesh.positionCount(), 3u);
+    }
 }
 
 }  // namespace

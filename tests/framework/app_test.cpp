@@ -297,7 +297,8 @@ TEST(FrameworkQueries, CleanersRunOncePerRegistration) {
     TestApp app(fs::temp_directory_path());
     app.RegisterExitCleaner(&a);
     app.RegisterExitCleaner(&b);
-    app.RegisterExitCleaner(&a);
+    // Lower layers reach the list through the registrar the application installed.
+    EXPECT_TRUE(persistence::RegisterExitCleaner(&a));
     app.ExitInstance();
     EXPECT_EQ(log, (std::vector<int>{1, 2, 1}));
     app.UnregisterExitCleaner(&a);

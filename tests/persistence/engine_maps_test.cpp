@@ -6,6 +6,9 @@
 #include "container_test_util.h"
 #include "engine/engine_fixture.h"
 #include "engine/geometry/model_info.h"
+#include "persistence/default_material.h"
+#include "persistence/engine_starter.h"
+#include "persistence/interface_wrappers.h"
 #include "persistence/loader.h"
 #include "persistence/material_services.h"
 #include "persistence/saver.h"
@@ -47,6 +50,20 @@ std::vector<std::uint32_t> Words(const std::vector<std::uint8_t>& bytes, std::si
 }
 
 using EngineMapsTest = EngineTest;
+
+TEST(EngineStarter, StartsForItsScopeAndNests) {
+    ASSERT_EQ(CurrentRoot(), nullptr);
+    {
+        CZVStarter outer(false, false, 0);
+        EXPECT_EQ(outer.result(), base::kOk);
+        {
+            CZVStarter inner(true, true, 4);
+            EXPECT_EQ(inner.result(), base::kOk);
+        }
+        EXPECT_NE(CurrentRoot(), nullptr);
+    }
+    EXPECT_EQ(CurrentRoot(), nullptr);
+}
 
 TEST_F(EngineMapsTest, StylesMaterialsTexturesFilesAndModelsSurviveARoundTrip) {
     const auto texturePath = std::filesystem::path(::testing::TempDir()) / "zr_maps_grain.png";
@@ -258,6 +275,164 @@ TEST_F(EngineMapsTest, AMaterialAndItsTextSurviveTheClipboard) {
     EXPECT_NE(shared.Get(), material.Get());
     EXPECT_TRUE(zoruvis::MaterialMatchesBlob(shared, *zoruvis::MaterialToBlob(material)));
     EXPECT_FALSE(zoruvis::MaterialMatchesBlob(plain, *zoruvis::MaterialToBlob(material)));
+}
+
+TEST_F(EngineMapsTest, EveryLoaderAnswersOneSharedDefaultMaterial) {
+    Loaded first(Container({}));
+    Loaded second(Container({}));
+    ASSERT_TRUE(first.loader.Load() && second.loader.Load());
+    Material_* a = nullptr;
+    Material_* b = nullptr;
+    ASSERT_TRUE(first.loader.GetMaterial(3, a));
+    ASSERT_TRUE(second.loader.GetMaterial(1, b));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, DefaultMapMaterial().Get());
+    MaterialDesc desc;
+    ASSERT_EQ(ZVGetMaterialDesc(a, &desc), base::kOk);
+    EXPECT_EQ(desc.colours.diffuse, (ColourF{0.66f, 0.66f, 0.66f, 1.0f}));
+
+    // The cleaner registers with the application when there is one, and releases its material.
+    static std::vector<IPreAppExitCleaner*> registered;
+    registered.clear();
+    {
+        CStdMatCleaner unregistered(zoruvis::MakeDefaultMaterial());
+        EXPECT_FALSE(unregistered.registered());
+    }
+    SetExitCleanerRegistrar([](IPreAppExitCleaner* cleaner) { registered.push_back(cleaner); });
+    CStdMatCleaner cleaner(zoruvis::MakeDefaultMaterial());
+    SetExitCleanerRegistrar(nullptr);
+    EXPECT_TRUE(cleaner.registered());
+    EXPECT_EQ(registered, std::vector<IPreAppExitCleaner*>{&cleaner});
+    ASSERT_TRUE(cleaner.material().IsValid());
+    registered.front()->CleanUpBeforeExit();
+    EXPECT_FALSE(cleaner.material().IsValid());
+}
+
+TEST_F(EngineMapsTest, ListenersHearEveryRecordOnBothSides) {
+    struct Heard : IzoRecordListener<zoruvis::zvhMaterialWrapper>,
+                   IzoRecordListener<TextureKey>,
+                   IzoRecordListener<zoruvis::ModelLoadRef> {
+        std::vector<Material_*> materials;
+        std::vector<Texture_*> textures;
+        std::vector<std::string> models;
+        void OnRecordAdded(const zoruvis::zvhMaterialWrapper& m) override {
+            materials.push_back(m.Get());
+        }
+        void OnRecordAdded(const TextureKey& t) override { textures.push_back(t.texture.Get()); }
+        void OnRecordAdded(const zoruvis::ModelLoadRef& r) override { models.push_back(r.name); }
+    };
+    const zoruvis::zvhMaterialWrapper red = zoruvis::MakeColorMaterial(1, 0, 0);
+    const zoruvis::zvhMaterialWrapper blue = zoruvis::MakeColorMaterial(0, 0, 1);
+    Heard saved;
+    const auto bytes = Save([&](CzoSaver& saver) {
+        saver.materials().SetListener(&saved);
+        saver.textures().SetListener(&saved);
+        saver.modelRefs().SetListener(&saved);
+        saver.GetMaterialID(red);
+        saver.GetMaterialID(blue);
+        saver.GetMaterialID(red);
+        saver.GetTextureID(zoruvis::zvhTextureWrapper());
+        saver.GetModelLoadRefNameID("missing.3ds");
+        saver.GetModelLoadRefNameID("missing.3ds");
+    });
+    EXPECT_EQ(saved.materials, (std::vector<Material_*>{red.Get(), blue.Get()}));
+    EXPECT_EQ(saved.textures, std::vector<Texture_*>{nullptr});
+    EXPECT_EQ(saved.models, std::vector<std::string>{"missing.3ds"});
+
+    Heard loadedHeard;
+    Loaded loaded(bytes);
+    loaded.loader.materials().SetListener(&loadedHeard);
+    loaded.loader.textures().SetListener(&loadedHeard);
+    loaded.loader.modelRefs().SetListener(&loadedHeard);
+    ASSERT_TRUE(loaded.loader.Load());
+    ASSERT_EQ(loadedHeard.materials.size(), 2u);
+    EXPECT_EQ(loadedHeard.materials[1], loaded.loader.materials().GetMaterial(2));
+    EXPECT_EQ(loadedHeard.textures, std::vector<Texture_*>{nullptr});
+    EXPECT_EQ(loadedHeard.models, std::vector<std::string>{"missing.3ds"});
+}
+
+// A root saver and loader that keep their own strings and materials, as the database's do.
+struct RootSaver final : CZORUSaverInterface {
+    std::vector<std::string> strings;
+    std::vector<Material_*> materials;
+    std::uint32_t AddString(std::string_view text) override {
+        strings.emplace_back(text);
+        return static_cast<std::uint32_t>(strings.size()) + 500;
+    }
+    std::uint16_t AddMaterial(Material_* material) override {
+        materials.push_back(material);
+        return static_cast<std::uint16_t>(materials.size() + 40);
+    }
+    std::uint32_t AddModelLoadRefName(std::string_view name) override { return AddString(name); }
+    std::uint32_t AddTextureName(std::string_view name) override { return AddString(name); }
+    std::uint32_t AddStringEx(std::string_view text, std::uint32_t) override {
+        return AddString(text);
+    }
+    std::uint32_t AddBlobReference(std::string_view name, bool*) override {
+        return AddString(name);
+    }
+    std::uint32_t QueryBlobReference(std::uint32_t a, std::uint32_t, std::uint32_t) override {
+        return a * 2;
+    }
+    bool Finish() override { return false; }
+};
+
+struct RootLoader final : CZORULoaderInterface {
+    bool GetStringCopy(std::uint32_t id, std::string& out) override {
+        if (id != 7) {
+            return false;
+        }
+        out = "seven";
+        return true;
+    }
+    bool GetMaterial(std::uint32_t, Material_*& out) override {
+        out = nullptr;
+        return false;
+    }
+    bool ResolveString(std::uint32_t, std::string&, std::uint32_t, std::uint32_t) override {
+        return false;
+    }
+    bool ResolveReference(std::uint32_t a, std::uint32_t b) override { return a == b; }
+};
+
+TEST_F(EngineMapsTest, WrappersPassOnlyTheRootOperationsOn) {
+    RootSaver root;
+    CzoSaverWrapper saver(root);
+    const zoruvis::zvhMaterialWrapper grey = zoruvis::MakeDefaultMaterial();
+    EXPECT_EQ(saver.AddString("a"), 501u);
+    EXPECT_EQ(saver.AddBlobReference("b", nullptr), 502u);
+    EXPECT_EQ(saver.QueryBlobReference(21, 0, 0), 42u);
+    EXPECT_EQ(saver.GetMaterialID(grey), 41u);
+    EXPECT_EQ(root.materials, std::vector<Material_*>{grey.Get()});
+    EXPECT_TRUE(saver.Finish());
+    // Nothing else reaches the root saver, and nothing claims to have been done.
+    EXPECT_EQ(saver.GetStringID("c"), 0u);
+    EXPECT_EQ(saver.GetTextureNameID("d.png"), 0u);
+    EXPECT_EQ(saver.NewChunk(5), nullptr);
+    EXPECT_FALSE(saver.AddChunk(5, std::vector<std::uint8_t>{1}));
+    EXPECT_FALSE(saver.WriteFile(true));
+    EXPECT_EQ(root.strings, (std::vector<std::string>{"a", "b"}));
+
+    RootLoader rootLoader;
+    CzoLoaderWrapper loader(rootLoader);
+    EXPECT_EQ(loader.GetStringById(7), "seven");
+    EXPECT_EQ(loader.GetStringById(8), "");
+    EXPECT_TRUE(loader.ResolveReference(3, 3));
+    EXPECT_FALSE(loader.LoadIdMaps(false));
+    EXPECT_EQ(loader.GetLine(0), zopLine());
+    EXPECT_FALSE(loader.GetBlob(1));
+
+    // The material map travels through them as one block.
+    CZVHCMaterialID saved;
+    saved.GetMaterialID(zoruvis::MakeColorMaterial(0.1f, 0.2f, 0.3f));
+    const auto block = saved.SaveWithWrapper(root);
+    ASSERT_TRUE(block);
+    CZVHCMaterialID read;
+    ASSERT_TRUE(read.LoadWithWrapper(rootLoader, *block));
+    EXPECT_TRUE(read.loadAttempted() && read.chunkFound());
+    MaterialDesc desc;
+    ASSERT_EQ(ZVGetMaterialDesc(read.GetMaterial(1), &desc), base::kOk);
+    EXPECT_FLOAT_EQ(desc.colours.diffuse.g, 0.2f);
 }
 
 }  // namespace

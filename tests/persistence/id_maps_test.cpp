@@ -386,16 +386,18 @@ TEST(Blobs, ChunkLayoutAndIds) {
     EXPECT_EQ(saved.saver.GetBlobID(three, true), 1u);
     EXPECT_EQ(saved.saver.GetBlobID(five, false), 2u);
     EXPECT_EQ(saved.saver.GetBlobID(three, true), 3u);  // equal blobs are not shared
+    EXPECT_EQ(saved.saver.GetBlobID({}, true), 4u);     // stored, but read back as no blob
     Loaded loaded(saved.Write());
 
     Bytes expected;
-    expected.Words({63, 16, 3, 47})
+    expected.Words({75, 16, 4, 59})
         .Words({15, 12, 3})
         .Raw(three)
         .Words({17, 12, 5})
         .Raw(five)
         .Words({15, 12, 3})
-        .Raw(three);
+        .Raw(three)
+        .Words({12, 12, 0});
     EXPECT_EQ(loaded.loader.ReadChunk(chunk_id::kBlobs), expected.get());
 
     const auto blob = loaded.loader.GetBlob(2);
@@ -403,6 +405,7 @@ TEST(Blobs, ChunkLayoutAndIds) {
     EXPECT_EQ(std::vector<std::uint8_t>(blob->bytes.begin(), blob->bytes.end()), five);
     EXPECT_FALSE(loaded.loader.GetBlob(0));
     EXPECT_FALSE(loaded.loader.GetBlob(4));
+    EXPECT_FALSE(loaded.loader.GetBlob(5));
 
     // A record that runs past the chunk makes the whole chunk absent.
     Bytes overrun;

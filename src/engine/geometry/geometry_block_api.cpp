@@ -38,6 +38,15 @@ base::HResult ZVSaveModelGeometry(Model_* model, std::uint32_t positionBits,
     return base::kOk;
 }
 
+base::HResult ZVSaveModelGeometryEx(Model_* model, std::uint32_t positionBits,
+                                    std::uint32_t blendWeightBits, std::uint32_t textureBits,
+                                    std::uint8_t detectUntextured, float creaseAngle,
+                                    std::uint32_t /*option*/, std::uint8_t** block,
+                                    std::uint32_t* size) {
+    return ZVSaveModelGeometry(model, positionBits, blendWeightBits, textureBits, detectUntextured,
+                               creaseAngle, block, size);
+}
+
 base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t size,
                                     std::uint8_t modelFlags, std::uint32_t /*reserved*/,
                                     Model_** model) {

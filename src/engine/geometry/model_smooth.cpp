@@ -221,6 +221,10 @@ bool Model_::Smooth(float angle, Model_** smoothed) {
     if (built) {
         Restore(*target, kept);
         target->SetAnimation(animation, animationBySourceId);
+    } else if (smoothed != nullptr) {
+        // A failed copy is not handed out.
+        LoadedPart_::Release(target);
+        *smoothed = nullptr;
     }
     ReleaseAnimationRef(animation);
     return built;
@@ -332,5 +336,11 @@ base::HResult BuildModelFromObjects(std::span<Object_* const> objects, std::uint
         parts = std::move(merged);
     }
     geometry.parts = std::move(parts);
-    return model->BuildFromArrays(std::move(geometry), std::move(options));
+    const base::HResult built = model->BuildFromArrays(std::move(geometry), std::move(options));
+    // A single object's animation still fits its parts; several objects' would not.
+    if (base::Succeeded(built) && objects.size() == 1 && objects[0] != nullptr) {
+        const Model_& source = *objects[0]->model();
+        model->SetAnimation(source.animation(), source.animationBySourceId());
+    }
+    return built;
 }

@@ -32,13 +32,16 @@ ModelVertex VertexOf(std::span<const std::uint8_t> bytes, std::size_t vertex, st
     return out;
 }
 
-// Trades the contents of two equal-sized buffers; false when either cannot be locked.
-bool SwapContents(gfx::Buffer& a, gfx::Buffer& b) {
-    if (a.Size() != b.Size()) {
+// Trades the contents of a chunk's base and current vertex buffers; false when they differ in
+// size or either cannot be locked.
+bool SwapMeshVertexBuffers(const APXMesh_& chunk) {
+    gfx::Buffer& base = *chunk.baseVertexBuffer();
+    gfx::Buffer& current = *chunk.currentVertexBuffer();
+    if (base.Size() != current.Size()) {
         return false;
     }
-    BufferLock first(a);
-    BufferLock second(b);
+    BufferLock first(base);
+    BufferLock second(current);
     if (!first.locked() || !second.locked()) {
         return false;
     }
@@ -62,12 +65,10 @@ class VariantSwap {
             return true;
         }
         Restore();
-        const auto& base = chunk.baseVertexBuffer();
-        const auto& current = chunk.currentVertexBuffer();
-        if (current == base) {
+        if (chunk.currentVertexBuffer() == chunk.baseVertexBuffer()) {
             return true;
         }
-        if (!SwapContents(*base, *current)) {
+        if (!SwapMeshVertexBuffers(chunk)) {
             return false;
         }
         chunk_ = &chunk;
@@ -77,7 +78,7 @@ class VariantSwap {
   private:
     void Restore() {
         if (chunk_ != nullptr) {
-            SwapContents(*chunk_->baseVertexBuffer(), *chunk_->currentVertexBuffer());
+            SwapMeshVertexBuffers(*chunk_);
             chunk_ = nullptr;
         }
     }

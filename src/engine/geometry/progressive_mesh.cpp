@@ -26,6 +26,25 @@ std::uint32_t Previous(std::uint32_t corner) {
     return (corner + 2) % 3;
 }
 
+// Whether every index of the base mesh names something that exists: the splits walk the faces
+// and wedges by these indices.
+bool BaseIsConsistent(const ProgressiveMesh::Base& base) {
+    for (const PmWedge& wedge : base.wedges) {
+        if (wedge.position >= base.positions.size()) {
+            return false;
+        }
+    }
+    for (const PmFace& face : base.faces) {
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            if (face.wedge[k] >= base.wedges.size() ||
+                (face.neighbour[k] != kNone && face.neighbour[k] >= base.faces.size())) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 ProgressiveMesh::ProgressiveMesh(Model_* owner, Base base, std::vector<VertexSplit> splits,
@@ -40,7 +59,12 @@ ProgressiveMesh::ProgressiveMesh(Model_* owner, Base base, std::vector<VertexSpl
       wedges_(base_.wedges),
       faces_(base_.faces),
       positions_(base_.positions),
-      target_(static_cast<std::uint32_t>(base_.positions.size())) {}
+      target_(static_cast<std::uint32_t>(base_.positions.size())) {
+    // A base that names missing faces, wedges or positions is never refined.
+    if (!BaseIsConsistent(base_)) {
+        splits_.clear();
+    }
+}
 
 bool ProgressiveMesh::WalkFanCcw(std::uint32_t& face, std::uint32_t& corner, std::uint32_t pivotA,
                                  std::uint32_t pivotB, bool& ok) const {

@@ -54,7 +54,8 @@ class ProgressiveMesh {
         std::vector<PmFace> faces;
         std::vector<math::Vec3> positions;
     };
-    // The capacities bound what the splits may add; they are at least the base sizes.
+    // The capacities bound what the splits may add; they are at least the base sizes. A base
+    // whose indices name missing faces, wedges or positions keeps no splits.
     ProgressiveMesh(Model_* owner, Base base, std::vector<VertexSplit> splits,
                     std::uint32_t wedgeCapacity, std::uint32_t faceCapacity);
 
