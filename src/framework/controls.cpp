@@ -15,6 +15,7 @@
 #include <numbers>
 
 #include "framework/app.h"
+#include "framework/custom_colour_dialog.h"
 #include "framework/expression.h"
 #include "geometry2d/unit_table.h"
 #include "platform/base/format.h"
@@ -469,23 +470,42 @@ void CZFComboBox::SetValueText(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Colour button
 
-CZFColorPickButton::CZFColorPickButton(std::uint32_t& argb, bool withAlpha)
-    : variable_(argb), withAlpha_(withAlpha), colour_(QColor::fromRgba(argb)) {}
+CZFColorPickButton::CZFColorPickButton(std::uint32_t& argb, bool withAlpha, Mode mode)
+    : variable_(argb), withAlpha_(withAlpha), mode_(mode), colour_(QColor::fromRgba(argb)) {}
 
 void CZFColorPickButton::OnAttached() {
     auto* button = As<QAbstractButton>();
     if (button == nullptr) {
         return;
     }
-    QObject::connect(button, &QAbstractButton::clicked, button, [this] {
-        const QColorDialog::ColorDialogOptions options =
-            withAlpha_ ? QColorDialog::ShowAlphaChannel : QColorDialog::ColorDialogOptions();
-        const QColor picked = QColorDialog::getColor(colour_, widget(), {}, options);
-        if (picked.isValid()) {  // a cancelled dialog keeps the colour and tells nobody
-            PickColour(picked);
-        }
-    });
+    QObject::connect(button, &QAbstractButton::clicked, button, [this] { OpenPicker(); });
     ShowColour();
+}
+
+void CZFColorPickButton::OpenPicker() {
+    if (pickerOpen_) {
+        return;
+    }
+    pickerOpen_ = true;
+    if (mode_ == Mode::kPalette) {
+        CZFCustomColorDlg palette(variable_, withAlpha_, Parent());
+        const bool picked = palette.DoModal() == ui::kIdOk;
+        pickerOpen_ = false;
+        if (picked) {
+            PickColour(QColor::fromRgba(variable_));
+        } else {
+            // "More Colours..." may have changed the colour already and told about it.
+            UpdateData(false, true, nullptr);
+        }
+        return;
+    }
+    const QColorDialog::ColorDialogOptions options =
+        withAlpha_ ? QColorDialog::ShowAlphaChannel : QColorDialog::ColorDialogOptions();
+    const QColor picked = QColorDialog::getColor(colour_, widget(), {}, options);
+    pickerOpen_ = false;
+    if (picked.isValid()) {  // a cancelled dialog keeps the colour and tells nobody
+        PickColour(picked);
+    }
 }
 
 void CZFColorPickButton::PickColour(QColor colour) {

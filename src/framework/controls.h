@@ -226,10 +226,13 @@ class CZFComboBox : public CZFControl {
     std::vector<std::pair<std::string, int>> entries_;
 };
 
-// A push button that shows its colour and opens the colour dialog when clicked.
+// A push button that shows its colour. Clicked, a button in picker mode opens the colour dialog,
+// one in palette mode the palette of custom colours (CZFCustomColorDlg).
 class CZFColorPickButton : public CZFControl {
   public:
-    explicit CZFColorPickButton(std::uint32_t& argb, bool withAlpha = false);
+    enum class Mode { kPicker = 0, kPalette = 1 };
+    explicit CZFColorPickButton(std::uint32_t& argb, bool withAlpha = false,
+                                Mode mode = Mode::kPicker);
     bool UpdateData(bool store, bool silent, CABScopeImpl* scope) override;
     std::string ValueText() const override;
     void SetValueText(const std::string& text) override;
@@ -240,11 +243,18 @@ class CZFColorPickButton : public CZFControl {
     // Sends the notice of a picked colour to the window instead of the parent (null: the
     // parent again); answers the parent.
     ui::Window* ZFWndSetValueGetParent(ui::Window* notify);
+    Mode GetMode() const { return mode_; }
+    // Whether the button's colour dialog or palette is open.
+    bool GetPickerState() const { return pickerOpen_; }
+    // What a click does: the colour dialog or the palette, and the news of a new colour.
+    void OpenPicker();
 
   private:
     void ShowColour();
     std::uint32_t& variable_;
     bool withAlpha_;
+    Mode mode_;
+    bool pickerOpen_ = false;
     QColor colour_;
     ui::WindowRef notify_;
 };

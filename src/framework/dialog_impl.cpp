@@ -265,8 +265,9 @@ CZFComboBox* CZFDialogImpl::AddComboBox(std::uint32_t id, int& variable) {
 }
 
 CZFColorPickButton* CZFDialogImpl::AddColorPickButton(std::uint32_t id, std::uint32_t& argb,
-                                                      bool withAlpha) {
-    return AddControl(std::make_unique<CZFColorPickButton>(argb, withAlpha), id);
+                                                      bool withAlpha,
+                                                      CZFColorPickButton::Mode mode) {
+    return AddControl(std::make_unique<CZFColorPickButton>(argb, withAlpha, mode), id);
 }
 
 CZFImageButton* CZFDialogImpl::AddImageButton(

@@ -124,8 +124,9 @@ class CZFDialogImpl : public CZFDialogBase {
                                     CZFNumberEdit::Range range = {}, std::uint32_t sliderId = 0);
     CZFAngleEdit* AddAngleEdit(std::uint32_t id, float& radians, std::uint32_t sliderId = 0);
     CZFComboBox* AddComboBox(std::uint32_t id, int& variable);
-    CZFColorPickButton* AddColorPickButton(std::uint32_t id, std::uint32_t& argb,
-                                           bool withAlpha = false);
+    CZFColorPickButton* AddColorPickButton(
+        std::uint32_t id, std::uint32_t& argb, bool withAlpha = false,
+        CZFColorPickButton::Mode mode = CZFColorPickButton::Mode::kPicker);
     CZFImageButton* AddImageButton(std::uint32_t id,
                                    const std::uint32_t (&images)[CZFImageButton::kStateCount]);
     CZFImageViewer* AddImageViewer(std::uint32_t id);

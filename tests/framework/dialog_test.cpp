@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -7,9 +8,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QToolButton>
 #include <cmath>
 #include <numbers>
 
+#include "framework/custom_colour_dialog.h"
 #include "framework/dialog_impl.h"
 #include "framework/progress_dialog.h"
 #include "framework/test_app.h"
@@ -41,7 +44,8 @@ enum : std::uint32_t {
 
 class ValuesDialog : public CZFDialogImpl {
   public:
-    ValuesDialog() : CZFDialogImpl(kValuesTemplate) {
+    explicit ValuesDialog(CZFColorPickButton::Mode colourMode = CZFColorPickButton::Mode::kPicker)
+        : CZFDialogImpl(kValuesTemplate) {
         AddFloatEdit(kWidth, width, 2, {0.0, 100.0});
         AddFloatEdit(kHeight, height, 2, {0.0, 100.0});
         AddFloatEdit(kDepth, depth, 2);
@@ -52,7 +56,7 @@ class ValuesDialog : public CZFDialogImpl {
         combo->AddString("Wood", 7);
         combo->AddString("Stone", 29);
         AddAngleEdit(kAngle, angle, kAngleSlider);
-        colourButton = AddColorPickButton(kColour, colour);
+        colourButton = AddColorPickButton(kColour, colour, false, colourMode);
         AddLongEdit(kDistance, distance, {}, 0);
         // The template has no such item: the control is passed over.
         AddLongEdit(kMissing, missing);
@@ -189,6 +193,79 @@ TEST_F(DialogFixture, APickedColourTellsTheParentOrTheChosenWindow) {
     dialog.colourButton->ZFWndSetValueGetParent(nullptr);
     dialog.colourButton->PickColour(QColor(7, 8, 9));
     EXPECT_EQ(dialog.displayUpdates, 2);
+}
+
+TEST_F(DialogFixture, ThePaletteTakesASwatchAndCancellingItTellsNobody) {
+    ValuesDialog dialog(CZFColorPickButton::Mode::kPalette);
+    ASSERT_TRUE(dialog.CreateModeless());
+    QColorDialog::setCustomColor(3, QColor(0, 0, 255));
+    auto* button = qobject_cast<QPushButton*>(dialog.ItemWidget(kColour));
+    bool openWhileShown = false;
+    const auto run = [&](bool pickSwatch) {
+        ui::Dialog::SetModalScript([&](ui::Dialog& palette) {
+            openWhileShown = dialog.colourButton->GetPickerState();
+            if (pickSwatch) {
+                palette.widget()->findChild<QToolButton*>("swatch3")->click();
+            }
+            return ui::kIdCancel;
+        });
+        button->click();
+        ui::Dialog::SetModalScript({});
+    };
+    run(false);
+    EXPECT_TRUE(openWhileShown);
+    EXPECT_EQ(dialog.colour, 0xFF336699u);
+    EXPECT_EQ(dialog.displayUpdates, 0);
+    run(true);
+    EXPECT_FALSE(dialog.colourButton->GetPickerState());
+    EXPECT_EQ(dialog.colour, 0xFF0000FFu);
+    EXPECT_EQ(dialog.colourButton->Colour(), QColor(0, 0, 255));
+    EXPECT_EQ(dialog.displayUpdates, 1);
+}
+
+TEST_F(DialogFixture, ThePaletteReadsTheScreenAndItsOwnButtonTellsTheOpener) {
+    ValuesDialog dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    CZFCustomColorDlg palette(dialog.colour, false, &dialog);
+    ASSERT_TRUE(palette.CreateModeless(&dialog));
+    // The buttons show their whole text, the colour of "More Colours..." included.
+    for (std::uint32_t id : {CZFCustomColorDlg::kIdPicker, CZFCustomColorDlg::kIdFromScreen,
+                             std::uint32_t{ui::kIdCancel}}) {
+        EXPECT_GE(palette.ItemWidget(id)->width(), palette.ItemWidget(id)->sizeHint().width())
+            << id;
+    }
+
+    // A colour from the palette's own button is news for the dialog that opened the palette.
+    palette.Picker()->PickColour(QColor(0, 128, 0));
+    EXPECT_EQ(dialog.colour, 0xFF008000u);
+    EXPECT_EQ(dialog.displayUpdates, 1);
+    EXPECT_EQ(palette.Result(), 0);
+
+    // A red square on the screen; the pick takes the pixel under the pointer.
+    QWidget square(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    square.setAutoFillBackground(true);
+    QPalette colours = square.palette();
+    colours.setColor(QPalette::Window, QColor(200, 10, 20));
+    square.setPalette(colours);
+    square.setGeometry(40, 40, 60, 60);
+    square.show();
+    square.raise();
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    palette.BeginScreenPick();
+    ASSERT_TRUE(palette.IsPickingFromScreen());
+    EXPECT_EQ(QWidget::mouseGrabber(), palette.ScreenCover());
+    EXPECT_TRUE(palette.ScreenCover()->geometry().contains(QPoint(70, 70)));
+    palette.EndScreenPick(std::nullopt);  // Escape: nothing taken, the palette stays
+    EXPECT_FALSE(palette.IsPickingFromScreen());
+    EXPECT_EQ(palette.Result(), 0);
+    palette.BeginScreenPick();
+    palette.EndScreenPick(QPoint(70, 70));
+    EXPECT_FALSE(palette.IsPickingFromScreen());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(dialog.colour, 0xFFC80A14u);
+    EXPECT_EQ(palette.Result(), ui::kIdOk);
 }
 
 TEST_F(DialogFixture, ValuesAreKeptInTheDialogsProfileSection) {
