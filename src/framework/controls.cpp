@@ -303,6 +303,12 @@ void CZFNumberEdit::SetValueText(const std::string& text) {
     }
 }
 
+void CZFNumberEdit::SetRange(Range range) {
+    range_ = range;
+    Set(Clamp(Get()));
+    UpdateData(false, true, nullptr);
+}
+
 void CZFNumberEdit::SetValue(double value) {
     Set(Clamp(value));
     UpdateData(false, true, nullptr);
@@ -377,6 +383,13 @@ CZFUFloatEdit::CZFUFloatEdit(float& variable, std::uint32_t unitId, Range range,
                    sliderId),
       unitId_(unitId) {}
 
+void CZFUFloatEdit::SetUnit(std::uint32_t unitId, int decimals) {
+    unitId_ = unitId;
+    SetDecimals(decimals >= 0 ? decimals
+                              : static_cast<int>(geometry2d::BuildUnitTable(unitId).decimals));
+    UpdateData(false, true, nullptr);
+}
+
 double CZFUFloatEdit::ToShown(double stored) const {
     return geometry2d::FromBaseUnit(stored, unitId_).value_or(stored);
 }
@@ -411,7 +424,7 @@ double CZFAngleEdit::FromShown(double shown) const {
 
 CZFComboBox::CZFComboBox(int& variable) : variable_(variable) {}
 
-void CZFComboBox::AddString(const std::string& text, int data) {
+void CZFComboBox::AddItem(const std::string& text, int data) {
     entries_.emplace_back(text, data);
     if (auto* combo = As<QComboBox>()) {
         combo->addItem(Q(text), data);
@@ -434,8 +447,37 @@ void CZFComboBox::OnAttached() {
     if (!entries_.empty()) {
         Fill();
     }
+    if (pendingSelection_ >= 0) {
+        combo->setCurrentIndex(pendingSelection_);
+    }
     QObject::connect(combo, &QComboBox::activated, combo,
                      [this](int) { NotifyParent(ComboBoxChangedMessage(), 1); });
+}
+
+void CZFComboBox::SetCurSel(int index) {
+    pendingSelection_ = index >= 0 && index < Count() ? index : -1;
+    if (auto* combo = As<QComboBox>()) {
+        combo->setCurrentIndex(pendingSelection_);
+    }
+}
+
+int CZFComboBox::GetCurSel() const {
+    auto* combo = As<QComboBox>();
+    return combo != nullptr ? combo->currentIndex() : pendingSelection_;
+}
+
+std::string CZFComboBox::GetItemText(int index) const {
+    return index >= 0 && index < Count() ? entries_[static_cast<std::size_t>(index)].first
+                                         : std::string();
+}
+
+int CZFComboBox::FindItemData(int data) const {
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (entries_[static_cast<std::size_t>(i)].second == data) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 bool CZFComboBox::UpdateData(bool store, bool, CABScopeImpl*) {
@@ -560,6 +602,16 @@ void CZFColorPickButton::SetValueText(const std::string& text) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Static
+
+void CZFStatic::SetPlainBackground(bool plain) {
+    plain_ = plain;
+    if (QWidget* w = widget()) {
+        w->setAutoFillBackground(plain);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Image button and viewer
 
 void CZFImageButton::LoadImages(const std::uint32_t (&ids)[kStateCount]) {
@@ -569,10 +621,42 @@ void CZFImageButton::LoadImages(const std::uint32_t (&ids)[kStateCount]) {
     ShowImages();
 }
 
+void CZFImageButton::SetImages(const QImage (&images)[kStateCount]) {
+    for (int i = 0; i < kStateCount; ++i) {
+        images_[i] = images[i];
+    }
+    ShowImages();
+}
+
+void CZFImageButton::SizeToImage() {
+    auto* button = As<QAbstractButton>();
+    if (button == nullptr || images_[0].isNull()) {
+        return;
+    }
+    // The frame the style draws around an icon-only button, measured on the button itself.
+    const QString text = button->text();
+    button->setText({});
+    const QSize hint = button->sizeHint();
+    button->setText(text);
+    button->resize(hint.expandedTo(images_[0].size()));
+}
+
+void CZFImageButton::SetAlternate(bool on) {
+    alternate_ = on;
+    if (auto* button = As<QAbstractButton>()) {
+        button->setCheckable(true);
+        button->setChecked(on);
+    }
+}
+
 void CZFImageButton::ShowImages() {
     auto* button = As<QAbstractButton>();
     if (button == nullptr || images_[0].isNull()) {
         return;
+    }
+    if (alternate_) {
+        button->setCheckable(true);
+        button->setChecked(true);
     }
     const auto pick = [&](int i) {
         return QPixmap::fromImage(images_[i].isNull() ? images_[0] : images_[i]);

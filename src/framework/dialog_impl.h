@@ -161,6 +161,7 @@ class CZFDialogImpl : public CZFDialogBase {
     virtual std::string GetValuesSection() const;
     std::shared_ptr<CABScopeImpl> GetUpdatedDataObject() const { return dataObject_; }
     bool ControlsSetUp() const { return controlsSetUp_; }
+    const std::vector<std::unique_ptr<CZFStatic>>& Statics() const { return statics_; }
     // The dialog's background; children ask for the part under them.
     CZFDialogBackground& Background() const { return background_; }
 
@@ -203,6 +204,7 @@ class CZFDialogImpl : public CZFDialogBase {
         InitialState state;
     };
     void SetUpControls();
+    void SubclassStrayStatics();
     // Every registered control whose value the profile keeps, with its section and key.
     bool ForEachStoredControl(
         const std::function<void(CZFWinAppImpl&, const std::string& section, const std::string& key,
@@ -213,6 +215,8 @@ class CZFDialogImpl : public CZFDialogBase {
 
     std::vector<InitialRecord> initialStates_;
     std::vector<Registered> controls_;
+    // The template's texts and group frames that no control took over.
+    std::vector<std::unique_ptr<CZFStatic>> statics_;
     std::shared_ptr<CABScopeImpl> dataObject_;
     bool controlsSetUp_ = false;
     bool fitToContents_ = false;

@@ -53,8 +53,8 @@ class ValuesDialog : public CZFDialogImpl {
         AddRadioButton(kDraft, quality, 0);
         AddRadioButton(kFine, quality, 1);
         CZFComboBox* combo = AddComboBox(kMaterial, material);
-        combo->AddString("Wood", 7);
-        combo->AddString("Stone", 29);
+        combo->AddItem("Wood", 7);
+        combo->AddItem("Stone", 29);
         AddAngleEdit(kAngle, angle, kAngleSlider);
         colourButton = AddColorPickButton(kColour, colour, false, colourMode);
         AddLongEdit(kDistance, distance, {}, 0);
@@ -193,6 +193,56 @@ TEST_F(DialogFixture, APickedColourTellsTheParentOrTheChosenWindow) {
     dialog.colourButton->ZFWndSetValueGetParent(nullptr);
     dialog.colourButton->PickColour(QColor(7, 8, 9));
     EXPECT_EQ(dialog.displayUpdates, 2);
+}
+
+TEST_F(DialogFixture, ControlsAnswerWhatTheirOwnersAsk) {
+    ValuesDialog dialog;
+    float length = 1.5f;  // metres
+    CZFUFloatEdit* unitEdit = dialog.AddUnitFloatEdit(kDistance + 100, length, 5);
+    QComboBox box;  // the widgets outlive the controls that take them over
+    QLineEdit line;
+    CZFComboBox combo(dialog.material);
+    combo.AddItem("Wood", 7);
+    combo.AddItem("Oak", 7);
+    combo.AddItem("Stone", 29);
+    combo.SetCurSel(1);  // before a widget exists
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    EXPECT_EQ(combo.FindItemData(7), 1);  // the last entry with the data
+    EXPECT_EQ(combo.FindItemData(8), -1);
+    EXPECT_EQ(combo.GetItemText(2), "Stone");
+    EXPECT_EQ(combo.GetItemText(3), "");
+    ASSERT_TRUE(combo.Attach(&box, 5000));
+    combo.OnAttached();
+    EXPECT_EQ(box.count(), 3);
+    EXPECT_EQ(box.currentText(), "Oak");
+
+    ASSERT_TRUE(dialog.CreateModeless());
+    // A new range brings the value into it at once.
+    auto* width = dynamic_cast<CZFFloatEdit*>(dialog.GetItem(kWidth));
+    ASSERT_NE(width, nullptr);
+    width->SetRange({5.0, 10.0});
+    EXPECT_EQ(dialog.width, 5.0f);
+    EXPECT_EQ(width->GetValue(), 5.0);
+    EXPECT_EQ(Edit(dialog, kWidth)->text(), "5");
+    // Another unit shows the same length.
+    EXPECT_EQ(unitEdit->Exists(), false);  // no such item: nothing to show, nothing refused
+    CZFUFloatEdit shown(length, 5);
+    ASSERT_TRUE(shown.Attach(&line, 5001));
+    shown.UpdateData(false, true, nullptr);
+    EXPECT_EQ(line.text(), "1.5 m");
+    shown.SetUnit(4);
+    EXPECT_EQ(line.text(), "150 cm");
+    line.setText("20");
+    ASSERT_TRUE(shown.UpdateData(true, false, nullptr));
+    EXPECT_FLOAT_EQ(length, 0.2f);
+
+    // The template's texts are statics of the dialog; on its plain background they fill
+    // themselves.
+    ASSERT_FALSE(dialog.Statics().empty());
+    for (const auto& label : dialog.Statics()) {
+        EXPECT_TRUE(label->PlainBackground());
+        EXPECT_TRUE(label->widget()->autoFillBackground());
+    }
 }
 
 TEST_F(DialogFixture, ThePaletteTakesASwatchAndCancellingItTellsNobody) {
