@@ -138,7 +138,23 @@ TEST(ChunkCodec, RoundTripKeepsTrianglesWindingAndValuesWithinTheStep) {
     EXPECT_FALSE(analysed->mesh);
     EXPECT_EQ(stats.triangles, source.FaceCount());
     EXPECT_GT(stats.predictedVertices, 0u);
-    EXPECT_GT(stats.vertexBits, 0u);
+    // Every bit of the stream is counted once, by what it carries.
+    std::uint64_t counted = stats.header.codedBits;
+    for (std::size_t k = 0; k < chunk_codec::kCodedKindCount; ++k) {
+        counted += stats.coded[k].codedBits + stats.tableBits[k];
+    }
+    for (std::uint32_t bits : stats.rawBits) {
+        counted += bits;
+    }
+    EXPECT_EQ(counted, encoded->stream.size() * 8);
+    EXPECT_EQ(stats.total.codedBits, encoded->stream.size() * 8);
+    EXPECT_LT(stats.rawBits[chunk_codec::kPadding], 8u);
+    // Residuals are coded below their full width; the stream is smaller than the mesh.
+    const chunk_codec::SizeRecord& positions = stats.coded[chunk_codec::kPositionResiduals];
+    EXPECT_EQ(positions.fullBits, 3 * 12 * stats.predictedVertices);
+    EXPECT_LT(positions.codedBits, positions.fullBits);
+    EXPECT_EQ(stats.vertexRecords, out.VertexCount());
+    EXPECT_LT(stats.total.codedBits, stats.total.fullBits);
 }
 
 TEST(ChunkCodec, TheCallersRoundingAndTrapsNeitherChangeNorBreakTheStream) {

@@ -5,6 +5,7 @@
 #include "baseline.h"
 #include "engine/geometry/mirror_planes.h"
 #include "engine/geometry/object.h"
+#include "engine/geometry/progressive_mesh.h"
 #include "engine/render/background.h"
 #include "engine/render/cell_graph.h"
 #include "engine/render/fog.h"
@@ -362,19 +363,23 @@ TEST_F(SceneRender, PickingFindsTheNearestOrFarthestHit) {
     ZVReleaseMaterial(&blue);
 }
 
-TEST_F(SceneRender, AnAttachedModelIsLaidIntoEveryTileOfTheSurface) {
-    Material_* yellow = Colour(1, 1, 0);
-    // A block standing in the middle of its tile.
+// A block standing in the middle of its tile.
+Model_* Pebble(Material_* material) {
     GeometryArrays cube = Cube();
     for (PositionRecord& corner : cube.positions) {
         corner.position = {0.5f + corner.position.x * 0.3f, 0.5f + corner.position.y * 0.3f,
                            0.3f + corner.position.z * 0.3f};
     }
-    cube.parts[0].material = yellow;
-    yellow->AddRef();
+    cube.parts[0].material = material;
+    material->AddRef();
     auto* pebble = new Model_();
-    ASSERT_EQ(pebble->BuildFromArrays(std::move(cube), {}), base::kOk);
+    EXPECT_EQ(pebble->BuildFromArrays(std::move(cube), {}), base::kOk);
+    return pebble;
+}
 
+TEST_F(SceneRender, AnAttachedModelIsLaidIntoEveryTileOfTheSurface) {
+    Material_* yellow = Colour(1, 1, 0);
+    Model_* pebble = Pebble(yellow);
     Material_* ground = Colour(0.8f, 0.6f, 0.2f);
     ground->model = pebble;  // the material holds the model's reference
     GeometryArrays quad;
@@ -672,4 +677,84 @@ TEST_F(SceneRender, AProjectedMaterialLaysTheBackdropOntoTheObject) {
     ZVReleaseMaterial(&projected);
     ZVReleaseObject(&quad);
     ZVReleaseBackground(&background);
+}
+
+// Tiles that stand over the edge of their host surface are cut at the host triangle's edges.
+TEST_F(SceneRender, TilesAreCutAtTheEdgesOfTheirHostTriangle) {
+    Material_* yellow = Colour(1, 1, 0);
+    Material_* ground = Colour(0.8f, 0.6f, 0.2f);
+    ground->model = Pebble(yellow);
+    GeometryArrays quad;
+    AddQuad(quad, 0, 0, 0, ground);
+    for (PositionRecord& corner : quad.positions) {
+        corner.uv = corner.uv * 2.5f;  // the last row and column of tiles stand half outside
+    }
+    Object_* floor = Place(std::move(quad), math::Scaling({2, 2, 1}));
+
+    params.headlight = 1;
+    LookFrom({0, 0, 8}, true, 6);  // from above: the floor covers x 27 to 69, y 11 to 53
+    const image::Bitmap shown = Render({floor});
+    DumpPicture(shown, "material_tiles_cut");
+    // The tiles take the floor's material, in shade on their sides.
+    const Rgb floorColour = PixelAt(shown, 40, 30);
+    int tiles = 0;
+    int outside = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb c = PixelAt(shown, x, y);
+            const bool onFloor = x >= 26 && x <= 70 && y >= 10 && y <= 54;
+            if (!onFloor) {
+                outside += c != kBackground ? 1 : 0;
+            } else if (!IsNear(c, floorColour, 8) && !IsNear(c, kBackground, 8)) {
+                ++tiles;
+            }
+        }
+    }
+    EXPECT_GT(tiles, 200);
+    EXPECT_EQ(outside, 0);
+    ZVReleaseObject(&floor);
+    ZVReleaseMaterial(&ground);
+    ZVReleaseMaterial(&yellow);
+}
+
+// A chunk's progressive mesh is drawn in its place, refined as far as the model's detail factor
+// asks: the base triangle at 0, the triangle one split wider at 1.
+TEST_F(SceneRender, AProgressiveMeshIsDrawnAtTheModelsDetail) {
+    Material_* red = Colour(1, 0, 0);
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 0, red);
+    Object_* object = Place(std::move(geometry));
+    Model_* model = object->model();
+
+    ProgressiveMesh::Base base;
+    for (std::uint32_t p = 0; p < 3; ++p) {
+        base.wedges.push_back({p, {0, 0, 1}, {0, 0}});
+    }
+    base.positions = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+    PmFace face;
+    face.wedge = {0, 1, 2};
+    base.faces = {face};
+    VertexSplit split;  // position 0 moves to x -1 and a new one stands at x 1, at the boundary
+    split.fanCount = -1;
+    split.code = static_cast<std::uint16_t>((0x82 << 2) | VertexSplit::kFirstTakesStartAttribute);
+    split.delta = {1, 0, 0};
+    split.wedgeDeltas = {{0, 0, 0, 0, 0}};
+    model->SetProgressiveMesh(
+        0, std::make_unique<ProgressiveMesh>(model, std::move(base), std::vector{split}, 8, 8));
+    LookFrom({0, 0, 5});
+    params.headlight = 1;
+    const auto redPixels = [&](float detail) {
+        model->detailFactor = detail;
+        const image::Bitmap shown = Render({object});
+        DumpPicture(shown, "progressive_" + std::to_string(static_cast<int>(detail)));
+        return Count(shown, {255, 0, 0}, 60);
+    };
+    const int coarse = redPixels(0);
+    const int fine = redPixels(1);
+    EXPECT_EQ(model->progressiveMesh(0)->appliedSplits(), 1u);
+    // A triangle of area 2, then 3, at 16 pixels a unit.
+    EXPECT_NEAR(coarse, 512, 60);
+    EXPECT_NEAR(fine, 768, 80);
+    ZVReleaseObject(&object);
+    ZVReleaseMaterial(&red);
 }

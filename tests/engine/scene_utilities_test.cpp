@@ -4,6 +4,7 @@
 #include "engine/render/light.h"
 #include "engine/render/scene_utilities.h"
 #include "geometry_fixtures.h"
+#include "platform/math/matrix.h"
 
 namespace {
 
@@ -87,3 +88,30 @@ TEST_F(MirrorTest, AMirrorIsSeenOnlyFromItsFrontUnlessTwoSided) {
 }
 
 }  // namespace
+
+using BoxTexture = EngineTest;
+
+// Texture coordinates run across the world bounding box in x and y, once per object.
+TEST_F(BoxTexture, TextureCoordinatesFollowTheBoundingBox) {
+    auto* model = new Model_();
+    ASSERT_EQ(model->BuildFromArrays(Cube(), {}), base::kOk);
+    // The box spans x -1 to 3, y 0 to 2 and z 0.5 to 1.5.
+    const math::Mat4 placement = math::Scaling({2, 1, 0.5f}) * math::Translation({1, 1, 1});
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(model, &object, &placement), base::kOk);
+    ZVReleaseModel(&model);
+
+    EXPECT_FLOAT_EQ(PlaceTextureByBoundingBox(*object), 1.0f / 3);
+    for (std::uint32_t face = 0; face < 12; ++face) {
+        std::array<ModelVertex, 3> corners;
+        ASSERT_EQ(object->model()->GetPartFaceVertices(0, face, true, &corners), base::kOk);
+        for (const ModelVertex& corner : corners) {
+            const math::Vec3 world = math::TransformCoord(corner.position, object->world());
+            EXPECT_NEAR(corner.tex0.x, (world.x + 1) / 4, 1e-5f);
+            EXPECT_NEAR(corner.tex0.y, world.y / 2, 1e-5f);
+        }
+    }
+    EXPECT_TRUE(object->boxTexturePlaced);
+    EXPECT_FLOAT_EQ(PlaceTextureByBoundingBox(*object), 1.0f);  // the height itself
+    ZVReleaseObject(&object);
+}

@@ -76,13 +76,23 @@ void ScaleGeometry(geometry_block::GeometryAnalysis& geometry, float factor) {
     scale(geometry.totalBits);
     scale(geometry.headerBits);
     scale(geometry.lightBits);
+    // The bits a stream takes are stored; its elements' full-width sizes stay as they are.
+    const auto scale32 = [&](std::uint32_t& bits) {
+        bits = static_cast<std::uint32_t>(static_cast<double>(bits) * factor);
+    };
     for (geometry_block::ChunkAnalysis& chunk : geometry.chunks) {
         scale(chunk.sizeBits);
         chunk_codec::ChunkStatistics& s = chunk.statistics;
-        for (std::uint64_t* bits :
-             {&s.headerBits, &s.tableBits, &s.restartBits, &s.subsetHeadBits, &s.rangeBits,
-              &s.stripLengthBits, &s.referenceBits, &s.vertexBits, &s.stripTransformBits}) {
-            scale(*bits);
+        scale32(s.total.codedBits);
+        scale32(s.header.codedBits);
+        for (chunk_codec::SizeRecord& coded : s.coded) {
+            scale32(coded.codedBits);
+        }
+        for (std::uint32_t& bits : s.tableBits) {
+            scale32(bits);
+        }
+        for (std::uint32_t& bits : s.rawBits) {
+            scale32(bits);
         }
     }
 }

@@ -23,6 +23,7 @@ constexpr std::uint32_t kFvfPositionW = 0x004;
 constexpr std::uint32_t kFvfBlendBit = 0x008;
 constexpr std::uint32_t kFvfDiffuse = 0x040;
 constexpr std::uint32_t kFvfSpecular = 0x080;
+constexpr std::uint32_t kFvfPointSize = 0x020;
 constexpr std::uint32_t kFvfTexCountMask = 0xF00;
 constexpr unsigned kFvfTexCountShift = 8;
 constexpr unsigned kFvfTexSizeShift = 16;
@@ -759,6 +760,8 @@ class ChunkDecoder {
                 return Refuse("a table section is refused");
             }
             tableBytes_ += 4 + length;
+            stats_.tableBits[t] = length * 8;
+            stats_.rawBits[kSectionLengths] += 32;
             if (t < kDiffuseTable) {
                 tables_[t] = std::move(table);
             }
@@ -771,10 +774,20 @@ class ChunkDecoder {
         if (!tables_[table]) {
             return std::nullopt;
         }
-        return tables_[table]->Read(bits_);
+        const std::size_t mark = bits_.bitPosition();
+        auto symbol = tables_[table]->Read(bits_);
+        SizeRecord& size = stats_.coded[table];
+        size.codedBits += static_cast<std::uint32_t>(bits_.bitPosition() - mark);
+        size.fullBits += tables_[table]->width();
+        return symbol;
     }
 
-    std::uint32_t Raw(unsigned count) { return bits_.Bits(count); }
+    std::uint32_t Raw(unsigned count, RawKind kind) {
+        const std::size_t mark = bits_.bitPosition();
+        const std::uint32_t value = bits_.Bits(count);
+        stats_.rawBits[kind] += static_cast<std::uint32_t>(bits_.bitPosition() - mark);
+        return value;
+    }
 
     struct Subset {
         std::uint32_t strips = 0;
@@ -785,7 +798,6 @@ class ChunkDecoder {
     };
 
     bool ReadStripData(DecodedChunk& result) {
-        std::uint64_t mark = bits_.bitPosition();
         if (header_.restartCount > 0 && tables_[kRestartTable]) {
             if (header_.restartCount > bits_.bitsLeft()) {
                 return Refuse("the restart list runs past the stream");
@@ -798,14 +810,12 @@ class ChunkDecoder {
                 restarts_.push_back(*value);
             }
         }
-        stats_.restartBits = bits_.bitPosition() - mark;
-        mark = bits_.bitPosition();
         std::vector<Subset> subsets(header_.subsets);
         for (Subset& subset : subsets) {
-            subset.strips = Raw(header_.stripCountWidth);
-            subset.entries = Raw(header_.entryCountWidth);
+            subset.strips = Raw(header_.stripCountWidth, kSubsetHeads);
+            subset.entries = Raw(header_.entryCountWidth, kSubsetHeads);
             if ((header_.flags & kUntexturedFlagsPresent) != 0) {
-                subset.untextured = Raw(1) != 0;
+                subset.untextured = Raw(1, kSubsetHeads) != 0;
             }
             // Every strip takes at least three bits; more strips than that are damage.
             if (subset.strips > bits_.bitsLeft()) {
@@ -815,7 +825,6 @@ class ChunkDecoder {
         if (!bits_.ok()) {
             return Refuse("the subset heads run past the stream");
         }
-        stats_.subsetHeadBits = bits_.bitPosition() - mark;
         for (Subset& subset : subsets) {
             if (!ReadSubset(subset, result)) {
                 return false;
@@ -826,18 +835,17 @@ class ChunkDecoder {
     }
 
     bool ReadSubset(Subset& subset, DecodedChunk& result) {
-        std::uint64_t mark = bits_.bitPosition();
         const unsigned total = groups_.Total();
         const unsigned used = subset.untextured ? groups_.First(kTextures) : total;
         subset.ranges.assign(total, Range{});
         for (unsigned c = 0; c < used; ++c) {
-            subset.ranges[c].min = std::bit_cast<float>(Raw(32));
-            subset.ranges[c].max = std::bit_cast<float>(Raw(32));
+            subset.ranges[c].min = std::bit_cast<float>(Raw(32, kValueRanges));
+            subset.ranges[c].max = std::bit_cast<float>(Raw(32, kValueRanges));
         }
         SubsetValues values;
         if (header_.version == 2) {
             const auto read = [&] {
-                const std::uint32_t v = Raw(16);
+                const std::uint32_t v = Raw(16, kPartValues);
                 return v == 0xFFFF ? -1 : static_cast<std::int32_t>(v);
             };
             values.first = read();
@@ -848,7 +856,6 @@ class ChunkDecoder {
         if (!bits_.ok()) {
             return Refuse("the value ranges run past the stream");
         }
-        stats_.rangeBits += bits_.bitPosition() - mark;
         std::uint32_t entriesLeft = subset.entries;
         for (std::uint32_t s = 0; s < subset.strips; ++s) {
             if (!ReadStrip(subset, entriesLeft)) {
@@ -866,7 +873,8 @@ class ChunkDecoder {
     std::optional<StripTransform> ReadStripTransform(const Subset& subset,
                                                      const VertexRecord& first) {
         const auto unit = [&] {
-            return static_cast<float>(SignExtend(Raw(kTransformBits), kTransformBits)) /
+            return static_cast<float>(
+                       SignExtend(Raw(kTransformBits, kStripTransforms), kTransformBits)) /
                    kTransformScale;
         };
         const float a = unit();
@@ -875,12 +883,13 @@ class ChunkDecoder {
         const float d = unit();
         std::int32_t t[3];
         for (auto& v : t) {
-            v = SignExtend(Raw(header_.widths[kPositions]), header_.widths[kPositions]);
+            v = SignExtend(Raw(header_.widths[kPositions], kStripTransforms),
+                           header_.widths[kPositions]);
         }
-        const bool negate1 = Raw(1) != 0;
-        const bool negate2 = Raw(1) != 0;
-        const bool hasScale = Raw(1) != 0;
-        const float scale = hasScale ? std::bit_cast<float>(Raw(32)) : 1.0f;
+        const bool negate1 = Raw(1, kStripTransforms) != 0;
+        const bool negate2 = Raw(1, kStripTransforms) != 0;
+        const bool hasScale = Raw(1, kStripTransforms) != 0;
+        const float scale = hasScale ? std::bit_cast<float>(Raw(32, kStripTransforms)) : 1.0f;
         if (!bits_.ok()) {
             return std::nullopt;
         }
@@ -921,7 +930,6 @@ class ChunkDecoder {
     }
 
     bool ReadStrip(Subset& subset, std::uint32_t& entriesLeft) {
-        std::uint64_t mark = bits_.bitPosition();
         auto length = Symbol(kStripLengthTable);
         if (!length) {
             return Refuse("a strip length cannot be read");
@@ -929,10 +937,8 @@ class ChunkDecoder {
         const std::vector<std::uint32_t>* source = nullptr;
         std::optional<StripTransform> transform;
         std::uint32_t triangles = *length;
-        stats_.stripLengthBits += bits_.bitPosition() - mark;
         if (triangles == 0) {
-            mark = bits_.bitPosition();
-            const std::uint32_t number = Raw(header_.stripCountWidth);
+            const std::uint32_t number = Raw(header_.stripCountWidth, kCopiedStripNumbers);
             if (!bits_.ok() || number >= subset.stripEntries.size()) {
                 return Refuse("a copied strip names no earlier strip");
             }
@@ -945,7 +951,6 @@ class ChunkDecoder {
                 }
             }
             ++stats_.copiedStrips;
-            stats_.stripTransformBits += bits_.bitPosition() - mark;
         }
         const std::uint64_t entries = std::uint64_t{triangles} + 2;
         if (entries > entriesLeft) {
@@ -960,8 +965,7 @@ class ChunkDecoder {
             p0 = p1;
             p1 = p2;
             p2 = previous;
-            mark = bits_.bitPosition();
-            const bool reuse = Raw(1) != 0;
+            const bool reuse = Raw(1, kReuseFlags) != 0;
             if (!bits_.ok()) {
                 return Refuse("a strip runs past the stream");
             }
@@ -971,7 +975,6 @@ class ChunkDecoder {
                 if (!referenced) {
                     return false;
                 }
-                stats_.referenceBits += bits_.bitPosition() - mark;
             } else {
                 if (records_.size() >= header_.records) {
                     return Refuse("the stream makes more vertices than its header announces");
@@ -992,8 +995,6 @@ class ChunkDecoder {
                 index = static_cast<std::uint32_t>(records_.size());
                 records_.push_back(record);
                 Push(index);
-                ++stats_.newVertices;
-                stats_.vertexBits += bits_.bitPosition() - mark;
             }
             if (e >= 2 && index != strip[e - 1] && index != strip[e - 2] &&
                 strip[e - 1] != strip[e - 2]) {
@@ -1002,7 +1003,6 @@ class ChunkDecoder {
             strip.push_back(index);
             previous = index;
         }
-        stats_.entries += static_cast<std::uint32_t>(entries);
         subset.stripEntries.push_back(std::move(strip));
         return true;
     }
@@ -1014,7 +1014,7 @@ class ChunkDecoder {
 
     // The record an entry uses for a reference; a duplicate becomes a new copy.
     std::optional<std::uint32_t> ReadReference(std::uint32_t& index) {
-        const bool viaRing = Raw(1) == 0;
+        const bool viaRing = Raw(1, kReferenceKinds) == 0;
         bool duplicate = false;
         std::uint64_t referenced = 0;
         const std::size_t createdBefore = records_.size();
@@ -1032,16 +1032,14 @@ class ChunkDecoder {
                 return Fail("a ring slot holds no vertex");
             }
             referenced = held;
-            ++stats_.ringReferences;
         } else {
-            duplicate = Raw(1) != 0;
-            const std::uint64_t back = Raw(header_.backwardWidth);
+            duplicate = Raw(1, kDuplicateMarks) != 0;
+            const std::uint64_t back = Raw(header_.backwardWidth, kBackwardDistances);
             const std::uint64_t count = createdBefore + (duplicate ? 1 : 0);
             if (!bits_.ok() || back > count) {
                 return Fail("a backward distance reaches before the first vertex");
             }
             referenced = count - back;
-            ++stats_.backwardReferences;
         }
         if (!bits_.ok() || referenced >= createdBefore) {
             return Fail("a reference names a vertex not yet decoded");
@@ -1054,7 +1052,6 @@ class ChunkDecoder {
             }
             records_.push_back(records_[target]);
             index = static_cast<std::uint32_t>(records_.size() - 1);
-            ++stats_.duplicates;
         }
         // The ring keeps the referenced vertex, not its copy.
         Push(target);
@@ -1079,7 +1076,8 @@ class ChunkDecoder {
             for (unsigned c = 0; c < used; ++c) {
                 const GroupScale& s = scales_[groups_.GroupOf(c)];
                 const Range& range = subset.ranges[c];
-                record.values[c] = DequantiseAbsolute(range.min, range.max, Raw(s.bits), s.scale);
+                record.values[c] = DequantiseAbsolute(range.min, range.max,
+                                                      Raw(s.bits, kAbsoluteVertices), s.scale);
             }
             return bits_.ok();
         }
@@ -1156,15 +1154,32 @@ class ChunkDecoder {
         return out;
     }
 
+    // The bits of one vertex in the stored format: its components, the colour words, and the
+    // normal and point size that the stream does not carry.
+    std::uint64_t FullVertexBits() const {
+        std::uint64_t bits = std::uint64_t{groups_.Total()} * 32;
+        bits += (groups_.diffuse ? 32 : 0) + (groups_.specular ? 32 : 0);
+        bits += (header_.fvf & mesh::kNormalFlag) != 0 ? 96 : 0;
+        bits += (header_.fvf & kFvfPointSize) != 0 ? 32 : 0;
+        return bits;
+    }
+
     void FillStatistics() {
         ChunkStatistics& s = *statistics_;
         s = stats_;
+        const auto streamBits = static_cast<std::uint32_t>(stream_.size() * 8);
+        const std::uint64_t meshBits =
+            records_.size() * FullVertexBits() + std::uint64_t{triangles_} * 3 * 16;
+        s.total = {0, static_cast<std::uint32_t>(meshBits), streamBits};
         s.version = header_.version;
         s.vertexFormat = header_.fvf;
         s.subsetCount = header_.subsets;
         s.triangles = triangles_;
-        s.headerBits = kStreamHeaderSize * 8;
-        s.tableBits = tableBytes_ * 8;
+        s.vertexRecords = static_cast<std::uint32_t>(records_.size());
+        constexpr auto kHeaderBits = static_cast<std::uint32_t>(kStreamHeaderSize * 8);
+        s.header = {0, kHeaderBits, kHeaderBits};
+        s.rawBits[kPadding] = static_cast<std::uint32_t>(
+            (stream_.size() - kStreamHeaderSize - tableBytes_) * 8 - bits_.bitPosition());
     }
 
     std::span<const std::uint8_t> stream_;

@@ -15,6 +15,7 @@
 // expressions, so the decoder reproduces the encoder's reconstruction bit for bit. Normals are
 // not carried: a decoded mesh has zero normals, to be computed from its shared vertices.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -62,30 +63,64 @@ std::optional<EncodedChunk> EncodeMeshChunk(const mesh::Mesh& mesh,
                                             std::span<const SubsetInput> subsets, Widths widths,
                                             bool keepOneTextureSet);
 
-// Bit counts by element kind, filled by an analysis decode.
+// A size as the object statistics show it: a word kept zero, the bits the elements take when
+// each is written plainly at its full width, and the bits they take in the stream.
+struct SizeRecord {
+    std::uint32_t reserved = 0;
+    std::uint32_t fullBits = 0;
+    std::uint32_t codedBits = 0;
+};
+
+// The Huffman-coded kinds of a stream, in the order of its table sections.
+enum CodedKind : std::size_t {
+    kRestartRuns,
+    kStripLengths,
+    kRingSlots,
+    kPositionResiduals,
+    kBlendWeightResiduals,
+    kTextureResiduals,
+    kDiffuseBytes,   // tables only: colours are never coded
+    kSpecularBytes,  // tables only
+    kCodedKindCount
+};
+
+// The bits of a stream that are written raw (not Huffman coded), by what they carry.
+enum RawKind : std::size_t {
+    kSubsetHeads,  // strip counts, entry counts, no-texture flags
+    kValueRanges,
+    kPartValues,
+    kCopiedStripNumbers,
+    kStripTransforms,
+    kReuseFlags,      // one per strip entry
+    kReferenceKinds,  // ring or backward
+    kDuplicateMarks,  // of backward references
+    kBackwardDistances,
+    kAbsoluteVertices,
+    kSectionLengths,  // the length word before each table
+    kPadding,         // after the last element
+    kRawKindCount
+};
+
+// What an analysis decode finds in one stream, laid out as the 58 words that the object
+// statistics show: the stream's size, eight counts, the header's size, one size per coded kind
+// with the bits of the table that codes it, and the raw bits by kind. Every bit of the stream is
+// counted once: header, tables, coded and raw bits add up to the stream's size.
 struct ChunkStatistics {
+    SizeRecord total;  // full width: the decoded vertices and their 16-bit triangle indices
     std::uint32_t version = 0;
     std::uint32_t vertexFormat = 0;
     std::uint32_t subsetCount = 0;
-    std::uint32_t strips = 0;
+    std::uint32_t strips = 0;  // copied ones included
     std::uint32_t copiedStrips = 0;
-    std::uint32_t entries = 0;
     std::uint32_t triangles = 0;
-    std::uint32_t newVertices = 0;
+    std::uint32_t vertexRecords = 0;  // created vertices, duplicates included
     std::uint32_t predictedVertices = 0;
-    std::uint32_t ringReferences = 0;
-    std::uint32_t backwardReferences = 0;
-    std::uint32_t duplicates = 0;
-    std::uint64_t headerBits = 0;
-    std::uint64_t tableBits = 0;
-    std::uint64_t restartBits = 0;
-    std::uint64_t subsetHeadBits = 0;  // strip counts, entry counts, flags
-    std::uint64_t rangeBits = 0;       // value ranges and part values
-    std::uint64_t stripLengthBits = 0;
-    std::uint64_t referenceBits = 0;  // reuse flags, ring slots, backward distances
-    std::uint64_t vertexBits = 0;     // new-vertex flags and coded components
-    std::uint64_t stripTransformBits = 0;
+    SizeRecord header;
+    std::array<SizeRecord, kCodedKindCount> coded{};
+    std::array<std::uint32_t, kCodedKindCount> tableBits{};
+    std::array<std::uint32_t, kRawKindCount> rawBits{};
 };
+static_assert(sizeof(ChunkStatistics) == 58 * 4);
 
 struct DecodedChunk {
     std::uint32_t vertexFormat = 0;    // as stored

@@ -7,6 +7,7 @@
 #include "engine/geometry/chunk_split.h"
 #include "engine/geometry/mirror_planes.h"
 #include "engine/geometry/object.h"
+#include "engine/geometry/progressive_mesh.h"
 #include "engine/resources/material.h"
 #include "platform/gfx/device.h"
 #include "platform/math/matrix.h"
@@ -105,10 +106,18 @@ Model_::Model_(LoadedDataStruct_TYP* loadedData) : LoadedPart_(loadedData) {
 
 Model_::~Model_() {
     // Objects hold a reference on their model, so none is left here.
+    progressive_.clear();
     SetAnimation(nullptr, false);
     ReleaseLinkedModels();
     ReleaseParts();
     ClearAll();
+}
+
+void Model_::SetProgressiveMesh(std::uint32_t chunk, std::unique_ptr<ProgressiveMesh> mesh) {
+    if (progressive_.size() <= chunk) {
+        progressive_.resize(chunk + 1);
+    }
+    progressive_[chunk] = std::move(mesh);
 }
 
 void Model_::ReleaseParts() {

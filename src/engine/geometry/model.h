@@ -24,6 +24,7 @@
 
 class Material_;
 class Object_;
+class ProgressiveMesh;
 struct AnimationStruct_TYP;
 struct DeviceStateRecord;
 
@@ -211,6 +212,14 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     std::vector<LinkedModel>& levelsOfDetail() { return levelsOfDetail_; }
     std::vector<LinkedModel>& alternatives() { return alternatives_; }
 
+    // --- Progressive meshes -------------------------------------------------------------------
+    // By chunk index (an entry may be null): the draw refines each to trunc(wedge capacity x
+    // detail factor) and draws its current mesh in place of the chunk.
+    void SetProgressiveMesh(std::uint32_t chunk, std::unique_ptr<ProgressiveMesh> mesh);
+    ProgressiveMesh* progressiveMesh(std::uint32_t chunk) const {
+        return chunk < progressive_.size() ? progressive_[chunk].get() : nullptr;
+    }
+
     // --- Typed data, extra records, lights, properties ----------------------------------------
     // One typed data chunk of a model file; see model.cpp for the types with a meaning.
     void SetDataEntry(std::uint32_t type, std::span<const std::uint8_t> data);
@@ -245,6 +254,7 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     GrowthSettings growth;
 
   private:
+    std::vector<std::unique_ptr<ProgressiveMesh>> progressive_;
     void ReleaseParts();
     void ReleaseLinkedModels();
     base::HResult BuildChunks(GeometryArrays& geometry, const ModelBuildOptions& options);

@@ -197,6 +197,7 @@ class Object_ {
     std::uint32_t option = 0;
     std::uint8_t drawn = 1;
     bool billboard = false;
+    bool boxTexturePlaced = false;  // texture coordinates were laid from the bounding box
     math::Vec3 pivot;
     float animationTime = 0;
     std::uint32_t animationCycle = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/engine_root.h"
 #include "engine/geometry/model.h"
 #include "engine/geometry/object.h"
+#include "engine/geometry/progressive_mesh.h"
 #include "engine/loaders/animation.h"
 #include "engine/render/light_buffer.h"
 #include "engine/render/part_draw.h"
@@ -88,6 +89,8 @@ class ModelDraw {
     void PreparePass();
     void PrepareEffect();
     void PrepareSetupInputs();
+    void RefineProgressiveMeshes();
+    APXMesh_* DrawnChunk(std::uint32_t index) const;
     void BeginPass(int pass);
     void EndPass();
     void DrawPart(std::uint32_t index, bool transparentPass, bool backPass);
@@ -140,6 +143,7 @@ void ModelDraw::Run() {
         world_ = world_ * reflection_;
     }
     PrepareEffect();
+    RefineProgressiveMeshes();
     PrepareSetupInputs();
     PreparePass();
 
@@ -181,6 +185,27 @@ void ModelDraw::PrepareEffect() {
     } else {
         SelectEffectTechnique(*data, 0, kUnlitTechnique);
     }
+}
+
+// Each chunk's progressive mesh follows the model's level of detail.
+void ModelDraw::RefineProgressiveMeshes() {
+    for (std::uint32_t index = 0; index < model_.chunkCount(); ++index) {
+        if (ProgressiveMesh* progressive = model_.progressiveMesh(index)) {
+            progressive->Refine(static_cast<std::uint32_t>(
+                static_cast<double>(progressive->wedgeCapacity()) * model_.detailFactor));
+        }
+    }
+}
+
+// The chunk's progressive mesh in its current refinement when it has one, else the chunk. The
+// refined meshes live on the engine's main device.
+APXMesh_* ModelDraw::DrawnChunk(std::uint32_t index) const {
+    ProgressiveMesh* progressive = model_.progressiveMesh(index);
+    if (progressive != nullptr && progressive->chunk() != nullptr &&
+        data_.device() == EngineMainDevice()) {
+        return progressive->chunk();
+    }
+    return data_.Chunk(index);
 }
 
 void ModelDraw::BeginPass(int pass) {
@@ -303,12 +328,15 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
         return;
     }
 
-    APXMesh_* chunk = data_.Chunk(part.chunkIndex);
+    APXMesh_* chunk = DrawnChunk(part.chunkIndex);
     const bool hasLines = !part.edges.empty() || !part.outlines.empty() || part.lineCount != 0;
     if (part.faceCount != 0 && chunk != nullptr &&
         (chunk != bound_ || (boundHadLines_ && !hasLines))) {
         if (bound_ != nullptr) {
             Unbind(device_);
+        }
+        if (chunk != data_.Chunk(part.chunkIndex)) {
+            chunk->SelectVariant(-1);  // a refined mesh is drawn from its own buffers
         }
         BindChunkBuffers(*chunk, backPass);
         bound_ = chunk;

@@ -110,7 +110,7 @@ void ExpandMaterialAttachedObjects(FramePass& pass, std::vector<FrameDrawEntry>&
                 for (std::uint32_t p = 0; p < attached->PartCount(); ++p) {
                     copy->ApplyPartMaterial(material, p);
                 }
-                entries.push_back({copy, attached, true});
+                entries.push_back({copy, attached, true, tile.edges});
             }
         }
     }

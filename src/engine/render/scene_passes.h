@@ -5,7 +5,9 @@
 // portals, and the expansion of material-attached placements. The frame renderer calls them
 // at fixed points of its pass (frame_renderer.cpp); each is one function of its own here.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,6 +47,8 @@ struct FrameDrawEntry {
     Object_* object = nullptr;
     Model_* model = nullptr;
     bool owned = false;  // made for this pass; released at its end
+    // A tile of a material-attached model is cut at the edges of its host triangle.
+    std::optional<std::array<math::Plane, 3>> hostEdges;
 };
 
 // The default background colour (58, 110, 165).

@@ -8,6 +8,7 @@
 #include "engine/render/mirror_record.h"
 #include "engine/resources/material.h"
 #include "platform/gfx/device.h"
+#include "platform/math/matrix.h"
 #include "platform/math/plane.h"
 
 namespace {
@@ -181,4 +182,26 @@ bool TriangleCoversCell(std::int32_t column, std::int32_t row, math::Vec2 p0, ma
         }
     }
     return true;
+}
+
+float PlaceTextureByBoundingBox(Object_& object) {
+    math::Vec3 min;
+    math::Vec3 max;
+    object.GetBoundingBox(&min, &max);
+    const math::Vec3 extent = max - min;
+    if (object.boxTexturePlaced || object.model() == nullptr) {
+        return extent.z;
+    }
+    const float mean = (extent.x + extent.y) / 2;
+    const auto inverse = [](float value) { return value != 0 ? 1 / value : 1.0f; };
+    struct Placement {
+        math::Mat4 matrix;
+    } placement{object.world() * math::Translation(-min) *
+                math::Scaling({inverse(extent.x), inverse(extent.y), inverse(mean)})};
+    object.model()->RegenerateTexCoords(
+        &placement, [](void* cookie, ModelVertex* vertex, math::Vec2* tex0) {
+            *tex0 = ProjectPointTo2D(vertex->position, static_cast<Placement*>(cookie)->matrix);
+        });
+    object.boxTexturePlaced = true;
+    return extent.z * inverse(mean);
 }

@@ -52,6 +52,13 @@ float CeilingAsFloat(float value);
 bool FootOfPerpendicularDirection(math::Vec3 p, math::Vec3 a, math::Vec3 b, math::Vec3* out);
 // x and y of the point transformed by the matrix, after the perspective divide.
 math::Vec2 ProjectPointTo2D(math::Vec3 point, const math::Mat4& matrix);
+// Lays texture coordinates over the object's model from its world bounding box: each vertex
+// gets the x and y of its place in the box, moved to the box's corner and scaled by 1 / extent
+// in x and y and by 1 / the mean of those two in z (a zero extent or mean scales by 1). Returns
+// the box's height over that mean. Done once per object: later calls apply nothing and return
+// the height itself.
+float PlaceTextureByBoundingBox(Object_& object);
+
 // Whether the triangle and the unit cell (column, row) overlap.
 bool TriangleCoversCell(std::int32_t column, std::int32_t row, math::Vec2 p0, math::Vec2 p1,
                         math::Vec2 p2);
