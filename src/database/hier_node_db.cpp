@@ -204,15 +204,18 @@ CHierNodeBase* CHierNodeDB::CopyNodeInto(CHierNodeBase& reference, std::string_v
     database::CZDBDatabase* targetDb = copy->Impl().GetDatabase();
     database::CZDBDatabase* owner = targetDb ? targetDb->GetDatabaseById(made.databaseId) : nullptr;
     if (owner != nullptr) {
-        CopyChunks(*source, *owner, {made.databaseId, made.id, database::kObjectKind});
+        CopyChunks(*source, *owner, {made.databaseId, made.id, database::kObjectKind}, data);
     }
     return copy;
 }
 
 void CHierNodeDB::CopyChunks(database::CZDBDatabase& source, database::CZDBDatabase& target,
-                             const DBObjID& copy) {
+                             const DBObjID& copy, const std::vector<std::uint8_t>& mainData) {
+    // Chunk 1, which the copy was made with, is written again with the strings it uses, so
+    // that they outlive the object copied.
     base::zoruVector<database::ObjChunkData> chunks;
-    source.GetAllChunks(Ref(), chunks);  // all but chunk 1, which the copy was made with
+    chunks.push_back({1, mainData});
+    source.GetAllChunks(Ref(), chunks);
     for (const database::ObjChunkData& chunk : chunks) {
         if (chunk.ChunkID == kDescriptionChunk) {
             continue;  // the copy has its own
@@ -227,7 +230,9 @@ void CHierNodeDB::CopyChunks(database::CZDBDatabase& source, database::CZDBDatab
                 return source.GetStringText(entry.StringID, text) && text == entry.Text;
             });
         if (strings.empty()) {
-            target.WriteChunk(copy, chunk.ChunkID, chunk.Data);
+            if (chunk.ChunkID != 1) {
+                target.WriteChunk(copy, chunk.ChunkID, chunk.Data);
+            }
         } else if (ownIds) {
             // The ids inside the chunk hold here too; each recorded row holds one more use.
             std::vector<std::uint32_t> ids;

@@ -90,7 +90,7 @@ class CHierNodeDB final : public CHierNodeImpl {
     // The database that holds the node's object, not the cache in front of it.
     database::CZDBDatabase* Owner();
     void CopyChunks(database::CZDBDatabase& source, database::CZDBDatabase& target,
-                    const database::DBObjID& copy);
+                    const database::DBObjID& copy, const std::vector<std::uint8_t>& mainData);
 
     RefPtr<CHierNodeConstrDB> constructor_;
     database::HierObjInfoItem record_;

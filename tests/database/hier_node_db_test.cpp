@@ -215,6 +215,21 @@ TEST_F(DatabaseTreeTest, CopiesKeepTheirChunksAndStrings) {
     ASSERT_TRUE(db->DeleteObject(copied));
     EXPECT_FALSE(db->GetStringText(grain, text));
 
+    // The strings of the main data go with the copy too.
+    DBObjID elm;
+    ASSERT_TRUE(db->AddObjectLinked(elm, woods, "Elm", picture.get(), nullptr));
+    const std::uint32_t knot = db->FindOrAddString("knot");
+    const std::uint8_t elmData[] = {5};
+    const std::uint32_t elmStrings[] = {knot};
+    ASSERT_TRUE(db->WriteChunkWithStrings(elm, 1, elmData, elmStrings));
+    const Loaded reloaded = Load();
+    NodeList woodItems;
+    ASSERT_TRUE(reloaded.woods->GetFilteredChildren(woodItems));
+    ASSERT_EQ(woodItems.size(), 1u);  // the oak is gone
+    ASSERT_NE(woodItems[0]->CopyNodeInto("%s copy", reloaded.metals), nullptr);
+    ASSERT_TRUE(db->DeleteObject(elm));
+    EXPECT_TRUE(db->GetStringText(knot, text));
+
     // Into another file: the ids inside the chunk keep naming the texts of the first file.
     ASSERT_TRUE(db->AddObjectLinked(oak, woods, "Ash", picture.get(), nullptr));
     const std::uint32_t bark = db->FindOrAddString("bark");

@@ -159,6 +159,40 @@ TEST_F(EffectPath, LightsAreUploadedByKindWithoutGapsAndTransformsByName) {
     }
 }
 
+TEST_F(EffectPath, StagesReachTheEffectBySourceAndTransformKindAndLeaveTheDeviceToIt) {
+    // A base texture reads set 0 through a two-component transform in one stage; a reflection
+    // map reads the camera-space reflection vector through a three-component one, and a second
+    // stage blends it with the surface.
+    struct Case {
+        std::uint8_t environment;
+        std::int32_t stages;
+        std::int32_t source;
+        std::int32_t kind;
+    };
+    for (const Case& c : {Case{0, 1, 0, 1}, Case{1, 2, 2, 2}}) {
+        Texture_* texture = nullptr;
+        ASSERT_EQ(ZVCreateTextureFromLoaderData(0x00FFFFFF, &texture, nullptr), base::kOk);
+        Material_* material = nullptr;
+        ASSERT_EQ(ZVCreateMaterialWithTextures(nullptr, texture, 0, 0, 0, c.environment, &material),
+                  base::kOk);
+        ZVSetObjectMaterial(object, material);
+        effect->ints.clear();
+        const int commitsBefore = effect->commits;
+        Render({object});
+        EXPECT_EQ(effect->ints["iTexTrafNum"], c.stages) << int{c.environment};
+        EXPECT_EQ(effect->ints["textrafs[0].iSource"], c.source) << int{c.environment};
+        EXPECT_EQ(effect->ints["textrafs[0].iTrafType"], c.kind) << int{c.environment};
+        EXPECT_GT(effect->commits, commitsBefore);
+        // The shader applies the transform now: the stage keeps only the projected bit and
+        // reads its own coordinate set.
+        gfx::Device& device = *CurrentRoot()->devices().mainGfxDevice();
+        EXPECT_EQ(device.GetTextureStageState(0, gfx::StageState::TextureTransformFlags), 0u);
+        EXPECT_EQ(device.GetTextureStageState(0, gfx::StageState::TexCoordIndex), 0u);
+        ZVReleaseMaterial(&material);
+        ZVReleaseTexture(&texture);
+    }
+}
+
 TEST_F(EffectPath, TheTechniqueFollowsLightingAndItsFirstVerdictStands) {
     effect->passCount = 2;
     params.headlight = 1;

@@ -201,6 +201,38 @@ TEST_F(EngineTest, AMaterialListStoresEachMaterialOnce) {
     ZVReleaseMaterial(&red);
 }
 
+TEST_F(EngineTest, AnUnreadableDescriptionInAListIsSteppedOver) {
+    Material_* red = nullptr;
+    Material_* green = nullptr;
+    ZVCreateMaterial(1, 0, 0, 1, &red);
+    ZVCreateMaterial(0, 1, 0, 1, &green);
+    Material_* const entries[] = {red, green};
+    std::uint8_t* blob = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_EQ(ZVMaterialsToBlob(entries, 2, &blob, &size, nullptr), base::kOk);
+    // Two entries, no names: the first description follows the 36-byte head; a version no
+    // reader knows, with its size intact.
+    std::vector<std::uint8_t> damaged(blob, blob + size);
+    ZVFreeBlob(&blob);
+    constexpr std::size_t kFirstDescription = 28 + 2 * 4;
+    damaged[kFirstDescription] = 9;
+
+    Material_** read = nullptr;
+    std::uint32_t count = 0;
+    std::uint32_t consumed = 0;
+    ASSERT_EQ(ZVCreateMaterialsFromBlob(damaged.data(), size, &read, &count, &consumed), base::kOk);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(consumed, size);
+    std::uint8_t same = 0;
+    EXPECT_EQ(read[0], nullptr);
+    ASSERT_NE(read[1], nullptr);
+    ZVCompareMaterials(read[1], green, &same);
+    EXPECT_EQ(same, 1);
+    ZVReleasePartArray(reinterpret_cast<LoadedPart_***>(&read), count);
+    ZVReleaseMaterial(&green);
+    ZVReleaseMaterial(&red);
+}
+
 TEST_F(EngineTest, MaterialFilesAreBlobsOrImages) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("zr_mat_" + std::to_string(getpid()));

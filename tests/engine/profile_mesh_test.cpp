@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -225,6 +226,71 @@ TEST(ProfileMesh, NewPointsGetInterpolatedTextureCoordinates) {
     for (std::uint32_t i = 0; i < 4; ++i) {
         if (g.points[2 * i + 1] == 0.0f && g.points[2 * i] == 2.0f) {
             EXPECT_EQ(g.edgeData[i], 100u);
+        }
+    }
+}
+
+// Every way in which an edge can overlap one already added: a 4 x 1 strip with a second strip
+// below it whose top edge runs along the strip's bottom edge. The union is one outline; each
+// output edge carries the edge data of an input edge it lies on, and each output point the
+// texture pair (x, y) / 8 interpolated along its record's edges.
+TEST(ProfileMesh, CollinearOverlapsOfEveryKindFuse) {
+    const struct {
+        float x0, x1;
+        const char* kind;
+    } cases[] = {
+        {0, 4, "same span"},
+        {2, 6, "starts on it, runs past"},
+        {-2, 2, "starts before it"},
+        {1, 3, "inside it"},
+        {-1, 5, "around it"},
+        {0, 2, "shared start, shorter"},
+        {0, 6, "shared start, longer"},
+        {2, 4, "shared end, shorter"},
+        {-2, 4, "shared end, longer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        UvBuffer buffer;
+        Shape top{{Square(0, 0, 4, 1)}}, bottom{{Square(c.x0, -1, c.x1, 0)}};
+        std::vector<std::array<float, 2>> pairs;
+        pairs.reserve(8);
+        for (Shape* shape : {&top, &bottom}) {
+            for (std::size_t i = 0; i < 4; ++i) {
+                const float* p = shape->contours[0].data() + 2 * i;
+                pairs.push_back({p[0] / 8, p[1] / 8});
+                shape->vertexData.push_back(reinterpret_cast<std::uintptr_t>(pairs.back().data()));
+            }
+        }
+        GeometryPart set[2] = {top.Part(100), bottom.Part(200)};
+        set[0].userWord = set[1].userWord = reinterpret_cast<std::uintptr_t>(&buffer);
+        Result r;
+        ASSERT_EQ(BuildProfileMesh(set, 2, nullptr, 0, CombineUv, &r.parts, &r.count, -1e-5f),
+                  base::kOk);
+        ASSERT_EQ(r.count, 1u);
+        const GeometryPart& g = r.parts[0];
+        ASSERT_EQ(g.contourCount, 1u);
+        EXPECT_NEAR(ContourArea(g, 0, 0), 4.0 + (c.x1 - c.x0), 1e-4);
+        const std::uint32_t n = g.pointCounts[0];
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const float x = g.points[2 * i], y = g.points[2 * i + 1];
+            const auto* uv = reinterpret_cast<const float*>(g.vertexData[i]);
+            ASSERT_NE(uv, nullptr) << x << "," << y;
+            EXPECT_NEAR(uv[0], x / 8, 1e-6f) << x << "," << y;
+            EXPECT_NEAR(uv[1], y / 8, 1e-6f) << x << "," << y;
+            // The edge from this point to the next lies on the input edge its data names.
+            const float mx = (x + g.points[2 * ((i + 1) % n)]) / 2;
+            const float my = (y + g.points[2 * ((i + 1) % n) + 1]) / 2;
+            const std::uintptr_t data = g.edgeData[i];
+            ASSERT_TRUE((data >= 100 && data < 104) || (data >= 200 && data < 204)) << data;
+            const Shape& source = data < 200 ? top : bottom;
+            const std::size_t k = data % 100;
+            const float* a = source.contours[0].data() + 2 * k;
+            const float* b = source.contours[0].data() + 2 * ((k + 1) % 4);
+            const float cross = (b[0] - a[0]) * (my - a[1]) - (b[1] - a[1]) * (mx - a[0]);
+            EXPECT_NEAR(cross, 0.0f, 1e-5f) << "edge from " << x << "," << y;
+            EXPECT_GE(mx, std::min(a[0], b[0]) - 1e-5f);
+            EXPECT_LE(mx, std::max(a[0], b[0]) + 1e-5f);
         }
     }
 }

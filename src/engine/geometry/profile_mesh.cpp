@@ -66,14 +66,23 @@ struct Edge {
     float length = 0.0f;
     Box box;
 
-    std::uintptr_t DataAtA() const { return reversed ? data1 : data0; }
-    std::uintptr_t DataAtB() const { return reversed ? data0 : data1; }
+    std::uintptr_t dataA = 0, dataB = 0;  // vertex data at a and b, set as the edge is cut
+    std::vector<std::uint32_t> twins;     // coincident pieces of other contours
+
+    Pt End(int k) const { return k == 0 ? a : b; }
+    std::uintptr_t DataAt(int k) const { return k == 0 ? dataA : dataB; }
+    bool SameSource(const Edge& other) const { return set == other.set && record == other.record; }
 };
 
+// Where an edge meets another; junctions come in pairs, one on each edge. The ends of every
+// edge carry a junction of their own without an other edge.
 struct Junction {
     std::uint32_t edge = 0;
-    float s = 0.0f;
+    std::uint32_t other = kNone;
+    float s = 0.0f;       // on this edge, 0 at a and 1 at b
+    float otherS = 0.0f;  // on the other edge
     std::uintptr_t data = 0;
+    std::uintptr_t otherData = 0;
     std::uint32_t node = kNone;
 };
 
@@ -90,7 +99,6 @@ struct Label {
 
 struct HalfEdge {
     std::uint32_t edge = 0;
-    std::vector<std::uint32_t> coincident;  // further source edges along the same span
     std::uint32_t from = 0, to = 0;
     Pt dir;
     std::uint32_t twin = 0;
@@ -125,10 +133,26 @@ class Overlay {
     bool SamePoint(Pt p, Pt q) const { return Dot(p - q, p - q) < t2_; }
     std::uintptr_t Combine(const Edge& x, Pt p, const Edge& other, std::uintptr_t start) const;
 
+    // Collinear overlaps: every new edge is classified against the list edges, and overlapping
+    // spans are cut so that each is one list edge whose twins are the coincident pieces.
+    void Derive(Edge& e) const;
+    std::uint32_t Store(Edge e);
+    void AddEdge(Edge e);
+    bool Place(std::uint32_t n, std::size_t from, std::size_t count);
+    int Classify(const Edge& e, const Edge& n) const;
+    void CutPartOverlap(std::uint32_t e, std::uint32_t n, int k);
+    void CutLongerAtSharedEnd(std::uint32_t e, std::uint32_t n, int k);
+    std::uint32_t Copy(std::uint32_t of);
+    void SetEnd(std::uint32_t x, int k, std::uint32_t y, int m);
+    void Trim(std::uint32_t x, int k, std::uint32_t y, int m);
+    void TwinOf(std::uint32_t x, std::uint32_t y);
+    bool ShortSource(const Edge& x) const;
+
     // Graph
     void FindJunctions();
     void PairTest(std::uint32_t i, std::uint32_t j);
-    void EndOnEdge(std::uint32_t onEdge, std::uint32_t fromEdge, Pt q, std::uintptr_t qData);
+    void AddJunctionPair(std::uint32_t e1, float s1, std::uintptr_t d1, std::uint32_t e2, float s2,
+                         std::uintptr_t d2);
     void BuildGraph();
 
     // Faces
@@ -150,7 +174,8 @@ class Overlay {
     float t_ = 0.0f, t2_ = 0.0f;
 
     std::vector<Loop> loops_[2];
-    std::vector<Edge> edges_;
+    std::vector<Edge> edges_;          // every edge record: list edges, copies and twins
+    std::vector<std::uint32_t> list_;  // the edges that make the graph, in list order
     std::vector<Junction> junctions_;
     std::vector<std::vector<std::uint32_t>> edgeJunctions_;
     std::vector<Node> nodes_;
@@ -228,12 +253,9 @@ void Overlay::AddRecord(std::uint32_t set, std::uint32_t record, const Box* othe
             e.reversed = !forward;
             e.a = forward ? p : q;
             e.b = forward ? q : p;
-            e.d = e.b - e.a;
-            e.length = std::sqrt(std::max(Dot(e.d, e.d), t2_));
-            e.normal = {-e.d.y / e.length, e.d.x / e.length};
-            e.box.Extend(e.a);
-            e.box.Extend(e.b);
-            edges_.push_back(e);
+            e.dataA = forward ? e.data0 : e.data1;
+            e.dataB = forward ? e.data1 : e.data0;
+            AddEdge(std::move(e));
         }
         loop.recordContours = g.contourCount;
         loop.points.reserve(n);
@@ -281,27 +303,229 @@ std::uintptr_t Overlay::Combine(const Edge& x, Pt p, const Edge& other,
     return out;
 }
 
-// A point of one edge that lies on another edge within the tolerance splits it there.
-void Overlay::EndOnEdge(std::uint32_t onEdge, std::uint32_t fromEdge, Pt q, std::uintptr_t qData) {
-    const Edge& e = edges_[onEdge];
-    if (SamePoint(q, e.a) || SamePoint(q, e.b))
-        return;
-    const float len2 = Dot(e.d, e.d);
-    if (len2 <= 0.0f)
-        return;
-    if (std::fabs(Cross(e.d, q - e.a)) / e.length >= t_)
-        return;
-    const float s = Dot(q - e.a, e.d) / len2;
-    if (s <= 0.0f || s >= 1.0f)
-        return;
-    const Edge& other = edges_[fromEdge];
-    Junction j;
-    j.edge = onEdge;
-    j.s = s;
-    j.data =
-        (other.set == e.set && other.record == e.record) ? qData : Combine(e, q, other, e.data0);
-    edgeJunctions_[onEdge].push_back(static_cast<std::uint32_t>(junctions_.size()));
-    junctions_.push_back(j);
+void Overlay::Derive(Edge& e) const {
+    e.d = e.b - e.a;
+    e.length = std::sqrt(std::max(Dot(e.d, e.d), t2_));
+    e.normal = {-e.d.y / e.length, e.d.x / e.length};
+    e.box = Box{};
+    e.box.Extend(e.a);
+    e.box.Extend(e.b);
+}
+
+std::uint32_t Overlay::Store(Edge e) {
+    edges_.push_back(std::move(e));
+    return static_cast<std::uint32_t>(edges_.size() - 1);
+}
+
+void Overlay::AddEdge(Edge e) {
+    Derive(e);
+    const std::uint32_t n = Store(std::move(e));
+    const std::size_t count = list_.size();
+    if (!Place(n, 0, count))
+        list_.push_back(n);
+}
+
+int Overlay::Classify(const Edge& e, const Edge& n) const {
+    if (!BoundsIntersect2D(e.box.r, n.box.r, t_))
+        return 0;
+    if (std::fabs(Dot(e.normal, n.normal)) < kParallel)
+        return 0;
+    if ((std::fabs(e.d.x) < t_) != (std::fabs(n.d.x) < t_))
+        return 0;
+    const Pt across = Normalized({-e.d.y, e.d.x});
+    if (std::fabs(Dot(across, n.a - e.a)) >= t_ || std::fabs(Dot(across, n.b - e.a)) >= t_)
+        return 0;
+    if (SamePoint(e.a, n.a))
+        return SamePoint(e.b, n.b) ? 1 : (e.length < n.length ? 7 : 6);
+    if (SamePoint(e.a, n.b))
+        return 0;
+    if (SamePoint(e.b, n.b))
+        return e.length < n.length ? 9 : 8;
+    if (SamePoint(e.b, n.a))
+        return 0;
+    const auto along = [&](Pt p) { return across.y * p.x - across.x * p.y; };
+    const float eLo = std::min(along(e.a), along(e.b)), eHi = std::max(along(e.a), along(e.b));
+    const float nLo = std::min(along(n.a), along(n.b)), nHi = std::max(along(n.a), along(n.b));
+    if (nLo > eHi || nHi < eLo)
+        return 0;
+    if (eLo <= nLo)
+        return eHi < nHi ? 2 : 4;
+    return nHi <= eHi ? 3 : 5;
+}
+
+// Compares edge n with the list edges [from, count) and cuts overlapping spans; true when n was
+// absorbed (appended already or made a twin).
+bool Overlay::Place(std::uint32_t n, std::size_t from, std::size_t count) {
+    for (std::size_t i = from; i < count; ++i) {
+        const std::uint32_t e = list_[i];
+        switch (Classify(edges_[e], edges_[n])) {
+            case 0:
+                break;
+            case 1:  // the same span
+                TwinOf(n, e);
+                return true;
+            case 2:  // n starts on e and runs past its end
+                CutPartOverlap(e, n, 1);
+                break;
+            case 3:  // n starts before e and ends on it
+                CutPartOverlap(e, n, 0);
+                break;
+            case 4: {  // n inside e
+                list_.push_back(n);
+                const std::uint32_t c = Copy(e);
+                SetEnd(c, 0, n, 0);
+                SetEnd(c, 1, n, 1);
+                const std::uint32_t c2 = Copy(e);
+                Trim(c2, 1, c, 0);
+                list_.push_back(c2);
+                Trim(e, 0, c, 1);
+                TwinOf(c, n);
+                return true;
+            }
+            case 5: {  // e inside n: the piece before e may overlap later edges too
+                const std::uint32_t c1 = Copy(n);
+                SetEnd(c1, 0, e, 0);
+                SetEnd(c1, 1, e, 1);
+                const std::uint32_t c2 = Copy(n);
+                Trim(c2, 1, c1, 0);
+                if (!Place(c2, i + 1, count))
+                    list_.push_back(c2);
+                Trim(n, 0, c1, 1);
+                TwinOf(c1, e);
+                break;
+            }
+            case 6: {  // shared start, n not longer
+                const std::uint32_t c = Copy(e);
+                SetEnd(c, 1, n, 1);
+                list_.push_back(c);
+                Trim(e, 0, c, 1);
+                TwinOf(n, c);
+                return true;
+            }
+            case 7:  // shared start, e shorter
+                CutLongerAtSharedEnd(e, n, 1);
+                break;
+            case 8: {  // shared end, n not longer
+                const std::uint32_t c = Copy(e);
+                SetEnd(c, 0, n, 0);
+                list_.push_back(n);
+                Trim(e, 1, c, 0);
+                TwinOf(c, n);
+                return true;
+            }
+            case 9:  // shared end, e shorter
+                CutLongerAtSharedEnd(e, n, 0);
+                break;
+        }
+    }
+    return false;
+}
+
+// n overlaps e from inside past e's end k (1: past b, 0: before a): the common span becomes a
+// new list edge cut from e, with the piece cut from n as its twin, and e and n keep the rest.
+void Overlay::CutPartOverlap(std::uint32_t e, std::uint32_t n, int k) {
+    const std::uint32_t fromE = Copy(e);
+    SetEnd(fromE, 1 - k, n, 1 - k);
+    const std::uint32_t fromN = Copy(n);
+    SetEnd(fromN, k, e, k);
+    list_.push_back(fromE);
+    Trim(e, k, fromE, 1 - k);
+    Trim(n, 1 - k, fromN, k);
+    TwinOf(fromN, fromE);
+}
+
+// n shares end 1 - k with the shorter e and runs on past e's end k: the common span of n becomes
+// e's twin, and n keeps the rest.
+void Overlay::CutLongerAtSharedEnd(std::uint32_t e, std::uint32_t n, int k) {
+    const std::uint32_t c = Copy(n);
+    SetEnd(c, k, e, k);
+    Trim(n, 1 - k, c, k);
+    TwinOf(c, e);
+}
+
+// A copy of an edge with copies of its twins.
+std::uint32_t Overlay::Copy(std::uint32_t of) {
+    Edge copy = edges_[of];
+    copy.twins.clear();
+    for (const std::uint32_t t : edges_[of].twins) {
+        Edge twin = edges_[t];
+        twin.twins.clear();
+        copy.twins.push_back(Store(std::move(twin)));
+    }
+    return Store(std::move(copy));
+}
+
+bool Overlay::ShortSource(const Edge& x) const {
+    const float dx = x.src1[0] - x.src0[0];
+    const float dy = x.src1[1] - x.src0[1];
+    const float diff = std::fabs(dx) <= std::fabs(dy) ? dy : dx;
+    return diff > -t_ && diff < t_;
+}
+
+// Moves end k of edge x (and of its twins) to end m of edge y. Each takes its vertex data there
+// from y when both come from one record, else from y's twin of its record, else by combining
+// along its own source segment.
+void Overlay::SetEnd(std::uint32_t x, int k, std::uint32_t y, int m) {
+    const Pt p = edges_[y].End(m);
+    const auto apply = [&](std::uint32_t xi) {
+        if (ShortSource(edges_[xi]))
+            return;
+        const Edge& other = edges_[y];
+        std::uintptr_t data = 0;
+        bool found = false;
+        if (edges_[xi].SameSource(other)) {
+            data = other.DataAt(m);
+            found = true;
+        }
+        for (std::size_t j = 0; !found && j < other.twins.size(); ++j) {
+            const Edge& twin = edges_[other.twins[j]];
+            if (edges_[xi].SameSource(twin)) {
+                data = twin.DataAt(m);
+                found = true;
+            }
+        }
+        if (!found)
+            data = Combine(edges_[xi], p, other, edges_[xi].DataAt(k));
+        Edge& target = edges_[xi];
+        (k == 0 ? target.dataA : target.dataB) = data;
+        (k == 0 ? target.a : target.b) = p;
+        Derive(target);
+    };
+    apply(x);
+    const std::vector<std::uint32_t> twins = edges_[x].twins;
+    for (const std::uint32_t t : twins)
+        apply(t);
+}
+
+// Gives end k of edge x the position and data of end m of edge y, a copy made from the same
+// edge, and the same to their twins pairwise.
+void Overlay::Trim(std::uint32_t x, int k, std::uint32_t y, int m) {
+    const auto one = [&](std::uint32_t xi, std::uint32_t yi) {
+        const Pt p = edges_[yi].End(m);
+        const std::uintptr_t data = edges_[yi].DataAt(m);
+        Edge& target = edges_[xi];
+        (k == 0 ? target.dataA : target.dataB) = data;
+        (k == 0 ? target.a : target.b) = p;
+        Derive(target);
+    };
+    one(x, y);
+    const std::size_t pairs = std::min(edges_[x].twins.size(), edges_[y].twins.size());
+    for (std::size_t j = 0; j < pairs; ++j)
+        one(edges_[x].twins[j], edges_[y].twins[j]);
+}
+
+void Overlay::TwinOf(std::uint32_t x, std::uint32_t y) {
+    const std::vector<std::uint32_t> more = edges_[x].twins;
+    edges_[y].twins.push_back(x);
+    edges_[y].twins.insert(edges_[y].twins.end(), more.begin(), more.end());
+}
+
+void Overlay::AddJunctionPair(std::uint32_t e1, float s1, std::uintptr_t d1, std::uint32_t e2,
+                              float s2, std::uintptr_t d2) {
+    edgeJunctions_[e1].push_back(static_cast<std::uint32_t>(junctions_.size()));
+    junctions_.push_back({e1, e2, s1, s2, d1, d2, kNone});
+    edgeJunctions_[e2].push_back(static_cast<std::uint32_t>(junctions_.size()));
+    junctions_.push_back({e2, e1, s2, s1, d2, d1, kNone});
 }
 
 void Overlay::PairTest(std::uint32_t i, std::uint32_t j) {
@@ -309,45 +533,65 @@ void Overlay::PairTest(std::uint32_t i, std::uint32_t j) {
     const Edge& e2 = edges_[j];
     if (!BoundsIntersect2D(e1.box.r, e2.box.r, t_))
         return;
-    EndOnEdge(i, j, e2.a, e2.DataAtA());
-    EndOnEdge(i, j, e2.b, e2.DataAtB());
-    EndOnEdge(j, i, e1.a, e1.DataAtA());
-    EndOnEdge(j, i, e1.b, e1.DataAtB());
-    if (std::fabs(Dot(e1.normal, e2.normal)) >= kParallel)
+    // Shared ends first; the first match wins.
+    if (SamePoint(e1.a, e2.a)) {
+        if (SamePoint(e1.b, e2.b))
+            AddJunctionPair(i, 1.0f, e1.dataB, j, 1.0f, e2.dataB);
+        AddJunctionPair(i, 0.0f, e1.dataA, j, 0.0f, e2.dataA);
         return;
+    }
+    if (SamePoint(e1.a, e2.b)) {
+        if (SamePoint(e1.b, e2.a))
+            AddJunctionPair(i, 1.0f, e1.dataB, j, 0.0f, e2.dataA);
+        AddJunctionPair(i, 0.0f, e1.dataA, j, 1.0f, e2.dataB);
+        return;
+    }
+    if (SamePoint(e1.b, e2.a)) {
+        AddJunctionPair(i, 1.0f, e1.dataB, j, 0.0f, e2.dataA);
+        return;
+    }
+    if (SamePoint(e1.b, e2.b)) {
+        AddJunctionPair(i, 1.0f, e1.dataB, j, 1.0f, e2.dataB);
+        return;
+    }
+    // A crossing, or an end lying on the other edge: each parameter may stray past its edge's
+    // ends by the tolerance.
     const float det = Cross(e1.d, e2.d);
     if (det == 0.0f)
         return;
     const Pt w = e1.a - e2.a;
     const float s = (e2.d.x * w.y - e2.d.y * w.x) / det;
     const float r = (e1.d.x * w.y - e1.d.y * w.x) / det;
-    if (s <= 0.0f || s >= 1.0f || r <= 0.0f || r >= 1.0f)
+    const auto slack = [&](const Edge& e) {
+        const float c = std::fabs(e.d.x) > std::fabs(e.d.y) ? e.d.x : e.d.y;
+        return std::fabs(t_ / c);
+    };
+    const float e1Slack = slack(e1), e2Slack = slack(e2);
+    if (s < -e1Slack || s > 1.0f + e1Slack || r < -e2Slack || r > 1.0f + e2Slack)
         return;
     const Pt p = e1.a + s * e1.d;
-    // Crossings near an end are the end-on-edge cases above.
-    if (SamePoint(p, e1.a) || SamePoint(p, e1.b) || SamePoint(p, e2.a) || SamePoint(p, e2.b))
-        return;
-    Junction j1{i, s, Combine(e1, p, e2, e1.data0)};
-    Junction j2{j, r, Combine(e2, p, e1, e2.data0)};
-    edgeJunctions_[i].push_back(static_cast<std::uint32_t>(junctions_.size()));
-    junctions_.push_back(j1);
-    edgeJunctions_[j].push_back(static_cast<std::uint32_t>(junctions_.size()));
-    junctions_.push_back(j2);
+    const std::uintptr_t d1 = Combine(e1, p, e2, e1.data0);
+    const std::uintptr_t d2 = Combine(e2, p, e1, e2.data0);
+    AddJunctionPair(i, s, d1, j, r, d2);
 }
 
 void Overlay::FindJunctions() {
     edgeJunctions_.assign(edges_.size(), {});
-    for (std::uint32_t i = 0; i < edges_.size(); ++i) {
+    for (const std::uint32_t i : list_) {
         const Edge& e = edges_[i];
         edgeJunctions_[i].push_back(static_cast<std::uint32_t>(junctions_.size()));
-        junctions_.push_back({i, 0.0f, e.DataAtA()});
+        junctions_.push_back({i, kNone, 0.0f, 0.0f, e.dataA, 0, kNone});
         edgeJunctions_[i].push_back(static_cast<std::uint32_t>(junctions_.size()));
-        junctions_.push_back({i, 1.0f, e.DataAtB()});
+        junctions_.push_back({i, kNone, 1.0f, 0.0f, e.dataB, 0, kNone});
+    }
+    if (list_.size() < 7) {
+        for (std::size_t a = 0; a < list_.size(); ++a)
+            for (std::size_t b = a + 1; b < list_.size(); ++b)
+                PairTest(list_[a], list_[b]);
+        return;
     }
     // Sweep in x: edges sorted by min x meet only while their x ranges overlap.
-    std::vector<std::uint32_t> order(edges_.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
+    std::vector<std::uint32_t> order = list_;
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return edges_[a].box.r[0] < edges_[b].box.r[0];
     });
@@ -356,19 +600,19 @@ void Overlay::FindJunctions() {
         const float minX = edges_[n].box.r[0];
         std::erase_if(active, [&](std::uint32_t a) { return edges_[a].box.r[2] + t_ < minX - t_; });
         for (std::uint32_t a : active)
-            PairTest(std::min(a, n), std::max(a, n));
+            PairTest(n, a);
         active.push_back(n);
     }
 }
 
 void Overlay::BuildGraph() {
-    for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+    for (const std::uint32_t e : list_) {
         auto& list = edgeJunctions_[e];
         std::stable_sort(list.begin(), list.end(), [&](std::uint32_t a, std::uint32_t b) {
             return junctions_[a].s < junctions_[b].s;
         });
     }
-    for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+    for (const std::uint32_t e : list_) {
         const Edge& edge = edges_[e];
         for (std::uint32_t ji : edgeJunctions_[e]) {
             Junction& j = junctions_[ji];
@@ -385,7 +629,7 @@ void Overlay::BuildGraph() {
             nodes_[node].junctions.push_back(ji);
         }
     }
-    for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+    for (const std::uint32_t e : list_) {
         std::uint32_t prev = kNone;
         for (std::uint32_t ji : edgeJunctions_[e]) {
             const std::uint32_t cur = junctions_[ji].node;
@@ -394,10 +638,7 @@ void Overlay::BuildGraph() {
                 for (std::uint32_t h : nodes_[prev].out)
                     if (halfEdges_[h].to == cur)
                         existing = h;
-                if (existing != kNone) {
-                    halfEdges_[existing].coincident.push_back(e);
-                    halfEdges_[halfEdges_[existing].twin].coincident.push_back(e);
-                } else {
+                if (existing == kNone) {
                     const auto h = static_cast<std::uint32_t>(halfEdges_.size());
                     const Label label{edges_[e].set, edges_[e].record, edges_[e].contour};
                     HalfEdge fwd;
@@ -656,41 +897,66 @@ void Overlay::MergeFaces() {
     WalkFaces(1);
 }
 
+// The vertex data at a half-edge's start, from the junctions at its node on its source edge:
+// that of the labelling record's edge there, or of its coincident piece.
 std::uintptr_t Overlay::VertexDataOf(const HalfEdge& h) const {
     const Node& node = nodes_[h.from];
-    auto onSpan = [&](std::uint32_t e) {
-        return e == h.edge ||
-               std::find(h.coincident.begin(), h.coincident.end(), e) != h.coincident.end();
+    const auto onSource = [&](const Junction& j) { return j.edge == h.edge || j.other == h.edge; };
+    const auto fromTwins = [&](const Label& label, std::uint32_t edge, float s, std::uint32_t other,
+                               std::uintptr_t& data) {
+        for (const std::uint32_t t : edges_[edge].twins) {
+            const Edge& twin = edges_[t];
+            if (twin.set != label.set || twin.record != label.record)
+                continue;
+            if (s == 0.0f)
+                data = twin.dataA;
+            else if (s == 1.0f)
+                data = twin.dataB;
+            else
+                data = Combine(twin, node.p, other != kNone ? edges_[other] : twin, twin.data0);
+            return true;
+        }
+        return false;
     };
     for (const Label& label : {h.label, h.classLabel}) {
-        for (std::uint32_t ji : node.junctions) {
-            const Edge& e = edges_[junctions_[ji].edge];
-            if (onSpan(junctions_[ji].edge) && e.set == label.set && e.record == label.record)
-                return junctions_[ji].data;
-        }
-        // A vertex that the labelling record only passes through, on another of its edges.
-        for (std::uint32_t ji : node.junctions) {
-            const Edge& e = edges_[junctions_[ji].edge];
-            if (e.set == label.set && e.record == label.record)
-                return junctions_[ji].data;
+        if (&label != &h.label && label == h.label)
+            continue;
+        const auto matches = [&](std::uint32_t e) {
+            return e != kNone && edges_[e].set == label.set && edges_[e].record == label.record;
+        };
+        for (const std::uint32_t ji : node.junctions) {
+            const Junction& j = junctions_[ji];
+            if (!onSource(j))
+                continue;
+            if (matches(j.edge))
+                return j.data;
+            if (matches(j.other))
+                return j.otherData;
+            std::uintptr_t data = 0;
+            if (fromTwins(label, j.edge, j.s, j.other, data))
+                return data;
+            if (j.other != kNone && fromTwins(label, j.other, j.otherS, j.edge, data))
+                return data;
         }
     }
-    for (std::uint32_t ji : node.junctions)
-        if (onSpan(junctions_[ji].edge) && junctions_[ji].data != 0)
-            return junctions_[ji].data;
+    for (const std::uint32_t ji : node.junctions) {
+        const Junction& j = junctions_[ji];
+        if (onSource(j) && (j.data != 0 || j.otherData != 0))
+            return j.data != 0 ? j.data : j.otherData;
+    }
     return 0;
 }
 
 std::uintptr_t Overlay::EdgeDataOf(const HalfEdge& h) const {
+    const Edge& own = edges_[h.edge];
     for (const Label& label : {h.label, h.classLabel}) {
-        const Edge& own = edges_[h.edge];
         if (own.set == label.set && own.record == label.record)
             return own.edgeData;
-        for (std::uint32_t e : h.coincident)
-            if (edges_[e].set == label.set && edges_[e].record == label.record)
-                return edges_[e].edgeData;
+        for (const std::uint32_t t : own.twins)
+            if (edges_[t].set == label.set && edges_[t].record == label.record)
+                return edges_[t].edgeData;
     }
-    return edges_[h.edge].edgeData;
+    return own.edgeData;
 }
 
 std::vector<GeometryPart> Overlay::Output() const {
@@ -774,7 +1040,7 @@ std::vector<GeometryPart> Overlay::Run(float tolerance) {
     Box keptA, keptB;
     for (std::uint32_t i = 0; i < counts_[0]; ++i)
         AddRecord(0, i, counts_[1] ? &boxB : nullptr, keptA);
-    if (edges_.empty())
+    if (list_.empty())
         return {};
     for (std::uint32_t i = 0; i < counts_[1]; ++i)
         AddRecord(1, i, &keptA, keptB);

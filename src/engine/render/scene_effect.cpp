@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/core/engine_root.h"
@@ -135,6 +136,38 @@ bool SelectEffectTechnique(EffectDeviceData& data, std::uint32_t slot, const std
     return entry.valid;
 }
 
+namespace {
+
+// Where a stage's coordinates come from, as the effect numbers it.
+std::int32_t EffectTextureSource(std::uint32_t texCoordIndex) {
+    const std::uint32_t generated = texCoordIndex & gfx::texcoord::kSourceMask;
+    if (generated == gfx::texcoord::kCameraSpacePosition) {
+        return 3;
+    }
+    if (generated == gfx::texcoord::kCameraSpaceReflectionVector) {
+        return 2;
+    }
+    return texCoordIndex == 1 ? 1 : 0;
+}
+
+// The effect's kind of texture transform; empty for flags it has no kind for.
+std::optional<std::int32_t> EffectTransformKind(std::uint32_t flags) {
+    switch (flags) {
+        case gfx::ttff::kDisable:
+            return 0;
+        case gfx::ttff::kCount2:
+            return 1;
+        case gfx::ttff::kCount3:
+            return 2;
+        case gfx::ttff::kCount3 | gfx::ttff::kProjected:
+            return 3;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 void SetTexTrafParams(const MaterialSetupContext& context) {
     SceneEffect* effect = context.effect;
     if (effect == nullptr || context.device == nullptr) {
@@ -143,21 +176,29 @@ void SetTexTrafParams(const MaterialSetupContext& context) {
     gfx::Device& device = *context.device;
     constexpr std::uint32_t kMaxStages = 7;
     std::uint32_t active = 0;
-    while (active < kMaxStages && device.GetTextureStageState(active, gfx::StageState::ColorOp) !=
-                                      static_cast<std::uint32_t>(gfx::TextureOp::Disable)) {
-        ++active;
-    }
-    effect->SetInt("iTexTrafNum", static_cast<std::int32_t>(active));
-    for (std::uint32_t stage = 0; stage < active; ++stage) {
-        effect->SetInt(Indexed("textrafs", stage, "iSource"),
-                       static_cast<std::int32_t>(
-                           device.GetTextureStageState(stage, gfx::StageState::TexCoordIndex)));
-        effect->SetInt(Indexed("textrafs", stage, "iTrafType"),
-                       static_cast<std::int32_t>(device.GetTextureStageState(
-                           stage, gfx::StageState::TextureTransformFlags)));
+    for (; active < kMaxStages; ++active) {
+        const std::uint32_t stage = active;
+        if (device.GetTextureStageState(stage, gfx::StageState::ColorOp) ==
+            static_cast<std::uint32_t>(gfx::TextureOp::Disable)) {
+            break;
+        }
+        const std::uint32_t flags =
+            device.GetTextureStageState(stage, gfx::StageState::TextureTransformFlags);
+        const std::uint32_t texCoordIndex =
+            device.GetTextureStageState(stage, gfx::StageState::TexCoordIndex);
+        effect->SetInt(Indexed("textrafs", stage, "iSource"), EffectTextureSource(texCoordIndex));
+        if (const std::optional<std::int32_t> kind = EffectTransformKind(flags)) {
+            effect->SetInt(Indexed("textrafs", stage, "iTrafType"), *kind);
+        }
         effect->SetMatrixTranspose(Indexed("textrafs", stage, "matTraf"),
                                    device.GetTransform(gfx::TextureTransform(stage)));
+        // The shader applies the transform and generates the coordinates now, not the device.
+        device.SetTextureStageState(stage, gfx::StageState::TextureTransformFlags,
+                                    flags & gfx::ttff::kProjected);
+        device.SetTextureStageState(stage, gfx::StageState::TexCoordIndex, stage);
     }
+    effect->SetInt("iTexTrafNum", static_cast<std::int32_t>(active));
     const gfx::Material drawn = device.GetMaterial();
     effect->SetValue("Material", BytesOf(drawn));
+    effect->CommitChanges();
 }

@@ -71,7 +71,8 @@ void UploadTransformsToEffect(gfx::Device& device, SceneEffect* effect, const ma
 void UploadLightsToEffect(const ZVRenderParams* context, gfx::Device& device, SceneEffect& effect);
 // Sets the technique when it is usable; its first validation on the device stands.
 bool SelectEffectTechnique(EffectDeviceData& data, std::uint32_t slot, const std::string& name);
-// The active texture stages (up to the first disabled one, at most seven) with their sources,
-// transform kinds and matrices, and the material as drawn, from the device the material set-up
-// has programmed. Nothing without an effect.
+// Hands the effect the active texture stages (up to the first disabled one, at most seven) with
+// their sources, transform kinds and matrices, and the material as drawn, from the device the
+// material set-up has programmed; then leaves coordinates and transforms of those stages to the
+// shader and commits. Nothing without an effect.
 void SetTexTrafParams(const MaterialSetupContext& context);

@@ -45,8 +45,8 @@ void BlackSpecularAsAmbient(MaterialColours& c) {
     c.ambient = c.specular;
 }
 
-// A reflection map placed from the camera-space reflection vector: (x, y) in -1 to 1 becomes
-// (u, v) in 0 to 1.
+// The placement of a reflection map over camera-space reflection vectors: shifted by a half,
+// then halved, so (x, y) becomes (x / 2 + 1 / 4, y / 2 + 1 / 4). Stored materials rely on it.
 TexTransformBlock ReflectionPlacement() {
     TexTransformBlock block;
     block.matrix = math::Translation({0.5f, 0.5f, 0}) * math::Scaling({0.5f, 0.5f, 1});

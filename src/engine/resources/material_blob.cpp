@@ -230,11 +230,13 @@ std::optional<MaterialDesc> ReadMaterialDescBlob(std::span<const std::uint8_t> b
     base::ByteReader header(blob);
     const std::uint32_t version = header.U32();
     const std::uint32_t total = header.U32();
-    if (version < 1 || version > 3) {
-        return std::nullopt;
-    }
+    // The size is reported even for a version this reader does not know, so that a list can
+    // step over that description.
     if (totalSize != nullptr) {
         *totalSize = total;
+    }
+    if (version < 1 || version > 3) {
+        return std::nullopt;
     }
     const std::uint32_t minimumHeader = version == 1   ? kVersion1HeaderSize
                                         : version == 2 ? kVersion2HeaderSize
