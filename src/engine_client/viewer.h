@@ -18,6 +18,7 @@
 #include "engine/zv_api.h"
 #include "engine_client/box.h"
 #include "engine_client/handles.h"
+#include "engine_client/light_buffer_runner.h"
 #include "engine_client/navigation.h"
 #include "platform/image/bitmap.h"
 #include "platform/ui/window.h"
@@ -130,6 +131,7 @@ struct ViewerContext {
     bool autoFit = true;
     bool fitPending = false;
     bool useFrameLights = false;
+    bool lightBuffers = false;  // the scene's objects carry baked light buffers
     bool redrawAllowed = true;
     zvhObjectWrapper backgroundObject;
     std::uint32_t renderOption = 0;
@@ -154,7 +156,7 @@ class zoru3DViewer : public ui::Window, public DeviceWindow {
 zoru3DViewerImpl* Create3DViewer(ui::Window* parent, const ui::Rect& rect, std::uint32_t id,
                                  std::uint32_t style);
 
-class zoru3DViewerImpl : public zoru3DViewer {
+class zoru3DViewerImpl : public zoru3DViewer, private IZVLightBufsUser {
   public:
     zoru3DViewerImpl();
     ~zoru3DViewerImpl() override;
@@ -166,6 +168,9 @@ class zoru3DViewerImpl : public zoru3DViewer {
     void AddObjects(Object_* const* objects, std::uint32_t count,
                     const math::Mat4* matrix) override;
     void RemoveAllObjects();
+    // Bakes light buffers (soft shadows) for the scene's objects now and again whenever objects
+    // arrive, or takes them off again.
+    void SetLightBuffersEnabled(bool on);
     // True when every listed object was found and removed.
     bool RemoveObjects(Object_* const* objects, std::uint32_t count);
     void AddLight(Light_* const* lights, std::uint32_t count);
@@ -291,6 +296,19 @@ class zoru3DViewerImpl : public zoru3DViewer {
     virtual ui::Point CursorInClient() const;
 
   private:
+    // IZVLightBufsUser: the current scene, its frame lights and render parameters.
+    bool IsReadyForLightBuffers() override { return context_ != nullptr; }
+    void GetLightBufferObjects(std::vector<zvhObjectWrapper>* objects) override;
+    void GetLightBufferLights(std::vector<zvhLightWrapper>* lights) override;
+    void GetLightBufferRenderParams(ZVRenderParams* params) override;
+    void GetLightBufferOptions(ZVLightBufferOptions* options) override;
+    void OnLightBuffersFailed() override {}
+    bool OnLightBufferProgress(float) override { return true; }
+    void OnLightBuffersStarting() override {}
+    void OnLightBuffersFinished() override {}
+    // The lights a frame is drawn with.
+    std::vector<Light_*> ChooseFrameLights();
+
     bool Offer(ViewerMessage message, ui::LResult* result = nullptr);
     void DispatchButton(const ui::MouseEvent& e, bool down);
     // The common start of a left or middle press; false when the walk or the sink takes it.
@@ -317,6 +335,7 @@ class zoru3DViewerImpl : public zoru3DViewer {
     ViewerContext* context_ = nullptr;
     std::vector<zvhObjectWrapper> exclusion_;
     std::vector<zvhLightWrapper> frameLights_;
+    CZVLightBufferRunner lightBufferRunner_{*this};
     zvhLightWrapper defaultLight_;
     zvhBackBufferWrapper backBuffer_;
     ZVRenderParams renderParams_{};

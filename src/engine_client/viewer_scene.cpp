@@ -17,6 +17,7 @@
 #include "platform/base/file.h"
 #include "platform/image/codec_table.h"
 #include "platform/image/transform.h"
+#include "platform/math/matrix.h"
 
 namespace zoruvis {
 
@@ -305,6 +306,11 @@ void zoru3DViewerImpl::AfterObjectsAdded(bool sceneWasEmpty) {
         FitViewToScene();
     }
     Redraw();
+    if (context_->lightBuffers) {
+        lightBufferRunner_.Reset();
+        lightBufferRunner_.Start();
+        Redraw();
+    }
 }
 
 void zoru3DViewerImpl::RecentreOn(const Box3& bounds) {
@@ -571,11 +577,18 @@ bool zoru3DViewerImpl::PrepareFrame() {
 
 void zoru3DViewerImpl::BuildFrameLights() {
     frameLights_.clear();
-    for (const RigLight& rig : FrameLightRig(SceneBounds(true), false)) {
-        const LightDesc desc = DirectionalLightDesc(rig.colour);
+    for (const RigLight& rig : FrameLightRig(SceneBounds(true), context_->lightBuffers)) {
+        LightDesc desc = DirectionalLightDesc(rig.colour);
+        if (rig.positional) {
+            // The point lights around the scene light it evenly, whatever their distance.
+            desc.light.type = gfx::LightType::Point;
+            desc.attenuationKind = kAttenuationNone;
+        }
         zvhLightWrapper light;
         if (base::Succeeded(ZVCreateLight(&desc, light.GetAddress()))) {
-            const math::Mat4 placement = ComputeLightOrientation(rig.position, rig.direction);
+            const math::Mat4 placement = rig.positional
+                                             ? math::Translation(rig.position)
+                                             : ComputeLightOrientation(rig.position, rig.direction);
             ZVSetLightTransform(light.Get(), &placement);
             frameLights_.push_back(std::move(light));
         }
@@ -606,10 +619,7 @@ void zoru3DViewerImpl::FinishFrame() {
     spinStamp_ = now;
 }
 
-bool zoru3DViewerImpl::RenderFrame() {
-    if (!PrepareFrame()) {
-        return false;
-    }
+std::vector<Light_*> zoru3DViewerImpl::ChooseFrameLights() {
     std::vector<Light_*> lights;
     const bool frameLightsChosen =
         !frameLights_.empty() && (context_->useFrameLights || context_->lights.empty());
@@ -620,6 +630,17 @@ bool zoru3DViewerImpl::RenderFrame() {
         AimDefaultLight();
         lights.push_back(defaultLight_.Get());
     }
+    return lights;
+}
+
+bool zoru3DViewerImpl::RenderFrame() {
+    if (context_ != nullptr && context_->lightBuffers && !lightBufferRunner_.made()) {
+        lightBufferRunner_.Start();
+    }
+    if (!PrepareFrame()) {
+        return false;
+    }
+    const std::vector<Light_*> lights = ChooseFrameLights();
     const std::vector<Object_*> objects = RawObjects(*context_);
     const base::HResult result = ZVRenderScene(
         &renderParams_, static_cast<std::uint32_t>(objects.size()),
@@ -785,6 +806,53 @@ bool zoru3DViewerImpl::SaveImage(ViewerContext* context, const std::string& path
     }
     const auto bytes = image::Encode(picture, codec->format);
     return bytes.ok() && base::WriteFileAtomically(path, *bytes);
+}
+
+// --- Light buffers -----------------------------------------------------------------------------
+
+void zoru3DViewerImpl::SetLightBuffersEnabled(bool on) {
+    if (context_ == nullptr) {
+        return;
+    }
+    context_->lightBuffers = on;
+    lightBufferRunner_.Reset();
+    MarkViewDirty();
+    if (on) {
+        lightBufferRunner_.Start();
+    }
+    Redraw();
+}
+
+void zoru3DViewerImpl::GetLightBufferObjects(std::vector<zvhObjectWrapper>* objects) {
+    for (const zvhObjectWrapper& object : context_->objects) {
+        objects->push_back(object);
+    }
+}
+
+void zoru3DViewerImpl::GetLightBufferLights(std::vector<zvhLightWrapper>* lights) {
+    const bool prepared = PrepareFrame();
+    for (Light_* light : ChooseFrameLights()) {
+        lights->push_back(zvhLightWrapper(light));
+    }
+    if (prepared) {
+        FinishFrame();
+    }
+}
+
+void zoru3DViewerImpl::GetLightBufferRenderParams(ZVRenderParams* params) {
+    if (PrepareFrame()) {
+        *params = renderParams_;
+        FinishFrame();
+    }
+}
+
+void zoru3DViewerImpl::GetLightBufferOptions(ZVLightBufferOptions* options) {
+    *options = {};
+    options->onWhat = 3;
+    options->resolution = 2;
+    options->intensity = 1.0f;
+    options->ambientOcclusion = 0;
+    options->ambientIntensity = 0.2f;
 }
 
 }  // namespace zoruvis

@@ -203,7 +203,13 @@ zvhMaterialWrapper PasteMaterialFromClipboard() {
     if (material.IsValid() && data->hasText()) {
         std::string text = data->text().toStdString();
         if (!text.empty()) {
-            text.resize(std::min(text.size(), kMaxPastedText));
+            // Cut at a character boundary, never inside one.
+            std::size_t length = std::min(text.size(), kMaxPastedText);
+            while (length < text.size() && length > 0 &&
+                   (static_cast<unsigned char>(text[length]) & 0xC0u) == 0x80u) {
+                --length;
+            }
+            text.resize(length);
             SetExtInfoString(material, text);
         }
     }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "database/p3d/container_loader.h"
 #include "database/p3d/container_reader.h"
@@ -658,6 +660,46 @@ std::uint32_t FloatWord(float value) {
     return std::bit_cast<std::uint32_t>(value);
 }
 
+// Sets the locale that names the user's language for as long as it lives.
+class ScopedLocale {
+  public:
+    explicit ScopedLocale(const char* locale) {
+        const char* previous = std::getenv("LC_ALL");
+        if (previous != nullptr) {
+            previous_ = previous;
+        }
+        setenv("LC_ALL", locale, 1);
+    }
+    ~ScopedLocale() {
+        if (previous_) {
+            setenv("LC_ALL", previous_->c_str(), 1);
+        } else {
+            unsetenv("LC_ALL");
+        }
+    }
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+  private:
+    std::optional<std::string> previous_;
+};
+
+// The data of every record-7 entry of one type, in file order.
+std::vector<std::vector<std::uint8_t>> EntriesOfType(const std::vector<Record>& records,
+                                                     std::uint32_t type) {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const Record& r : records) {
+        if (r.type == static_cast<std::uint32_t>(RecordType::ModelData)) {
+            for (ModelDataEntry& e : DecodeModelData(r.data)) {
+                if (e.type == type) {
+                    out.push_back(std::move(e.data));
+                }
+            }
+        }
+    }
+    return out;
+}
+
 std::vector<float> Floats(std::span<const std::uint8_t> bytes) {
     std::vector<float> out(bytes.size() / 4);
     std::memcpy(out.data(), bytes.data(), out.size() * 4);
@@ -717,14 +759,10 @@ TEST_F(ObjectWriter, SectionsOfModelZeroAndTheItemTablesAreWrittenInOrderAndRead
     narrow.material = material;
     params.items36 = {narrow, narrow};
 
-    const char* previous = std::getenv("LC_ALL");
-    const std::string kept = previous != nullptr ? previous : "";
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
-    auto bytes = WriteObjects(objects, &params, kType, nullptr, nullptr);
-    if (previous != nullptr) {
-        setenv("LC_ALL", kept.c_str(), 1);
-    } else {
-        unsetenv("LC_ALL");
+    std::optional<std::vector<std::uint8_t>> bytes;
+    {
+        const ScopedLocale german("de_DE.UTF-8");
+        bytes = WriteObjects(objects, &params, kType, nullptr, nullptr);
     }
     ZVReleaseMaterial(&material);
     ZVReleaseModel(&textured);
@@ -820,6 +858,24 @@ TEST_F(ObjectWriter, SectionsOfModelZeroAndTheItemTablesAreWrittenInOrderAndRead
         }
     }
     EXPECT_TRUE(hidden);
+}
+
+TEST_F(ObjectWriter, CaptionsCarryTheUsersLanguageOrXx) {
+    Place(0);
+    Captions captions;
+    captions.texts[0] = "x";
+    WriteParams params;
+    params.valid = valid_bits::kCaptions;
+    params.captions = &captions;
+    for (auto [locale, code] :
+         {std::pair{"fr_CA.UTF-8", "FR"}, {"C.UTF-8", "XX"}, {"POSIX", "XX"}}) {
+        const ScopedLocale scoped(locale);
+        auto bytes = WriteObjects(objects, &params, kType, nullptr, nullptr);
+        ASSERT_TRUE(bytes);
+        const auto entries = EntriesOfType(RecordsOf(*bytes), entry_types::kCaptions);
+        ASSERT_EQ(entries.size(), 1u) << locale;
+        EXPECT_EQ(std::string(entries[0].begin(), entries[0].begin() + 2), code) << locale;
+    }
 }
 
 }  // namespace

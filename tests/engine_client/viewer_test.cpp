@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/loaders/animation.h"
+#include "engine/render/light_buffer.h"
 #include "platform/base/clock.h"
 #include "platform/base/file.h"
 #include "platform/image/codec.h"
@@ -254,6 +255,47 @@ TEST_F(Viewer, SnapshotsRenderTheSceneAtTheirOwnSize) {
     // A viewer that cannot draw reports it.
     viewer->SetEnabled(false);
     EXPECT_FALSE(viewer->RenderToBitmap(nullptr, &snapshot, 1));
+}
+
+// Switched on, the scene's floor gets a baked soft shadow under the box that stands over it, and
+// loses it again when switched off.
+TEST_F(Viewer, LightBuffersLayASoftShadowOnTheFloor) {
+    zoruvis::zvhMaterialWrapper white(1, 1, 1, 1);
+    GeometryArrays plane;
+    AddQuad(plane, 0, 0, 0, white.Get());
+    plane.parts[0].kind = 0x5000;  // a floor
+    Model_* floorModel = new Model_();
+    ASSERT_EQ(floorModel->BuildFromArrays(std::move(plane), {}), base::kOk);
+    zoruvis::zvhModelWrapper floorHolder;
+    floorHolder.Attach(floorModel, false);
+    const math::Mat4 floorAt = math::Scaling({3, 3, 1});
+    zoruvis::zvhObjectWrapper floor(floorModel, &floorAt);
+    const math::Mat4 boxAt = math::Scaling({0.5f, 0.5f, 0.5f}) * math::Translation({0, 0, 1.5f});
+    zoruvis::zvhObjectWrapper box(model.Get(), &boxAt);
+    Object_* objects[] = {floor.Get(), box.Get()};
+    viewer->AddObjects(objects, 2, nullptr);
+
+    auto darkFloorPixels = [this]() {
+        EXPECT_TRUE(viewer->RenderFrame());
+        const image::Bitmap& frame = viewer->LastFrame();
+        int dark = 0;
+        for (const image::Argb c : frame.pixels) {
+            // Grey, not the red box nor the blue ground.
+            const bool grey = std::abs(Red(c) - Blue(c)) < 12 && std::abs(Red(c) - Green(c)) < 12;
+            dark += grey && Red(c) < 200 ? 1 : 0;
+        }
+        return dark;
+    };
+    const int plain = darkFloorPixels();
+    DumpPicture(viewer->LastFrame(), "viewer_no_light_buffers");
+    viewer->SetLightBuffersEnabled(true);
+    EXPECT_NE(PartLightBufferTexture(*floor.Get(), 0), nullptr);
+    const int shadowed = darkFloorPixels();
+    DumpPicture(viewer->LastFrame(), "viewer_light_buffers");
+    EXPECT_GT(shadowed, plain + 40);
+    viewer->SetLightBuffersEnabled(false);
+    EXPECT_EQ(PartLightBufferTexture(*floor.Get(), 0), nullptr);
+    EXPECT_LT(darkFloorPixels(), plain + 20);
 }
 
 }  // namespace

@@ -259,6 +259,13 @@ TEST_F(EngineMapsTest, AMaterialAndItsTextSurviveTheClipboard) {
     EXPECT_TRUE(zoruvis::MaterialMatchesBlob(pasted, *zoruvis::MaterialToBlob(material)));
     EXPECT_EQ(zoruvis::GetExtInfoStringValue(pasted), "Oak, oiled");
 
+    // A long text is cut to 1023 bytes, never inside a character.
+    const std::string longText = std::string(1022, 'a') + "\xC3\xA9 end";
+    ASSERT_TRUE(zoruvis::SetExtInfoString(material, longText));
+    ASSERT_TRUE(zoruvis::CopyMaterialToClipboard(material));
+    EXPECT_EQ(zoruvis::GetExtInfoStringValue(zoruvis::PasteMaterialFromClipboard()),
+              std::string(1022, 'a'));
+
     // Without a text only the material goes; text alone is no material.
     zoruvis::zvhMaterialWrapper plain = zoruvis::MakeDefaultMaterial();
     ASSERT_TRUE(zoruvis::CopyMaterialToClipboard(plain));

@@ -415,6 +415,10 @@ std::string UserLanguageCode() {
             break;
         }
     }
+    // The portable locale names no language.
+    if (locale == "POSIX" || locale.starts_with("POSIX.")) {
+        return "XX";
+    }
     std::string code;
     for (char c : locale) {
         if (!std::isalpha(static_cast<unsigned char>(c))) {

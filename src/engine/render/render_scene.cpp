@@ -246,6 +246,7 @@ base::HResult RenderToTexture(ZVRenderParams& params, std::uint32_t objectCount,
 
     const std::uint8_t savedNoPresent = params.noPresent;
     const PixelCallback savedCallback = params.pixelCallback;
+    std::shared_ptr<gfx::Texture> savedSeeThrough = std::move(part.seeThrough);
     params.noPresent = 1;
     params.pixelCallback = nullptr;
     params.outTexture = nullptr;
@@ -253,6 +254,7 @@ base::HResult RenderToTexture(ZVRenderParams& params, std::uint32_t objectCount,
     params.noPresent = savedNoPresent;
     params.pixelCallback = savedCallback;
     params.outTexture = out;
+    part.seeThrough = std::move(savedSeeThrough);
 
     device.SetRenderTarget(savedTarget);
     device.SetDepthStencilSurface(savedDepth);
