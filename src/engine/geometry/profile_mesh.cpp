@@ -446,8 +446,10 @@ void Overlay::CutLongerAtSharedEnd(std::uint32_t e, std::uint32_t n, int k) {
 // A copy of an edge with copies of its twins.
 std::uint32_t Overlay::Copy(std::uint32_t of) {
     Edge copy = edges_[of];
+    // Storing the twin copies may move the edge records, so walk a copy of the twin list.
+    const std::vector<std::uint32_t> twins = std::move(copy.twins);
     copy.twins.clear();
-    for (const std::uint32_t t : edges_[of].twins) {
+    for (const std::uint32_t t : twins) {
         Edge twin = edges_[t];
         twin.twins.clear();
         copy.twins.push_back(Store(std::move(twin)));
@@ -886,6 +888,23 @@ void Overlay::MergeFaces() {
         HalfEdge& g = halfEdges_[h.twin];
         const Label keeper = h.label;
         const Label merged = g.classLabel;
+        // Later half-edges between the same two regions are settled with this one.
+        const auto same = [](const Label& a, const Label& b) {
+            return a.contour == b.contour && a.record == b.record;
+        };
+        const Label hSide = h.label, gSide = g.label;
+        for (std::uint32_t ki = hi + 1; ki < halfEdges_.size(); ++ki) {
+            HalfEdge& k = halfEdges_[ki];
+            const HalfEdge& kTwin = halfEdges_[k.twin];
+            if (k.state != 2 || kTwin.state != 2)
+                continue;
+            if ((same(k.label, hSide) && same(kTwin.label, gSide)) ||
+                (same(k.label, gSide) && same(kTwin.label, hSide))) {
+                k.label = keeper;
+                k.state = 0;
+                k.visited = true;
+            }
+        }
         g.label = keeper;
         h.state = g.state = 0;
         h.visited = g.visited = true;
