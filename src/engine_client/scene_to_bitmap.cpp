@@ -6,6 +6,7 @@
 #include "engine_client/back_buffer_window.h"
 #include "engine_client/simple_view.h"
 #include "platform/image/transform.h"
+#include "platform/ui/window.h"
 
 namespace zoruvis {
 
@@ -60,6 +61,7 @@ void CZVSceneToBitmap::ReportProgress(float amount) {
 
 bool CZVSceneToBitmap::RenderToImage(image::Bitmap* into, const gfx::Rect* rect) {
     ReportProgress(kStartProgress);
+    const ui::WaitCursor wait;
     // Where the finished picture goes: the call's rectangle, else the whole target.
     image::Bitmap* destination = target_;
     std::int32_t originX = 0;

@@ -11,15 +11,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/core/device_window.h"
+#include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
 #include "engine_client/box.h"
 #include "engine_client/handles.h"
 #include "engine_client/light_buffer_runner.h"
 #include "engine_client/navigation.h"
+#include "platform/base/guid.h"
 #include "platform/image/bitmap.h"
 #include "platform/ui/window.h"
 
@@ -37,6 +40,40 @@ struct ViewerPickHit {
     std::uint32_t face = 0;
     float distance = 0;
 };
+
+// A part list that a container carries with its objects (data entry 0x113): a value and the
+// texts that follow it.
+struct zopPartList {
+    float value = 0;
+    std::vector<std::string> texts;
+};
+
+// Hears what a loaded container carries for its host: data entries 0x118 as they are, and the
+// part lists of entries 0x113.
+class Z3DVPartListReceiver {
+  public:
+    virtual void OnDataBlock(const std::uint8_t* data, std::uint32_t size) = 0;
+    virtual void OnPartList(const zopPartList& list) = 0;
+
+  protected:
+    ~Z3DVPartListReceiver() = default;
+};
+
+// Objects that a host hands to the viewer (Count, Item) or takes from it (Add, which gets a
+// reference the collection then owns).
+class Z3DVObjectCollection {
+  public:
+    virtual std::uint32_t Count() const = 0;
+    virtual Object_* Item(std::uint32_t index) const = 0;
+    virtual void Add(Object_* object) = 0;
+
+  protected:
+    ~Z3DVObjectCollection() = default;
+};
+
+// Whether a viewer without background settings draws the default gradient; the framework's
+// application sets the rule from its behaviour table. Without a rule, no background.
+void SetDefaultBackgroundRule(bool (*rule)());
 
 // Mouse events offered to a host before the viewer acts on them. Answering true takes the event
 // where the comment says so.
@@ -141,6 +178,14 @@ struct ViewerContext {
     Z3DVMouseEventSink* mouseSink = nullptr;
     Z3DVMessageHandler* messageHandler = nullptr;
     Z3DVViewListener* viewListener = nullptr;
+    Z3DVPartListReceiver* partListReceiver = nullptr;
+    // The background: built from the settings when the flag is set (owned copy of the settings,
+    // freed with ZVFreeBackgroundDesc).
+    bool backgroundReady = false;
+    bool backgroundFlag = false;
+    bool transparentBackground = false;
+    BackgroundSettings* backgroundSettings = nullptr;
+    Background_* background = nullptr;
 };
 
 // The abstract face of the viewer that hosts keep.
@@ -176,8 +221,21 @@ class zoru3DViewerImpl : public zoru3DViewer, private IZVLightBufsUser {
     void AddLight(Light_* const* lights, std::uint32_t count);
     void ClearLights();
     bool RemoveLight(Light_* const* lights, std::uint32_t count);
-    // Loads an object file and shows one object of it; false when it does not load.
+    void AddObjectCollection(const Z3DVObjectCollection& collection, const math::Mat4* matrix);
+    // Hands every object, with a reference, to the collection.
+    void GetObjects(Z3DVObjectCollection& collection) const;
+    // Adds twice each object's face count (its detail face figure for progressive models).
+    void AccumulateModelCounts(std::uint64_t* counter) const;
+    // Loads an object file and shows one object of it; a file the engine does not read is tried
+    // as an object container of one of the viewer's identifiers. False when neither loads.
     bool LoadObject(const char* path, const math::Mat4* placement);
+    // The container types the viewer accepts; each identifier is kept once.
+    void AddIdentifiers(std::span<const base::Guid> identifiers);
+    bool HasIdentifiers() const { return !identifiers_.empty(); }
+    // Writes the context's objects (the current one's for null) as an object container of the
+    // first identifier; false when no container can be made or the file cannot be written.
+    bool SaveToFile(ViewerContext* context, const std::string& path);
+    void SetPartListReceiver(Z3DVPartListReceiver* receiver);
     void SetResourcePaths(const char* objectDirectories, const char* materialDirectory,
                           const char* textureDirectory, std::uint8_t recursive);
     // Gives every object's model the blend factor.
@@ -212,6 +270,11 @@ class zoru3DViewerImpl : public zoru3DViewer, private IZVLightBufsUser {
     void SetAutoFit(bool on);
     void SetBackground(Object_* background);
     Object_* GetBackground() const;
+    // A background built from the settings (a copy is kept) while `on`; without settings the
+    // ones kept so far stay.
+    void SetBackgroundSettings(bool on, const BackgroundSettings* settings);
+    // Takes what the window's parent paints under the viewer as a textured background.
+    void UpdateTransparentBackground();
 
     // --- Camera, timers and modes -----------------------------------------------------------
     void SetCamera(math::Vec3 eye, const math::Vec3* target, const math::Vec3* up, bool unitTarget);
@@ -328,12 +391,15 @@ class zoru3DViewerImpl : public zoru3DViewer, private IZVLightBufsUser {
     void MarkViewDirty();
     void ThrowOnRelease(std::uint32_t pressTime);
     void BuildFrameLights();
+    void RebuildBackground();
+    void ReleaseBackground(ViewerContext& context);
     void AimDefaultLight();
     float WalkStep(int repeat) const;
 
     std::vector<ViewerContext*> contexts_;
     ViewerContext* context_ = nullptr;
     std::vector<zvhObjectWrapper> exclusion_;
+    std::vector<base::Guid> identifiers_;
     std::vector<zvhLightWrapper> frameLights_;
     CZVLightBufferRunner lightBufferRunner_{*this};
     zvhLightWrapper defaultLight_;

@@ -106,6 +106,9 @@ void zoru3DViewerImpl::OnSize(ui::Size client) {
     if (Offer(m)) {
         return;
     }
+    if (context_ != nullptr && context_->transparentBackground) {
+        UpdateTransparentBackground();
+    }
     ResizeBackBuffer();
     MarkViewDirty();
     Invalidate();

@@ -10,6 +10,7 @@
 #include "engine/geometry/object.h"
 #include "engine/geometry/object_queries.h"
 #include "engine/render/light.h"
+#include "engine/render/scene_pick.h"
 #include "engine/render/view.h"
 #include "engine_client/back_buffer_window.h"
 #include "engine_client/scene_to_bitmap.h"
@@ -178,6 +179,7 @@ void zoru3DViewerImpl::ReleaseViewContext(ViewerContext* context) {
     ReleaseObjects(*context);
     context->lights.clear();
     context->backgroundObject.Release();
+    ReleaseBackground(*context);
     context->view.Release();
     contexts_.erase(std::remove(contexts_.begin(), contexts_.end(), context), contexts_.end());
     if (context_ == context) {
@@ -397,24 +399,6 @@ bool zoru3DViewerImpl::RemoveLight(Light_* const* lights, std::uint32_t count) {
     return removed == count;
 }
 
-bool zoru3DViewerImpl::LoadObject(const char* path, const math::Mat4* placement) {
-    if (path == nullptr || context_ == nullptr) {
-        return false;
-    }
-    zvhModelWrapper model;
-    if (base::Failed(ZVLoadModel(path, model.GetAddress())) || !model.IsValid()) {
-        return false;
-    }
-    zvhObjectWrapper object(model.Get(), placement);
-    if (!object.IsValid()) {
-        return false;
-    }
-    Object_* raw = object.Get();
-    AddObjects(&raw, 1, nullptr);
-    animationClockStart_ = base::NowMs();
-    return true;
-}
-
 void zoru3DViewerImpl::SetResourcePaths(const char* objectDirectories,
                                         const char* materialDirectory, const char* textureDirectory,
                                         std::uint8_t recursive) {
@@ -488,6 +472,9 @@ Box3 zoru3DViewerImpl::SceneBounds(bool all) const {
 
 void zoru3DViewerImpl::UpdateView() {
     context_->viewDirty = false;
+    if (!context_->backgroundReady) {
+        RebuildBackground();
+    }
     const ui::Rect client = ClientRect();
     float w = 1;
     float h = 1;
@@ -559,6 +546,7 @@ bool zoru3DViewerImpl::PrepareFrame() {
     renderParams_ = ZVRenderParams{};
     renderParams_.backBuffer = backBuffer_.Get();
     renderParams_.view = context_->view.Get();
+    renderParams_.background = context_->background;
     renderParams_.mode = renderMode_;
     renderParams_.animated = &context_->keepAnimating;
 
@@ -713,20 +701,21 @@ bool zoru3DViewerImpl::PickAt(ui::Point client, ViewerPickHit* hit) {
     if (!PrepareFrame()) {
         return false;
     }
-    const ui::Rect rect = ClientRect();
-    View_* view = context_->view.Get();
-    if (!context_->objects.empty() && rect.Width() > 0 && rect.Height() > 0) {
-        PickRequest request;
-        request.screen = {
-            2.0f * (static_cast<float>(client.x) + 0.5f) / static_cast<float>(rect.Width()) - 1,
-            2.0f * (static_cast<float>(client.y) + 0.5f) / static_cast<float>(rect.Height()) - 1};
-        for (std::uint32_t i = 0; i < context_->objects.size(); ++i) {
-            Object_* object = context_->objects[i].Get();
-            const std::optional<PickHit> found = PickObject(*object, *view, request);
-            if (found && (!hit->hit || found->distance < hit->distance)) {
-                *hit = {true, i, object, found->point, found->part, found->face, found->distance};
-            }
+    if (!context_->objects.empty()) {
+        const std::vector<Object_*> objects = RawObjects(*context_);
+        PickViewContext pickContext;
+        pickContext.backBuffer = renderParams_.backBuffer;
+        pickContext.view = renderParams_.view;
+        PickResult result;
+        if (base::Succeeded(ZVPickAtWindowPoint(&pickContext,
+                                                static_cast<std::uint32_t>(objects.size()),
+                                                objects.data(), client.x, client.y, 0, &result)) &&
+            result.hit != 0 && result.objectIndex < objects.size()) {
+            const math::Vec3 eye = context_->camera.eye;
+            *hit = {true,        result.objectIndex, objects[result.objectIndex],     result.point,
+                    result.part, result.face,        math::Length(result.point - eye)};
         }
+        ZVReleaseMaterial(&result.material);
     }
     FinishFrame();
     return true;

@@ -16,6 +16,7 @@
 
 #include "database/cache.h"
 #include "database/manager.h"
+#include "engine_client/viewer.h"
 #include "framework/main_frame.h"
 #include "framework/platform_services.h"
 #include "framework/plugin_manager.h"
@@ -37,6 +38,7 @@ namespace {
 
 constexpr std::uint32_t kStrVersion = 2403;
 constexpr std::uint32_t kIconApp = 128;
+constexpr std::uint32_t kBehaviourDefaultBackground = 34;
 
 // A QObject that shows tool tips for the chosen display time.
 class ToolTipTimer : public QObject {
@@ -66,6 +68,10 @@ class ToolTipTimer : public QObject {
 
 CZFWinAppImpl::CZFWinAppImpl() {
     persistence::SetExitCleanerRegistrar(&ZFRegisterCleaner);
+    // Viewers without background settings draw the default gradient when the application's
+    // behaviour 34 asks for it.
+    zoruvis::SetDefaultBackgroundRule(
+        [] { return ZFAppHasBehaviour(kBehaviourDefaultBackground); });
     Commands().OnRange(kLanguageSystemDefault, kLanguageLast,
                        [this](ui::CommandId id) { OnLanguage(id); });
     Commands().OnUpdateRange(kLanguageSystemDefault, kLanguageLast,
@@ -73,6 +79,7 @@ CZFWinAppImpl::CZFWinAppImpl() {
 }
 
 CZFWinAppImpl::~CZFWinAppImpl() {
+    zoruvis::SetDefaultBackgroundRule(nullptr);
     toolTipFilter_.reset();
     SetDatabaseManager(nullptr);
     ReleaseDefaultMaterials();

@@ -15,6 +15,7 @@
 #include <numbers>
 
 #include "framework/app.h"
+#include "framework/custom_colour_dialog.h"
 #include "framework/expression.h"
 #include "geometry2d/unit_table.h"
 #include "platform/base/format.h"
@@ -302,6 +303,12 @@ void CZFNumberEdit::SetValueText(const std::string& text) {
     }
 }
 
+void CZFNumberEdit::SetRange(Range range) {
+    range_ = range;
+    Set(Clamp(Get()));
+    UpdateData(false, true, nullptr);
+}
+
 void CZFNumberEdit::SetValue(double value) {
     Set(Clamp(value));
     UpdateData(false, true, nullptr);
@@ -376,6 +383,13 @@ CZFUFloatEdit::CZFUFloatEdit(float& variable, std::uint32_t unitId, Range range,
                    sliderId),
       unitId_(unitId) {}
 
+void CZFUFloatEdit::SetUnit(std::uint32_t unitId, int decimals) {
+    unitId_ = unitId;
+    SetDecimals(decimals >= 0 ? decimals
+                              : static_cast<int>(geometry2d::BuildUnitTable(unitId).decimals));
+    UpdateData(false, true, nullptr);
+}
+
 double CZFUFloatEdit::ToShown(double stored) const {
     return geometry2d::FromBaseUnit(stored, unitId_).value_or(stored);
 }
@@ -410,7 +424,7 @@ double CZFAngleEdit::FromShown(double shown) const {
 
 CZFComboBox::CZFComboBox(int& variable) : variable_(variable) {}
 
-void CZFComboBox::AddString(const std::string& text, int data) {
+void CZFComboBox::AddItem(const std::string& text, int data) {
     entries_.emplace_back(text, data);
     if (auto* combo = As<QComboBox>()) {
         combo->addItem(Q(text), data);
@@ -433,8 +447,37 @@ void CZFComboBox::OnAttached() {
     if (!entries_.empty()) {
         Fill();
     }
+    if (pendingSelection_ >= 0) {
+        combo->setCurrentIndex(pendingSelection_);
+    }
     QObject::connect(combo, &QComboBox::activated, combo,
                      [this](int) { NotifyParent(ComboBoxChangedMessage(), 1); });
+}
+
+void CZFComboBox::SetCurSel(int index) {
+    pendingSelection_ = index >= 0 && index < Count() ? index : -1;
+    if (auto* combo = As<QComboBox>()) {
+        combo->setCurrentIndex(pendingSelection_);
+    }
+}
+
+int CZFComboBox::GetCurSel() const {
+    auto* combo = As<QComboBox>();
+    return combo != nullptr ? combo->currentIndex() : pendingSelection_;
+}
+
+std::string CZFComboBox::GetItemText(int index) const {
+    return index >= 0 && index < Count() ? entries_[static_cast<std::size_t>(index)].first
+                                         : std::string();
+}
+
+int CZFComboBox::FindItemData(int data) const {
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (entries_[static_cast<std::size_t>(i)].second == data) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 bool CZFComboBox::UpdateData(bool store, bool, CABScopeImpl*) {
@@ -469,23 +512,42 @@ void CZFComboBox::SetValueText(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Colour button
 
-CZFColorPickButton::CZFColorPickButton(std::uint32_t& argb, bool withAlpha)
-    : variable_(argb), withAlpha_(withAlpha), colour_(QColor::fromRgba(argb)) {}
+CZFColorPickButton::CZFColorPickButton(std::uint32_t& argb, bool withAlpha, Mode mode)
+    : variable_(argb), withAlpha_(withAlpha), mode_(mode), colour_(QColor::fromRgba(argb)) {}
 
 void CZFColorPickButton::OnAttached() {
     auto* button = As<QAbstractButton>();
     if (button == nullptr) {
         return;
     }
-    QObject::connect(button, &QAbstractButton::clicked, button, [this] {
-        const QColorDialog::ColorDialogOptions options =
-            withAlpha_ ? QColorDialog::ShowAlphaChannel : QColorDialog::ColorDialogOptions();
-        const QColor picked = QColorDialog::getColor(colour_, widget(), {}, options);
-        if (picked.isValid()) {  // a cancelled dialog keeps the colour and tells nobody
-            PickColour(picked);
-        }
-    });
+    QObject::connect(button, &QAbstractButton::clicked, button, [this] { OpenPicker(); });
     ShowColour();
+}
+
+void CZFColorPickButton::OpenPicker() {
+    if (pickerOpen_) {
+        return;
+    }
+    pickerOpen_ = true;
+    if (mode_ == Mode::kPalette) {
+        CZFCustomColorDlg palette(variable_, withAlpha_, Parent());
+        const bool picked = palette.DoModal() == ui::kIdOk;
+        pickerOpen_ = false;
+        if (picked) {
+            PickColour(QColor::fromRgba(variable_));
+        } else {
+            // "More Colours..." may have changed the colour already and told about it.
+            UpdateData(false, true, nullptr);
+        }
+        return;
+    }
+    const QColorDialog::ColorDialogOptions options =
+        withAlpha_ ? QColorDialog::ShowAlphaChannel : QColorDialog::ColorDialogOptions();
+    const QColor picked = QColorDialog::getColor(colour_, widget(), {}, options);
+    pickerOpen_ = false;
+    if (picked.isValid()) {  // a cancelled dialog keeps the colour and tells nobody
+        PickColour(picked);
+    }
 }
 
 void CZFColorPickButton::PickColour(QColor colour) {
@@ -540,6 +602,16 @@ void CZFColorPickButton::SetValueText(const std::string& text) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Static
+
+void CZFStatic::SetPlainBackground(bool plain) {
+    plain_ = plain;
+    if (QWidget* w = widget()) {
+        w->setAutoFillBackground(plain);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Image button and viewer
 
 void CZFImageButton::LoadImages(const std::uint32_t (&ids)[kStateCount]) {
@@ -549,10 +621,42 @@ void CZFImageButton::LoadImages(const std::uint32_t (&ids)[kStateCount]) {
     ShowImages();
 }
 
+void CZFImageButton::SetImages(const QImage (&images)[kStateCount]) {
+    for (int i = 0; i < kStateCount; ++i) {
+        images_[i] = images[i];
+    }
+    ShowImages();
+}
+
+void CZFImageButton::SizeToImage() {
+    auto* button = As<QAbstractButton>();
+    if (button == nullptr || images_[0].isNull()) {
+        return;
+    }
+    // The frame the style draws around an icon-only button, measured on the button itself.
+    const QString text = button->text();
+    button->setText({});
+    const QSize hint = button->sizeHint();
+    button->setText(text);
+    button->resize(hint.expandedTo(images_[0].size()));
+}
+
+void CZFImageButton::SetAlternate(bool on) {
+    alternate_ = on;
+    if (auto* button = As<QAbstractButton>()) {
+        button->setCheckable(true);
+        button->setChecked(on);
+    }
+}
+
 void CZFImageButton::ShowImages() {
     auto* button = As<QAbstractButton>();
     if (button == nullptr || images_[0].isNull()) {
         return;
+    }
+    if (alternate_) {
+        button->setCheckable(true);
+        button->setChecked(true);
     }
     const auto pick = [&](int i) {
         return QPixmap::fromImage(images_[i].isNull() ? images_[0] : images_[i]);

@@ -124,9 +124,14 @@ class CZFNumberEdit : public CZFControl {
     // The value the text reads as, brought into the range; nullopt for text that does not read.
     std::optional<double> Parse(const std::string& text, CABScopeImpl* scope) const;
     const Range& range() const { return range_; }
+    // A new range; the value is brought into it and shown.
+    void SetRange(Range range);
+    // The value as stored.
+    double GetValue() const { return Get(); }
     void OnAttached() override;
 
   protected:
+    void SetDecimals(int decimals) { decimals_ = decimals; }
     virtual double Get() const = 0;
     virtual void Set(double value) = 0;
     // The shown number for a stored value, and back.
@@ -187,6 +192,9 @@ class CZFUFloatEdit : public CZFFloatEdit {
   public:
     CZFUFloatEdit(float& variable, std::uint32_t unitId, Range range = {},
                   std::uint32_t sliderId = 0);
+    // Shows the length in another unit, with so many decimals (-1: the unit's own).
+    void SetUnit(std::uint32_t unitId, int decimals = -1);
+    std::uint32_t Unit() const { return unitId_; }
 
   protected:
     double ToShown(double stored) const override;
@@ -214,7 +222,15 @@ class CZFComboBox : public CZFControl {
   public:
     explicit CZFComboBox(int& variable);
     // Entries may be added before the control is attached; they go in then.
-    void AddString(const std::string& text, int data);
+    void AddItem(const std::string& text, int data);
+    int Count() const { return static_cast<int>(entries_.size()); }
+    // The entry chosen (-1 for none), also before the control is attached.
+    void SetCurSel(int index);
+    int GetCurSel() const;
+    // The entry's text; empty for an index outside the list.
+    std::string GetItemText(int index) const;
+    // The last entry that carries the data, -1 when none does.
+    int FindItemData(int data) const;
     bool UpdateData(bool store, bool silent, CABScopeImpl* scope) override;
     std::string ValueText() const override;
     void SetValueText(const std::string& text) override;
@@ -224,12 +240,16 @@ class CZFComboBox : public CZFControl {
     void Fill();
     int& variable_;
     std::vector<std::pair<std::string, int>> entries_;
+    int pendingSelection_ = -1;
 };
 
-// A push button that shows its colour and opens the colour dialog when clicked.
+// A push button that shows its colour. Clicked, a button in picker mode opens the colour dialog,
+// one in palette mode the palette of custom colours (CZFCustomColorDlg).
 class CZFColorPickButton : public CZFControl {
   public:
-    explicit CZFColorPickButton(std::uint32_t& argb, bool withAlpha = false);
+    enum class Mode { kPicker = 0, kPalette = 1 };
+    explicit CZFColorPickButton(std::uint32_t& argb, bool withAlpha = false,
+                                Mode mode = Mode::kPicker);
     bool UpdateData(bool store, bool silent, CABScopeImpl* scope) override;
     std::string ValueText() const override;
     void SetValueText(const std::string& text) override;
@@ -240,13 +260,35 @@ class CZFColorPickButton : public CZFControl {
     // Sends the notice of a picked colour to the window instead of the parent (null: the
     // parent again); answers the parent.
     ui::Window* ZFWndSetValueGetParent(ui::Window* notify);
+    Mode GetMode() const { return mode_; }
+    // Whether the button's colour dialog or palette is open.
+    bool GetPickerState() const { return pickerOpen_; }
+    // What a click does: the colour dialog or the palette, and the news of a new colour.
+    void OpenPicker();
 
   private:
     void ShowColour();
     std::uint32_t& variable_;
     bool withAlpha_;
+    Mode mode_;
+    bool pickerOpen_ = false;
     QColor colour_;
     ui::WindowRef notify_;
+};
+
+// A text or a group frame of a template. The dialog's background shows through it; in plain
+// mode it fills its rectangle with the window colour itself and needs nothing of the dialog.
+class CZFStatic : public CZFControl {
+  public:
+    void SetPlainBackground(bool plain);
+    bool PlainBackground() const { return plain_; }
+    bool UpdateData(bool, bool, CABScopeImpl*) override { return true; }
+    std::string ValueText() const override { return {}; }
+    void SetValueText(const std::string&) override {}
+    void OnAttached() override { SetPlainBackground(plain_); }
+
+  private:
+    bool plain_ = false;
 };
 
 // A button with a picture for each state: normal, hot, pressed, disabled, checked.
@@ -256,6 +298,12 @@ class CZFImageButton : public CZFControl {
     CZFImageButton() = default;
     // Images by resource id (0: none); the normal picture stands in for missing ones.
     void LoadImages(const std::uint32_t (&ids)[kStateCount]);
+    // The same with pictures at hand.
+    void SetImages(const QImage (&images)[kStateCount]);
+    // Makes the button as large as its normal picture and the frame around it.
+    void SizeToImage();
+    // Shows the checked picture (on) or the others (off).
+    void SetAlternate(bool on);
     bool UpdateData(bool, bool, CABScopeImpl*) override { return true; }
     std::string ValueText() const override { return {}; }
     void SetValueText(const std::string&) override {}
@@ -264,6 +312,7 @@ class CZFImageButton : public CZFControl {
   private:
     void ShowImages();
     QImage images_[kStateCount];
+    bool alternate_ = false;
 };
 
 // A label that shows a picture scaled into its rectangle, keeping the proportions.

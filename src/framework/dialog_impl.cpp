@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include <QCursor>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QWidget>
@@ -265,8 +267,9 @@ CZFComboBox* CZFDialogImpl::AddComboBox(std::uint32_t id, int& variable) {
 }
 
 CZFColorPickButton* CZFDialogImpl::AddColorPickButton(std::uint32_t id, std::uint32_t& argb,
-                                                      bool withAlpha) {
-    return AddControl(std::make_unique<CZFColorPickButton>(argb, withAlpha), id);
+                                                      bool withAlpha,
+                                                      CZFColorPickButton::Mode mode) {
+    return AddControl(std::make_unique<CZFColorPickButton>(argb, withAlpha, mode), id);
 }
 
 CZFImageButton* CZFDialogImpl::AddImageButton(
@@ -312,6 +315,28 @@ void CZFDialogImpl::SetUpControls() {
         }
     }
     controlsSetUp_ = true;
+    SubclassStrayStatics();
+}
+
+void CZFDialogImpl::SubclassStrayStatics() {
+    if (widget() == nullptr) {
+        return;
+    }
+    // On a plain background of the window colour a static may just as well fill itself.
+    const std::optional<QColor> uniform = background_.UniformColour(*this);
+    const bool plain = uniform && *uniform == widget()->palette().color(QPalette::Window);
+    for (QWidget* w : widget()->findChildren<QWidget*>()) {
+        if ((qobject_cast<QLabel*>(w) == nullptr && qobject_cast<QGroupBox*>(w) == nullptr) ||
+            ui::Window::FromWidget(w) != this) {
+            continue;  // another kind, a control of its own or one of an embedded dialog
+        }
+        auto label = std::make_unique<CZFStatic>();
+        const QVariant id = w->property("id");
+        if (label->Attach(w, id.isValid() ? id.toUInt() : 0)) {
+            label->SetPlainBackground(plain);
+            statics_.push_back(std::move(label));
+        }
+    }
 }
 
 void CZFDialogImpl::SendToControls(ui::WParam wParam, ui::LParam lParam) {

@@ -124,8 +124,9 @@ class CZFDialogImpl : public CZFDialogBase {
                                     CZFNumberEdit::Range range = {}, std::uint32_t sliderId = 0);
     CZFAngleEdit* AddAngleEdit(std::uint32_t id, float& radians, std::uint32_t sliderId = 0);
     CZFComboBox* AddComboBox(std::uint32_t id, int& variable);
-    CZFColorPickButton* AddColorPickButton(std::uint32_t id, std::uint32_t& argb,
-                                           bool withAlpha = false);
+    CZFColorPickButton* AddColorPickButton(
+        std::uint32_t id, std::uint32_t& argb, bool withAlpha = false,
+        CZFColorPickButton::Mode mode = CZFColorPickButton::Mode::kPicker);
     CZFImageButton* AddImageButton(std::uint32_t id,
                                    const std::uint32_t (&images)[CZFImageButton::kStateCount]);
     CZFImageViewer* AddImageViewer(std::uint32_t id);
@@ -160,6 +161,7 @@ class CZFDialogImpl : public CZFDialogBase {
     virtual std::string GetValuesSection() const;
     std::shared_ptr<CABScopeImpl> GetUpdatedDataObject() const { return dataObject_; }
     bool ControlsSetUp() const { return controlsSetUp_; }
+    const std::vector<std::unique_ptr<CZFStatic>>& Statics() const { return statics_; }
     // The dialog's background; children ask for the part under them.
     CZFDialogBackground& Background() const { return background_; }
 
@@ -202,6 +204,7 @@ class CZFDialogImpl : public CZFDialogBase {
         InitialState state;
     };
     void SetUpControls();
+    void SubclassStrayStatics();
     // Every registered control whose value the profile keeps, with its section and key.
     bool ForEachStoredControl(
         const std::function<void(CZFWinAppImpl&, const std::string& section, const std::string& key,
@@ -212,6 +215,8 @@ class CZFDialogImpl : public CZFDialogBase {
 
     std::vector<InitialRecord> initialStates_;
     std::vector<Registered> controls_;
+    // The template's texts and group frames that no control took over.
+    std::vector<std::unique_ptr<CZFStatic>> statics_;
     std::shared_ptr<CABScopeImpl> dataObject_;
     bool controlsSetUp_ = false;
     bool fitToContents_ = false;

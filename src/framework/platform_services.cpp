@@ -1,6 +1,7 @@
 #include "framework/platform_services.h"
 
 #include <map>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -33,12 +34,24 @@ ImageCache() {
     return *cache;
 }
 
+// The image's bytes in the module: an image resource, else a page resource of the same id.
+std::optional<std::span<const std::uint8_t>> FindImageBytes(std::uint32_t id,
+                                                            const base::ResourceModule* module) {
+    if (module == nullptr) {
+        return std::nullopt;
+    }
+    for (std::string_view type : {kImageResourceType, kPageResourceType}) {
+        if (auto bytes = module->Find(type, id)) {
+            return bytes;
+        }
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<QImage> Decode(std::uint32_t id, const base::ResourceModule* module) {
     QImage image;
-    if (module != nullptr) {
-        if (auto bytes = module->Find(kImageResourceType, id)) {
-            image.loadFromData(bytes->data(), static_cast<int>(bytes->size()));
-        }
+    if (auto bytes = FindImageBytes(id, module)) {
+        image.loadFromData(bytes->data(), static_cast<int>(bytes->size()));
     }
     if (image.isNull()) {
         image = ui::Resources::Get().Image(id);

@@ -27,5 +27,7 @@ void FreeImageResourceCache();
 
 // The resource type of images in a resource module.
 inline constexpr std::string_view kImageResourceType = "IMAGE";
+// Pages may hold pictures too; an image of the id is looked for there when there is no other.
+inline constexpr std::string_view kPageResourceType = "HTML";
 
 }  // namespace framework

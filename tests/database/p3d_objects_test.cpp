@@ -878,5 +878,43 @@ TEST_F(ObjectWriter, CaptionsCarryTheUsersLanguageOrXx) {
     }
 }
 
+TEST_F(ObjectWriter, APackedAnimationEntryAnimatesItsModel) {
+    ZVReleaseModel(&model);
+    ASSERT_EQ(ZVLoadModel((std::string(kModelDir) + "RotatingCube.3DS").c_str(), &model),
+              base::kOk);
+    AnimationStruct_TYP* animation = nullptr;
+    ASSERT_EQ(ZVGetModelAnimation(model, &animation), base::kOk);
+    std::uint8_t* packed = nullptr;
+    std::uint32_t packedSize = 0;
+    ASSERT_EQ(ZVSaveAnimationToPackedBlock(animation, model, &packed, &packedSize), base::kOk);
+    ZVReleaseAnimation(&animation);
+    std::uint8_t* block = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_EQ(ZVSaveModelGeometry(model, 0, 0, 0, 0, 0, &block, &size), base::kOk);
+    Header header;
+    header.type = kType;
+    ContainerWriter writer(header);
+    Placement placement;
+    placement.matrix[0] = placement.matrix[5] = placement.matrix[10] = placement.matrix[15] = 1;
+    base::ByteWriter geometry;
+    EncodeModel(geometry, {block, size}, {&placement, 1});
+    writer.AddRecord(RecordType::Model, geometry.bytes());
+    base::ByteWriter data;
+    EncodeModelDataEntry(data, {entry_types::kAnimation, 0, {packed, packed + packedSize}});
+    writer.AddRecord(RecordType::ModelData, data.bytes());
+    ZVFreeBlob(&block);
+    ZVFreeBuffer(&packed);
+    const base::Guid accepted[] = {kType};
+    auto loaded = LoadContainer("packed", *writer.Finish(), accepted);
+    ASSERT_TRUE(loaded && loaded->Model(0));
+    AnimationStruct_TYP* read = nullptr;
+    ASSERT_EQ(ZVGetModelAnimation(loaded->Model(0), &read), base::kOk);
+    EXPECT_NE(read, nullptr);
+    ZVReleaseAnimation(&read);
+    for (const Model_::DataEntry& entry : loaded->Model(0)->dataEntries()) {
+        EXPECT_NE(entry.type, entry_types::kAnimation);
+    }
+}
+
 }  // namespace
 }  // namespace database::p3d

@@ -257,6 +257,22 @@ TEST(ModelConstructor, IndexedMeshesMakeEachCornerOnce) {
               base::kInvalidArg);
 }
 
+// Whether any triangle of faces [first, end) covers the point in the xy plane.
+bool Covers(const ModelConstructor_& c, std::size_t first, std::size_t end, float x, float y) {
+    for (std::size_t f = first; f < end; ++f) {
+        const math::Vec3 a = c.raw()[3 * f].position;
+        const math::Vec3 b = c.raw()[3 * f + 1].position;
+        const math::Vec3 d = c.raw()[3 * f + 2].position;
+        const float s1 = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        const float s2 = (d.x - b.x) * (y - b.y) - (d.y - b.y) * (x - b.x);
+        const float s3 = (a.x - d.x) * (y - d.y) - (a.y - d.y) * (x - d.x);
+        if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST(ModelConstructor, RegionsJoinScatteredPoints) {
     // Three points: one triangle, whichever way they run; without pairs every site gets (0, 0).
     const float triangle[] = {0, 0, 0, 3, 4, 0};
@@ -312,6 +328,23 @@ TEST(ModelConstructor, RegionsJoinScatteredPoints) {
     ModelConstructor_ l;
     EXPECT_EQ(ZVModelConstructorAddRegion(&l, line, 4, 4, nullptr), base::kOk);
     EXPECT_NEAR(RawArea(l), 0.0, 1e-6);
+
+    // A concave outline bounds the region: triangles of the points reaching across its notch are
+    // clipped, and the points made there get pairs along their triangles' edges.
+    std::vector<float> ell = {0, 0, 6, 0, 6, 2, 2, 2, 2, 6, 0, 6, 1, 1, 5, 1, 1, 5, 1, 3, 3, 1};
+    const auto ellCount = static_cast<std::uint32_t>(ell.size() / 2);
+    std::vector<float> ellUvs;
+    for (std::uint32_t i = 0; i < ellCount; ++i) {
+        ellUvs.insert(ellUvs.end(), {ell[2 * i] / 6, ell[2 * i + 1] / 6});
+    }
+    ModelConstructor_ e;
+    ASSERT_EQ(ZVModelConstructorAddRegion(&e, ell.data(), ellCount, 6, ellUvs.data()), base::kOk);
+    EXPECT_NEAR(RawArea(e), 20.0, 1e-4);
+    EXPECT_FALSE(Covers(e, 0, e.faces().size(), 3.0f, 3.0f));
+    for (const PositionRecord& v : e.raw()) {
+        EXPECT_NEAR(v.uv.x, v.position.x / 6, 1e-5f);
+        EXPECT_NEAR(v.uv.y, v.position.y / 6, 1e-5f);
+    }
 }
 
 void EnsureGuiApplication() {
@@ -320,22 +353,6 @@ void EnsureGuiApplication() {
     static char* argv[] = {name, nullptr};
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     (void)app;
-}
-
-// Whether any triangle of faces [first, end) covers the point in the xy plane.
-bool Covers(const ModelConstructor_& c, std::size_t first, std::size_t end, float x, float y) {
-    for (std::size_t f = first; f < end; ++f) {
-        const math::Vec3 a = c.raw()[3 * f].position;
-        const math::Vec3 b = c.raw()[3 * f + 1].position;
-        const math::Vec3 d = c.raw()[3 * f + 2].position;
-        const float s1 = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
-        const float s2 = (d.x - b.x) * (y - b.y) - (d.y - b.y) * (x - b.x);
-        const float s3 = (a.x - d.x) * (y - d.y) - (a.y - d.y) * (x - d.x);
-        if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 TEST_F(EngineTest, TextOHasAnOpenHoleAndThreeFaceSets) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/resources/material.h"
@@ -108,6 +109,11 @@ TEST(VertexWeld, ToleranceAndDomains) {
     uv.Square();
     uv.raw[3].uv.x += 1;
     EXPECT_EQ(uv.Weld().positions.size(), 5u);
+    // Far-off and non-finite coordinates: far ones still weld, NaN never does.
+    Soup far;
+    far.Triangle({1e30f, 0, 0}, {-1e30f, 1, 0}, {NAN, 0, 0});
+    far.Triangle({1e30f, 0, 0}, {-1e30f, 1, 0}, {NAN, 0, 0});
+    EXPECT_EQ(far.Weld().positions.size(), 4u);
     // Fewer than three raw vertices give nothing.
     Soup none;
     none.raw.resize(2);

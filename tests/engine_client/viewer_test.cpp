@@ -285,6 +285,60 @@ TEST_F(Viewer, SnapshotsRenderTheSceneAtTheirOwnSize) {
     EXPECT_FALSE(viewer->RenderToBitmap(nullptr, &snapshot, 1));
 }
 
+// A collection over a vector of wrappers.
+class Collection : public zoruvis::Z3DVObjectCollection {
+  public:
+    std::vector<zoruvis::zvhObjectWrapper> objects;
+    std::uint32_t Count() const override { return static_cast<std::uint32_t>(objects.size()); }
+    Object_* Item(std::uint32_t index) const override { return objects[index].Get(); }
+    void Add(Object_* object) override {
+        zoruvis::zvhObjectWrapper wrapper;
+        wrapper.Attach(object, false);  // the reference handed over
+        objects.push_back(std::move(wrapper));
+    }
+};
+
+TEST_F(Viewer, CollectionsComeInAndGoOutWithTheirFaceCounts) {
+    Collection in;
+    for (float x : {-2.0f, 2.0f}) {
+        const math::Mat4 at = math::Translation({x, 0, 0});
+        in.objects.emplace_back(model.Get(), &at);
+    }
+    viewer->AddObjectCollection(in, nullptr);
+    Collection out;
+    viewer->GetObjects(out);
+    ASSERT_EQ(out.objects.size(), 2u);
+    EXPECT_EQ(out.objects[1].Get(), in.objects[1].Get());
+    std::uint64_t counter = 5;
+    viewer->AccumulateModelCounts(&counter);
+    EXPECT_EQ(counter, 5u + 2 * 2 * 12);  // twice the twelve faces of each cube
+}
+
+TEST_F(Viewer, BackgroundSettingsReplaceTheClearColourUntilSwitchedOff) {
+    AddOffCentreCube();
+    ASSERT_TRUE(viewer->RenderFrame());
+    EXPECT_EQ(viewer->LastFrame().at(0, 0), kDefaultBackground);
+
+    BackgroundSettings gradient;
+    gradient.kind = 1;
+    gradient.colour1 = gradient.colour2 = {1, 1, 0, 1};
+    gradient.colour3 = gradient.colour4 = {1, 1, 0, 1};
+    viewer->SetBackgroundSettings(true, &gradient);
+    ASSERT_TRUE(viewer->RenderFrame());
+    const image::Argb corner = viewer->LastFrame().at(0, 0);
+    EXPECT_GT(Red(corner), 200);
+    EXPECT_GT(Green(corner), 200);
+    EXPECT_LT(Blue(corner), 60);
+
+    viewer->SetBackgroundSettings(false, nullptr);
+    ASSERT_TRUE(viewer->RenderFrame());
+    EXPECT_EQ(viewer->LastFrame().at(0, 0), kDefaultBackground);
+    // Switched on again, the settings kept so far return.
+    viewer->SetBackgroundSettings(true, nullptr);
+    ASSERT_TRUE(viewer->RenderFrame());
+    EXPECT_EQ(viewer->LastFrame().at(0, 0), corner);
+}
+
 // Switched on, the scene's floor gets a baked soft shadow under the box that stands over it, and
 // loses it again when switched off.
 TEST_F(Viewer, LightBuffersLayASoftShadowOnTheFloor) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -7,9 +8,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QToolButton>
 #include <cmath>
 #include <numbers>
 
+#include "framework/custom_colour_dialog.h"
 #include "framework/dialog_impl.h"
 #include "framework/progress_dialog.h"
 #include "framework/test_app.h"
@@ -41,7 +44,8 @@ enum : std::uint32_t {
 
 class ValuesDialog : public CZFDialogImpl {
   public:
-    ValuesDialog() : CZFDialogImpl(kValuesTemplate) {
+    explicit ValuesDialog(CZFColorPickButton::Mode colourMode = CZFColorPickButton::Mode::kPicker)
+        : CZFDialogImpl(kValuesTemplate) {
         AddFloatEdit(kWidth, width, 2, {0.0, 100.0});
         AddFloatEdit(kHeight, height, 2, {0.0, 100.0});
         AddFloatEdit(kDepth, depth, 2);
@@ -49,10 +53,10 @@ class ValuesDialog : public CZFDialogImpl {
         AddRadioButton(kDraft, quality, 0);
         AddRadioButton(kFine, quality, 1);
         CZFComboBox* combo = AddComboBox(kMaterial, material);
-        combo->AddString("Wood", 7);
-        combo->AddString("Stone", 29);
+        combo->AddItem("Wood", 7);
+        combo->AddItem("Stone", 29);
         AddAngleEdit(kAngle, angle, kAngleSlider);
-        colourButton = AddColorPickButton(kColour, colour);
+        colourButton = AddColorPickButton(kColour, colour, false, colourMode);
         AddLongEdit(kDistance, distance, {}, 0);
         // The template has no such item: the control is passed over.
         AddLongEdit(kMissing, missing);
@@ -189,6 +193,129 @@ TEST_F(DialogFixture, APickedColourTellsTheParentOrTheChosenWindow) {
     dialog.colourButton->ZFWndSetValueGetParent(nullptr);
     dialog.colourButton->PickColour(QColor(7, 8, 9));
     EXPECT_EQ(dialog.displayUpdates, 2);
+}
+
+TEST_F(DialogFixture, ControlsAnswerWhatTheirOwnersAsk) {
+    ValuesDialog dialog;
+    float length = 1.5f;  // metres
+    CZFUFloatEdit* unitEdit = dialog.AddUnitFloatEdit(kDistance + 100, length, 5);
+    QComboBox box;  // the widgets outlive the controls that take them over
+    QLineEdit line;
+    CZFComboBox combo(dialog.material);
+    combo.AddItem("Wood", 7);
+    combo.AddItem("Oak", 7);
+    combo.AddItem("Stone", 29);
+    combo.SetCurSel(1);  // before a widget exists
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    EXPECT_EQ(combo.FindItemData(7), 1);  // the last entry with the data
+    EXPECT_EQ(combo.FindItemData(8), -1);
+    EXPECT_EQ(combo.GetItemText(2), "Stone");
+    EXPECT_EQ(combo.GetItemText(3), "");
+    ASSERT_TRUE(combo.Attach(&box, 5000));
+    combo.OnAttached();
+    EXPECT_EQ(box.count(), 3);
+    EXPECT_EQ(box.currentText(), "Oak");
+
+    ASSERT_TRUE(dialog.CreateModeless());
+    // A new range brings the value into it at once.
+    auto* width = dynamic_cast<CZFFloatEdit*>(dialog.GetItem(kWidth));
+    ASSERT_NE(width, nullptr);
+    width->SetRange({5.0, 10.0});
+    EXPECT_EQ(dialog.width, 5.0f);
+    EXPECT_EQ(width->GetValue(), 5.0);
+    EXPECT_EQ(Edit(dialog, kWidth)->text(), "5");
+    // Another unit shows the same length.
+    EXPECT_EQ(unitEdit->Exists(), false);  // no such item: nothing to show, nothing refused
+    CZFUFloatEdit shown(length, 5);
+    ASSERT_TRUE(shown.Attach(&line, 5001));
+    shown.UpdateData(false, true, nullptr);
+    EXPECT_EQ(line.text(), "1.5 m");
+    shown.SetUnit(4);
+    EXPECT_EQ(line.text(), "150 cm");
+    line.setText("20");
+    ASSERT_TRUE(shown.UpdateData(true, false, nullptr));
+    EXPECT_FLOAT_EQ(length, 0.2f);
+
+    // The template's texts are statics of the dialog; on its plain background they fill
+    // themselves.
+    ASSERT_FALSE(dialog.Statics().empty());
+    for (const auto& label : dialog.Statics()) {
+        EXPECT_TRUE(label->PlainBackground());
+        EXPECT_TRUE(label->widget()->autoFillBackground());
+    }
+}
+
+TEST_F(DialogFixture, ThePaletteTakesASwatchAndCancellingItTellsNobody) {
+    ValuesDialog dialog(CZFColorPickButton::Mode::kPalette);
+    ASSERT_TRUE(dialog.CreateModeless());
+    QColorDialog::setCustomColor(3, QColor(0, 0, 255));
+    auto* button = qobject_cast<QPushButton*>(dialog.ItemWidget(kColour));
+    bool openWhileShown = false;
+    const auto run = [&](bool pickSwatch) {
+        ui::Dialog::SetModalScript([&](ui::Dialog& palette) {
+            openWhileShown = dialog.colourButton->GetPickerState();
+            if (pickSwatch) {
+                palette.widget()->findChild<QToolButton*>("swatch3")->click();
+            }
+            return ui::kIdCancel;
+        });
+        button->click();
+        ui::Dialog::SetModalScript({});
+    };
+    run(false);
+    EXPECT_TRUE(openWhileShown);
+    EXPECT_EQ(dialog.colour, 0xFF336699u);
+    EXPECT_EQ(dialog.displayUpdates, 0);
+    run(true);
+    EXPECT_FALSE(dialog.colourButton->GetPickerState());
+    EXPECT_EQ(dialog.colour, 0xFF0000FFu);
+    EXPECT_EQ(dialog.colourButton->Colour(), QColor(0, 0, 255));
+    EXPECT_EQ(dialog.displayUpdates, 1);
+}
+
+TEST_F(DialogFixture, ThePaletteReadsTheScreenAndItsOwnButtonTellsTheOpener) {
+    ValuesDialog dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    CZFCustomColorDlg palette(dialog.colour, false, &dialog);
+    ASSERT_TRUE(palette.CreateModeless(&dialog));
+    // The buttons show their whole text, the colour of "More Colours..." included.
+    for (std::uint32_t id : {CZFCustomColorDlg::kIdPicker, CZFCustomColorDlg::kIdFromScreen,
+                             std::uint32_t{ui::kIdCancel}}) {
+        EXPECT_GE(palette.ItemWidget(id)->width(), palette.ItemWidget(id)->sizeHint().width())
+            << id;
+    }
+
+    // A colour from the palette's own button is news for the dialog that opened the palette.
+    palette.Picker()->PickColour(QColor(0, 128, 0));
+    EXPECT_EQ(dialog.colour, 0xFF008000u);
+    EXPECT_EQ(dialog.displayUpdates, 1);
+    EXPECT_EQ(palette.Result(), 0);
+
+    // A red square on the screen; the pick takes the pixel under the pointer.
+    QWidget square(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    square.setAutoFillBackground(true);
+    QPalette colours = square.palette();
+    colours.setColor(QPalette::Window, QColor(200, 10, 20));
+    square.setPalette(colours);
+    square.setGeometry(40, 40, 60, 60);
+    square.show();
+    square.raise();
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    palette.BeginScreenPick();
+    ASSERT_TRUE(palette.IsPickingFromScreen());
+    EXPECT_EQ(QWidget::mouseGrabber(), palette.ScreenCover());
+    EXPECT_TRUE(palette.ScreenCover()->geometry().contains(QPoint(70, 70)));
+    palette.EndScreenPick(std::nullopt);  // Escape: nothing taken, the palette stays
+    EXPECT_FALSE(palette.IsPickingFromScreen());
+    EXPECT_EQ(palette.Result(), 0);
+    palette.BeginScreenPick();
+    palette.EndScreenPick(QPoint(70, 70));
+    EXPECT_FALSE(palette.IsPickingFromScreen());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(dialog.colour, 0xFFC80A14u);
+    EXPECT_EQ(palette.Result(), ui::kIdOk);
 }
 
 TEST_F(DialogFixture, ValuesAreKeptInTheDialogsProfileSection) {

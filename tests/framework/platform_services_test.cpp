@@ -30,6 +30,8 @@ TEST(PlatformServices, ImagesAreSharedOrCopied) {
     module.AddCopy(kImageResourceType, 500,
                    {reinterpret_cast<const std::uint8_t*>(png.data()), std::size_t(png.size())});
     module.AddCopy(kImageResourceType, 501, junk);
+    module.AddCopy(kPageResourceType, 502,
+                   {reinterpret_cast<const std::uint8_t*>(png.data()), std::size_t(png.size())});
 
     const QImage* shared = ZFLoadImageResourceShared(500, &module);
     ASSERT_NE(shared, nullptr);
@@ -41,6 +43,8 @@ TEST(PlatformServices, ImagesAreSharedOrCopied) {
     EXPECT_NE(a->constBits(), shared->constBits());  // a copy of its own
     EXPECT_EQ(a->size(), QSize(4, 3));
     EXPECT_EQ(ZFLoadImageResourceShared(501, &module), nullptr);  // undecodable
+    ASSERT_NE(ZFLoadImageResourceShared(502, &module), nullptr);  // from a page resource
+    EXPECT_EQ(ZFLoadImageResourceShared(502, &module)->size(), QSize(4, 3));
     EXPECT_EQ(ZFLoadImageResourceShared(0, &module), nullptr);
     FreeImageResourceCache();
 }

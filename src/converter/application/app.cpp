@@ -14,6 +14,7 @@
 #include "database/database.h"
 #include "database/engine_loaders.h"
 #include "database/manager.h"
+#include "database/p3d/client_entries.h"
 #include "database/profile_host.h"
 #include "database/texture_write_protect.h"
 #include "platform/base/format.h"
@@ -182,6 +183,8 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
         *profile_, ProgramFolder(), std::vector<const base::ResourceModule*>{module},
         [](std::uint32_t id) { return ui::LoadString(id); },
         [](std::string_view text) { ui::MessageBox(nullptr, text, ui::kMbOk | ui::kMbIconError); });
+    // The client layer's viewers read and write object containers through the same code.
+    database::p3d::RegisterClientEntries();
     databaseManager_ = database::CreateZDBManager(*databaseHost_);
     if (databaseManager_ == nullptr) {
         return;

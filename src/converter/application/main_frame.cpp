@@ -1,14 +1,19 @@
 #include "converter/application/main_frame.h"
 
+#include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
 #include "converter/player/player_control.h"
 #include "engine/core/engine_root.h"
+#include "engine/zv_api.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
 
 namespace converter {
 
 namespace {
+
+// The feature by which the main frame switches the engine's option on.
+constexpr std::uint32_t kFeatureSeeThrough = 289;
 
 constexpr std::uint32_t kSidePanelId = 2090;
 constexpr ui::Rect kInitialFrameRect{80, 60, 80 + 1100, 60 + 760};
@@ -51,6 +56,11 @@ bool Ck4vConvMainFrame::OnCreate() {
     }
     statusBar_.SetIndicators({ui::kIdSeparator, res::str::IndicatorCaps, res::str::IndicatorNum,
                               res::str::IndicatorScroll});
+    // The engine's process-wide option: see-through materials, mirrors among them, show what
+    // lies behind them.
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    std::uint8_t option = app != nullptr && app->IsFeatureAvailable(kFeatureSeeThrough) ? 1 : 0;
+    ZVSwapGlobalOption(&option);
     // The side panel waits hidden at the right edge until a panel is put into it.
     EnableDocking(ui::kBarAlignRight);
     if (container_.CreateBar(*this, ui::kStyleChild, ui::kBarAlignRight, kSidePanelId)) {

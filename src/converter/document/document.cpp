@@ -1,12 +1,14 @@
 #include "converter/document/document.h"
 
 #include <QString>
+#include <algorithm>
 
 #include "converter/application/app.h"
 #include "converter/document/container_export.h"
 #include "converter/document/project_file.h"
 #include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
+#include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/base/text_encoding.h"
 #include "platform/ui/message_box.h"
@@ -45,6 +47,15 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
             storedCamera_ = project.camera;
             brightness_ = project.brightness;
             viewpoints_ = std::move(project.viewpoints);
+            for (auto& [name, bytes] : project.pictures) {
+                AddPicture(name, std::move(bytes));
+            }
+            for (const std::vector<std::uint8_t>& blob : project.backdrops) {
+                auto backdrop = std::make_unique<CBackDrop>(nullptr);
+                if (backdrop->LoadFromBuffer(*this, blob, nullptr)) {
+                    AddBackDrop(std::move(backdrop));
+                }
+            }
             isProject_ = true;
         }
     } else if (HasExtension(path, ".e3d")) {
@@ -97,6 +108,17 @@ bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string*
         project.sceneOptionWord = job_->GetSceneOptionWord();
         project.sceneSettings = job_->GetSceneSettings();
         project.viewpoints = viewpoints_;
+        for (BackDropEntry& entry : backdrops_) {
+            project.backdrops.push_back(entry.backdrop->SaveToBuffer(nullptr));
+            const std::string& name = entry.backdrop->GetFileName();
+            const bool stored = std::any_of(project.pictures.begin(), project.pictures.end(),
+                                            [&](const auto& p) { return p.first == name; });
+            if (!name.empty() && !stored) {
+                if (auto bytes = PictureBytes(name)) {
+                    project.pictures.emplace_back(name, std::move(*bytes));
+                }
+            }
+        }
         if (!WriteProjectFile(path, project, error)) {
             return false;
         }
@@ -117,6 +139,93 @@ void Ck4vConvDoc::DeleteContents() {
     storedCamera_.reset();
     storedViewFlag_ = 0;
     viewpoints_.clear();
+    backdrops_.clear();
+    pictures_.clear();
+}
+
+// --- Backdrops ---------------------------------------------------------------------------------
+
+void Ck4vConvDoc::AddBackDrop(std::unique_ptr<CBackDrop> backdrop) {
+    if (backdrop == nullptr) {
+        return;
+    }
+    BackDropEntry entry;
+    entry.object = backdrop->CreateObject();
+    if (entry.object.IsValid() && backdrop->IsBillboard()) {
+        ZVSetObjectBillboard(entry.object.Get(), 1);
+    }
+    entry.backdrop = std::move(backdrop);
+    backdrops_.push_back(std::move(entry));
+}
+
+CBackDrop* Ck4vConvDoc::GetBackDrop(std::size_t index, zoruvis::zvhObjectWrapper** object) {
+    if (index >= backdrops_.size()) {
+        return nullptr;
+    }
+    if (object != nullptr) {
+        *object = &backdrops_[index].object;
+    }
+    return backdrops_[index].backdrop.get();
+}
+
+void Ck4vConvDoc::SetBackDropHidden(std::size_t index, bool hidden) {
+    if (index < backdrops_.size()) {
+        backdrops_[index].hidden = hidden;
+    }
+}
+
+void Ck4vConvDoc::RemoveBackDrop(std::size_t index) {
+    if (index < backdrops_.size()) {
+        backdrops_.erase(backdrops_.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+void Ck4vConvDoc::DrawBackDrops(View_* view) {
+    for (BackDropEntry& entry : backdrops_) {
+        if (!entry.hidden && entry.backdrop->IsProjected()) {
+            entry.backdrop->ApplyProjectedMaterial(background_, view, entry.object.Get());
+        }
+    }
+}
+
+std::vector<Object_*> Ck4vConvDoc::BackDropObjects() const {
+    std::vector<Object_*> objects;
+    for (const BackDropEntry& entry : backdrops_) {
+        if (!entry.hidden && entry.object.IsValid()) {
+            objects.push_back(entry.object.Get());
+        }
+    }
+    return objects;
+}
+
+std::optional<std::size_t> Ck4vConvDoc::BackDropOfObject(const Object_* object) const {
+    for (std::size_t i = 0; i < backdrops_.size(); ++i) {
+        if (object != nullptr && backdrops_[i].object.Get() == object) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void Ck4vConvDoc::AddPicture(const std::string& name, std::vector<std::uint8_t> bytes) {
+    pictures_[name] = std::move(bytes);
+}
+
+std::optional<std::vector<std::uint8_t>> Ck4vConvDoc::PictureBytes(const std::string& name) const {
+    if (const auto held = pictures_.find(name); held != pictures_.end()) {
+        return held->second;
+    }
+    return base::ReadFileBytes(name);
+}
+
+QImage Ck4vConvDoc::LoadTextureBitmap(const std::string& name) const {
+    const auto bytes = PictureBytes(name);
+    if (!bytes || bytes->empty()) {
+        return {};
+    }
+    QImage image;
+    image.loadFromData(bytes->data(), static_cast<int>(bytes->size()));
+    return image;
 }
 
 bool Ck4vConvDoc::IsDocumentModified() const {

@@ -7,12 +7,15 @@
 // document counts as changed as long as it is open (closing always offers to save), except
 // while the program runs without a player control.
 
+#include <QImage>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "converter/document/backdrop.h"
 #include "converter/document/conversion_job.h"
 #include "converter/player/player_control.h"
 #include "platform/ui/document.h"
@@ -63,6 +66,32 @@ class Ck4vConvDoc : public ui::Document {
     std::uint8_t GetStoredViewFlag() const { return storedViewFlag_; }
     void SetStoredViewFlag(std::uint8_t flag) { storedViewFlag_ = flag; }
 
+    // --- Backdrops, each with its engine object.
+    struct BackDropEntry {
+        std::unique_ptr<CBackDrop> backdrop;
+        zoruvis::zvhObjectWrapper object;
+        bool hidden = false;
+    };
+    // Takes the backdrop and makes its object.
+    void AddBackDrop(std::unique_ptr<CBackDrop> backdrop);
+    CBackDrop* GetBackDrop(std::size_t index, zoruvis::zvhObjectWrapper** object = nullptr);
+    std::size_t GetBackDropCount() const { return backdrops_.size(); }
+    void SetBackDropHidden(std::size_t index, bool hidden);
+    void RemoveBackDrop(std::size_t index);
+    // Before a frame: the visible projected backdrops take the background as the view sees it.
+    void DrawBackDrops(View_* view);
+    // The objects of the visible backdrops, for the frame.
+    std::vector<Object_*> BackDropObjects() const;
+    // Whether a pick's object index names a backdrop, and which.
+    std::optional<std::size_t> BackDropOfObject(const Object_* object) const;
+
+    // Pictures the document holds itself (those a project brought along), by name; a picture
+    // not held is read from its file. A null image when neither exists or decodes.
+    QImage LoadTextureBitmap(const std::string& name) const;
+    void AddPicture(const std::string& name, std::vector<std::uint8_t> bytes);
+    // The bytes of the picture: the document's own, else the file's.
+    std::optional<std::vector<std::uint8_t>> PictureBytes(const std::string& name) const;
+
     std::vector<Viewpoint>& GetViewpoints() { return viewpoints_; }
     void SetViewpoints(std::vector<Viewpoint> viewpoints) { viewpoints_ = std::move(viewpoints); }
 
@@ -74,6 +103,8 @@ class Ck4vConvDoc : public ui::Document {
     std::optional<CameraRecord> storedCamera_;
     std::uint8_t storedViewFlag_ = 0;
     std::vector<Viewpoint> viewpoints_;
+    std::vector<BackDropEntry> backdrops_;
+    std::map<std::string, std::vector<std::uint8_t>> pictures_;
 };
 
 }  // namespace converter

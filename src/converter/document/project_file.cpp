@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include "persistence/loader.h"
 #include "persistence/saver.h"
@@ -18,11 +19,18 @@ namespace converter {
 namespace {
 
 // The chunks of a project, in the order they are written.
+// Backdrops and pictures each have a chunk of their own, numbered from their first id.
+constexpr std::uint32_t kMaxListedChunks = 0x10000;
+
 enum ProjectChunk : std::uint32_t {
     kChunkScene = 0x1001,
     kChunkCamera = 0x1002,
     kChunkSettings = 0x1003,
     kChunkViewpoints = 0x1004,
+    kChunkBackDropCount = 0x1005,
+    kChunkPictureCount = 0x1006,
+    kChunkFirstBackDrop = 0x10000,
+    kChunkFirstPicture = 0x20000,
 };
 constexpr std::uint32_t kSettingsVersion = 1;
 constexpr std::uint32_t kCameraRecordSize = 64;
@@ -138,6 +146,23 @@ bool Fail(std::string* error, std::uint32_t text, const std::filesystem::path& p
     return false;
 }
 
+// A count chunk: one u32.
+std::vector<std::uint8_t> CountChunk(std::size_t count) {
+    base::ByteWriter out;
+    out.U32(static_cast<std::uint32_t>(count));
+    return out.Take();
+}
+
+std::uint32_t ReadCount(persistence::CzoLoader& loader, std::uint32_t id) {
+    const auto chunk = loader.ReadChunk(id);
+    if (!chunk) {
+        return 0;
+    }
+    base::ByteReader in(*chunk);
+    const std::uint32_t count = in.U32();
+    return in.ok() ? std::min(count, kMaxListedChunks) : 0;
+}
+
 }  // namespace
 
 const base::Guid& ProjectTypeGuid() {
@@ -160,6 +185,24 @@ bool WriteProjectFile(const std::filesystem::path& path, const ProjectContents& 
     }
     ok = ok && saver->AddChunk(kChunkSettings, SettingsChunk(contents));
     ok = ok && saver->AddChunk(kChunkViewpoints, ViewpointsChunk(contents.viewpoints));
+    if (contents.backdrops.size() > kMaxListedChunks ||
+        contents.pictures.size() > kMaxListedChunks) {
+        return Fail(error, res::str::ConvProjectWriteFailed, path);
+    }
+    ok = ok && saver->AddChunk(kChunkBackDropCount, CountChunk(contents.backdrops.size()));
+    for (std::size_t i = 0; i < contents.backdrops.size(); ++i) {
+        ok = ok && saver->AddChunk(kChunkFirstBackDrop + static_cast<std::uint32_t>(i),
+                                   contents.backdrops[i]);
+    }
+    ok = ok && saver->AddChunk(kChunkPictureCount, CountChunk(contents.pictures.size()));
+    for (std::size_t i = 0; i < contents.pictures.size(); ++i) {
+        base::ByteWriter picture;
+        picture.U32(static_cast<std::uint32_t>(contents.pictures[i].first.size()));
+        picture.Bytes(contents.pictures[i].first.data(), contents.pictures[i].first.size());
+        picture.Bytes(contents.pictures[i].second);
+        ok = ok &&
+             saver->AddChunk(kChunkFirstPicture + static_cast<std::uint32_t>(i), picture.bytes());
+    }
     if (!ok || !file.WriteFile()) {
         return Fail(error, res::str::ConvProjectWriteFailed, path);
     }
@@ -197,6 +240,28 @@ bool ReadProjectFile(const std::filesystem::path& path, ProjectContents& content
     }
     if (auto viewpoints = loader.ReadChunk(kChunkViewpoints)) {
         read.viewpoints = ReadViewpoints(*viewpoints);
+    }
+    // A damaged backdrop or picture is passed over alone.
+    const std::uint32_t backdrops = ReadCount(loader, kChunkBackDropCount);
+    for (std::uint32_t i = 0; i < backdrops; ++i) {
+        if (auto blob = loader.ReadChunk(kChunkFirstBackDrop + i)) {
+            read.backdrops.push_back(std::move(*blob));
+        }
+    }
+    const std::uint32_t pictures = ReadCount(loader, kChunkPictureCount);
+    for (std::uint32_t i = 0; i < pictures; ++i) {
+        auto chunk = loader.ReadChunk(kChunkFirstPicture + i);
+        if (!chunk) {
+            continue;
+        }
+        base::ByteReader in(*chunk);
+        const std::uint32_t length = in.U32();
+        if (!in.ok() || length > chunk->size() - 4) {
+            continue;
+        }
+        std::string name(reinterpret_cast<const char*>(chunk->data()) + 4, length);
+        read.pictures.emplace_back(
+            std::move(name), std::vector<std::uint8_t>(chunk->begin() + 4 + length, chunk->end()));
     }
     contents = std::move(read);
     return true;

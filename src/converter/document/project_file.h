@@ -23,6 +23,10 @@ struct ProjectContents {
     std::uint32_t sceneOptionWord = 0;
     SceneSettings sceneSettings;
     std::vector<Viewpoint> viewpoints;
+    // Each backdrop's stored form, in list order.
+    std::vector<std::vector<std::uint8_t>> backdrops;
+    // The backdrops' pictures by name, with the bytes of their files.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> pictures;
 };
 
 // Writes beside the path and replaces it only when the whole project was written. False with

@@ -10,6 +10,9 @@
 #include "converter/tools/click_tools.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
+#include "platform/base/format.h"
+#include "platform/math/vector.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -241,6 +244,9 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.On(res::cmd::ConvToolMaterialToElement, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
+    commands.On(res::cmd::ConvAddBackDrop, [this] { AddBackDrop(); });
+    commands.OnUpdate(res::cmd::ConvAddBackDrop,
+                      [this](ui::CommandUI& item) { item.Enable(Job() != nullptr && player_); });
     commands.On(res::cmd::ConvBrightnessOverride, [this] { ToggleBrightnessOverride(); });
     commands.OnRange(
         res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
@@ -495,6 +501,61 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
     }
 }
 
+void Ck4vConvChildView::AddBackDrop() {
+    Ck4vConvDoc* document = GetDocument();
+    if (document == nullptr || !player_) {
+        return;
+    }
+    ui::FileDialogRequest request;
+    request.open = true;
+    request.title = ui::TipText(res::cmd::ConvAddBackDrop);
+    request.filter = ui::LoadString(res::str::ConvPictureFilter) +
+                     "|*.png;*.jpg;*.jpeg;*.bmp;*.gif|" + ui::LoadString(res::str::AllFilesFilter) +
+                     "|*.*||";
+    request.mustExist = true;
+    const auto path = ui::PromptForFile(this, request);
+    if (!path) {
+        return;
+    }
+    EndActiveTool();
+    const ui::Rect client = ClientRect();
+    PickRecord pick = player_->Pick({client.Width() / 2, client.Height() / 2});
+    ZVReleaseMaterial(&pick.material);
+    if (!AddBackDropAtPoint(path->string(), pick.hitPoint, pick.valid)) {
+        ui::MessageBox(
+            this, base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path->string()),
+            ui::kMbOk | ui::kMbIconError);
+    }
+}
+
+bool Ck4vConvChildView::AddBackDropAtPoint(const std::string& name, math::Vec3 point, bool isHit) {
+    Ck4vConvDoc* document = GetDocument();
+    if (document == nullptr || !player_ || Job() == nullptr ||
+        document->LoadTextureBitmap(name).isNull()) {
+        return false;
+    }
+    const CameraRecord camera = player_->GetCamera();
+    if (!isHit) {
+        // At the mean distance of the objects' centres, along the view.
+        float sum = 0;
+        int count = 0;
+        for (Object_* object : Job()->GetSecondObjectSet().Handles()) {
+            math::Vec3 low, high;
+            if (object != nullptr && base::Succeeded(ZVGetObjectBoundingBox(object, &low, &high))) {
+                sum += math::Length((low + high) * 0.5f - camera.eye);
+                ++count;
+            }
+        }
+        const float distance = count > 0 ? sum / static_cast<float>(count) : 1.0f;
+        point = camera.eye + math::Normalize(camera.target - camera.eye) * distance;
+    }
+    const float extent = camera.window[1] - camera.window[0];
+    document->AddBackDrop(CreateBackDropAt(*document, point, camera.eye, camera.target, name,
+                                           extent > 0 ? extent : 1.0f));
+    player_->Redraw();
+    return true;
+}
+
 bool Ck4vConvChildView::HoveredMaterialIsShared() const {
     if (!lastHover_.valid || lastHover_.material == nullptr) {
         return false;
@@ -686,6 +747,13 @@ bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
     (void)context;
     frameScene_.clear();
     frameOverlay_.clear();
+    if (Ck4vConvDoc* document = GetDocument()) {
+        document->DrawBackDrops(player_ ? player_->EngineView() : nullptr);
+        for (Object_* object : document->BackDropObjects()) {
+            ZVObjectAddRef(object);
+            frameScene_.push_back(object);
+        }
+    }
     sceneObjects.insert(sceneObjects.end(), frameScene_.begin(), frameScene_.end());
     overlayObjects.insert(overlayObjects.end(), frameOverlay_.begin(), frameOverlay_.end());
     return true;

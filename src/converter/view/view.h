@@ -90,6 +90,11 @@ class Ck4vConvChildView : public ui::View,
     void SwitchShadows();
     void ToggleBrightnessOverride();
     void LoadAnotherObject(bool withOption);
+    // Asks for a picture and stands it in the scene where the middle of the view points.
+    void AddBackDrop();
+    // The new backdrop of the picture at the point (on the scene when hit, else at the objects'
+    // mean distance along the view).
+    bool AddBackDropAtPoint(const std::string& name, math::Vec3 point, bool isHit);
     void SelectLightGroup(std::uint32_t group);
     void UpdateRenderSink();
     // The view's context menu: the entry that gives the hovered part a material of its own,

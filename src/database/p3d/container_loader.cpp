@@ -248,7 +248,11 @@ class ContainerBuilder {
                 } else if (pending.type == entry_types::kBackground && &entry == &entries_[0]) {
                     TakeBackground(pending.data);
                 } else {
-                    entry.model->RestoreDataEntry({pending.type, pending.data});
+                    // A packed animation (type 20) becomes the model's animation; every other
+                    // entry is the model's data.
+                    const TypedDataChunk chunk{pending.type, pending.data.data(),
+                                               static_cast<std::uint32_t>(pending.data.size())};
+                    ZVApplyModelAnimation(entry.model, &chunk);
                 }
             }
             entry.pending.clear();

@@ -86,6 +86,40 @@ Pair AlongOutline(const float* points, const std::vector<Pair>& pairs, float x, 
     return best;
 }
 
+double Orient(const float* a, const float* b, const float* c) {
+    return (static_cast<double>(b[0]) - a[0]) * (static_cast<double>(c[1]) - a[1]) -
+           (static_cast<double>(b[1]) - a[1]) * (static_cast<double>(c[0]) - a[0]);
+}
+
+bool Cross(const float* p, const float* q, const float* a, const float* b) {
+    const double s1 = Orient(p, q, a), s2 = Orient(p, q, b);
+    const double s3 = Orient(a, b, p), s4 = Orient(a, b, q);
+    return ((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) && ((s3 > 0 && s4 < 0) || (s3 < 0 && s4 > 0));
+}
+
+// Whether a triangle of the point set lies inside the outline: its centre does, and no outline
+// edge crosses one of its edges. Outline points are points of the set and so never lie inside
+// a triangle of it.
+bool InsideOutline(const float* outline, std::uint32_t n, const float (&corner)[3][2]) {
+    const float centre[2] = {(corner[0][0] + corner[1][0] + corner[2][0]) / 3,
+                             (corner[0][1] + corner[1][1] + corner[2][1]) / 3};
+    bool inside = false;
+    for (std::uint32_t i = 0, j = n - 1; i < n; j = i++) {
+        const float* a = outline + 2 * i;
+        const float* b = outline + 2 * j;
+        if ((a[1] > centre[1]) != (b[1] > centre[1]) &&
+            centre[0] < a[0] + (b[0] - a[0]) * (centre[1] - a[1]) / (b[1] - a[1])) {
+            inside = !inside;
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (Cross(corner[k], corner[(k + 1) % 3], a, b)) {
+                return false;
+            }
+        }
+    }
+    return inside;
+}
+
 }  // namespace
 
 void ModelConstructor_::AddRegion(const float* points, std::uint32_t count,
@@ -126,7 +160,18 @@ void ModelConstructor_::AddRegion(const float* points, std::uint32_t count,
         }
         const bool onHull =
             std::any_of(face.begin(), face.end(), [](std::uint32_t s) { return s < 3; });
-        if (!onHull) {
+        // Triangles inside the points' hull but reaching past a concave outline are clipped
+        // like those along the hull.
+        bool inside = !onHull;
+        if (inside && outlineCount >= 3 && face.size() == 3) {
+            float corner[3][2];
+            for (int k = 0; k < 3; ++k) {
+                corner[k][0] = static_cast<float>(sites[face[k]].x);
+                corner[k][1] = static_cast<float>(sites[face[k]].y);
+            }
+            inside = InsideOutline(points, outlineCount, corner);
+        }
+        if (inside) {
             std::vector<float> corners;
             std::vector<float> cornerPairs;
             for (std::uint32_t s : face) {

@@ -33,11 +33,19 @@ bool Within(const PositionRecord& a, const PositionRecord& b) {
 // the same or in neighbouring cells.
 using Cell = std::array<std::int64_t, 3>;
 
+// Coordinates too large (or not finite) for a cell number share the outermost cells; they are
+// still compared exactly, so this only costs time.
+std::int64_t CellNumber(float coordinate) {
+    constexpr double kLimit = 4.0e18;
+    const double cell = std::floor(static_cast<double>(coordinate) / kWeldTolerance);
+    if (!(cell > -kLimit)) {
+        return static_cast<std::int64_t>(-kLimit);
+    }
+    return static_cast<std::int64_t>(std::min(cell, kLimit));
+}
+
 Cell CellOf(const math::Vec3& p) {
-    const double e = kWeldTolerance;
-    return {static_cast<std::int64_t>(std::floor(p.x / e)),
-            static_cast<std::int64_t>(std::floor(p.y / e)),
-            static_cast<std::int64_t>(std::floor(p.z / e))};
+    return {CellNumber(p.x), CellNumber(p.y), CellNumber(p.z)};
 }
 
 struct CellHash {

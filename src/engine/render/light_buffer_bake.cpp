@@ -243,7 +243,7 @@ class PartBake {
 
   private:
     bool SetUp();
-    void BakeLight(Light_& light, bool& first);
+    void BakeLight(Light_& light);
     void ShadowPasses(Light_& light, const LightDesc& desc);
     void LightingPass(Light_& light, const LightDesc& desc);
     void OcclusionPasses();
@@ -288,13 +288,12 @@ PartBake::Outcome PartBake::Run() {
     material_ = MakeBakeMaterial(source);
     const bool ready = SetUp();
     if (ready) {
-        bool first = true;
         for (std::uint32_t i = 0; i < inputs_.lightCount; ++i) {
             Light_* light = inputs_.lights[i];
             if (light == nullptr || (inputs_.shadowOnly && light->desc().auxFlag == 0)) {
                 continue;
             }
-            BakeLight(*light, first);
+            BakeLight(*light);
             if (inputs_.shadowOnly) {
                 break;
             }
@@ -424,7 +423,7 @@ void PartBake::Combine(const std::shared_ptr<gfx::Texture>& source,
     combined_ = true;
 }
 
-void PartBake::BakeLight(Light_& light, bool& first) {
+void PartBake::BakeLight(Light_& light) {
     SavedLight saved(light);
     LightDesc desc = saved.desc();
     const float w = desc.intensity * (inputs_.weightScale != nullptr ? *inputs_.weightScale : 1);
@@ -443,7 +442,6 @@ void PartBake::BakeLight(Light_& light, bool& first) {
     }
     desc.light.specular = {0, 0, 0, desc.light.specular.a};
     light.SetDesc(desc);
-    first = false;
 
     ShadowPasses(light, light.desc());
     if (!inputs_.shadowOnly) {

@@ -132,8 +132,8 @@ View_* CreateLightBufShadowView(const Object_& object, math::Vec3 light, bool di
     }
     const LightBuf& record = *object.lightBufs[partIndex];
     const math::Vec3 origin = ColumnVector(record.frame, 3);
-    // The frame's third row is the part's unit normal in the world, as the record was made
-    // with this world matrix.
+    // The frame's third row is the part's unit normal under the object's world matrix; another
+    // world matrix turns it along.
     const math::Vec3 d = math::Normalize(
         math::TransformNormal(ColumnVector(record.frame, 2),
                               math::Inverse(object.world()).value_or(math::Mat4{}) * world));

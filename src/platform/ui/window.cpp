@@ -822,4 +822,17 @@ Window* Window::GetCapture() {
     return g_capture;
 }
 
+WaitCursor::WaitCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        shown_ = true;
+    }
+}
+
+WaitCursor::~WaitCursor() {
+    if (shown_) {
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
 }  // namespace ui

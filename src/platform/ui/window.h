@@ -55,6 +55,18 @@ enum WindowStyle : std::uint32_t {
 
 enum class CursorShape { Arrow, Wait, Cross, IBeam, SizeAll, SizeHorizontal, SizeVertical, Hand };
 
+// Shows the wait cursor over the whole program while it lives; nothing without a user interface.
+class WaitCursor {
+  public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+  private:
+    bool shown_ = false;
+};
+
 // A weak reference: it reads null once the window has been destroyed.
 class WindowRef {
   public:

@@ -1,0 +1,229 @@
+// Backdrops: the keyed picture, the stored form, the placement and a project that brings its
+// backdrop's picture along.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstring>
+#include <filesystem>
+
+#include "converter/document/backdrop.h"
+#include "converter/document/document.h"
+#include "converter/player/player_control.h"
+#include "engine/core/engine_root.h"
+#include "engine/resources/background_blob.h"
+#include "engine/zv_api.h"
+
+namespace converter {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackDrops : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(ZVStart(nullptr), base::kOk);
+        folder = fs::temp_directory_path() /
+                 ("zenor_backdrops_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        fs::remove_all(folder);
+        EXPECT_EQ(ZVStop(), base::kOk);
+    }
+    // A picture of the size in one colour, written as PNG.
+    std::string WritePicture(const std::string& name, int width, int height, QRgb colour) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(colour);
+        const std::string path = (folder / name).string();
+        EXPECT_TRUE(image.save(QString::fromStdString(path)));
+        return path;
+    }
+    fs::path folder;
+};
+
+TEST_F(BackDrops, KeyingMakesMatchingAndThinPixelsTransparentWhite) {
+    struct Case {
+        QRgb pixel;
+        bool colourKey;
+        float threshold;
+        QRgb expected;
+        bool transparency;
+    };
+    const Case cases[] = {
+        {0xFF0A0A0A, true, 0.0f, 0x01FFFFFF, false},   // the tolerance's bounds are inclusive
+        {0xFF0B0A0A, true, 0.0f, 0xFF0B0A0A, false},   // just outside stays and is opaque
+        {0x00336699, false, 0.0f, 0x01FFFFFF, true},   // alpha 0 with image alpha
+        {0x01336699, false, 0.0f, 0xFF336699, false},  // alpha 1 is opaque
+        {0x80336699, false, 0.5f, 0x01FFFFFF, true},   // threshold byte 128
+        {0x81336699, false, 0.5f, 0xFF336699, false},
+        {0x80336699, false, 1.0f, 0xFF336699, false},  // 1.0 keeps only the byte 0
+    };
+    for (const Case& c : cases) {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.setPixel(0, 0, c.pixel);
+        KeyedTexture keyed = PrepareKeyedImage(true, "key", image, c.colourKey, true, c.threshold,
+                                               0xFF000000, 0xFF0A0A0A);
+        EXPECT_EQ(image.pixel(0, 0), c.expected) << std::hex << c.pixel;
+        EXPECT_EQ(keyed.hasTransparency, c.transparency) << std::hex << c.pixel;
+        EXPECT_TRUE(keyed.texture.IsValid());
+    }
+}
+
+TEST_F(BackDrops, TheStoredFormCarriesTheRecordAndTheName) {
+    const CBackDrop defaults(2.0f);
+    EXPECT_EQ(defaults.Placement().width, 2.0f);
+    EXPECT_EQ(defaults.Placement().height, 2.0f);
+    EXPECT_EQ(defaults.Placement().keyColour, 0xFF000000u);
+    EXPECT_EQ(defaults.Placement().keyTolerance, 0xFF0A0A0Au);
+
+    Ck4vConvDoc document;
+    CBackDrop backdrop(1.0f);
+    backdrop.Placement().x = 3.5f;
+    const std::string path = WritePicture("a.png", 4, 4, 0xFF00FF00);
+    backdrop.LoadImage(document, path);
+    ASSERT_TRUE(backdrop.HasImage());
+    EXPECT_EQ(backdrop.GetFileTitle(), "a.png");
+    const std::vector<std::uint8_t> blob = backdrop.SaveToBuffer(nullptr);
+    ASSERT_EQ(blob.size(), 81u + 4 + path.size() + 1);
+    std::uint32_t length = 0;
+    std::memcpy(&length, blob.data() + 81, 4);
+    EXPECT_EQ(length, path.size() + 1);
+    std::uint32_t header[2];
+    std::memcpy(header, blob.data(), 8);
+    EXPECT_EQ(header[0], 1u);
+    EXPECT_EQ(header[1], 81u);
+    float x = 0;
+    std::memcpy(&x, blob.data() + 8, 4);
+    EXPECT_EQ(x, 3.5f);
+
+    CBackDrop read(nullptr);
+    ASSERT_TRUE(read.LoadFromBuffer(document, blob, nullptr));
+    EXPECT_EQ(read.Placement().x, 3.5f);
+    EXPECT_EQ(read.GetFileName(), path);
+    EXPECT_TRUE(read.HasImage());
+    // Too short for the record, and a name that runs past the end.
+    EXPECT_FALSE(read.LoadFromBuffer(document, std::span(blob).first(80), nullptr));
+    std::vector<std::uint8_t> cut(blob.begin(), blob.end() - 2);
+    ASSERT_TRUE(read.LoadFromBuffer(document, cut, nullptr));
+    EXPECT_FALSE(read.HasImage());
+    EXPECT_TRUE(read.GetFileName().empty());
+    std::size_t position = 81;
+    EXPECT_EQ(ReadBlobString(nullptr, cut, position), "<<Error reading string>>");
+}
+
+TEST_F(BackDrops, APictureStandsOnItsPointWithTheImagesAspect) {
+    Ck4vConvDoc document;
+    const std::string path = WritePicture("wide.png", 400, 300, 0xFFFF0000);
+    CBackDrop backdrop(1.0f);
+    backdrop.Placement().width = 2.0f;
+    backdrop.LoadImage(document, path);
+    backdrop.BuildTransform();
+    EXPECT_FLOAT_EQ(backdrop.Placement().height, 1.5f);
+
+    // Extent 11: an eighth is 1.375, stored with two digits as 1.4.
+    auto placed = CreateBackDropAt(document, {1, 2, 0}, {0, -10, 0}, {0, 0, 0}, path, 11.0f);
+    EXPECT_FLOAT_EQ(placed->Placement().width, 1.4f);
+    EXPECT_FLOAT_EQ(placed->Placement().height, 1.05f);
+    EXPECT_FLOAT_EQ(placed->Placement().z, 0.525f);           // the lower edge on the point
+    EXPECT_NEAR(placed->Placement().rotationZ, 0.0f, 1e-6f);  // facing the camera at -y
+    const zoruvis::zvhObjectWrapper object = placed->CreateObject();
+    ASSERT_TRUE(object.IsValid());
+    math::Vec3 low, high;
+    ASSERT_EQ(ZVGetObjectBoundingBox(object.Get(), &low, &high), base::kOk);
+    EXPECT_NEAR(high.x - low.x, 1.4f, 1e-4f);
+    EXPECT_NEAR(high.z - low.z, 1.05f, 1e-4f);
+    EXPECT_NEAR(low.z, 0.0f, 1e-4f);
+}
+
+TEST_F(BackDrops, AProjectKeepsItsBackdropAndThePictureAfterTheFileIsGone) {
+    const fs::path samples = fs::path(ZR_SOURCE_DIR) / "samples";
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+        fs::copy_file(samples / name, folder / name);
+    }
+    const std::string picture = WritePicture("tree.png", 64, 128, 0xFF20C020);
+    CameraRecord camera;
+    camera.eye = {0, -12, 3};
+    camera.target = {0, 0, 1};
+    camera.up = {0, 0, 1};
+    const auto draw = [&](Ck4vConvDoc& document) {
+        CPlayerControl player;
+        player.AttachEngine(CurrentRoot());
+        std::vector<Object_*> objects = document.GetConversionJob()->GetSecondObjectSet().Handles();
+        for (Object_* object : document.BackDropObjects()) {
+            objects.push_back(object);
+        }
+        player.SetObjects(objects);
+        player.FitToScene();
+        return player.RenderToImage({160, 120});
+    };
+    const auto green = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                count += qGreen(p) > qRed(p) + 50 && qGreen(p) > qBlue(p) + 50 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const fs::path project = folder / "garden.rtr";
+    int before = 0;
+    {
+        Ck4vConvDoc document;
+        std::string error;
+        ASSERT_TRUE(document.OnOpenDocument(folder / "courtyard.3ds", &error)) << error;
+        document.AddBackDrop(
+            CreateBackDropAt(document, {0, 4, 0}, camera.eye, camera.target, picture, 16.0f));
+        ASSERT_EQ(document.GetBackDropCount(), 1u);
+        document.SetStoredViewState(camera);
+        ASSERT_TRUE(document.OnSaveDocument(project, &error)) << error;
+        const QImage shown = draw(document);
+        shown.save((fs::temp_directory_path() / "zenor_backdrop.png").string().c_str());
+        before = green(shown);
+        EXPECT_GT(before, 200) << "the picture stands behind the courtyard";
+    }
+    fs::remove(picture);
+    Ck4vConvDoc reopened;
+    std::string error;
+    ASSERT_TRUE(reopened.OnOpenDocument(project, &error)) << error;
+    ASSERT_EQ(reopened.GetBackDropCount(), 1u);
+    EXPECT_TRUE(reopened.GetBackDrop(0)->HasImage());
+    EXPECT_NEAR(green(draw(reopened)), before, before / 20);
+    reopened.SetBackDropHidden(0, true);
+    EXPECT_TRUE(reopened.BackDropObjects().empty());
+}
+
+TEST_F(BackDrops, AProjectedBackdropShowsTheBackgroundAsTheViewSeesIt) {
+    Ck4vConvDoc document;
+    CBackDrop backdrop(2.0f);
+    backdrop.Placement().projected = 1;
+    zoruvis::zvhObjectWrapper object = backdrop.CreateObject();
+    ASSERT_TRUE(object.IsValid());
+    const math::Vec3 eye{0, -6, 1}, target{0, 0, 0}, up{0, 0, 1};
+    View_* view = nullptr;
+    ASSERT_EQ(ZVCreateView(&eye, &target, &up, 0, 4, 3, 0.1f, 50, &view), base::kOk);
+    EXPECT_FALSE(backdrop.ApplyProjectedMaterial(nullptr, view, object.Get()));  // no background
+
+    image::Bitmap sky(8, 8, 0xFF3080F0);
+    zoruvis::zvhTextureWrapper picture(sky, nullptr);
+    BackgroundSettings background;
+    background.kind = 2;
+    background.images.push_back(picture.Get());
+    Material_* before = nullptr;
+    ASSERT_EQ(ZVGetObjectPartMaterial(object.Get(), 0, &before, nullptr), base::kOk);
+    EXPECT_TRUE(backdrop.ApplyProjectedMaterial(&background, view, object.Get()));
+    Material_* after = nullptr;
+    ASSERT_EQ(ZVGetObjectPartMaterial(object.Get(), 0, &after, nullptr), base::kOk);
+    EXPECT_NE(after, before);
+    backdrop.Placement().projected = 0;  // a plain backdrop keeps its own picture
+    EXPECT_FALSE(backdrop.ApplyProjectedMaterial(&background, view, object.Get()));
+    ZVReleaseMaterial(&before);
+    ZVReleaseMaterial(&after);
+    ZVReleaseView(&view);
+}
+
+}  // namespace
+}  // namespace converter
