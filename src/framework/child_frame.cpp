@@ -11,7 +11,6 @@ namespace framework {
 namespace {
 
 constexpr std::uint32_t kCapabilityLayoutCookies = 164;
-constexpr std::uint32_t kCapabilityEasyMode = 231;
 constexpr std::uint32_t kStrExpertModeKind = 2430;
 
 // The part of a '\n'-separated text; empty when it has fewer parts.
