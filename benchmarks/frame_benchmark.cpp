@@ -52,44 +52,91 @@ struct ReadBackWindow : DeviceWindow {
     image::Bitmap last;
 };
 
-void BM_Frame_Zenor(benchmark::State& state) {
-    if (ZVStart(nullptr) != base::kOk) {
-        state.SkipWithError("the engine did not start");
-        return;
+// The grid file loaded into one object, seen from above through a 1280 x 720 view.
+class GridScene {
+  public:
+    GridScene() {
+        if (ZVStart(nullptr) != base::kOk) {
+            return;
+        }
+        started_ = true;
+        std::int32_t status = 0;
+        const math::Vec3 eye{3.8f * kUnit, 3.8f * kUnit, 9.0f * kUnit};
+        const math::Vec3 target{3.8f * kUnit, 3.8f * kUnit, 0.0f};
+        const math::Vec3 up{0, 1, 0};
+        ready_ = ZVCreateBackBuffer(&window, &backBuffer, &status) == base::kOk &&
+                 ZVLoadModel(GridFile().c_str(), &model_) == base::kOk &&
+                 ZVCreateObject(model_, &object, nullptr) == base::kOk &&
+                 ZVCreateView(&eye, &target, &up, 0, 8.0f * kUnit * kWidth / kHeight, 8.0f * kUnit,
+                              0.1f * kUnit, 100.0f * kUnit, &view) == base::kOk;
     }
+    ~GridScene() {
+        ZVReleaseView(&view);
+        ZVReleaseObject(&object);
+        ZVReleaseModel(&model_);
+        ZVReleaseBackBuffer(&backBuffer);
+        if (started_) {
+            ZVStop();
+        }
+    }
+    GridScene(const GridScene&) = delete;
+    GridScene& operator=(const GridScene&) = delete;
+
+    // False with the reason given to the benchmark.
+    bool Ready(benchmark::State& state) const {
+        if (!ready_) {
+            state.SkipWithError(started_ ? "the scene could not be set up"
+                                         : "the engine did not start");
+        }
+        return ready_;
+    }
+
     ReadBackWindow window;
     BackBuffer_* backBuffer = nullptr;
-    std::int32_t status = 0;
-    Model_* model = nullptr;
     Object_* object = nullptr;
     View_* view = nullptr;
-    const math::Vec3 eye{3.8f * kUnit, 3.8f * kUnit, 9.0f * kUnit};
-    const math::Vec3 target{3.8f * kUnit, 3.8f * kUnit, 0.0f};
-    const math::Vec3 up{0, 1, 0};
-    if (ZVCreateBackBuffer(&window, &backBuffer, &status) != base::kOk ||
-        ZVLoadModel(GridFile().c_str(), &model) != base::kOk ||
-        ZVCreateObject(model, &object, nullptr) != base::kOk ||
-        ZVCreateView(&eye, &target, &up, 0, 8.0f * kUnit * kWidth / kHeight, 8.0f * kUnit,
-                     0.1f * kUnit, 100.0f * kUnit, &view) != base::kOk) {
-        state.SkipWithError("the scene could not be set up");
-    } else {
-        ZVRenderParams params;
-        params.backBuffer = backBuffer;
-        params.view = view;
-        params.headlight = 1;
-        for (auto _ : state) {
-            if (ZVRenderScene(&params, 1, &object, 0, nullptr) != base::kOk) {
-                state.SkipWithError("the frame failed");
-                break;
-            }
-        }
-        DumpPicture(window.last, "bench_frame_engine");
+
+  private:
+    Model_* model_ = nullptr;
+    bool started_ = false;
+    bool ready_ = false;
+};
+
+void BM_Frame_Zenor(benchmark::State& state) {
+    GridScene scene;
+    if (!scene.Ready(state)) {
+        return;
     }
-    ZVReleaseView(&view);
-    ZVReleaseObject(&object);
-    ZVReleaseModel(&model);
-    ZVReleaseBackBuffer(&backBuffer);
-    ZVStop();
+    ZVRenderParams params;
+    params.backBuffer = scene.backBuffer;
+    params.view = scene.view;
+    params.headlight = 1;
+    for (auto _ : state) {
+        if (ZVRenderScene(&params, 1, &scene.object, 0, nullptr) != base::kOk) {
+            state.SkipWithError("the frame failed");
+            break;
+        }
+    }
+    DumpPicture(scene.window.last, "bench_frame_engine");
+}
+
+// One pick through the middle of the same view, to set beside a frame of it.
+void BM_Pick_Zenor(benchmark::State& state) {
+    GridScene scene;
+    if (!scene.Ready(state)) {
+        return;
+    }
+    const math::Vec3 point{0.1f, -0.2f, 0};
+    for (auto _ : state) {
+        PickResult result;
+        if (ZVPickObjects(false, scene.view, 0, 0, nullptr, 1, &scene.object, &point, 0, &result) !=
+                base::kOk ||
+            result.hit == 0) {
+            state.SkipWithError("the pick missed the grid");
+            break;
+        }
+        ZVReleaseMaterial(&result.material);
+    }
 }
 
 // The same grid as plain arrays: position and normal per vertex, three indices per triangle.
@@ -240,5 +287,6 @@ void BM_Frame_BareOpenGl(benchmark::State& state) {
 
 BENCHMARK(BM_Frame_Zenor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Frame_BareOpenGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pick_Zenor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
