@@ -321,6 +321,26 @@ TEST_F(LightBufferScene, ArgumentsAndCategories) {
     }
 }
 
+// A shadow record makes any part a shadow receiver: it is baked whatever its own kind, and its
+// kind is its own again afterwards.
+TEST_F(LightBufferScene, AShadowRecordMakesAReceiver) {
+    PartRecord& part = floor->model()->parts()[0];
+    part.kind = 0;
+    options.onWhat = 1;
+    Bake();
+    EXPECT_EQ(PartLightBufferTexture(*floor, 0), nullptr);
+    ObjectPartRecord record;
+    record.part = 0;
+    record.plane = {0, 0, 1, 0};
+    floor->shadows().push_back(record);
+    Bake();
+    EXPECT_EQ(part.kind, 0u);
+    const image::Bitmap buffer = FloorBuffer();
+    ASSERT_EQ(buffer.width, 64);
+    const auto [sx, sy] = TexelUnder({boxCentre.x, boxCentre.y, 0});
+    EXPECT_LT(Brightness(buffer, sx, sy), 90);
+}
+
 TEST(LightBufferFigures, SizesDepthsFactorsAndDirections) {
     struct Texels {
         float extent;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,6 +35,29 @@ Pt Normalized(Pt a) {
     const float len = std::sqrt(Dot(a, a));
     return len > 0.0f ? Pt{a.x / len, a.y / len} : Pt{0.0f, 0.0f};
 }
+
+void FreeArrays(GeometryPart& g) {
+    delete[] g.points;
+    delete[] g.pointCounts;
+    delete[] g.vertexData;
+    delete[] g.edgeData;
+    delete[] g.contourData;
+    g = GeometryPart{};
+}
+
+// Result records whose arrays are freed unless they are handed on, so that an allocation failing
+// part-way (or a combine callback throwing) leaves nothing behind.
+struct OwnedParts {
+    std::vector<GeometryPart> parts;
+    OwnedParts() = default;
+    OwnedParts(const OwnedParts&) = delete;
+    OwnedParts& operator=(const OwnedParts&) = delete;
+    ~OwnedParts() {
+        for (GeometryPart& g : parts)
+            FreeArrays(g);
+    }
+    std::vector<GeometryPart> Release() { return std::exchange(parts, {}); }
+};
 
 struct Box {
     float r[4] = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
@@ -1012,14 +1036,14 @@ std::vector<GeometryPart> Overlay::Output() const {
         if (best != kNone)
             groups[best].faces.push_back(fi);
     }
-    std::vector<GeometryPart> out;
+    OwnedParts out;
     for (const Group& group : groups) {
         const Label label = halfEdges_[faces_[group.faces[0]].halfEdges[0]].label;
         const GeometryPart& source = sets_[label.set][label.record];
         std::uint32_t total = 0;
         for (std::uint32_t fi : group.faces)
             total += static_cast<std::uint32_t>(faces_[fi].halfEdges.size());
-        GeometryPart g;
+        GeometryPart& g = out.parts.emplace_back();
         g.contourCount = static_cast<std::uint32_t>(group.faces.size());
         g.pointCounts = new std::uint32_t[g.contourCount];
         g.points = new float[2 * std::size_t{total}];
@@ -1043,9 +1067,8 @@ std::vector<GeometryPart> Overlay::Output() const {
                 ++k;
             }
         }
-        out.push_back(g);
     }
-    return out;
+    return out.Release();
 }
 
 std::vector<GeometryPart> Overlay::Run(float tolerance) {
@@ -1101,13 +1124,15 @@ base::HResult BuildProfileMesh(const GeometryPart* setA, std::uint32_t countA,
         *outCount = 0;
     if (!outParts || !outCount || !setA || countA == 0)
         return base::kInvalidArg;
-    std::vector<GeometryPart> result = Overlay(setA, countA, setB, countB, combine).Run(tolerance);
-    if (result.empty())
+    OwnedParts result;
+    result.parts = Overlay(setA, countA, setB, countB, combine).Run(tolerance);
+    if (result.parts.empty())
         return base::kOk;
-    auto* parts = new GeometryPart[result.size()];
-    std::copy(result.begin(), result.end(), parts);
+    auto* parts = new GeometryPart[result.parts.size()];
+    const std::vector<GeometryPart> handed = result.Release();
+    std::copy(handed.begin(), handed.end(), parts);
     *outParts = parts;
-    *outCount = static_cast<std::uint32_t>(result.size());
+    *outCount = static_cast<std::uint32_t>(handed.size());
     return base::kOk;
 }
 
@@ -1156,13 +1181,8 @@ base::HResult FreeGeometryParts(GeometryPart** parts, std::uint32_t count) {
         return base::kFail;
     GeometryPart* array = *parts;
     if (array) {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            delete[] array[i].points;
-            delete[] array[i].pointCounts;
-            delete[] array[i].vertexData;
-            delete[] array[i].edgeData;
-            delete[] array[i].contourData;
-        }
+        for (std::uint32_t i = 0; i < count; ++i)
+            FreeArrays(array[i]);
         delete[] array;
     }
     *parts = nullptr;
