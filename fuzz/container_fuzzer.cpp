@@ -1,9 +1,11 @@
 // Stored containers: the object container with each record decoded, the chunked container's
-// blocks and string table, and database long-binary values.
+// blocks and string table, and database values: long binaries, stored images and object
+// references.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "database/p3d/container_format.h"
 #include "database/p3d/container_reader.h"
@@ -39,6 +41,10 @@ void ReadChunkedContainer(std::span<const std::uint8_t> bytes) {
     (void)persistence::ParseStringTable(bytes);
     (void)persistence::ReadBlock(bytes, 8);
     (void)database::DecodeLongBinary(bytes);
+    (void)database::DecodeStoredImage(bytes);
+    database::HierObjInfoItem item;
+    (void)database::ParseObjectReference(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), item);
 }
 
 }  // namespace

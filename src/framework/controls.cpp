@@ -612,6 +612,20 @@ void CZFStatic::SetPlainBackground(bool plain) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Button
+
+CZFButton::~CZFButton() {
+    autoDelete_ = false;  // being deleted already
+    Destroy();
+}
+
+void CZFButton::PostNcDestroy() {
+    if (autoDelete_) {
+        delete this;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Image button and viewer
 
 void CZFImageButton::LoadImages(const std::uint32_t (&ids)[kStateCount]) {
@@ -690,8 +704,23 @@ void CZFImageViewer::ShowImage() {
         return;
     }
     label->setAlignment(Qt::AlignCenter);
+    QSize target = label->size();
+    if (!enlargeSmall_) {
+        target = target.boundedTo(image_.size());
+    }
     label->setPixmap(QPixmap::fromImage(
-        image_.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        image_.scaled(target, keepProportions_ ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio,
+                      Qt::SmoothTransformation)));
+}
+
+void CZFImageViewer::SetEnlargeSmall(bool on) {
+    enlargeSmall_ = on;
+    ShowImage();
+}
+
+void CZFImageViewer::SetKeepProportions(bool on) {
+    keepProportions_ = on;
+    ShowImage();
 }
 
 }  // namespace framework

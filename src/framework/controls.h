@@ -291,6 +291,23 @@ class CZFStatic : public CZFControl {
     bool plain_ = false;
 };
 
+// A button of a template that its owner takes over; with auto-delete on, the object goes when
+// its widget goes.
+class CZFButton : public CZFControl {
+  public:
+    ~CZFButton() override;
+    void SetAutoDelete(bool on) { autoDelete_ = on; }
+    bool UpdateData(bool, bool, CABScopeImpl*) override { return true; }
+    std::string ValueText() const override { return {}; }
+    void SetValueText(const std::string&) override {}
+
+  protected:
+    void PostNcDestroy() override;
+
+  private:
+    bool autoDelete_ = false;
+};
+
 // A button with a picture for each state: normal, hot, pressed, disabled, checked.
 class CZFImageButton : public CZFControl {
   public:
@@ -315,10 +332,14 @@ class CZFImageButton : public CZFControl {
     bool alternate_ = false;
 };
 
-// A label that shows a picture scaled into its rectangle, keeping the proportions.
+// A label that shows a picture scaled into its rectangle. By default small pictures are
+// enlarged and the proportions are kept; either can be switched off.
 class CZFImageViewer : public CZFControl {
   public:
     void SetImage(const QImage& image);
+    void Clear() { SetImage({}); }
+    void SetEnlargeSmall(bool on);
+    void SetKeepProportions(bool on);
     const QImage& Image() const { return image_; }
     bool UpdateData(bool, bool, CABScopeImpl*) override { return true; }
     std::string ValueText() const override { return {}; }
@@ -331,6 +352,8 @@ class CZFImageViewer : public CZFControl {
   private:
     void ShowImage();
     QImage image_;
+    bool enlargeSmall_ = true;
+    bool keepProportions_ = true;
 };
 
 }  // namespace framework

@@ -39,18 +39,37 @@ ui::MessageId DrawChildBackgroundMessage() {
     return ui::RegisterMessage("ZF_WM_DRAW_CHILD_BACKGROUND");
 }
 
+ui::MessageId BandIsStandardMessage() {
+    return ui::RegisterMessage("wmZFDC_BandIsStandard");
+}
+
 void CZFDialogBackground::SetImages(std::uint32_t tileId, std::uint32_t bandId,
                                     std::uint32_t smallBandId) {
     SetImages(LoadImage(tileId, kDefaultTileImage), bandId == 1 ? QImage() : LoadImage(bandId, 0),
               LoadImage(smallBandId, kDefaultSmallBandImage));
+    standardBand_ = smallBandId == 1 || smallBandId == kDefaultSmallBandImage;
 }
 
 void CZFDialogBackground::SetImages(QImage tile, QImage band, QImage smallBand) {
     tile_ = std::move(tile);
     band_ = std::move(band);
     smallBand_ = std::move(smallBand);
+    standardBand_ = false;
     cache_ = QImage();
     state_ = State::Unknown;
+}
+
+bool CZFDialogBackground::SetStandardBand(bool standard) {
+    if (standard == standardBand_) {
+        return false;
+    }
+    standardBand_ = standard;
+    smallBand_ = standard ? LoadImage(kDefaultSmallBandImage, 0) : QImage();
+    DropCache();
+    // A band makes a plain background patterned (and its loss may make it plain again): the
+    // colour is found anew.
+    state_ = State::Unknown;
+    return true;
 }
 
 std::optional<QColor> CZFDialogBackground::UniformColour(const CZFDialogImpl& dialog) {

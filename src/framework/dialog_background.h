@@ -23,6 +23,8 @@ namespace framework {
 class CZFDialogImpl;
 
 ui::MessageId DrawChildBackgroundMessage();
+// A container tells a dialog whether it sits in a standard band (wParam 1) or not.
+ui::MessageId BandIsStandardMessage();
 
 // Resource ids an image id of 1 stands for.
 inline constexpr std::uint32_t kDefaultTileImage = 3248;
@@ -34,6 +36,9 @@ class CZFDialogBackground {
     void SetImages(std::uint32_t tileId, std::uint32_t bandId, std::uint32_t smallBandId);
     // Images given directly, for dialogs that make their own.
     void SetImages(QImage tile, QImage band, QImage smallBand);
+    // The standard small band image (3249) in the corner, or none; a change drops the composed
+    // picture and the colour found. Answers whether anything changed.
+    bool SetStandardBand(bool standard);
     void SetNoBackground(bool on) { noBackground_ = on; }
     bool NoBackground() const { return noBackground_; }
     bool HasBand() const { return !band_.isNull() || !smallBand_.isNull(); }
@@ -55,6 +60,7 @@ class CZFDialogBackground {
     enum class State { Unknown, Uniform, Mixed } state_ = State::Unknown;
     QColor colour_;
     bool noBackground_ = false;
+    bool standardBand_ = false;
 };
 
 }  // namespace framework

@@ -200,6 +200,10 @@ CZFDialogImpl::CZFDialogImpl(std::uint32_t templateId, ui::Window* owner,
             dataObject_ = app->GetExpressionEvaluator();
         }
     }
+    OnMessageId(BandIsStandardMessage(), [this](ui::WParam w, ui::LParam) -> ui::LResult {
+        background_.SetStandardBand(w == 1);
+        return 0;
+    });
     OnMessageId(UpdateDisplayMessage(), [this](ui::WParam w, ui::LParam l) -> ui::LResult {
         OnUpdateDisplay(w, l);
         return 0;

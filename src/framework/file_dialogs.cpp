@@ -2,7 +2,9 @@
 
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QImageReader>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QVBoxLayout>
 
 #include "engine/geometry/model_info.h"
@@ -20,6 +22,15 @@ constexpr std::uint32_t kStrAllFilesFilter = 61704;
 constexpr std::uint32_t kStrObjectFileFilter = 61733;
 constexpr std::uint32_t kStrObjectPreviewFailed = 61734;
 constexpr std::uint32_t kStrObjectPreviewTriangles = 61735;
+constexpr std::uint32_t kStrAllImagesFilter = 2135;
+
+// The filter with "All files" added when asked (or when it lists nothing), and its end mark.
+std::string WithAllFiles(std::string filter, bool addAllFiles) {
+    if (addAllFiles || filter.empty()) {
+        filter += ui::LoadString(kStrAllFilesFilter) + "|*.*|";
+    }
+    return filter + "|";
+}
 
 }  // namespace
 
@@ -103,6 +114,31 @@ void CZFImageFileDialog::MakePreview(const std::filesystem::path& file, QImage& 
     }
 }
 
+void CZFImageFileDialog::AppendOpenFilters(std::string& filter) {
+    const QMimeDatabase mimes;
+    std::string all;
+    std::string each;
+    for (const QByteArray& name : QImageReader::supportedMimeTypes()) {
+        const QMimeType type = mimes.mimeTypeForName(QString::fromLatin1(name));
+        if (!type.isValid() || type.globPatterns().isEmpty()) {
+            continue;
+        }
+        const std::string patterns = type.globPatterns().join(';').toStdString();
+        all += (all.empty() ? "" : ";") + patterns;
+        each += type.comment().toStdString() + "|" + patterns + "|";
+    }
+    if (!all.empty()) {
+        filter += ui::LoadString(kStrAllImagesFilter) + "|" + all + "|" + each;
+    }
+}
+
+int CZFImageFileDialog::DoModalWithFilter(bool addAllFiles) {
+    std::string filter;
+    AppendOpenFilters(filter);
+    SetFilter(WithAllFiles(filter, addAllFiles));
+    return DoModal();
+}
+
 std::string CZF3DObjectFileDialog::ObjectFilter(bool addAllFiles) {
     char* patterns = nullptr;
     std::string filter;
@@ -110,10 +146,7 @@ std::string CZF3DObjectFileDialog::ObjectFilter(bool addAllFiles) {
         filter = ui::LoadString(kStrObjectFileFilter) + "|" + patterns + "|";
         ZVFreeString(&patterns);
     }
-    if (addAllFiles || filter.empty()) {
-        filter += ui::LoadString(kStrAllFilesFilter) + "|*.*|";
-    }
-    return filter + "|";
+    return WithAllFiles(filter, addAllFiles);
 }
 
 int CZF3DObjectFileDialog::DoModalWithFilter(bool addAllFiles) {

@@ -75,6 +75,11 @@ class CZFPreviewFileDialog : public CZFFileDialog {
 class CZFImageFileDialog : public CZFPreviewFileDialog {
   public:
     using CZFPreviewFileDialog::CZFPreviewFileDialog;
+    // Appends "All images" with the patterns of every image format the program reads, then
+    // one entry for each of those formats.
+    static void AppendOpenFilters(std::string& filter);
+    // Lists the image formats (and every file when asked), then runs the prompt.
+    int DoModalWithFilter(bool addAllFiles);
 
   protected:
     void MakePreview(const std::filesystem::path& file, QImage& image,

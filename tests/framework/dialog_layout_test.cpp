@@ -142,5 +142,31 @@ TEST_F(DialogLayout, BandsRepeatDownTheLeftEdge) {
     EXPECT_EQ(part.pixelColor(2, 2), QColor(Qt::blue));  // y = 40 of the dialog
 }
 
+TEST_F(DialogLayout, AStandardBandPutsItsImageInTheCorner) {
+    testing_support::TempFolder pack;
+    std::filesystem::create_directories(pack.path() / "images");
+    ASSERT_TRUE(Solid({8, 8}, Qt::green)
+                    .save(QString::fromStdString((pack.path() / "images/3249_band.png").string())));
+    ASSERT_TRUE(ui::Resources::Get().AddPack(pack.path().string()));
+    Painted dialog;
+    dialog.Background().SetImages(Solid({4, 4}, Qt::red), {}, {});
+    ASSERT_TRUE(dialog.CreateModeless());
+    QImage into(20, 20, QImage::Format_ARGB32);
+    QPainter painter(&into);
+    const auto standard = [&](ui::WParam on) { dialog.Send(BandIsStandardMessage(), on); };
+
+    standard(1);
+    ASSERT_TRUE(dialog.Background().HasBand());
+    ASSERT_TRUE(dialog.Background().Draw(dialog, painter, {0, 0, 20, 20}));
+    EXPECT_EQ(into.pixelColor(2, 2), QColor(Qt::green));
+    EXPECT_EQ(into.pixelColor(12, 12), QColor(Qt::red));
+    standard(1);  // no change: the composed picture stays
+    EXPECT_TRUE(dialog.Background().HasCache());
+    standard(0);
+    EXPECT_FALSE(dialog.Background().HasBand());
+    EXPECT_FALSE(dialog.Background().HasCache());
+    ui::Resources::Get().RemovePack(pack.path().string());
+}
+
 }  // namespace
 }  // namespace framework

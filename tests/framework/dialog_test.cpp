@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -243,6 +244,66 @@ TEST_F(DialogFixture, ControlsAnswerWhatTheirOwnersAsk) {
         EXPECT_TRUE(label->PlainBackground());
         EXPECT_TRUE(label->widget()->autoFillBackground());
     }
+}
+
+// A button that says when it goes.
+class CountedButton : public CZFButton {
+  public:
+    explicit CountedButton(int& gone) : gone_(gone) {}
+    ~CountedButton() override { ++gone_; }
+
+  private:
+    int& gone_;
+};
+
+TEST_F(DialogFixture, PicturesAndButtonsFollowTheirOptions) {
+    QLabel label;
+    label.resize(100, 100);
+    CZFImageViewer viewer;
+    ASSERT_TRUE(viewer.Attach(&label, 5000));
+    QImage picture(50, 25, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    viewer.SetImage(picture);
+    EXPECT_EQ(label.pixmap().size(), QSize(100, 50));
+    viewer.SetEnlargeSmall(false);
+    EXPECT_EQ(label.pixmap().size(), QSize(50, 25));
+    viewer.SetEnlargeSmall(true);
+    viewer.SetKeepProportions(false);
+    EXPECT_EQ(label.pixmap().size(), QSize(100, 100));
+    viewer.Clear();
+    EXPECT_TRUE(label.pixmap().isNull());
+
+    QPushButton imageButton("x");
+    CZFImageButton images;
+    ASSERT_TRUE(images.Attach(&imageButton, 5001));
+    QImage big(90, 70, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    images.SetImages({big, {}, {}, {}, {}});
+    images.SizeToImage();
+    EXPECT_GE(imageButton.width(), 90);
+    EXPECT_GE(imageButton.height(), 70);
+    images.SetAlternate(true);
+    EXPECT_TRUE(imageButton.isChecked());
+
+    // A button left to itself goes with its dialog, and only once.
+    int gone = 0;
+    {
+        ValuesDialog dialog;
+        ASSERT_TRUE(dialog.CreateModeless());
+        auto* button = new CountedButton(gone);
+        ASSERT_TRUE(button->Attach(dialog.ItemWidget(ui::kIdOk), ui::kIdOk));
+        button->SetAutoDelete(true);
+        dialog.Destroy();
+        EXPECT_EQ(gone, 1);
+    }
+    EXPECT_EQ(gone, 1);
+    QPushButton kept("Keep");
+    {
+        CountedButton owned(gone);
+        ASSERT_TRUE(owned.Attach(&kept, 5003));
+        owned.SetAutoDelete(true);
+    }
+    EXPECT_EQ(gone, 2);
 }
 
 TEST_F(DialogFixture, ThePaletteTakesASwatchAndCancellingItTellsNobody) {

@@ -34,6 +34,20 @@ TEST(FileDialogs, ThePromptAnswersThePathOrCancel) {
     EXPECT_TRUE(plain.GetPathName().empty());
     EXPECT_FALSE(asked[1].open);
 
+    // The image prompt lists every format it reads, all of them first.
+    answer = fs::path("/data/wood.png");
+    CZFImageFileDialog images(true, "png", {}, {});
+    EXPECT_EQ(images.DoModalWithFilter(true), ui::kIdOk);
+    const std::string& filter = asked.back().filter;
+    EXPECT_EQ(filter.rfind("All images|", 0), 0u) << filter;
+    const std::size_t allEnd = filter.find('|', 11);
+    for (const char* pattern : {"*.png", "*.jpg", "*.bmp"}) {
+        EXPECT_LT(filter.find(pattern), allEnd) << pattern;
+        EXPECT_NE(filter.find(pattern, allEnd), std::string::npos) << pattern;
+    }
+    ASSERT_GE(filter.size(), 6u);
+    EXPECT_EQ(filter.substr(filter.size() - 6), "|*.*||") << filter;
+
     answer = fs::path("/data");
     EXPECT_EQ(BrowseForFolder(nullptr, "Folder"), fs::path("/data"));
     ui::SetFileDialogScript({});

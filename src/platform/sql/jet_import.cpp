@@ -1,7 +1,12 @@
 #include "platform/sql/jet_import.h"
 
 #include <mdbtools.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -164,9 +169,7 @@ bool CopyTable(MdbHandle* mdb, MdbCatalogEntry* entry, Database& target, std::st
     return true;
 }
 
-}  // namespace
-
-bool ImportJetFile(const std::filesystem::path& path, Database& target, std::string* error) {
+bool ImportTables(const std::filesystem::path& path, Database& target, std::string* error) {
     std::string scratch;
     std::string& why = error ? *error : scratch;
     std::unique_ptr<MdbHandle, HandleCloser> mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
@@ -193,6 +196,46 @@ bool ImportJetFile(const std::filesystem::path& path, Database& target, std::str
         }
     }
     return target.Execute("COMMIT");
+}
+
+// The Jet reader trusts the page pointers of the file, and a damaged file can make it read
+// past its buffers or loop for ever. A child process reads every table once first: true when
+// it came to an end of its own, whether it read the file or found a fault it reports.
+bool ReadsSafely(const std::filesystem::path& path) {
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+            std::signal(sig, SIG_DFL);
+        }
+        constexpr rlim_t kCpuSeconds = 120;
+        const rlimit cpu{kCpuSeconds, kCpuSeconds};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        std::unique_ptr<Database> scratch = Database::OpenInMemory();
+        const bool ok = scratch && ImportTables(path, *scratch, nullptr);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return WIFEXITED(status);
+}
+
+}  // namespace
+
+bool ImportJetFile(const std::filesystem::path& path, Database& target, std::string* error) {
+    if (!ReadsSafely(path)) {
+        if (error != nullptr) {
+            *error = "the Jet file is damaged: " + path.string();
+        }
+        return false;
+    }
+    return ImportTables(path, target, error);
 }
 
 }  // namespace sql
