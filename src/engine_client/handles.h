@@ -151,6 +151,12 @@ class zvhModelConstructorWrapper
                               ZVReleaseModelConstructor> {
   public:
     using zvhClassTemplate::zvhClassTemplate;
+    zvhModelConstructorWrapper() = default;
+    // A copy would be a second owner that finishes the same construction again.
+    zvhModelConstructorWrapper(const zvhModelConstructorWrapper&) = delete;
+    zvhModelConstructorWrapper& operator=(const zvhModelConstructorWrapper&) = delete;
+    zvhModelConstructorWrapper(zvhModelConstructorWrapper&&) noexcept = default;
+    zvhModelConstructorWrapper& operator=(zvhModelConstructorWrapper&&) noexcept = default;
     // Ends the construction and answers the model (empty when there was no geometry); the
     // wrapper is empty afterwards.
     zvhModelWrapper CreateModel(std::uint32_t options);

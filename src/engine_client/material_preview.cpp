@@ -6,6 +6,7 @@
 #include "engine/loaders/loaded_part.h"
 #include "engine_client/back_buffer_window.h"
 #include "engine_client/scene_to_bitmap.h"
+#include "engine_client/shape_builder.h"
 #include "engine_client/simple_view.h"
 #include "engine_client/view_fitting.h"
 
@@ -106,9 +107,11 @@ bool BuildPreviewObjects(const zvhMaterialWrapper& material, bool useStoredPrevi
     }
     if (useStoredPreview) {
         MaterialDesc desc;
-        if (base::Succeeded(ZVGetMaterialDesc(material.Get(), &desc)) && desc.modelName &&
-            !desc.modelName->empty()) {
-            zvhObjectWrapper stored(desc.modelName->c_str(), nullptr);
+        if (base::Succeeded(ZVGetMaterialDesc(material.Get(), &desc))) {
+            zvhObjectWrapper stored;
+            if (desc.modelName && !desc.modelName->empty()) {
+                stored = zvhObjectWrapper(desc.modelName->c_str(), nullptr);
+            }
             ZVClearMaterialDesc(&desc);
             if (stored.IsValid()) {
                 objects->push_back(std::move(stored));
@@ -116,7 +119,24 @@ bool BuildPreviewObjects(const zvhMaterialWrapper& material, bool useStoredPrevi
             }
         }
     }
-    return AppendObject(ModelOfQuads(UnitCube(), material.Get()), objects);
+    // The cube goes through a model constructor, each face a texture group of its own.
+    CzoruVisModelConstructor cube;
+    for (const Quad& face : UnitCube()) {
+        float corners[12];
+        float pairs[8];
+        for (int i = 0; i < 4; ++i) {
+            corners[3 * i] = face.corner[i].x;
+            corners[3 * i + 1] = face.corner[i].y;
+            corners[3 * i + 2] = face.corner[i].z;
+            pairs[2 * i] = face.uv[i].x;
+            pairs[2 * i + 1] = face.uv[i].y;
+        }
+        if (!cube.AddQuad(material, corners, pairs) || !cube.SetTexGen(0)) {
+            return false;
+        }
+    }
+    zvhModelWrapper model;
+    return cube.CreateModel(model, 0) && AppendObject(model, objects);
 }
 
 bool RenderPreview(const zvhMaterialWrapper& material, bool useStoredPreview, std::uint32_t passes,

@@ -506,6 +506,8 @@ void zoru3DViewerImpl::ThrowOnRelease(std::uint32_t pressTime) {
 
 void zoru3DViewerImpl::OnLButtonUp(ui::Point client) {
     buttons_ &= static_cast<std::uint8_t>(~ui::kLeftButton);
+    // Ending the rotation forgets the spin that the press stopped; a click hands it back.
+    const math::Vec2 saved = context_ != nullptr ? context_->savedSpin : math::Vec2{};
     if (navMode_ == kNavigateRotate) {
         SetNavigationMode(kNavigateNone, 0, true);
     }
@@ -518,7 +520,6 @@ void zoru3DViewerImpl::OnLButtonUp(ui::Point client) {
         handled = sink->OnLeftButtonUp(client, PickForSink(client), &dragged_);
     }
     if (handled) {
-        const math::Vec2 saved = context_->savedSpin;
         if (context_->spinFlag && (saved.x != 0 || saved.y != 0)) {
             SetSpinSpeeds(saved.x, saved.y, context_->spinFlag);
         }

@@ -760,12 +760,7 @@ bool zoru3DViewerImpl::RenderToBitmap(ViewerContext* context, image::Bitmap* tar
                            static_cast<int>(static_cast<float>(client.Height()) * scale));
     bool drawn = false;
     if (!rendered.empty() && PrepareFrame()) {
-        std::vector<Light_*> lights;
-        const bool frameLightsChosen =
-            !frameLights_.empty() && (context->useFrameLights || context->lights.empty());
-        for (const zvhLightWrapper& light : frameLightsChosen ? frameLights_ : context->lights) {
-            lights.push_back(light.Get());
-        }
+        const std::vector<Light_*> lights = ChooseFrameLights();
         const std::vector<Object_*> objects = RawObjects(*context);
         CZVSceneDrawerUser user(
             static_cast<std::uint32_t>(objects.size()), objects.empty() ? nullptr : objects.data(),

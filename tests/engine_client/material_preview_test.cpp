@@ -82,8 +82,11 @@ TEST_F(MaterialPreview, HandleArraysAreNullTerminated) {
 
     std::vector<zvhMaterialWrapper> materials;
     zoruvis::CollectPartMaterials(objects, &materials);
-    ASSERT_EQ(materials.size(), 2u);
-    EXPECT_EQ(materials[0].Get(), grey.Get());
+    // Each face of a cube is a part of its own.
+    ASSERT_EQ(materials.size(), 12u);
+    for (const zvhMaterialWrapper& material : materials) {
+        EXPECT_EQ(material.Get(), grey.Get());
+    }
 
     Object_* before = objects[0].Get();
     zoruvis::ReplaceAllByClones(objects);

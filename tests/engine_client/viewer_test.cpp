@@ -169,6 +169,34 @@ TEST_F(Viewer, AQuickDragSpinsAndALateReleaseDoesNot) {
     ASSERT_TRUE(viewer->RenderFrame());
     EXPECT_NE(Eye(), eye);
 
+    // A click that the host takes hands back the spin that the press stopped.
+    struct TakeClicks : zoruvis::Z3DVMouseEventSink {
+        bool OnMouseMove(ui::Point, const zoruvis::ViewerPickHit&) override { return false; }
+        bool OnMouseEvent(ui::Point, const zoruvis::ViewerPickHit&) override { return false; }
+        bool OnLeftButtonDown(ui::Point, const zoruvis::ViewerPickHit&) override { return false; }
+        bool OnLeftButtonUp(ui::Point, const zoruvis::ViewerPickHit&, bool*) override {
+            return true;
+        }
+        bool OnRightButtonDown(ui::Point, const zoruvis::ViewerPickHit&) override { return false; }
+        bool OnRightButtonUp(ui::Point, const zoruvis::ViewerPickHit&, bool*) override {
+            return false;
+        }
+        bool OnMiddleButtonDown(ui::Point, const zoruvis::ViewerPickHit&) override { return false; }
+        bool OnMiddleButtonUp(ui::Point, const zoruvis::ViewerPickHit&) override { return false; }
+    } sink;
+    viewer->SetMouseSink(&sink);
+    float spinX = 0, spinY = 0;
+    viewer->GetSpinSpeeds(&spinX, &spinY, &flag);
+    viewer->OnLButtonDown({80, 60});
+    viewer->OnMouseMoveAt({81, 60});
+    viewer->GetSpinSpeeds(&x, &y, &flag);
+    EXPECT_EQ(x, 0.0f);  // held still
+    viewer->OnLButtonUp({81, 60});
+    viewer->GetSpinSpeeds(&x, &y, &flag);
+    EXPECT_EQ(x, spinX);
+    EXPECT_EQ(viewer->TimerUsers(), 1u);
+    viewer->SetMouseSink(nullptr);
+
     // A new drag stops the spin; released after half a second it starts none.
     Drag({80, 60}, {110, 60}, 6);
     clock.Advance(600);

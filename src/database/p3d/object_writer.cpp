@@ -40,7 +40,7 @@ struct GatheredModel {
 class WriteContext {
   public:
     WriteContext(const WriteParams& params, const WriteProgress& progress)
-        : params_(params), progress_(progress), sets_(params.textureHiding) {}
+        : progress_(progress), sets_(params.textureHiding) {}
     ~WriteContext() {
         for (GatheredModel& entry : models_) {
             ZVReleaseModel(&entry.model);
@@ -183,7 +183,6 @@ class WriteContext {
         }
     }
 
-    const WriteParams& params_;
     const WriteProgress& progress_;
     MaterialSets sets_;
     std::vector<GatheredModel> models_;
