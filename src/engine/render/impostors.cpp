@@ -419,10 +419,13 @@ std::vector<std::vector<Object_*>> TakeImpostorGroups(std::vector<FrameDrawEntry
         if (group.size() < kImpostorGroupMinimum) {
             continue;
         }
+        ShareImpostorAtlas(group, key);
+        if (group.front()->impostorAtlas == nullptr || group.front()->atlasKey != key) {
+            continue;  // no atlas could be captured: the copies are drawn as they are
+        }
         std::erase_if(entries, [&group](const FrameDrawEntry& entry) {
             return std::find(group.begin(), group.end(), entry.object) != group.end();
         });
-        ShareImpostorAtlas(group, key);
         groups.push_back(std::move(group));
     }
     return groups;
