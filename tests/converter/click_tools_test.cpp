@@ -33,6 +33,18 @@ double Difference(const QImage& a, const QImage& b) {
     return static_cast<double>(differ) / (a.width() * a.height());
 }
 
+// How much redder than blue a rectangle of the picture is on average (negative: bluer).
+double RedOverBlue(const QImage& image, const QRect& rect) {
+    double sum = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            sum += c.red() - c.blue();
+        }
+    }
+    return sum / (rect.width() * rect.height());
+}
+
 class ClickTools : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -84,6 +96,14 @@ TEST_F(ClickTools, FloorBecomesAMirrorAndAShadowPlane) {
     EXPECT_EQ(parts[0], floor.part);
     ZVFreeShadowLists(&parts, &values, nullptr);
     const QImage mirrored = Picture();
+    mirrored.save((std::filesystem::temp_directory_path() / "zenor_mirror.png").string().c_str());
+    // Below the block the floor shows the block's red bricks upside down; away from it, the
+    // reflected sky turns the warm grey floor blue.
+    const QRect underBlock{120, 120, 30, 20};
+    const QRect awayFromBlock{70, 152, 20, 14};
+    EXPECT_GT(RedOverBlue(plain, awayFromBlock), 0.0) << "the plain floor is warm grey";
+    EXPECT_GT(RedOverBlue(mirrored, underBlock), 15.0) << "the block is reflected";
+    EXPECT_LT(RedOverBlue(mirrored, awayFromBlock), -15.0) << "the sky is reflected";
 
     CToolAddShadow shadow(&player, &objects, nullptr);
     EXPECT_TRUE(shadow.Execute(floorPoint, floor));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/geometry/object.h"
 #include "engine/render/impostors.h"
+#include "engine/render/offscreen_window.h"
 #include "engine/resources/material.h"
 #include "engine/resources/texture.h"
 #include "geometry_fixtures.h"
@@ -141,6 +143,47 @@ TEST_F(Impostors, ACaptureLeavesTheObjectWhereItWas) {
     CaptureLightBuffer(*object, 3);
     EXPECT_EQ(object->atlasKey, 3u);
     EXPECT_NE(object->impostorAtlas, nullptr);
+}
+
+// The shadow mode keeps the farthest surface: its frame must still show the object, darkly on
+// the clear colour; modes past 5 are refused.
+TEST_F(Impostors, TheSimpleFrameDrawsTheShadowModeOverItsClear) {
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(model, &object, nullptr), base::kOk);
+    copies.push_back(object);
+    constexpr std::uint32_t kSide = 64;
+    CZVBackBWnd window(kSide, kSide);
+    ASSERT_NE(window.BackBuffer(), nullptr);
+    const math::Vec3 eye{-10, 0, 0}, target{0, 0, 0}, up{0, 0, 1};
+    View_* side = nullptr;
+    ASSERT_EQ(ZVCreateView(&eye, &target, &up, 1, 4, 4, 1, 20, &side), base::kOk);
+    gfx::Device& device = *EngineMainDevice();
+    const auto savedTarget = device.GetRenderTarget();
+    const auto savedDepth = device.GetDepthStencilSurface();
+    std::shared_ptr<gfx::Texture> picture;
+    std::shared_ptr<gfx::Surface> depth;
+    ASSERT_GE(device.CreateTexture(kSide, kSide, 1, gfx::usage::kRenderTarget,
+                                   gfx::Format::A8R8G8B8, gfx::Pool::Default, &picture),
+              0);
+    ASSERT_GE(device.CreateDepthStencilSurface(kSide, kSide, gfx::Format::D24S8, 0, &depth), 0);
+    device.SetRenderTarget(picture->GetSurfaceLevel(0));
+    device.SetDepthStencilSurface(depth);
+    EXPECT_EQ(RenderSimpleFrame(window.BackBuffer(), side, 6, 0xFFFFFFFF, *object), base::kFail);
+    EXPECT_EQ(RenderSimpleFrame(window.BackBuffer(), side, 3, 0xFFFFFFFF, *object), base::kOk);
+    gfx::LockedRect pixels;
+    ASSERT_GE(picture->LockRect(0, &pixels), 0);
+    auto at = [&pixels](std::uint32_t x, std::uint32_t y) {
+        std::uint32_t texel = 0;
+        std::memcpy(&texel,
+                    static_cast<const std::uint8_t*>(pixels.bits) + y * pixels.pitch + x * 4, 4);
+        return texel & 0xFFFFFF;
+    };
+    EXPECT_NE(at(kSide / 2, kSide / 2), 0xFFFFFFu);
+    EXPECT_EQ(at(1, 1), 0xFFFFFFu);
+    picture->UnlockRect(0);
+    device.SetRenderTarget(savedTarget);
+    device.SetDepthStencilSurface(savedDepth);
+    ZVReleaseView(&side);
 }
 
 // 64 far copies drawn from one atlas look like the copies drawn in full.

@@ -348,7 +348,7 @@ TEST(LightBufferFigures, SizesDepthsFactorsAndDirections) {
         std::uint32_t count;
     };
     for (const Texels& t : {Texels{100, 2, 1024}, Texels{100, 0, 512}, Texels{0.35f, 0, 4},
-                            Texels{0.05f, 1, 2}, Texels{1, 7, 128}}) {
+                            Texels{0.05f, 1, 2}, Texels{1, 7, 128}, Texels{300.05f, 0, 512}}) {
         EXPECT_EQ(LightBufTexelCount(t.extent, LightBufTexelSize(t.level)), t.count) << t.extent;
     }
     struct Depth {

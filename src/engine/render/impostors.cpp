@@ -177,8 +177,11 @@ base::HResult RenderSimpleFrame(BackBuffer_* backBuffer, View_* view, std::uint3
         }
         device.SetViewport(part->viewport);
         device.BeginScene();
-        SetUpSimpleFrameStates(device, *root, eye, drawMode == 3);
-        device.Clear({}, gfx::clear::kTarget | gfx::clear::kDepth, clear, 1.0f, 0);
+        // The shadow mode keeps the farthest surface, so its depth starts at the near end.
+        const bool greaterDepth = drawMode == 3;
+        SetUpSimpleFrameStates(device, *root, eye, greaterDepth);
+        device.Clear({}, gfx::clear::kTarget | gfx::clear::kDepth, clear,
+                     greaterDepth ? 0.0f : 1.0f, 0);
         device.SetRenderState(RenderState::Lighting, 1u);
         if (wireframe) {
             device.SetRenderState(RenderState::FillMode, gfx::FillMode::Wireframe);
@@ -416,10 +419,13 @@ std::vector<std::vector<Object_*>> TakeImpostorGroups(std::vector<FrameDrawEntry
         if (group.size() < kImpostorGroupMinimum) {
             continue;
         }
+        ShareImpostorAtlas(group, key);
+        if (group.front()->impostorAtlas == nullptr || group.front()->atlasKey != key) {
+            continue;  // no atlas could be captured: the copies are drawn as they are
+        }
         std::erase_if(entries, [&group](const FrameDrawEntry& entry) {
             return std::find(group.begin(), group.end(), entry.object) != group.end();
         });
-        ShareImpostorAtlas(group, key);
         groups.push_back(std::move(group));
     }
     return groups;

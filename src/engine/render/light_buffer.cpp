@@ -122,10 +122,11 @@ float LightBufTexelSize(std::uint32_t level) {
 
 std::uint32_t LightBufTexelCount(float extent, float texelSize) {
     const float texels = extent / texelSize;
-    if (!(texels <= static_cast<float>(kTooManyTexels))) {
+    // Whole texels count: anything short of one past the limit truncates to the limit itself.
+    if (!(texels < static_cast<float>(kTooManyTexels + 1))) {
         return kLargeCount;
     }
-    const auto n = static_cast<std::uint32_t>(texels);
+    const auto n = static_cast<std::uint32_t>(std::max(texels, 0.0f));
     if (n > kCountLimit) {
         return kCountLimit;
     }

@@ -306,6 +306,12 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
         context_ != nullptr && IsTransparentInCategory(*material, part.kind, context_);
     const bool seeThroughPass = mirror_ != nullptr && mirror_->seeThroughPass != 0;
     const float effectiveAlpha = diffuseAlpha * (object_.alphaOverride ? object_.alphaFactor : 1);
+    const bool finalMirror =
+        mirror_ != nullptr && mirror_->finalMirrorPass != 0 && part.mirror && part.stencilId >= 2;
+    // An opaque mirror lays itself over its reflection with the alpha of its transparency, as a
+    // see-through part does, so that the reflection shows by the mirror's strength.
+    const bool overReflection = finalMirror && !transparentPass && !object_.alphaOverride &&
+                                (material->flags & material_flag::kTransparent) != 0;
     if (seeThrough && seeThroughPass) {
         device_.SetRenderState(RenderState::ZWriteEnable, 1u);
         device_.SetRenderState(RenderState::AlphaBlendEnable, 1u);
@@ -314,11 +320,10 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
         }
     } else {
         // A mirror hides what lies behind it, also when it is blended over its reflection.
-        const bool finalMirror = mirror_ != nullptr && mirror_->finalMirrorPass != 0 &&
-                                 part.mirror && part.stencilId >= 2;
         device_.SetRenderState(RenderState::ZWriteEnable,
                                !transparentPass || effectiveAlpha > 0.8f || finalMirror ? 1u : 0u);
-        device_.SetRenderState(RenderState::AlphaBlendEnable, transparentPass ? 1u : 0u);
+        device_.SetRenderState(RenderState::AlphaBlendEnable,
+                               transparentPass || overReflection ? 1u : 0u);
         if (seeThroughPass && mirror_->skipOtherParts != 0) {
             return;
         }
@@ -368,7 +373,11 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
                                                       ? gfx::Cull::CounterClockwise
                                                       : gfx::Cull::Clockwise);
 
-    setup_.seeThrough = seeThroughPass;
+    const bool seeThroughSetUp = seeThroughPass || overReflection;
+    if (seeThroughSetUp != setup_.seeThrough) {
+        setup_.seeThrough = seeThroughSetUp;
+        cachedMaterial_ = nullptr;
+    }
     setup_.complete = true;
     if (passMode_ == 8 || passMode_ == 9) {
         setup_.identification = EncodePickColour(object_.option, index);
