@@ -34,12 +34,6 @@ constexpr int kCells = 101;
 // 3DS files count in inches; the engine's models are in metres.
 constexpr float kUnit = tds::kInchesToMetres;
 
-const std::string& GridFile() {
-    static const std::string file =
-        bench::WriteTemporary("zenor_bench_frame_grid.3ds", bench::RippledGrid3ds(kMeshes, kCells));
-    return file;
-}
-
 struct ReadBackWindow : DeviceWindow {
     bool ClientRectOnScreen(gfx::Rect* rect) const override {
         *rect = {0, 0, kWidth, kHeight};
@@ -65,7 +59,7 @@ class GridScene {
         const math::Vec3 target{3.8f * kUnit, 3.8f * kUnit, 0.0f};
         const math::Vec3 up{0, 1, 0};
         ready_ = ZVCreateBackBuffer(&window, &backBuffer, &status) == base::kOk &&
-                 ZVLoadModel(GridFile().c_str(), &model_) == base::kOk &&
+                 ZVLoadModel(bench::GridFile3ds(kMeshes, kCells).c_str(), &model_) == base::kOk &&
                  ZVCreateObject(model_, &object, nullptr) == base::kOk &&
                  ZVCreateView(&eye, &target, &up, 0, 8.0f * kUnit * kWidth / kHeight, 8.0f * kUnit,
                               0.1f * kUnit, 100.0f * kUnit, &view) == base::kOk;

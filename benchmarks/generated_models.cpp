@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace bench {
 namespace {
@@ -156,6 +158,19 @@ std::filesystem::path WriteTemporary(const char* name, const std::vector<std::ui
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     return path;
+}
+
+const std::string& GridFile3ds(int meshes, int cells) {
+    static std::map<std::pair<int, int>, std::string> files;
+    const std::pair key{meshes, cells};
+    auto found = files.find(key);
+    if (found == files.end()) {
+        const std::string name =
+            "zenor_bench_grid_" + std::to_string(meshes) + "_" + std::to_string(cells) + ".3ds";
+        found =
+            files.emplace(key, WriteTemporary(name.c_str(), RippledGrid3ds(meshes, cells))).first;
+    }
+    return found->second;
 }
 
 }  // namespace bench

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -27,5 +28,8 @@ std::vector<std::uint8_t> RippledGrid3ds(int meshes, int cells);
 
 // Writes the bytes to a file in the temporary folder under `name` and returns its path.
 std::filesystem::path WriteTemporary(const char* name, const std::vector<std::uint8_t>& bytes);
+
+// The path of the grid file of `meshes` x `cells`, written on first use in each run.
+const std::string& GridFile3ds(int meshes, int cells);
 
 }  // namespace bench

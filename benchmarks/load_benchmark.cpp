@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>
-#include <map>
 #include <string>
 
 #include "engine/geometry/model.h"
@@ -19,25 +18,12 @@ namespace {
 
 constexpr int kMeshes = 49;
 
-const std::string& GridFile(int cells) {
-    static std::map<int, std::string> files;
-    auto found = files.find(cells);
-    if (found == files.end()) {
-        const std::string name = "zenor_bench_grid_" + std::to_string(cells) + ".3ds";
-        found = files
-                    .emplace(cells, bench::WriteTemporary(name.c_str(),
-                                                          bench::RippledGrid3ds(kMeshes, cells)))
-                    .first;
-    }
-    return found->second;
-}
-
 std::int64_t Triangles(int cells) {
     return std::int64_t{kMeshes} * cells * cells * 2;
 }
 
 void BM_Load3ds_Zenor(benchmark::State& state) {
-    const std::string& file = GridFile(static_cast<int>(state.range(0)));
+    const std::string& file = bench::GridFile3ds(kMeshes, static_cast<int>(state.range(0)));
     if (ZVStart(nullptr) != base::kOk) {
         state.SkipWithError("the engine did not start");
         return;
@@ -57,7 +43,7 @@ void BM_Load3ds_Zenor(benchmark::State& state) {
 }
 
 void BM_Load3ds_Assimp(benchmark::State& state) {
-    const std::string& file = GridFile(static_cast<int>(state.range(0)));
+    const std::string& file = bench::GridFile3ds(kMeshes, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Assimp::Importer importer;
         const aiScene* scene = importer.ReadFile(
