@@ -70,6 +70,21 @@ QImage Shot(const QString& window, const QString& file) {
     return QImage(file);
 }
 
+// A picture of the window once it has stopped changing: a slow frame (a shadow bake) may still
+// be on its way when the click returns. Gives up after a few seconds with the latest picture.
+QImage SettledShot(const QString& window, const QString& file) {
+    QImage last = Shot(window, file);
+    for (int tries = 0; tries < 20; ++tries) {
+        QThread::msleep(300);
+        const QImage next = Shot(window, file);
+        if (next == last) {
+            return next;
+        }
+        last = next;
+    }
+    return last;
+}
+
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -348,7 +363,7 @@ TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
     }
     Wait(500);
     click(0.60, 0.56);
-    const QImage shadowed = Shot(window, Path("shadowed.png"));
+    const QImage shadowed = SettledShot(window, Path("shadowed.png"));
     EXPECT_GT(Difference(plain, shadowed), 0.01) << "the block casts its shadow on the floor";
 
     // Tools > Copy Material, a click on the block, a click on the pyramid.

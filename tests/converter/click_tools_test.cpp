@@ -33,16 +33,25 @@ double Difference(const QImage& a, const QImage& b) {
     return static_cast<double>(differ) / (a.width() * a.height());
 }
 
-// How much redder than blue a rectangle of the picture is on average (negative: bluer).
-double RedOverBlue(const QImage& image, const QRect& rect) {
+// The average of a value of the pixels' colours over a rectangle of the picture.
+template <typename Value>
+double Mean(const QImage& image, const QRect& rect, Value value) {
     double sum = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         for (int x = rect.left(); x <= rect.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            sum += c.red() - c.blue();
+            sum += value(image.pixelColor(x, y));
         }
     }
     return sum / (rect.width() * rect.height());
+}
+
+// How much redder than blue a rectangle is on average (negative: bluer).
+double RedOverBlue(const QImage& image, const QRect& rect) {
+    return Mean(image, rect, [](QColor c) { return c.red() - c.blue(); });
+}
+
+double Brightness(const QImage& image, const QRect& rect) {
+    return Mean(image, rect, [](QColor c) { return (c.red() + c.green() + c.blue()) / 3.0; });
 }
 
 class ClickTools : public ::testing::Test {
@@ -111,9 +120,20 @@ TEST_F(ClickTools, FloorBecomesAMirrorAndAShadowPlane) {
     ASSERT_EQ(ZVGetObjectShadows(objects.At(0), &count, &parts, &values, &flags), base::kOk);
     EXPECT_EQ(count, 1u);
     ZVFreeShadowLists(&parts, &values, &flags);
-    player.SetShadows(true, true);
+    player.SetShadows(true, false);
     const QImage shadowed = Picture();
     shadowed.save((std::filesystem::temp_directory_path() / "zenor_shadow.png").string().c_str());
+    player.SetShadows(true, true);
+    const QImage soft = Picture();
+    soft.save((std::filesystem::temp_directory_path() / "zenor_soft_shadow.png").string().c_str());
+    // Soft shadows are baked into the shadow plane: the floor behind the block darkens.
+    const QRect behindBlock{84, 102, 20, 8};
+    EXPECT_LT(Brightness(soft, behindBlock), Brightness(mirrored, behindBlock) - 20.0);
+    EXPECT_GT(Difference(shadowed, soft), 0.01) << "the baked shadow replaces the planar one";
+    player.SetShadows(false, true);
+    EXPECT_EQ(Difference(mirrored, Picture()), 0.0) << "without shadows the bake is dropped";
+    player.SetShadows(true, true);
+    EXPECT_TRUE(soft == Picture()) << "baking again gives the very same picture";
     EXPECT_GT(Difference(mirrored, shadowed), 0.01) << "the block casts a shadow";
 
     // A click beside the scene changes nothing.

@@ -92,6 +92,7 @@ void CPlayerControl::SetLights(const std::vector<Light_*>& lights) {
         ZVReleaseLight(&light);
     }
     lights_ = lights;
+    DropSoftShadows();
     Redraw();
 }
 

@@ -159,6 +159,11 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     std::vector<Light_*> FrameLights();
     // Lets the shown objects cast their shadows onto the scene's shadow planes.
     void UpdateShadowCasting(const std::vector<Light_*>& lights);
+    // With soft shadows on, bakes the shadows of the scene onto its shadow planes as light
+    // buffers, again whenever the planes, objects or lights change. True when the baked soft
+    // shadows stand in for the planar ones this frame.
+    bool UpdateSoftShadows(const std::vector<Light_*>& lights);
+    void DropSoftShadows();
     void DropRigLights();
     void ApplyCamera(const zoruvis::ViewerCamera& camera);
     zoruvis::ViewerCamera Camera() const;
@@ -175,6 +180,11 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     std::vector<zoruvis::zvhObjectWrapper> objects_;
     std::vector<Light_*> lights_;
     std::vector<Light_*> rigLights_;  // lights the scene when it has none of its own
+    // The objects that carry baked soft shadows, and the planes and lights they were baked for.
+    std::vector<zoruvis::zvhObjectWrapper> softShadowObjects_;
+    std::vector<float> softShadowPlanes_;
+    std::vector<const Light_*> softShadowLights_;
+    bool softShadowsBaked_ = false;
     BackgroundSettings* background_ = nullptr;
     SceneSettings settings_;
     float brightness_ = 1.0f;

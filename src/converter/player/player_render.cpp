@@ -5,8 +5,12 @@
 #include <cmath>
 
 #include "converter/player/player_control.h"
+#include "engine/render/light_buffer.h"
+#include "engine/render/light_buffer_api.h"
+#include "engine/render/light_rig.h"
 #include "engine/zv_api.h"
 #include "engine_client/box.h"
+#include "platform/base/random.h"
 #include "platform/image/qimage_bridge.h"
 #include "platform/math/matrix.h"
 #include "platform/math/plane.h"
@@ -16,6 +20,12 @@ namespace converter {
 namespace {
 
 constexpr float kRigColourShare = 0.45f;
+// The rig's point lights bake the soft shadows when the scene brings no lights: a directional
+// light always casts a hard edge. At this sharpness each light is sampled 16 times.
+constexpr float kSoftShadowSharpness = 0.5f;
+// The jitter of the light samples starts from the same seed each bake, so that one scene
+// always bakes to the same picture.
+constexpr std::uint32_t kSoftShadowSeed = 1;
 
 Light_* MakeRigLight(const zoruvis::RigLight& rig) {
     LightDesc desc;
@@ -104,6 +114,97 @@ void CPlayerControl::UpdateShadowCasting(const std::vector<Light_*>& lights) {
     }
 }
 
+bool CPlayerControl::UpdateSoftShadows(const std::vector<Light_*>& lights) {
+    std::vector<math::Plane> planes;
+    if (settings_.shadowsOn != 0 && settings_.softShadows > 0) {
+        for (const auto& object : objects_) {
+            CollectShadowPlanes(object.Get(), planes);
+        }
+    }
+    if (planes.empty() || lights.empty()) {
+        DropSoftShadows();
+        return false;
+    }
+    std::vector<float> key;
+    for (const math::Plane& plane : planes) {
+        key.insert(key.end(), {plane.a, plane.b, plane.c, plane.d});
+    }
+    const std::vector<const Light_*> keyLights(lights.begin(), lights.end());
+    bool sameObjects = softShadowObjects_.size() == objects_.size();
+    for (std::size_t i = 0; sameObjects && i < objects_.size(); ++i) {
+        sameObjects = softShadowObjects_[i].Get() == objects_[i].Get();
+    }
+    if (sameObjects && key == softShadowPlanes_ && keyLights == softShadowLights_) {
+        return softShadowsBaked_;
+    }
+    DropSoftShadows();
+    // Only the shadow planes are baked (the parts that carry a shadow record); every shown
+    // object casts onto them.
+    ZVLightBufferOptions options;
+    options.onWhat = 1;
+    options.resolution = 2;
+    options.intensity = 1.0f;
+    options.ambientIntensity = 0.2f;
+    std::vector<Object_*> objects;
+    zoruvis::Box3 box;
+    for (const auto& object : objects_) {
+        objects.push_back(object.Get());
+        math::Vec3 low, high;
+        if (ZVGetObjectBoundingBox(object.Get(), &low, &high) == base::kOk) {
+            zoruvis::MergeBox(box, {low, high});
+        }
+    }
+    std::vector<Light_*> bakeLights = lights_;
+    if (bakeLights.empty()) {
+        for (const zoruvis::RigLight& rig : zoruvis::FrameLightRig(box, true)) {
+            if (Light_* light = MakeRigLight(rig)) {
+                LightDesc desc;
+                ZVGetLightDesc(light, &desc);
+                desc.auxFlag = 1;
+                desc.auxFactor = kSoftShadowSharpness;
+                // Two lights, not four: each keeps its whole colour.
+                desc.light.diffuse = {rig.colour.x, rig.colour.y, rig.colour.z, rig.colour.w};
+                ZVSetLightDesc(light, &desc);
+                bakeLights.push_back(light);
+            }
+        }
+    }
+    softShadowObjects_ = objects_;
+    softShadowPlanes_ = std::move(key);
+    softShadowLights_ = keyLights;
+    base::SeedRand15(kSoftShadowSeed);
+    softShadowsBaked_ =
+        !bakeLights.empty() &&
+        ZVComputeLightBuffers(static_cast<std::uint32_t>(objects.size()), objects.data(),
+                              static_cast<std::uint32_t>(bakeLights.size()), bakeLights.data(),
+                              nullptr, &options, nullptr, nullptr, false, nullptr, 0) == base::kOk;
+    if (lights_.empty()) {
+        for (Light_*& light : bakeLights) {
+            ZVReleaseLight(&light);
+        }
+    }
+    if (!softShadowsBaked_) {
+        // A failed bake leaves the planar shadows in place; it is not tried again until the
+        // scene changes.
+        for (const auto& object : softShadowObjects_) {
+            ReleaseLightBuffers(*object.Get());
+        }
+    }
+    return softShadowsBaked_;
+}
+
+void CPlayerControl::DropSoftShadows() {
+    if (softShadowsBaked_) {
+        for (const auto& object : softShadowObjects_) {
+            ReleaseLightBuffers(*object.Get());
+        }
+    }
+    softShadowObjects_.clear();
+    softShadowPlanes_.clear();
+    softShadowLights_.clear();
+    softShadowsBaked_ = false;
+}
+
 std::vector<Light_*> CPlayerControl::FrameLights() {
     if (!lights_.empty()) {
         return lights_;
@@ -126,6 +227,7 @@ std::vector<Light_*> CPlayerControl::FrameLights() {
 }
 
 void CPlayerControl::DropRigLights() {
+    DropSoftShadows();
     for (Light_*& light : rigLights_) {
         ZVReleaseLight(&light);
     }
@@ -152,12 +254,13 @@ bool CPlayerControl::DrawScene(BackBuffer_* backBuffer, ui::Size viewport) {
     drawn.insert(drawn.end(), overlayObjects.begin(), overlayObjects.end());
     const std::vector<Light_*> lights = FrameLights();
     UpdateShadowCasting(lights);
+    const bool softShadows = UpdateSoftShadows(lights);
 
     ZVRenderParams params;
     params.backBuffer = backBuffer;
     params.view = view_.Get();
     params.intensity = &brightness_;
-    params.shadows = settings_.shadowsOn != 0 ? 1 : 0;
+    params.shadows = settings_.shadowsOn != 0 && !softShadows ? 1 : 0;
     if (settings_.reflectionsOn != 0) {
         params.mode |= render_mode::kMirrors;
     }
