@@ -70,21 +70,6 @@ QImage Shot(const QString& window, const QString& file) {
     return QImage(file);
 }
 
-// A picture of the window once it has stopped changing: a slow frame (a shadow bake) may still
-// be on its way when the click returns. Gives up after a few seconds with the latest picture.
-QImage SettledShot(const QString& window, const QString& file) {
-    QImage last = Shot(window, file);
-    for (int tries = 0; tries < 20; ++tries) {
-        QThread::msleep(300);
-        const QImage next = Shot(window, file);
-        if (next == last) {
-            return next;
-        }
-        last = next;
-    }
-    return last;
-}
-
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -177,6 +162,20 @@ long CpuTicks(qint64 pid) {
     long user = 0, system = 0;
     fields >> user >> system;
     return user + system;
+}
+
+// A picture of the window once the program has finished drawing: a slow frame (a shadow bake)
+// may still be on its way when a click returns, and while it is drawn the window shows the
+// old frame. The program draws on the processor, so it is done once it rests for a moment.
+QImage SettledShot(qint64 pid, const QString& window, const QString& file) {
+    for (int tries = 0; tries < 60; ++tries) {
+        const long before = CpuTicks(pid);
+        Wait(300);
+        if (CpuTicks(pid) - before <= 1) {
+            break;
+        }
+    }
+    return Shot(window, file);
 }
 
 class ProgramWindow : public ::testing::Test {
@@ -363,7 +362,7 @@ TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
     }
     Wait(500);
     click(0.60, 0.56);
-    const QImage shadowed = SettledShot(window, Path("shadowed.png"));
+    const QImage shadowed = SettledShot(program_.processId(), window, Path("shadowed.png"));
     EXPECT_GT(Difference(plain, shadowed), 0.01) << "the block casts its shadow on the floor";
 
     // Tools > Copy Material, a click on the block, a click on the pyramid.
