@@ -72,12 +72,13 @@ TEST_F(BackDrops, KeyingMakesMatchingAndThinPixelsTransparentWhite) {
     }
 }
 
+// The record's fields are packed: the checks read them by value (unary plus).
 TEST_F(BackDrops, TheStoredFormCarriesTheRecordAndTheName) {
     const CBackDrop defaults(2.0f);
-    EXPECT_EQ(defaults.Placement().width, 2.0f);
-    EXPECT_EQ(defaults.Placement().height, 2.0f);
-    EXPECT_EQ(defaults.Placement().keyColour, 0xFF000000u);
-    EXPECT_EQ(defaults.Placement().keyTolerance, 0xFF0A0A0Au);
+    EXPECT_EQ(+defaults.Placement().width, 2.0f);
+    EXPECT_EQ(+defaults.Placement().height, 2.0f);
+    EXPECT_EQ(+defaults.Placement().keyColour, 0xFF000000u);
+    EXPECT_EQ(+defaults.Placement().keyTolerance, 0xFF0A0A0Au);
 
     Ck4vConvDoc document;
     CBackDrop backdrop(1.0f);
@@ -101,7 +102,7 @@ TEST_F(BackDrops, TheStoredFormCarriesTheRecordAndTheName) {
 
     CBackDrop read(nullptr);
     ASSERT_TRUE(read.LoadFromBuffer(document, blob, nullptr));
-    EXPECT_EQ(read.Placement().x, 3.5f);
+    EXPECT_EQ(+read.Placement().x, 3.5f);
     EXPECT_EQ(read.GetFileName(), path);
     EXPECT_TRUE(read.HasImage());
     // Too short for the record, and a name that runs past the end.
@@ -121,14 +122,14 @@ TEST_F(BackDrops, APictureStandsOnItsPointWithTheImagesAspect) {
     backdrop.Placement().width = 2.0f;
     backdrop.LoadImage(document, path);
     backdrop.BuildTransform();
-    EXPECT_FLOAT_EQ(backdrop.Placement().height, 1.5f);
+    EXPECT_FLOAT_EQ(+backdrop.Placement().height, 1.5f);
 
     // Extent 11: an eighth is 1.375, stored with two digits as 1.4.
     auto placed = CreateBackDropAt(document, {1, 2, 0}, {0, -10, 0}, {0, 0, 0}, path, 11.0f);
-    EXPECT_FLOAT_EQ(placed->Placement().width, 1.4f);
-    EXPECT_FLOAT_EQ(placed->Placement().height, 1.05f);
-    EXPECT_FLOAT_EQ(placed->Placement().z, 0.525f);           // the lower edge on the point
-    EXPECT_NEAR(placed->Placement().rotationZ, 0.0f, 1e-6f);  // facing the camera at -y
+    EXPECT_FLOAT_EQ(+placed->Placement().width, 1.4f);
+    EXPECT_FLOAT_EQ(+placed->Placement().height, 1.05f);
+    EXPECT_FLOAT_EQ(+placed->Placement().z, 0.525f);           // the lower edge on the point
+    EXPECT_NEAR(+placed->Placement().rotationZ, 0.0f, 1e-6f);  // facing the camera at -y
     const zoruvis::zvhObjectWrapper object = placed->CreateObject();
     ASSERT_TRUE(object.IsValid());
     math::Vec3 low, high;
