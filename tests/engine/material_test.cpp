@@ -260,3 +260,24 @@ TEST_F(EngineTest, MaterialFilesAreBlobsOrImages) {
 }
 
 }  // namespace
+
+// A material that names a model loads it through the object loader, and reports its name.
+TEST_F(EngineTest, AMaterialLoadsTheModelItNames) {
+    const std::string path = std::string(ZR_SOURCE_DIR) + "/samples/courtyard.3ds";
+    MaterialDesc desc;
+    desc.modelName = path;
+    Material_* material = nullptr;
+    ASSERT_EQ(ZVCreateMaterialFromDesc(&desc, &material), base::kOk);
+    MaterialDesc read;
+    ASSERT_EQ(ZVGetMaterialDesc(material, &read), base::kOk);
+    ASSERT_TRUE(read.modelName.has_value());
+    EXPECT_FALSE(read.modelName->empty());
+    ZVReleaseMaterial(&material);
+
+    desc.modelName = path + ".missing";  // a model that does not load leaves the member empty
+    ASSERT_EQ(ZVCreateMaterialFromDesc(&desc, &material), base::kOk);
+    MaterialDesc none;
+    ASSERT_EQ(ZVGetMaterialDesc(material, &none), base::kOk);
+    EXPECT_FALSE(none.modelName.has_value() && !none.modelName->empty());
+    ZVReleaseMaterial(&material);
+}

@@ -1,5 +1,6 @@
 #include "engine/core/engine_root.h"
 
+#include "engine/loaders/object_loader.h"
 #include "engine/resources/material.h"
 #include "engine/resources/tex_effects.h"
 #include "engine/resources/texture.h"
@@ -124,6 +125,7 @@ base::HResult ZVStart(const StartParams* params) {
         g_currentRoot->RegisterBuiltinLoader(kind);
     }
     g_currentRoot->texEffects = RegisterTexEffects();
+    g_currentRoot->loadModelByName = &LoadModelForMaterial;
     ++g_currentRoot->startCount;
     return static_cast<base::HResult>(g_currentRoot->startResult());
 }

@@ -331,3 +331,17 @@ base::HResult ZVLoadModelEx(const char* name, std::uint8_t useCache, std::uint8_
 base::HResult ZVLoadModel(const char* name, Model_** model) {
     return ZVLoadModelEx2(name, 1, 1, 0, model);
 }
+
+LoadedPart_* LoadModelForMaterial(const std::string& name) {
+    thread_local bool loading = false;
+    if (loading) {
+        return nullptr;
+    }
+    loading = true;
+    Model_* model = nullptr;
+    if (base::Failed(ZVLoadModel(name.c_str(), &model))) {
+        model = nullptr;
+    }
+    loading = false;
+    return model;
+}

@@ -5,12 +5,14 @@
 // textures and materials it names.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/base/result.h"
 
 class Material_;
 class Model_;
+class LoadedPart_;
 struct LoadedDataStruct_TYP;
 struct LoadedGeometry;
 
@@ -50,3 +52,7 @@ base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate
 // model, its parts' tracks found by part index or, with `animationBySourceId`, by part number.
 base::HResult BuildModelWithMaterials(LoadedGeometry& geometry, std::vector<Material_*> materials,
                                       bool rotate, bool animationBySourceId, Model_& model);
+
+// The model a material names, loaded through the object loader with its cache; null when it does
+// not load, and while such a load is already under way (a model whose materials name models).
+LoadedPart_* LoadModelForMaterial(const std::string& name);
