@@ -631,35 +631,8 @@ void FrameRenderer::AddObjectLights(FramePass& pass, std::uint32_t& count, float
 }
 
 void FrameRenderer::SetUpStates(FramePass& pass) {
-    gfx::Device& device = pass.device;
-    for (std::uint32_t sampler = 0; sampler < 5; ++sampler) {
-        device.SetSamplerState(sampler, gfx::SamplerState::MipFilter, gfx::TextureFilter::Linear);
-        device.SetSamplerState(sampler, gfx::SamplerState::MagFilter, root_.magFilter);
-        device.SetSamplerState(sampler, gfx::SamplerState::MinFilter, root_.minFilter);
-        device.SetSamplerState(sampler, gfx::SamplerState::AddressU, gfx::TextureAddress::Wrap);
-        device.SetSamplerState(sampler, gfx::SamplerState::AddressV, gfx::TextureAddress::Wrap);
-    }
-    device.SetTextureStageStateFloat(0, gfx::StageState::BumpEnvMat01, 0.0f);
-    device.SetTextureStageStateFloat(0, gfx::StageState::BumpEnvMat11, 0.0f);
-    device.SetRenderState(RenderState::ZEnable, 1u);
-    device.SetRenderState(RenderState::ZWriteEnable, 1u);
-    device.SetRenderState(RenderState::SpecularEnable, 1u);
-    device.SetRenderState(RenderState::NormalizeNormals, 1u);
-    device.SetRenderState(RenderState::DiffuseMaterialSource, gfx::MaterialSource::Material);
-    device.SetRenderState(RenderState::SpecularMaterialSource, gfx::MaterialSource::Material);
-    device.SetRenderState(RenderState::AmbientMaterialSource, gfx::MaterialSource::Material);
-    device.SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
-    device.SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
-    device.SetRenderState(RenderState::AlphaRef, 0xFEu);
-    device.SetRenderState(RenderState::AlphaFunc, gfx::Compare::NotEqual);
-    device.SetRenderState(RenderState::FogTableMode, gfx::FogMode::None);
-    device.SetRenderState(RenderState::FogVertexMode, gfx::FogMode::None);
-    device.SetRenderState(RenderState::FillMode, gfx::FillMode::Solid);
-    device.SetRenderState(RenderState::ClipPlaneEnable, 0u);
-    device.SetRenderState(RenderState::Lighting, 0u);
-    device.SetRenderState(RenderState::ZFunc, mode_ == mode_bits::kHeadlightOnly
-                                                  ? gfx::Compare::Greater
-                                                  : gfx::Compare::LessEqual);
+    SetUpBaseFrameStates(pass.device, root_, mode_ == mode_bits::kHeadlightOnly,
+                         gfx::FogMode::None);
 }
 
 void FrameRenderer::ClearAndBackground(FramePass& pass) {

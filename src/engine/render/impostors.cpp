@@ -16,6 +16,7 @@
 #include "engine/render/offscreen_window.h"
 #include "engine/render/render_params.h"
 #include "engine/render/scene_passes.h"
+#include "engine/render/scene_utilities.h"
 #include "engine/render/view.h"
 #include "engine/resources/texture.h"
 #include "engine/zv_api.h"
@@ -68,33 +69,7 @@ void SetUpSimpleFrameStates(gfx::Device& device, const AllGlobals_& root, math::
     light.direction = {direction.x, direction.y, direction.z};
     device.SetLight(0, light);
     device.LightEnable(0, true);
-    for (std::uint32_t sampler = 0; sampler < 5; ++sampler) {
-        device.SetSamplerState(sampler, gfx::SamplerState::MipFilter, gfx::TextureFilter::Linear);
-        device.SetSamplerState(sampler, gfx::SamplerState::MagFilter, root.magFilter);
-        device.SetSamplerState(sampler, gfx::SamplerState::MinFilter, root.minFilter);
-        device.SetSamplerState(sampler, gfx::SamplerState::AddressU, gfx::TextureAddress::Wrap);
-        device.SetSamplerState(sampler, gfx::SamplerState::AddressV, gfx::TextureAddress::Wrap);
-    }
-    device.SetTextureStageStateFloat(0, StageState::BumpEnvMat01, 0.0f);
-    device.SetTextureStageStateFloat(0, StageState::BumpEnvMat11, 0.0f);
-    device.SetRenderState(RenderState::ZEnable, 1u);
-    device.SetRenderState(RenderState::ZWriteEnable, 1u);
-    device.SetRenderState(RenderState::SpecularEnable, 1u);
-    device.SetRenderState(RenderState::NormalizeNormals, 1u);
-    device.SetRenderState(RenderState::DiffuseMaterialSource, gfx::MaterialSource::Material);
-    device.SetRenderState(RenderState::SpecularMaterialSource, gfx::MaterialSource::Material);
-    device.SetRenderState(RenderState::AmbientMaterialSource, gfx::MaterialSource::Material);
-    device.SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
-    device.SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
-    device.SetRenderState(RenderState::AlphaRef, 0xFEu);
-    device.SetRenderState(RenderState::AlphaFunc, gfx::Compare::NotEqual);
-    device.SetRenderState(RenderState::FogTableMode, gfx::FogMode::Linear);
-    device.SetRenderState(RenderState::FogVertexMode, gfx::FogMode::None);
-    device.SetRenderState(RenderState::FillMode, gfx::FillMode::Solid);
-    device.SetRenderState(RenderState::ClipPlaneEnable, 0u);
-    device.SetRenderState(RenderState::Lighting, 0u);
-    device.SetRenderState(RenderState::ZFunc,
-                          greaterDepth ? gfx::Compare::Greater : gfx::Compare::LessEqual);
+    SetUpBaseFrameStates(device, root, greaterDepth, gfx::FogMode::Linear);
     device.SetRenderState(RenderState::FogEnable, 0u);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine_root.h"
 #include "engine/geometry/object.h"
 #include "engine/render/light.h"
 #include "engine/render/mirror_record.h"
@@ -18,6 +19,38 @@ constexpr std::uint32_t kTwoSidedMirrorFlag = 0x10;
 constexpr float kShadowDistance = 200.0f;
 
 }  // namespace
+
+void SetUpBaseFrameStates(gfx::Device& device, const AllGlobals_& root, bool greaterDepth,
+                          gfx::FogMode fogTableMode) {
+    using gfx::RenderState;
+    for (std::uint32_t sampler = 0; sampler < 5; ++sampler) {
+        device.SetSamplerState(sampler, gfx::SamplerState::MipFilter, gfx::TextureFilter::Linear);
+        device.SetSamplerState(sampler, gfx::SamplerState::MagFilter, root.magFilter);
+        device.SetSamplerState(sampler, gfx::SamplerState::MinFilter, root.minFilter);
+        device.SetSamplerState(sampler, gfx::SamplerState::AddressU, gfx::TextureAddress::Wrap);
+        device.SetSamplerState(sampler, gfx::SamplerState::AddressV, gfx::TextureAddress::Wrap);
+    }
+    device.SetTextureStageStateFloat(0, gfx::StageState::BumpEnvMat01, 0.0f);
+    device.SetTextureStageStateFloat(0, gfx::StageState::BumpEnvMat11, 0.0f);
+    device.SetRenderState(RenderState::ZEnable, 1u);
+    device.SetRenderState(RenderState::ZWriteEnable, 1u);
+    device.SetRenderState(RenderState::SpecularEnable, 1u);
+    device.SetRenderState(RenderState::NormalizeNormals, 1u);
+    device.SetRenderState(RenderState::DiffuseMaterialSource, gfx::MaterialSource::Material);
+    device.SetRenderState(RenderState::SpecularMaterialSource, gfx::MaterialSource::Material);
+    device.SetRenderState(RenderState::AmbientMaterialSource, gfx::MaterialSource::Material);
+    device.SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
+    device.SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
+    device.SetRenderState(RenderState::AlphaRef, 0xFEu);
+    device.SetRenderState(RenderState::AlphaFunc, gfx::Compare::NotEqual);
+    device.SetRenderState(RenderState::FogTableMode, fogTableMode);
+    device.SetRenderState(RenderState::FogVertexMode, gfx::FogMode::None);
+    device.SetRenderState(RenderState::FillMode, gfx::FillMode::Solid);
+    device.SetRenderState(RenderState::ClipPlaneEnable, 0u);
+    device.SetRenderState(RenderState::Lighting, 0u);
+    device.SetRenderState(RenderState::ZFunc,
+                          greaterDepth ? gfx::Compare::Greater : gfx::Compare::LessEqual);
+}
 
 void SetUserClipPlane(gfx::Device& device, std::uint32_t index, const math::Plane& plane) {
     device.SetClipPlane(index, {plane.a, plane.b, plane.c, plane.d});

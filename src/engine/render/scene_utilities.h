@@ -10,6 +10,7 @@
 #include "platform/gfx/types.h"
 #include "platform/math/types.h"
 
+class AllGlobals_;
 class Light_;
 class Material_;
 class Object_;
@@ -18,6 +19,12 @@ namespace gfx {
 class Device;
 class Texture;
 }  // namespace gfx
+
+// The device states every scene frame starts from: the five samplers with the engine's filters
+// and wrap addressing, depth on (GREATER for `greaterDepth`, else LESSEQUAL), blending and alpha
+// test as materials expect them, lighting and clip planes off, the fog table mode given.
+void SetUpBaseFrameStates(gfx::Device& device, const AllGlobals_& root, bool greaterDepth,
+                          gfx::FogMode fogTableMode);
 
 // Sets user clip plane `index` of the device.
 void SetUserClipPlane(gfx::Device& device, std::uint32_t index, const math::Plane& plane);
