@@ -29,6 +29,22 @@ PositionRecord Copy(const float* p, const float* uv) {
             uv != nullptr ? math::Vec2{uv[0], uv[1]} : math::Vec2{p[0], 1.0f - p[1]}};
 }
 
+// The points of all contours, back to back, each taken from `pointAt` by its index.
+template <typename PointAt>
+std::vector<PositionRecord> ContourCopies(const std::uint32_t* sizes, std::uint32_t contourCount,
+                                          const float* uvs, PointAt pointAt) {
+    std::size_t total = 0;
+    for (std::uint32_t c = 0; c < contourCount; ++c) {
+        total += sizes[c];
+    }
+    std::vector<PositionRecord> copies(total);
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::array<float, 3> p = pointAt(i);
+        copies[i] = Copy(p.data(), uvs != nullptr ? uvs + 2 * i : nullptr);
+    }
+    return copies;
+}
+
 }  // namespace
 
 void ModelConstructor_::AddPolygonWithHoles(const float* points, const std::uint32_t* sizes,
@@ -37,14 +53,10 @@ void ModelConstructor_::AddPolygonWithHoles(const float* points, const std::uint
     if (contourCount == 0 || points == nullptr || sizes == nullptr) {
         return;
     }
-    std::size_t total = 0;
-    for (std::uint32_t c = 0; c < contourCount; ++c) {
-        total += sizes[c];
-    }
-    std::vector<PositionRecord> copies(total);
-    for (std::size_t i = 0; i < total; ++i) {
-        copies[i] = Copy(points + 3 * i, uvs != nullptr ? uvs + 2 * i : nullptr);
-    }
+    std::vector<PositionRecord> copies =
+        ContourCopies(sizes, contourCount, uvs, [points](std::size_t i) {
+            return std::array<float, 3>{points[3 * i], points[3 * i + 1], points[3 * i + 2]};
+        });
     Tessellate(std::move(copies), sizes, contourCount, orientationGiven);
 }
 
@@ -55,15 +67,10 @@ void ModelConstructor_::AddPlanarPolygonWithHoles(const float* points, float z,
     if (contourCount == 0 || points == nullptr || sizes == nullptr) {
         return;
     }
-    std::size_t total = 0;
-    for (std::uint32_t c = 0; c < contourCount; ++c) {
-        total += sizes[c];
-    }
-    std::vector<PositionRecord> copies(total);
-    for (std::size_t i = 0; i < total; ++i) {
-        const float p[3] = {points[2 * i], points[2 * i + 1], z};
-        copies[i] = Copy(p, uvs != nullptr ? uvs + 2 * i : nullptr);
-    }
+    std::vector<PositionRecord> copies =
+        ContourCopies(sizes, contourCount, uvs, [points, z](std::size_t i) {
+            return std::array<float, 3>{points[2 * i], points[2 * i + 1], z};
+        });
     Tessellate(std::move(copies), sizes, contourCount, orientationGiven);
 }
 
