@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "picture_difference.h"
+
 namespace {
 
 const QString kProgram = ZR_PROGRAM;
@@ -124,26 +126,6 @@ SceneStats Measure(const QImage& shot) {
     }
     stats.colours = static_cast<int>(colours.size());
     return stats;
-}
-
-// The share of pixels that differ between two pictures of the same size.
-double Difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size() || a.isNull()) {
-        return 1.0;
-    }
-    qint64 differ = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                    std::abs(qBlue(p) - qBlue(q)) >
-                24) {
-                ++differ;
-            }
-        }
-    }
-    return static_cast<double>(differ) / (a.width() * a.height());
 }
 
 // Processor ticks the process has used so far.
@@ -283,14 +265,14 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
     ASSERT_TRUE(Xdotool(drag));
     Wait(800);
     const QImage orbited = Shot(window, Path("orbited.png"));
-    EXPECT_GT(Difference(first, orbited), 0.05) << "the drag turned the scene";
+    EXPECT_GT(DifferingShare(first, orbited, 24), 0.05) << "the drag turned the scene";
 
     // The wheel zooms: turning it towards the screen brings the scene closer.
     ASSERT_TRUE(Xdotool({"mousemove", QString::number(cx), QString::number(cy), "click", "--repeat",
                          "4", "--delay", "80", "4"}));
     Wait(800);
     const QImage zoomed = Shot(window, Path("zoomed.png"));
-    EXPECT_GT(Difference(orbited, zoomed), 0.05) << "the wheel zoomed";
+    EXPECT_GT(DifferingShare(orbited, zoomed, 24), 0.05) << "the wheel zoomed";
     EXPECT_GE(Measure(zoomed).covered, Measure(orbited).covered);
 
     // Ctrl+S asks for a name (the model file is never written over) and writes a container.
@@ -314,7 +296,7 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
     Wait(1500);
     const QImage again = Shot(reopened, Path("again.png"));
     // Textures travel in the container with lossy coding, so textured faces may differ a little.
-    EXPECT_LT(Difference(first, again), 0.03) << "the container looks like its source";
+    EXPECT_LT(DifferingShare(first, again, 24), 0.03) << "the container looks like its source";
     EXPECT_EQ(QuitWithCtrlQ(reopened), 0);
 }
 
@@ -363,7 +345,8 @@ TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
     Wait(500);
     click(0.60, 0.56);
     const QImage shadowed = SettledShot(program_.processId(), window, Path("shadowed.png"));
-    EXPECT_GT(Difference(plain, shadowed), 0.01) << "the block casts its shadow on the floor";
+    EXPECT_GT(DifferingShare(plain, shadowed, 24), 0.01)
+        << "the block casts its shadow on the floor";
 
     // Tools > Copy Material, a click on the block, a click on the pyramid.
     const QImage before = Shot(window, Path("before_paint.png"));

@@ -12,6 +12,7 @@
 #include "converter/tools/click_tools.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
+#include "picture_difference.h"
 #include "platform/ui/ui_test_app.h"
 
 namespace converter {
@@ -19,19 +20,6 @@ namespace {
 
 const std::filesystem::path kSample =
     std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
-
-double Difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size() || a.isNull()) {
-        return 1.0;
-    }
-    qint64 differ = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-        }
-    }
-    return static_cast<double>(differ) / (a.width() * a.height());
-}
 
 // The average of a value of the pixels' colours over a rectangle of the picture.
 template <typename Value>
@@ -129,12 +117,13 @@ TEST_F(ClickTools, FloorBecomesAMirrorAndAShadowPlane) {
     // Soft shadows are baked into the shadow plane: the floor behind the block darkens.
     const QRect behindBlock{84, 102, 20, 8};
     EXPECT_LT(Brightness(soft, behindBlock), Brightness(mirrored, behindBlock) - 20.0);
-    EXPECT_GT(Difference(shadowed, soft), 0.01) << "the baked shadow replaces the planar one";
+    EXPECT_GT(DifferingShare(shadowed, soft, 0), 0.01)
+        << "the baked shadow replaces the planar one";
     player.SetShadows(false, true);
-    EXPECT_EQ(Difference(mirrored, Picture()), 0.0) << "without shadows the bake is dropped";
+    EXPECT_EQ(DifferingShare(mirrored, Picture(), 0), 0.0) << "without shadows the bake is dropped";
     player.SetShadows(true, true);
     EXPECT_TRUE(soft == Picture()) << "baking again gives the very same picture";
-    EXPECT_GT(Difference(mirrored, shadowed), 0.01) << "the block casts a shadow";
+    EXPECT_GT(DifferingShare(mirrored, shadowed, 0), 0.01) << "the block casts a shadow";
 
     // A click beside the scene changes nothing.
     EXPECT_FALSE(mirror.Execute({2, 2}, PickAt({2, 2})));
@@ -168,7 +157,7 @@ TEST_F(ClickTools, CopiedMaterialIsPaintedOnEveryClickedPart) {
     EXPECT_NE(same, 0) << "the pyramid wears the block's material";
     ZVReleaseMaterial(&blockMaterial);
     ZVReleaseMaterial(&pyramidMaterial);
-    EXPECT_GT(Difference(before, Picture()), 0.002) << "the red pyramid changed colour";
+    EXPECT_GT(DifferingShare(before, Picture(), 0), 0.002) << "the red pyramid changed colour";
 }
 
 }  // namespace

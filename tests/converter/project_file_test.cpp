@@ -12,6 +12,7 @@
 #include "converter/player/player_control.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
+#include "picture_difference.h"
 
 namespace converter {
 namespace {
@@ -92,18 +93,8 @@ TEST_F(Projects, SavedProjectReopensAloneWithItsCameraAndSettings) {
     EXPECT_EQ(reopened.GetConversionJob()->GetObjectSet().size(), 1u);
     const QImage after = Draw(reopened);
     ASSERT_EQ(after.size(), before.size());
-    int differ = 0;
-    for (int y = 0; y < after.height(); ++y) {
-        for (int x = 0; x < after.width(); ++x) {
-            const QRgb a = after.pixel(x, y);
-            const QRgb b = before.pixel(x, y);
-            const int distance = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-                                 std::abs(qBlue(a) - qBlue(b));
-            differ += distance > 24 ? 1 : 0;
-        }
-    }
     // The same picture, but for a few edge pixels and the texture coding's small errors.
-    EXPECT_LT(differ, after.width() * after.height() / 100);
+    EXPECT_LT(DifferingShare(after, before, 24), 0.01);
 }
 
 TEST_F(Projects, DamagedProjectsAreRefusedByName) {
