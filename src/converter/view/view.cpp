@@ -530,8 +530,7 @@ void Ck4vConvChildView::AddBackDrop() {
 
 bool Ck4vConvChildView::AddBackDropAtPoint(const std::string& name, math::Vec3 point, bool isHit) {
     Ck4vConvDoc* document = GetDocument();
-    if (document == nullptr || !player_ || Job() == nullptr ||
-        document->LoadTextureBitmap(name).isNull()) {
+    if (document == nullptr || !player_ || Job() == nullptr) {
         return false;
     }
     const CameraRecord camera = player_->GetCamera();
@@ -550,8 +549,12 @@ bool Ck4vConvChildView::AddBackDropAtPoint(const std::string& name, math::Vec3 p
         point = camera.eye + math::Normalize(camera.target - camera.eye) * distance;
     }
     const float extent = camera.window[1] - camera.window[0];
-    document->AddBackDrop(CreateBackDropAt(*document, point, camera.eye, camera.target, name,
-                                           extent > 0 ? extent : 1.0f));
+    std::unique_ptr<CBackDrop> backdrop = CreateBackDropAt(
+        *document, point, camera.eye, camera.target, name, extent > 0 ? extent : 1.0f);
+    if (!backdrop->HasImage()) {
+        return false;  // the picture could not be read
+    }
+    document->AddBackDrop(std::move(backdrop));
     player_->Redraw();
     return true;
 }
