@@ -57,6 +57,8 @@ class CK4VConverterApp : public ui::Application {
     std::string GetRegistryCompanyName() const { return "Tavex"; }
     std::uint32_t GetApplicationId() const { return 12; }
     Ck4vConvMainFrame* MainFrame() const { return mainFrame_.get(); }
+    // The user's settings of the program; null before start-up and after shut-down.
+    base::Profile* GetProfile() const { return profile_.get(); }
     // The main frame's mark that no player control could be made.
     bool PlayerMissing() const;
 
