@@ -95,9 +95,8 @@ TEST_F(AppInstance, TheFrameworkAnswersForTheProgramAndKeepsItsRecentFiles) {
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     // The settings live in the user's config folder, not beside the program.
-    const std::filesystem::path profile = std::filesystem::path(home.path().toStdString()) /
-                                          "XDG_CONFIG_HOME" / "converter_tests" /
-                                          "converter_tests.ini";
+    const std::filesystem::path profile =
+        home.Path() / "XDG_CONFIG_HOME" / "converter_tests" / "converter_tests.ini";
     EXPECT_TRUE(std::filesystem::exists(profile));
     CK4VConverterApp again;
     ASSERT_TRUE(again.InitInstance({}));

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
 #include <filesystem>
+#include <optional>
 
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
@@ -32,16 +32,14 @@ class ViewEvents : public ::testing::Test {
         ui::testing::App();
         ASSERT_TRUE(home.folder.isValid());
     }
-    // Starts the program on the sample scene.
-    void Start(const std::string& settings = {}) {
-        if (!settings.empty()) {
-            const auto folder = home.ProgramFolder("XDG_CONFIG_HOME");
-            std::filesystem::create_directories(folder);
-            QFile file(QString::fromStdString((folder / "converter.ini").string()));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(settings.c_str());
+    // Starts the program and opens the sample scene, with the default reflection of new
+    // mirrors stored in the user's settings when one is given.
+    void Start(std::optional<int> reflectionPercent = std::nullopt) {
+        ASSERT_TRUE(app.InitInstance({}));
+        if (reflectionPercent) {
+            ASSERT_TRUE(app.WriteProfileInt("Default Values", "Reflections", *reflectionPercent));
         }
-        ASSERT_TRUE(app.InitInstance({kSample.string()}));
+        ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
         view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
         ASSERT_NE(view, nullptr);
         player = view->Player();
@@ -166,7 +164,7 @@ TEST_F(ViewEvents, DraggedMaterialIsTakenOnlyOverAPart) {
 }
 
 TEST_F(ViewEvents, NewMirrorsTakeTheStoredDefaultReflection) {
-    Start("[Default Values]\nReflections=40\n");
+    Start(40);
     EXPECT_FLOAT_EQ(view->DefaultReflection(), 0.40f);
 }
 

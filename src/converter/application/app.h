@@ -60,8 +60,6 @@ class CK4VConverterApp : public framework::CZFWinAppImpl {
     bool IsFeatureAvailable(std::uint32_t featureId) override;
     std::uint32_t GetApplicationId() const { return 12; }
     Ck4vConvMainFrame* MainFrame() const { return mainFrame_.get(); }
-    // The user's settings of the program; null before start-up and after shut-down.
-    base::Profile* GetProfile() const { return profile_.get(); }
     // The main frame's mark that no player control could be made.
     bool PlayerMissing() const;
 

@@ -11,7 +11,6 @@
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
 #include "platform/base/format.h"
-#include "platform/base/profile.h"
 #include "platform/math/vector.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input.h"
@@ -41,8 +40,8 @@ Ck4vConvMainFrame* MainFrame() {
 }  // namespace
 
 Ck4vConvChildView::Ck4vConvChildView() {
-    if (CK4VConverterApp* app = CK4VConverterApp::Get(); app != nullptr && app->GetProfile()) {
-        defaultReflection_ = static_cast<float>(app->GetProfile()->GetInt(
+    if (CK4VConverterApp* app = CK4VConverterApp::Get()) {
+        defaultReflection_ = static_cast<float>(app->GetProfileInt(
                                  kDefaultValuesSection, kReflectionsKey, kDefaultReflection)) /
                              100.0f;
     }
