@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/resources/material.h"
+#include "platform/base/flat_table.h"
 
 namespace {
 
@@ -90,67 +91,8 @@ bool SameKey(const Key& a, const Key& b) {
     return true;
 }
 
-// A table from keys to vertex numbers that keeps its entries in one array (open addressing,
-// linear probing), so that a look-up costs one cache line rather than a walk through nodes.
-template <typename Key, typename Hash>
-class FlatTable {
-  public:
-    // The number kept under `key`, or null.
-    const std::uint32_t* Find(const Key& key) const {
-        if (slots_.empty()) {
-            return nullptr;
-        }
-        for (std::size_t i = Hash{}(key)&mask_;; i = (i + 1) & mask_) {
-            const Slot& slot = slots_[i];
-            if (!slot.used) {
-                return nullptr;
-            }
-            if (SameKey(slot.key, key)) {
-                return &slot.value;
-            }
-        }
-    }
-    // The number kept under `key`, made `value` when the key is new; true when it was.
-    std::pair<std::uint32_t*, bool> TryEmplace(const Key& key, std::uint32_t value) {
-        if (2 * (count_ + 1) > slots_.size()) {
-            Grow();
-        }
-        for (std::size_t i = Hash{}(key)&mask_;; i = (i + 1) & mask_) {
-            Slot& slot = slots_[i];
-            if (!slot.used) {
-                slot = {key, value, true};
-                ++count_;
-                return {&slot.value, true};
-            }
-            if (SameKey(slot.key, key)) {
-                return {&slot.value, false};
-            }
-        }
-    }
-
-  private:
-    struct Slot {
-        Key key{};
-        std::uint32_t value = 0;
-        bool used = false;
-    };
-    void Grow() {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
-        mask_ = slots_.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.used) {
-                std::size_t i = Hash{}(slot.key) & mask_;
-                while (slots_[i].used) {
-                    i = (i + 1) & mask_;
-                }
-                slots_[i] = slot;
-            }
-        }
-    }
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
-    std::size_t count_ = 0;
+struct SameCell {
+    bool operator()(const Cell& a, const Cell& b) const { return SameKey(a, b); }
 };
 
 // The exact bits of a vertex's five values.
@@ -237,7 +179,7 @@ class DomainWelder {
     std::vector<PositionRecord>& out_;
     const std::uint32_t base_ = static_cast<std::uint32_t>(out_.size());
     // Each cell's welded vertices as a list: the latest added, then each one's predecessor.
-    FlatTable<Cell, CellHash> firstInCell_;
+    base::FlatTable<Cell, CellHash, SameCell> firstInCell_;
     std::vector<std::uint32_t> nextInCell_;  // by welded number less base_
     struct RecentAnswer {
         VertexBits bits{};
