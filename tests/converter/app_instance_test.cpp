@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "framework/app.h"
 #include "framework/main_frame.h"
 #include "platform/image/codec.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
@@ -108,6 +110,25 @@ TEST_F(AppInstance, TheFrameworkAnswersForTheProgramAndKeepsItsRecentFiles) {
     ASSERT_FALSE(again.RecentFiles().Files().empty());
     EXPECT_EQ(again.RecentFiles().Files().front().filename(), kSample.filename());
     EXPECT_EQ(again.ExitInstance(), 0);
+}
+
+TEST_F(AppInstance, TheAboutBoxShowsTheIconAndTheVersion) {
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    std::string text;
+    bool iconShown = false;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        text = dialog.ItemText(749);
+        auto* icon = qobject_cast<QLabel*>(dialog.ItemWidget(748));
+        iconShown = icon != nullptr && !icon->pixmap().isNull();
+        return static_cast<int>(ui::kIdOk);
+    });
+    EXPECT_TRUE(app.ExecuteCommand(res::cmd::AppAbout));
+    ui::Dialog::SetModalScript({});
+    EXPECT_NE(text.find("1.0.0.4"), std::string::npos) << text;
+    EXPECT_EQ(text.find("%s"), std::string::npos) << text;
+    EXPECT_TRUE(iconShown);
+    EXPECT_EQ(app.ExitInstance(), 0);
 }
 
 TEST_F(AppInstance, WithoutAGraphicsDriverTheUserIsToldWhyAndNothingStarts) {

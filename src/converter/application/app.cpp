@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "converter/application/about_dialog.h"
 #include "converter/application/antialiasing.h"
 #include "converter/application/child_frame.h"
 #include "converter/application/engine_start.h"
@@ -64,10 +65,7 @@ const base::Guid& ContainerTypeGuid() {
 CK4VConverterApp::CK4VConverterApp() {
     g_app = this;
     Commands().On(res::cmd::ConvImportObject, [this] { OnFileImportObject(false); });
-    Commands().On(res::cmd::AppAbout, [this] {
-        ui::MessageBox(mainFrame_.get(), res::str::ConvAboutText,
-                       ui::kMbOk | ui::kMbIconInformation);
-    });
+    Commands().On(res::cmd::AppAbout, [this] { CAboutDlg(mainFrame_.get()).DoModal(); });
 }
 
 CK4VConverterApp::~CK4VConverterApp() {
