@@ -130,8 +130,8 @@ TEST_F(AppInstance, TheAboutBoxShowsTheIconAndTheVersion) {
 
 // The conversion commands of the main frame, with the prompts answered by a script.
 TEST_F(AppInstance, ConversionCommandsAskWhatTheyShouldAndReportTheOutcome) {
-    const std::filesystem::path folder = std::filesystem::path(home.path().toStdString()) / "in";
-    const std::filesystem::path other = std::filesystem::path(home.path().toStdString()) / "out";
+    const std::filesystem::path folder = home.Path() / "in";
+    const std::filesystem::path other = home.Path() / "out";
     std::filesystem::create_directories(folder);
     std::filesystem::create_directories(other);
     for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
