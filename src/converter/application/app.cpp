@@ -20,6 +20,7 @@
 #include "database/p3d/client_entries.h"
 #include "database/profile_host.h"
 #include "database/texture_write_protect.h"
+#include "framework/child_frame.h"
 #include "platform/base/format.h"
 #include "platform/base/registry.h"
 #include "platform/base/text_encoding.h"
@@ -106,11 +107,13 @@ bool CK4VConverterApp::InitInstance(const std::vector<std::string>& args) {
     }
     SetUpMaterialDatabase();
 
-    AddDocTemplate(std::make_unique<ui::DocTemplate>(
+    // The template's string names the frames' kind in their titles.
+    AddDocTemplate(std::make_unique<framework::CZFMultiDocTemplate>(
         kSceneTemplateId,
         ui::DocTemplateClasses{[] { return std::make_unique<Ck4vConvDoc>(); },
                                [] { return std::make_unique<Ck4vConvChildFrame>(); },
-                               [] { return std::make_unique<Ck4vConvChildView>(); }}));
+                               [] { return std::make_unique<Ck4vConvChildView>(); }},
+        kSceneTemplateId));
 
     mainFrame_ = std::make_unique<Ck4vConvMainFrame>();
     if (!mainFrame_->LoadFrame(kMainFrameId)) {
