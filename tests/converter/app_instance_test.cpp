@@ -214,6 +214,26 @@ TEST_F(AppInstance, ConversionCommandsAskWhatTheyShouldAndReportTheOutcome) {
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
+// A file named on the command line that cannot be opened is named to the user, and the start
+// ends there.
+TEST_F(AppInstance, AFileThatCannotBeOpenedAtStartIsNamed) {
+    const std::filesystem::path damaged = home.Path() / "damaged.3ds";
+    std::ofstream(damaged, std::ios::binary) << "MM not a scene";
+    for (const std::filesystem::path& path : {home.Path() / "missing.3ds", damaged}) {
+        std::vector<std::string> shown;
+        ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+            shown.push_back(request.text);
+            return static_cast<int>(ui::kIdOk);
+        });
+        CK4VConverterApp app;
+        EXPECT_FALSE(app.InitInstance({path.string()}));
+        EXPECT_EQ(app.ExitInstance(), 0);
+        ui::SetMessageBoxScript(nullptr);
+        ASSERT_EQ(shown.size(), 1u) << path;
+        EXPECT_NE(shown[0].find(path.filename().string()), std::string::npos) << shown[0];
+    }
+}
+
 TEST_F(AppInstance, WithoutAGraphicsDriverTheUserIsToldWhyAndNothingStarts) {
     SetDriverFactoryForTests([]() -> std::shared_ptr<gfx::Driver> { return nullptr; });
     std::vector<std::string> shown;
