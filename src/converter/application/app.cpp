@@ -240,10 +240,14 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
     // The framework keeps its own reference, for every window that asks for the databases.
     SetDatabaseManager(manager);
     manager->SuppressProfileUpdate(1);
-    // The user's files live in the data folder; the program's own folder may be read-only.
-    const std::filesystem::path dataFolder = base::UserFolder(base::XdgFolder::Data);
+    // The user's files live in the data folder (the program's own folder may be read-only);
+    // only when it cannot be made are the databases looked for beside the program.
+    std::filesystem::path dataFolder = base::UserFolder(base::XdgFolder::Data);
     std::error_code ec;
     std::filesystem::create_directories(dataFolder, ec);
+    if (!std::filesystem::is_directory(dataFolder, ec)) {
+        dataFolder = ProgramFolder();
+    }
     const std::filesystem::path path = dataFolder / "Materials.mdb";
     const std::string name = kMaterialDatabaseName;
     const bool exists = std::filesystem::exists(path, ec);
