@@ -276,6 +276,26 @@ TEST_F(AppInstance, SceneFromTheCommandLinePrintsOnAPage) {
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
+TEST_F(AppInstance, FileCloseClosesTheSceneAsItsCloseBoxDoes) {
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({kSample.string()}));
+    ui::ChildFrame* child = app.MainFrame()->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_NE(child->Text().find("courtyard.3ds"), std::string::npos) << child->Text();
+    // A scene always counts as changed: closing offers to save it; No closes it unsaved.
+    int asked = 0;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest&) {
+        ++asked;
+        return static_cast<int>(ui::kIdNo);
+    });
+    EXPECT_TRUE(child->ExecuteCommand(res::cmd::FileClose));
+    ui::SetMessageBoxScript(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(app.MainFrame()->ActiveChild(), nullptr);
+    EXPECT_TRUE(app.Templates().front()->Documents().empty());
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
 TEST_F(AppInstance, ToolProtocolOfTheView) {
     CK4VConverterApp app;
     ASSERT_TRUE(app.InitInstance({kSample.string()}));
