@@ -145,7 +145,7 @@ void Ck4vConvChildView::OnInitialUpdate() {
     } else {
         player_->FitToScene();
     }
-    player_->SetBackground(document->GetBackgroundSettings());
+    UpdateBackground();
     SceneSettings settings = job->GetSceneSettings();
     settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
     player_->SetSceneSettings(settings);
@@ -313,6 +313,20 @@ void Ck4vConvChildView::UpdateRenderSink() {
     }
     const bool wanted = tool_ != nullptr && tool_->WantsRenderEvents();
     player_->SetRenderSink(wanted ? this : nullptr);
+}
+
+void Ck4vConvChildView::UpdateBackground() {
+    Ck4vConvDoc* document = GetDocument();
+    if (!player_ || document == nullptr) {
+        return;
+    }
+    if (Ck4vConversionJob* job = Job()) {
+        ImageLayerList* back = nullptr;
+        ImageLayerList* front = nullptr;
+        job->GetResultLists(&back, &front);
+        player_->SetLayers(BuildPlayerLayers(*back, *front));
+    }
+    player_->SetBackground(document->GetBackgroundSettings());
 }
 
 void Ck4vConvChildView::RebuildShownObjects() {

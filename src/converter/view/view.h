@@ -43,6 +43,8 @@ class Ck4vConvChildView : public ui::View,
     void EndActiveTool();
     // Hands the document's objects to the control again (after a change of the scene).
     void RebuildShownObjects();
+    // Hands the document's background and the job's image layers to the control.
+    void UpdateBackground();
     void SetBrightness(float value);
     // Applies a material to a part of the document's objects; with `allEqual` to every part
     // that wears the part's present material.
