@@ -18,11 +18,14 @@
 #include "database/database.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
+#include "framework/app.h"
+#include "framework/main_frame.h"
 #include "platform/image/codec.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
+#include "test_home.h"
 
 namespace converter {
 namespace {
@@ -34,16 +37,12 @@ class AppInstance : public ::testing::Test {
   protected:
     void SetUp() override {
         ui::testing::App();
-        ASSERT_TRUE(home.isValid());
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-            qputenv(variable, (home.path() + "/" + variable).toUtf8());
-        }
+        ASSERT_TRUE(home.folder.isValid());
     }
     std::filesystem::path DatabasePath() const {
-        return std::filesystem::path(home.path().toStdString()) / "XDG_DATA_HOME" / "zenor" /
-               "Materials.mdb";
+        return home.ProgramFolder("XDG_DATA_HOME") / "Materials.mdb";
     }
-    QTemporaryDir home;
+    TestHome home;
 };
 
 TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
@@ -56,8 +55,7 @@ TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
         EXPECT_EQ(app.GetMaterialDatabase()->GetDatabaseId(), 4660u);
         EXPECT_EQ(app.GetActiveMaterialDatabase(), app.GetMaterialDatabase());
         // A texture made from a file whose side file marks it is write-protected.
-        const std::filesystem::path texture =
-            std::filesystem::path(home.path().toStdString()) / "marked.png";
+        const std::filesystem::path texture = home.Path() / "marked.png";
         const auto png = image::Encode(image::Bitmap(2, 2, 0xFF336699), image::ImageFormat::Png);
         ASSERT_TRUE(png);
         QFile file(QString::fromStdString(texture.string()));
@@ -83,6 +81,28 @@ TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
     EXPECT_EQ(again.GetMaterialDatabase()->GetDatabaseId(), 4660u);
     EXPECT_EQ(again.ExitInstance(), 0);
     EXPECT_EQ(std::filesystem::last_write_time(DatabasePath()), made) << "nothing written";
+}
+
+TEST_F(AppInstance, TheFrameworkAnswersForTheProgramAndKeepsItsRecentFiles) {
+    {
+        CK4VConverterApp app;
+        ASSERT_TRUE(app.InitInstance({kSample.string()}));
+        EXPECT_TRUE(framework::ZFIsFeatureAvailable(34));
+        EXPECT_FALSE(framework::ZFIsFeatureAvailable(35));
+        EXPECT_NE(app.GetDatabaseManager(), nullptr) << "the windows find the databases";
+        EXPECT_EQ(framework::ZFFindMainFrame(app.MainFrame()), app.MainFrame());
+        app.CloseAllDocuments();
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    // The settings live in the user's config folder, not beside the program.
+    const std::filesystem::path profile =
+        home.Path() / "XDG_CONFIG_HOME" / "converter_tests" / "converter_tests.ini";
+    EXPECT_TRUE(std::filesystem::exists(profile));
+    CK4VConverterApp again;
+    ASSERT_TRUE(again.InitInstance({}));
+    ASSERT_FALSE(again.RecentFiles().Files().empty());
+    EXPECT_EQ(again.RecentFiles().Files().front().filename(), kSample.filename());
+    EXPECT_EQ(again.ExitInstance(), 0);
 }
 
 TEST_F(AppInstance, WithoutAGraphicsDriverTheUserIsToldWhyAndNothingStarts) {
@@ -116,7 +136,7 @@ TEST_F(AppInstance, SceneFromTheCommandLinePrintsOnAPage) {
     EXPECT_NE(frame->Text().find("courtyard.3ds"), std::string::npos) << frame->Text();
     EXPECT_TRUE(view->GetDocument()->IsDocumentModified()) << "an open scene always counts";
 
-    const QString pdf = home.path() + "/page.pdf";
+    const QString pdf = home.folder.path() + "/page.pdf";
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
