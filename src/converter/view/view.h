@@ -102,6 +102,8 @@ class Ck4vConvChildView : public ui::View,
     // True when the switch is on or the user keeps it off; Yes switches it on, Cancel gives
     // false.
     bool AskToSwitchOn(bool on, std::uint32_t question, const std::function<void()>& switchOn);
+    // Asks for the strength of new reflections and keeps it in the user's settings.
+    void EditDefaultReflection();
     void SwitchShadows();
     void ToggleBrightnessOverride();
     void LoadAnotherObject(bool withOption);
