@@ -296,6 +296,27 @@ TEST_F(AppInstance, FileCloseClosesTheSceneAsItsCloseBoxDoes) {
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
+TEST_F(AppInstance, ClosingTheMainWindowOffersToSaveAndKeepsItsPlace) {
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({kSample.string()}));
+    Ck4vConvMainFrame* frame = app.MainFrame();
+    int answer = ui::kIdCancel;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest&) { return answer; });
+    // Cancel keeps everything open.
+    frame->widget()->close();
+    EXPECT_TRUE(frame->Exists());
+    EXPECT_FALSE(app.Templates().front()->Documents().empty());
+    // No closes the scene unsaved and the window, which leaves its place in the settings.
+    answer = ui::kIdNo;
+    frame->widget()->close();
+    ui::SetMessageBoxScript(nullptr);
+    EXPECT_FALSE(frame->Exists());
+    EXPECT_TRUE(app.Templates().front()->Documents().empty());
+    framework::WindowPlacement placement;
+    EXPECT_TRUE(app.LoadWindowPlacement(placement));
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
 TEST_F(AppInstance, ToolProtocolOfTheView) {
     CK4VConverterApp app;
     ASSERT_TRUE(app.InitInstance({kSample.string()}));
