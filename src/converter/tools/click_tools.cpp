@@ -4,9 +4,8 @@
 #include "converter/player/player_control.h"
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
-#include "persistence/material_clipboard.h"
+#include "persistence/material_services.h"
 #include "platform/math/plane.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
 #include "resources/ids.h"
 
@@ -185,7 +184,7 @@ bool CToolMaterialFromElement::Execute(ui::Point point, const PickRecord& pick) 
     if (!pick.valid || pick.material == nullptr) {
         return false;
     }
-    CopyMaterialToClipboard(pick.material);
+    zoruvis::CopyMaterialToClipboard(zoruvis::zvhMaterialWrapper(pick.material));
     return true;
 }
 
@@ -210,22 +209,25 @@ bool CToolMaterialToElement::OnClick(ui::Point point, const PickRecord& pick) {
     if (!pick.valid) {
         return false;
     }
-    Material_* pasted = PasteMaterialFromClipboard();
-    if (pasted != nullptr) {
+    const zoruvis::zvhMaterialWrapper pasted = zoruvis::PasteMaterialFromClipboard();
+    if (pasted.IsValid()) {
         Ck4vConversionJob* job = document_ != nullptr ? document_->GetConversionJob() : nullptr;
         Object_* object = job != nullptr ? job->GetObjectSet().At(pick.objectIndex) : nullptr;
-        if (object != nullptr && HasReflectionFactor(pasted) &&
+        if (object != nullptr && HasReflectionFactor(pasted.Get()) &&
             !HasReflectionFactor(pick.material)) {
             ZVAddObjectReflectionAtFace(object, pick.part, pick.face);
         }
         if (object != nullptr && view_ != nullptr) {
-            // The shown object is the document's: one change serves both.
-            view_->ApplyMaterialToPart(pick.objectIndex, pick.part, pasted,
+            // The shown object is the document's: the view changes it once, and with Shift
+            // every part that wears the same material.
+            view_->ApplyMaterialToPart(pick.objectIndex, pick.part, pasted.Get(),
                                        ui::IsKeyDown(ui::Key::Shift));
         } else if (pick.displayedObject != nullptr) {
-            ZVSetObjectPartMaterial(pick.displayedObject, pick.part, pasted);
+            ZVSetObjectPartMaterial(pick.displayedObject, pick.part, pasted.Get());
         }
-        ZVReleaseMaterial(&pasted);
+        if (document_ != nullptr) {
+            document_->NotifyBackDrop(pick.displayedObject, pick.part, pasted.Get());
+        }
     }
     control()->Redraw();
     return true;
@@ -242,45 +244,6 @@ bool CToolMaterialToElement::UpdateCommandUI(ui::CommandUI& item) {
         return true;
     }
     return false;
-}
-
-// --- The clipboard -------------------------------------------------------------------------
-
-void CopyMaterialToClipboard(Material_* material) {
-    MaterialDesc* desc = nullptr;
-    if (material == nullptr || ZVCreateMaterialDesc(material, &desc) != base::kOk) {
-        return;
-    }
-    std::uint8_t* blob = nullptr;
-    std::uint32_t size = 0;
-    if (ZVMaterialDescToBlob(desc, &blob, &size) == base::kOk && blob != nullptr) {
-        ui::SetClipboardData(ui::RegisterClipboardFormat(persistence::kMaterialClipboardFormat),
-                             std::vector<std::uint8_t>(blob, blob + size));
-    }
-    ZVFreeBlob(&blob);
-    ZVFreeMaterialDesc(&desc);
-}
-
-Material_* PasteMaterialFromClipboard() {
-    const auto bytes =
-        ui::GetClipboardData(ui::RegisterClipboardFormat(persistence::kMaterialClipboardFormat));
-    if (!bytes || bytes->empty()) {
-        return nullptr;
-    }
-    MaterialDesc* desc = nullptr;
-    if (ZVMaterialDescFromBlob(bytes->data(), static_cast<std::uint32_t>(bytes->size()), &desc) !=
-        base::kOk) {
-        return nullptr;
-    }
-    Material_* material = nullptr;
-    ZVCreateMaterialFromDesc(desc, &material);
-    ZVFreeMaterialDesc(&desc);
-    return material;
-}
-
-bool IsMaterialOnClipboard() {
-    return ui::ClipboardHasFormat(
-        ui::RegisterClipboardFormat(persistence::kMaterialClipboardFormat));
 }
 
 }  // namespace converter

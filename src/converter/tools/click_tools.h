@@ -9,8 +9,6 @@
 #include "converter/tools/tool.h"
 #include "platform/ui/window.h"
 
-class Material_;
-
 namespace converter {
 
 class CLoadedObjectSet;
@@ -72,7 +70,8 @@ class CToolMaterialFromElement : public CToolWithClickOnLButtonUp {
     bool UpdateCommandUI(ui::CommandUI& item) override;
 };
 
-// Paints the clipboard's material onto every part clicked.
+// Paints the clipboard's material onto every part clicked; with Shift down onto every part that
+// wears the clicked part's material. A backdrop clicked takes it as its own material.
 class CToolMaterialToElement : public CToolWithClickOnLButtonUp {
   public:
     CToolMaterialToElement(CPlayerControl* control, Ck4vConvDoc* document, Ck4vConvChildView* view);
@@ -86,11 +85,5 @@ class CToolMaterialToElement : public CToolWithClickOnLButtonUp {
     Ck4vConvDoc* document_;
     Ck4vConvChildView* view_;
 };
-
-// The clipboard's material: put a copy of a material there, take a new one from it.
-void CopyMaterialToClipboard(Material_* material);
-// A new material (one reference, the caller's); null when the clipboard holds none.
-Material_* PasteMaterialFromClipboard();
-bool IsMaterialOnClipboard();
 
 }  // namespace converter
