@@ -20,6 +20,8 @@
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
 #include "engine_client/material_preview.h"
+#include "framework/app.h"
+#include "framework/main_frame.h"
 #include "persistence/material_clipboard.h"
 #include "persistence/material_services.h"
 #include "platform/image/codec.h"
@@ -88,6 +90,29 @@ TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
     EXPECT_EQ(again.GetMaterialDatabase()->GetDatabaseId(), 4660u);
     EXPECT_EQ(again.ExitInstance(), 0);
     EXPECT_EQ(std::filesystem::last_write_time(DatabasePath()), made) << "nothing written";
+}
+
+TEST_F(AppInstance, TheFrameworkAnswersForTheProgramAndKeepsItsRecentFiles) {
+    {
+        CK4VConverterApp app;
+        ASSERT_TRUE(app.InitInstance({kSample.string()}));
+        EXPECT_TRUE(framework::ZFIsFeatureAvailable(34));
+        EXPECT_FALSE(framework::ZFIsFeatureAvailable(35));
+        EXPECT_NE(app.GetDatabaseManager(), nullptr) << "the windows find the databases";
+        EXPECT_EQ(framework::ZFFindMainFrame(app.MainFrame()), app.MainFrame());
+        app.CloseAllDocuments();
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    // The settings live in the user's config folder, not beside the program.
+    const std::filesystem::path profile = std::filesystem::path(home.path().toStdString()) /
+                                          "XDG_CONFIG_HOME" / "converter_tests" /
+                                          "converter_tests.ini";
+    EXPECT_TRUE(std::filesystem::exists(profile));
+    CK4VConverterApp again;
+    ASSERT_TRUE(again.InitInstance({}));
+    ASSERT_FALSE(again.RecentFiles().Files().empty());
+    EXPECT_EQ(again.RecentFiles().Files().front().filename(), kSample.filename());
+    EXPECT_EQ(again.ExitInstance(), 0);
 }
 
 TEST_F(AppInstance, WithoutAGraphicsDriverTheUserIsToldWhyAndNothingStarts) {
