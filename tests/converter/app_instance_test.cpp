@@ -30,6 +30,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
+#include "test_home.h"
 
 namespace converter {
 namespace {
@@ -41,16 +42,12 @@ class AppInstance : public ::testing::Test {
   protected:
     void SetUp() override {
         ui::testing::App();
-        ASSERT_TRUE(home.isValid());
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-            qputenv(variable, (home.path() + "/" + variable).toUtf8());
-        }
+        ASSERT_TRUE(home.folder.isValid());
     }
     std::filesystem::path DatabasePath() const {
-        return std::filesystem::path(home.path().toStdString()) / "XDG_DATA_HOME" / "zenor" /
-               "Materials.mdb";
+        return home.ProgramFolder("XDG_DATA_HOME") / "Materials.mdb";
     }
-    QTemporaryDir home;
+    TestHome home;
 };
 
 TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
@@ -63,8 +60,7 @@ TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
         EXPECT_EQ(app.GetMaterialDatabase()->GetDatabaseId(), 4660u);
         EXPECT_EQ(app.GetActiveMaterialDatabase(), app.GetMaterialDatabase());
         // A texture made from a file whose side file marks it is write-protected.
-        const std::filesystem::path texture =
-            std::filesystem::path(home.path().toStdString()) / "marked.png";
+        const std::filesystem::path texture = home.Path() / "marked.png";
         const auto png = image::Encode(image::Bitmap(2, 2, 0xFF336699), image::ImageFormat::Png);
         ASSERT_TRUE(png);
         QFile file(QString::fromStdString(texture.string()));
@@ -104,9 +100,8 @@ TEST_F(AppInstance, TheFrameworkAnswersForTheProgramAndKeepsItsRecentFiles) {
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     // The settings live in the user's config folder, not beside the program.
-    const std::filesystem::path profile = std::filesystem::path(home.path().toStdString()) /
-                                          "XDG_CONFIG_HOME" / "converter_tests" /
-                                          "converter_tests.ini";
+    const std::filesystem::path profile =
+        home.Path() / "XDG_CONFIG_HOME" / "converter_tests" / "converter_tests.ini";
     EXPECT_TRUE(std::filesystem::exists(profile));
     CK4VConverterApp again;
     ASSERT_TRUE(again.InitInstance({}));
@@ -146,7 +141,7 @@ TEST_F(AppInstance, SceneFromTheCommandLinePrintsOnAPage) {
     EXPECT_NE(frame->Text().find("courtyard.3ds"), std::string::npos) << frame->Text();
     EXPECT_TRUE(view->GetDocument()->IsDocumentModified()) << "an open scene always counts";
 
-    const QString pdf = home.path() + "/page.pdf";
+    const QString pdf = home.folder.path() + "/page.pdf";
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);

@@ -29,6 +29,10 @@ constexpr QRgb kBackgroundColour = 0xFFA4A4A4;
 constexpr std::uint32_t kLightGroupCount = 3;
 // The context menu's entry that gives the hovered part a material of its own.
 constexpr ui::CommandId kOwnMaterialCommand = 40000;
+// The reflection that new mirrors get, in percent, kept in the user's settings.
+constexpr char kDefaultValuesSection[] = "Default Values";
+constexpr char kReflectionsKey[] = "Reflections";
+constexpr int kDefaultReflection = 15;
 
 Ck4vConvMainFrame* MainFrame() {
     CK4VConverterApp* app = CK4VConverterApp::Get();
@@ -38,6 +42,11 @@ Ck4vConvMainFrame* MainFrame() {
 }  // namespace
 
 Ck4vConvChildView::Ck4vConvChildView() {
+    if (CK4VConverterApp* app = CK4VConverterApp::Get()) {
+        defaultReflection_ = static_cast<float>(app->GetProfileInt(
+                                 kDefaultValuesSection, kReflectionsKey, kDefaultReflection)) /
+                             100.0f;
+    }
     RegisterCommands();
     OnMessageId(kViewRebuildScene, [this](ui::WParam, ui::LParam) {
         RebuildShownObjects();
@@ -74,6 +83,7 @@ bool Ck4vConvChildView::OnCreate() {
         player_->SetInputSink(this);
         player_->SetDragSink(this);
         player_->SetContextMenuHandler([this](ui::Point screen) { ShowContextMenu(screen); });
+        ListenForMaterialDrags();
         return true;
     }
     // Without a control the view says why, and the document never counts as changed.
@@ -119,6 +129,7 @@ void Ck4vConvChildView::OnSize(ui::Size client) {
     if (missingPlayer_) {
         missingPlayer_->Move(area);
     }
+    UpdateRenderSink();
 }
 
 void Ck4vConvChildView::OnPaint(QPainter& painter, const ui::Rect& dirty) {
@@ -156,6 +167,7 @@ void Ck4vConvChildView::OnInitialUpdate() {
     settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
     player_->SetSceneSettings(settings);
     player_->SetBrightness(document->GetBrightness());
+    UpdateRenderSink();
     if (ui::ChildFrame* frame = GetParentFrame()) {
         frame->Maximize(true);
     }
@@ -313,11 +325,17 @@ void Ck4vConvChildView::EndActiveTool() {
     UpdateRenderSink();
 }
 
+bool Ck4vConvChildView::ShowsSceneExtras() const {
+    Ck4vConvDoc* document = GetDocument();
+    return document != nullptr && document->GetBackDropCount() > 0;
+}
+
 void Ck4vConvChildView::UpdateRenderSink() {
     if (!player_) {
         return;
     }
-    const bool wanted = tool_ != nullptr && tool_->WantsRenderEvents();
+    // The view takes part in frames only while it has something to add to them.
+    const bool wanted = ShowsSceneExtras() || (tool_ != nullptr && tool_->WantsRenderEvents());
     player_->SetRenderSink(wanted ? this : nullptr);
 }
 
@@ -589,6 +607,7 @@ bool Ck4vConvChildView::AddBackDropAtPoint(const std::string& name, math::Vec3 p
         return false;  // the picture could not be read
     }
     document->AddBackDrop(std::move(backdrop));
+    UpdateRenderSink();
     player_->Redraw();
     return true;
 }
@@ -719,8 +738,9 @@ bool Ck4vConvChildView::OnPartActivated(ui::Point point, const PickRecord& pick)
 
 bool Ck4vConvChildView::OnWindowMessage(ui::MessageId message, ui::WParam w, ui::LParam l,
                                         ui::LResult* result) {
-    (void)l;
-    (void)result;
+    if (AnswerMaterialDrag(message, w, l, result)) {
+        return true;
+    }
     if (message == kPlayerKeyDown && tool_) {
         if (static_cast<ui::Key>(w) == ui::Key::Escape) {
             EndActiveTool();
@@ -785,15 +805,22 @@ bool Ck4vConvChildView::OnPaintFrame(QPainter& painter) {
 bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
                                             std::vector<Object_*>& sceneObjects,
                                             std::vector<Object_*>& overlayObjects) {
-    (void)context;
+    // The previous frame's objects were released when it was done.
     frameScene_.clear();
     frameOverlay_.clear();
-    if (Ck4vConvDoc* document = GetDocument()) {
-        document->DrawBackDrops(player_ ? player_->EngineView() : nullptr);
+    Ck4vConvDoc* document = GetDocument();
+    if (document != nullptr && ShowsSceneExtras()) {
+        document->DrawBackDrops(context.view);
         for (Object_* object : document->BackDropObjects()) {
+            // Backdrops follow the brightness override of the shown objects.
+            ZVSetObjectBrightness(object, overrideApplied_ ? 1 : 0, brightnessFactor_);
             ZVObjectAddRef(object);
             frameScene_.push_back(object);
         }
+    }
+    if (tool_ && tool_->WantsRenderEvents()) {
+        tool_->OnRender(frameScene_, context, 0);
+        tool_->OnRender(frameOverlay_, context, 1);
     }
     sceneObjects.insert(sceneObjects.end(), frameScene_.begin(), frameScene_.end());
     overlayObjects.insert(overlayObjects.end(), frameOverlay_.begin(), frameOverlay_.end());

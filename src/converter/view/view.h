@@ -22,6 +22,17 @@ class Ck4vConversionJob;
 inline constexpr ui::MessageId kViewRebuildScene = ui::kUserMessage + 36;
 inline constexpr ui::MessageId kViewShadowAdded = ui::kUserMessage + 40;
 
+// The registered messages by which the material views drag materials onto other windows.
+// TARGET_OK: does the window take materials (answer wParam != 0)? DRAG and DROP: wParam the
+// material, lParam the point in the window's client coordinates (signed 16-bit x low, y
+// high); the answer is 1 when the material is (or would be) taken there.
+struct MaterialDragMessages {
+    ui::MessageId targetOk;
+    ui::MessageId drag;
+    ui::MessageId drop;
+    static const MaterialDragMessages& Get();
+};
+
 class Ck4vConvChildView : public ui::View,
                           public IK4vPlayerPrivate4Events,
                           public IK4vPlayerPrivateDragEvents,
@@ -34,6 +45,8 @@ class Ck4vConvChildView : public ui::View,
     // Null when no control could be made.
     CPlayerControl* Player() { return player_ ? player_.get() : nullptr; }
     IK4vConvTool* ActiveTool() const { return tool_.get(); }
+    // The reflection that new mirrors get (0 to 1).
+    float DefaultReflection() const { return defaultReflection_; }
 
     void OnInitialUpdate() override;
     void OnActivateView(bool activate, ui::View* activated, ui::View* deactivated) override;
@@ -98,7 +111,12 @@ class Ck4vConvChildView : public ui::View,
     // mean distance along the view).
     bool AddBackDropAtPoint(const std::string& name, math::Vec3 point, bool isHit);
     void SelectLightGroup(std::uint32_t group);
+    // Backdrops to add to the frames.
+    bool ShowsSceneExtras() const;
     void UpdateRenderSink();
+    void ListenForMaterialDrags();
+    // True when the message was one of the material drag messages; `result` is its answer.
+    bool AnswerMaterialDrag(ui::MessageId message, ui::WParam w, ui::LParam l, ui::LResult* result);
     // The view's context menu: the entry that gives the hovered part a material of its own,
     // while the part shares its material with another part of its object.
     void ShowContextMenu(ui::Point screen);
@@ -115,7 +133,7 @@ class Ck4vConvChildView : public ui::View,
     bool brightnessOverride_ = false;
     bool overrideApplied_ = false;
     float brightnessFactor_ = 0.2f;
-    float defaultReflection_ = 0.15f;
+    float defaultReflection_ = 0.15f;  // of new mirrors, from the user's settings
     PickRecord lastHover_;
     std::vector<Object_*> frameScene_;
     std::vector<Object_*> frameOverlay_;
