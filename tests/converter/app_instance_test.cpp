@@ -198,7 +198,7 @@ TEST_F(AppInstance, ToolProtocolOfTheView) {
 }
 
 TEST_F(AppInstance, LoadingAnotherObjectReplacesTheSceneAndOffersItsMaterialFile) {
-    const std::filesystem::path folder = home.path().toStdString();
+    const std::filesystem::path folder = home.Path();
     for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
         std::filesystem::copy_file(kSample.parent_path() / name, folder / name);
     }
