@@ -15,6 +15,7 @@
 #include "converter/player/player_control.h"
 #include "converter/tools/click_tools.h"
 #include "engine/core/engine_root.h"
+#include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
 #include "persistence/material_clipboard.h"
 #include "persistence/material_services.h"
@@ -219,6 +220,40 @@ TEST_F(ClickTools, APickOfABackdropIsNoDocumentObject) {
     ASSERT_EQ(ZVGetObjectPartMaterial(shown, 0, &worn, nullptr), base::kOk);
     EXPECT_EQ(worn, backdrop->GetMaterial().Get()) << "the object wears the backdrop's material";
     ZVReleaseMaterial(&worn);
+}
+
+TEST_F(ClickTools, TheBackgroundBrushPaintsThePictureOntoTheClickedPart) {
+    for (const auto& [kind, picture] : std::initializer_list<std::pair<std::uint32_t, bool>>{
+             {1, false}, {2, true}, {1002, true}, {1003, true}, {1004, true}, {1005, false}}) {
+        BackgroundSettings background;
+        background.kind = kind;
+        EXPECT_EQ(IsPictureBackground(&background), picture) << kind;
+    }
+    EXPECT_FALSE(IsPictureBackground(nullptr));
+
+    const ui::Point floorPoint{kWidth * 5 / 8, kHeight * 9 / 16};
+    const PickRecord floor = PickAt(floorPoint);
+    ASSERT_TRUE(floor.valid);
+    Ck4vConvDoc document;
+    CToolBackGroundBrush brush(&player, &document, nullptr);
+    EXPECT_TRUE(brush.Execute(floorPoint, floor)) << "no background: nothing to paint";
+    const QImage before = Picture();
+    EXPECT_EQ(DifferingShare(before, Picture(), 0), 0.0);
+
+    image::Bitmap magenta(8, 8, 0xFFFF00FF);
+    zoruvis::zvhTextureWrapper texture(magenta, nullptr);
+    BackgroundSettings background;
+    background.kind = 2;
+    background.images.push_back(texture.Get());
+    document.SetBackgroundSettings(&background);
+    EXPECT_TRUE(brush.Execute(floorPoint, floor));
+    EXPECT_FALSE(brush.Execute(floorPoint, PickAt({2, 2}))) << "beside the scene";
+    // The floor now shows the background's magenta where the view sees it.
+    const QImage painted = Picture();
+    painted.save((std::filesystem::temp_directory_path() / "zenor_brush.png").string().c_str());
+    const QRect onFloor{floorPoint.x - 5, floorPoint.y - 3, 10, 6};
+    EXPECT_LT(Mean(before, onFloor, [](QColor c) { return c.red() - c.green(); }), 30.0);
+    EXPECT_GT(Mean(painted, onFloor, [](QColor c) { return c.red() - c.green(); }), 120.0);
 }
 
 }  // namespace

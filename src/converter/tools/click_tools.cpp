@@ -1,8 +1,12 @@
 #include "converter/tools/click_tools.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "converter/document/document.h"
 #include "converter/player/player_control.h"
 #include "converter/view/view.h"
+#include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
 #include "persistence/material_services.h"
 #include "platform/math/plane.h"
@@ -40,6 +44,22 @@ Material_* BlankMaterial() {
     return material;
 }
 
+// Gives the picked part the material. A part of the document's objects is changed by the view
+// (once: the shown object is the document's), with `allEqual` on every part that wears the
+// same material; any other shown object directly. A backdrop takes it as its own.
+void GiveMaterial(Ck4vConvDoc* document, Ck4vConvChildView* view, const PickRecord& pick,
+                  Material_* material, bool allEqual) {
+    Ck4vConversionJob* job = document != nullptr ? document->GetConversionJob() : nullptr;
+    if (job != nullptr && view != nullptr && job->GetObjectSet().At(pick.objectIndex) != nullptr) {
+        view->ApplyMaterialToPart(pick.objectIndex, pick.part, material, allEqual);
+    } else if (pick.displayedObject != nullptr) {
+        ZVSetObjectPartMaterial(pick.displayedObject, pick.part, material);
+    }
+    if (document != nullptr) {
+        document->NotifyBackDrop(pick.displayedObject, pick.part, material);
+    }
+}
+
 }  // namespace
 
 // --- Reflections ---------------------------------------------------------------------------
@@ -47,7 +67,7 @@ Material_* BlankMaterial() {
 CToolAddReflection::CToolAddReflection(CPlayerControl* control, CLoadedObjectSet* objects,
                                        float strength)
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolAddReflection,
-                                Qt::PointingHandCursor),
+                                res::img::CursorAddReflection),
       objects_(objects),
       strength_(strength) {}
 
@@ -83,7 +103,7 @@ bool CToolAddReflection::Execute(ui::Point point, const PickRecord& pick) {
 
 CToolRemoveReflection::CToolRemoveReflection(CPlayerControl* control, CLoadedObjectSet* objects)
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolRemoveReflection,
-                                Qt::PointingHandCursor),
+                                res::img::CursorRemoveReflection),
       objects_(objects) {}
 
 bool CToolRemoveReflection::Execute(ui::Point point, const PickRecord& pick) {
@@ -111,7 +131,7 @@ bool CToolRemoveReflection::Execute(ui::Point point, const PickRecord& pick) {
 
 CToolAddShadow::CToolAddShadow(CPlayerControl* control, CLoadedObjectSet* objects, ui::Window* view)
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolAddShadow,
-                                Qt::PointingHandCursor),
+                                res::img::CursorAddShadow),
       objects_(objects),
       view_(view) {}
 
@@ -155,7 +175,7 @@ bool CToolAddShadow::Execute(ui::Point point, const PickRecord& pick) {
 
 CToolRemoveShadow::CToolRemoveShadow(CPlayerControl* control, CLoadedObjectSet* objects)
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolRemoveShadow,
-                                Qt::PointingHandCursor),
+                                res::img::CursorRemoveShadow),
       objects_(objects) {}
 
 bool CToolRemoveShadow::Execute(ui::Point point, const PickRecord& pick) {
@@ -173,7 +193,7 @@ bool CToolRemoveShadow::Execute(ui::Point point, const PickRecord& pick) {
 
 CToolMaterialFromElement::CToolMaterialFromElement(CPlayerControl* control)
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolMaterialFromElement,
-                                Qt::PointingHandCursor) {}
+                                res::img::CursorCopyMaterial) {}
 
 std::uint32_t CToolMaterialFromElement::GetCommandId() const {
     return res::cmd::ConvToolMaterialToElement;
@@ -200,7 +220,7 @@ bool CToolMaterialFromElement::UpdateCommandUI(ui::CommandUI& item) {
 CToolMaterialToElement::CToolMaterialToElement(CPlayerControl* control, Ck4vConvDoc* document,
                                                Ck4vConvChildView* view)
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolMaterialToElement,
-                                Qt::CrossCursor),
+                                res::img::CursorPaintMaterial),
       document_(document),
       view_(view) {}
 
@@ -217,17 +237,7 @@ bool CToolMaterialToElement::OnClick(ui::Point point, const PickRecord& pick) {
             !HasReflectionFactor(pick.material)) {
             ZVAddObjectReflectionAtFace(object, pick.part, pick.face);
         }
-        if (object != nullptr && view_ != nullptr) {
-            // The shown object is the document's: the view changes it once, and with Shift
-            // every part that wears the same material.
-            view_->ApplyMaterialToPart(pick.objectIndex, pick.part, pasted.Get(),
-                                       ui::IsKeyDown(ui::Key::Shift));
-        } else if (pick.displayedObject != nullptr) {
-            ZVSetObjectPartMaterial(pick.displayedObject, pick.part, pasted.Get());
-        }
-        if (document_ != nullptr) {
-            document_->NotifyBackDrop(pick.displayedObject, pick.part, pasted.Get());
-        }
+        GiveMaterial(document_, view_, pick, pasted.Get(), ui::IsKeyDown(ui::Key::Shift));
     }
     control()->Redraw();
     return true;
@@ -244,6 +254,49 @@ bool CToolMaterialToElement::UpdateCommandUI(ui::CommandUI& item) {
         return true;
     }
     return false;
+}
+
+// --- The background brush ------------------------------------------------------------------
+
+bool IsPictureBackground(const BackgroundSettings* background) {
+    // The kinds that lay a picture behind the scene.
+    constexpr std::uint32_t kPictureKinds[] = {2, 1002, 1003, 1004};
+    return background != nullptr && std::find(std::begin(kPictureKinds), std::end(kPictureKinds),
+                                              background->kind) != std::end(kPictureKinds);
+}
+
+CToolBackGroundBrush::CToolBackGroundBrush(CPlayerControl* control, Ck4vConvDoc* document,
+                                           Ck4vConvChildView* view)
+    : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolBackgroundBrush,
+                                res::img::CursorBackgroundBrush),
+      document_(document),
+      view_(view) {}
+
+bool CToolBackGroundBrush::Execute(ui::Point point, const PickRecord& pick) {
+    (void)point;
+    if (!pick.valid || pick.displayedObject == nullptr) {
+        return false;
+    }
+    const BackgroundSettings* background =
+        document_ != nullptr ? document_->GetBackgroundSettings() : nullptr;
+    Background_* projector = nullptr;
+    if (background == nullptr || ZVCreateBackground(background, &projector) != base::kOk) {
+        return true;
+    }
+    zoruvis::zvhMaterialWrapper projected;
+    ZVCreateProjectedMaterial(pick.displayedObject, pick.part, pick.face, 0,
+                              control()->EngineView(), projector, projected.GetAddress());
+    ZVReleaseBackground(&projector);
+    if (!projected.IsValid()) {
+        return true;
+    }
+    GiveMaterial(document_, view_, pick, projected.Get(), false);
+    if (view_ != nullptr) {
+        view_->Post(kViewRebuildScene);
+    } else {
+        control()->Redraw();
+    }
+    return true;
 }
 
 }  // namespace converter

@@ -9,6 +9,8 @@
 #include "converter/tools/tool.h"
 #include "platform/ui/window.h"
 
+struct BackgroundSettings;
+
 namespace converter {
 
 class CLoadedObjectSet;
@@ -85,5 +87,21 @@ class CToolMaterialToElement : public CToolWithClickOnLButtonUp {
     Ck4vConvDoc* document_;
     Ck4vConvChildView* view_;
 };
+
+// Paints the background's picture onto the clicked part as the current view sees it, so that
+// the part seems to vanish into the background. Stays active for further clicks.
+class CToolBackGroundBrush : public CToolWithClickOnLButtonUp {
+  public:
+    CToolBackGroundBrush(CPlayerControl* control, Ck4vConvDoc* document, Ck4vConvChildView* view);
+    bool KeepsViewState() const override { return true; }
+    bool Execute(ui::Point point, const PickRecord& pick) override;
+
+  private:
+    Ck4vConvDoc* document_;
+    Ck4vConvChildView* view_;
+};
+
+// Whether the background shows a picture that can be painted onto parts.
+bool IsPictureBackground(const BackgroundSettings* background);
 
 }  // namespace converter

@@ -260,6 +260,19 @@ void Ck4vConvChildView::RegisterCommands() {
         StartTool<CToolMaterialFromElement>(res::cmd::ConvToolMaterialFromElement);
     });
     commands.On(res::cmd::ConvToolMaterialToElement, [this] { EndActiveTool(); });
+    commands.On(res::cmd::ConvToolBackgroundBrush, [this] {
+        Ck4vConvDoc* document = GetDocument();
+        if (document == nullptr || Job() == nullptr) {
+            return;
+        }
+        if (!IsPictureBackground(document->GetBackgroundSettings())) {
+            EndActiveTool();
+            ui::MessageBox(this, res::str::ConvBackgroundNoPicture, ui::kMbOk | ui::kMbIconError,
+                           res::str::ConvBackgroundNoPicture);
+            return;
+        }
+        StartTool<CToolBackGroundBrush>(res::cmd::ConvToolBackgroundBrush, document, this);
+    });
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
     commands.On(res::cmd::ConvAddBackDrop, [this] { AddBackDrop(); });
@@ -272,7 +285,8 @@ void Ck4vConvChildView::RegisterCommands() {
 
     // The tool commands show which tool is active.
     for (ui::CommandId id : {res::cmd::ConvToolAddReflection, res::cmd::ConvToolRemoveReflection,
-                             res::cmd::ConvToolAddShadow, res::cmd::ConvToolRemoveShadow}) {
+                             res::cmd::ConvToolAddShadow, res::cmd::ConvToolRemoveShadow,
+                             res::cmd::ConvToolBackgroundBrush}) {
         commands.OnUpdate(id, [this, id](ui::CommandUI& item) {
             item.Enable(player_ != nullptr && Job() != nullptr);
             item.SetCheck(toolCommand_ == id ? 1 : 0);
