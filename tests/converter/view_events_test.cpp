@@ -1,21 +1,26 @@
 // The scene's view as the player control's partner, in the started program (offscreen): it
 // takes part in frames only while it adds backdrops to them, the backdrops follow the
 // brightness override, and materials dragged from another window land on the part under the
-// pointer (never on a backdrop). The default reflection of new mirrors comes from the user's
-// settings.
+// pointer (never on a backdrop). The strength of new reflections is kept in the user's
+// settings and edited in a dialog.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QImage>
+#include <QLineEdit>
 #include <filesystem>
 #include <optional>
 
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
+#include "converter/tools/click_tools.h"
+#include "converter/view/reflections_dialog.h"
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
 #include "picture_difference.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
 #include "test_home.h"
@@ -163,9 +168,38 @@ TEST_F(ViewEvents, DraggedMaterialIsTakenOnlyOverAPart) {
     EXPECT_EQ(PartMaterial(pick.part), red.Get());
 }
 
-TEST_F(ViewEvents, NewMirrorsTakeTheStoredDefaultReflection) {
+TEST_F(ViewEvents, TheReflectionStrengthIsStoredAndHandedToTheMirrorTool) {
     Start(40);
     EXPECT_FLOAT_EQ(view->DefaultReflection(), 0.40f);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolAddReflection));
+    auto* mirror = dynamic_cast<CToolAddReflection*>(view->ActiveTool());
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_FLOAT_EQ(mirror->Strength(), 0.40f);
+
+    struct Case {
+        const char* typed;
+        std::uint32_t button;
+        int stored;  // the percent kept afterwards
+    };
+    const Case cases[] = {
+        {"55", ui::kIdOk, 55},
+        {"70", ui::kIdCancel, 55},  // cancelled: nothing changes
+        {"140", ui::kIdOk, 100},    // beyond the range: the most
+        {"0", ui::kIdOk, 0},
+    };
+    for (const Case& c : cases) {
+        ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+            qobject_cast<QLineEdit*>(dialog.ItemWidget(CReflectionsDlg::kIdStrength))
+                ->setText(c.typed);
+            qobject_cast<QAbstractButton*>(dialog.ItemWidget(c.button))->click();
+            return static_cast<int>(ui::kIdCancel);
+        });
+        ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvReflectionsOptions));
+        EXPECT_EQ(app.GetProfileInt("Default Values", "Reflections", -1), c.stored) << c.typed;
+        EXPECT_FLOAT_EQ(view->DefaultReflection(), c.stored / 100.0f) << c.typed;
+        EXPECT_FLOAT_EQ(mirror->Strength(), c.stored / 100.0f) << c.typed;
+    }
+    ui::Dialog::SetModalScript({});
 }
 
 }  // namespace

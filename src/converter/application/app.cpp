@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "converter/application/about_dialog.h"
 #include "converter/application/antialiasing.h"
 #include "converter/application/child_frame.h"
 #include "converter/application/engine_start.h"
@@ -19,6 +20,7 @@
 #include "database/p3d/client_entries.h"
 #include "database/profile_host.h"
 #include "database/texture_write_protect.h"
+#include "framework/child_frame.h"
 #include "platform/base/format.h"
 #include "platform/base/registry.h"
 #include "platform/base/text_encoding.h"
@@ -64,10 +66,7 @@ const base::Guid& ContainerTypeGuid() {
 CK4VConverterApp::CK4VConverterApp() {
     g_app = this;
     Commands().On(res::cmd::ConvImportObject, [this] { OnFileImportObject(false); });
-    Commands().On(res::cmd::AppAbout, [this] {
-        ui::MessageBox(mainFrame_.get(), res::str::ConvAboutText,
-                       ui::kMbOk | ui::kMbIconInformation);
-    });
+    Commands().On(res::cmd::AppAbout, [this] { CAboutDlg(mainFrame_.get()).DoModal(); });
 }
 
 CK4VConverterApp::~CK4VConverterApp() {
@@ -108,11 +107,13 @@ bool CK4VConverterApp::InitInstance(const std::vector<std::string>& args) {
     }
     SetUpMaterialDatabase();
 
-    AddDocTemplate(std::make_unique<ui::DocTemplate>(
+    // The template's string names the frames' kind in their titles.
+    AddDocTemplate(std::make_unique<framework::CZFMultiDocTemplate>(
         kSceneTemplateId,
         ui::DocTemplateClasses{[] { return std::make_unique<Ck4vConvDoc>(); },
                                [] { return std::make_unique<Ck4vConvChildFrame>(); },
-                               [] { return std::make_unique<Ck4vConvChildView>(); }}));
+                               [] { return std::make_unique<Ck4vConvChildView>(); }},
+        kSceneTemplateId));
 
     mainFrame_ = std::make_unique<Ck4vConvMainFrame>();
     if (!mainFrame_->LoadFrame(kMainFrameId)) {
@@ -239,10 +240,14 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
     // The framework keeps its own reference, for every window that asks for the databases.
     SetDatabaseManager(manager);
     manager->SuppressProfileUpdate(1);
-    // The user's files live in the data folder; the program's own folder may be read-only.
-    const std::filesystem::path dataFolder = base::UserFolder(base::XdgFolder::Data);
+    // The user's files live in the data folder (the program's own folder may be read-only);
+    // only when it cannot be made are the databases looked for beside the program.
+    std::filesystem::path dataFolder = base::UserFolder(base::XdgFolder::Data);
     std::error_code ec;
     std::filesystem::create_directories(dataFolder, ec);
+    if (!std::filesystem::is_directory(dataFolder, ec)) {
+        dataFolder = ProgramFolder();
+    }
     const std::filesystem::path path = dataFolder / "Materials.mdb";
     const std::string name = kMaterialDatabaseName;
     const bool exists = std::filesystem::exists(path, ec);

@@ -10,6 +10,7 @@
 #include "converter/document/material_file.h"
 #include "converter/tools/click_tools.h"
 #include "converter/view/material_names.h"
+#include "converter/view/reflections_dialog.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
 #include "platform/base/format.h"
@@ -162,7 +163,7 @@ void Ck4vConvChildView::OnInitialUpdate() {
     } else {
         player_->FitToScene();
     }
-    player_->SetBackground(document->GetBackgroundSettings());
+    UpdateBackground();
     SceneSettings settings = job->GetSceneSettings();
     settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
     player_->SetSceneSettings(settings);
@@ -239,6 +240,7 @@ void Ck4vConvChildView::RegisterCommands() {
                                           defaultReflection_);
         }
     });
+    commands.On(res::cmd::ConvReflectionsOptions, [this] { EditDefaultReflection(); });
     commands.On(res::cmd::ConvToolRemoveReflection, [this] {
         if (Job() != nullptr && EnsureReflectionsOn()) {
             StartTool<CToolRemoveReflection>(res::cmd::ConvToolRemoveReflection,
@@ -353,6 +355,20 @@ void Ck4vConvChildView::UpdateRenderSink() {
     player_->SetRenderSink(wanted ? this : nullptr);
 }
 
+void Ck4vConvChildView::UpdateBackground() {
+    Ck4vConvDoc* document = GetDocument();
+    if (!player_ || document == nullptr) {
+        return;
+    }
+    if (Ck4vConversionJob* job = Job()) {
+        ImageLayerList* back = nullptr;
+        ImageLayerList* front = nullptr;
+        job->GetResultLists(&back, &front);
+        player_->SetLayers(BuildPlayerLayers(*back, *front));
+    }
+    player_->SetBackground(document->GetBackgroundSettings());
+}
+
 void Ck4vConvChildView::RebuildShownObjects() {
     Ck4vConversionJob* job = Job();
     if (job == nullptr || !job->HasLoadedObjects() || !player_) {
@@ -442,6 +458,21 @@ void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint
         }
     }
     ZVReleaseMaterial(&current);
+}
+
+void Ck4vConvChildView::EditDefaultReflection() {
+    std::int32_t percent = static_cast<std::int32_t>(defaultReflection_ * 100.0f);
+    CReflectionsDlg dialog(percent, this);
+    if (dialog.DoModal() != ui::kIdOk) {
+        return;
+    }
+    defaultReflection_ = static_cast<float>(percent) / 100.0f;
+    if (CK4VConverterApp* app = CK4VConverterApp::Get()) {
+        app->WriteProfileInt(kDefaultValuesSection, kReflectionsKey, percent);
+    }
+    if (auto* mirror = dynamic_cast<CToolAddReflection*>(tool_.get())) {
+        mirror->SetStrength(defaultReflection_);
+    }
 }
 
 bool Ck4vConvChildView::AskToSwitchOn(bool on, std::uint32_t question,

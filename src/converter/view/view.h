@@ -56,6 +56,8 @@ class Ck4vConvChildView : public ui::View,
     void EndActiveTool();
     // Hands the document's objects to the control again (after a change of the scene).
     void RebuildShownObjects();
+    // Hands the document's background and the job's image layers to the control.
+    void UpdateBackground();
     void SetBrightness(float value);
     // Applies a material to a part of the document's objects; with `allEqual` to every part
     // that wears the part's present material.
@@ -100,6 +102,8 @@ class Ck4vConvChildView : public ui::View,
     // True when the switch is on or the user keeps it off; Yes switches it on, Cancel gives
     // false.
     bool AskToSwitchOn(bool on, std::uint32_t question, const std::function<void()>& switchOn);
+    // Asks for the strength of new reflections and keeps it in the user's settings.
+    void EditDefaultReflection();
     void SwitchShadows();
     void ToggleBrightnessOverride();
     void LoadAnotherObject(bool withOption);
