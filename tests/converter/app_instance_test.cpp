@@ -279,6 +279,47 @@ TEST_F(AppInstance, SceneFromTheCommandLinePrintsOnAPage) {
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
+TEST_F(AppInstance, FileCloseClosesTheSceneAsItsCloseBoxDoes) {
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({kSample.string()}));
+    ui::ChildFrame* child = app.MainFrame()->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_NE(child->Text().find("courtyard.3ds"), std::string::npos) << child->Text();
+    // A scene always counts as changed: closing offers to save it; No closes it unsaved.
+    int asked = 0;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest&) {
+        ++asked;
+        return static_cast<int>(ui::kIdNo);
+    });
+    EXPECT_TRUE(child->ExecuteCommand(res::cmd::FileClose));
+    ui::SetMessageBoxScript(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(app.MainFrame()->ActiveChild(), nullptr);
+    EXPECT_TRUE(app.Templates().front()->Documents().empty());
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(AppInstance, ClosingTheMainWindowOffersToSaveAndKeepsItsPlace) {
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({kSample.string()}));
+    Ck4vConvMainFrame* frame = app.MainFrame();
+    int answer = ui::kIdCancel;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest&) { return answer; });
+    // Cancel keeps everything open.
+    frame->widget()->close();
+    EXPECT_TRUE(frame->Exists());
+    EXPECT_FALSE(app.Templates().front()->Documents().empty());
+    // No closes the scene unsaved and the window, which leaves its place in the settings.
+    answer = ui::kIdNo;
+    frame->widget()->close();
+    ui::SetMessageBoxScript(nullptr);
+    EXPECT_FALSE(frame->Exists());
+    EXPECT_TRUE(app.Templates().front()->Documents().empty());
+    framework::WindowPlacement placement;
+    EXPECT_TRUE(app.LoadWindowPlacement(placement));
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
 TEST_F(AppInstance, ToolProtocolOfTheView) {
     CK4VConverterApp app;
     ASSERT_TRUE(app.InitInstance({kSample.string()}));
