@@ -153,6 +153,10 @@ void Ck4vConvChildView::OnInitialUpdate() {
     if (job == nullptr || document == nullptr || !job->HasLoadedObjects()) {
         return;
     }
+    // A scene read from a model file may keep its materials in a file beside it.
+    if (!document->IsProjectOrPending() && job->ObjectSetFileExists()) {
+        OfferMaterialFile();
+    }
     NameSceneMaterials(job->GetObjectSet());
     if (!player_) {
         return;
