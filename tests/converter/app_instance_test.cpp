@@ -23,6 +23,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
+#include "user_folders.h"
 
 namespace converter {
 namespace {
@@ -35,9 +36,7 @@ class AppInstance : public ::testing::Test {
     void SetUp() override {
         ui::testing::App();
         ASSERT_TRUE(home.isValid());
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-            qputenv(variable, (home.path() + "/" + variable).toUtf8());
-        }
+        UseTemporaryUserFolders(home);
     }
     std::filesystem::path DatabasePath() const {
         return std::filesystem::path(home.path().toStdString()) / "XDG_DATA_HOME" / "zenor" /

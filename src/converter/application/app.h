@@ -53,6 +53,8 @@ class CK4VConverterApp : public ui::Application {
     database::CZDBDatabase* GetMaterialDatabase() const { return materialDatabase_; }
     std::uint32_t GetAntialiasing() const { return antialiasing_; }
     bool GetOpenOptionFlag() const { return openOptionFlag_; }
+    // The application's profile; null before start-up.
+    base::Profile* GetProfile() const { return profile_.get(); }
     bool IsFeatureAvailable(std::uint32_t featureId) const;
     std::string GetRegistryCompanyName() const { return "Tavex"; }
     std::uint32_t GetApplicationId() const { return 12; }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 
 #include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
@@ -24,7 +25,6 @@ namespace converter {
 namespace {
 
 constexpr QRgb kBackgroundColour = 0xFFA4A4A4;
-constexpr std::uint32_t kLightGroupCount = 3;
 // The context menu's entry that gives the hovered part a material of its own.
 constexpr ui::CommandId kOwnMaterialCommand = 40000;
 
@@ -145,11 +145,15 @@ void Ck4vConvChildView::OnInitialUpdate() {
     } else {
         player_->FitToScene();
     }
-    player_->SetBackground(document->GetBackgroundSettings());
+    SetSceneLightGroup(kFirstLightGroup);
+    UpdateBackground();
     SceneSettings settings = job->GetSceneSettings();
     settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
     player_->SetSceneSettings(settings);
     player_->SetBrightness(document->GetBrightness());
+    // The group stored or chosen for the start, when the scene has that many.
+    const std::uint32_t groups = std::max(1u, job->GetLightGroupCount());
+    SelectLightGroup(std::min(job->GetSceneOptionWord() & 3, groups - 1));
     if (ui::ChildFrame* frame = GetParentFrame()) {
         frame->Maximize(true);
     }
@@ -281,13 +285,19 @@ void Ck4vConvChildView::RegisterCommands() {
         item.Enable(player_ != nullptr);
         item.SetCheck(brightnessOverride_ ? 1 : 0);
     });
-    commands.OnUpdateRange(
-        res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird, [this](ui::CommandUI& item) {
-            Ck4vConversionJob* job = Job();
-            const std::uint32_t group = item.id - res::cmd::ConvLightGroupFirst;
-            item.Enable(job != nullptr && player_ != nullptr);
-            item.SetCheck(job != nullptr && (job->GetSceneOptionWord() & 3) == group ? 1 : 0);
-        });
+    // A scene lit the same in every group has no choice to offer: the entries are hidden.
+    commands.OnUpdateRange(res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
+                           [this](ui::CommandUI& item) {
+                               Ck4vConversionJob* job = Job();
+                               const std::uint32_t group = item.id - res::cmd::ConvLightGroupFirst;
+                               if (job == nullptr || job->GetLightGroupCount() < 2 ||
+                                   group >= job->GetLightGroupCount()) {
+                                   item.SetCheck(ui::CommandUI::kHideCheck);
+                                   return;
+                               }
+                               item.Enable(player_ != nullptr);
+                               item.SetCheck((job->GetSceneOptionWord() & 3) == group ? 1 : 0);
+                           });
 }
 
 template <typename Tool, typename... Args>
@@ -464,13 +474,61 @@ void Ck4vConvChildView::ToggleBrightnessOverride() {
 
 void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
     Ck4vConversionJob* job = Job();
-    if (job == nullptr || group >= kLightGroupCount) {
+    if (job == nullptr || group >= std::max(1u, job->GetLightGroupCount())) {
         return;
     }
     job->GetSceneOptionWord() = (job->GetSceneOptionWord() & ~3u) | group;
     job->GetSceneSettings().lightMode = group;
     if (player_) {
         player_->SetSceneSettings(job->GetSceneSettings());
+    }
+    SetSceneLightGroup(1u << group);
+}
+
+void Ck4vConvChildView::SetSceneLightGroup(std::uint32_t groupMask) {
+    Ck4vConversionJob* job = Job();
+    if (!player_ || job == nullptr) {
+        return;
+    }
+    std::vector<zoruvis::zvhLightWrapper> lights;
+    if (groupMask != 0) {
+        lights = job->CreateSceneLights(groupMask);
+    }
+    SetSceneLights(std::move(lights), groupMask);
+}
+
+void Ck4vConvChildView::SetSceneLights(std::vector<zoruvis::zvhLightWrapper> lamps,
+                                       std::uint32_t groupMask) {
+    Ck4vConversionJob* job = Job();
+    if (!player_ || job == nullptr) {
+        return;
+    }
+    // The groups' standard lights shine beside the lamps.
+    if (const std::vector<StandardLights>* table = job->GetNonEmptyList()) {
+        for (std::size_t group = 0; group < table->size(); ++group) {
+            if ((groupMask & (1u << group)) == 0) {
+                continue;
+            }
+            for (const zoruvis::zvhLightWrapper& light : (*table)[group]) {
+                if (light.IsValid()) {
+                    lamps.push_back(light);
+                }
+            }
+        }
+    }
+    std::vector<Light_*> handles;
+    handles.reserve(lamps.size());
+    for (const zoruvis::zvhLightWrapper& light : lamps) {
+        handles.push_back(light.Get());
+    }
+    player_->SetLights(handles);
+}
+
+void Ck4vConvChildView::UpdateBackground() {
+    Ck4vConvDoc* document = GetDocument();
+    if (player_ && document != nullptr) {
+        player_->SetBackground(document->GetBackgroundSettings());
+        player_->Redraw();
     }
 }
 

@@ -53,6 +53,12 @@ class Ck4vConvChildView : public ui::View,
     bool EnsureShadowsOn();
     // Takes the control's camera into the document.
     void StoreViewState();
+    // Shows the lights of the groups in the mask: the job's lamps of those groups and the
+    // groups' standard lights. A mask of 0 takes the scene's lights away (the control then
+    // lights the scene itself).
+    void SetSceneLightGroup(std::uint32_t groupMask);
+    // Hands the document's background to the control.
+    void UpdateBackground();
 
     // IK4vPlayerPrivate4Events
     bool OnButtonDown(ui::Point point, const PickRecord& pick) override;
@@ -95,7 +101,11 @@ class Ck4vConvChildView : public ui::View,
     // The new backdrop of the picture at the point (on the scene when hit, else at the objects'
     // mean distance along the view).
     bool AddBackDropAtPoint(const std::string& name, math::Vec3 point, bool isHit);
+    // Shows a light group of the scene; a group the scene does not have is not taken.
     void SelectLightGroup(std::uint32_t group);
+    // The lamps given, with the standard lights of the groups in the mask, become the
+    // control's lights.
+    void SetSceneLights(std::vector<zoruvis::zvhLightWrapper> lamps, std::uint32_t groupMask);
     void UpdateRenderSink();
     // The view's context menu: the entry that gives the hovered part a material of its own,
     // while the part shares its material with another part of its object.
