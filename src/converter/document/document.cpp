@@ -259,8 +259,11 @@ void Ck4vConvDoc::AddPicture(const std::string& name, std::vector<std::uint8_t> 
 }
 
 std::optional<std::vector<std::uint8_t>> Ck4vConvDoc::PictureBytes(const std::string& name) const {
-    if (const auto held = pictures_.find(name); held != pictures_.end()) {
-        return held->second;
+    // Picture names compare without regard to case, as stored names do.
+    for (const auto& [held, bytes] : pictures_) {
+        if (base::AsciiEqualNoCase(held, name)) {
+            return bytes;
+        }
     }
     return base::ReadFileBytes(name);
 }
