@@ -143,6 +143,7 @@ std::uint32_t CZDBDatabaseImpl::FindOrAddString(std::string_view text) {
     if (text.empty() || column_.empty()) {
         return 0;
     }
+    EnsureStringIndex();
     std::uint32_t result = 0;
     Changing(false, [&] {
         const auto found =
@@ -164,6 +165,21 @@ std::uint32_t CZDBDatabaseImpl::FindOrAddString(std::string_view text) {
         return true;
     });
     return result;
+}
+
+void CZDBDatabaseImpl::EnsureStringIndex() {
+    if (stringIndexChecked_ || readOnly_) {
+        return;
+    }
+    // Every stored name is first looked up by its text; without an index on the language
+    // column each look-up reads the whole table. Only speed hangs on it, so a file that
+    // refuses the index is still served.
+    stringIndexChecked_ = true;
+    const std::string index = "ixStrings_" + column_;
+    if (!Long("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?", {index})) {
+        db_->Execute("CREATE INDEX " + sql::Database::QuoteIdentifier(index) + " ON tStrings (" +
+                     Col() + ")");
+    }
 }
 
 bool CZDBDatabaseImpl::GetStringText(std::uint32_t stringId, std::string& out) {

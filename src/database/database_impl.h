@@ -186,6 +186,7 @@ class CZDBDatabaseImpl final : public CZDBDatabase {
     std::optional<std::int64_t> Long(const std::string& statement,
                                      const std::vector<sql::Value>& args = {});
     std::uint32_t NextId(IdCounters::Table table);
+    void EnsureStringIndex();
     void ReadNextIds();
 
     bool Own(const DBObjID& id) const { return id.DBID == id_; }
@@ -217,6 +218,7 @@ class CZDBDatabaseImpl final : public CZDBDatabase {
     std::uint32_t flags_;
     bool readOnly_;
     bool hasForeignRefs_ = false;
+    bool stringIndexChecked_ = false;
     int changeDepth_ = 0;
     bool statementFailed_ = false;
 };

@@ -37,10 +37,32 @@ bool IsReference(std::string_view name) {
     return name.starts_with("*0");
 }
 
-bool EnsureTable(sql::Database& db, std::string_view table, std::string_view columns) {
-    return db.TableExists(table) ||
-           db.Execute("CREATE TABLE " + sql::Database::QuoteIdentifier(table) + " (" +
-                      std::string(columns) + ")");
+// A table of what was imported, made on first use, with an index on the column it is searched
+// by: without one each import reads every row stored before it. Files of earlier runs get the
+// index the first time they are searched, when they may be written.
+bool EnsureImportTable(sql::Database& db, std::string_view table, std::string_view columns,
+                       std::string_view key) {
+    if (!db.TableExists(table) &&
+        !db.Execute("CREATE TABLE " + sql::Database::QuoteIdentifier(table) + " (" +
+                    std::string(columns) + ")")) {
+        return false;
+    }
+    const std::string index = "ix" + std::string(table) + std::string(key);
+    const bool indexed =
+        db.QueryLong("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?", {index})
+            .has_value();
+    if (!indexed) {
+        // Only speed hangs on it: a file that refuses the index is searched row by row.
+        db.Execute("CREATE INDEX " + sql::Database::QuoteIdentifier(index) + " ON " +
+                   sql::Database::QuoteIdentifier(table) + " (" +
+                   sql::Database::QuoteIdentifier(key) + ")");
+    }
+    return true;
+}
+
+bool EnsureTextureTable(sql::Database& db) {
+    return EnsureImportTable(db, "tTempImpTrans", "origFileName TEXT, dbReloadID TEXT",
+                             "origFileName");
 }
 
 std::string FileTitle(std::string_view name) {
@@ -138,7 +160,7 @@ bool CZDBMatImportHelper::ImportTexture(CZDBDatabase& db, std::string_view name,
                                         std::string& reference) {
     CZDBDatabaseImpl* file = FileOf(db);
     if (textureImportOff_ || name.empty() || IsReference(name) || file == nullptr ||
-        !EnsureTable(file->Sql(), "tTempImpTrans", "origFileName TEXT, dbReloadID TEXT")) {
+        !EnsureTextureTable(file->Sql())) {
         return false;
     }
     const std::string original(name);
@@ -170,8 +192,7 @@ bool CZDBMatImportHelper::StoreTexture(CZDBDatabase& db, const image::Bitmap& im
                                        std::string_view name, bool hasAlpha, std::string& reference,
                                        const std::vector<std::uint8_t>* jpegFile) {
     CZDBDatabaseImpl* file = FileOf(db);
-    if (file == nullptr || image.empty() ||
-        !EnsureTable(file->Sql(), "tTempImpTrans", "origFileName TEXT, dbReloadID TEXT")) {
+    if (file == nullptr || image.empty() || !EnsureTextureTable(file->Sql())) {
         return false;
     }
     DBObjID root;
@@ -186,8 +207,11 @@ bool CZDBMatImportHelper::StoreTexture(CZDBDatabase& db, const image::Bitmap& im
     } else if (!file->AddRoot(root, kTexturesRootType, kTexturesRootName, nullptr, nullptr)) {
         return false;
     }
+    // Nothing half-made stays behind: the object, its image and the remembered name are one
+    // change.
+    sql::Savepoint change(file->Sql());
     DBObjID object;
-    if (!file->AddObjectLinked(object, root, FileTitle(name), nullptr, nullptr)) {
+    if (!change.ok() || !file->AddObjectLinked(object, root, FileTitle(name), nullptr, nullptr)) {
         return false;
     }
     const bool stored = (jpegFile != nullptr && file->WriteChunk(object, 1, *jpegFile)) ||
@@ -195,9 +219,8 @@ bool CZDBMatImportHelper::StoreTexture(CZDBDatabase& db, const image::Bitmap& im
     const auto made = ReferenceOf(*file, object);
     if (!stored || !made ||
         !file->Sql().Execute("INSERT INTO tTempImpTrans (origFileName, dbReloadID) VALUES (?, ?)",
-                             {std::string(name), *made})) {
-        // Nothing half-made stays behind.
-        file->DeleteObject(object);
+                             {std::string(name), *made}) ||
+        !change.Commit()) {
         return false;
     }
     reference = *made;
@@ -238,7 +261,8 @@ bool CZDBMatImportHelper::StoreMaterialData(CZDBDatabase& db, std::span<const st
                                             std::string& reference, std::string_view name,
                                             const image::Bitmap* preview) {
     CZDBDatabaseImpl* file = FileOf(db);
-    if (file == nullptr || !EnsureTable(file->Sql(), "tTempMatCRCs", "ID INTEGER, CRC INTEGER") ||
+    if (file == nullptr ||
+        !EnsureImportTable(file->Sql(), "tTempMatCRCs", "ID INTEGER, CRC INTEGER", "CRC") ||
         !FindMaterialFolder(*file)) {
         return false;
     }
@@ -261,15 +285,18 @@ bool CZDBMatImportHelper::StoreMaterialData(CZDBDatabase& db, std::span<const st
         }
     }
     rows.Close();
+    // The object, its chunk and its CRC row are one change, kept whole or not at all, and
+    // committed once.
+    sql::Savepoint change(file->Sql());
     DBObjID object;
-    if (!file->AddObjectLinked(object, materialFolder_, name, preview, nullptr)) {
+    if (!change.ok() || !file->AddObjectLinked(object, materialFolder_, name, preview, nullptr)) {
         return false;
     }
     const auto made = ReferenceOf(*file, object);
-    if (!file->WriteChunk(object, 1, data) || !made ||
+    if (!made || !file->WriteChunk(object, 1, data) ||
         !file->Sql().Execute("INSERT INTO tTempMatCRCs (ID, CRC) VALUES (?, ?)",
-                             {std::int64_t{object.ID}, std::int64_t{crc}})) {
-        file->DeleteObject(object);
+                             {std::int64_t{object.ID}, std::int64_t{crc}}) ||
+        !change.Commit()) {
         return false;
     }
     reference = *made;

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
 
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
@@ -18,12 +20,16 @@
 #include "database/database.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
+#include "framework/app.h"
+#include "framework/main_frame.h"
 #include "platform/image/codec.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
-#include "user_folders.h"
+#include "test_home.h"
 
 namespace converter {
 namespace {
@@ -35,14 +41,12 @@ class AppInstance : public ::testing::Test {
   protected:
     void SetUp() override {
         ui::testing::App();
-        ASSERT_TRUE(home.isValid());
-        UseTemporaryUserFolders(home);
+        ASSERT_TRUE(home.folder.isValid());
     }
     std::filesystem::path DatabasePath() const {
-        return std::filesystem::path(home.path().toStdString()) / "XDG_DATA_HOME" / "zenor" /
-               "Materials.mdb";
+        return home.ProgramFolder("XDG_DATA_HOME") / "Materials.mdb";
     }
-    QTemporaryDir home;
+    TestHome home;
 };
 
 TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
@@ -55,8 +59,7 @@ TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
         EXPECT_EQ(app.GetMaterialDatabase()->GetDatabaseId(), 4660u);
         EXPECT_EQ(app.GetActiveMaterialDatabase(), app.GetMaterialDatabase());
         // A texture made from a file whose side file marks it is write-protected.
-        const std::filesystem::path texture =
-            std::filesystem::path(home.path().toStdString()) / "marked.png";
+        const std::filesystem::path texture = home.Path() / "marked.png";
         const auto png = image::Encode(image::Bitmap(2, 2, 0xFF336699), image::ImageFormat::Png);
         ASSERT_TRUE(png);
         QFile file(QString::fromStdString(texture.string()));
@@ -82,6 +85,153 @@ TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
     EXPECT_EQ(again.GetMaterialDatabase()->GetDatabaseId(), 4660u);
     EXPECT_EQ(again.ExitInstance(), 0);
     EXPECT_EQ(std::filesystem::last_write_time(DatabasePath()), made) << "nothing written";
+}
+
+TEST_F(AppInstance, TheFrameworkAnswersForTheProgramAndKeepsItsRecentFiles) {
+    {
+        CK4VConverterApp app;
+        ASSERT_TRUE(app.InitInstance({kSample.string()}));
+        EXPECT_TRUE(framework::ZFIsFeatureAvailable(34));
+        EXPECT_FALSE(framework::ZFIsFeatureAvailable(35));
+        EXPECT_NE(app.GetDatabaseManager(), nullptr) << "the windows find the databases";
+        EXPECT_EQ(framework::ZFFindMainFrame(app.MainFrame()), app.MainFrame());
+        app.CloseAllDocuments();
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    // The settings live in the user's config folder, not beside the program.
+    const std::filesystem::path profile =
+        home.Path() / "XDG_CONFIG_HOME" / "converter_tests" / "converter_tests.ini";
+    EXPECT_TRUE(std::filesystem::exists(profile));
+    CK4VConverterApp again;
+    ASSERT_TRUE(again.InitInstance({}));
+    ASSERT_FALSE(again.RecentFiles().Files().empty());
+    EXPECT_EQ(again.RecentFiles().Files().front().filename(), kSample.filename());
+    EXPECT_EQ(again.ExitInstance(), 0);
+}
+
+TEST_F(AppInstance, TheAboutBoxShowsTheIconAndTheVersion) {
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    std::string text;
+    bool iconShown = false;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        text = dialog.ItemText(749);
+        auto* icon = qobject_cast<QLabel*>(dialog.ItemWidget(748));
+        iconShown = icon != nullptr && !icon->pixmap().isNull();
+        return static_cast<int>(ui::kIdOk);
+    });
+    EXPECT_TRUE(app.ExecuteCommand(res::cmd::AppAbout));
+    ui::Dialog::SetModalScript({});
+    EXPECT_NE(text.find("1.0.0.4"), std::string::npos) << text;
+    EXPECT_EQ(text.find("%s"), std::string::npos) << text;
+    EXPECT_TRUE(iconShown);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// The conversion commands of the main frame, with the prompts answered by a script.
+TEST_F(AppInstance, ConversionCommandsAskWhatTheyShouldAndReportTheOutcome) {
+    const std::filesystem::path folder = home.Path() / "in";
+    const std::filesystem::path other = home.Path() / "out";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(other);
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+        std::filesystem::copy_file(kSample.parent_path() / name, folder / name);
+    }
+    std::ofstream(folder / "broken.3ds", std::ios::binary) << "MM\x08\0\0\0not a scene";
+
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    Ck4vConvMainFrame* frame = app.MainFrame();
+    std::vector<ui::FileDialogRequest> prompts;
+    std::vector<std::optional<std::filesystem::path>> answers;
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
+        prompts.push_back(request);
+        auto answer = answers.empty() ? std::nullopt : answers.front();
+        if (!answers.empty()) {
+            answers.erase(answers.begin());
+        }
+        return answer;
+    });
+    std::vector<ui::MessageBoxRequest> messages;
+    int reply = ui::kIdNo;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        messages.push_back(request);
+        return reply;
+    });
+    const auto run = [&](ui::CommandId command,
+                         std::vector<std::optional<std::filesystem::path>> given) {
+        prompts.clear();
+        messages.clear();
+        answers = std::move(given);
+        EXPECT_TRUE(frame->ExecuteCommand(command)) << command;
+    };
+
+    // Beside the source: no target prompt, the container takes the source's name.
+    run(res::cmd::ConvConvertObjectBeside, {folder / "courtyard.3ds"});
+    EXPECT_EQ(prompts.size(), 1u);
+    ASSERT_TRUE(std::filesystem::exists(folder / "courtyard.e3d"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].flags & ui::kMbIconInformation, 0u);
+    EXPECT_NE(messages[0].text.find("courtyard.e3d"), std::string::npos) << messages[0].text;
+    // Again: it asks before replacing the container, and No leaves it alone.
+    const auto written = std::filesystem::last_write_time(folder / "courtyard.e3d");
+    run(res::cmd::ConvConvertObjectBeside, {folder / "courtyard.3ds"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].flags & ui::kMbYesNo, 0u);
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "courtyard.e3d"), written);
+
+    // Elsewhere: the save prompt offers the source's name with the container's extension.
+    run(res::cmd::ConvConvertObject, {folder / "courtyard.3ds", other / "chosen.e3d"});
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_FALSE(prompts[1].open);
+    EXPECT_EQ(prompts[1].initialPath.filename(), "courtyard.e3d");
+    EXPECT_TRUE(std::filesystem::exists(other / "chosen.e3d"));
+    // A source that cannot be read fails with an error that names it, and writes nothing.
+    run(res::cmd::ConvConvertObject, {folder / "broken.3ds", other / "broken.e3d"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].flags & ui::kMbIconError, 0u);
+    EXPECT_NE(messages[0].text.find("broken.3ds"), std::string::npos) << messages[0].text;
+    EXPECT_FALSE(std::filesystem::exists(other / "broken.e3d"));
+    // A cancelled prompt ends the command silently.
+    run(res::cmd::ConvConvertObject, {folder / "courtyard.3ds", std::nullopt});
+    EXPECT_TRUE(messages.empty());
+
+    // A folder in place asks for one folder only; the report names the file that failed.
+    std::filesystem::remove(folder / "courtyard.e3d");
+    run(res::cmd::ConvConvertFolderInPlace, {folder});
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(folder / "courtyard.e3d"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("broken.3ds"), std::string::npos) << messages[0].text;
+    // Into another folder: a second prompt, and the containers land there.
+    std::filesystem::remove(other / "courtyard.e3d");
+    run(res::cmd::ConvConvertFolder, {folder, other});
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(other / "courtyard.e3d"));
+
+    ui::SetFileDialogScript(nullptr);
+    ui::SetMessageBoxScript(nullptr);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// A file named on the command line that cannot be opened is named to the user, and the start
+// ends there.
+TEST_F(AppInstance, AFileThatCannotBeOpenedAtStartIsNamed) {
+    const std::filesystem::path damaged = home.Path() / "damaged.3ds";
+    std::ofstream(damaged, std::ios::binary) << "MM not a scene";
+    for (const std::filesystem::path& path : {home.Path() / "missing.3ds", damaged}) {
+        std::vector<std::string> shown;
+        ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+            shown.push_back(request.text);
+            return static_cast<int>(ui::kIdOk);
+        });
+        CK4VConverterApp app;
+        EXPECT_FALSE(app.InitInstance({path.string()}));
+        EXPECT_EQ(app.ExitInstance(), 0);
+        ui::SetMessageBoxScript(nullptr);
+        ASSERT_EQ(shown.size(), 1u) << path;
+        EXPECT_NE(shown[0].find(path.filename().string()), std::string::npos) << shown[0];
+    }
 }
 
 TEST_F(AppInstance, WithoutAGraphicsDriverTheUserIsToldWhyAndNothingStarts) {
@@ -115,7 +265,7 @@ TEST_F(AppInstance, SceneFromTheCommandLinePrintsOnAPage) {
     EXPECT_NE(frame->Text().find("courtyard.3ds"), std::string::npos) << frame->Text();
     EXPECT_TRUE(view->GetDocument()->IsDocumentModified()) << "an open scene always counts";
 
-    const QString pdf = home.path() + "/page.pdf";
+    const QString pdf = home.folder.path() + "/page.pdf";
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);

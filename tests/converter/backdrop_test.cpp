@@ -13,6 +13,7 @@
 #include "engine/core/engine_root.h"
 #include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
+#include "picture_difference.h"
 
 namespace converter {
 namespace {
@@ -166,16 +167,7 @@ TEST_F(BackDrops, AProjectKeepsItsBackdropAndThePictureAfterTheFileIsGone) {
         player.FitToScene();
         return player.RenderToImage({160, 120});
     };
-    const auto green = [](const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                count += qGreen(p) > qRed(p) + 50 && qGreen(p) > qBlue(p) + 50 ? 1 : 0;
-            }
-        }
-        return count;
-    };
+    const auto green = [](const QImage& image) { return GreenPixels(image); };
     const fs::path project = folder / "garden.rtr";
     int before = 0;
     {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 
@@ -29,7 +28,7 @@
 #include "platform/image/codec.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
-#include "user_folders.h"
+#include "test_home.h"
 
 #include <fcntl.h>
 
@@ -137,9 +136,8 @@ class Lamps : public ::testing::Test {
   protected:
     void SetUp() override {
         ui::testing::App();
-        ASSERT_TRUE(home.isValid());
-        UseTemporaryUserFolders(home);
-        folder = std::filesystem::path(home.path().toStdString()) / "scene";
+        ASSERT_TRUE(home.folder.isValid());
+        folder = home.Path() / "scene";
         std::filesystem::create_directories(folder);
         for (const char* name : {"TILES.PNG", "BRICKS.PNG"}) {
             std::filesystem::copy_file(kSamples / name, folder / name);
@@ -149,27 +147,22 @@ class Lamps : public ::testing::Test {
             .write(reinterpret_cast<const char*>(lit.data()),
                    static_cast<std::streamsize>(lit.size()));
     }
-    void StoreStartGroup(int flags) {
-        base::Profile profile;
-        const auto config = std::filesystem::path(home.path().toStdString()) / "XDG_CONFIG_HOME";
-        std::filesystem::create_directories(config / "zenor");
-        ASSERT_TRUE(profile.Open(config / "zenor" / "converter.ini"));
-        ASSERT_TRUE(profile.SetInt("Light Buf Options", "Flags", flags));
-    }
     static ui::CommandUI Update(Ck4vConvChildView& view, ui::CommandId id) {
         ui::CommandUI item(id);
         view.UpdateCommand(item);
         return item;
     }
 
-    QTemporaryDir home;
+    TestHome home;
     std::filesystem::path folder;
 };
 
 TEST_F(Lamps, TheFilesLightIsALampAndEachGroupShowsItsOwnLamps) {
-    StoreStartGroup(1);  // asks for the second group, which the file does not have
     CK4VConverterApp app;
-    ASSERT_TRUE(app.InitInstance({(folder / "lit.3ds").string()}));
+    ASSERT_TRUE(app.InitInstance({}));
+    // The stored options ask for the second group, which the file does not have.
+    ASSERT_TRUE(app.Profile().SetInt("Light Buf Options", "Flags", 1));
+    ASSERT_NE(app.OpenDocumentFile(folder / "lit.3ds"), nullptr);
     auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
     ASSERT_NE(view, nullptr);
     Ck4vConversionJob* job = view->GetDocument()->GetConversionJob();

@@ -1,5 +1,5 @@
 #pragma once
-// How much two pictures of the same scene differ.
+// How much two pictures of the same scene differ, and what they show.
 
 #include <QImage>
 #include <cstdlib>
@@ -21,4 +21,16 @@ inline double DifferingShare(const QImage& a, const QImage& b, int tolerance) {
         }
     }
     return static_cast<double>(differ) / (static_cast<double>(a.width()) * a.height());
+}
+
+// The pixels that are clearly green (a green backdrop, say).
+inline int GreenPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qGreen(p) > qRed(p) + 50 && qGreen(p) > qBlue(p) + 50 ? 1 : 0;
+        }
+    }
+    return count;
 }

@@ -146,6 +146,50 @@ TEST_F(MaterialImportTest, IdenticalMaterialsAreStoredOnce) {
     EXPECT_EQ(folders[0].Name, "impMat");
 }
 
+TEST_F(MaterialImportTest, MaterialStoreIsOneIndexedChange) {
+    CZDBMatImportHelper helper(0, 0);
+    MaterialDesc oak;
+    InitMaterialDesc(oak);
+    const auto blob = WriteMaterialDescBlob(oak);
+    std::string reference;
+    ASSERT_TRUE(helper.StoreMaterialData(*db, blob, reference, "oak", nullptr));
+
+    // A store whose CRC row is refused leaves no object, name, chunk or link behind.
+    MaterialDesc ash = oak;
+    ash.colours.diffuse.r = 0.6f;
+    const char* const tables[] = {"tObj", "tStrings", "tChunks", "tObjHierLink"};
+    std::vector<std::int64_t> before;
+    for (const char* table : tables) {
+        before.push_back(Count(std::string("SELECT COUNT(*) FROM ") + table));
+    }
+    {
+        sql::ScopedStatementFault fault([](std::string_view statement) {
+            return statement.starts_with("INSERT INTO tTempMatCRCs");
+        });
+        EXPECT_FALSE(
+            helper.StoreMaterialData(*db, WriteMaterialDescBlob(ash), reference, "ash", nullptr));
+    }
+    for (std::size_t i = 0; i < std::size(tables); ++i) {
+        EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + tables[i]), before[i]) << tables[i];
+    }
+
+    // The look-ups of every store, the name by its text and the material by its CRC, go
+    // through an index rather than reading every row stored before.
+    // tTempImpTrans is made by the first texture import, also of a file that is missing.
+    EXPECT_FALSE(helper.ImportTexture(*db, "missing.png", false, reference));
+    std::string error;
+    auto raw = sql::Database::Open(path, {}, &error);
+    ASSERT_TRUE(raw) << error;
+    for (const std::string lookup :
+         {"SELECT ID FROM tStrings WHERE \"en\"=?", "SELECT ID FROM tTempMatCRCs WHERE CRC=?",
+          "SELECT dbReloadID FROM tTempImpTrans WHERE origFileName=?"}) {
+        auto plan = raw->Query("EXPLAIN QUERY PLAN " + lookup, {std::string("x")});
+        ASSERT_TRUE(plan.Step()) << lookup;
+        EXPECT_NE(plan.GetText(3).value_or("").find("USING"), std::string::npos)
+            << lookup << ": " << plan.GetText(3).value_or("");
+    }
+}
+
 // A writable database 5 with the engine running.
 class ModelImportTest : public EngineTest {
   protected:

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
+#include <algorithm>
+#include <fstream>
 
+#include "converter/application/about_dialog.h"
 #include "converter/application/antialiasing.h"
 #include "converter/application/child_frame.h"
 #include "converter/application/engine_start.h"
@@ -17,9 +20,10 @@
 #include "database/p3d/client_entries.h"
 #include "database/profile_host.h"
 #include "database/texture_write_protect.h"
+#include "framework/child_frame.h"
 #include "platform/base/format.h"
-#include "platform/base/profile.h"
 #include "platform/base/registry.h"
+#include "platform/base/text_encoding.h"
 #include "platform/base/xdg_folders.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
@@ -33,8 +37,6 @@ namespace {
 constexpr std::uint32_t kMaterialDatabaseId = 0x1234;
 constexpr char kMaterialDatabaseName[] = "k4vConversion Materials";
 constexpr std::uint32_t kSceneTemplateId = 129;
-// The language whose texts the databases are read in: English (United States).
-constexpr std::uint16_t kUserLanguage = 0x0409;
 constexpr std::uint32_t kMainFrameId = 128;
 // The object files the engine reads, as the open prompts list them.
 constexpr char kObjectPatterns[] = "*.e3d;*.c3d;*.x;*.lmo;*.zco;*.k4v;*.sp3d;*.3ds;*.prj";
@@ -64,15 +66,15 @@ const base::Guid& ContainerTypeGuid() {
 CK4VConverterApp::CK4VConverterApp() {
     g_app = this;
     Commands().On(res::cmd::ConvImportObject, [this] { OnFileImportObject(false); });
-    Commands().On(res::cmd::AppAbout, [this] {
-        ui::MessageBox(mainFrame_.get(), res::str::ConvAboutText,
-                       ui::kMbOk | ui::kMbIconInformation);
-    });
+    Commands().On(res::cmd::AppAbout, [this] { CAboutDlg(mainFrame_.get()).DoModal(); });
 }
 
 CK4VConverterApp::~CK4VConverterApp() {
     ReleaseMaterialDatabase();
     mainFrame_.reset();
+    // The manager reads its host's profile to the end.
+    SetDatabaseManager(nullptr);
+    databaseHost_.reset();
     if (g_app == this) {
         g_app = nullptr;
     }
@@ -83,6 +85,12 @@ CK4VConverterApp* CK4VConverterApp::Get() {
 }
 
 bool CK4VConverterApp::InitInstance(const std::vector<std::string>& args) {
+    // The framework settles its profile in the user's config folder when a file stands there:
+    // the converter keeps its settings there from the first start on.
+    KeepProfileInUserFolder();
+    if (!CZFWinAppImpl::InitInstance()) {
+        return false;
+    }
     antialiasing_ = ReadAntialiasingValue(base::Registry::CurrentUser());
     // The application's own start; the settings start the engine a second time, and both are
     // undone at exit.
@@ -99,11 +107,13 @@ bool CK4VConverterApp::InitInstance(const std::vector<std::string>& args) {
     }
     SetUpMaterialDatabase();
 
-    AddDocTemplate(std::make_unique<ui::DocTemplate>(
+    // The template's string names the frames' kind in their titles.
+    AddDocTemplate(std::make_unique<framework::CZFMultiDocTemplate>(
         kSceneTemplateId,
         ui::DocTemplateClasses{[] { return std::make_unique<Ck4vConvDoc>(); },
                                [] { return std::make_unique<Ck4vConvChildFrame>(); },
-                               [] { return std::make_unique<Ck4vConvChildView>(); }}));
+                               [] { return std::make_unique<Ck4vConvChildView>(); }},
+        kSceneTemplateId));
 
     mainFrame_ = std::make_unique<Ck4vConvMainFrame>();
     if (!mainFrame_->LoadFrame(kMainFrameId)) {
@@ -116,6 +126,7 @@ bool CK4VConverterApp::InitInstance(const std::vector<std::string>& args) {
     }
     mainFrame_->Show();
     mainFrame_->Update();
+    CloseSplash(mainFrame_.get());
     // Textures made from files from now on take the write protection of their side files.
     database::InstallTexDefWriteProtectCallback();
     return true;
@@ -133,11 +144,49 @@ int CK4VConverterApp::ExitInstance() {
     if (settings_) {
         settings_->Shutdown();
     }
+    // The framework lets go of the database manager and runs the exit cleaners while the
+    // engine still runs.
+    const int exitCode = CZFWinAppImpl::ExitInstance();
+    databaseHost_.reset();
     if (engineStarted_) {
         StopEngine();
         engineStarted_ = false;
     }
-    return 0;
+    return exitCode;
+}
+
+std::string CK4VConverterApp::GetProductText() {
+    return ui::LoadString(res::str::AppTitle);
+}
+
+bool CK4VConverterApp::SkipLanguageSelection() {
+    const std::string base = GetModuleBaseName();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(GetModuleFolder(), ec)) {
+        const std::string name = entry.path().filename().string();
+        // A language pack is "<program><language id>.dll".
+        if (name.size() <= base.size() + 4 || name.compare(0, base.size(), base) != 0 ||
+            !base::AsciiEqualNoCase(std::string_view(name).substr(name.size() - 4), ".dll")) {
+            continue;
+        }
+        const std::string_view id =
+            std::string_view(name).substr(base.size(), name.size() - base.size() - 4);
+        if (std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CK4VConverterApp::KeepProfileInUserFolder() {
+    const std::filesystem::path folder =
+        base::XdgHome(base::XdgFolder::Config) / GetModuleBaseName();
+    const std::filesystem::path file = folder / (GetModuleBaseName() + ".ini");
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (std::filesystem::is_directory(folder, ec) && !std::filesystem::exists(file, ec)) {
+        std::ofstream(file).flush();
+    }
 }
 
 CConversionSettings& CK4VConverterApp::GetConversionSettings() {
@@ -151,7 +200,7 @@ database::CZDBDatabase* CK4VConverterApp::GetActiveMaterialDatabase() const {
     return extraDatabases_ != nullptr ? extraDatabases_ : materialDatabase_;
 }
 
-bool CK4VConverterApp::IsFeatureAvailable(std::uint32_t featureId) const {
+bool CK4VConverterApp::IsFeatureAvailable(std::uint32_t featureId) {
     switch (featureId) {
         case 34:
         case 38:
@@ -170,8 +219,6 @@ bool CK4VConverterApp::PlayerMissing() const {
 }
 
 void CK4VConverterApp::SetUpMaterialDatabase() {
-    profile_ = std::make_unique<base::Profile>();
-    profile_->Open(base::UserFolder(base::XdgFolder::Config) / "converter.ini");
     static base::ResourceModule* module = [] {
         auto owned = std::make_unique<base::ResourceModule>("converter");
         database::AddDatabaseTemplate(*owned);
@@ -180,47 +227,53 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
         return raw;
     }();
     databaseHost_ = std::make_unique<database::CZDBProfileHost>(
-        *profile_, ProgramFolder(), std::vector<const base::ResourceModule*>{module},
+        Profile(), ProgramFolder(), std::vector<const base::ResourceModule*>{module},
         [](std::uint32_t id) { return ui::LoadString(id); },
         [](std::string_view text) { ui::MessageBox(nullptr, text, ui::kMbOk | ui::kMbIconError); });
     // The client layer's viewers read and write object containers through the same code.
     database::p3d::RegisterClientEntries();
-    databaseManager_ = database::CreateZDBManager(*databaseHost_);
-    if (databaseManager_ == nullptr) {
+    database::CZDBManager* manager = database::CreateZDBManager(*databaseHost_);
+    if (manager == nullptr) {
         return;
     }
-    databaseManager_->SetLanguage(kUserLanguage);
-    databaseManager_->SuppressProfileUpdate(1);
-    // The user's files live in the data folder; the program's own folder may be read-only.
-    const std::filesystem::path dataFolder = base::UserFolder(base::XdgFolder::Data);
+    manager->SetLanguage(UserDefaultLanguageId());
+    // The framework keeps its own reference, for every window that asks for the databases.
+    SetDatabaseManager(manager);
+    manager->SuppressProfileUpdate(1);
+    // The user's files live in the data folder (the program's own folder may be read-only);
+    // only when it cannot be made are the databases looked for beside the program.
+    std::filesystem::path dataFolder = base::UserFolder(base::XdgFolder::Data);
     std::error_code ec;
     std::filesystem::create_directories(dataFolder, ec);
+    if (!std::filesystem::is_directory(dataFolder, ec)) {
+        dataFolder = ProgramFolder();
+    }
     const std::filesystem::path path = dataFolder / "Materials.mdb";
     const std::string name = kMaterialDatabaseName;
     const bool exists = std::filesystem::exists(path, ec);
-    if (exists ||
-        databaseManager_->CreateEmptyDatabase(path, kMaterialDatabaseId, &name, nullptr)) {
+    if (exists || manager->CreateEmptyDatabase(path, kMaterialDatabaseId, &name, nullptr)) {
         database::CZDBManager::DBDescription description;
-        if (databaseManager_->AddDatabaseFile(path, database::CZDBManager::kUserWriteDatabase, true,
-                                              description) &&
+        if (manager->AddDatabaseFile(path, database::CZDBManager::kUserWriteDatabase, true,
+                                     description) &&
             description.DBID != 0) {
-            materialDatabase_ = databaseManager_->GetDatabase(description.DBID, false);
+            materialDatabase_ = manager->GetDatabase(description.DBID, false);
         }
     }
     if (materialDatabase_ != nullptr) {
         materialLoaders_ = std::make_unique<database::CZDBEngineLoaders>(materialDatabase_);
     }
+    // The cache over the extra folder's databases registers its own loaders.
     const std::filesystem::path extraFolder =
         dataFolder / ui::LoadString(res::str::ConvExtraDatabaseFolder);
     if (std::filesystem::is_directory(extraFolder, ec)) {
-        databaseManager_->EnumerateDirectory(extraFolder, false, false);
-        extraDatabases_ = databaseManager_->GetCache();
+        manager->EnumerateDirectory(extraFolder, false, false);
+        extraDatabases_ = manager->GetCache();
     }
+    manager->Release();
 }
 
 void CK4VConverterApp::ReleaseMaterialDatabase() {
     materialLoaders_.reset();
-    extraLoaders_.reset();
     if (extraDatabases_ != nullptr) {
         extraDatabases_->Release();
         extraDatabases_ = nullptr;
@@ -229,12 +282,6 @@ void CK4VConverterApp::ReleaseMaterialDatabase() {
         materialDatabase_->Release();
         materialDatabase_ = nullptr;
     }
-    if (databaseManager_ != nullptr) {
-        databaseManager_->Release();
-        databaseManager_ = nullptr;
-    }
-    databaseHost_.reset();
-    profile_.reset();
 }
 
 std::optional<std::filesystem::path> CK4VConverterApp::PromptOpenFileName(std::uint32_t titleId) {

@@ -11,20 +11,15 @@
 #include <vector>
 
 #include "converter/document/conversion_settings.h"
+#include "framework/app.h"
 #include "platform/base/guid.h"
-#include "platform/ui/application.h"
 
 namespace database {
 class CZDBCache;
 class CZDBDatabase;
 class CZDBEngineLoaders;
-class CZDBManager;
 class CZDBProfileHost;
 }  // namespace database
-
-namespace base {
-class Profile;
-}
 
 namespace converter {
 
@@ -33,18 +28,27 @@ class Ck4vConvMainFrame;
 // The type of object containers: {C6471CB9-DB90-4B18-9D29-CD29FF58A42F}.
 const base::Guid& ContainerTypeGuid();
 
-class CK4VConverterApp : public ui::Application {
+class CK4VConverterApp : public framework::CZFWinAppImpl {
   public:
     CK4VConverterApp();
     ~CK4VConverterApp() override;
 
     static CK4VConverterApp* Get();
 
-    // Start-up with the command line (without the program name). False ends the program; the
-    // user has been told why.
+    // Start-up with the command line (without the program name): the framework's start first,
+    // then the engine, the settings, the databases, the main frame and the file named. False
+    // ends the program; the user has been told why.
     bool InitInstance(const std::vector<std::string>& args);
+    bool InitInstance() override { return InitInstance(std::vector<std::string>{}); }
     // Shut-down; the program's exit code.
-    int ExitInstance();
+    int ExitInstance() override;
+
+    // The company's name names the registry keys of the program's settings.
+    std::string GetCompanyName() override { return "Tavex"; }
+    std::string GetProductText() override;
+    // The program's texts are built in: without language packs beside the program there is no
+    // language to choose.
+    bool SkipLanguageSelection() override;
 
     CConversionSettings& GetConversionSettings();
     // The database that material prompts use: the extra databases when there are any, else
@@ -53,10 +57,7 @@ class CK4VConverterApp : public ui::Application {
     database::CZDBDatabase* GetMaterialDatabase() const { return materialDatabase_; }
     std::uint32_t GetAntialiasing() const { return antialiasing_; }
     bool GetOpenOptionFlag() const { return openOptionFlag_; }
-    // The application's profile; null before start-up.
-    base::Profile* GetProfile() const { return profile_.get(); }
-    bool IsFeatureAvailable(std::uint32_t featureId) const;
-    std::string GetRegistryCompanyName() const { return "Tavex"; }
+    bool IsFeatureAvailable(std::uint32_t featureId) override;
     std::uint32_t GetApplicationId() const { return 12; }
     Ck4vConvMainFrame* MainFrame() const { return mainFrame_.get(); }
     // The main frame's mark that no player control could be made.
@@ -79,19 +80,17 @@ class CK4VConverterApp : public ui::Application {
 
   private:
     void OnFileImportObject(bool withOption);
+    void KeepProfileInUserFolder();
     void SetUpMaterialDatabase();
     void ReleaseMaterialDatabase();
 
     std::unique_ptr<CConversionSettings> settings_;
     std::uint32_t antialiasing_ = 0;
     bool engineStarted_ = false;
-    std::unique_ptr<base::Profile> profile_;
     std::unique_ptr<database::CZDBProfileHost> databaseHost_;
-    database::CZDBManager* databaseManager_ = nullptr;
     database::CZDBDatabase* materialDatabase_ = nullptr;
     database::CZDBCache* extraDatabases_ = nullptr;
     std::unique_ptr<database::CZDBEngineLoaders> materialLoaders_;
-    std::unique_ptr<database::CZDBEngineLoaders> extraLoaders_;
     bool openOptionFlag_ = false;
     std::unique_ptr<Ck4vConvMainFrame> mainFrame_;
 };

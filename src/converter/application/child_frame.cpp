@@ -12,7 +12,7 @@ Ck4vConvChildFrame::Ck4vConvChildFrame() {
 }
 
 void Ck4vConvChildFrame::OnUpdateFrameTitle() {
-    ui::ChildFrame::OnUpdateFrameTitle();
+    CZFChildFrame::OnUpdateFrameTitle();
     if (auto* main = dynamic_cast<Ck4vConvMainFrame*>(MainFrame())) {
         ui::Document* document = GetActiveDocument();
         main->UpdateTitle(document != nullptr ? document->Title() : std::string());

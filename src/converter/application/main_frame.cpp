@@ -4,16 +4,12 @@
 #include "converter/application/conversion_commands.h"
 #include "converter/player/player_control.h"
 #include "engine/core/engine_root.h"
-#include "engine/zv_api.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
 
 namespace converter {
 
 namespace {
-
-// The feature by which the main frame switches the engine's option on.
-constexpr std::uint32_t kFeatureSeeThrough = 289;
 
 constexpr std::uint32_t kSidePanelId = 2090;
 constexpr ui::Rect kInitialFrameRect{80, 60, 80 + 1100, 60 + 760};
@@ -47,26 +43,22 @@ void Ck4vConvMainFrame::UpdateTitle(const std::string& documentName) {
     SetText(documentName.empty() ? app : app + " - " + documentName);
 }
 
-bool Ck4vConvMainFrame::OnCreate() {
-    if (!MdiFrame::OnCreate()) {
-        return false;
-    }
+bool Ck4vConvMainFrame::CreateStatusBar() {
     if (!statusBar_.CreateStatusBar(*this)) {
         return false;
     }
     statusBar_.SetIndicators({ui::kIdSeparator, res::str::IndicatorCaps, res::str::IndicatorNum,
                               res::str::IndicatorScroll});
-    // The engine's process-wide option: see-through materials, mirrors among them, show what
-    // lies behind them.
-    CK4VConverterApp* app = CK4VConverterApp::Get();
-    std::uint8_t option = app != nullptr && app->IsFeatureAvailable(kFeatureSeeThrough) ? 1 : 0;
-    ZVSwapGlobalOption(&option);
+    return true;
+}
+
+void Ck4vConvMainFrame::CreateDockedPanes() {
     // The side panel waits hidden at the right edge until a panel is put into it.
     EnableDocking(ui::kBarAlignRight);
     if (container_.CreateBar(*this, ui::kStyleChild, ui::kBarAlignRight, kSidePanelId)) {
         container_.SetText("MatDB");
         DockControlBar(container_, ui::kIdDockBarRight);
-        ShowControlBar(container_, false);
+        ui::FrameWindow::ShowControlBar(container_, false);
     }
     // The player instance of the frame shares the engine, so that a view's player can.
     auto player = std::make_unique<CPlayerControl>();
@@ -74,7 +66,6 @@ bool Ck4vConvMainFrame::OnCreate() {
         playerObject_ = std::move(player);
     }
     RecalcLayout();
-    return true;
 }
 
 void Ck4vConvMainFrame::OnDestroy() {
@@ -82,7 +73,7 @@ void Ck4vConvMainFrame::OnDestroy() {
         playerObject_->AttachEngine(nullptr);
         playerObject_.reset();
     }
-    MdiFrame::OnDestroy();
+    CZFMainFrame::OnDestroy();
 }
 
 void Ck4vConvMainFrame::ConvertSingleObjectCommand(bool beside) {

@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "converter/application/side_panel.h"
-#include "platform/ui/mdi.h"
+#include "framework/main_frame.h"
 #include "platform/ui/status_bar.h"
 
 namespace converter {
 
 class CPlayerControl;
 
-class Ck4vConvMainFrame : public ui::MdiFrame {
+class Ck4vConvMainFrame : public framework::CZFMainFrame {
   public:
     Ck4vConvMainFrame();
     ~Ck4vConvMainFrame() override;
@@ -34,7 +34,9 @@ class Ck4vConvMainFrame : public ui::MdiFrame {
     void ConvertDirectoryCommand(bool inPlace);
 
   protected:
-    bool OnCreate() override;
+    // The framework's creation calls these at their places.
+    bool CreateStatusBar() override;
+    void CreateDockedPanes() override;
     void OnDestroy() override;
 
   private:

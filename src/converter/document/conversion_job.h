@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "converter/document/image_layer.h"
 #include "converter/document/object_set.h"
 #include "converter/player/player_control.h"
 #include "engine/render/light_rig.h"
@@ -81,6 +82,12 @@ class Ck4vConversionJob {
     ZVLightBufferOptions& GetLightBufferOptions() { return lightBufferOptions_; }
     std::uint32_t& GetLightBufferFlags() { return lightBufferFlags_; }
 
+    // The image layers behind the scene and in front of it.
+    void GetResultLists(ImageLayerList** back, ImageLayerList** front) {
+        *back = &backLayers_;
+        *front = &frontLayers_;
+    }
+
   private:
     struct Lamp {
         zoruvis::zvhLightWrapper light;
@@ -94,6 +101,8 @@ class Ck4vConversionJob {
     std::vector<StandardLights> lightTable_;
     ZVLightBufferOptions lightBufferOptions_;
     std::uint32_t lightBufferFlags_ = 0;
+    ImageLayerList backLayers_;
+    ImageLayerList frontLayers_;
 };
 
 }  // namespace converter

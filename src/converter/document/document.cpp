@@ -29,8 +29,8 @@ bool HasExtension(const std::filesystem::path& path, std::string_view extension)
 std::unique_ptr<Ck4vConversionJob> NewJob() {
     auto job = std::make_unique<Ck4vConversionJob>();
     CK4VConverterApp* app = CK4VConverterApp::Get();
-    LoadLightBufferOptions(app != nullptr ? app->GetProfile() : nullptr,
-                           job->GetLightBufferOptions(), job->GetLightBufferFlags());
+    LoadLightBufferOptions(app != nullptr ? &app->Profile() : nullptr, job->GetLightBufferOptions(),
+                           job->GetLightBufferFlags());
     const std::uint32_t startGroup = job->GetLightBufferFlags() & kLightBufferStartGroupMask;
     job->GetSceneOptionWord() = (job->GetSceneOptionWord() & ~3u) | startGroup;
     job->GetSceneSettings().lightMode = startGroup;
@@ -91,6 +91,18 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
                 auto backdrop = std::make_unique<CBackDrop>(nullptr);
                 if (backdrop->LoadFromBuffer(*this, blob, nullptr)) {
                     AddBackDrop(std::move(backdrop));
+                }
+            }
+            ImageLayerList* lists[2] = {nullptr, nullptr};
+            job->GetResultLists(&lists[0], &lists[1]);
+            for (int list = 0; list < 2; ++list) {
+                for (ImageLayerRecord& stored :
+                     list == 0 ? project.backLayers : project.frontLayers) {
+                    // A layer whose picture cannot be read is kept with its name, undrawn.
+                    auto layer = std::make_unique<ImageLayerRecord>(std::move(stored));
+                    layer->image = LoadTextureBitmap(layer->path);
+                    layer->CreateTextureFromImage();
+                    lists[list]->push_back(std::move(layer));
                 }
             }
             isProject_ = true;
@@ -155,15 +167,26 @@ bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string*
         if (background_ != nullptr) {
             project.background = ShareBackground(CopyBackgroundSettings(*background_));
         }
-        for (BackDropEntry& entry : backdrops_) {
-            project.backdrops.push_back(entry.backdrop->SaveToBuffer(nullptr));
-            const std::string& name = entry.backdrop->GetFileName();
+        // Each picture is stored once, however many backdrops and layers show it.
+        const auto storePicture = [&](const std::string& name) {
             const bool stored = std::any_of(project.pictures.begin(), project.pictures.end(),
                                             [&](const auto& p) { return p.first == name; });
             if (!name.empty() && !stored) {
                 if (auto bytes = PictureBytes(name)) {
                     project.pictures.emplace_back(name, std::move(*bytes));
                 }
+            }
+        };
+        for (BackDropEntry& entry : backdrops_) {
+            project.backdrops.push_back(entry.backdrop->SaveToBuffer(nullptr));
+            storePicture(entry.backdrop->GetFileName());
+        }
+        ImageLayerList* lists[2] = {nullptr, nullptr};
+        job_->GetResultLists(&lists[0], &lists[1]);
+        for (int list = 0; list < 2; ++list) {
+            for (const auto& layer : *lists[list]) {
+                (list == 0 ? project.backLayers : project.frontLayers).push_back(*layer);
+                storePicture(layer->path);
             }
         }
         if (!WriteProjectFile(path, project, error)) {

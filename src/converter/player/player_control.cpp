@@ -50,7 +50,10 @@ base::HResult CPlayerControl::AttachEngine(AllGlobals_* root) {
         objects_.clear();
         DropRigLights();
         SetLights({});
+        SetLightTable({});
         SetBackground(nullptr);
+        layers_.clear();
+        DropFrameBackground();
         frameObjects_.clear();
         backBuffer_.Release();
         view_.Release();
@@ -96,12 +99,54 @@ void CPlayerControl::SetLights(const std::vector<Light_*>& lights) {
     Redraw();
 }
 
+void CPlayerControl::SetLightTable(const std::vector<std::vector<Light_*>>& groups) {
+    for (const auto& group : groups) {
+        for (Light_* light : group) {
+            ZVLightAddRef(light);
+        }
+    }
+    for (auto& group : lightTable_) {
+        for (Light_*& light : group) {
+            ZVReleaseLight(&light);
+        }
+    }
+    lightTable_ = groups;
+    DropSoftShadows();
+    Redraw();
+}
+
+void CPlayerControl::SelectLightGroup(std::uint32_t group) {
+    lightGroup_ = group;
+    DropSoftShadows();
+    Redraw();
+}
+
+void CPlayerControl::SetUseSceneLights(bool on) {
+    useSceneLights_ = on;
+    DropSoftShadows();
+    Redraw();
+}
+
 void CPlayerControl::SetBackground(const BackgroundSettings* background) {
     ZVFreeBackgroundDesc(&background_);
     if (background != nullptr) {
         ZVCopyBackgroundSettings(background, &background_);
     }
+    DropFrameBackground();
     Redraw();
+}
+
+void CPlayerControl::SetLayers(std::vector<PlayerLayerRecord> layers) {
+    layers_ = std::move(layers);
+    DropFrameBackground();
+    Redraw();
+}
+
+std::optional<LayerPixelRect> CPlayerControl::LayerRectOnView(
+    const PlayerLayerRecord& layer) const {
+    const ui::Size size = ViewportSize();
+    return PlaceLayer(layer, view_.Get(), static_cast<float>(size.width),
+                      static_cast<float>(size.height));
 }
 
 void CPlayerControl::SetSceneSettings(const SceneSettings& settings) {
@@ -424,6 +469,7 @@ void CPlayerControl::OnMouseMove(const ui::MouseEvent& e) {
     }
     if (dragSink_ != nullptr) {
         dragSink_->OnHoverRecord(e.pos, pick.valid ? &pick : nullptr, false);
+        dragSink_->OnHover(e.pos);
     }
 }
 

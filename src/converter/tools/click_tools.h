@@ -23,6 +23,7 @@ class CToolAddReflection : public CToolWithClickOnLButtonUp {
     bool KeepsViewState() const override { return true; }
     bool Execute(ui::Point point, const PickRecord& pick) override;
     void SetStrength(float strength) { strength_ = strength; }
+    float Strength() const { return strength_; }
 
   private:
     CLoadedObjectSet* objects_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "converter/player/pick_record.h"
+#include "converter/player/player_events.h"
 #include "platform/ui/command.h"
 #include "platform/ui/geometry.h"
 
@@ -47,6 +48,11 @@ class IK4vConvTool {
     virtual bool OnStartCommand() = 0;
     virtual bool OnToggleCommand() = 0;
     virtual bool WantsRenderEvents() const = 0;
+    // While the tool wants render events: the objects it adds to one frame, with a reference
+    // each (the view releases them after the frame). Pass 0 is drawn with the scene, pass 1
+    // on top of it.
+    virtual void OnRender(std::vector<Object_*>& objects, const RenderContext& context,
+                          int pass) = 0;
     virtual void AfterExecute() = 0;
 };
 
@@ -76,6 +82,7 @@ class CToolImpl : public IK4vConvTool {
     bool OnStartCommand() override { return false; }
     bool OnToggleCommand() override { return false; }
     bool WantsRenderEvents() const override { return false; }
+    void OnRender(std::vector<Object_*>&, const RenderContext&, int) override {}
     void AfterExecute() override {}
 
     std::uint32_t StartingCommand() const { return commandId_; }

@@ -9,6 +9,7 @@
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
 #include "converter/tools/click_tools.h"
+#include "converter/view/reflections_dialog.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
 #include "platform/base/format.h"
@@ -27,6 +28,10 @@ namespace {
 constexpr QRgb kBackgroundColour = 0xFFA4A4A4;
 // The context menu's entry that gives the hovered part a material of its own.
 constexpr ui::CommandId kOwnMaterialCommand = 40000;
+// The reflection that new mirrors get, in percent, kept in the user's settings.
+constexpr char kDefaultValuesSection[] = "Default Values";
+constexpr char kReflectionsKey[] = "Reflections";
+constexpr int kDefaultReflection = 15;
 
 Ck4vConvMainFrame* MainFrame() {
     CK4VConverterApp* app = CK4VConverterApp::Get();
@@ -36,6 +41,11 @@ Ck4vConvMainFrame* MainFrame() {
 }  // namespace
 
 Ck4vConvChildView::Ck4vConvChildView() {
+    if (CK4VConverterApp* app = CK4VConverterApp::Get()) {
+        defaultReflection_ = static_cast<float>(app->GetProfileInt(
+                                 kDefaultValuesSection, kReflectionsKey, kDefaultReflection)) /
+                             100.0f;
+    }
     RegisterCommands();
     OnMessageId(kViewRebuildScene, [this](ui::WParam, ui::LParam) {
         RebuildShownObjects();
@@ -72,6 +82,7 @@ bool Ck4vConvChildView::OnCreate() {
         player_->SetInputSink(this);
         player_->SetDragSink(this);
         player_->SetContextMenuHandler([this](ui::Point screen) { ShowContextMenu(screen); });
+        ListenForMaterialDrags();
         return true;
     }
     // Without a control the view says why, and the document never counts as changed.
@@ -117,6 +128,7 @@ void Ck4vConvChildView::OnSize(ui::Size client) {
     if (missingPlayer_) {
         missingPlayer_->Move(area);
     }
+    UpdateRenderSink();
 }
 
 void Ck4vConvChildView::OnPaint(QPainter& painter, const ui::Rect& dirty) {
@@ -145,7 +157,8 @@ void Ck4vConvChildView::OnInitialUpdate() {
     } else {
         player_->FitToScene();
     }
-    SetSceneLightGroup(kFirstLightGroup);
+    const std::vector<zoruvis::zvhLightWrapper> lamps = job->CreateSceneLights(kFirstLightGroup);
+    SetSceneLights(&lamps);
     UpdateBackground();
     SceneSettings settings = job->GetSceneSettings();
     settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
@@ -154,6 +167,7 @@ void Ck4vConvChildView::OnInitialUpdate() {
     // The group stored or chosen for the start, when the scene has that many.
     const std::uint32_t groups = std::max(1u, job->GetLightGroupCount());
     SelectLightGroup(std::min(job->GetSceneOptionWord() & 3, groups - 1));
+    UpdateRenderSink();
     if (ui::ChildFrame* frame = GetParentFrame()) {
         frame->Maximize(true);
     }
@@ -225,6 +239,7 @@ void Ck4vConvChildView::RegisterCommands() {
                                           defaultReflection_);
         }
     });
+    commands.On(res::cmd::ConvReflectionsOptions, [this] { EditDefaultReflection(); });
     commands.On(res::cmd::ConvToolRemoveReflection, [this] {
         if (Job() != nullptr && EnsureReflectionsOn()) {
             StartTool<CToolRemoveReflection>(res::cmd::ConvToolRemoveReflection,
@@ -317,12 +332,32 @@ void Ck4vConvChildView::EndActiveTool() {
     UpdateRenderSink();
 }
 
+bool Ck4vConvChildView::ShowsSceneExtras() const {
+    Ck4vConvDoc* document = GetDocument();
+    return document != nullptr && document->GetBackDropCount() > 0;
+}
+
 void Ck4vConvChildView::UpdateRenderSink() {
     if (!player_) {
         return;
     }
-    const bool wanted = tool_ != nullptr && tool_->WantsRenderEvents();
+    // The view takes part in frames only while it has something to add to them.
+    const bool wanted = ShowsSceneExtras() || (tool_ != nullptr && tool_->WantsRenderEvents());
     player_->SetRenderSink(wanted ? this : nullptr);
+}
+
+void Ck4vConvChildView::UpdateBackground() {
+    Ck4vConvDoc* document = GetDocument();
+    if (!player_ || document == nullptr) {
+        return;
+    }
+    if (Ck4vConversionJob* job = Job()) {
+        ImageLayerList* back = nullptr;
+        ImageLayerList* front = nullptr;
+        job->GetResultLists(&back, &front);
+        player_->SetLayers(BuildPlayerLayers(*back, *front));
+    }
+    player_->SetBackground(document->GetBackgroundSettings());
 }
 
 void Ck4vConvChildView::RebuildShownObjects() {
@@ -415,6 +450,21 @@ void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint
     ZVReleaseMaterial(&current);
 }
 
+void Ck4vConvChildView::EditDefaultReflection() {
+    std::int32_t percent = static_cast<std::int32_t>(defaultReflection_ * 100.0f);
+    CReflectionsDlg dialog(percent, this);
+    if (dialog.DoModal() != ui::kIdOk) {
+        return;
+    }
+    defaultReflection_ = static_cast<float>(percent) / 100.0f;
+    if (CK4VConverterApp* app = CK4VConverterApp::Get()) {
+        app->WriteProfileInt(kDefaultValuesSection, kReflectionsKey, percent);
+    }
+    if (auto* mirror = dynamic_cast<CToolAddReflection*>(tool_.get())) {
+        mirror->SetStrength(defaultReflection_);
+    }
+}
+
 bool Ck4vConvChildView::AskToSwitchOn(bool on, std::uint32_t question,
                                       const std::function<void()>& switchOn) {
     if (!player_) {
@@ -483,6 +533,9 @@ void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
         player_->SetSceneSettings(job->GetSceneSettings());
     }
     SetSceneLightGroup(1u << group);
+    if (player_) {
+        player_->SelectLightGroup(group);
+    }
 }
 
 void Ck4vConvChildView::SetSceneLightGroup(std::uint32_t groupMask) {
@@ -490,46 +543,43 @@ void Ck4vConvChildView::SetSceneLightGroup(std::uint32_t groupMask) {
     if (!player_ || job == nullptr) {
         return;
     }
-    std::vector<zoruvis::zvhLightWrapper> lights;
+    player_->SetLights({});
+    player_->SetUseSceneLights(false);
     if (groupMask != 0) {
-        lights = job->CreateSceneLights(groupMask);
+        ShowLamps(job->CreateSceneLights(groupMask));
     }
-    SetSceneLights(std::move(lights), groupMask);
 }
 
-void Ck4vConvChildView::SetSceneLights(std::vector<zoruvis::zvhLightWrapper> lamps,
-                                       std::uint32_t groupMask) {
+void Ck4vConvChildView::SetSceneLights(const std::vector<zoruvis::zvhLightWrapper>* lamps) {
     Ck4vConversionJob* job = Job();
     if (!player_ || job == nullptr) {
         return;
     }
-    // The groups' standard lights shine beside the lamps.
     if (const std::vector<StandardLights>* table = job->GetNonEmptyList()) {
-        for (std::size_t group = 0; group < table->size(); ++group) {
-            if ((groupMask & (1u << group)) == 0) {
-                continue;
-            }
-            for (const zoruvis::zvhLightWrapper& light : (*table)[group]) {
-                if (light.IsValid()) {
-                    lamps.push_back(light);
-                }
+        std::vector<std::vector<Light_*>> groups;
+        for (const StandardLights& group : *table) {
+            std::vector<Light_*>& lights = groups.emplace_back();
+            for (const zoruvis::zvhLightWrapper& light : group) {
+                lights.push_back(light.Get());
             }
         }
+        player_->SetLightTable(groups);
+        player_->SelectLightGroup(0);
+        player_->SetUseSceneLights(false);
     }
+    if (lamps != nullptr) {
+        ShowLamps(*lamps);
+    }
+}
+
+void Ck4vConvChildView::ShowLamps(const std::vector<zoruvis::zvhLightWrapper>& lamps) {
     std::vector<Light_*> handles;
-    handles.reserve(lamps.size());
     for (const zoruvis::zvhLightWrapper& light : lamps) {
         handles.push_back(light.Get());
     }
+    // Scene lights stand in for the light table's group only while there are some.
+    player_->SetUseSceneLights(!handles.empty());
     player_->SetLights(handles);
-}
-
-void Ck4vConvChildView::UpdateBackground() {
-    Ck4vConvDoc* document = GetDocument();
-    if (player_ && document != nullptr) {
-        player_->SetBackground(document->GetBackgroundSettings());
-        player_->Redraw();
-    }
 }
 
 void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
@@ -613,6 +663,7 @@ bool Ck4vConvChildView::AddBackDropAtPoint(const std::string& name, math::Vec3 p
         return false;  // the picture could not be read
     }
     document->AddBackDrop(std::move(backdrop));
+    UpdateRenderSink();
     player_->Redraw();
     return true;
 }
@@ -739,8 +790,9 @@ bool Ck4vConvChildView::OnPartActivated(ui::Point point, const PickRecord& pick)
 
 bool Ck4vConvChildView::OnWindowMessage(ui::MessageId message, ui::WParam w, ui::LParam l,
                                         ui::LResult* result) {
-    (void)l;
-    (void)result;
+    if (AnswerMaterialDrag(message, w, l, result)) {
+        return true;
+    }
     if (message == kPlayerKeyDown && tool_) {
         if (static_cast<ui::Key>(w) == ui::Key::Escape) {
             EndActiveTool();
@@ -805,15 +857,22 @@ bool Ck4vConvChildView::OnPaintFrame(QPainter& painter) {
 bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
                                             std::vector<Object_*>& sceneObjects,
                                             std::vector<Object_*>& overlayObjects) {
-    (void)context;
+    // The previous frame's objects were released when it was done.
     frameScene_.clear();
     frameOverlay_.clear();
-    if (Ck4vConvDoc* document = GetDocument()) {
-        document->DrawBackDrops(player_ ? player_->EngineView() : nullptr);
+    Ck4vConvDoc* document = GetDocument();
+    if (document != nullptr && ShowsSceneExtras()) {
+        document->DrawBackDrops(context.view);
         for (Object_* object : document->BackDropObjects()) {
+            // Backdrops follow the brightness override of the shown objects.
+            ZVSetObjectBrightness(object, overrideApplied_ ? 1 : 0, brightnessFactor_);
             ZVObjectAddRef(object);
             frameScene_.push_back(object);
         }
+    }
+    if (tool_ && tool_->WantsRenderEvents()) {
+        tool_->OnRender(frameScene_, context, 0);
+        tool_->OnRender(frameOverlay_, context, 1);
     }
     sceneObjects.insert(sceneObjects.end(), frameScene_.begin(), frameScene_.end());
     overlayObjects.insert(overlayObjects.end(), frameOverlay_.begin(), frameOverlay_.end());

@@ -22,6 +22,17 @@ class Ck4vConversionJob;
 inline constexpr ui::MessageId kViewRebuildScene = ui::kUserMessage + 36;
 inline constexpr ui::MessageId kViewShadowAdded = ui::kUserMessage + 40;
 
+// The registered messages by which the material views drag materials onto other windows.
+// TARGET_OK: does the window take materials (answer wParam != 0)? DRAG and DROP: wParam the
+// material, lParam the point in the window's client coordinates (signed 16-bit x low, y
+// high); the answer is 1 when the material is (or would be) taken there.
+struct MaterialDragMessages {
+    ui::MessageId targetOk;
+    ui::MessageId drag;
+    ui::MessageId drop;
+    static const MaterialDragMessages& Get();
+};
+
 class Ck4vConvChildView : public ui::View,
                           public IK4vPlayerPrivate4Events,
                           public IK4vPlayerPrivateDragEvents,
@@ -34,6 +45,8 @@ class Ck4vConvChildView : public ui::View,
     // Null when no control could be made.
     CPlayerControl* Player() { return player_ ? player_.get() : nullptr; }
     IK4vConvTool* ActiveTool() const { return tool_.get(); }
+    // The reflection that new mirrors get (0 to 1).
+    float DefaultReflection() const { return defaultReflection_; }
 
     void OnInitialUpdate() override;
     void OnActivateView(bool activate, ui::View* activated, ui::View* deactivated) override;
@@ -43,6 +56,8 @@ class Ck4vConvChildView : public ui::View,
     void EndActiveTool();
     // Hands the document's objects to the control again (after a change of the scene).
     void RebuildShownObjects();
+    // Hands the document's background and the job's image layers to the control.
+    void UpdateBackground();
     void SetBrightness(float value);
     // Applies a material to a part of the document's objects; with `allEqual` to every part
     // that wears the part's present material.
@@ -53,12 +68,9 @@ class Ck4vConvChildView : public ui::View,
     bool EnsureShadowsOn();
     // Takes the control's camera into the document.
     void StoreViewState();
-    // Shows the lights of the groups in the mask: the job's lamps of those groups and the
-    // groups' standard lights. A mask of 0 takes the scene's lights away (the control then
-    // lights the scene itself).
+    // The control's scene lights become the job's lamps of the groups in the mask; a mask of 0,
+    // or groups without lamps, leave the light table's group (or the control's own lights).
     void SetSceneLightGroup(std::uint32_t groupMask);
-    // Hands the document's background to the control.
-    void UpdateBackground();
 
     // IK4vPlayerPrivate4Events
     bool OnButtonDown(ui::Point point, const PickRecord& pick) override;
@@ -93,6 +105,8 @@ class Ck4vConvChildView : public ui::View,
     // True when the switch is on or the user keeps it off; Yes switches it on, Cancel gives
     // false.
     bool AskToSwitchOn(bool on, std::uint32_t question, const std::function<void()>& switchOn);
+    // Asks for the strength of new reflections and keeps it in the user's settings.
+    void EditDefaultReflection();
     void SwitchShadows();
     void ToggleBrightnessOverride();
     void LoadAnotherObject(bool withOption);
@@ -103,10 +117,16 @@ class Ck4vConvChildView : public ui::View,
     bool AddBackDropAtPoint(const std::string& name, math::Vec3 point, bool isHit);
     // Shows a light group of the scene; a group the scene does not have is not taken.
     void SelectLightGroup(std::uint32_t group);
-    // The lamps given, with the standard lights of the groups in the mask, become the
-    // control's lights.
-    void SetSceneLights(std::vector<zoruvis::zvhLightWrapper> lamps, std::uint32_t groupMask);
+    // Hands the job's light table to the control (its first group chosen) and, when given, the
+    // lamps as the scene's lights.
+    void SetSceneLights(const std::vector<zoruvis::zvhLightWrapper>* lamps);
+    void ShowLamps(const std::vector<zoruvis::zvhLightWrapper>& lamps);
+    // Backdrops to add to the frames.
+    bool ShowsSceneExtras() const;
     void UpdateRenderSink();
+    void ListenForMaterialDrags();
+    // True when the message was one of the material drag messages; `result` is its answer.
+    bool AnswerMaterialDrag(ui::MessageId message, ui::WParam w, ui::LParam l, ui::LResult* result);
     // The view's context menu: the entry that gives the hovered part a material of its own,
     // while the part shares its material with another part of its object.
     void ShowContextMenu(ui::Point screen);
@@ -123,7 +143,7 @@ class Ck4vConvChildView : public ui::View,
     bool brightnessOverride_ = false;
     bool overrideApplied_ = false;
     float brightnessFactor_ = 0.2f;
-    float defaultReflection_ = 0.15f;
+    float defaultReflection_ = 0.15f;  // of new mirrors, from the user's settings
     PickRecord lastHover_;
     std::vector<Object_*> frameScene_;
     std::vector<Object_*> frameOverlay_;

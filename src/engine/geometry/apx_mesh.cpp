@@ -101,15 +101,9 @@ void StampPartAttributes(mesh::Mesh& contents, std::span<const PartRecord> parts
 
 }  // namespace
 
-std::unique_ptr<APXMesh_> BuildMeshChunk(Model_* owner, std::unique_ptr<DeviceMesh> mesh,
-                                         std::vector<std::uint32_t>& adjacency, bool computeNormals,
-                                         std::span<const PartRecord> parts,
-                                         std::uint32_t attributeBase, bool fullOptimisation) {
-    if (mesh == nullptr) {
-        return nullptr;
-    }
-    gfx::Device* device = mesh->device();
-    mesh::Mesh contents = mesh->ToMesh();
+void PrepareChunkMesh(mesh::Mesh& contents, std::vector<std::uint32_t>& adjacency,
+                      bool computeNormals, std::span<const PartRecord> parts,
+                      std::uint32_t attributeBase, bool fullOptimisation) {
     if (!parts.empty()) {
         StampPartAttributes(contents, parts, attributeBase);
     }
@@ -138,8 +132,19 @@ std::unique_ptr<APXMesh_> BuildMeshChunk(Model_* owner, std::unique_ptr<DeviceMe
     if (contents.attributeTable.empty()) {
         mesh::ComputeAttributeTable(contents);
     }
+}
+
+std::unique_ptr<APXMesh_> BuildMeshChunk(Model_* owner, std::unique_ptr<DeviceMesh> mesh,
+                                         std::vector<std::uint32_t>& adjacency, bool computeNormals,
+                                         std::span<const PartRecord> parts,
+                                         std::uint32_t attributeBase, bool fullOptimisation) {
+    if (mesh == nullptr) {
+        return nullptr;
+    }
+    mesh::Mesh contents = mesh->ToMesh();
+    PrepareChunkMesh(contents, adjacency, computeNormals, parts, attributeBase, fullOptimisation);
     base::HResult hr = base::kOk;
-    auto rebuilt = DeviceMesh::FromMesh(device, contents, mesh_options::kManaged, &hr);
+    auto rebuilt = DeviceMesh::FromMesh(mesh->device(), contents, mesh_options::kManaged, &hr);
     if (rebuilt == nullptr) {
         rebuilt = std::move(mesh);
         rebuilt->UpdateAttributeTable();

@@ -90,12 +90,18 @@ class APXMesh_ {
     std::uint32_t attributeBase_ = 0;
 };
 
-// Turns a freshly filled mesh into a chunk: stamps the parts' attribute ids (when parts are
-// given), makes the adjacency when `adjacency` is empty, cleans the mesh (back-to-back faces and
-// bow-ties), computes normals when asked, and sorts the faces by attribute (with full
+// Prepares a freshly filled chunk mesh, without a device: stamps the parts' attribute ids (when
+// parts are given), makes the adjacency when `adjacency` is empty, cleans the mesh (back-to-back
+// faces and bow-ties), computes normals when asked, and sorts the faces by attribute (with full
 // optimisation also into vertex-cache order, dropping unused vertices). A step that fails is
-// skipped: the chunk is built from the mesh as the last successful step left it, and
-// `adjacency` holds the last successful adjacency (or nothing).
+// skipped: the mesh stays as the last successful step left it, and `adjacency` holds the last
+// successful adjacency (or nothing). Meshes of different chunks may be prepared at once.
+void PrepareChunkMesh(mesh::Mesh& contents, std::vector<std::uint32_t>& adjacency,
+                      bool computeNormals, std::span<const PartRecord> parts,
+                      std::uint32_t attributeBase, bool fullOptimisation);
+
+// Turns a freshly filled device mesh into a chunk through PrepareChunkMesh. When the prepared
+// mesh cannot be put on the device, the chunk keeps the mesh as it was given.
 std::unique_ptr<APXMesh_> BuildMeshChunk(Model_* owner, std::unique_ptr<DeviceMesh> mesh,
                                          std::vector<std::uint32_t>& adjacency, bool computeNormals,
                                          std::span<const PartRecord> parts,

@@ -7,6 +7,7 @@
 #include "engine/geometry/chunk_split.h"
 #include "engine/geometry/mirror_planes.h"
 #include "engine/geometry/object.h"
+#include "engine/geometry/parallel_jobs.h"
 #include "engine/geometry/progressive_mesh.h"
 #include "engine/resources/material.h"
 #include "platform/gfx/device.h"
@@ -83,6 +84,30 @@ bool GeometryIsConsistent(const GeometryArrays& geometry) {
         }
     }
     return std::all_of(owned.begin(), owned.end(), [](std::uint8_t n) { return n == 1; });
+}
+
+// A chunk's vertices and faces as a mesh of the model's layout: normals and the second texture
+// set zero, every attribute id zero, indices counted from the chunk's first vertex.
+mesh::Mesh ChunkContents(const GeometryArrays& geometry, const ChunkDescriptor& d,
+                         std::uint32_t fvf) {
+    mesh::Mesh out(mesh::VertexLayout{fvf}, d.VertexCount(), d.FaceCount());
+    static_assert(sizeof(ModelVertex) == kModelVertexSize);
+    const bool fromPositions = geometry.FromPositions();
+    for (std::uint32_t v = 0; v < d.VertexCount(); ++v) {
+        const std::size_t from = std::size_t{d.firstVertex} + v;
+        const ModelVertex vertex = fromPositions ? ModelVertex{geometry.positions[from].position,
+                                                               {},
+                                                               geometry.positions[from].uv,
+                                                               {}}
+                                                 : geometry.vertices[from];
+        std::memcpy(out.Vertex(v), &vertex, sizeof vertex);
+    }
+    const std::size_t firstIndex = std::size_t{d.firstFace} * 3;
+    for (std::size_t i = 0; i < out.indices.size(); ++i) {
+        out.indices[i] =
+            static_cast<std::uint16_t>(geometry.indices[firstIndex + i] - d.firstVertex);
+    }
+    return out;
 }
 
 }  // namespace
@@ -258,48 +283,41 @@ base::HResult Model_::BuildChunks(GeometryArrays& geometry, const ModelBuildOpti
         parts_ = std::move(geometry.parts);
     }
     gfx::Device* device = EngineMainDevice();
+    if (device == nullptr) {
+        return base::kFail;
+    }
     const bool fromPositions = geometry.FromPositions();
-    std::vector<std::unique_ptr<APXMesh_>> made;
+    const auto partsOf = [this](const ChunkDescriptor& d) {
+        if (d.firstPart <= d.lastPart && d.lastPart < parts_.size()) {
+            return std::span<const PartRecord>(parts_).subspan(d.firstPart, d.PartCount());
+        }
+        return std::span<const PartRecord>();
+    };
+    // The chunks are prepared side by side; only putting them on the device is serial.
+    std::vector<mesh::Mesh> contents(chunks.size());
     adjacency_.assign(chunks.size(), {});
+    RunJobs(chunks.size(), [&](std::size_t c) {
+        const ChunkDescriptor& d = chunks[c];
+        contents[c] = ChunkContents(geometry, d, fvf_);
+        const std::span<const PartRecord> chunkParts = partsOf(d);
+        PrepareChunkMesh(contents[c], adjacency_[c], fromPositions, chunkParts,
+                         chunkParts.empty() ? 0 : d.firstPart, options.fullOptimisation);
+    });
+    std::vector<std::unique_ptr<APXMesh_>> made;
     for (std::size_t c = 0; c < chunks.size(); ++c) {
         const ChunkDescriptor& d = chunks[c];
         base::HResult hr = base::kOk;
-        auto mesh = DeviceMesh::Create(device, d.FaceCount(), d.VertexCount(), fvf_,
-                                       mesh_options::kManaged, &hr);
+        auto mesh = DeviceMesh::FromMesh(device, contents[c], mesh_options::kManaged, &hr);
         if (mesh == nullptr) {
             return base::kFail;
         }
-        {
-            BufferLock vertices(*mesh->vertexBuffer());
-            BufferLock indices(*mesh->indexBuffer());
-            if (!vertices.locked() || !indices.locked()) {
-                return base::kFail;
-            }
-            auto* out = reinterpret_cast<ModelVertex*>(vertices.bytes().data());
-            for (std::uint32_t v = 0; v < d.VertexCount(); ++v) {
-                const std::size_t from = std::size_t{d.firstVertex} + v;
-                if (fromPositions) {
-                    out[v] = ModelVertex{
-                        geometry.positions[from].position, {}, geometry.positions[from].uv, {}};
-                } else {
-                    out[v] = geometry.vertices[from];
-                }
-            }
-            auto* index = reinterpret_cast<std::uint16_t*>(indices.bytes().data());
-            for (std::uint32_t i = 0; i < 3 * d.FaceCount(); ++i) {
-                index[i] = static_cast<std::uint16_t>(
-                    geometry.indices[std::size_t{d.firstFace} * 3 + i] - d.firstVertex);
-            }
-        }
-        std::span<const PartRecord> chunkParts;
-        if (d.firstPart <= d.lastPart && d.lastPart < parts_.size()) {
-            chunkParts = std::span<const PartRecord>(parts_).subspan(d.firstPart, d.PartCount());
-        }
-        made.push_back(BuildMeshChunk(this, std::move(mesh), adjacency_[c], fromPositions,
-                                      chunkParts, chunkParts.empty() ? 0 : d.firstPart,
-                                      options.fullOptimisation));
-        // The chunk factory reorders faces by attribute; each part's faces then start where
-        // the table says.
+        contents[c] = {};
+        const std::span<const PartRecord> chunkParts = partsOf(d);
+        made.push_back(std::make_unique<APXMesh_>(this, std::move(mesh),
+                                                  static_cast<std::uint32_t>(chunkParts.size()),
+                                                  chunkParts.empty() ? 0 : d.firstPart));
+        // Preparing reorders faces by attribute; each part's faces then start where the table
+        // says.
         for (std::size_t p = 0; p < chunkParts.size(); ++p) {
             PartRecord& part = parts_[d.firstPart + p];
             if (const mesh::AttributeRange* range =

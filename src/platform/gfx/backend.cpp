@@ -841,14 +841,24 @@ void Backend::UploadUniforms(const DeviceState& state) {
         out.cone[1] = std::cos(light.phi * 0.5f);
     }
     // Each change goes to a fresh slot of a ring, so that no draw still queued reads a block
-    // being overwritten; a full ring is orphaned and started again.
+    // being overwritten; a full ring is orphaned and started again. Since no queued draw reads
+    // the slot, it is written without waiting for them: a synchronised write would make the
+    // driver finish every queued draw first, once per object.
     glBindBuffer(GL_UNIFORM_BUFFER, uniformBuffer_);
     if (++uniformSlot_ >= kUniformSlots) {
         uniformSlot_ = 0;
         glBufferData(GL_UNIFORM_BUFFER, uniformStride_ * kUniformSlots, nullptr, GL_DYNAMIC_DRAW);
     }
     const GLintptr offset = static_cast<GLintptr>(uniformStride_) * uniformSlot_;
-    glBufferSubData(GL_UNIFORM_BUFFER, offset, sizeof(u), &u);
+    void* slot = glMapBufferRange(
+        GL_UNIFORM_BUFFER, offset, sizeof(u),
+        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (slot != nullptr) {
+        std::memcpy(slot, &u, sizeof(u));
+        glUnmapBuffer(GL_UNIFORM_BUFFER);
+    } else {
+        glBufferSubData(GL_UNIFORM_BUFFER, offset, sizeof(u), &u);
+    }
     glBindBufferRange(GL_UNIFORM_BUFFER, 0, uniformBuffer_, offset, sizeof(u));
     statistics_.glStateCalls += 2;
 }
@@ -1012,16 +1022,10 @@ base::HResult Backend::Draw(const DeviceState& state, const DrawCall& call) {
         if ((call.startIndex + vertexCount) * indexBytes > indices.Size()) {
             return kInvalidCall;
         }
-        std::int64_t lowest = INT64_MAX, highest = 0;
-        const std::uint8_t* bytes = indices.Bytes().data() + call.startIndex * indexBytes;
-        for (std::uint64_t i = 0; i < vertexCount; ++i) {
-            std::uint32_t index = 0;
-            std::memcpy(&index, bytes + i * indexBytes, indexBytes);
-            lowest = std::min<std::int64_t>(lowest, index);
-            highest = std::max<std::int64_t>(highest, index);
-        }
-        if (lowest + call.baseVertex < 0 ||
-            highest + call.baseVertex >= static_cast<std::int64_t>(streamVertices)) {
+        const IndexBuffer::Extent extent = state.indices->ExtentOf(call.startIndex, vertexCount);
+        if (std::int64_t{extent.lowest} + call.baseVertex < 0 ||
+            std::int64_t{extent.highest} + call.baseVertex >=
+                static_cast<std::int64_t>(streamVertices)) {
             return kInvalidCall;
         }
     } else if (call.startVertex + vertexCount > streamVertices) {

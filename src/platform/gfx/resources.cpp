@@ -1,6 +1,7 @@
 #include "platform/gfx/resources.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gfx/backend.h"
 
@@ -44,6 +45,7 @@ base::HResult Buffer::Lock(std::uint32_t offset, std::uint32_t size, void** data
     }
     locked_ = true;
     if ((flags & lock::kReadOnly) == 0) {
+        ++writes_;
         const auto last = static_cast<std::uint32_t>(end);
         const bool clean = dirtyBegin_ >= dirtyEnd_;
         dirtyBegin_ = clean ? offset : std::min(dirtyBegin_, offset);
@@ -59,6 +61,31 @@ base::HResult Buffer::Unlock() {
     }
     locked_ = false;
     return base::kOk;
+}
+
+IndexBuffer::Extent IndexBuffer::ExtentOf(std::uint64_t start, std::uint64_t count) {
+    if (knownWrites_ != Writes()) {
+        knownWrites_ = Writes();
+        knownCount_ = 0;
+    }
+    for (std::uint32_t k = 0; k < knownCount_; ++k) {
+        if (known_[k].start == start && known_[k].count == count) {
+            return known_[k].extent;
+        }
+    }
+    const std::uint64_t indexBytes = format_ == Format::Index32 ? 4 : 2;
+    const std::uint8_t* bytes = Bytes().data() + start * indexBytes;
+    Extent extent{count == 0 ? 0 : UINT32_MAX, 0};
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint32_t index = 0;
+        std::memcpy(&index, bytes + i * indexBytes, indexBytes);
+        extent.lowest = std::min(extent.lowest, index);
+        extent.highest = std::max(extent.highest, index);
+    }
+    known_[nextKnown_] = {start, count, extent};
+    nextKnown_ = static_cast<std::uint32_t>((nextKnown_ + 1) % known_.size());
+    knownCount_ = std::min<std::uint32_t>(knownCount_ + 1, known_.size());
+    return extent;
 }
 
 // --- Textures ------------------------------------------------------------------------------

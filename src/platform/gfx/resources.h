@@ -11,6 +11,7 @@
 //
 // Texture and surface pixels are rows from the top; 32-bit formats are B, G, R, A in memory.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -64,6 +65,8 @@ class Buffer {
 
   protected:
     Buffer(std::weak_ptr<detail::Core> core, std::uint32_t size, std::uint32_t usage, Pool pool);
+    // Counts the locks that may have written to the buffer.
+    std::uint32_t Writes() const { return writes_; }
 
   private:
     friend class detail::Backend;
@@ -72,6 +75,7 @@ class Buffer {
     std::uint32_t usage_ = 0;
     Pool pool_ = Pool::Managed;
     bool locked_ = false;
+    std::uint32_t writes_ = 0;
     std::uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0;  // bytes not yet uploaded
     std::uint32_t name_ = 0;                       // GL buffer, made on first draw
 };
@@ -92,12 +96,27 @@ class IndexBuffer : public Buffer {
   public:
     Format IndexFormat() const { return format_; }
 
+    // The lowest and highest of `count` indices from index `start`, which must lie inside the
+    // buffer. The ranges of the last few draws are remembered until the buffer is written, so
+    // that an index buffer drawn once per object is read once.
+    struct Extent {
+        std::uint32_t lowest = 0, highest = 0;
+    };
+    Extent ExtentOf(std::uint64_t start, std::uint64_t count);
+
   private:
     friend class Device;
     IndexBuffer(std::weak_ptr<detail::Core> core, std::uint32_t size, std::uint32_t usage,
                 Format format, Pool pool)
         : Buffer(std::move(core), size, usage, pool), format_(format) {}
     Format format_ = Format::Index16;
+    struct KnownExtent {
+        std::uint64_t start = 0, count = 0;
+        Extent extent;
+    };
+    std::array<KnownExtent, 8> known_{};
+    std::uint32_t knownCount_ = 0, nextKnown_ = 0;
+    std::uint32_t knownWrites_ = 0;  // the buffer's writes when the known extents were found
 };
 
 class Surface;

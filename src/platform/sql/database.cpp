@@ -94,18 +94,23 @@ bool BindAll(sqlite3_stmt* stmt, const std::vector<Value>& args) {
 // --- Statement ---
 
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    if (stmt_ != nullptr) {
+        db_->Recycle(stmt_, reusable_);
+    }
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), failed_(other.failed_) {
+    : db_(other.db_), stmt_(other.stmt_), reusable_(other.reusable_), failed_(other.failed_) {
     other.stmt_ = nullptr;
 }
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(stmt_);
+        if (stmt_ != nullptr) {
+            db_->Recycle(stmt_, reusable_);
+        }
         db_ = other.db_;
+        reusable_ = other.reusable_;
         stmt_ = other.stmt_;
         failed_ = other.failed_;
         other.stmt_ = nullptr;
@@ -223,7 +228,24 @@ std::optional<Blob> Statement::GetBlob(int column) const {
 Database::Database(sqlite3* handle) : handle_(handle) {}
 
 Database::~Database() {
+    for (const auto& [text, stmt] : cache_) {
+        sqlite3_finalize(stmt);
+    }
     sqlite3_close_v2(handle_);
+}
+
+void Database::Recycle(sqlite3_stmt* stmt, bool reusable) {
+    // Statements whose text carries values (lists of ids, say) would fill the cache with
+    // statements that never come again; past the limit they are simply finalized.
+    constexpr std::size_t kCacheLimit = 128;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (reusable && cache_.size() < kCacheLimit) {
+        if (cache_.try_emplace(sqlite3_sql(stmt), stmt).second) {
+            return;
+        }
+    }
+    sqlite3_finalize(stmt);
 }
 
 bool Database::Configure() {
@@ -324,19 +346,26 @@ Statement Database::Query(std::string_view text, const std::vector<Value>& args)
         return {};
     }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(handle_, statement.c_str(), static_cast<int>(statement.size()), &stmt,
-                           nullptr) != SQLITE_OK ||
-        stmt == nullptr) {
+    // A kept statement is taken out of the cache while it is in use, so that the same text
+    // can be open twice at once.
+    if (const auto kept = cache_.find(statement); kept != cache_.end()) {
+        stmt = kept->second;
+        cache_.erase(kept);
+    } else if (sqlite3_prepare_v3(handle_, statement.c_str(), static_cast<int>(statement.size()),
+                                  SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK ||
+               stmt == nullptr) {
         TakeError();
         sqlite3_finalize(stmt);
         return {};
     }
+    // Only a statement prepared from the whole text is found again by it.
+    const bool reusable = statement == sqlite3_sql(stmt);
     if (!BindAll(stmt, args)) {
         TakeError();
-        sqlite3_finalize(stmt);
+        Recycle(stmt, reusable);
         return {};
     }
-    return Statement(this, stmt);
+    return Statement(this, stmt, reusable);
 }
 
 bool Database::Execute(std::string_view text, const std::vector<Value>& args) {

@@ -13,6 +13,10 @@
 //   and MAX give longs.
 // Errors never throw: a failing call answers false (or an empty statement) and leaves its text
 // in error().
+//
+// Prepared statements are kept by their text and handed out again, reset, once the statement
+// that used one is gone: callers repeat the same few statements with new values, and preparing
+// costs more than running most of them.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -70,11 +75,13 @@ class Statement {
 
   private:
     friend class Database;
-    Statement(Database* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    Statement(Database* db, sqlite3_stmt* stmt, bool reusable)
+        : db_(db), stmt_(stmt), reusable_(reusable) {}
     FieldType Declared(int column) const;
 
     Database* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    bool reusable_ = false;  // kept for the next use of its text
     bool failed_ = false;
 };
 
@@ -103,6 +110,9 @@ class Database {
     bool isJet() const { return jet_; }
     const std::string& error() const { return error_; }
 
+    // The number of prepared statements kept for reuse.
+    std::size_t CachedStatementCount() const { return cache_.size(); }
+
     // Runs one statement to its end.
     bool Execute(std::string_view text, const std::vector<Value>& args = {});
     // A statement with its arguments bound, ready for Step; not ok() on error.
@@ -130,8 +140,11 @@ class Database {
     bool Configure();
     void SetError(std::string text) { error_ = std::move(text); }
     void TakeError();
+    // Keeps a reusable statement for the next use of its text; finalizes any other.
+    void Recycle(sqlite3_stmt* stmt, bool reusable);
 
     sqlite3* handle_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;  // idle statements by text
     bool readOnly_ = false;
     bool jet_ = false;
     std::string error_;

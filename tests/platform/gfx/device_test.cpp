@@ -329,6 +329,13 @@ TEST_F(DeviceTest, DrawsThatReachBeyondTheStreamAreRefused) {
               base::kOk);
     EXPECT_EQ(device().DrawIndexedPrimitive(PrimitiveType::TriangleList, -2, 0, 3, 0, 1),
               kInvalidCall);
+    // A range once found inside is checked again after the indices are written.
+    indices->Lock(0, 0, &data);
+    const std::uint16_t beyond[3] = {1, 2, 9};
+    std::memcpy(data, beyond, sizeof(beyond));
+    indices->Unlock();
+    EXPECT_EQ(device().DrawIndexedPrimitive(PrimitiveType::TriangleList, -1, 0, 3, 0, 1),
+              kInvalidCall);
     // The last vertex must fit whole, however short the stride.
     device().SetStreamSource(vertices, 8, 8);
     EXPECT_EQ(device().DrawPrimitive(PrimitiveType::TriangleList, 1, 1), base::kOk);

@@ -96,6 +96,50 @@ TEST(Database, SavepointKeepsAllOrNothing) {
     EXPECT_EQ(db->QueryLong("SELECT ID FROM t"), 2);
 }
 
+TEST(Database, ReusedStatementsStayIndependent) {
+    auto db = MakeTable();
+    const std::string select = "SELECT ID FROM t WHERE ID>=? ORDER BY ID";
+    for (int id = 1; id <= 3; ++id) {
+        ASSERT_TRUE(db->Execute("INSERT INTO t (ID, name) VALUES (?, ?)",
+                                {std::int64_t{id}, std::string("n")}));
+    }
+    // The same text open twice at once: each has its own values and rows.
+    auto first = db->Query(select, {std::int64_t{2}});
+    auto second = db->Query(select, {std::int64_t{1}});
+    ASSERT_TRUE(first.Step() && second.Step());
+    EXPECT_EQ(first.GetLong(0), 2);
+    EXPECT_EQ(second.GetLong(0), 1);
+    first = sql::Statement();
+    second = sql::Statement();
+    // A kept statement binds nothing of its last use: an argument left out is null.
+    EXPECT_EQ(db->QueryLong("SELECT COUNT(*) FROM t WHERE ID>=?"), 0);
+    EXPECT_EQ(db->QueryLong("SELECT COUNT(*) FROM t WHERE ID>=?", {std::int64_t{2}}), 2);
+    EXPECT_EQ(db->QueryLong("SELECT COUNT(*) FROM t WHERE ID>=?"), 0);
+
+    // A failed step does not spoil the statement for its next use.
+    ASSERT_TRUE(db->Execute("CREATE UNIQUE INDEX ixUnique ON t (ID)"));
+    EXPECT_FALSE(db->Execute("INSERT INTO t (ID) VALUES (?)", {std::int64_t{1}}));
+    EXPECT_TRUE(db->Execute("INSERT INTO t (ID) VALUES (?)", {std::int64_t{4}}));
+
+    // A kept statement follows changes of the schema, and keeps no table locked.
+    auto all = db->Query("SELECT * FROM t");
+    ASSERT_TRUE(all.Step());
+    EXPECT_EQ(all.ColumnCount(), 5);
+    all = sql::Statement();
+    ASSERT_TRUE(db->Execute("ALTER TABLE t ADD COLUMN extra INTEGER"));
+    all = db->Query("SELECT * FROM t");
+    ASSERT_TRUE(all.Step());
+    EXPECT_EQ(all.ColumnCount(), 6);
+    all = sql::Statement();
+    EXPECT_TRUE(db->Execute("DROP TABLE t"));
+
+    // Texts that carry their values are not kept without bound.
+    for (int id = 0; id < 1000; ++id) {
+        db->QueryLong("SELECT " + std::to_string(id));
+    }
+    EXPECT_LE(db->CachedStatementCount(), 200u);
+}
+
 TEST(Database, InjectedFaultFailsTheStatement) {
     auto db = MakeTable();
     sql::ScopedStatementFault fault(

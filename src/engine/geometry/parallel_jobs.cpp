@@ -1,0 +1,66 @@
+#include "engine/geometry/parallel_jobs.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::atomic<unsigned> requestedThreads{0};
+
+}  // namespace
+
+void SetJobThreads(unsigned count) {
+    requestedThreads.store(count, std::memory_order_relaxed);
+}
+
+unsigned JobThreads() {
+    const unsigned requested = requestedThreads.load(std::memory_order_relaxed);
+    return requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
+}
+
+void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job) {
+    const std::size_t threads = std::min<std::size_t>(JobThreads(), count);
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            job(i);
+        }
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            try {
+                job(i);
+            } catch (...) {
+                const std::lock_guard lock(failureLock);
+                if (failure == nullptr) {
+                    failure = std::current_exception();
+                }
+                next = count;
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    try {
+        for (std::size_t t = 1; t < threads; ++t) {
+            helpers.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: those that started and this one share the jobs.
+    }
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    if (failure != nullptr) {
+        std::rethrow_exception(failure);
+    }
+}

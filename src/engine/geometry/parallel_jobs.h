@@ -1,0 +1,14 @@
+#pragma once
+// Runs independent jobs across the cores. Each job writes only its own results, so the outcome
+// does not depend on how many threads share the work or in which order they finish.
+
+#include <cstddef>
+#include <functional>
+
+// How many threads RunJobs may use; 0 (the default) means one per core.
+void SetJobThreads(unsigned count);
+unsigned JobThreads();
+
+// Calls `job(i)` once for every i below `count` and returns when all have run. The calling thread
+// takes part. An exception thrown by a job is thrown again here once every thread has stopped.
+void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job);

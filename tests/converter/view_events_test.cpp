@@ -1,0 +1,206 @@
+// The scene's view as the player control's partner, in the started program (offscreen): it
+// takes part in frames only while it adds backdrops to them, the backdrops follow the
+// brightness override, and materials dragged from another window land on the part under the
+// pointer (never on a backdrop). The strength of new reflections is kept in the user's
+// settings and edited in a dialog.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLineEdit>
+#include <filesystem>
+#include <optional>
+
+#include "converter/application/app.h"
+#include "converter/application/main_frame.h"
+#include "converter/document/document.h"
+#include "converter/tools/click_tools.h"
+#include "converter/view/reflections_dialog.h"
+#include "converter/view/view.h"
+#include "engine/zv_api.h"
+#include "picture_difference.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/ui_test_app.h"
+#include "resources/ids.h"
+#include "test_home.h"
+
+namespace converter {
+namespace {
+
+const std::filesystem::path kSample =
+    std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
+
+class ViewEvents : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::testing::App();
+        ASSERT_TRUE(home.folder.isValid());
+    }
+    // Starts the program and opens the sample scene, with the default reflection of new
+    // mirrors stored in the user's settings when one is given.
+    void Start(std::optional<int> reflectionPercent = std::nullopt) {
+        ASSERT_TRUE(app.InitInstance({}));
+        if (reflectionPercent) {
+            ASSERT_TRUE(app.WriteProfileInt("Default Values", "Reflections", *reflectionPercent));
+        }
+        ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
+        view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+        ASSERT_NE(view, nullptr);
+        player = view->Player();
+        ASSERT_NE(player, nullptr);
+    }
+    void TearDown() override {
+        if (view != nullptr) {
+            app.CloseAllDocuments();
+        }
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    QImage Picture() { return player->RenderToImage(player->ViewportSize()); }
+    Material_* PartMaterial(std::uint32_t part) {
+        Material_* material = nullptr;
+        Object_* object = view->GetDocument()->GetConversionJob()->GetObjectSet().At(0);
+        EXPECT_EQ(ZVGetObjectPartMaterial(object, part, &material, nullptr), base::kOk);
+        Material_* worn = material;
+        ZVReleaseMaterial(&material);  // the object keeps it
+        return worn;
+    }
+    // A drag message as a material view sends it to the window under the pointer.
+    ui::LResult Send(ui::MessageId message, Material_* material, ui::Point point) {
+        const auto packed = static_cast<std::uint32_t>(static_cast<std::uint16_t>(point.x)) |
+                            static_cast<std::uint32_t>(static_cast<std::uint16_t>(point.y)) << 16;
+        return ui::SendMessage(player, message, reinterpret_cast<ui::WParam>(material),
+                               static_cast<ui::LParam>(packed));
+    }
+
+    TestHome home;
+    CK4VConverterApp app;
+    Ck4vConvChildView* view = nullptr;
+    CPlayerControl* player = nullptr;
+};
+
+TEST_F(ViewEvents, BackdropsReachTheFramesAndFollowTheBrightnessOverride) {
+    Start();
+    EXPECT_EQ(player->RenderSink(), nullptr) << "nothing to add: the view stays out of frames";
+    const QImage plain = Picture();
+
+    CameraRecord camera = player->GetCamera();
+    camera.eye = {0, -12, 3};
+    camera.target = {0, 0, 1};
+    camera.up = {0, 0, 1};
+    player->SetCamera(camera);
+    QImage tree(64, 128, QImage::Format_ARGB32);
+    tree.fill(0xFF20C020);
+    const std::string picture = (home.Path() / "tree.png").string();
+    ASSERT_TRUE(tree.save(QString::fromStdString(picture)));
+    Ck4vConvDoc* document = view->GetDocument();
+    document->AddBackDrop(
+        CreateBackDropAt(*document, {0, 4, 0}, camera.eye, camera.target, picture, 16.0f));
+    ui::SendMessage(view, kViewRebuildScene);
+    EXPECT_EQ(player->RenderSink(), view);
+
+    const QImage shown = Picture();
+    shown.save(
+        (std::filesystem::temp_directory_path() / "zenor_view_backdrop.png").string().c_str());
+    const int green = GreenPixels(shown);
+    EXPECT_EQ(GreenPixels(plain), 0);
+    ASSERT_GT(green, 100) << "the backdrop stands behind the courtyard";
+
+    // The backdrop can be picked, beyond the document's objects, and takes no dropped material.
+    ui::Point onTree{-1, -1};
+    for (int y = 0; y < shown.height() && onTree.x < 0; ++y) {
+        for (int x = 0; x < shown.width() && onTree.x < 0; ++x) {
+            const QRgb p = shown.pixel(x, y);
+            if (qGreen(p) > qRed(p) + 50 && qGreen(p) > qBlue(p) + 50) {
+                onTree = {x + 2, y + 2};
+            }
+        }
+    }
+    PickRecord pick = player->Pick(onTree);
+    ZVReleaseMaterial(&pick.material);
+    ASSERT_TRUE(pick.valid);
+    EXPECT_GE(pick.objectIndex, document->GetConversionJob()->GetObjectSet().size());
+    const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(Send(MaterialDragMessages::Get().drop, red.Get(), onTree), 0);
+
+    // The override makes the shown objects and the backdrops see-through.
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvBrightnessOverride));
+    EXPECT_LT(GreenPixels(Picture()), green / 2);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvBrightnessOverride));
+    EXPECT_EQ(GreenPixels(Picture()), green);
+
+    document->RemoveBackDrop(0);
+    ui::SendMessage(view, kViewRebuildScene);
+    EXPECT_EQ(player->RenderSink(), nullptr);
+}
+
+TEST_F(ViewEvents, DraggedMaterialIsTakenOnlyOverAPart) {
+    Start();
+    const MaterialDragMessages& ids = MaterialDragMessages::Get();
+    const ui::Size size = player->ViewportSize();
+    const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+    PickRecord pick = player->Pick(block);
+    ZVReleaseMaterial(&pick.material);
+    ASSERT_TRUE(pick.valid);
+    Material_* before = PartMaterial(pick.part);
+    const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
+
+    EXPECT_EQ(ui::SendMessage(player, ids.targetOk, 1, 0), 1);
+    EXPECT_EQ(ui::SendMessage(player, ids.targetOk, 0, 0), 0);
+    struct Case {
+        ui::MessageId message;
+        Material_* material;
+        ui::Point point;
+        ui::LResult answer;
+    };
+    const Case refused[] = {
+        {ids.drag, red.Get(), {1, 1}, 0},  // over the empty background
+        {ids.drag, nullptr, block, 0},     // no material
+        {ids.drop, red.Get(), {1, 1}, 0},  // dropped beside the scene
+        {ids.drop, nullptr, block, 0},     // dropped without a material
+        {ids.drag, red.Get(), block, 1},   // would be taken, but a drag changes nothing
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(Send(c.message, c.material, c.point), c.answer) << c.point.x;
+        EXPECT_EQ(PartMaterial(pick.part), before);
+    }
+    EXPECT_EQ(Send(ids.drop, red.Get(), block), 1);
+    EXPECT_EQ(PartMaterial(pick.part), red.Get());
+}
+
+TEST_F(ViewEvents, TheReflectionStrengthIsStoredAndHandedToTheMirrorTool) {
+    Start(40);
+    EXPECT_FLOAT_EQ(view->DefaultReflection(), 0.40f);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolAddReflection));
+    auto* mirror = dynamic_cast<CToolAddReflection*>(view->ActiveTool());
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_FLOAT_EQ(mirror->Strength(), 0.40f);
+
+    struct Case {
+        const char* typed;
+        std::uint32_t button;
+        int stored;  // the percent kept afterwards
+    };
+    const Case cases[] = {
+        {"55", ui::kIdOk, 55},
+        {"70", ui::kIdCancel, 55},  // cancelled: nothing changes
+        {"140", ui::kIdOk, 100},    // beyond the range: the most
+        {"0", ui::kIdOk, 0},
+    };
+    for (const Case& c : cases) {
+        ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+            qobject_cast<QLineEdit*>(dialog.ItemWidget(CReflectionsDlg::kIdStrength))
+                ->setText(c.typed);
+            qobject_cast<QAbstractButton*>(dialog.ItemWidget(c.button))->click();
+            return static_cast<int>(ui::kIdCancel);
+        });
+        ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvReflectionsOptions));
+        EXPECT_EQ(app.GetProfileInt("Default Values", "Reflections", -1), c.stored) << c.typed;
+        EXPECT_FLOAT_EQ(view->DefaultReflection(), c.stored / 100.0f) << c.typed;
+        EXPECT_FLOAT_EQ(mirror->Strength(), c.stored / 100.0f) << c.typed;
+    }
+    ui::Dialog::SetModalScript({});
+}
+
+}  // namespace
+}  // namespace converter
