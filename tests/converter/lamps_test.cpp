@@ -231,6 +231,45 @@ TEST_F(Lamps, TheFilesLightIsALampAndEachGroupShowsItsOwnLamps) {
     EXPECT_EQ(ZVStop(), base::kOk);
 }
 
+TEST_F(Lamps, AContainersLightGroupsAreChosenFromTheMenu) {
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    {
+        // A container of the sample lit red in its first group and blue in its second.
+        Ck4vConvDoc source;
+        std::string error;
+        ASSERT_TRUE(source.OnOpenDocument(kSamples / "courtyard.3ds", &error)) << error;
+        std::vector<StandardLights> table(2);
+        for (int group = 0; group < 2; ++group) {
+            LightDesc desc;
+            ZVInitLightDesc(&desc);
+            desc.light.type = gfx::LightType::Directional;
+            desc.light.diffuse =
+                group == 0 ? gfx::ColorValue{1, 0.2f, 0.1f, 1} : gfx::ColorValue{0.1f, 0.2f, 1, 1};
+            zoruvis::zvhLightWrapper light(desc);
+            const math::Mat4 placement = ComputeLightOrientation({0, 0, 0}, {0.3f, 0.5f, -1});
+            ZVSetLightTransform(light.Get(), &placement);
+            table[group].push_back(std::move(light));
+        }
+        source.GetConversionJob()->SetLightTable(std::move(table));
+        ASSERT_TRUE(source.OnSaveDocument(folder / "groups.e3d", &error)) << error;
+    }
+    ASSERT_NE(app.OpenDocumentFile(folder / "groups.e3d"), nullptr);
+    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDocument()->GetConversionJob()->GetLampCount(), 0u);
+    EXPECT_EQ(Update(*view, res::cmd::ConvLightGroupFirst).check, 1);
+    EXPECT_EQ(Update(*view, res::cmd::ConvLightGroupSecond).check, 0);
+    EXPECT_EQ(Update(*view, res::cmd::ConvLightGroupThird).check, ui::CommandUI::kHideCheck);
+    CPlayerControl* player = view->Player();
+    const QImage red = player->RenderToImage({160, 120});
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvLightGroupSecond));
+    const QImage blue = player->RenderToImage({160, 120});
+    EXPECT_GT(RedOverBlue(red), RedOverBlue(blue) + 40);
+    app.CloseAllDocuments();
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
 TEST(LightBufferOptions, StoredDefaultsAreReadInThousandths) {
     ZVLightBufferOptions options;
     std::uint32_t flags = 99;
