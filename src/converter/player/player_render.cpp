@@ -217,9 +217,9 @@ std::vector<Light_*> CPlayerControl::FrameLights() {
     if (useSceneLights_ && !lights_.empty()) {
         return lights_;
     }
-    if (lightGroup_ < lightTable_.size()) {
+    if (settings_.lightMode < lightTable_.size()) {
         std::vector<Light_*> group;
-        for (Light_* light : lightTable_[lightGroup_]) {
+        for (Light_* light : lightTable_[settings_.lightMode]) {
             if (light != nullptr) {
                 group.push_back(light);
             }
