@@ -102,8 +102,6 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     std::uint32_t LightGroup() const { return settings_.lightMode; }
     void SetUseSceneLights(bool on);
     bool UsesSceneLights() const { return useSceneLights_; }
-    // The lights the next frame is lit with.
-    std::vector<Light_*> ShownLights();
     // A copy of the background; null for the default one. Its layer lists are the control's
     // own (SetLayers); those of the record are not read.
     void SetBackground(const BackgroundSettings* background);

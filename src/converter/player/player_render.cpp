@@ -158,8 +158,13 @@ bool CPlayerControl::UpdateSoftShadows(const std::vector<Light_*>& lights) {
             zoruvis::MergeBox(box, {low, high});
         }
     }
-    std::vector<Light_*> bakeLights = lights_;
-    if (bakeLights.empty()) {
+    // The scene's own lights (or its light group's) bake as they are; the rig bakes from point
+    // lights made for the bake.
+    const bool rigLit = lights == rigLights_;
+    std::vector<Light_*> bakeLights;
+    if (!rigLit) {
+        bakeLights = lights;
+    } else {
         for (const zoruvis::RigLight& rig : zoruvis::FrameLightRig(box, true)) {
             if (Light_* light = MakeRigLight(rig)) {
                 LightDesc desc;
@@ -182,7 +187,7 @@ bool CPlayerControl::UpdateSoftShadows(const std::vector<Light_*>& lights) {
         ZVComputeLightBuffers(static_cast<std::uint32_t>(objects.size()), objects.data(),
                               static_cast<std::uint32_t>(bakeLights.size()), bakeLights.data(),
                               nullptr, &options, nullptr, nullptr, false, nullptr, 0) == base::kOk;
-    if (lights_.empty()) {
+    if (rigLit) {
         for (Light_*& light : bakeLights) {
             ZVReleaseLight(&light);
         }
@@ -207,10 +212,6 @@ void CPlayerControl::DropSoftShadows() {
     softShadowPlanes_.clear();
     softShadowLights_.clear();
     softShadowsBaked_ = false;
-}
-
-std::vector<Light_*> CPlayerControl::ShownLights() {
-    return FrameLights();
 }
 
 std::vector<Light_*> CPlayerControl::FrameLights() {
