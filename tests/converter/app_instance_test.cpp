@@ -224,7 +224,12 @@ TEST_F(AppInstance, ConversionCommandsAskWhatTheyShouldAndReportTheOutcome) {
 TEST_F(AppInstance, AFileThatCannotBeOpenedAtStartIsNamed) {
     const std::filesystem::path damaged = home.Path() / "damaged.3ds";
     std::ofstream(damaged, std::ios::binary) << "MM not a scene";
-    for (const std::filesystem::path& path : {home.Path() / "missing.3ds", damaged}) {
+    const std::filesystem::path empty = home.Path() / "empty.rtr";
+    std::ofstream(empty, std::ios::binary).flush();
+    const std::filesystem::path folder = home.Path() / "folder.e3d";
+    std::filesystem::create_directories(folder);
+    for (const std::filesystem::path& path :
+         {home.Path() / "missing.3ds", damaged, empty, folder}) {
         std::vector<std::string> shown;
         ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
             shown.push_back(request.text);
