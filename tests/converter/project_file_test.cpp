@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+
 #include "converter/document/document.h"
+#include "converter/document/image_layer.h"
 #include "converter/document/project_file.h"
 #include "converter/player/player_control.h"
 #include "engine/core/engine_root.h"
@@ -46,20 +49,26 @@ class Projects : public ::testing::Test {
         return player.RenderToImage({160, 120});
     }
 
+    // A camera that looks at the whole courtyard from above one corner.
+    static CameraRecord CourtyardCamera() {
+        CameraRecord camera;
+        camera.eye = {6, -8, 5};
+        camera.target = {0, 0, 0.5f};
+        camera.up = {0, 0, 1};
+        camera.window[0] = -3;
+        camera.window[1] = 3;
+        camera.window[2] = 2;
+        camera.window[3] = -2;
+        camera.nearPlane = 0.1f;
+        camera.farPlane = 60;
+        return camera;
+    }
+
     std::filesystem::path folder;
 };
 
 TEST_F(Projects, SavedProjectReopensAloneWithItsCameraAndSettings) {
-    CameraRecord camera;
-    camera.eye = {6, -8, 5};
-    camera.target = {0, 0, 0.5f};
-    camera.up = {0, 0, 1};
-    camera.window[0] = -3;
-    camera.window[1] = 3;
-    camera.window[2] = 2;
-    camera.window[3] = -2;
-    camera.nearPlane = 0.1f;
-    camera.farPlane = 60;
+    const CameraRecord camera = CourtyardCamera();
     const auto project = folder / "scene.rtr";
     QImage before;
     {
@@ -117,6 +126,138 @@ TEST_F(Projects, DamagedProjectsAreRefusedByName) {
         EXPECT_NE(error.find(name), std::string::npos) << error;
         EXPECT_EQ(document.GetConversionJob(), nullptr);
     }
+}
+
+}  // namespace
+}  // namespace converter
+
+#include "persistence/loader.h"
+#include "persistence/saver.h"
+#include "persistence/storage.h"
+#include "platform/base/byte_writer.h"
+
+namespace converter {
+namespace {
+
+// A stored layer's bytes as the project format lists them.
+std::vector<std::uint8_t> LayerBytes(std::uint32_t size, bool inFront, float left,
+                                     const std::string& name) {
+    base::ByteWriter out;
+    out.U32(size);
+    out.U8(inFront ? 1 : 0);
+    for (float value : {left, 0.5f, 0.25f, 0.75f, 2.0f, 0.0f, 0.0f, -1.0f, 1.0f, 2.0f, 3.0f, 16.0f,
+                        8.0f, 0.0f, 0.0f, 0.125f}) {
+        out.F32(value);
+    }
+    for (std::uint32_t word : {0xFF00FF00u, 1u, 2u, 3u}) {
+        out.U32(word);
+    }
+    for (std::uint8_t flag : {1, 1, 1, 0, 1, 1, 0, 1, 0}) {
+        out.U8(flag);
+    }
+    for (std::uint32_t extra = 90; extra < size; ++extra) {
+        out.U8(0xEE);  // a later version's further bytes
+    }
+    out.U32(static_cast<std::uint32_t>(name.size()));
+    out.Bytes(name.data(), name.size());
+    return out.Take();
+}
+
+TEST_F(Projects, LayersAreStoredAsTheFormatSays) {
+    base::ByteWriter chunk;
+    chunk.U32(1);  // version
+    chunk.U32(3);  // three layers, of which the last is cut short
+    chunk.Bytes(LayerBytes(90, false, 0.125f, "LAYER\\BACK.PNG"));
+    chunk.Bytes(LayerBytes(94, true, 0.0625f, "front.png"));
+    const auto cut = LayerBytes(90, true, 0, "lost.png");
+    chunk.Bytes(std::span(cut).first(40));
+    const auto path = folder / "layers.rtr";
+    {
+        persistence::CzoFullSaver file(path, &ProjectTypeGuid());
+        ASSERT_NE(file.saver(), nullptr);
+        ASSERT_TRUE(file.saver()->AddChunk(0x1001, std::vector<std::uint8_t>{1, 2, 3}));
+        ASSERT_TRUE(file.saver()->AddChunk(0x1009, chunk.bytes()));
+        ASSERT_TRUE(file.WriteFile());
+    }
+    ProjectContents contents;
+    std::string error;
+    ASSERT_TRUE(ReadProjectFile(path, contents, &error)) << error;
+    ASSERT_EQ(contents.backLayers.size(), 1u);
+    ASSERT_EQ(contents.frontLayers.size(), 1u) << "the cut layer ends the list";
+    const ImageLayerRecord& back = contents.backLayers[0];
+    EXPECT_EQ(back.path, "LAYER\\BACK.PNG");
+    EXPECT_EQ(back.left, 0.125f);
+    EXPECT_EQ(back.bottom, 0.75f);
+    EXPECT_EQ(back.needleLength, 2.0f);
+    EXPECT_EQ(back.needleDirection.z, -1.0f);
+    EXPECT_EQ(back.fixedPoint.y, 2.0f);
+    EXPECT_EQ(back.needleX, 16.0f);
+    EXPECT_EQ(back.needleStep, 0.125f);
+    EXPECT_EQ(back.keyColour, 0xFF00FF00u);
+    EXPECT_EQ(back.keyTolerance[2], 3u);
+    EXPECT_EQ(back.pinned, 1);
+    EXPECT_EQ(back.keepSize, 0);
+    EXPECT_EQ(back.rightAnchored, 1);
+    EXPECT_EQ(back.colourKeyOn, 1);
+    EXPECT_EQ(back.visible, 0);
+    EXPECT_EQ(contents.frontLayers[0].path, "front.png") << "a longer record is read past";
+    EXPECT_EQ(contents.frontLayers[0].left, 0.0625f);
+
+    // Written again, the layers come out as the same bytes (with the record at its own size).
+    contents.frontLayers.clear();
+    ASSERT_TRUE(WriteProjectFile(path, contents, &error)) << error;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    persistence::CzoStorageFile storage(fd, true);
+    persistence::CzoLoader loader(
+        storage, [](const base::Guid&) { return true; }, "layers.rtr");
+    ASSERT_TRUE(loader.Load());
+    const auto written = loader.ReadChunk(0x1009);
+    ASSERT_TRUE(written);
+    base::ByteWriter expected;
+    expected.U32(1);
+    expected.U32(1);
+    expected.Bytes(LayerBytes(90, false, 0.125f, "LAYER\\BACK.PNG"));
+    EXPECT_EQ(*written, expected.bytes());
+}
+
+TEST_F(Projects, LayersReopenWithTheirPicturesAfterTheFilesAreGone) {
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(0xFF2040C0);
+    ASSERT_TRUE(picture.save((folder / "layer.png").string().c_str()));
+    const auto project = folder / "layered.rtr";
+    const auto draw = [](Ck4vConvDoc& document) {
+        ImageLayerList* back = nullptr;
+        ImageLayerList* front = nullptr;
+        document.GetConversionJob()->GetResultLists(&back, &front);
+        CPlayerControl player;
+        player.AttachEngine(CurrentRoot());
+        player.SetObjects(document.GetConversionJob()->GetSecondObjectSet().Handles());
+        player.SetCamera(*document.GetStoredViewState());
+        player.SetLayers(BuildPlayerLayers(*back, *front));
+        return player.RenderToImage({160, 120});
+    };
+    QImage before;
+    {
+        Ck4vConvDoc document;
+        std::string error;
+        ASSERT_TRUE(document.OnOpenDocument(folder / "courtyard.3ds", &error)) << error;
+        document.SetStoredViewState(CourtyardCamera());
+        ImageLayerList* back = nullptr;
+        ImageLayerList* front = nullptr;
+        document.GetConversionJob()->GetResultLists(&back, &front);
+        front->push_back(MakeImageLayer((folder / "layer.png").string(), picture, {160, 120}));
+        ASSERT_NE(front->back(), nullptr);
+        ASSERT_TRUE(document.OnSaveDocument(project, &error)) << error;
+        before = draw(document);
+    }
+    std::filesystem::remove(folder / "layer.png");
+    Ck4vConvDoc reopened;
+    std::string error;
+    ASSERT_TRUE(reopened.OnOpenDocument(project, &error)) << error;
+    const QImage after = draw(reopened);
+    EXPECT_EQ(after.pixel(10, 10), 0xFF2040C0u) << "the layer's picture came from the project";
+    EXPECT_LT(DifferingShare(after, before, 24), 0.01);
 }
 
 }  // namespace

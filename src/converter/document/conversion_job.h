@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "converter/document/image_layer.h"
 #include "converter/document/object_set.h"
 #include "converter/player/player_control.h"
 
@@ -27,10 +28,18 @@ class Ck4vConversionJob {
     std::uint32_t& GetSceneOptionWord() { return optionWord_; }
     SceneSettings& GetSceneSettings() { return sceneSettings_; }
 
+    // The image layers behind the scene and in front of it.
+    void GetResultLists(ImageLayerList** back, ImageLayerList** front) {
+        *back = &backLayers_;
+        *front = &frontLayers_;
+    }
+
   private:
     CLoadedObjectSet objects_;
     std::uint32_t optionWord_ = 0;
     SceneSettings sceneSettings_;
+    ImageLayerList backLayers_;
+    ImageLayerList frontLayers_;
 };
 
 }  // namespace converter

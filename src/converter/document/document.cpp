@@ -56,6 +56,18 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
                     AddBackDrop(std::move(backdrop));
                 }
             }
+            ImageLayerList* lists[2] = {nullptr, nullptr};
+            job->GetResultLists(&lists[0], &lists[1]);
+            for (int list = 0; list < 2; ++list) {
+                for (ImageLayerRecord& stored :
+                     list == 0 ? project.backLayers : project.frontLayers) {
+                    // A layer whose picture cannot be read is kept with its name, undrawn.
+                    auto layer = std::make_unique<ImageLayerRecord>(std::move(stored));
+                    layer->image = LoadTextureBitmap(layer->path);
+                    layer->CreateTextureFromImage();
+                    lists[list]->push_back(std::move(layer));
+                }
+            }
             isProject_ = true;
         }
     } else if (HasExtension(path, ".e3d")) {
@@ -108,15 +120,26 @@ bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string*
         project.sceneOptionWord = job_->GetSceneOptionWord();
         project.sceneSettings = job_->GetSceneSettings();
         project.viewpoints = viewpoints_;
-        for (BackDropEntry& entry : backdrops_) {
-            project.backdrops.push_back(entry.backdrop->SaveToBuffer(nullptr));
-            const std::string& name = entry.backdrop->GetFileName();
+        // Each picture is stored once, however many backdrops and layers show it.
+        const auto storePicture = [&](const std::string& name) {
             const bool stored = std::any_of(project.pictures.begin(), project.pictures.end(),
                                             [&](const auto& p) { return p.first == name; });
             if (!name.empty() && !stored) {
                 if (auto bytes = PictureBytes(name)) {
                     project.pictures.emplace_back(name, std::move(*bytes));
                 }
+            }
+        };
+        for (BackDropEntry& entry : backdrops_) {
+            project.backdrops.push_back(entry.backdrop->SaveToBuffer(nullptr));
+            storePicture(entry.backdrop->GetFileName());
+        }
+        ImageLayerList* lists[2] = {nullptr, nullptr};
+        job_->GetResultLists(&lists[0], &lists[1]);
+        for (int list = 0; list < 2; ++list) {
+            for (const auto& layer : *lists[list]) {
+                (list == 0 ? project.backLayers : project.frontLayers).push_back(*layer);
+                storePicture(layer->path);
             }
         }
         if (!WriteProjectFile(path, project, error)) {
@@ -205,6 +228,13 @@ std::optional<std::size_t> Ck4vConvDoc::BackDropOfObject(const Object_* object) 
         }
     }
     return std::nullopt;
+}
+
+void Ck4vConvDoc::NotifyBackDrop(const Object_* object, std::uint32_t part, Material_* material) {
+    const std::optional<std::size_t> index = BackDropOfObject(object);
+    if (index && part == 0 && !backdrops_[*index].hidden) {
+        backdrops_[*index].backdrop->SetMaterial(material);
+    }
 }
 
 void Ck4vConvDoc::AddPicture(const std::string& name, std::vector<std::uint8_t> bytes) {

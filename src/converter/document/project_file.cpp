@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 
 #include "persistence/loader.h"
 #include "persistence/saver.h"
@@ -29,11 +30,15 @@ enum ProjectChunk : std::uint32_t {
     kChunkViewpoints = 0x1004,
     kChunkBackDropCount = 0x1005,
     kChunkPictureCount = 0x1006,
+    kChunkLayers = 0x1009,
     kChunkFirstBackDrop = 0x10000,
     kChunkFirstPicture = 0x20000,
 };
 constexpr std::uint32_t kSettingsVersion = 1;
 constexpr std::uint32_t kCameraRecordSize = 64;
+constexpr std::uint32_t kLayersVersion = 1;
+// A layer's fixed part; a later, longer one is read up to this size.
+constexpr std::uint32_t kLayerRecordSize = 90;
 
 void WriteCamera(base::ByteWriter& out, const CameraRecord& camera) {
     for (const math::Vec3& v : {camera.eye, camera.target, camera.up}) {
@@ -139,6 +144,119 @@ std::vector<Viewpoint> ReadViewpoints(std::span<const std::uint8_t> bytes) {
     return viewpoints;
 }
 
+void WriteVec3(base::ByteWriter& out, math::Vec3 v) {
+    out.F32(v.x);
+    out.F32(v.y);
+    out.F32(v.z);
+}
+
+math::Vec3 ReadVec3(base::ByteReader& in) {
+    math::Vec3 v;
+    v.x = in.F32();
+    v.y = in.F32();
+    v.z = in.F32();
+    return v;
+}
+
+// The bytes of a layer's flags, in their stored order.
+auto LayerFlags(ImageLayerRecord& layer) {
+    return std::array<std::uint8_t*, 9>{
+        &layer.units,          &layer.option1308,  &layer.pinned,
+        &layer.keepSize,       &layer.keepAspect,  &layer.rightAnchored,
+        &layer.bottomAnchored, &layer.colourKeyOn, &layer.visible};
+}
+
+void WriteLayer(base::ByteWriter& out, ImageLayerRecord layer, bool inFront) {
+    out.U32(kLayerRecordSize);
+    out.U8(inFront ? 1 : 0);
+    for (float value : {layer.left, layer.right, layer.top, layer.bottom, layer.needleLength}) {
+        out.F32(value);
+    }
+    WriteVec3(out, layer.needleDirection);
+    WriteVec3(out, layer.fixedPoint);
+    for (float value :
+         {layer.needleX, layer.needleY, layer.keptWidth, layer.keptHeight, layer.needleStep}) {
+        out.F32(value);
+    }
+    out.U32(layer.keyColour);
+    for (std::uint32_t tolerance : layer.keyTolerance) {
+        out.U32(tolerance);
+    }
+    for (std::uint8_t* flag : LayerFlags(layer)) {
+        out.U8(*flag);
+    }
+    const std::string name = base::Utf8ToCp1252(layer.path);
+    out.U32(static_cast<std::uint32_t>(name.size()));
+    out.Bytes(name.data(), name.size());
+}
+
+std::vector<std::uint8_t> LayersChunk(const ProjectContents& contents) {
+    base::ByteWriter out;
+    out.U32(kLayersVersion);
+    out.U32(static_cast<std::uint32_t>(contents.backLayers.size() + contents.frontLayers.size()));
+    for (const ImageLayerRecord& layer : contents.backLayers) {
+        WriteLayer(out, layer, false);
+    }
+    for (const ImageLayerRecord& layer : contents.frontLayers) {
+        WriteLayer(out, layer, true);
+    }
+    return out.Take();
+}
+
+// One stored layer; false when it does not fit the bytes left.
+bool ReadLayer(base::ByteReader& in, ImageLayerRecord& layer, bool* inFront) {
+    const std::uint32_t size = in.U32();
+    if (!in.ok() || size < kLayerRecordSize || !in.CanRead(size, 1)) {
+        return false;
+    }
+    base::ByteReader record(in.Bytes(size));
+    *inFront = record.U8() != 0;
+    for (float* value :
+         {&layer.left, &layer.right, &layer.top, &layer.bottom, &layer.needleLength}) {
+        *value = record.F32();
+    }
+    layer.needleDirection = ReadVec3(record);
+    layer.fixedPoint = ReadVec3(record);
+    for (float* value :
+         {&layer.needleX, &layer.needleY, &layer.keptWidth, &layer.keptHeight, &layer.needleStep}) {
+        *value = record.F32();
+    }
+    layer.keyColour = record.U32();
+    for (std::uint32_t& tolerance : layer.keyTolerance) {
+        tolerance = record.U32();
+    }
+    for (std::uint8_t* flag : LayerFlags(layer)) {
+        *flag = record.U8();
+    }
+    const std::uint32_t length = in.U32();
+    const auto name = in.Bytes(length);
+    if (!record.ok() || !in.ok()) {
+        return false;
+    }
+    layer.path = base::Cp1252ToUtf8(
+        std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+    return true;
+}
+
+// The layers that the bytes hold; a layer that does not fit ends the list.
+void ReadLayers(std::span<const std::uint8_t> bytes, ProjectContents& contents) {
+    base::ByteReader in(bytes);
+    if (in.U32() != kLayersVersion) {
+        return;
+    }
+    // Nothing is made ahead of the count: each layer read takes its bytes, so a count that
+    // promises more than the chunk holds ends where the bytes do.
+    const std::uint32_t count = in.U32();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ImageLayerRecord layer;
+        bool inFront = false;
+        if (!ReadLayer(in, layer, &inFront)) {
+            return;
+        }
+        (inFront ? contents.frontLayers : contents.backLayers).push_back(std::move(layer));
+    }
+}
+
 bool Fail(std::string* error, std::uint32_t text, const std::filesystem::path& path) {
     if (error != nullptr) {
         *error = base::Format(ui::LoadString(text), path.string());
@@ -203,6 +321,7 @@ bool WriteProjectFile(const std::filesystem::path& path, const ProjectContents& 
         ok = ok &&
              saver->AddChunk(kChunkFirstPicture + static_cast<std::uint32_t>(i), picture.bytes());
     }
+    ok = ok && saver->AddChunk(kChunkLayers, LayersChunk(contents));
     if (!ok || !file.WriteFile()) {
         return Fail(error, res::str::ConvProjectWriteFailed, path);
     }
@@ -262,6 +381,9 @@ bool ReadProjectFile(const std::filesystem::path& path, ProjectContents& content
         std::string name(reinterpret_cast<const char*>(chunk->data()) + 4, length);
         read.pictures.emplace_back(
             std::move(name), std::vector<std::uint8_t>(chunk->begin() + 4 + length, chunk->end()));
+    }
+    if (auto layers = loader.ReadChunk(kChunkLayers)) {
+        ReadLayers(*layers, read);
     }
     contents = std::move(read);
     return true;

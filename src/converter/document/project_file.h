@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "converter/document/document.h"
+#include "converter/document/image_layer.h"
 #include "platform/base/guid.h"
 
 namespace converter {
@@ -25,8 +26,12 @@ struct ProjectContents {
     std::vector<Viewpoint> viewpoints;
     // Each backdrop's stored form, in list order.
     std::vector<std::vector<std::uint8_t>> backdrops;
-    // The backdrops' pictures by name, with the bytes of their files.
+    // The backdrops' and layers' pictures by name, with the bytes of their files.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> pictures;
+    // The image layers without their pictures and materials, behind the scene and in front of
+    // it, each list in its own order.
+    std::vector<ImageLayerRecord> backLayers;
+    std::vector<ImageLayerRecord> frontLayers;
 };
 
 // Writes beside the path and replaces it only when the whole project was written. False with

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/geometry/object_queries.h"
@@ -50,7 +52,10 @@ base::HResult CPlayerControl::AttachEngine(AllGlobals_* root) {
         objects_.clear();
         DropRigLights();
         SetLights({});
+        SetLightTable({});
         SetBackground(nullptr);
+        layers_.clear();
+        DropFrameBackground();
         frameObjects_.clear();
         backBuffer_.Release();
         view_.Release();
@@ -96,12 +101,54 @@ void CPlayerControl::SetLights(const std::vector<Light_*>& lights) {
     Redraw();
 }
 
+void CPlayerControl::SetLightTable(const std::vector<std::vector<Light_*>>& groups) {
+    for (const auto& group : groups) {
+        for (Light_* light : group) {
+            ZVLightAddRef(light);
+        }
+    }
+    for (auto& group : lightTable_) {
+        for (Light_*& light : group) {
+            ZVReleaseLight(&light);
+        }
+    }
+    lightTable_ = groups;
+    DropSoftShadows();
+    Redraw();
+}
+
+void CPlayerControl::SelectLightGroup(std::uint32_t group) {
+    lightGroup_ = group;
+    DropSoftShadows();
+    Redraw();
+}
+
+void CPlayerControl::SetUseSceneLights(bool on) {
+    useSceneLights_ = on;
+    DropSoftShadows();
+    Redraw();
+}
+
 void CPlayerControl::SetBackground(const BackgroundSettings* background) {
     ZVFreeBackgroundDesc(&background_);
     if (background != nullptr) {
         ZVCopyBackgroundSettings(background, &background_);
     }
+    DropFrameBackground();
     Redraw();
+}
+
+void CPlayerControl::SetLayers(std::vector<PlayerLayerRecord> layers) {
+    layers_ = std::move(layers);
+    DropFrameBackground();
+    Redraw();
+}
+
+std::optional<LayerPixelRect> CPlayerControl::LayerRectOnView(
+    const PlayerLayerRecord& layer) const {
+    const ui::Size size = ViewportSize();
+    return PlaceLayer(layer, view_.Get(), static_cast<float>(size.width),
+                      static_cast<float>(size.height));
 }
 
 void CPlayerControl::SetSceneSettings(const SceneSettings& settings) {
@@ -309,6 +356,21 @@ void CPlayerControl::OnSize(ui::Size client) {
     Redraw();
 }
 
+namespace {
+
+// With ZR_REPORT_FIRST_FRAME set in the environment, the first frame painted with objects in it
+// is told on standard output, so that a start can be timed from outside the program.
+void ReportFirstFrameWithObjects() {
+    static bool reported = false;
+    if (!reported && std::getenv("ZR_REPORT_FIRST_FRAME") != nullptr) {
+        reported = true;
+        std::fputs("first frame shown\n", stdout);
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
 void CPlayerControl::OnPaint(QPainter& painter, const ui::Rect& dirty) {
     (void)dirty;
     const ui::Rect client = ClientRect();
@@ -318,6 +380,9 @@ void CPlayerControl::OnPaint(QPainter& painter, const ui::Rect& dirty) {
     }
     if (RenderFrame() && !frame_.isNull()) {
         painter.drawImage(area, frame_);
+        if (!objects_.empty()) {
+            ReportFirstFrameWithObjects();
+        }
     } else {
         painter.fillRect(area, QColor::fromRgba(kEmptyColour));
     }
@@ -424,6 +489,7 @@ void CPlayerControl::OnMouseMove(const ui::MouseEvent& e) {
     }
     if (dragSink_ != nullptr) {
         dragSink_->OnHoverRecord(e.pos, pick.valid ? &pick : nullptr, false);
+        dragSink_->OnHover(e.pos);
     }
 }
 

@@ -23,6 +23,7 @@
 
 #include "converter/player/pick_record.h"
 #include "converter/player/player_events.h"
+#include "converter/player/player_layer.h"
 #include "engine/core/device_window.h"
 #include "engine/render/view.h"
 #include "engine_client/handles.h"
@@ -30,7 +31,9 @@
 #include "platform/ui/window.h"
 
 class AllGlobals_;
+class Background_;
 class Light_;
+struct BackgroundLayerEntry;
 struct BackgroundSettings;
 
 namespace converter {
@@ -90,8 +93,25 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     const std::vector<zoruvis::zvhObjectWrapper>& Objects() const { return objects_; }
     // Lights with a reference each; without lights the scene is lit by the navigation's rig.
     void SetLights(const std::vector<Light_*>& lights);
-    // A copy of the background; null for the default one.
+    // The standard lights of each light group, with a reference each. The scene shows the
+    // chosen group's lights unless it is told to show its own lights (and has some); a group
+    // without lights leaves the scene's own lights, or the rig.
+    void SetLightTable(const std::vector<std::vector<Light_*>>& groups);
+    void SelectLightGroup(std::uint32_t group);
+    std::uint32_t LightGroup() const { return lightGroup_; }
+    void SetUseSceneLights(bool on);
+    bool UsesSceneLights() const { return useSceneLights_; }
+    // The lights the next frame is lit with.
+    std::vector<Light_*> ShownLights();
+    // A copy of the background; null for the default one. Its layer lists are the control's
+    // own (SetLayers); those of the record are not read.
     void SetBackground(const BackgroundSettings* background);
+    // The image layers, behind the scene and in front of it, each list in drawing order (a
+    // later layer covers an earlier one). An empty list removes them.
+    void SetLayers(std::vector<PlayerLayerRecord> layers);
+    const std::vector<PlayerLayerRecord>& Layers() const { return layers_; }
+    // Where a layer lies on the control's view now, in pixels; empty when it is not drawn.
+    std::optional<LayerPixelRect> LayerRectOnView(const PlayerLayerRecord& layer) const;
     void SetSceneSettings(const SceneSettings& settings);
     const SceneSettings& GetSceneSettings() const { return settings_; }
     void SetBrightness(float brightness);
@@ -127,9 +147,13 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
 
     // Draws again when the window shows.
     void Redraw();
-    // The scene drawn into a picture of the size, off screen; a null image when the engine
-    // cannot draw.
-    QImage RenderToImage(ui::Size size);
+    // The scene drawn into a picture of the size, off screen, with the camera's view widened
+    // or narrowed to the picture's shape; a null image when the engine cannot draw. A picture
+    // larger than the device's back buffer is drawn in tiles (at most `maxTile` each when it is
+    // given) that join into the same picture.
+    QImage RenderToImage(ui::Size size, std::optional<ui::Size> maxTile = std::nullopt);
+    // The background alone, without objects and layers (the layer list's thumbnail).
+    QImage RenderBackgroundToImage(ui::Size size);
 
     // DeviceWindow.
     bool ClientRectOnScreen(gfx::Rect* rect) const override;
@@ -150,10 +174,21 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
   private:
     enum class Drag { None, Orbit, Pan };
 
+    // What one drawing of the scene covers: the whole picture, or a tile of it.
+    struct FramePlan {
+        ui::Size picture;        // the whole picture the layers are placed in
+        bool wholeScene = true;  // false: the background alone
+    };
+
     PickRecord PickAt(ui::Point client, bool addReference);
     // Draws the scene into the window's back buffer; false when the engine cannot.
     bool RenderFrame();
-    bool DrawScene(BackBuffer_* backBuffer, ui::Size viewport);
+    bool DrawScene(BackBuffer_* backBuffer, const FramePlan& plan);
+    QImage RenderPicture(ui::Size size, std::optional<ui::Size> maxTile, bool wholeScene);
+    // The background with the layers placed for a picture of the size; rebuilt only when the
+    // background or a layer's place changed.
+    Background_* FrameBackground(ui::Size picture, bool withLayers);
+    void DropFrameBackground();
     // The shown objects, then the last frame's own objects.
     std::vector<Object_*> DrawnObjects() const;
     std::vector<Light_*> FrameLights();
@@ -186,6 +221,13 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     std::vector<const Light_*> softShadowLights_;
     bool softShadowsBaked_ = false;
     BackgroundSettings* background_ = nullptr;
+    std::vector<PlayerLayerRecord> layers_;
+    // The background the last frame was drawn with, and the layer places it was built for.
+    Background_* frameBackground_ = nullptr;
+    std::vector<float> frameBackgroundKey_;
+    std::vector<std::vector<Light_*>> lightTable_;
+    std::uint32_t lightGroup_ = 0;
+    bool useSceneLights_ = true;
     SceneSettings settings_;
     float brightness_ = 1.0f;
     bool cameraSet_ = false;

@@ -2,14 +2,18 @@
 // frame, and the lights (the navigation's rig when the scene brings none).
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "converter/player/player_control.h"
+#include "engine/render/background.h"
+#include "engine/render/background_pass.h"
 #include "engine/render/light_buffer.h"
 #include "engine/render/light_buffer_api.h"
 #include "engine/render/light_rig.h"
 #include "engine/zv_api.h"
 #include "engine_client/box.h"
+#include "engine_client/simple_view.h"
 #include "platform/base/random.h"
 #include "platform/image/qimage_bridge.h"
 #include "platform/math/matrix.h"
@@ -205,7 +209,25 @@ void CPlayerControl::DropSoftShadows() {
     softShadowsBaked_ = false;
 }
 
+std::vector<Light_*> CPlayerControl::ShownLights() {
+    return FrameLights();
+}
+
 std::vector<Light_*> CPlayerControl::FrameLights() {
+    if (useSceneLights_ && !lights_.empty()) {
+        return lights_;
+    }
+    if (lightGroup_ < lightTable_.size()) {
+        std::vector<Light_*> group;
+        for (Light_* light : lightTable_[lightGroup_]) {
+            if (light != nullptr) {
+                group.push_back(light);
+            }
+        }
+        if (!group.empty()) {
+            return group;
+        }
+    }
     if (!lights_.empty()) {
         return lights_;
     }
@@ -234,15 +256,14 @@ void CPlayerControl::DropRigLights() {
     rigLights_.clear();
 }
 
-bool CPlayerControl::DrawScene(BackBuffer_* backBuffer, ui::Size viewport) {
+bool CPlayerControl::DrawScene(BackBuffer_* backBuffer, const FramePlan& plan) {
     if (!attached_ || !view_.IsValid() || backBuffer == nullptr) {
         return false;
     }
-    UpdateViewAspect(viewport);
     std::vector<Object_*> sceneObjects;
     std::vector<Object_*> overlayObjects;
-    const RenderContext context{view_.Get(), viewport};
-    if (renderSink_ != nullptr) {
+    if (plan.wholeScene && renderSink_ != nullptr) {
+        const RenderContext context{view_.Get(), plan.picture};
         renderSink_->CollectFrameObjects(context, sceneObjects, overlayObjects);
     }
     // The frame's own objects stay pickable until the next frame.
@@ -250,15 +271,22 @@ bool CPlayerControl::DrawScene(BackBuffer_* backBuffer, ui::Size viewport) {
     for (Object_* object : sceneObjects) {
         frameObjects_.emplace_back(object);
     }
-    std::vector<Object_*> drawn = DrawnObjects();
-    drawn.insert(drawn.end(), overlayObjects.begin(), overlayObjects.end());
+    std::vector<Object_*> drawn;
+    if (plan.wholeScene) {
+        drawn = DrawnObjects();
+        drawn.insert(drawn.end(), overlayObjects.begin(), overlayObjects.end());
+    }
     const std::vector<Light_*> lights = FrameLights();
-    UpdateShadowCasting(lights);
-    const bool softShadows = UpdateSoftShadows(lights);
+    bool softShadows = false;
+    if (plan.wholeScene) {
+        UpdateShadowCasting(lights);
+        softShadows = UpdateSoftShadows(lights);
+    }
 
     ZVRenderParams params;
     params.backBuffer = backBuffer;
     params.view = view_.Get();
+    params.background = FrameBackground(plan.picture, plan.wholeScene);
     params.intensity = &brightness_;
     params.shadows = settings_.shadowsOn != 0 && !softShadows ? 1 : 0;
     if (settings_.reflectionsOn != 0) {
@@ -268,10 +296,67 @@ bool CPlayerControl::DrawScene(BackBuffer_* backBuffer, ui::Size viewport) {
     const base::HResult result =
         ZVRenderScene(&params, static_cast<std::uint32_t>(drawn.size()), drawn.data(),
                       static_cast<std::uint32_t>(lights.size()), lights.data());
-    if (renderSink_ != nullptr) {
+    if (plan.wholeScene && renderSink_ != nullptr) {
         renderSink_->OnFrameDone();
     }
     return result == base::kOk;
+}
+
+Background_* CPlayerControl::FrameBackground(ui::Size picture, bool withLayers) {
+    // The layers' places, each list in drawing order; the key of the built background.
+    std::vector<BackgroundLayerEntry> entries[2];
+    std::vector<float> key;
+    if (withLayers) {
+        for (const PlayerLayerRecord& layer : layers_) {
+            const auto rect = PlaceLayer(layer, view_.Get(), static_cast<float>(picture.width),
+                                         static_cast<float>(picture.height));
+            if (!rect || !layer.material.IsValid()) {
+                continue;
+            }
+            BackgroundLayerEntry entry;
+            entry.material = layer.material.Get();
+            entry.left = rect->left;
+            entry.right = rect->right;
+            entry.top = rect->top;
+            entry.bottom = rect->bottom;
+            entries[layer.inFront ? 1 : 0].push_back(entry);
+            key.insert(key.end(), {layer.inFront ? 1.0f : 0.0f, rect->left, rect->right, rect->top,
+                                   rect->bottom});
+        }
+    }
+    // A background of its own is needed only for a document's background or for layers.
+    if (background_ == nullptr && key.empty()) {
+        DropFrameBackground();
+        return nullptr;
+    }
+    if (frameBackground_ != nullptr && key == frameBackgroundKey_) {
+        return frameBackground_;
+    }
+    DropFrameBackground();
+    BackgroundSettings settings;
+    if (background_ != nullptr) {
+        settings = *background_;
+    } else {
+        Background_* fallback = MakeDefaultBackground();
+        settings = fallback->settings();
+        settings.images.clear();
+        fallback->Release();
+    }
+    settings.firstLayerCount = static_cast<std::uint32_t>(entries[0].size());
+    settings.firstLayers = entries[0].empty() ? nullptr : entries[0].data();
+    settings.secondLayerCount = static_cast<std::uint32_t>(entries[1].size());
+    settings.secondLayers = entries[1].empty() ? nullptr : entries[1].data();
+    // The background takes its own references of the textures and the layers' materials.
+    if (ZVCreateBackground(&settings, &frameBackground_) != base::kOk) {
+        frameBackground_ = nullptr;
+    }
+    frameBackgroundKey_ = std::move(key);
+    return frameBackground_;
+}
+
+void CPlayerControl::DropFrameBackground() {
+    ZVReleaseBackground(&frameBackground_);
+    frameBackgroundKey_.clear();
 }
 
 bool CPlayerControl::RenderFrame() {
@@ -281,7 +366,9 @@ bool CPlayerControl::RenderFrame() {
     if (!backBuffer_.IsValid() && backBuffer_.Create(this, 0) != base::kOk) {
         return false;
     }
-    return DrawScene(backBuffer_.Get(), ViewportSize());
+    const ui::Size viewport = ViewportSize();
+    UpdateViewAspect(viewport);
+    return DrawScene(backBuffer_.Get(), FramePlan{viewport, true});
 }
 
 namespace {
@@ -304,23 +391,72 @@ class OffscreenWindow : public DeviceWindow {
 
 }  // namespace
 
-QImage CPlayerControl::RenderToImage(ui::Size size) {
-    if (size.IsEmpty()) {
+QImage CPlayerControl::RenderToImage(ui::Size size, std::optional<ui::Size> maxTile) {
+    return RenderPicture(size, maxTile, true);
+}
+
+QImage CPlayerControl::RenderBackgroundToImage(ui::Size size) {
+    return RenderPicture(size, std::nullopt, false);
+}
+
+QImage CPlayerControl::RenderPicture(ui::Size size, std::optional<ui::Size> maxTile,
+                                     bool wholeScene) {
+    ViewDesc shown;
+    if (size.IsEmpty() || !attached_ || !zoruvis::ReadViewDesc(view_.Get(), &shown)) {
         return {};
     }
-    OffscreenWindow window(size);
-    zoruvis::zvhBackBufferWrapper backBuffer;
-    if (backBuffer.Create(&window, 0) != base::kOk) {
+    // The device draws at most its back buffer's size at once.
+    std::uint32_t deviceWidth = 0;
+    std::uint32_t deviceHeight = 0;
+    if (ZVGetDeviceInfo(&deviceWidth, &deviceHeight) != base::kOk || deviceWidth == 0 ||
+        deviceHeight == 0) {
         return {};
+    }
+    ui::Size tile{static_cast<int>(deviceWidth), static_cast<int>(deviceHeight)};
+    if (maxTile && !maxTile->IsEmpty()) {
+        tile = {std::min(tile.width, maxTile->width), std::min(tile.height, maxTile->height)};
     }
     // The camera keeps its shape for the window; the picture gets the width of the same view.
-    const ui::Size shown = ViewportSize();
-    const bool drawn = DrawScene(backBuffer.Get(), size);
-    UpdateViewAspect(shown);
-    if (!drawn || window.pixels().empty()) {
+    UpdateViewAspect(size);
+    ViewDesc whole;
+    zoruvis::ReadViewDesc(view_.Get(), &whole);
+    QImage picture(size.width, size.height, QImage::Format_ARGB32);
+    if (picture.isNull()) {
+        zoruvis::WriteViewDesc(view_.Get(), shown);
         return {};
     }
-    return image::ToQImage(window.pixels());
+    bool drawn = true;
+    for (int y = 0; drawn && y < size.height; y += tile.height) {
+        for (int x = 0; drawn && x < size.width; x += tile.width) {
+            const int w = std::min(tile.width, size.width - x);
+            const int h = std::min(tile.height, size.height - y);
+            // A tile is the part of the whole view's window that its pixels cover; the whole
+            // window stays the reference that the background and the layers are laid out in.
+            ViewDesc part = whole;
+            const float width = whole.window[1] - whole.window[0];
+            const float height = whole.window[3] - whole.window[2];
+            part.window[0] = whole.window[0] + width * static_cast<float>(x) / size.width;
+            part.window[1] = whole.window[0] + width * static_cast<float>(x + w) / size.width;
+            part.window[2] = whole.window[2] + height * static_cast<float>(y) / size.height;
+            part.window[3] = whole.window[2] + height * static_cast<float>(y + h) / size.height;
+            std::copy(std::begin(whole.window), std::end(whole.window), part.referenceWindow);
+            zoruvis::WriteViewDesc(view_.Get(), part);
+            OffscreenWindow window({w, h});
+            zoruvis::zvhBackBufferWrapper backBuffer;
+            drawn = backBuffer.Create(&window, 0) == base::kOk &&
+                    DrawScene(backBuffer.Get(), FramePlan{size, wholeScene}) &&
+                    !window.pixels().empty();
+            if (drawn) {
+                QPainter painter(&picture);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(x, y, image::ToQImage(window.pixels()));
+            }
+        }
+    }
+    zoruvis::WriteViewDesc(view_.Get(), shown);
+    // The layers were placed for the picture; the window's frame places them again.
+    DropFrameBackground();
+    return drawn ? picture : QImage();
 }
 
 }  // namespace converter

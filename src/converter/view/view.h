@@ -56,6 +56,8 @@ class Ck4vConvChildView : public ui::View,
     void EndActiveTool();
     // Hands the document's objects to the control again (after a change of the scene).
     void RebuildShownObjects();
+    // Hands the document's background and the job's image layers to the control.
+    void UpdateBackground();
     void SetBrightness(float value);
     // Applies a material to a part of the document's objects; with `allEqual` to every part
     // that wears the part's present material.
@@ -105,6 +107,8 @@ class Ck4vConvChildView : public ui::View,
     void SwitchShadows();
     void ToggleBrightnessOverride();
     void LoadAnotherObject(bool withOption);
+    // Asks whether to write the scene's material file beside its source, and writes it.
+    void OfferMaterialFile();
     // Asks for a picture and stands it in the scene where the middle of the view points.
     void AddBackDrop();
     // The new backdrop of the picture at the point (on the scene when hit, else at the objects'

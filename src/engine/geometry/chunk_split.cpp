@@ -53,6 +53,11 @@ void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
     std::vector<std::uint32_t> remap(geometry.VertexCount(), kUnassigned);
     GeometryArrays renumbered;
     std::vector<std::uint32_t> indices(geometry.indices.size(), 0);
+    if (geometry.FromPositions()) {
+        renumbered.positions.reserve(geometry.positions.size());
+    } else {
+        renumbered.vertices.reserve(geometry.vertices.size());
+    }
     auto newCount = [&] {
         return static_cast<std::uint32_t>(geometry.FromPositions() ? renumbered.positions.size()
                                                                    : renumbered.vertices.size());

@@ -1,0 +1,354 @@
+// The player control's image layers, background, light groups and pictures larger than the
+// device's back buffer, checked on the pixels the real device draws.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QImage>
+
+#include "converter/document/image_layer.h"
+#include "converter/document/object_set.h"
+#include "converter/player/player_control.h"
+#include "engine/core/engine_root.h"
+#include "engine/render/light.h"
+#include "engine/resources/background_blob.h"
+#include "engine/zv_api.h"
+#include "engine_client/simple_view.h"
+#include "picture_difference.h"
+
+namespace converter {
+namespace {
+
+const std::filesystem::path kSamples = std::filesystem::path(ZR_SOURCE_DIR) / "samples";
+constexpr ui::Size kPicture{320, 240};
+
+// Layer pictures are about the size they are shown at, so that their filtered edges stay
+// within a pixel.
+QImage Solid(QRgb colour, int width = 256, int height = 256) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+void SavePicture(const QImage& picture, const char* name) {
+    picture.save((std::filesystem::temp_directory_path() / name).string().c_str());
+}
+
+// The share of the pixels inside the rectangle that have the colour (within a small tolerance).
+double ShareOf(const QImage& picture, QRect rect, QRgb colour) {
+    int matching = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const int distance = std::abs(qRed(p) - qRed(colour)) +
+                                 std::abs(qGreen(p) - qGreen(colour)) +
+                                 std::abs(qBlue(p) - qBlue(colour));
+            matching += distance <= 12 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(matching) / (rect.width() * rect.height());
+}
+
+class PlayerScene : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(ZVStart(nullptr), base::kOk);
+        std::string error;
+        ASSERT_TRUE(LoadObjectFile(kSamples / "courtyard.3ds", set, &error)) << error;
+        ASSERT_EQ(player.AttachEngine(CurrentRoot()), base::kOk);
+        player.SetObjects(set.Handles());
+        plain = player.RenderToImage(kPicture);
+        ASSERT_FALSE(plain.isNull());
+    }
+    void TearDown() override {
+        player.AttachEngine(nullptr);
+        set = CLoadedObjectSet();
+        EXPECT_EQ(ZVStop(), base::kOk);
+    }
+    // A layer of one colour over the rectangle given in fractions of the view.
+    std::unique_ptr<ImageLayerRecord> Layer(QRgb colour, float left, float top, float right,
+                                            float bottom) {
+        auto layer = MakeImageLayer("layer.png", Solid(colour), kPicture);
+        EXPECT_NE(layer, nullptr);
+        layer->left = left;
+        layer->top = top;
+        layer->right = right;
+        layer->bottom = bottom;
+        return layer;
+    }
+
+    CLoadedObjectSet set;
+    CPlayerControl player;
+    QImage plain;  // the scene without layers
+};
+
+TEST_F(PlayerScene, LayersLieBehindAndInFrontOfTheScene) {
+    ImageLayerList back;
+    ImageLayerList front;
+    // Two back layers over the whole view: the first of the list lies nearer the scene.
+    back.push_back(Layer(0xFFFF0000, 0, 0, 1, 1));
+    back.push_back(Layer(0xFFFFFF00, 0, 0, 1, 1));
+    // A front layer over the left quarter, and a hidden one over the right quarter.
+    front.push_back(Layer(0xFF0000FF, 0, 0, 0.25f, 1));
+    front.push_back(Layer(0xFF00FF00, 0.75f, 0, 1, 1));
+    front.back()->visible = 0;
+    player.SetLayers(BuildPlayerLayers(back, front));
+    const QImage picture = player.RenderToImage(kPicture);
+    SavePicture(picture, "zenor_layers.png");
+    ASSERT_FALSE(picture.isNull());
+
+    const QRgb sky = plain.pixel(kPicture.width / 2, 0);
+    int scenePixels = 0;
+    int sceneKept = 0;
+    int skyPixels = 0;
+    int skyRed = 0;
+    for (int y = 0; y < kPicture.height; ++y) {
+        for (int x = kPicture.width / 4 + 2; x < kPicture.width; ++x) {
+            const bool background = plain.pixel(x, y) == sky;
+            (background ? skyPixels : scenePixels) += 1;
+            if (background) {
+                skyRed += picture.pixel(x, y) == 0xFFFF0000 ? 1 : 0;
+            } else {
+                sceneKept += picture.pixel(x, y) == plain.pixel(x, y) ? 1 : 0;
+            }
+        }
+    }
+    ASSERT_GT(skyPixels, 1000);
+    ASSERT_GT(scenePixels, 1000);
+    EXPECT_GT(static_cast<double>(skyRed) / skyPixels, 0.97) << "the red layer covers the sky";
+    EXPECT_GT(static_cast<double>(sceneKept) / scenePixels, 0.9) << "the scene covers the layers";
+    // Inside its edges, which the picture's filtering blends with what lies under it.
+    EXPECT_GT(
+        ShareOf(picture, QRect(2, 2, kPicture.width / 4 - 5, kPicture.height - 4), 0xFF0000FF),
+        0.99)
+        << "the front layer covers scene and sky";
+
+    // The back layers' list order, once they are the only ones left.
+    std::swap(back[0], back[1]);
+    player.SetLayers(BuildPlayerLayers(back, {}));
+    const QImage swapped = player.RenderToImage(kPicture);
+    EXPECT_EQ(swapped.pixel(kPicture.width - 4, 4), 0xFFFFFF00u);
+    player.SetLayers({});
+    EXPECT_LT(DifferingShare(player.RenderToImage(kPicture), plain, 6), 0.001);
+}
+
+TEST_F(PlayerScene, ColourKeyedLayerShowsTheSceneThroughItsKey) {
+    // The left half of the picture is the key colour, the right half blue.
+    QImage image = Solid(0xFF008000, kPicture.width, kPicture.height);
+    for (int y = 0; y < kPicture.height; ++y) {
+        for (int x = kPicture.width / 2; x < kPicture.width; ++x) {
+            image.setPixel(x, y, 0xFF0000FF);
+        }
+    }
+    ImageLayerList front;
+    front.push_back(MakeImageLayer("keyed.png", image, kPicture));
+    ASSERT_NE(front[0], nullptr);
+    front[0]->left = 0;
+    front[0]->right = 1;
+    front[0]->top = 0;
+    front[0]->bottom = 1;
+    front[0]->colourKeyOn = 1;
+    ASSERT_TRUE(front[0]->CreateTextureFromImage());
+    player.SetLayers(BuildPlayerLayers({}, front));
+    const QImage picture = player.RenderToImage(kPicture);
+    SavePicture(picture, "zenor_keyed_layer.png");
+    const QRect left(0, 0, kPicture.width / 2 - 8, kPicture.height);
+    EXPECT_LT(DifferingShare(picture.copy(left), plain.copy(left), 12), 0.02);
+    EXPECT_GT(
+        ShareOf(picture, QRect(kPicture.width / 2 + 8, 0, kPicture.width / 2 - 16, kPicture.height),
+                0xFF0000FF),
+        0.99);
+}
+
+TEST(PlaceLayer, UnitsAndAnchors) {
+    struct Case {
+        const char* name;
+        PlayerLayerRecord layer;
+        LayerPixelRect expected;
+    };
+    auto layer = [](float l, float r, float t, float b, std::uint8_t units, std::uint8_t rightA,
+                    std::uint8_t bottomA) {
+        PlayerLayerRecord record;
+        record.left = l;
+        record.right = r;
+        record.top = t;
+        record.bottom = b;
+        record.units = units;
+        record.rightAnchored = rightA;
+        record.bottomAnchored = bottomA;
+        return record;
+    };
+    const Case cases[] = {
+        {"fractions", layer(0.1f, 0.5f, 0.25f, 0.75f, 1, 0, 0), {40, 200, 50, 150}},
+        {"pixels", layer(10, 60, 20, 40, 0, 0, 0), {10, 60, 20, 40}},
+        // Anchored: `right` is the gap to the right edge, the width stays right - left.
+        {"right anchored pixels", layer(-40, 10, 0, 30, 0, 1, 0), {340, 390, 0, 30}},
+        {"bottom anchored fractions", layer(0, 0.5f, -0.25f, 0.25f, 1, 0, 1), {0, 200, 50, 150}},
+    };
+    for (const Case& c : cases) {
+        const auto rect = PlaceLayer(c.layer, nullptr, 400, 200);
+        ASSERT_TRUE(rect) << c.name;
+        EXPECT_FLOAT_EQ(rect->left, c.expected.left) << c.name;
+        EXPECT_FLOAT_EQ(rect->right, c.expected.right) << c.name;
+        EXPECT_FLOAT_EQ(rect->top, c.expected.top) << c.name;
+        EXPECT_FLOAT_EQ(rect->bottom, c.expected.bottom) << c.name;
+    }
+    EXPECT_FALSE(PlaceLayer(layer(0, 1, 0, 1, 1, 0, 0), nullptr, 0, 200)) << "empty view";
+}
+
+TEST_F(PlayerScene, PinnedLayerHangsAtItsNeedleAndFollowsTheCamera) {
+    const CameraRecord camera = player.GetCamera();
+    PlayerLayerRecord pinned;
+    pinned.pinned = 1;
+    pinned.units = 0;
+    pinned.fixedPoint = camera.target;
+    pinned.needleDirection = math::Normalize(camera.target - camera.eye);
+    pinned.needleLength = 0;
+    pinned.imageWidth = 100;
+    pinned.imageHeight = 50;
+    pinned.needleX = 50;  // the picture's middle of its bottom edge
+    pinned.needleY = 50;
+    pinned.left = 0;
+    pinned.right = 0.25f;  // a quarter of the view's width wide, an eighth high
+    pinned.top = 0;
+    pinned.bottom = 0.125f;
+    // The needle step as pinning measures it: the world length of 0.01 across the view.
+    math::Mat4 viewProjection;
+    math::Mat4 inverse;
+    ASSERT_EQ(ZVGetViewProjectionMatrix(player.EngineView(), &viewProjection), base::kOk);
+    ASSERT_EQ(ZVGetInverseViewProjectionMatrix(player.EngineView(), &inverse), base::kOk);
+    math::Vec3 screen = math::TransformCoord(camera.target, viewProjection);
+    screen.x += 0.01f;
+    pinned.needleStep = math::Length(math::TransformCoord(screen, inverse) - camera.target);
+
+    const auto rect = PlaceLayer(pinned, player.EngineView(), 400, 200);
+    ASSERT_TRUE(rect);
+    EXPECT_NEAR(rect->right - rect->left, 100, 0.5);
+    EXPECT_NEAR(rect->bottom - rect->top, 50, 0.5);
+    EXPECT_NEAR((rect->left + rect->right) / 2, 200, 0.5) << "the target lies mid-view";
+    EXPECT_NEAR(rect->bottom, 100, 0.5);
+
+    // A needle that brings the tip halfway to the eye: twice the size, still mid-view.
+    const float distance = math::Length(camera.eye - camera.target);
+    pinned.needleLength = -0.5f * distance;
+    const auto nearer = PlaceLayer(pinned, player.EngineView(), 400, 200);
+    ASSERT_TRUE(nearer);
+    EXPECT_NEAR(nearer->right - nearer->left, 200, 1.0);
+    EXPECT_NEAR(nearer->bottom, 100, 0.5);
+
+    // The camera turned away sideways: the picture moves with the tip.
+    CameraRecord turned = camera;
+    turned.target =
+        camera.target +
+        math::Normalize(math::Cross(camera.target - camera.eye, camera.up)) * (0.1f * distance);
+    player.SetCamera(turned);
+    pinned.needleLength = 0;
+    const auto moved = PlaceLayer(pinned, player.EngineView(), 400, 200);
+    ASSERT_TRUE(moved);
+    EXPECT_LT((moved->left + moved->right) / 2, 190);
+
+    // A needle whose tip lies behind the eye is not drawn.
+    pinned.needleLength = -2 * distance;
+    EXPECT_FALSE(PlaceLayer(pinned, player.EngineView(), 400, 200));
+}
+
+TEST_F(PlayerScene, BackgroundIsDrawn) {
+    BackgroundSettings background;
+    background.kind = 0;
+    background.colour1 = {0.0f, 0.5f, 0.0f, 1.0f};
+    player.SetBackground(&background);
+    const QImage picture = player.RenderToImage(kPicture);
+    const QRgb corner = picture.pixel(kPicture.width / 2, 0);
+    EXPECT_EQ(qRed(corner), 0);
+    EXPECT_NEAR(qGreen(corner), 128, 1);
+    EXPECT_EQ(qBlue(corner), 0);
+    // The background alone has no scene in it.
+    const QImage alone = player.RenderBackgroundToImage({96, 96});
+    EXPECT_GT(ShareOf(alone, alone.rect(), corner), 0.99);
+}
+
+// A directional light of one colour shining down onto the floor.
+Light_* ColouredLight(float r, float g, float b) {
+    LightDesc desc;
+    ZVInitLightDesc(&desc);
+    desc.light.type = gfx::LightType::Directional;
+    desc.light.diffuse = {r, g, b, 1};
+    desc.light.ambient = {0, 0, 0, 1};
+    Light_* light = nullptr;
+    EXPECT_EQ(ZVCreateLight(&desc, &light), base::kOk);
+    return light;
+}
+
+// The scene's mean red less its mean blue, over the pixels that are not the sky.
+double RedOverBlue(const QImage& picture, QRgb sky) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (p != sky) {
+                sum += qRed(p) - qBlue(p);
+                ++count;
+            }
+        }
+    }
+    return count > 0 ? sum / count : 0;
+}
+
+TEST_F(PlayerScene, LightGroupsShowTheirOwnLights) {
+    Light_* red = ColouredLight(1, 0, 0);
+    Light_* blue = ColouredLight(0, 0, 1);
+    Light_* white = ColouredLight(1, 1, 1);
+    player.SetLightTable({{red}, {blue}, {}});
+    ZVReleaseLight(&red);
+    ZVReleaseLight(&blue);
+    const QRgb sky = plain.pixel(kPicture.width / 2, 0);
+
+    player.SelectLightGroup(0);
+    const double redGroup = RedOverBlue(player.RenderToImage(kPicture), sky);
+    EXPECT_GT(redGroup, 20);
+    player.SelectLightGroup(1);
+    EXPECT_LT(RedOverBlue(player.RenderToImage(kPicture), sky), -20);
+    // A group without lights falls back to the rig, as does a scene without any.
+    player.SelectLightGroup(2);
+    EXPECT_LT(DifferingShare(player.RenderToImage(kPicture), plain, 6), 0.001);
+
+    // The scene's own lights win while the control is told to show them.
+    player.SelectLightGroup(0);
+    player.SetLights({white});
+    ZVReleaseLight(&white);
+    EXPECT_LT(RedOverBlue(player.RenderToImage(kPicture), sky), redGroup - 20);
+    player.SetUseSceneLights(false);
+    EXPECT_NEAR(RedOverBlue(player.RenderToImage(kPicture), sky), redGroup, 1);
+}
+
+TEST_F(PlayerScene, PictureInTilesIsTheSamePicture) {
+    ImageLayerList front;
+    front.push_back(Layer(0xFF0000FF, 0.3f, 0.3f, 0.7f, 0.45f));
+    player.SetLayers(BuildPlayerLayers({}, front));
+    const ui::Size size{600, 400};
+    const QImage whole = player.RenderToImage(size);
+    const QImage tiled = player.RenderToImage(size, ui::Size{256, 160});
+    SavePicture(tiled, "zenor_tiled.png");
+    ASSERT_FALSE(whole.isNull());
+    EXPECT_LT(DifferingShare(whole, tiled, 24), 0.01);
+
+    // Beyond the device's back buffer: the far corner is drawn too, and the picture is the
+    // small one at a larger scale.
+    std::uint32_t deviceWidth = 0;
+    std::uint32_t deviceHeight = 0;
+    ASSERT_EQ(ZVGetDeviceInfo(&deviceWidth, &deviceHeight), base::kOk);
+    const ui::Size big{static_cast<int>(deviceWidth) + 600, static_cast<int>(deviceHeight) + 400};
+    const QImage large = player.RenderToImage(big);
+    ASSERT_EQ(large.size(), QSize(big.width, big.height));
+    const QImage small = player.RenderToImage({size.width, size.width * big.height / big.width});
+    SavePicture(large.scaled(big.width / 4, big.height / 4), "zenor_large.png");
+    EXPECT_LT(
+        DifferingShare(large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                       small, 60),
+        0.03);
+}
+
+}  // namespace
+}  // namespace converter
