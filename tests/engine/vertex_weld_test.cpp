@@ -120,6 +120,28 @@ TEST(VertexWeld, ToleranceAndDomains) {
     EXPECT_TRUE(none.Weld().indices.empty());
 }
 
+TEST(VertexWeld, NeighboursWeldWhereverTheyLieAndTakeTheFirstCandidate) {
+    // Pairs just within the tolerance in x and y, swept along x in steps that do not divide
+    // any grid the search may keep.
+    for (int i = 0; i < 400; ++i) {
+        const float x = 0.001f + static_cast<float>(i) * 0.37e-5f;
+        Soup s;
+        s.Triangle({x, 0.002f, 0}, {1, 0, 0}, {0, 1, 0});
+        s.Triangle({x + 0.9e-5f, 0.002f - 0.9e-5f, 0}, {2, 0, 0}, {1, 1, 0});
+        EXPECT_EQ(s.Weld().positions.size(), 5u) << x;
+    }
+    // A vertex within the tolerance of two others welds to the one made first, also when it
+    // comes again.
+    Soup s;
+    s.Triangle({1.5e-5f, 0, 0}, {0, 0, 0}, {0, 1, 0});
+    s.Triangle({0.75e-5f, 0, 0}, {2, 0, 0}, {1, 1, 0});
+    s.Triangle({0.75e-5f, 0, 0}, {3, 0, 0}, {1, 1, 0});
+    const GeometryArrays out = s.Weld();
+    EXPECT_EQ(out.positions.size(), 6u);
+    EXPECT_EQ(out.indices[3], out.indices[0]);
+    EXPECT_EQ(out.indices[6], out.indices[0]);
+}
+
 TEST(VertexWeld, LaterGroupLandsInLaterPartWithItsDirection) {
     Soup s;
     s.directions.push_back({0, 3, 0});

@@ -44,8 +44,8 @@ bool ConvertSingleObject(const std::filesystem::path& source, const std::filesys
 // Every object file of a folder (and its subfolders, when asked) converted into a container of
 // the same relative name in the target folder. A file whose container exists is skipped unless
 // overwriting is on, and so is a file that would be its own target. A file that fails is named
-// in `failures` and the others go on. False when the folder cannot be read, nothing could be
-// converted, or the user cancelled.
+// in `failures` and the others go on. False when the folder cannot be read, the user cancelled,
+// or files failed and none was converted.
 bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem::path& target,
                       const DirectoryFlags& flags, std::vector<std::string>& failures,
                       const ProgressCallback& progress);

@@ -230,6 +230,13 @@ std::optional<std::size_t> Ck4vConvDoc::BackDropOfObject(const Object_* object) 
     return std::nullopt;
 }
 
+void Ck4vConvDoc::NotifyBackDrop(const Object_* object, std::uint32_t part, Material_* material) {
+    const std::optional<std::size_t> index = BackDropOfObject(object);
+    if (index && part == 0 && !backdrops_[*index].hidden) {
+        backdrops_[*index].backdrop->SetMaterial(material);
+    }
+}
+
 void Ck4vConvDoc::AddPicture(const std::string& name, std::vector<std::uint8_t> bytes) {
     pictures_[name] = std::move(bytes);
 }

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/geometry/object_queries.h"
@@ -357,6 +359,21 @@ void CPlayerControl::OnSize(ui::Size client) {
     Redraw();
 }
 
+namespace {
+
+// With ZR_REPORT_FIRST_FRAME set in the environment, the first frame painted with objects in it
+// is told on standard output, so that a start can be timed from outside the program.
+void ReportFirstFrameWithObjects() {
+    static bool reported = false;
+    if (!reported && std::getenv("ZR_REPORT_FIRST_FRAME") != nullptr) {
+        reported = true;
+        std::fputs("first frame shown\n", stdout);
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
 void CPlayerControl::OnPaint(QPainter& painter, const ui::Rect& dirty) {
     (void)dirty;
     const ui::Rect client = ClientRect();
@@ -366,6 +383,9 @@ void CPlayerControl::OnPaint(QPainter& painter, const ui::Rect& dirty) {
     }
     if (RenderFrame() && !frame_.isNull()) {
         painter.drawImage(area, frame_);
+        if (!objects_.empty()) {
+            ReportFirstFrameWithObjects();
+        }
     } else {
         painter.fillRect(area, QColor::fromRgba(kEmptyColour));
     }

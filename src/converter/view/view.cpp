@@ -7,7 +7,9 @@
 #include "converter/application/conversion_commands.h"
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
+#include "converter/document/material_file.h"
 #include "converter/tools/click_tools.h"
+#include "converter/view/material_names.h"
 #include "converter/view/reflections_dialog.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
@@ -148,7 +150,11 @@ void Ck4vConvChildView::OnFocus(bool gained) {
 void Ck4vConvChildView::OnInitialUpdate() {
     Ck4vConversionJob* job = Job();
     Ck4vConvDoc* document = GetDocument();
-    if (job == nullptr || document == nullptr || !job->HasLoadedObjects() || !player_) {
+    if (job == nullptr || document == nullptr || !job->HasLoadedObjects()) {
+        return;
+    }
+    NameSceneMaterials(job->GetObjectSet());
+    if (!player_) {
         return;
     }
     player_->SetObjects(job->GetSecondObjectSet().Handles());
@@ -226,7 +232,7 @@ void Ck4vConvChildView::RegisterCommands() {
                 [this] { RunSingleObjectConversion(this, true); });
     commands.On(res::cmd::ConvConvertFolder, [this] { RunDirectoryConversion(this, false); });
     commands.On(res::cmd::ConvConvertFolderInPlace, [this] { RunDirectoryConversion(this, true); });
-    commands.On(res::cmd::ConvImportObject, [this] { LoadAnotherObject(false); });
+    commands.On(res::cmd::ConvLoadAnotherObject, [this] { LoadAnotherObject(false); });
 
     commands.On(res::cmd::ConvToolAddReflection, [this] {
         if (Job() != nullptr && EnsureReflectionsOn()) {
@@ -256,6 +262,19 @@ void Ck4vConvChildView::RegisterCommands() {
         StartTool<CToolMaterialFromElement>(res::cmd::ConvToolMaterialFromElement);
     });
     commands.On(res::cmd::ConvToolMaterialToElement, [this] { EndActiveTool(); });
+    commands.On(res::cmd::ConvToolBackgroundBrush, [this] {
+        Ck4vConvDoc* document = GetDocument();
+        if (document == nullptr || Job() == nullptr) {
+            return;
+        }
+        if (!IsPictureBackground(document->GetBackgroundSettings())) {
+            EndActiveTool();
+            ui::MessageBox(this, res::str::ConvBackgroundNoPicture, ui::kMbOk | ui::kMbIconError,
+                           res::str::ConvBackgroundNoPicture);
+            return;
+        }
+        StartTool<CToolBackGroundBrush>(res::cmd::ConvToolBackgroundBrush, document, this);
+    });
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
     commands.On(res::cmd::ConvAddBackDrop, [this] { AddBackDrop(); });
@@ -268,7 +287,8 @@ void Ck4vConvChildView::RegisterCommands() {
 
     // The tool commands show which tool is active.
     for (ui::CommandId id : {res::cmd::ConvToolAddReflection, res::cmd::ConvToolRemoveReflection,
-                             res::cmd::ConvToolAddShadow, res::cmd::ConvToolRemoveShadow}) {
+                             res::cmd::ConvToolAddShadow, res::cmd::ConvToolRemoveShadow,
+                             res::cmd::ConvToolBackgroundBrush}) {
         commands.OnUpdate(id, [this, id](ui::CommandUI& item) {
             item.Enable(player_ != nullptr && Job() != nullptr);
             item.SetCheck(toolCommand_ == id ? 1 : 0);
@@ -389,6 +409,7 @@ void Ck4vConvChildView::StoreViewState() {
     Ck4vConvDoc* document = GetDocument();
     if (document != nullptr && player_) {
         document->SetStoredViewState(player_->GetCamera());
+        document->SetStoredViewFlag(brightnessOverride_ ? 1 : 0);
     }
 }
 
@@ -529,7 +550,7 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
     if (app == nullptr || document == nullptr) {
         return;
     }
-    const auto path = app->PromptObjectFileName(res::cmd::ConvImportObject);
+    const auto path = app->PromptObjectFileName(res::cmd::ConvLoadAnotherObject);
     if (!path) {
         return;
     }
@@ -537,16 +558,43 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
     if (player_) {
         player_->StopTracking();
     }
+    // A file that cannot be read leaves the scene as it was.
     std::string error;
     if (!document->Reconvert(*path, withOption, &error)) {
         ui::MessageBox(this, error, ui::kMbOk | ui::kMbIconError);
         return;
     }
     document->SetPathName(*path);
-    if (player_) {
-        player_->SetObjects({});
-        player_->SetObjects(document->GetConversionJob()->GetSecondObjectSet().Handles());
-        player_->FitToScene();
+    Ck4vConversionJob* job = Job();
+    if (job->HasLoadedObjects()) {
+        if (job->ObjectSetFileExists()) {
+            OfferMaterialFile();
+        }
+        NameSceneMaterials(job->GetObjectSet());
+    }
+    if (!player_) {
+        return;
+    }
+    RebuildShownObjects();
+    player_->FitToScene();
+    SceneSettings settings = job->GetSceneSettings();
+    settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
+    player_->SetSceneSettings(settings);
+    SelectLightGroup(job->GetSceneOptionWord() & 3);
+    player_->SetBackground(document->GetBackgroundSettings());
+    player_->Redraw();
+}
+
+void Ck4vConvChildView::OfferMaterialFile() {
+    Ck4vConversionJob* job = Job();
+    if (job == nullptr ||
+        ui::MessageBox(this, res::str::ConvAskMaterialFile, ui::kMbYesNo | ui::kMbIconQuestion,
+                       res::str::ConvAskMaterialFile) != ui::kIdYes) {
+        return;
+    }
+    std::string error;
+    if (!BuildMaterialFileChunks(job->GetObjectSet(), &error)) {
+        ui::MessageBox(this, error, ui::kMbOk | ui::kMbIconError);
     }
 }
 
@@ -647,7 +695,7 @@ void Ck4vConvChildView::ShowContextMenu(ui::Point screen) {
 }
 
 void Ck4vConvChildView::OnPlayerMaterialPrompt() {
-    if (!lastHover_.valid || lastHover_.material == nullptr) {
+    if (!lastHover_.valid) {
         return;
     }
     const PickRecord hovered = lastHover_;
@@ -655,21 +703,25 @@ void Ck4vConvChildView::OnPlayerMaterialPrompt() {
         ui::kIdYes) {
         return;
     }
-    // A copy of the shared material, given to this part alone.
-    MaterialDesc* desc = nullptr;
-    if (ZVCreateMaterialDesc(hovered.material, &desc) != base::kOk) {
+    // The part's material as it is now (the hover's may have been replaced since), copied and
+    // given to this part alone.
+    Ck4vConversionJob* job = Job();
+    Object_* object = job != nullptr ? job->GetObjectSet().At(hovered.objectIndex) : nullptr;
+    zoruvis::zvhMaterialWrapper shared;
+    if (object == nullptr ||
+        ZVGetObjectPartMaterial(object, hovered.part, shared.GetAddress(), nullptr) != base::kOk ||
+        !shared.IsValid()) {
         return;
     }
-    Material_* own = nullptr;
-    if (ZVCreateMaterialFromDesc(desc, &own) == base::kOk) {
-        Ck4vConversionJob* job = Job();
-        Object_* object = job != nullptr ? job->GetObjectSet().At(hovered.objectIndex) : nullptr;
-        if (object != nullptr) {
-            ZVSetObjectPartMaterial(object, hovered.part, own);
-        }
-        ZVReleaseMaterial(&own);
+    MaterialDesc* desc = nullptr;
+    if (ZVCreateMaterialDesc(shared.Get(), &desc) != base::kOk) {
+        return;
     }
+    zoruvis::zvhMaterialWrapper own(*desc);
     ZVFreeMaterialDesc(&desc);
+    if (own.IsValid()) {
+        ApplyMaterialToPart(hovered.objectIndex, hovered.part, own.Get(), false);
+    }
     if (player_) {
         player_->Redraw();
     }

@@ -107,6 +107,8 @@ class Ck4vConvChildView : public ui::View,
     void SwitchShadows();
     void ToggleBrightnessOverride();
     void LoadAnotherObject(bool withOption);
+    // Asks whether to write the scene's material file beside its source, and writes it.
+    void OfferMaterialFile();
     // Asks for a picture and stands it in the scene where the middle of the view points.
     void AddBackDrop();
     // The new backdrop of the picture at the point (on the scene when hit, else at the objects'

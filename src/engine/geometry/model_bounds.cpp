@@ -1,10 +1,13 @@
 // Bounds of a model and of its parts, from the base buffers or from the buffers of the selected
 // deformation variant.
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "engine/geometry/model.h"
+#include "engine/geometry/parallel_jobs.h"
 
 namespace {
 
@@ -72,7 +75,7 @@ void Compute(Model_& model, bool current, PartBounds* modelBounds) {
                 WidenOver(bounds, lines, model.lineVertexCount(), first->vertexSize());
             }
         }
-        for (std::size_t p = 0; p < model.parts().size(); ++p) {
+        const auto widenPart = [&](std::size_t p) {
             const PartRecord& part = model.parts()[p];
             const APXMesh_* chunk = data->Chunk(part.chunkIndex);
             if (chunk != nullptr && chunk->mesh() != nullptr) {
@@ -98,7 +101,19 @@ void Compute(Model_& model, bool current, PartBounds* modelBounds) {
                     Widen(partBounds[p], q);
                 }
             }
+        };
+        // The parts of each chunk are one job; a job widens only its own parts' bounds.
+        std::vector<std::vector<std::size_t>> partsOfChunk(data->chunks().size() + 1);
+        for (std::size_t p = 0; p < model.parts().size(); ++p) {
+            const std::size_t chunk = model.parts()[p].chunkIndex;
+            partsOfChunk[std::min(chunk, data->chunks().size())].push_back(p);
         }
+        std::erase_if(partsOfChunk, [](const auto& parts) { return parts.empty(); });
+        RunJobs(partsOfChunk.size(), [&](std::size_t c) {
+            for (std::size_t p : partsOfChunk[c]) {
+                widenPart(p);
+            }
+        });
     }
     *modelBounds = bounds;
     for (std::size_t p = 0; p < partBounds.size(); ++p) {

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <numeric>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/resources/material.h"
+#include "platform/base/flat_table.h"
 
 namespace {
 
@@ -29,15 +32,19 @@ bool Within(const PositionRecord& a, const PositionRecord& b) {
            std::fabs(a.uv.y - b.uv.y) <= e;
 }
 
-// A grid of cells one tolerance wide, so that vertices within the tolerance of each other lie in
-// the same or in neighbouring cells.
+// A grid of cells sixteen tolerances wide: the values within the tolerance of a coordinate
+// mostly lie in its own cell, else in one neighbour along an axis, so that a search mostly
+// visits one cell and at most eight.
 using Cell = std::array<std::int64_t, 3>;
+constexpr double kCellWidth = 16.0 * kWeldTolerance;
+// The search reaches this much further than the tolerance, for the rounding of the comparison.
+constexpr double kSearchReach = kWeldTolerance * 1.001;
 
 // Coordinates too large (or not finite) for a cell number share the outermost cells; they are
 // still compared exactly, so this only costs time.
-std::int64_t CellNumber(float coordinate) {
+std::int64_t CellNumber(double coordinate) {
     constexpr double kLimit = 4.0e18;
-    const double cell = std::floor(static_cast<double>(coordinate) / kWeldTolerance);
+    const double cell = std::floor(coordinate / kCellWidth);
     if (!(cell > -kLimit)) {
         return static_cast<std::int64_t>(-kLimit);
     }
@@ -48,32 +55,108 @@ Cell CellOf(const math::Vec3& p) {
     return {CellNumber(p.x), CellNumber(p.y), CellNumber(p.z)};
 }
 
+// The first and last cell along one axis that values within the tolerance of `coordinate` fall in.
+std::array<std::int64_t, 2> CellSpan(float coordinate) {
+    const double c = coordinate;
+    return {CellNumber(c - kSearchReach), CellNumber(c + kSearchReach)};
+}
+
+// Neighbouring cells differ in the low bits of one number only; every bit of each number is
+// spread over the whole hash, so that they do not crowd into a few buckets.
+std::uint64_t Mix(std::uint64_t h, std::uint64_t value) {
+    std::uint64_t z = h ^ (value + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 struct CellHash {
     std::size_t operator()(const Cell& c) const {
-        std::uint64_t h = 1469598103934665603ull;
+        std::uint64_t h = 0;
         for (const std::int64_t v : c) {
-            h = (h ^ static_cast<std::uint64_t>(v)) * 1099511628211ull;
+            h = Mix(h, static_cast<std::uint64_t>(v));
         }
         return static_cast<std::size_t>(h);
     }
 };
 
-// Welds the raw vertices of one domain; returns the welded number of each, in `map`.
+// Keys are a few numbers: compared one by one, which beats a call to compare bytes.
+template <typename Key>
+bool SameKey(const Key& a, const Key& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct SameCell {
+    bool operator()(const Cell& a, const Cell& b) const { return SameKey(a, b); }
+};
+
+// The exact bits of a vertex's five values.
+using VertexBits = std::array<std::uint32_t, 5>;
+
+struct VertexBitsHash {
+    std::size_t operator()(const VertexBits& bits) const {
+        std::uint64_t h = 0;
+        for (const std::uint32_t v : bits) {
+            h = Mix(h, v);
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+
+bool IsFinite(const PositionRecord& v) {
+    return std::isfinite(v.position.x) && std::isfinite(v.position.y) &&
+           std::isfinite(v.position.z) && std::isfinite(v.uv.x) && std::isfinite(v.uv.y);
+}
+
+VertexBits BitsOf(const PositionRecord& v) {
+    return {std::bit_cast<std::uint32_t>(v.position.x), std::bit_cast<std::uint32_t>(v.position.y),
+            std::bit_cast<std::uint32_t>(v.position.z), std::bit_cast<std::uint32_t>(v.uv.x),
+            std::bit_cast<std::uint32_t>(v.uv.y)};
+}
+
+// Welds the raw vertices of one domain; returns the welded number of each.
+//
+// A raw vertex welds to the lowest welded vertex within the tolerance. Welded vertices are only
+// ever added with higher numbers, so the answer for one value never changes once found: values
+// seen lately (the corners of a triangle soup repeat within a few rows of triangles) are
+// answered from a small table of exact bits, whose size does not grow with the mesh.
 class DomainWelder {
   public:
-    explicit DomainWelder(std::vector<PositionRecord>& out) : out_(out) {}
+    // `rawCount` is the number of raw vertices the domain will be given.
+    DomainWelder(std::vector<PositionRecord>& out, std::size_t rawCount)
+        : out_(out), recent_(std::bit_ceil(std::clamp<std::size_t>(rawCount, 16, kMostRecent))) {}
 
     std::uint32_t Add(const PositionRecord& v) {
-        const Cell c = CellOf(v.position);
+        if (!IsFinite(v)) {
+            return Search(v);  // NaN lies within no tolerance, not even of itself
+        }
+        const VertexBits bits = BitsOf(v);
+        RecentAnswer& recent = recent_[VertexBitsHash{}(bits) & (recent_.size() - 1)];
+        if (!recent.used || !SameKey(recent.bits, bits)) {
+            recent = {bits, Search(v), true};
+        }
+        return recent.welded;
+    }
+
+  private:
+    std::uint32_t Search(const PositionRecord& v) {
+        const auto xs = CellSpan(v.position.x);
+        const auto ys = CellSpan(v.position.y);
+        const auto zs = CellSpan(v.position.z);
         std::uint32_t best = UINT32_MAX;
-        for (std::int64_t dx = -1; dx <= 1; ++dx) {
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                    const auto it = cells_.find({c[0] + dx, c[1] + dy, c[2] + dz});
-                    if (it == cells_.end()) {
+        for (std::int64_t x = xs[0]; x <= xs[1]; ++x) {
+            for (std::int64_t y = ys[0]; y <= ys[1]; ++y) {
+                for (std::int64_t z = zs[0]; z <= zs[1]; ++z) {
+                    const std::uint32_t* first = firstInCell_.Find({x, y, z});
+                    if (first == nullptr) {
                         continue;
                     }
-                    for (const std::uint32_t w : it->second) {
+                    for (std::uint32_t w = *first; w != kEndOfCell; w = nextInCell_[w - base_]) {
                         if (w < best && Within(out_[w], v)) {
                             best = w;
                         }
@@ -86,13 +169,25 @@ class DomainWelder {
         }
         const auto index = static_cast<std::uint32_t>(out_.size());
         out_.push_back(v);
-        cells_[c].push_back(index);
+        const auto [first, added] = firstInCell_.TryEmplace(CellOf(v.position), index);
+        nextInCell_.push_back(added ? kEndOfCell : *first);
+        *first = index;
         return index;
     }
 
-  private:
+    static constexpr std::uint32_t kEndOfCell = UINT32_MAX;
     std::vector<PositionRecord>& out_;
-    std::unordered_map<Cell, std::vector<std::uint32_t>, CellHash> cells_;
+    const std::uint32_t base_ = static_cast<std::uint32_t>(out_.size());
+    // Each cell's welded vertices as a list: the latest added, then each one's predecessor.
+    base::FlatTable<Cell, CellHash, SameCell> firstInCell_;
+    std::vector<std::uint32_t> nextInCell_;  // by welded number less base_
+    struct RecentAnswer {
+        VertexBits bits{};
+        std::uint32_t welded = 0;
+        bool used = false;
+    };
+    static constexpr std::size_t kMostRecent = std::size_t{1} << 16;
+    std::vector<RecentAnswer> recent_;
 };
 
 // Fills the part's planes and normal when all its non-degenerate triangles share one plane.
@@ -167,10 +262,13 @@ void WeldConstructedGeometry(const std::vector<PositionRecord>& raw,
     std::size_t domainStart = 0;
     while (domainStart < order.size()) {
         const FaceKey key = keys[order[domainStart]];
-        DomainWelder welder(out.positions);
         std::size_t end = domainStart;
-        for (; end < order.size() && keys[order[end]] == key; ++end) {
-            const std::size_t t = order[end];
+        while (end < order.size() && keys[order[end]] == key) {
+            ++end;
+        }
+        DomainWelder welder(out.positions, (end - domainStart) * 3);
+        for (std::size_t k = domainStart; k < end; ++k) {
+            const std::size_t t = order[k];
             for (std::size_t corner = 0; corner < 3; ++corner) {
                 out.indices.push_back(welder.Add(raw[t * 3 + corner]));
             }

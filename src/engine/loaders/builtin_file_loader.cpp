@@ -1,6 +1,7 @@
 #include "engine/loaders/builtin_file_loader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -56,7 +57,7 @@ int BuiltinRead(const LoaderRequestStruct_TYP* request, void** data, std::uint32
     if (bytes == nullptr) {
         return kLoaderReadFailed;
     }
-    std::copy(found.bytes.begin(), found.bytes.end(), bytes);
+    std::memcpy(bytes, found.bytes.data(), found.bytes.size());
     *data = bytes;
     *size = static_cast<std::uint32_t>(found.bytes.size());
     *loaderName = reinterpret_cast<std::uintptr_t>(engine_memory::DuplicateString(found.foundName));
@@ -91,7 +92,7 @@ FileReadResult ReadWholeFile(std::string_view root, std::string_view subdirector
         return out;
     }
     out.result = kLoaderLoaded;
-    out.bytes.assign(bytes->begin(), bytes->end());
+    out.bytes.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     out.foundName = stored;
     if (!root.empty() && root.size() <= out.foundName.size()) {
         out.foundName[root.size() - 1] = '>';

@@ -24,10 +24,6 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
     return h;
 }
 
-struct ExactHash {
-    std::size_t operator()(ExactKey k) const { return Mix(Mix(Mix(0, k.x), k.y), k.z); }
-};
-
 struct CellHash {
     std::size_t operator()(CellKey k) const {
         return Mix(Mix(Mix(0, static_cast<std::uint64_t>(k.x)), static_cast<std::uint64_t>(k.y)),
@@ -42,14 +38,38 @@ std::uint32_t Bits(float f) {
     return bits;
 }
 
+std::uint64_t HashKey(ExactKey k) {
+    std::uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
+    h ^= k.y * 0xC2B2AE3D27D4EB4Full;
+    h ^= k.z * 0x165667B19E3779F9ull;
+    return h ^ (h >> 31);
+}
+
+// The first vertex at each point, found through an open-addressed table of vertex numbers.
 std::vector<std::uint32_t> ExactRepresentatives(std::span<const math::Vec3> positions) {
     const std::size_t count = positions.size();
     std::vector<std::uint32_t> reps(count);
-    std::unordered_map<ExactKey, std::uint32_t, ExactHash> first;
-    first.reserve(count);
-    for (std::uint32_t v = 0; v < count; ++v) {
+    std::vector<ExactKey> keys(count);
+    for (std::size_t v = 0; v < count; ++v) {
         const math::Vec3 p = positions[v];
-        reps[v] = first.try_emplace(ExactKey{Bits(p.x), Bits(p.y), Bits(p.z)}, v).first->second;
+        keys[v] = {Bits(p.x), Bits(p.y), Bits(p.z)};
+    }
+    constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+    std::size_t capacity = 16;
+    while (capacity < 2 * count) {
+        capacity *= 2;
+    }
+    const std::size_t mask = capacity - 1;
+    std::vector<std::uint32_t> table(capacity, kEmpty);
+    for (std::uint32_t v = 0; v < count; ++v) {
+        std::size_t slot = HashKey(keys[v]) & mask;
+        while (table[slot] != kEmpty && !(keys[table[slot]] == keys[v])) {
+            slot = (slot + 1) & mask;
+        }
+        if (table[slot] == kEmpty) {
+            table[slot] = v;
+        }
+        reps[v] = table[slot];
     }
     return reps;
 }
@@ -145,54 +165,68 @@ std::vector<std::uint32_t> GenerateAdjacency(std::span<const math::Vec3> positio
 
     // Every directed edge, grouped by the points it joins and in face order within a group.
     // Walking a group in that order, an edge pairs with the earliest opposite edge that still
-    // waits, or waits itself; so only one direction of a group ever has edges waiting.
+    // waits, or waits itself; so only one direction of a group ever has edges waiting. The edges
+    // are bucketed by their lower point (in face order, as they come) and each small bucket is
+    // then sorted by the higher point.
     struct Edge {
-        std::uint64_t points;  // lower point in the high word
+        std::uint32_t high;
         std::uint32_t slot;
         bool forward;  // runs from the lower point to the higher one
     };
-    std::vector<Edge> edges;
-    edges.reserve(faceCount * 3);
-    for (std::uint32_t face = 0; face < faceCount; ++face) {
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint32_t a = reps[indices[face * 3 + k]];
-            const std::uint32_t b = reps[indices[face * 3 + (k + 1) % 3]];
-            if (a != b) {
-                const std::uint64_t low = std::min(a, b);
-                const std::uint64_t high = std::max(a, b);
-                edges.push_back({(low << 32) | high, face * 3 + k, a < b});
-            }
+    std::vector<std::uint32_t> bucketStart(positions.size() + 1, 0);
+    for (std::size_t corner = 0; corner < indices.size(); ++corner) {
+        const std::uint32_t a = reps[indices[corner]];
+        const std::uint32_t b = reps[indices[corner % 3 == 2 ? corner - 2 : corner + 1]];
+        if (a != b) {
+            ++bucketStart[std::min(a, b) + 1];
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
-        return x.points != y.points ? x.points < y.points : x.slot < y.slot;
-    });
+    for (std::size_t p = 1; p < bucketStart.size(); ++p) {
+        bucketStart[p] += bucketStart[p - 1];
+    }
+    std::vector<Edge> edges(bucketStart.back());
+    std::vector<std::uint32_t> filled(bucketStart.begin(), bucketStart.end() - 1);
+    for (std::size_t corner = 0; corner < indices.size(); ++corner) {
+        const std::uint32_t a = reps[indices[corner]];
+        const std::uint32_t b = reps[indices[corner % 3 == 2 ? corner - 2 : corner + 1]];
+        if (a != b) {
+            edges[filled[std::min(a, b)]++] = {std::max(a, b), static_cast<std::uint32_t>(corner),
+                                               a < b};
+        }
+    }
+    filled = {};
 
     std::vector<std::uint32_t> waiting;
-    for (std::size_t begin = 0; begin < edges.size();) {
-        std::size_t end = begin;
-        while (end < edges.size() && edges[end].points == edges[begin].points) {
-            ++end;
-        }
-        waiting.clear();
-        std::size_t next = 0;
-        bool waitingForward = false;
-        for (std::size_t e = begin; e < end; ++e) {
-            const Edge& edge = edges[e];
-            if (next < waiting.size() && waitingForward != edge.forward) {
-                const std::uint32_t other = waiting[next++];
-                adjacency[edge.slot] = other / 3;
-                adjacency[other] = edge.slot / 3;
-                continue;
+    for (std::size_t point = 0; point + 1 < bucketStart.size(); ++point) {
+        const auto bucketBegin = edges.begin() + bucketStart[point];
+        const auto bucketEnd = edges.begin() + bucketStart[point + 1];
+        std::sort(bucketBegin, bucketEnd, [](const Edge& x, const Edge& y) {
+            return x.high != y.high ? x.high < y.high : x.slot < y.slot;
+        });
+        for (auto begin = bucketBegin; begin != bucketEnd;) {
+            auto end = begin;
+            while (end != bucketEnd && end->high == begin->high) {
+                ++end;
             }
-            if (next == waiting.size()) {
-                waiting.clear();
-                next = 0;
-                waitingForward = edge.forward;
+            waiting.clear();
+            std::size_t next = 0;
+            bool waitingForward = false;
+            for (auto edge = begin; edge != end; ++edge) {
+                if (next < waiting.size() && waitingForward != edge->forward) {
+                    const std::uint32_t other = waiting[next++];
+                    adjacency[edge->slot] = other / 3;
+                    adjacency[other] = edge->slot / 3;
+                    continue;
+                }
+                if (next == waiting.size()) {
+                    waiting.clear();
+                    next = 0;
+                    waitingForward = edge->forward;
+                }
+                waiting.push_back(edge->slot);
             }
-            waiting.push_back(edge.slot);
+            begin = end;
         }
-        begin = end;
     }
     return adjacency;
 }

@@ -8,14 +8,14 @@ namespace mesh {
 
 namespace {
 
-// The angle between two edges leaving a corner; zero when either edge is degenerate.
-float CornerAngle(math::Vec3 a, math::Vec3 b) {
-    const float la = math::Length(a);
-    const float lb = math::Length(b);
-    if (la <= 0 || lb <= 0) {
+// The angle at a corner between the edge leaving it (`out`) and the edge arriving at it (`in`),
+// given their lengths; zero when either edge is degenerate. The angle between `out` and `-in`
+// is the same, to the bit, as that of the two edges leaving the corner.
+float CornerAngle(math::Vec3 out, float outLength, math::Vec3 in, float inLength) {
+    if (outLength <= 0 || inLength <= 0) {
         return 0;
     }
-    const float c = std::clamp(math::Dot(a, b) / (la * lb), -1.0f, 1.0f);
+    const float c = std::clamp(-math::Dot(out, in) / (outLength * inLength), -1.0f, 1.0f);
     return std::acos(c);
 }
 
@@ -37,9 +37,13 @@ bool ComputeNormals(Mesh& mesh) {
         if (n == math::Vec3{}) {
             continue;
         }
+        // Edge k runs from corner k to corner k + 1; each length serves both its corners.
+        const math::Vec3 edges[3] = {p[1] - p[0], p[2] - p[1], p[0] - p[2]};
+        const float lengths[3] = {math::Length(edges[0]), math::Length(edges[1]),
+                                  math::Length(edges[2])};
         for (int k = 0; k < 3; ++k) {
-            const float angle = CornerAngle(p[(k + 1) % 3] - p[k], p[(k + 2) % 3] - p[k]);
-            sums[i[k]] += n * angle;
+            const int in = (k + 2) % 3;
+            sums[i[k]] += n * CornerAngle(edges[k], lengths[k], edges[in], lengths[in]);
         }
     }
     for (std::size_t v = 0; v < sums.size(); ++v) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
-#include <unordered_map>
+#include <span>
 
 namespace mesh {
 
@@ -13,6 +13,9 @@ namespace {
 std::vector<std::uint32_t> SortFacesByAttribute(const Mesh& mesh) {
     std::vector<std::uint32_t> order(mesh.FaceCount());
     std::iota(order.begin(), order.end(), 0);
+    if (std::is_sorted(mesh.attributes.begin(), mesh.attributes.end())) {
+        return order;
+    }
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return mesh.attributes[a] < mesh.attributes[b];
     });
@@ -29,6 +32,66 @@ std::uint64_t TriangleKey(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     }
     return (static_cast<std::uint64_t>(a) << 32) | (static_cast<std::uint64_t>(b) << 16) | c;
 }
+
+// The faces of a run by triangle key, through an open-addressed table of the distinct keys;
+// each key leads to its faces, the last of the run first.
+class FaceFinder {
+  public:
+    FaceFinder(const Mesh& mesh, std::span<const std::uint32_t> faces)
+        : faces_(faces.begin(), faces.end()), previous_(faces.size(), kNone) {
+        int bits = 4;
+        while ((std::size_t{1} << bits) < 2 * faces.size()) {
+            ++bits;
+        }
+        shift_ = 64 - bits;
+        mask_ = (std::size_t{1} << bits) - 1;
+        slots_.assign(mask_ + 1, Slot{});
+        for (std::uint32_t i = 0; i < faces_.size(); ++i) {
+            const std::uint32_t f = faces_[i];
+            const std::uint64_t key =
+                TriangleKey(mesh.Index(f, 0), mesh.Index(f, 1), mesh.Index(f, 2));
+            Slot& slot = slots_[SlotOf(key)];
+            slot.used = true;
+            slot.key = key;
+            previous_[i] = slot.last;
+            slot.last = i;
+        }
+    }
+
+    // The last face of the run with the key that is not taken yet, or kNoFace.
+    std::uint32_t Take(std::uint64_t key) {
+        Slot& slot = slots_[SlotOf(key)];
+        if (!slot.used || slot.last == kNone) {
+            return kNoFace;
+        }
+        const std::uint32_t i = slot.last;
+        slot.last = previous_[i];
+        return faces_[i];
+    }
+
+  private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t last = kNone;
+        bool used = false;
+    };
+
+    // The slot that holds the key, or the free one where it belongs; the table is never full.
+    std::size_t SlotOf(std::uint64_t key) const {
+        std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+        while (slots_[at].used && slots_[at].key != key) {
+            at = (at + 1) & mask_;
+        }
+        return at;
+    }
+
+    std::vector<std::uint32_t> faces_;
+    std::vector<std::uint32_t> previous_;  // the run's earlier face with the same key
+    std::vector<Slot> slots_;
+    int shift_ = 60;
+    std::size_t mask_ = 15;
+};
 
 // Reorders each run of equal attributes in `order` for the vertex cache.
 void OrderRunsForCache(const Mesh& mesh, std::vector<std::uint32_t>& order) {
@@ -50,23 +113,17 @@ void OrderRunsForCache(const Mesh& mesh, std::vector<std::uint32_t>& order) {
         meshopt_optimizeVertexCache(optimised.data(), source.data(), source.size(), vertexCount);
 
         // The optimiser hands back triangles, not face numbers: find each one's face again.
-        // Equal triangles are interchangeable, so any of them serves.
-        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> faces;
-        faces.reserve(end - start);
-        for (std::size_t i = start; i < end; ++i) {
-            const std::uint32_t f = order[i];
-            faces[TriangleKey(mesh.Index(f, 0), mesh.Index(f, 1), mesh.Index(f, 2))].push_back(f);
-        }
+        // Equal triangles are interchangeable; the last of them in the run is taken first.
+        FaceFinder finder(mesh, std::span(order).subspan(start, end - start));
         std::vector<std::uint32_t> run;
         run.reserve(end - start);
         for (std::size_t t = 0; t < end - start; ++t) {
-            auto found = faces.find(
+            const std::uint32_t face = finder.Take(
                 TriangleKey(optimised[t * 3], optimised[t * 3 + 1], optimised[t * 3 + 2]));
-            if (found == faces.end() || found->second.empty()) {
+            if (face == kNoFace) {
                 break;  // not the same triangles: keep the run as it was
             }
-            run.push_back(found->second.back());
-            found->second.pop_back();
+            run.push_back(face);
         }
         if (run.size() == end - start) {
             std::copy(run.begin(), run.end(), order.begin() + static_cast<std::ptrdiff_t>(start));

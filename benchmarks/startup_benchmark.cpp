@@ -1,0 +1,141 @@
+// From starting the program with the million-triangle grid file to that model on screen: the
+// program (`zenor`, beside this one in the build folder) runs on the X display of the benchmark,
+// and ZR_REPORT_FIRST_FRAME makes it print one line when it paints the first frame with the
+// model in it. The time runs from the start of the process to that line; the peak memory is the
+// process's largest resident size (ru_maxrss), read when it has been stopped.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "generated_models.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kMeshes = 49;
+constexpr int kCells = 101;
+constexpr const char* kShownLine = "first frame shown\n";
+// A start that takes longer than this is broken, not slow.
+constexpr int kGiveUpMilliseconds = 60000;
+
+std::filesystem::path ProgramPath() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zenor";
+}
+
+struct StartFigures {
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+// Waits for the line on `pipe`; false when the program ends or stays silent too long.
+bool AwaitShownLine(int pipe) {
+    std::string seen;
+    const std::string wanted = kShownLine;
+    while (seen.find(wanted) == std::string::npos) {
+        pollfd ready{pipe, POLLIN, 0};
+        if (poll(&ready, 1, kGiveUpMilliseconds) <= 0) {
+            return false;
+        }
+        char bytes[256];
+        const ssize_t count = read(pipe, bytes, sizeof bytes);
+        if (count <= 0) {
+            return false;
+        }
+        seen.append(bytes, static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+// One start of the program with `file`; nullopt with the reason when it did not show it.
+std::optional<StartFigures> StartProgram(const std::string& file, std::string* error) {
+    int output[2];
+    if (pipe(output) != 0) {
+        *error = "no pipe";
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addclose(&actions, output[1]);
+
+    std::vector<std::string> environment{"ZR_REPORT_FIRST_FRAME=1"};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        environment.emplace_back(*entry);
+    }
+    std::vector<char*> environmentPointers;
+    for (std::string& entry : environment) {
+        environmentPointers.push_back(entry.data());
+    }
+    environmentPointers.push_back(nullptr);
+    std::string program = ProgramPath().string();
+    std::string argument = file;
+    char* const arguments[] = {program.data(), argument.data(), nullptr};
+
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments,
+                                    environmentPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    if (spawned != 0) {
+        close(output[0]);
+        *error = "the program could not be started: " + program;
+        return std::nullopt;
+    }
+    const bool shown = AwaitShownLine(output[0]);
+    const auto end = std::chrono::steady_clock::now();
+    close(output[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!shown) {
+        *error = "the program ended or stayed silent before it showed the model";
+        return std::nullopt;
+    }
+    StartFigures figures;
+    figures.seconds = std::chrono::duration<double>(end - start).count();
+    figures.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    return figures;
+}
+
+void BM_StartToScreen_Zenor(benchmark::State& state) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no X display to start the program on");
+        return;
+    }
+    const std::string& file = bench::GridFile3ds(kMeshes, kCells);
+    double peakMiB = 0;
+    for (auto _ : state) {
+        std::string error;
+        const auto figures = StartProgram(file, &error);
+        if (!figures) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.SetIterationTime(figures->seconds);
+        peakMiB = std::max(peakMiB, figures->peakMiB);
+    }
+    state.counters["peak_MiB"] = peakMiB;
+}
+
+BENCHMARK(BM_StartToScreen_Zenor)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
