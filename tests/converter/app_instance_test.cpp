@@ -13,7 +13,9 @@
 #include <fstream>
 
 #include "converter/application/app.h"
+#include "converter/application/conversion_commands.h"
 #include "converter/application/main_frame.h"
+#include "converter/document/container_export.h"
 #include "converter/document/document.h"
 #include "converter/tools/click_tools.h"
 #include "converter/view/view.h"
@@ -222,7 +224,12 @@ TEST_F(AppInstance, ConversionCommandsAskWhatTheyShouldAndReportTheOutcome) {
 TEST_F(AppInstance, AFileThatCannotBeOpenedAtStartIsNamed) {
     const std::filesystem::path damaged = home.Path() / "damaged.3ds";
     std::ofstream(damaged, std::ios::binary) << "MM not a scene";
-    for (const std::filesystem::path& path : {home.Path() / "missing.3ds", damaged}) {
+    const std::filesystem::path empty = home.Path() / "empty.rtr";
+    std::ofstream(empty, std::ios::binary).flush();
+    const std::filesystem::path folder = home.Path() / "folder.e3d";
+    std::filesystem::create_directories(folder);
+    for (const std::filesystem::path& path :
+         {home.Path() / "missing.3ds", damaged, empty, folder}) {
         std::vector<std::string> shown;
         ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
             shown.push_back(request.text);
@@ -425,6 +432,59 @@ TEST_F(AppInstance, LoadingAnotherObjectReplacesTheSceneAndOffersItsMaterialFile
     ui::SetMessageBoxScript(
         [](const ui::MessageBoxRequest&) { return static_cast<int>(ui::kIdNo); });
     app.CloseAllDocuments();
+    ui::SetMessageBoxScript(nullptr);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(AppInstance, ASingleConversionWritesAContainerAndAsksBeforeReplacingOne) {
+    const std::filesystem::path folder = home.Path();
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+        std::filesystem::copy_file(kSample.parent_path() / name, folder / name);
+    }
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    std::vector<ui::FileDialogRequest> asked;
+    std::filesystem::path typed = folder / "named.rtr";
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
+        asked.push_back(request);
+        return request.open ? folder / "courtyard.3ds" : typed;
+    });
+    int answer = ui::kIdOk;
+    std::vector<std::string> shown;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return answer;
+    });
+    // Asking for the name: the prompt offers containers only, and another extension typed
+    // still gives a container.
+    RunSingleObjectConversion(app.MainFrame(), false);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].filter, GetE3DFileFilter());
+    EXPECT_EQ(asked[1].initialPath, folder / "courtyard.e3d");
+    EXPECT_FALSE(std::filesystem::exists(folder / "named.rtr"));
+    ASSERT_TRUE(std::filesystem::exists(folder / "named.rtr.e3d"));
+    {
+        CLoadedObjectSet reopened;
+        std::string error;
+        EXPECT_TRUE(ReadObjectContainer(folder / "named.rtr.e3d", reopened, &error)) << error;
+    }
+
+    // Beside the source: written, then replaced only when the user agrees.
+    RunSingleObjectConversion(app.MainFrame(), true);
+    const std::filesystem::path beside = folder / "courtyard.e3d";
+    ASSERT_TRUE(std::filesystem::exists(beside));
+    std::filesystem::resize_file(beside, 10);
+    shown.clear();
+    answer = ui::kIdNo;
+    RunSingleObjectConversion(app.MainFrame(), true);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("courtyard.e3d"), std::string::npos) << shown[0];
+    EXPECT_EQ(std::filesystem::file_size(beside), 10u) << "kept";
+    answer = ui::kIdYes;
+    RunSingleObjectConversion(app.MainFrame(), true);
+    EXPECT_GT(std::filesystem::file_size(beside), 10u) << "replaced";
+
+    ui::SetFileDialogScript(nullptr);
     ui::SetMessageBoxScript(nullptr);
     EXPECT_EQ(app.ExitInstance(), 0);
 }

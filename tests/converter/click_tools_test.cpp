@@ -132,6 +132,22 @@ TEST_F(ClickTools, FloorBecomesAMirrorAndAShadowPlane) {
     EXPECT_TRUE(soft == Picture()) << "baking again gives the very same picture";
     EXPECT_GT(DifferingShare(mirrored, shadowed, 0), 0.01) << "the block casts a shadow";
 
+    // The plane faces the viewer: seen from above the floor's plane is kept as it is, seen
+    // from below it is turned round.
+    for (const bool fromBelow : {false, true}) {
+        ZVRemoveObjectShadow(objects.At(0), floor.part);
+        CameraRecord camera = player.GetCamera();
+        if (fromBelow) {
+            camera.eye.z = 2 * camera.target.z - camera.eye.z;
+            player.SetCamera(camera);
+        }
+        ASSERT_TRUE(shadow.Execute(floorPoint, floor));
+        ASSERT_EQ(ZVGetObjectShadows(objects.At(0), &count, &parts, &values, &flags), base::kOk);
+        ASSERT_EQ(count, 1u);
+        EXPECT_EQ(flags[0], fromBelow ? 1 : 0) << (fromBelow ? "from below" : "from above");
+        ZVFreeShadowLists(&parts, &values, &flags);
+    }
+
     // A click beside the scene changes nothing.
     EXPECT_FALSE(mirror.Execute({2, 2}, PickAt({2, 2})));
 }
