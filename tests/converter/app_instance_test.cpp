@@ -13,15 +13,20 @@
 #include <fstream>
 
 #include "converter/application/app.h"
+#include "converter/application/conversion_commands.h"
 #include "converter/application/main_frame.h"
+#include "converter/document/container_export.h"
 #include "converter/document/document.h"
 #include "converter/tools/click_tools.h"
 #include "converter/view/view.h"
 #include "database/database.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
+#include "engine_client/material_preview.h"
 #include "framework/app.h"
 #include "framework/main_frame.h"
+#include "persistence/material_clipboard.h"
+#include "persistence/material_services.h"
 #include "platform/image/codec.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
@@ -219,7 +224,12 @@ TEST_F(AppInstance, ConversionCommandsAskWhatTheyShouldAndReportTheOutcome) {
 TEST_F(AppInstance, AFileThatCannotBeOpenedAtStartIsNamed) {
     const std::filesystem::path damaged = home.Path() / "damaged.3ds";
     std::ofstream(damaged, std::ios::binary) << "MM not a scene";
-    for (const std::filesystem::path& path : {home.Path() / "missing.3ds", damaged}) {
+    const std::filesystem::path empty = home.Path() / "empty.rtr";
+    std::ofstream(empty, std::ios::binary).flush();
+    const std::filesystem::path folder = home.Path() / "folder.e3d";
+    std::filesystem::create_directories(folder);
+    for (const std::filesystem::path& path :
+         {home.Path() / "missing.3ds", damaged, empty, folder}) {
         std::vector<std::string> shown;
         ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
             shown.push_back(request.text);
@@ -341,7 +351,7 @@ TEST_F(AppInstance, ToolProtocolOfTheView) {
     EXPECT_TRUE(view->OnButtonDown(block, pick));
     EXPECT_TRUE(view->OnButtonUp(block, pick, false));
     EXPECT_NE(dynamic_cast<CToolMaterialToElement*>(view->ActiveTool()), nullptr);
-    EXPECT_TRUE(IsMaterialOnClipboard());
+    EXPECT_TRUE(persistence::IsMaterialOnClipboard());
     // The painting tool stays for any number of clicks; Escape ends it.
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(view->OnButtonDown(block, pick));
@@ -359,6 +369,123 @@ TEST_F(AppInstance, ToolProtocolOfTheView) {
     EXPECT_FALSE(view->OnButtonDown({1, 1}, player->Pick({1, 1})));
     ZVReleaseMaterial(&held);
     app.CloseAllDocuments();
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(AppInstance, LoadingAnotherObjectReplacesTheSceneAndOffersItsMaterialFile) {
+    const std::filesystem::path folder = home.Path();
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+        std::filesystem::copy_file(kSample.parent_path() / name, folder / name);
+    }
+    std::ofstream(folder / "broken.3ds", std::ios::binary) << "MM\x08\0\0\0not a scene";
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({kSample.string()}));
+    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    Ck4vConvDoc* document = view->GetDocument();
+
+    std::filesystem::path chosen = folder / "courtyard.3ds";
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) { return chosen; });
+    std::vector<std::string> shown;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return static_cast<int>(ui::kIdYes);
+    });
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvLoadAnotherObject));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], ui::LoadString(res::str::ConvAskMaterialFile));
+    EXPECT_TRUE(std::filesystem::exists(folder / "courtyard.zvm")) << "written beside the file";
+    EXPECT_EQ(document->PathName(), chosen);
+    const CLoadedObjectSet& objects = document->GetConversionJob()->GetObjectSet();
+    ASSERT_EQ(view->Player()->Objects().size(), 1u);
+    Object_* loaded = objects.At(0);
+    EXPECT_EQ(view->Player()->Objects()[0].Get(), loaded) << "the new objects are shown";
+    std::vector<zoruvis::zvhMaterialWrapper> materials;
+    zoruvis::CollectPartMaterials(objects.Objects(), &materials);
+    ASSERT_EQ(materials.size(), 3u);
+    EXPECT_EQ(zoruvis::GetExtInfoStringValue(materials[1]), "BRICKS") << "named from its texture";
+
+    // With Shift a material goes onto every part that wears the clicked part's material.
+    ZVSetObjectPartMaterial(loaded, 2, materials[1].Get());
+    Material_* green = nullptr;
+    ASSERT_EQ(ZVCreateMaterial(0.1f, 0.9f, 0.2f, 1.0f, &green), base::kOk);
+    view->ApplyMaterialToPart(0, 1, green, true);
+    ZVReleaseMaterial(&green);
+    std::vector<zoruvis::zvhMaterialWrapper> painted;
+    zoruvis::CollectPartMaterials(objects.Objects(), &painted);
+    std::uint8_t same = 0;
+    ASSERT_EQ(ZVCompareMaterials(painted[1].Get(), painted[2].Get(), &same), base::kOk);
+    EXPECT_NE(same, 0) << "block and pyramid wore the same material";
+    ASSERT_EQ(ZVCompareMaterials(painted[0].Get(), painted[1].Get(), &same), base::kOk);
+    EXPECT_EQ(same, 0) << "the floor keeps its tiles";
+
+    // A damaged file is named, and the scene stays as it was.
+    chosen = folder / "broken.3ds";
+    shown.clear();
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvLoadAnotherObject));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("broken.3ds"), std::string::npos) << shown[0];
+    EXPECT_EQ(document->GetConversionJob()->GetObjectSet().At(0), loaded);
+    EXPECT_EQ(document->PathName(), folder / "courtyard.3ds");
+
+    ui::SetFileDialogScript(nullptr);
+    ui::SetMessageBoxScript(
+        [](const ui::MessageBoxRequest&) { return static_cast<int>(ui::kIdNo); });
+    app.CloseAllDocuments();
+    ui::SetMessageBoxScript(nullptr);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(AppInstance, ASingleConversionWritesAContainerAndAsksBeforeReplacingOne) {
+    const std::filesystem::path folder = home.Path();
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+        std::filesystem::copy_file(kSample.parent_path() / name, folder / name);
+    }
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    std::vector<ui::FileDialogRequest> asked;
+    std::filesystem::path typed = folder / "named.rtr";
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
+        asked.push_back(request);
+        return request.open ? folder / "courtyard.3ds" : typed;
+    });
+    int answer = ui::kIdOk;
+    std::vector<std::string> shown;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return answer;
+    });
+    // Asking for the name: the prompt offers containers only, and another extension typed
+    // still gives a container.
+    RunSingleObjectConversion(app.MainFrame(), false);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].filter, GetE3DFileFilter());
+    EXPECT_EQ(asked[1].initialPath, folder / "courtyard.e3d");
+    EXPECT_FALSE(std::filesystem::exists(folder / "named.rtr"));
+    ASSERT_TRUE(std::filesystem::exists(folder / "named.rtr.e3d"));
+    {
+        CLoadedObjectSet reopened;
+        std::string error;
+        EXPECT_TRUE(ReadObjectContainer(folder / "named.rtr.e3d", reopened, &error)) << error;
+    }
+
+    // Beside the source: written, then replaced only when the user agrees.
+    RunSingleObjectConversion(app.MainFrame(), true);
+    const std::filesystem::path beside = folder / "courtyard.e3d";
+    ASSERT_TRUE(std::filesystem::exists(beside));
+    std::filesystem::resize_file(beside, 10);
+    shown.clear();
+    answer = ui::kIdNo;
+    RunSingleObjectConversion(app.MainFrame(), true);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("courtyard.e3d"), std::string::npos) << shown[0];
+    EXPECT_EQ(std::filesystem::file_size(beside), 10u) << "kept";
+    answer = ui::kIdYes;
+    RunSingleObjectConversion(app.MainFrame(), true);
+    EXPECT_GT(std::filesystem::file_size(beside), 10u) << "replaced";
+
+    ui::SetFileDialogScript(nullptr);
+    ui::SetMessageBoxScript(nullptr);
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 

@@ -1,17 +1,24 @@
 // The click tools on the sample scene in a real player control: a click on the floor makes it
 // a mirror and a shadow plane, a click on the block copies its material and a click on the
-// pyramid paints it there. Each change shows in the drawn picture.
+// pyramid paints it there. Each change shows in the drawn picture. A pick of a backdrop (an
+// object beyond the document's) is refused by the geometry tools and painted as the backdrop's
+// own material.
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <filesystem>
+#include <functional>
 
+#include "converter/document/document.h"
 #include "converter/document/object_set.h"
 #include "converter/player/player_control.h"
 #include "converter/tools/click_tools.h"
 #include "engine/core/engine_root.h"
+#include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
+#include "persistence/material_clipboard.h"
+#include "persistence/material_services.h"
 #include "picture_difference.h"
 #include "platform/ui/ui_test_app.h"
 
@@ -125,6 +132,22 @@ TEST_F(ClickTools, FloorBecomesAMirrorAndAShadowPlane) {
     EXPECT_TRUE(soft == Picture()) << "baking again gives the very same picture";
     EXPECT_GT(DifferingShare(mirrored, shadowed, 0), 0.01) << "the block casts a shadow";
 
+    // The plane faces the viewer: seen from above the floor's plane is kept as it is, seen
+    // from below it is turned round.
+    for (const bool fromBelow : {false, true}) {
+        ZVRemoveObjectShadow(objects.At(0), floor.part);
+        CameraRecord camera = player.GetCamera();
+        if (fromBelow) {
+            camera.eye.z = 2 * camera.target.z - camera.eye.z;
+            player.SetCamera(camera);
+        }
+        ASSERT_TRUE(shadow.Execute(floorPoint, floor));
+        ASSERT_EQ(ZVGetObjectShadows(objects.At(0), &count, &parts, &values, &flags), base::kOk);
+        ASSERT_EQ(count, 1u);
+        EXPECT_EQ(flags[0], fromBelow ? 1 : 0) << (fromBelow ? "from below" : "from above");
+        ZVFreeShadowLists(&parts, &values, &flags);
+    }
+
     // A click beside the scene changes nothing.
     EXPECT_FALSE(mirror.Execute({2, 2}, PickAt({2, 2})));
 }
@@ -141,7 +164,7 @@ TEST_F(ClickTools, CopiedMaterialIsPaintedOnEveryClickedPart) {
     CToolMaterialFromElement copy(&player);
     EXPECT_EQ(copy.GetCommandId(), 3500u) << "the painting tool follows";
     EXPECT_TRUE(copy.Execute(blockPoint, block));
-    EXPECT_TRUE(IsMaterialOnClipboard());
+    EXPECT_TRUE(persistence::IsMaterialOnClipboard());
 
     CToolMaterialToElement paint(&player, nullptr, nullptr);
     EXPECT_TRUE(paint.KeepsViewState());
@@ -158,6 +181,95 @@ TEST_F(ClickTools, CopiedMaterialIsPaintedOnEveryClickedPart) {
     ZVReleaseMaterial(&blockMaterial);
     ZVReleaseMaterial(&pyramidMaterial);
     EXPECT_GT(DifferingShare(before, Picture(), 0), 0.002) << "the red pyramid changed colour";
+}
+
+TEST_F(ClickTools, APickOfABackdropIsNoDocumentObject) {
+    const std::filesystem::path picture =
+        std::filesystem::temp_directory_path() / "zenor_click_tools_backdrop.png";
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(0xFF20A040);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+    Ck4vConvDoc document;
+    auto made = std::make_unique<CBackDrop>(1.0f);
+    made->Placement().projected = 1;
+    made->LoadImage(document, picture.string());
+    document.AddBackDrop(std::move(made));
+    std::filesystem::remove(picture);
+    zoruvis::zvhObjectWrapper* held = nullptr;
+    CBackDrop* backdrop = document.GetBackDrop(0, &held);
+    ASSERT_NE(backdrop, nullptr);
+    Object_* shown = held->Get();
+    PickRecord pick;
+    pick.valid = true;
+    pick.objectIndex = static_cast<std::uint32_t>(objects.size());  // the first beyond the scene
+    pick.displayedObject = shown;
+
+    // The tools that change geometry records leave the backdrop alone and report no action.
+    CToolAddReflection addReflection(&player, &objects, 0.4f);
+    CToolRemoveReflection removeReflection(&player, &objects);
+    CToolAddShadow addShadow(&player, &objects, nullptr);
+    CToolRemoveShadow removeShadow(&player, &objects);
+    for (IK4vConvTool* tool : std::initializer_list<IK4vConvTool*>{
+             &addReflection, &removeReflection, &addShadow, &removeShadow}) {
+        EXPECT_FALSE(tool->Execute({0, 0}, pick));
+    }
+    std::uint32_t count = 0;
+    std::uint32_t* parts = nullptr;
+    std::uint32_t* values = nullptr;
+    ASSERT_EQ(ZVGetObjectReflections(shown, &count, &parts, &values), base::kOk);
+    EXPECT_EQ(count, 0u);
+    ZVFreeShadowLists(&parts, &values, nullptr);
+
+    // Painting gives the backdrop the material as its own: it is no longer projected.
+    Material_* green = nullptr;
+    ASSERT_EQ(ZVCreateMaterial(0.1f, 0.9f, 0.2f, 1.0f, &green), base::kOk);
+    ASSERT_TRUE(zoruvis::CopyMaterialToClipboard(zoruvis::zvhMaterialWrapper(green)));
+    ZVReleaseMaterial(&green);
+    CToolMaterialToElement paint(&player, &document, nullptr);
+    pick.part = 1;  // not the picture's face: the backdrop keeps its way
+    EXPECT_TRUE(paint.OnClick({0, 0}, pick));
+    EXPECT_TRUE(backdrop->IsProjected());
+    pick.part = 0;
+    EXPECT_TRUE(paint.OnClick({0, 0}, pick));
+    EXPECT_FALSE(backdrop->IsProjected());
+    Material_* worn = nullptr;
+    ASSERT_EQ(ZVGetObjectPartMaterial(shown, 0, &worn, nullptr), base::kOk);
+    EXPECT_EQ(worn, backdrop->GetMaterial().Get()) << "the object wears the backdrop's material";
+    ZVReleaseMaterial(&worn);
+}
+
+TEST_F(ClickTools, TheBackgroundBrushPaintsThePictureOntoTheClickedPart) {
+    for (const auto& [kind, picture] : std::initializer_list<std::pair<std::uint32_t, bool>>{
+             {1, false}, {2, true}, {1002, true}, {1003, true}, {1004, true}, {1005, false}}) {
+        BackgroundSettings background;
+        background.kind = kind;
+        EXPECT_EQ(IsPictureBackground(&background), picture) << kind;
+    }
+    EXPECT_FALSE(IsPictureBackground(nullptr));
+
+    const ui::Point floorPoint{kWidth * 5 / 8, kHeight * 9 / 16};
+    const PickRecord floor = PickAt(floorPoint);
+    ASSERT_TRUE(floor.valid);
+    Ck4vConvDoc document;
+    CToolBackGroundBrush brush(&player, &document, nullptr);
+    EXPECT_TRUE(brush.Execute(floorPoint, floor)) << "no background: nothing to paint";
+    const QImage before = Picture();
+    EXPECT_EQ(DifferingShare(before, Picture(), 0), 0.0);
+
+    image::Bitmap magenta(8, 8, 0xFFFF00FF);
+    zoruvis::zvhTextureWrapper texture(magenta, nullptr);
+    BackgroundSettings background;
+    background.kind = 2;
+    background.images.push_back(texture.Get());
+    document.SetBackgroundSettings(&background);
+    EXPECT_TRUE(brush.Execute(floorPoint, floor));
+    EXPECT_FALSE(brush.Execute(floorPoint, PickAt({2, 2}))) << "beside the scene";
+    // The floor now shows the background's magenta where the view sees it.
+    const QImage painted = Picture();
+    painted.save((std::filesystem::temp_directory_path() / "zenor_brush.png").string().c_str());
+    const QRect onFloor{floorPoint.x - 5, floorPoint.y - 3, 10, 6};
+    EXPECT_LT(Mean(before, onFloor, [](QColor c) { return c.red() - c.green(); }), 30.0);
+    EXPECT_GT(Mean(painted, onFloor, [](QColor c) { return c.red() - c.green(); }), 120.0);
 }
 
 }  // namespace

@@ -175,6 +175,13 @@ TEST_F(Containers, FolderConversionNamesTheDamagedFileAndConvertsTheRest) {
     EXPECT_FALSE(ConvertDirectory(folder, folder, flags, failures, nullptr));
     EXPECT_EQ(std::filesystem::last_write_time(folder / "courtyard.e3d"), written);
     EXPECT_EQ(failures.size(), 1u) << "only the broken file again";
+
+    // With every container already there, nothing is left to do: that is no failure.
+    std::filesystem::remove(folder / "broken.3ds");
+    failures.clear();
+    EXPECT_TRUE(ConvertDirectory(folder, folder, flags, failures, nullptr));
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "courtyard.e3d"), written);
 }
 
 }  // namespace

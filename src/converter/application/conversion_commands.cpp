@@ -5,6 +5,7 @@
 #include "converter/application/app.h"
 #include "converter/document/container_export.h"
 #include "platform/base/format.h"
+#include "platform/base/text_encoding.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
@@ -51,6 +52,37 @@ void ShowFailures(ui::Window* owner, const std::vector<std::string>& failures) {
     ui::MessageBox(owner, text, ui::kMbOk | ui::kMbIconWarning);
 }
 
+// True when there is no such file or the user agrees to replace it.
+bool MayReplace(ui::Window* owner, const std::filesystem::path& path) {
+    std::error_code ec;
+    return !std::filesystem::exists(path, ec) ||
+           ui::MessageBox(
+               owner, base::Format(ui::LoadString(res::str::ConvOverwritePrompt), path.string()),
+               ui::kMbYesNo | ui::kMbIconQuestion) == ui::kIdYes;
+}
+
+// The target of a conversion: a container, whatever name the user typed.
+std::optional<std::filesystem::path> PromptContainerName(ui::Window* owner,
+                                                         const std::filesystem::path& initial) {
+    ui::FileDialogRequest request;
+    request.open = false;
+    request.title = ui::TipText(res::cmd::ConvConvertObject);
+    request.filter = GetE3DFileFilter();
+    request.defaultExtension = kE3DDefaultExtension;
+    request.initialPath = initial;
+    request.overwritePrompt = true;
+    auto chosen = ui::PromptForFile(owner, request);
+    if (chosen && !base::AsciiEqualNoCase(chosen->extension().string(), ".e3d")) {
+        // The prompt asked about the name as typed, not about the container's.
+        std::filesystem::path container = chosen->string() + ".e3d";
+        if (!MayReplace(owner, container)) {
+            return std::nullopt;
+        }
+        chosen = std::move(container);
+    }
+    return chosen;
+}
+
 }  // namespace
 
 void RunSingleObjectConversion(ui::Window* owner, bool beside) {
@@ -63,18 +95,14 @@ void RunSingleObjectConversion(ui::Window* owner, bool beside) {
         return;
     }
     std::filesystem::path target = MakeE3DFileName(*source);
-    std::error_code ec;
     if (beside) {
         // The save prompt asks before it replaces a file; the container beside the source is
         // not replaced without asking either.
-        if (std::filesystem::exists(target, ec) &&
-            ui::MessageBox(
-                owner, base::Format(ui::LoadString(res::str::ConvOverwritePrompt), target.string()),
-                ui::kMbYesNo | ui::kMbIconQuestion) != ui::kIdYes) {
+        if (!MayReplace(owner, target)) {
             return;
         }
     } else {
-        auto chosen = app->PromptSaveFileName(target);
+        auto chosen = PromptContainerName(owner, target);
         if (!chosen) {
             return;
         }

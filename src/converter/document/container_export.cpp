@@ -101,7 +101,8 @@ bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem
     if (progress) {
         progress(files.size(), files.size());
     }
-    return converted > 0 || (files.empty() && failures.empty());
+    // Containers already there (and not to be replaced) are a success: nothing was left to do.
+    return converted > 0 || failures.empty();
 }
 
 }  // namespace converter

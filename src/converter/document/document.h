@@ -84,6 +84,9 @@ class Ck4vConvDoc : public ui::Document {
     std::vector<Object_*> BackDropObjects() const;
     // Whether a pick's object index names a backdrop, and which.
     std::optional<std::size_t> BackDropOfObject(const Object_* object) const;
+    // A material given to part 0 of a shown backdrop's object becomes that backdrop's own
+    // material: it is no longer projected. Any other object or part is left alone.
+    void NotifyBackDrop(const Object_* object, std::uint32_t part, Material_* material);
 
     // Pictures the document holds itself (those a project brought along), by name; a picture
     // not held is read from its file. A null image when neither exists or decodes.

@@ -1,12 +1,15 @@
 #include "converter/tools/click_tools.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "converter/document/document.h"
 #include "converter/player/player_control.h"
 #include "converter/view/view.h"
+#include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
-#include "persistence/material_clipboard.h"
+#include "persistence/material_services.h"
 #include "platform/math/plane.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/input.h"
 #include "resources/ids.h"
 
@@ -41,6 +44,22 @@ Material_* BlankMaterial() {
     return material;
 }
 
+// Gives the picked part the material. A part of the document's objects is changed by the view
+// (once: the shown object is the document's), with `allEqual` on every part that wears the
+// same material; any other shown object directly. A backdrop takes it as its own.
+void GiveMaterial(Ck4vConvDoc* document, Ck4vConvChildView* view, const PickRecord& pick,
+                  Material_* material, bool allEqual) {
+    Ck4vConversionJob* job = document != nullptr ? document->GetConversionJob() : nullptr;
+    if (job != nullptr && view != nullptr && job->GetObjectSet().At(pick.objectIndex) != nullptr) {
+        view->ApplyMaterialToPart(pick.objectIndex, pick.part, material, allEqual);
+    } else if (pick.displayedObject != nullptr) {
+        ZVSetObjectPartMaterial(pick.displayedObject, pick.part, material);
+    }
+    if (document != nullptr) {
+        document->NotifyBackDrop(pick.displayedObject, pick.part, material);
+    }
+}
+
 }  // namespace
 
 // --- Reflections ---------------------------------------------------------------------------
@@ -48,7 +67,7 @@ Material_* BlankMaterial() {
 CToolAddReflection::CToolAddReflection(CPlayerControl* control, CLoadedObjectSet* objects,
                                        float strength)
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolAddReflection,
-                                Qt::PointingHandCursor),
+                                res::img::CursorAddReflection),
       objects_(objects),
       strength_(strength) {}
 
@@ -84,7 +103,7 @@ bool CToolAddReflection::Execute(ui::Point point, const PickRecord& pick) {
 
 CToolRemoveReflection::CToolRemoveReflection(CPlayerControl* control, CLoadedObjectSet* objects)
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolRemoveReflection,
-                                Qt::PointingHandCursor),
+                                res::img::CursorRemoveReflection),
       objects_(objects) {}
 
 bool CToolRemoveReflection::Execute(ui::Point point, const PickRecord& pick) {
@@ -112,7 +131,7 @@ bool CToolRemoveReflection::Execute(ui::Point point, const PickRecord& pick) {
 
 CToolAddShadow::CToolAddShadow(CPlayerControl* control, CLoadedObjectSet* objects, ui::Window* view)
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolAddShadow,
-                                Qt::PointingHandCursor),
+                                res::img::CursorAddShadow),
       objects_(objects),
       view_(view) {}
 
@@ -156,7 +175,7 @@ bool CToolAddShadow::Execute(ui::Point point, const PickRecord& pick) {
 
 CToolRemoveShadow::CToolRemoveShadow(CPlayerControl* control, CLoadedObjectSet* objects)
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolRemoveShadow,
-                                Qt::PointingHandCursor),
+                                res::img::CursorRemoveShadow),
       objects_(objects) {}
 
 bool CToolRemoveShadow::Execute(ui::Point point, const PickRecord& pick) {
@@ -174,7 +193,7 @@ bool CToolRemoveShadow::Execute(ui::Point point, const PickRecord& pick) {
 
 CToolMaterialFromElement::CToolMaterialFromElement(CPlayerControl* control)
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolMaterialFromElement,
-                                Qt::PointingHandCursor) {}
+                                res::img::CursorCopyMaterial) {}
 
 std::uint32_t CToolMaterialFromElement::GetCommandId() const {
     return res::cmd::ConvToolMaterialToElement;
@@ -185,7 +204,7 @@ bool CToolMaterialFromElement::Execute(ui::Point point, const PickRecord& pick) 
     if (!pick.valid || pick.material == nullptr) {
         return false;
     }
-    CopyMaterialToClipboard(pick.material);
+    zoruvis::CopyMaterialToClipboard(zoruvis::zvhMaterialWrapper(pick.material));
     return true;
 }
 
@@ -201,7 +220,7 @@ bool CToolMaterialFromElement::UpdateCommandUI(ui::CommandUI& item) {
 CToolMaterialToElement::CToolMaterialToElement(CPlayerControl* control, Ck4vConvDoc* document,
                                                Ck4vConvChildView* view)
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolMaterialToElement,
-                                Qt::CrossCursor),
+                                res::img::CursorPaintMaterial),
       document_(document),
       view_(view) {}
 
@@ -210,22 +229,15 @@ bool CToolMaterialToElement::OnClick(ui::Point point, const PickRecord& pick) {
     if (!pick.valid) {
         return false;
     }
-    Material_* pasted = PasteMaterialFromClipboard();
-    if (pasted != nullptr) {
+    const zoruvis::zvhMaterialWrapper pasted = zoruvis::PasteMaterialFromClipboard();
+    if (pasted.IsValid()) {
         Ck4vConversionJob* job = document_ != nullptr ? document_->GetConversionJob() : nullptr;
         Object_* object = job != nullptr ? job->GetObjectSet().At(pick.objectIndex) : nullptr;
-        if (object != nullptr && HasReflectionFactor(pasted) &&
+        if (object != nullptr && HasReflectionFactor(pasted.Get()) &&
             !HasReflectionFactor(pick.material)) {
             ZVAddObjectReflectionAtFace(object, pick.part, pick.face);
         }
-        if (object != nullptr && view_ != nullptr) {
-            // The shown object is the document's: one change serves both.
-            view_->ApplyMaterialToPart(pick.objectIndex, pick.part, pasted,
-                                       ui::IsKeyDown(ui::Key::Shift));
-        } else if (pick.displayedObject != nullptr) {
-            ZVSetObjectPartMaterial(pick.displayedObject, pick.part, pasted);
-        }
-        ZVReleaseMaterial(&pasted);
+        GiveMaterial(document_, view_, pick, pasted.Get(), ui::IsKeyDown(ui::Key::Shift));
     }
     control()->Redraw();
     return true;
@@ -244,43 +256,47 @@ bool CToolMaterialToElement::UpdateCommandUI(ui::CommandUI& item) {
     return false;
 }
 
-// --- The clipboard -------------------------------------------------------------------------
+// --- The background brush ------------------------------------------------------------------
 
-void CopyMaterialToClipboard(Material_* material) {
-    MaterialDesc* desc = nullptr;
-    if (material == nullptr || ZVCreateMaterialDesc(material, &desc) != base::kOk) {
-        return;
-    }
-    std::uint8_t* blob = nullptr;
-    std::uint32_t size = 0;
-    if (ZVMaterialDescToBlob(desc, &blob, &size) == base::kOk && blob != nullptr) {
-        ui::SetClipboardData(ui::RegisterClipboardFormat(persistence::kMaterialClipboardFormat),
-                             std::vector<std::uint8_t>(blob, blob + size));
-    }
-    ZVFreeBlob(&blob);
-    ZVFreeMaterialDesc(&desc);
+bool IsPictureBackground(const BackgroundSettings* background) {
+    // The kinds that lay a picture behind the scene.
+    constexpr std::uint32_t kPictureKinds[] = {2, 1002, 1003, 1004};
+    return background != nullptr && std::find(std::begin(kPictureKinds), std::end(kPictureKinds),
+                                              background->kind) != std::end(kPictureKinds);
 }
 
-Material_* PasteMaterialFromClipboard() {
-    const auto bytes =
-        ui::GetClipboardData(ui::RegisterClipboardFormat(persistence::kMaterialClipboardFormat));
-    if (!bytes || bytes->empty()) {
-        return nullptr;
-    }
-    MaterialDesc* desc = nullptr;
-    if (ZVMaterialDescFromBlob(bytes->data(), static_cast<std::uint32_t>(bytes->size()), &desc) !=
-        base::kOk) {
-        return nullptr;
-    }
-    Material_* material = nullptr;
-    ZVCreateMaterialFromDesc(desc, &material);
-    ZVFreeMaterialDesc(&desc);
-    return material;
-}
+CToolBackGroundBrush::CToolBackGroundBrush(CPlayerControl* control, Ck4vConvDoc* document,
+                                           Ck4vConvChildView* view)
+    : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolBackgroundBrush,
+                                res::img::CursorBackgroundBrush),
+      document_(document),
+      view_(view) {}
 
-bool IsMaterialOnClipboard() {
-    return ui::ClipboardHasFormat(
-        ui::RegisterClipboardFormat(persistence::kMaterialClipboardFormat));
+bool CToolBackGroundBrush::Execute(ui::Point point, const PickRecord& pick) {
+    (void)point;
+    if (!pick.valid || pick.displayedObject == nullptr) {
+        return false;
+    }
+    const BackgroundSettings* background =
+        document_ != nullptr ? document_->GetBackgroundSettings() : nullptr;
+    Background_* projector = nullptr;
+    if (background == nullptr || ZVCreateBackground(background, &projector) != base::kOk) {
+        return true;
+    }
+    zoruvis::zvhMaterialWrapper projected;
+    ZVCreateProjectedMaterial(pick.displayedObject, pick.part, pick.face, 0,
+                              control()->EngineView(), projector, projected.GetAddress());
+    ZVReleaseBackground(&projector);
+    if (!projected.IsValid()) {
+        return true;
+    }
+    GiveMaterial(document_, view_, pick, projected.Get(), false);
+    if (view_ != nullptr) {
+        view_->Post(kViewRebuildScene);
+    } else {
+        control()->Redraw();
+    }
+    return true;
 }
 
 }  // namespace converter

@@ -9,7 +9,7 @@
 #include "converter/tools/tool.h"
 #include "platform/ui/window.h"
 
-class Material_;
+struct BackgroundSettings;
 
 namespace converter {
 
@@ -73,7 +73,8 @@ class CToolMaterialFromElement : public CToolWithClickOnLButtonUp {
     bool UpdateCommandUI(ui::CommandUI& item) override;
 };
 
-// Paints the clipboard's material onto every part clicked.
+// Paints the clipboard's material onto every part clicked; with Shift down onto every part that
+// wears the clicked part's material. A backdrop clicked takes it as its own material.
 class CToolMaterialToElement : public CToolWithClickOnLButtonUp {
   public:
     CToolMaterialToElement(CPlayerControl* control, Ck4vConvDoc* document, Ck4vConvChildView* view);
@@ -88,10 +89,20 @@ class CToolMaterialToElement : public CToolWithClickOnLButtonUp {
     Ck4vConvChildView* view_;
 };
 
-// The clipboard's material: put a copy of a material there, take a new one from it.
-void CopyMaterialToClipboard(Material_* material);
-// A new material (one reference, the caller's); null when the clipboard holds none.
-Material_* PasteMaterialFromClipboard();
-bool IsMaterialOnClipboard();
+// Paints the background's picture onto the clicked part as the current view sees it, so that
+// the part seems to vanish into the background. Stays active for further clicks.
+class CToolBackGroundBrush : public CToolWithClickOnLButtonUp {
+  public:
+    CToolBackGroundBrush(CPlayerControl* control, Ck4vConvDoc* document, Ck4vConvChildView* view);
+    bool KeepsViewState() const override { return true; }
+    bool Execute(ui::Point point, const PickRecord& pick) override;
+
+  private:
+    Ck4vConvDoc* document_;
+    Ck4vConvChildView* view_;
+};
+
+// Whether the background shows a picture that can be painted onto parts.
+bool IsPictureBackground(const BackgroundSettings* background);
 
 }  // namespace converter

@@ -1,19 +1,32 @@
 #include "converter/tools/tool.h"
 
 #include <QCursor>
+#include <QPixmap>
 
 #include "converter/player/player_control.h"
+#include "platform/ui/resources.h"
 
 namespace converter {
 
+namespace {
+
+constexpr int kCursorSize = 32;
+constexpr int kCursorTip = 1;  // the arrow's tip in every cursor picture
+
+}  // namespace
+
 CToolImpl::CToolImpl(CPlayerControl* control, std::int32_t toolMode, std::uint32_t commandId,
-                     std::optional<Qt::CursorShape> cursor)
+                     std::uint32_t cursorImage)
     : control_(control), commandId_(commandId) {
     if (control_ == nullptr) {
         return;
     }
-    if (cursor) {
-        const QCursor shape(*cursor);
+    if (cursorImage != 0) {
+        const QImage image = ui::Resources::Get().Image(cursorImage, {kCursorSize, kCursorSize});
+        // Without its picture the tool still shows that it is active.
+        const QCursor shape = image.isNull()
+                                  ? QCursor(Qt::CrossCursor)
+                                  : QCursor(QPixmap::fromImage(image), kCursorTip, kCursorTip);
         control_->SetToolCursor(&shape);
     } else {
         control_->SetToolMode(toolMode);

@@ -7,9 +7,7 @@
 // the release (`Execute`), unless a tool acts at once (`ExecutesOnButtonUp` false: `OnClick`).
 // After `Execute` a tool that does not keep the view state ends.
 
-#include <Qt>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "converter/player/pick_record.h"
@@ -58,10 +56,10 @@ class IK4vConvTool {
 
 class CToolImpl : public IK4vConvTool {
   public:
-    // With a cursor the control shows it and keeps its mode; without one the control takes
-    // the tool mode.
+    // With a cursor image (its tip at the top left) the control shows it and keeps its mode;
+    // without one (0) the control takes the tool mode.
     CToolImpl(CPlayerControl* control, std::int32_t toolMode, std::uint32_t commandId,
-              std::optional<Qt::CursorShape> cursor);
+              std::uint32_t cursorImage);
     ~CToolImpl() override;
 
     std::uint32_t GetCommandId() const override { return 0; }

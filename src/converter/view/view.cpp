@@ -2,12 +2,15 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 
 #include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
+#include "converter/document/material_file.h"
 #include "converter/tools/click_tools.h"
+#include "converter/view/material_names.h"
 #include "converter/view/reflections_dialog.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
@@ -25,7 +28,6 @@ namespace converter {
 namespace {
 
 constexpr QRgb kBackgroundColour = 0xFFA4A4A4;
-constexpr std::uint32_t kLightGroupCount = 3;
 // The context menu's entry that gives the hovered part a material of its own.
 constexpr ui::CommandId kOwnMaterialCommand = 40000;
 // The reflection that new mirrors get, in percent, kept in the user's settings.
@@ -148,7 +150,15 @@ void Ck4vConvChildView::OnFocus(bool gained) {
 void Ck4vConvChildView::OnInitialUpdate() {
     Ck4vConversionJob* job = Job();
     Ck4vConvDoc* document = GetDocument();
-    if (job == nullptr || document == nullptr || !job->HasLoadedObjects() || !player_) {
+    if (job == nullptr || document == nullptr || !job->HasLoadedObjects()) {
+        return;
+    }
+    // A scene read from a model file may keep its materials in a file beside it.
+    if (!document->IsProjectOrPending() && job->ObjectSetFileExists()) {
+        OfferMaterialFile();
+    }
+    NameSceneMaterials(job->GetObjectSet());
+    if (!player_) {
         return;
     }
     player_->SetObjects(job->GetSecondObjectSet().Handles());
@@ -157,11 +167,16 @@ void Ck4vConvChildView::OnInitialUpdate() {
     } else {
         player_->FitToScene();
     }
+    const std::vector<zoruvis::zvhLightWrapper> lamps = job->CreateSceneLights(kFirstLightGroup);
+    SetSceneLights(&lamps);
     UpdateBackground();
     SceneSettings settings = job->GetSceneSettings();
     settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
     player_->SetSceneSettings(settings);
     player_->SetBrightness(document->GetBrightness());
+    // The group stored or chosen for the start, when the scene has that many.
+    const std::uint32_t groups = std::max(1u, job->GetLightGroupCount());
+    SelectLightGroup(std::min(job->GetSceneOptionWord() & 3, groups - 1));
     UpdateRenderSink();
     if (ui::ChildFrame* frame = GetParentFrame()) {
         frame->Maximize(true);
@@ -226,7 +241,7 @@ void Ck4vConvChildView::RegisterCommands() {
                 [this] { RunSingleObjectConversion(this, true); });
     commands.On(res::cmd::ConvConvertFolder, [this] { RunDirectoryConversion(this, false); });
     commands.On(res::cmd::ConvConvertFolderInPlace, [this] { RunDirectoryConversion(this, true); });
-    commands.On(res::cmd::ConvImportObject, [this] { LoadAnotherObject(false); });
+    commands.On(res::cmd::ConvLoadAnotherObject, [this] { LoadAnotherObject(false); });
 
     commands.On(res::cmd::ConvToolAddReflection, [this] {
         if (Job() != nullptr && EnsureReflectionsOn()) {
@@ -256,6 +271,19 @@ void Ck4vConvChildView::RegisterCommands() {
         StartTool<CToolMaterialFromElement>(res::cmd::ConvToolMaterialFromElement);
     });
     commands.On(res::cmd::ConvToolMaterialToElement, [this] { EndActiveTool(); });
+    commands.On(res::cmd::ConvToolBackgroundBrush, [this] {
+        Ck4vConvDoc* document = GetDocument();
+        if (document == nullptr || Job() == nullptr) {
+            return;
+        }
+        if (!IsPictureBackground(document->GetBackgroundSettings())) {
+            EndActiveTool();
+            ui::MessageBox(this, res::str::ConvBackgroundNoPicture, ui::kMbOk | ui::kMbIconError,
+                           res::str::ConvBackgroundNoPicture);
+            return;
+        }
+        StartTool<CToolBackGroundBrush>(res::cmd::ConvToolBackgroundBrush, document, this);
+    });
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
     commands.On(res::cmd::ConvAddBackDrop, [this] { AddBackDrop(); });
@@ -268,7 +296,8 @@ void Ck4vConvChildView::RegisterCommands() {
 
     // The tool commands show which tool is active.
     for (ui::CommandId id : {res::cmd::ConvToolAddReflection, res::cmd::ConvToolRemoveReflection,
-                             res::cmd::ConvToolAddShadow, res::cmd::ConvToolRemoveShadow}) {
+                             res::cmd::ConvToolAddShadow, res::cmd::ConvToolRemoveShadow,
+                             res::cmd::ConvToolBackgroundBrush}) {
         commands.OnUpdate(id, [this, id](ui::CommandUI& item) {
             item.Enable(player_ != nullptr && Job() != nullptr);
             item.SetCheck(toolCommand_ == id ? 1 : 0);
@@ -295,13 +324,19 @@ void Ck4vConvChildView::RegisterCommands() {
         item.Enable(player_ != nullptr);
         item.SetCheck(brightnessOverride_ ? 1 : 0);
     });
-    commands.OnUpdateRange(
-        res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird, [this](ui::CommandUI& item) {
-            Ck4vConversionJob* job = Job();
-            const std::uint32_t group = item.id - res::cmd::ConvLightGroupFirst;
-            item.Enable(job != nullptr && player_ != nullptr);
-            item.SetCheck(job != nullptr && (job->GetSceneOptionWord() & 3) == group ? 1 : 0);
-        });
+    // A scene lit the same in every group has no choice to offer: the entries are hidden.
+    commands.OnUpdateRange(res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
+                           [this](ui::CommandUI& item) {
+                               Ck4vConversionJob* job = Job();
+                               const std::uint32_t group = item.id - res::cmd::ConvLightGroupFirst;
+                               if (job == nullptr || job->GetLightGroupCount() < 2 ||
+                                   group >= job->GetLightGroupCount()) {
+                                   item.SetCheck(ui::CommandUI::kHideCheck);
+                                   return;
+                               }
+                               item.Enable(player_ != nullptr);
+                               item.SetCheck((job->GetSceneOptionWord() & 3) == group ? 1 : 0);
+                           });
 }
 
 template <typename Tool, typename... Args>
@@ -389,6 +424,7 @@ void Ck4vConvChildView::StoreViewState() {
     Ck4vConvDoc* document = GetDocument();
     if (document != nullptr && player_) {
         document->SetStoredViewState(player_->GetCamera());
+        document->SetStoredViewFlag(brightnessOverride_ ? 1 : 0);
     }
 }
 
@@ -513,7 +549,7 @@ void Ck4vConvChildView::ToggleBrightnessOverride() {
 
 void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
     Ck4vConversionJob* job = Job();
-    if (job == nullptr || group >= kLightGroupCount) {
+    if (job == nullptr || group >= std::max(1u, job->GetLightGroupCount())) {
         return;
     }
     job->GetSceneOptionWord() = (job->GetSceneOptionWord() & ~3u) | group;
@@ -521,6 +557,54 @@ void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
     if (player_) {
         player_->SetSceneSettings(job->GetSceneSettings());
     }
+    SetSceneLightGroup(1u << group);
+    if (player_) {
+        player_->SelectLightGroup(group);
+    }
+}
+
+void Ck4vConvChildView::SetSceneLightGroup(std::uint32_t groupMask) {
+    Ck4vConversionJob* job = Job();
+    if (!player_ || job == nullptr) {
+        return;
+    }
+    player_->SetLights({});
+    player_->SetUseSceneLights(false);
+    if (groupMask != 0) {
+        ShowLamps(job->CreateSceneLights(groupMask));
+    }
+}
+
+void Ck4vConvChildView::SetSceneLights(const std::vector<zoruvis::zvhLightWrapper>* lamps) {
+    Ck4vConversionJob* job = Job();
+    if (!player_ || job == nullptr) {
+        return;
+    }
+    if (const std::vector<StandardLights>* table = job->GetNonEmptyList()) {
+        std::vector<std::vector<Light_*>> groups;
+        for (const StandardLights& group : *table) {
+            std::vector<Light_*>& lights = groups.emplace_back();
+            for (const zoruvis::zvhLightWrapper& light : group) {
+                lights.push_back(light.Get());
+            }
+        }
+        player_->SetLightTable(groups);
+        player_->SelectLightGroup(0);
+        player_->SetUseSceneLights(false);
+    }
+    if (lamps != nullptr) {
+        ShowLamps(*lamps);
+    }
+}
+
+void Ck4vConvChildView::ShowLamps(const std::vector<zoruvis::zvhLightWrapper>& lamps) {
+    std::vector<Light_*> handles;
+    for (const zoruvis::zvhLightWrapper& light : lamps) {
+        handles.push_back(light.Get());
+    }
+    // Scene lights stand in for the light table's group only while there are some.
+    player_->SetUseSceneLights(!handles.empty());
+    player_->SetLights(handles);
 }
 
 void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
@@ -529,7 +613,7 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
     if (app == nullptr || document == nullptr) {
         return;
     }
-    const auto path = app->PromptObjectFileName(res::cmd::ConvImportObject);
+    const auto path = app->PromptObjectFileName(res::cmd::ConvLoadAnotherObject);
     if (!path) {
         return;
     }
@@ -537,16 +621,43 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
     if (player_) {
         player_->StopTracking();
     }
+    // A file that cannot be read leaves the scene as it was.
     std::string error;
     if (!document->Reconvert(*path, withOption, &error)) {
         ui::MessageBox(this, error, ui::kMbOk | ui::kMbIconError);
         return;
     }
     document->SetPathName(*path);
-    if (player_) {
-        player_->SetObjects({});
-        player_->SetObjects(document->GetConversionJob()->GetSecondObjectSet().Handles());
-        player_->FitToScene();
+    Ck4vConversionJob* job = Job();
+    if (job->HasLoadedObjects()) {
+        if (job->ObjectSetFileExists()) {
+            OfferMaterialFile();
+        }
+        NameSceneMaterials(job->GetObjectSet());
+    }
+    if (!player_) {
+        return;
+    }
+    RebuildShownObjects();
+    player_->FitToScene();
+    SceneSettings settings = job->GetSceneSettings();
+    settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
+    player_->SetSceneSettings(settings);
+    SelectLightGroup(job->GetSceneOptionWord() & 3);
+    player_->SetBackground(document->GetBackgroundSettings());
+    player_->Redraw();
+}
+
+void Ck4vConvChildView::OfferMaterialFile() {
+    Ck4vConversionJob* job = Job();
+    if (job == nullptr ||
+        ui::MessageBox(this, res::str::ConvAskMaterialFile, ui::kMbYesNo | ui::kMbIconQuestion,
+                       res::str::ConvAskMaterialFile) != ui::kIdYes) {
+        return;
+    }
+    std::string error;
+    if (!BuildMaterialFileChunks(job->GetObjectSet(), &error)) {
+        ui::MessageBox(this, error, ui::kMbOk | ui::kMbIconError);
     }
 }
 
@@ -647,7 +758,7 @@ void Ck4vConvChildView::ShowContextMenu(ui::Point screen) {
 }
 
 void Ck4vConvChildView::OnPlayerMaterialPrompt() {
-    if (!lastHover_.valid || lastHover_.material == nullptr) {
+    if (!lastHover_.valid) {
         return;
     }
     const PickRecord hovered = lastHover_;
@@ -655,21 +766,25 @@ void Ck4vConvChildView::OnPlayerMaterialPrompt() {
         ui::kIdYes) {
         return;
     }
-    // A copy of the shared material, given to this part alone.
-    MaterialDesc* desc = nullptr;
-    if (ZVCreateMaterialDesc(hovered.material, &desc) != base::kOk) {
+    // The part's material as it is now (the hover's may have been replaced since), copied and
+    // given to this part alone.
+    Ck4vConversionJob* job = Job();
+    Object_* object = job != nullptr ? job->GetObjectSet().At(hovered.objectIndex) : nullptr;
+    zoruvis::zvhMaterialWrapper shared;
+    if (object == nullptr ||
+        ZVGetObjectPartMaterial(object, hovered.part, shared.GetAddress(), nullptr) != base::kOk ||
+        !shared.IsValid()) {
         return;
     }
-    Material_* own = nullptr;
-    if (ZVCreateMaterialFromDesc(desc, &own) == base::kOk) {
-        Ck4vConversionJob* job = Job();
-        Object_* object = job != nullptr ? job->GetObjectSet().At(hovered.objectIndex) : nullptr;
-        if (object != nullptr) {
-            ZVSetObjectPartMaterial(object, hovered.part, own);
-        }
-        ZVReleaseMaterial(&own);
+    MaterialDesc* desc = nullptr;
+    if (ZVCreateMaterialDesc(shared.Get(), &desc) != base::kOk) {
+        return;
     }
+    zoruvis::zvhMaterialWrapper own(*desc);
     ZVFreeMaterialDesc(&desc);
+    if (own.IsValid()) {
+        ApplyMaterialToPart(hovered.objectIndex, hovered.part, own.Get(), false);
+    }
     if (player_) {
         player_->Redraw();
     }
