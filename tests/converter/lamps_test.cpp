@@ -227,6 +227,13 @@ TEST_F(Lamps, TheFilesLightIsALampAndEachGroupShowsItsOwnLamps) {
         EXPECT_EQ(blueGroups, 2u);
         EXPECT_EQ(kept->CreateSceneLights(2).size(), 1u);
         EXPECT_EQ(kept->CreateSceneLights(3).size(), 2u);
+        // Moved into the first group and the blue one taken away, one lighting is left.
+        EXPECT_TRUE(kept->SetLampGroups(1, 1));
+        EXPECT_EQ(kept->CreateSceneLights(1).size(), 2u);
+        EXPECT_TRUE(kept->RemoveLamp(1));
+        EXPECT_FALSE(kept->RemoveLamp(1));
+        EXPECT_FALSE(kept->GetLamp(1, nullptr, nullptr));
+        EXPECT_EQ(kept->GetLightGroupCount(), 1u);
     }
     EXPECT_EQ(ZVStop(), base::kOk);
 }
