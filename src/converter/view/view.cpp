@@ -173,6 +173,7 @@ void Ck4vConvChildView::OnInitialUpdate() {
     SceneSettings settings = job->GetSceneSettings();
     settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
     player_->SetSceneSettings(settings);
+    player_->SetLightBufferOptions(job->GetLightBufferOptions());
     player_->SetBrightness(document->GetBrightness());
     // The group stored or chosen for the start, when the scene has that many.
     const std::uint32_t groups = std::max(1u, job->GetLightGroupCount());
