@@ -4,9 +4,9 @@
 // The program's side is the material store of model import: one object per distinct material,
 // named, filed in the imported-materials folder, its description blob as chunk 1 and the blob's
 // CRC remembered for the duplicate check. The yardstick writes the same rows with the same
-// values (the same encoded blob, a GUID, the same string use counts), makes the same two
-// look-ups per material (name text, CRC) and commits once per material, as the store does.
-// Both sides start from a fresh file made by the manager, so they share one schema.
+// values (the same encoded blob, a GUID, the same string use counts) and makes the same two
+// look-ups per material (name text, CRC). Both commit alike: once for all, or once per
+// material. Both sides start from a fresh file made by the manager, so they share one schema.
 //
 // Counters: the first and the last thousand materials of the run, each timed on its own.
 
