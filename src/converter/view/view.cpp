@@ -28,8 +28,6 @@ namespace {
 
 constexpr QRgb kBackgroundColour = 0xFFA4A4A4;
 constexpr std::uint32_t kLightGroupCount = 3;
-// The context menu's entry that gives the hovered part a material of its own.
-constexpr ui::CommandId kOwnMaterialCommand = 40000;
 // The reflection that new mirrors get, in percent, kept in the user's settings.
 constexpr char kDefaultValuesSection[] = "Default Values";
 constexpr char kReflectionsKey[] = "Reflections";
@@ -687,9 +685,9 @@ void Ck4vConvChildView::ShowContextMenu(ui::Point screen) {
         return;
     }
     auto menu = std::make_shared<ui::Menu>();
-    menu->Append(
-        ui::MenuItem::Command(kOwnMaterialCommand, ui::LoadString(res::str::ConvOwnMaterialEntry)));
-    if (ui::TrackPopupMenu(menu, screen, this, true) == kOwnMaterialCommand) {
+    menu->Append(ui::MenuItem::Command(res::cmd::ConvOwnMaterial,
+                                       ui::LoadString(res::str::ConvOwnMaterialEntry)));
+    if (ui::TrackPopupMenu(menu, screen, this, true) == res::cmd::ConvOwnMaterial) {
         OnPlayerMaterialPrompt();
     }
 }
