@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/geometry/model.h"
+#include "engine/geometry/parallel_jobs.h"
 #include "engine/loaders/object_loader.h"
 #include "engine/zv_api.h"
 #include "generated_models.h"
@@ -42,6 +43,13 @@ void BM_Load3ds_Zenor(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(Triangles(static_cast<int>(state.range(0))));
 }
 
+// The same load with the chunks prepared one after the other on this thread.
+void BM_Load3ds_ZenorOneThread(benchmark::State& state) {
+    SetJobThreads(1);
+    BM_Load3ds_Zenor(state);
+    SetJobThreads(0);
+}
+
 void BM_Load3ds_Assimp(benchmark::State& state) {
     const std::string& file = bench::GridFile3ds(kMeshes, static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -59,6 +67,11 @@ void BM_Load3ds_Assimp(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Load3ds_Zenor)->Arg(32)->Arg(101)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load3ds_ZenorOneThread)
+    ->Arg(32)
+    ->Arg(101)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Load3ds_Assimp)->Arg(32)->Arg(101)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

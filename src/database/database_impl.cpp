@@ -56,6 +56,10 @@ CZDBDatabaseImpl* CZDBDatabaseImpl::Create(std::uint32_t databaseId, CZDBDatabas
     database->ReadNextIds();
     database->hasForeignRefs_ = database->db_->TableExists("tForeignStrChunkRef");
     database->column_ = ChooseLanguageColumn(*database->db_, language, false);
+    // Every change is a savepoint, and inside a caller's transaction each one keeps the pages
+    // it may have to restore in a journal of its own. That journal grows with the transaction;
+    // in a file it turns a long import into ever more writes, in memory it costs a few pages.
+    database->db_->Execute("PRAGMA temp_store=MEMORY");
     return database;
 }
 

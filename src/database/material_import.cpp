@@ -227,8 +227,12 @@ bool CZDBMatImportHelper::StoreTexture(CZDBDatabase& db, const image::Bitmap& im
     return true;
 }
 
+bool CZDBMatImportHelper::HasMaterialFolder(CZDBDatabaseImpl& db) const {
+    return materialFolder_.ID != 0 && materialFolder_.DBID == db.GetDatabaseId();
+}
+
 bool CZDBMatImportHelper::FindMaterialFolder(CZDBDatabaseImpl& db) {
-    if (materialFolder_.ID != 0 && materialFolder_.DBID == db.GetDatabaseId()) {
+    if (HasMaterialFolder(db)) {
         return true;
     }
     std::string folderName(kDefaultMaterialFolder);
@@ -261,9 +265,11 @@ bool CZDBMatImportHelper::StoreMaterialData(CZDBDatabase& db, std::span<const st
                                             std::string& reference, std::string_view name,
                                             const image::Bitmap* preview) {
     CZDBDatabaseImpl* file = FileOf(db);
+    // The CRC table is made ready with the material folder, once per database.
     if (file == nullptr ||
-        !EnsureImportTable(file->Sql(), "tTempMatCRCs", "ID INTEGER, CRC INTEGER", "CRC") ||
-        !FindMaterialFolder(*file)) {
+        (!HasMaterialFolder(*file) &&
+         (!EnsureImportTable(file->Sql(), "tTempMatCRCs", "ID INTEGER, CRC INTEGER", "CRC") ||
+          !FindMaterialFolder(*file)))) {
         return false;
     }
     const auto crc = static_cast<std::int32_t>(
@@ -288,18 +294,22 @@ bool CZDBMatImportHelper::StoreMaterialData(CZDBDatabase& db, std::span<const st
     // The object, its chunk and its CRC row are one change, kept whole or not at all, and
     // committed once.
     sql::Savepoint change(file->Sql());
+    HierObjInfoItem made;
+    made.Guid = base::Guid::Create();
     DBObjID object;
-    if (!change.ok() || !file->AddObjectLinked(object, materialFolder_, name, preview, nullptr)) {
+    if (!change.ok() ||
+        !file->AddObjectLinked(object, materialFolder_, name, preview, &made.Guid)) {
         return false;
     }
-    const auto made = ReferenceOf(*file, object);
-    if (!made || !file->WriteChunk(object, 1, data) ||
+    made.DBID = file->GetDatabaseId();
+    made.ID = object.ID;
+    if (!file->WriteChunk(object, 1, data) ||
         !file->Sql().Execute("INSERT INTO tTempMatCRCs (ID, CRC) VALUES (?, ?)",
                              {std::int64_t{object.ID}, std::int64_t{crc}}) ||
         !change.Commit()) {
         return false;
     }
-    reference = *made;
+    reference = FormatDBObjectReference(made);
     return true;
 }
 

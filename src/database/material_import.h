@@ -65,6 +65,7 @@ class CZDBMatImportHelper : public CZDBMatImportHelperBase {
                         std::vector<std::string>& references);
 
   private:
+    bool HasMaterialFolder(CZDBDatabaseImpl& db) const;
     bool FindMaterialFolder(CZDBDatabaseImpl& db);
 
     DBObjID materialFolder_;

@@ -114,6 +114,12 @@ TEST_F(BackDrops, TheStoredFormCarriesTheRecordAndTheName) {
     EXPECT_TRUE(read.GetFileName().empty());
     std::size_t position = 81;
     EXPECT_EQ(ReadBlobString(nullptr, cut, position), "<<Error reading string>>");
+    // A picture that is gone keeps its name for when it is back.
+    std::filesystem::rename(path, path + ".gone");
+    ASSERT_TRUE(read.LoadFromBuffer(document, blob, nullptr));
+    EXPECT_FALSE(read.HasImage());
+    EXPECT_EQ(read.GetFileName(), path);
+    std::filesystem::rename(path + ".gone", path);
 }
 
 TEST_F(BackDrops, APictureStandsOnItsPointWithTheImagesAspect) {

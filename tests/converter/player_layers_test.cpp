@@ -308,7 +308,11 @@ TEST_F(PlayerScene, LightGroupsShowTheirOwnLights) {
     player.SelectLightGroup(0);
     const double redGroup = RedOverBlue(player.RenderToImage(kPicture), sky);
     EXPECT_GT(redGroup, 20);
-    player.SelectLightGroup(1);
+    // The scene settings' light mode is the same choice.
+    SceneSettings settings = player.GetSceneSettings();
+    settings.lightMode = 1;
+    player.SetSceneSettings(settings);
+    EXPECT_EQ(player.LightGroup(), 1u);
     EXPECT_LT(RedOverBlue(player.RenderToImage(kPicture), sky), -20);
     // A group without lights falls back to the rig, as does a scene without any.
     player.SelectLightGroup(2);

@@ -106,13 +106,13 @@ CBackDrop::CBackDrop(const BackDropPlacement* placement) {
 void CBackDrop::LoadImage(Ck4vConvDoc& document, const std::string& name) {
     texture_.Release();
     image_ = QImage();
+    // A picture that cannot be read now keeps its name, so that the backdrop finds it again
+    // once the file is back and a project saved meanwhile does not lose it.
+    fileName_ = name;
     QImage loaded = document.LoadTextureBitmap(name);
     if (!loaded.isNull()) {
         image_ = std::move(loaded);
-        fileName_ = name;
         UpdateTexture();
-    } else {
-        fileName_.clear();
     }
     if (material_.IsValid()) {
         ZVSetMaterialTexture(material_.Get(), 0, texture_.Get());
@@ -188,8 +188,9 @@ bool CBackDrop::LoadFromBuffer(Ck4vConvDoc& document, std::span<const std::uint8
     }
     std::memcpy(&placement_, blob.data(), sizeof placement_);
     std::size_t position = sizeof placement_;
+    // A name the blob does not hold whole is no name.
     const std::string name = ReadBlobString(resolver, blob, position);
-    LoadImage(document, name);
+    LoadImage(document, name == kReadError ? std::string() : name);
     if (resolver != nullptr && placement_.materialReference != 0) {
         material_.Attach(resolver->Material(placement_.materialReference), false);
         if (material_.IsValid()) {

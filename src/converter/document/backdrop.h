@@ -88,7 +88,7 @@ class CBackDrop {
     explicit CBackDrop(const BackDropPlacement* placement);
 
     // The picture of the name (the document's own pictures first, then the file); an
-    // unreadable one leaves the backdrop without picture, texture and name.
+    // unreadable one leaves the backdrop without picture and texture, but with the name.
     void LoadImage(Ck4vConvDoc& document, const std::string& name);
     void SetPosition(float x, float y, float z);
     BackDropPlacement& Placement() { return placement_; }

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "converter/document/conversion_job.h"
 #include "converter/document/conversion_settings.h"
 #include "converter/document/object_set.h"
 
@@ -19,22 +21,38 @@ namespace converter {
 // Progress of a long operation: done of total steps; answer false to cancel.
 using ProgressCallback = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
+// What a container carries for the scene beside its objects.
+struct ContainerScene {
+    // The standard lights of each light group.
+    std::vector<StandardLights> lightGroups;
+    // The scene's background with its own image references; null when the container has none.
+    std::shared_ptr<BackgroundSettings> background;
+};
+
+// Shares settings that hold their own image references; the last owner releases them.
+std::shared_ptr<BackgroundSettings> ShareBackground(BackgroundSettings&& settings);
+
 // Writes the objects of the set into a container at `target` (replaced atomically: a failed
-// write leaves any old file as it was). False with the reason.
+// write leaves any old file as it was), with the background and the light groups when given.
+// False with the reason.
 bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::path& target,
                       const BackgroundSettings* background, const ProgressCallback& progress,
-                      std::string* error);
+                      std::string* error, const std::vector<StandardLights>* lightGroups = nullptr);
 
-// Reads a container's objects; false with a message naming the file.
+// Reads a container's objects, and with `scene` what it carries beside them; false with a
+// message naming the file.
 bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& out,
-                         std::string* error);
+                         std::string* error, ContainerScene* scene = nullptr);
 
 // A container's objects from its bytes (a project's scene); `name` names the models.
 bool ReadObjectContainerBytes(const std::string& name, std::span<const std::uint8_t> bytes,
-                              CLoadedObjectSet& out, std::string* error);
-// The bytes of a container of the objects, at full quality; nothing with the reason.
-std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(const CLoadedObjectSet& objects,
-                                                                   std::string* error);
+                              CLoadedObjectSet& out, std::string* error,
+                              ContainerScene* scene = nullptr);
+// The bytes of a container of the objects, at full quality, with the light groups when given;
+// nothing with the reason.
+std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(
+    const CLoadedObjectSet& objects, std::string* error,
+    const std::vector<StandardLights>* lightGroups = nullptr);
 
 // One file converted into a container: loaded through the engine and written. False with the
 // reason; `failures` gets what went wrong on the way without stopping the conversion.

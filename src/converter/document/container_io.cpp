@@ -5,37 +5,49 @@
 #include "converter/document/container_export.h"
 #include "database/p3d/container_loader.h"
 #include "database/p3d/object_writer.h"
+#include "engine/resources/background_blob.h"
 #include "platform/base/format.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
 
 namespace converter {
 
-bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::path& target,
-                      const BackgroundSettings* background, const ProgressCallback& progress,
-                      std::string* error) {
-    (void)background;
-    const std::vector<Object_*> handles = objects.Handles();
-    database::p3d::WriteParams params;
-    const database::p3d::WriteProgress report = [&progress](float done) {
-        return !progress || progress(static_cast<std::uint64_t>(done * 1000.0f), 1000);
-    };
-    std::string why;
-    if (database::p3d::WriteObjectsToFile(target.string(), handles, &params, ContainerTypeGuid(),
-                                          report, &why)) {
-        return true;
+namespace {
+
+// The light groups as the writer takes them: the lights each group holds.
+void PutLightGroups(const std::vector<StandardLights>* lightGroups,
+                    database::p3d::WriteParams& params) {
+    if (lightGroups == nullptr || lightGroups->empty()) {
+        return;
     }
-    if (error != nullptr) {
-        *error = base::Format(ui::LoadString(res::str::ConvWriteFailed), target.string(), why);
+    for (const StandardLights& group : *lightGroups) {
+        std::vector<Light_*>& lights = params.lightGroups.emplace_back();
+        for (const zoruvis::zvhLightWrapper& light : group) {
+            if (light.IsValid()) {
+                lights.push_back(light.Get());
+            }
+        }
     }
-    return false;
+    params.valid |= database::p3d::valid_bits::kLightGroups;
 }
 
-namespace {
+void TakeScene(database::p3d::LoadedContainer& container, ContainerScene& scene) {
+    scene.lightGroups.clear();
+    for (std::vector<Light_*>& group : container.TakeLightGroups()) {
+        StandardLights& lights = scene.lightGroups.emplace_back();
+        for (Light_* light : group) {
+            lights.emplace_back().Attach(light, false);
+        }
+    }
+    scene.background.reset();
+    if (const BackgroundSettings* background = container.background()) {
+        scene.background = ShareBackground(CopyBackgroundSettings(*background));
+    }
+}
 
 bool TakeObjects(std::optional<database::p3d::LoadedContainer> container,
                  const std::filesystem::path& path, const std::string& why, CLoadedObjectSet& out,
-                 std::string* error) {
+                 std::string* error, ContainerScene* scene) {
     bool any = false;
     if (container) {
         out.Clear();
@@ -55,35 +67,72 @@ bool TakeObjects(std::optional<database::p3d::LoadedContainer> container,
         }
         return false;
     }
+    if (scene != nullptr) {
+        TakeScene(*container, *scene);
+    }
     out.SetSourcePath(path);
     return true;
 }
 
 }  // namespace
 
+std::shared_ptr<BackgroundSettings> ShareBackground(BackgroundSettings&& settings) {
+    return std::shared_ptr<BackgroundSettings>(new BackgroundSettings(std::move(settings)),
+                                               [](BackgroundSettings* held) {
+                                                   ReleaseBackgroundTextures(*held);
+                                                   delete held;
+                                               });
+}
+
+bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::path& target,
+                      const BackgroundSettings* background, const ProgressCallback& progress,
+                      std::string* error, const std::vector<StandardLights>* lightGroups) {
+    const std::vector<Object_*> handles = objects.Handles();
+    database::p3d::WriteParams params;
+    if (background != nullptr) {
+        params.background = background;
+        params.valid |= database::p3d::valid_bits::kBackground;
+    }
+    PutLightGroups(lightGroups, params);
+    const database::p3d::WriteProgress report = [&progress](float done) {
+        return !progress || progress(static_cast<std::uint64_t>(done * 1000.0f), 1000);
+    };
+    std::string why;
+    if (database::p3d::WriteObjectsToFile(target.string(), handles, &params, ContainerTypeGuid(),
+                                          report, &why)) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = base::Format(ui::LoadString(res::str::ConvWriteFailed), target.string(), why);
+    }
+    return false;
+}
+
 bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& out,
-                         std::string* error) {
+                         std::string* error, ContainerScene* scene) {
     const base::Guid accepted[] = {ContainerTypeGuid()};
     std::string why;
     auto container = database::p3d::LoadContainerFile(path.string(), accepted, &why);
-    return TakeObjects(std::move(container), path, why, out, error);
+    return TakeObjects(std::move(container), path, why, out, error, scene);
 }
 
 bool ReadObjectContainerBytes(const std::string& name, std::span<const std::uint8_t> bytes,
-                              CLoadedObjectSet& out, std::string* error) {
+                              CLoadedObjectSet& out, std::string* error, ContainerScene* scene) {
     const base::Guid accepted[] = {ContainerTypeGuid()};
     std::string why;
     auto container = database::p3d::LoadContainer(name, bytes, accepted, &why);
-    return TakeObjects(std::move(container), name, why, out, error);
+    return TakeObjects(std::move(container), name, why, out, error, scene);
 }
 
-std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(const CLoadedObjectSet& objects,
-                                                                   std::string* error) {
+std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(
+    const CLoadedObjectSet& objects, std::string* error,
+    const std::vector<StandardLights>* lightGroups) {
     const std::vector<Object_*> handles = objects.Handles();
     // Textures at their best: a project keeps the scene as the user made it.
     database::p3d::WriteParams params;
     params.textureQuality = 1.0f;
     params.valid |= database::p3d::valid_bits::kTextureQuality;
+    PutLightGroups(lightGroups, params);
     return database::p3d::WriteObjects(handles, &params, ContainerTypeGuid(), {}, error);
 }
 

@@ -5,6 +5,7 @@
 
 #include "converter/application/app.h"
 #include "converter/document/container_export.h"
+#include "converter/document/light_buffer_options.h"
 #include "converter/document/project_file.h"
 #include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
@@ -23,6 +24,32 @@ bool HasExtension(const std::filesystem::path& path, std::string_view extension)
     return base::AsciiEqualNoCase(path.extension().string(), extension);
 }
 
+// A job for a new scene: the stored light-buffer options, and the light group they name for
+// the start.
+std::unique_ptr<Ck4vConversionJob> NewJob() {
+    auto job = std::make_unique<Ck4vConversionJob>();
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    LoadLightBufferOptions(app != nullptr ? &app->Profile() : nullptr, job->GetLightBufferOptions(),
+                           job->GetLightBufferFlags());
+    const std::uint32_t startGroup = job->GetLightBufferFlags() & kLightBufferStartGroupMask;
+    job->GetSceneOptionWord() = (job->GetSceneOptionWord() & ~3u) | startGroup;
+    job->GetSceneSettings().lightMode = startGroup;
+    return job;
+}
+
+// A model file or a container into the job, with what the file carries for the scene.
+bool LoadSceneFile(const std::filesystem::path& path, Ck4vConversionJob& job, ContainerScene& scene,
+                   std::string* error) {
+    const bool loaded = HasExtension(path, ".e3d")
+                            ? ReadObjectContainer(path, job.GetObjectSet(), error, &scene)
+                            : LoadObjectFile(path, job.GetObjectSet(), error);
+    if (loaded) {
+        job.SetLightTable(std::move(scene.lightGroups));
+        job.TakeLampsFromObjects();
+    }
+    return loaded;
+}
+
 }  // namespace
 
 Ck4vConvDoc::Ck4vConvDoc() = default;
@@ -33,17 +60,27 @@ Ck4vConvDoc::~Ck4vConvDoc() {
 
 bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string* error) {
     DeleteContents();
-    auto job = std::make_unique<Ck4vConversionJob>();
+    auto job = NewJob();
     bool loaded = false;
     if (HasExtension(path, ".rtr")) {
         ProjectContents project;
+        ContainerScene scene;
         loaded = ReadProjectFile(path, project, error) &&
                  ReadObjectContainerBytes(path.filename().string(), project.scene,
-                                          job->GetObjectSet(), error);
+                                          job->GetObjectSet(), error, &scene);
         if (loaded) {
             job->GetObjectSet().SetSourcePath(path);
             job->GetSceneOptionWord() = project.sceneOptionWord;
             job->GetSceneSettings() = project.sceneSettings;
+            job->SetLightTable(std::move(scene.lightGroups));
+            if (project.lamps) {
+                for (const ProjectLamp& lamp : *project.lamps) {
+                    job->AddLamp(lamp.light.Get(), lamp.groups);
+                }
+            } else {
+                job->TakeLampsFromObjects();
+            }
+            SetBackgroundSettings(project.background.get());
             storedCamera_ = project.camera;
             brightness_ = project.brightness;
             viewpoints_ = std::move(project.viewpoints);
@@ -70,10 +107,12 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
             }
             isProject_ = true;
         }
-    } else if (HasExtension(path, ".e3d")) {
-        loaded = ReadObjectContainer(path, job->GetObjectSet(), error);
     } else {
-        loaded = LoadObjectFile(path, job->GetObjectSet(), error);
+        ContainerScene scene;
+        loaded = LoadSceneFile(path, *job, scene, error);
+        if (loaded) {
+            SetBackgroundSettings(scene.background.get());
+        }
     }
     if (!loaded) {
         return false;
@@ -86,11 +125,9 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
 bool Ck4vConvDoc::Reconvert(const std::filesystem::path& path, bool openOption,
                             std::string* error) {
     (void)openOption;
-    auto job = std::make_unique<Ck4vConversionJob>();
-    const bool loaded = HasExtension(path, ".e3d")
-                            ? ReadObjectContainer(path, job->GetObjectSet(), error)
-                            : LoadObjectFile(path, job->GetObjectSet(), error);
-    if (!loaded) {
+    auto job = NewJob();
+    ContainerScene scene;
+    if (!LoadSceneFile(path, *job, scene, error)) {
         return false;
     }
     job_ = std::move(job);
@@ -106,11 +143,13 @@ bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string*
         return false;
     }
     if (HasExtension(path, ".e3d")) {
-        return ExportObjectFile(job_->GetObjectSet(), path, background_, nullptr, error);
+        return ExportObjectFile(job_->GetObjectSet(), path, background_, nullptr, error,
+                                job_->GetNonEmptyList());
     }
     if (HasExtension(path, ".rtr")) {
         ProjectContents project;
-        auto scene = WriteObjectContainerBytes(job_->GetObjectSet(), error);
+        auto scene =
+            WriteObjectContainerBytes(job_->GetObjectSet(), error, job_->GetNonEmptyList());
         if (!scene) {
             return false;
         }
@@ -120,6 +159,14 @@ bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string*
         project.sceneOptionWord = job_->GetSceneOptionWord();
         project.sceneSettings = job_->GetSceneSettings();
         project.viewpoints = viewpoints_;
+        auto& lamps = project.lamps.emplace();
+        for (std::size_t i = 0; i < job_->GetLampCount(); ++i) {
+            ProjectLamp& lamp = lamps.emplace_back();
+            job_->GetLamp(i, lamp.light.GetAddress(), &lamp.groups);
+        }
+        if (background_ != nullptr) {
+            project.background = ShareBackground(CopyBackgroundSettings(*background_));
+        }
         // Each picture is stored once, however many backdrops and layers show it.
         const auto storePicture = [&](const std::string& name) {
             const bool stored = std::any_of(project.pictures.begin(), project.pictures.end(),
@@ -242,8 +289,11 @@ void Ck4vConvDoc::AddPicture(const std::string& name, std::vector<std::uint8_t> 
 }
 
 std::optional<std::vector<std::uint8_t>> Ck4vConvDoc::PictureBytes(const std::string& name) const {
-    if (const auto held = pictures_.find(name); held != pictures_.end()) {
-        return held->second;
+    // Picture names compare without regard to case, as stored names do.
+    for (const auto& [held, bytes] : pictures_) {
+        if (base::AsciiEqualNoCase(held, name)) {
+            return bytes;
+        }
     }
     return base::ReadFileBytes(name);
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 
+#include "converter/document/container_export.h"
+#include "engine/resources/background_blob.h"
+#include "engine/zv_api.h"
 #include "persistence/loader.h"
 #include "persistence/saver.h"
 #include "persistence/storage.h"
@@ -12,6 +15,7 @@
 #include "platform/base/byte_writer.h"
 #include "platform/base/format.h"
 #include "platform/base/text_encoding.h"
+#include "platform/image/codec.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
 
@@ -30,12 +34,19 @@ enum ProjectChunk : std::uint32_t {
     kChunkViewpoints = 0x1004,
     kChunkBackDropCount = 0x1005,
     kChunkPictureCount = 0x1006,
+    kChunkLamps = 0x1007,
+    kChunkBackground = 0x1008,
     kChunkLayers = 0x1009,
     kChunkFirstBackDrop = 0x10000,
     kChunkFirstPicture = 0x20000,
 };
 constexpr std::uint32_t kSettingsVersion = 1;
 constexpr std::uint32_t kCameraRecordSize = 64;
+constexpr std::uint32_t kBackgroundVersion = 1;
+// A lamp takes its group mask and its light's length at the least.
+constexpr std::size_t kLampHeadSize = 8;
+// An image takes its length at the least.
+constexpr std::size_t kImageHeadSize = 4;
 constexpr std::uint32_t kLayersVersion = 1;
 // A layer's fixed part; a later, longer one is read up to this size.
 constexpr std::uint32_t kLayerRecordSize = 90;
@@ -144,6 +155,23 @@ std::vector<Viewpoint> ReadViewpoints(std::span<const std::uint8_t> bytes) {
     return viewpoints;
 }
 
+std::vector<std::uint8_t> LampsChunk(const std::vector<ProjectLamp>& lamps) {
+    base::ByteWriter out;
+    out.U32(static_cast<std::uint32_t>(lamps.size()));
+    for (const ProjectLamp& lamp : lamps) {
+        std::uint8_t* blob = nullptr;
+        std::uint32_t size = 0;
+        ZVSaveLightToBlob(lamp.light.Get(), &blob, &size);
+        out.U32(lamp.groups);
+        out.U32(size);
+        if (blob != nullptr) {
+            out.Bytes(blob, size);
+        }
+        ZVFreeBlob(&blob);
+    }
+    return out.Take();
+}
+
 void WriteVec3(base::ByteWriter& out, math::Vec3 v) {
     out.F32(v.x);
     out.F32(v.y);
@@ -201,6 +229,140 @@ std::vector<std::uint8_t> LayersChunk(const ProjectContents& contents) {
         WriteLayer(out, layer, true);
     }
     return out.Take();
+}
+
+// Nothing for a damaged list: the lamps then come from the scene's objects.
+std::optional<std::vector<ProjectLamp>> ReadLamps(std::span<const std::uint8_t> bytes) {
+    base::ByteReader in(bytes);
+    const std::uint32_t count = in.U32();
+    if (!in.CanRead(count, kLampHeadSize)) {
+        return std::nullopt;
+    }
+    std::vector<ProjectLamp> lamps;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ProjectLamp lamp;
+        lamp.groups = in.U32();
+        const std::uint32_t size = in.U32();
+        const auto blob = in.Bytes(size);
+        if (!in.ok() || ZVCreateLightFromBlob(blob.data(), size, lamp.light.GetAddress(),
+                                              nullptr) != base::kOk) {
+            return std::nullopt;
+        }
+        lamps.push_back(std::move(lamp));
+    }
+    return lamps;
+}
+
+// An image as the bytes of a PNG file; none for an empty slot or a texture without pixels.
+void WriteImage(base::ByteWriter& out, Texture_* texture) {
+    image::Bitmap pixels;
+    std::vector<std::uint8_t> file;
+    if (texture != nullptr && ZVGetTextureImage(texture, &pixels) == base::kOk) {
+        if (auto encoded = image::Encode(pixels, image::ImageFormat::Png)) {
+            file = std::move(*encoded);
+        }
+    }
+    out.U32(static_cast<std::uint32_t>(file.size()));
+    out.Bytes(file);
+}
+
+// False when the bytes run out; an image that does not decode leaves its slot empty.
+bool ReadImage(base::ByteReader& in, Texture_** texture) {
+    const std::uint32_t size = in.U32();
+    const auto file = in.Bytes(size);
+    if (!in.ok()) {
+        return false;
+    }
+    if (size != 0 &&
+        ZVCreateTextureFromMemory(file.data(), size, nullptr, texture, nullptr) != base::kOk) {
+        *texture = nullptr;
+    }
+    return true;
+}
+
+void WriteColourF(base::ByteWriter& out, const ColourF& colour) {
+    for (float v : {colour.r, colour.g, colour.b, colour.a}) {
+        out.F32(v);
+    }
+}
+
+ColourF ReadColourF(base::ByteReader& in) {
+    ColourF colour;
+    colour.r = in.F32();
+    colour.g = in.F32();
+    colour.b = in.F32();
+    colour.a = in.F32();
+    return colour;
+}
+
+std::vector<std::uint8_t> BackgroundChunk(const BackgroundSettings& b) {
+    base::ByteWriter out;
+    out.U32(kBackgroundVersion);
+    out.U32(b.kind);
+    for (const ColourF* colour : {&b.colour1, &b.colour2, &b.colour3, &b.colour4}) {
+        WriteColourF(out, *colour);
+    }
+    for (float v : {b.valueA, b.valueB, b.angle, b.valueC}) {
+        out.F32(v);
+    }
+    out.U8(b.option1);
+    out.U8(b.option2);
+    for (float v : b.valuesDToG) {
+        out.F32(v);
+    }
+    out.U32(b.wordH);
+    out.U32(b.wordI);
+    out.U8(b.option3);
+    out.U32(b.wordJ);
+    out.U32(b.wordK);
+    WriteImage(out, b.mainTexture);
+    out.U32(static_cast<std::uint32_t>(b.images.size()));
+    for (Texture_* texture : b.images) {
+        WriteImage(out, texture);
+    }
+    return out.Take();
+}
+
+std::shared_ptr<BackgroundSettings> ReadBackground(std::span<const std::uint8_t> bytes) {
+    base::ByteReader in(bytes);
+    if (in.U32() != kBackgroundVersion) {
+        return nullptr;
+    }
+    // The settings own what they read from here on, so a damaged tail releases it.
+    auto shared = ShareBackground(BackgroundSettings{});
+    BackgroundSettings& b = *shared;
+    b.kind = in.U32();
+    for (ColourF* colour : {&b.colour1, &b.colour2, &b.colour3, &b.colour4}) {
+        *colour = ReadColourF(in);
+    }
+    for (float* v : {&b.valueA, &b.valueB, &b.angle, &b.valueC}) {
+        *v = in.F32();
+    }
+    b.option1 = in.U8();
+    b.option2 = in.U8();
+    for (float& v : b.valuesDToG) {
+        v = in.F32();
+    }
+    b.wordH = in.U32();
+    b.wordI = in.U32();
+    b.option3 = in.U8();
+    b.wordJ = in.U32();
+    b.wordK = in.U32();
+    if (!ReadImage(in, &b.mainTexture)) {
+        return nullptr;
+    }
+    const std::uint32_t count = in.U32();
+    if (!in.CanRead(count, kImageHeadSize)) {
+        return nullptr;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Texture_* texture = nullptr;
+        if (!ReadImage(in, &texture)) {
+            return nullptr;
+        }
+        b.images.push_back(texture);
+    }
+    return in.ok() ? shared : nullptr;
 }
 
 // One stored layer; false when it does not fit the bytes left.
@@ -321,6 +483,12 @@ bool WriteProjectFile(const std::filesystem::path& path, const ProjectContents& 
         ok = ok &&
              saver->AddChunk(kChunkFirstPicture + static_cast<std::uint32_t>(i), picture.bytes());
     }
+    if (contents.lamps) {
+        ok = ok && saver->AddChunk(kChunkLamps, LampsChunk(*contents.lamps));
+    }
+    if (contents.background != nullptr) {
+        ok = ok && saver->AddChunk(kChunkBackground, BackgroundChunk(*contents.background));
+    }
     ok = ok && saver->AddChunk(kChunkLayers, LayersChunk(contents));
     if (!ok || !file.WriteFile()) {
         return Fail(error, res::str::ConvProjectWriteFailed, path);
@@ -381,6 +549,12 @@ bool ReadProjectFile(const std::filesystem::path& path, ProjectContents& content
         std::string name(reinterpret_cast<const char*>(chunk->data()) + 4, length);
         read.pictures.emplace_back(
             std::move(name), std::vector<std::uint8_t>(chunk->begin() + 4 + length, chunk->end()));
+    }
+    if (auto lamps = loader.ReadChunk(kChunkLamps)) {
+        read.lamps = ReadLamps(*lamps);
+    }
+    if (auto background = loader.ReadChunk(kChunkBackground)) {
+        read.background = ReadBackground(*background);
     }
     if (auto layers = loader.ReadChunk(kChunkLayers)) {
         ReadLayers(*layers, read);

@@ -118,7 +118,7 @@ void CPlayerControl::SetLightTable(const std::vector<std::vector<Light_*>>& grou
 }
 
 void CPlayerControl::SelectLightGroup(std::uint32_t group) {
-    lightGroup_ = group;
+    settings_.lightMode = group;
     DropSoftShadows();
     Redraw();
 }
@@ -152,6 +152,9 @@ std::optional<LayerPixelRect> CPlayerControl::LayerRectOnView(
 }
 
 void CPlayerControl::SetSceneSettings(const SceneSettings& settings) {
+    if (settings.lightMode != settings_.lightMode) {
+        DropSoftShadows();
+    }
     settings_ = settings;
     Redraw();
 }

@@ -97,12 +97,11 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     // chosen group's lights unless it is told to show its own lights (and has some); a group
     // without lights leaves the scene's own lights, or the rig.
     void SetLightTable(const std::vector<std::vector<Light_*>>& groups);
+    // The group is the scene settings' light mode: either sets it.
     void SelectLightGroup(std::uint32_t group);
-    std::uint32_t LightGroup() const { return lightGroup_; }
+    std::uint32_t LightGroup() const { return settings_.lightMode; }
     void SetUseSceneLights(bool on);
     bool UsesSceneLights() const { return useSceneLights_; }
-    // The lights the next frame is lit with.
-    std::vector<Light_*> ShownLights();
     // A copy of the background; null for the default one. Its layer lists are the control's
     // own (SetLayers); those of the record are not read.
     void SetBackground(const BackgroundSettings* background);
@@ -226,7 +225,6 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     Background_* frameBackground_ = nullptr;
     std::vector<float> frameBackgroundKey_;
     std::vector<std::vector<Light_*>> lightTable_;
-    std::uint32_t lightGroup_ = 0;
     bool useSceneLights_ = true;
     SceneSettings settings_;
     float brightness_ = 1.0f;

@@ -158,8 +158,13 @@ bool CPlayerControl::UpdateSoftShadows(const std::vector<Light_*>& lights) {
             zoruvis::MergeBox(box, {low, high});
         }
     }
-    std::vector<Light_*> bakeLights = lights_;
-    if (bakeLights.empty()) {
+    // The scene's own lights (or its light group's) bake as they are; the rig bakes from point
+    // lights made for the bake.
+    const bool rigLit = lights == rigLights_;
+    std::vector<Light_*> bakeLights;
+    if (!rigLit) {
+        bakeLights = lights;
+    } else {
         for (const zoruvis::RigLight& rig : zoruvis::FrameLightRig(box, true)) {
             if (Light_* light = MakeRigLight(rig)) {
                 LightDesc desc;
@@ -182,7 +187,7 @@ bool CPlayerControl::UpdateSoftShadows(const std::vector<Light_*>& lights) {
         ZVComputeLightBuffers(static_cast<std::uint32_t>(objects.size()), objects.data(),
                               static_cast<std::uint32_t>(bakeLights.size()), bakeLights.data(),
                               nullptr, &options, nullptr, nullptr, false, nullptr, 0) == base::kOk;
-    if (lights_.empty()) {
+    if (rigLit) {
         for (Light_*& light : bakeLights) {
             ZVReleaseLight(&light);
         }
@@ -209,17 +214,13 @@ void CPlayerControl::DropSoftShadows() {
     softShadowsBaked_ = false;
 }
 
-std::vector<Light_*> CPlayerControl::ShownLights() {
-    return FrameLights();
-}
-
 std::vector<Light_*> CPlayerControl::FrameLights() {
     if (useSceneLights_ && !lights_.empty()) {
         return lights_;
     }
-    if (lightGroup_ < lightTable_.size()) {
+    if (settings_.lightMode < lightTable_.size()) {
         std::vector<Light_*> group;
-        for (Light_* light : lightTable_[lightGroup_]) {
+        for (Light_* light : lightTable_[settings_.lightMode]) {
             if (light != nullptr) {
                 group.push_back(light);
             }

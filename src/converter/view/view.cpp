@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 
 #include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
@@ -27,7 +28,6 @@ namespace converter {
 namespace {
 
 constexpr QRgb kBackgroundColour = 0xFFA4A4A4;
-constexpr std::uint32_t kLightGroupCount = 3;
 // The reflection that new mirrors get, in percent, kept in the user's settings.
 constexpr char kDefaultValuesSection[] = "Default Values";
 constexpr char kReflectionsKey[] = "Reflections";
@@ -151,6 +151,10 @@ void Ck4vConvChildView::OnInitialUpdate() {
     if (job == nullptr || document == nullptr || !job->HasLoadedObjects()) {
         return;
     }
+    // A scene read from a model file may keep its materials in a file beside it.
+    if (!document->IsProjectOrPending() && job->ObjectSetFileExists()) {
+        OfferMaterialFile();
+    }
     NameSceneMaterials(job->GetObjectSet());
     if (!player_) {
         return;
@@ -161,11 +165,16 @@ void Ck4vConvChildView::OnInitialUpdate() {
     } else {
         player_->FitToScene();
     }
+    const std::vector<zoruvis::zvhLightWrapper> lamps = job->CreateSceneLights(kFirstLightGroup);
+    SetSceneLights(&lamps);
     UpdateBackground();
     SceneSettings settings = job->GetSceneSettings();
     settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
     player_->SetSceneSettings(settings);
     player_->SetBrightness(document->GetBrightness());
+    // The group stored or chosen for the start, when the scene has that many.
+    const std::uint32_t groups = std::max(1u, job->GetLightGroupCount());
+    SelectLightGroup(std::min(job->GetSceneOptionWord() & 3, groups - 1));
     UpdateRenderSink();
     if (ui::ChildFrame* frame = GetParentFrame()) {
         frame->Maximize(true);
@@ -313,13 +322,19 @@ void Ck4vConvChildView::RegisterCommands() {
         item.Enable(player_ != nullptr);
         item.SetCheck(brightnessOverride_ ? 1 : 0);
     });
-    commands.OnUpdateRange(
-        res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird, [this](ui::CommandUI& item) {
-            Ck4vConversionJob* job = Job();
-            const std::uint32_t group = item.id - res::cmd::ConvLightGroupFirst;
-            item.Enable(job != nullptr && player_ != nullptr);
-            item.SetCheck(job != nullptr && (job->GetSceneOptionWord() & 3) == group ? 1 : 0);
-        });
+    // A scene lit the same in every group has no choice to offer: the entries are hidden.
+    commands.OnUpdateRange(res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
+                           [this](ui::CommandUI& item) {
+                               Ck4vConversionJob* job = Job();
+                               const std::uint32_t group = item.id - res::cmd::ConvLightGroupFirst;
+                               if (job == nullptr || job->GetLightGroupCount() < 2 ||
+                                   group >= job->GetLightGroupCount()) {
+                                   item.SetCheck(ui::CommandUI::kHideCheck);
+                                   return;
+                               }
+                               item.Enable(player_ != nullptr);
+                               item.SetCheck((job->GetSceneOptionWord() & 3) == group ? 1 : 0);
+                           });
 }
 
 template <typename Tool, typename... Args>
@@ -532,7 +547,7 @@ void Ck4vConvChildView::ToggleBrightnessOverride() {
 
 void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
     Ck4vConversionJob* job = Job();
-    if (job == nullptr || group >= kLightGroupCount) {
+    if (job == nullptr || group >= std::max(1u, job->GetLightGroupCount())) {
         return;
     }
     job->GetSceneOptionWord() = (job->GetSceneOptionWord() & ~3u) | group;
@@ -540,6 +555,54 @@ void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
     if (player_) {
         player_->SetSceneSettings(job->GetSceneSettings());
     }
+    SetSceneLightGroup(1u << group);
+    if (player_) {
+        player_->SelectLightGroup(group);
+    }
+}
+
+void Ck4vConvChildView::SetSceneLightGroup(std::uint32_t groupMask) {
+    Ck4vConversionJob* job = Job();
+    if (!player_ || job == nullptr) {
+        return;
+    }
+    player_->SetLights({});
+    player_->SetUseSceneLights(false);
+    if (groupMask != 0) {
+        ShowLamps(job->CreateSceneLights(groupMask));
+    }
+}
+
+void Ck4vConvChildView::SetSceneLights(const std::vector<zoruvis::zvhLightWrapper>* lamps) {
+    Ck4vConversionJob* job = Job();
+    if (!player_ || job == nullptr) {
+        return;
+    }
+    if (const std::vector<StandardLights>* table = job->GetNonEmptyList()) {
+        std::vector<std::vector<Light_*>> groups;
+        for (const StandardLights& group : *table) {
+            std::vector<Light_*>& lights = groups.emplace_back();
+            for (const zoruvis::zvhLightWrapper& light : group) {
+                lights.push_back(light.Get());
+            }
+        }
+        player_->SetLightTable(groups);
+        player_->SelectLightGroup(0);
+        player_->SetUseSceneLights(false);
+    }
+    if (lamps != nullptr) {
+        ShowLamps(*lamps);
+    }
+}
+
+void Ck4vConvChildView::ShowLamps(const std::vector<zoruvis::zvhLightWrapper>& lamps) {
+    std::vector<Light_*> handles;
+    for (const zoruvis::zvhLightWrapper& light : lamps) {
+        handles.push_back(light.Get());
+    }
+    // Scene lights stand in for the light table's group only while there are some.
+    player_->SetUseSceneLights(!handles.empty());
+    player_->SetLights(handles);
 }
 
 void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
@@ -573,13 +636,19 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
     if (!player_) {
         return;
     }
+    // The new file's scene replaces the old one in the control, lamps and light group included;
+    // the camera looks at it afresh.
     RebuildShownObjects();
     player_->FitToScene();
+    const std::vector<zoruvis::zvhLightWrapper> lamps = job->CreateSceneLights(kFirstLightGroup);
+    SetSceneLights(&lamps);
     SceneSettings settings = job->GetSceneSettings();
     settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
     player_->SetSceneSettings(settings);
-    SelectLightGroup(job->GetSceneOptionWord() & 3);
-    player_->SetBackground(document->GetBackgroundSettings());
+    const std::uint32_t groups = std::max(1u, job->GetLightGroupCount());
+    SelectLightGroup(std::min(job->GetSceneOptionWord() & 3, groups - 1));
+    UpdateBackground();
+    UpdateRenderSink();
     player_->Redraw();
 }
 

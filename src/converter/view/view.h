@@ -71,6 +71,9 @@ class Ck4vConvChildView : public ui::View,
     // The view's context menu: the entry that gives the hovered part a material of its own,
     // while the part shares its material with another part of its object.
     void ShowContextMenu(ui::Point screen);
+    // The control's scene lights become the job's lamps of the groups in the mask; a mask of 0,
+    // or groups without lamps, leave the light table's group (or the control's own lights).
+    void SetSceneLightGroup(std::uint32_t groupMask);
 
     // IK4vPlayerPrivate4Events
     bool OnButtonDown(ui::Point point, const PickRecord& pick) override;
@@ -117,7 +120,12 @@ class Ck4vConvChildView : public ui::View,
     // The new backdrop of the picture at the point (on the scene when hit, else at the objects'
     // mean distance along the view).
     bool AddBackDropAtPoint(const std::string& name, math::Vec3 point, bool isHit);
+    // Shows a light group of the scene; a group the scene does not have is not taken.
     void SelectLightGroup(std::uint32_t group);
+    // Hands the job's light table to the control (its first group chosen) and, when given, the
+    // lamps as the scene's lights.
+    void SetSceneLights(const std::vector<zoruvis::zvhLightWrapper>* lamps);
+    void ShowLamps(const std::vector<zoruvis::zvhLightWrapper>& lamps);
     // Backdrops to add to the frames.
     bool ShowsSceneExtras() const;
     void UpdateRenderSink();

@@ -47,6 +47,27 @@ void ReleaseMaterial(Material_* material) {
     }
 }
 
+// Gives the lower corner of each pair that lies `vertexLimit` or more apart a fresh copy.
+void SeparateFarCorners(const GeometryArrays& geometry, const std::uint32_t (&olds)[3],
+                        std::uint32_t (&corners)[3], std::uint32_t vertexLimit,
+                        std::vector<std::uint32_t>& remap, GeometryArrays& renumbered) {
+    static constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    for (const auto& pair : kPairs) {
+        int low = -1;
+        if (corners[pair[1]] > corners[pair[0]] &&
+            corners[pair[1]] - corners[pair[0]] >= vertexLimit) {
+            low = pair[0];
+        } else if (corners[pair[0]] > corners[pair[1]] &&
+                   corners[pair[0]] - corners[pair[1]] >= vertexLimit) {
+            low = pair[1];
+        }
+        if (low >= 0) {
+            corners[low] = CopyVertex(geometry, olds[low], renumbered);
+            remap[olds[low]] = corners[low];
+        }
+    }
+}
+
 }  // namespace
 
 void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
@@ -77,20 +98,10 @@ void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
                 corners[k] = remap[old];
             }
             // Corners too far apart for one chunk: the lower one moves up by a fresh copy.
-            static constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-            for (const auto& pair : kPairs) {
-                int low = -1;
-                if (corners[pair[1]] > corners[pair[0]] &&
-                    corners[pair[1]] - corners[pair[0]] >= vertexLimit) {
-                    low = pair[0];
-                } else if (corners[pair[0]] > corners[pair[1]] &&
-                           corners[pair[0]] - corners[pair[1]] >= vertexLimit) {
-                    low = pair[1];
-                }
-                if (low >= 0) {
-                    corners[low] = CopyVertex(geometry, olds[low], renumbered);
-                    remap[olds[low]] = corners[low];
-                }
+            const std::uint32_t lowest = std::min({corners[0], corners[1], corners[2]});
+            const std::uint32_t highest = std::max({corners[0], corners[1], corners[2]});
+            if (highest - lowest >= vertexLimit) {
+                SeparateFarCorners(geometry, olds, corners, vertexLimit, remap, renumbered);
             }
             for (int k = 0; k < 3; ++k) {
                 indices[face * 3 + static_cast<std::size_t>(k)] = corners[k];

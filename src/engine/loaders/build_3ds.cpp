@@ -317,6 +317,15 @@ base::HResult Build3dsGeometry(const ImportRecord& record, LoadedGeometry& out,
         out.materials.push_back(Convert3dsMaterial(material));
     }
 
+    std::size_t vertexTotal = 0;
+    std::size_t faceTotal = 0;
+    for (const MeshEntry& entry : entries) {
+        vertexTotal += entry.mesh->vertices.size();
+        faceTotal += entry.mesh->faces.size();
+    }
+    out.vertices.reserve(vertexTotal);
+    out.indices.reserve(faceTotal * 3);
+
     std::vector<std::uint32_t> partTracks;
     for (std::size_t m = 0; m < entries.size(); ++m) {
         const MeshEntry& entry = entries[m];
@@ -331,8 +340,9 @@ base::HResult Build3dsGeometry(const ImportRecord& record, LoadedGeometry& out,
             part.materialIndex = material;
             for (std::uint32_t f : faceNumbers) {
                 const Face& face = mesh.faces[f];
-                out.indices.insert(out.indices.end(),
-                                   {base + face.a, base + face.b, base + face.c});
+                out.indices.push_back(base + face.a);
+                out.indices.push_back(base + face.b);
+                out.indices.push_back(base + face.c);
             }
             part.triangleCount =
                 static_cast<std::uint32_t>(out.TriangleCount()) - part.firstTriangle;
