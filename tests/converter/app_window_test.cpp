@@ -1,7 +1,8 @@
 // The program as a new user meets it, in a real X window with real mouse and keys: it opens the
 // sample scene fitted and lit, orbits on a drag, zooms on the wheel, uses no processor time
-// while idle, saves an object container on Ctrl+S, quits with 0 on Ctrl+Q, and the container
-// shows the same picture after the source files are gone. Ctrl+O opens a file from the prompt.
+// while idle, writes the material file it offers, saves an object container on Ctrl+S, quits with 0
+// on Ctrl+Q, and the container shows the same picture after the source files are gone. Ctrl+O opens
+// a file from the prompt.
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,28 @@ class ProgramWindow : public ::testing::Test {
         Xdotool({"key", "Return"});
     }
 
+    // Opening a model file asks whether to write its material file beside it; the answer goes
+    // to that question, the small window with the program's bare title.
+    void AnswerMaterialFileQuestion(bool yes) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000) {
+            const QString ids =
+                RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Zenor Renderer$"}, 5000);
+            for (const QString& id : ids.split('\n')) {
+                if (!id.isEmpty() && WindowGeometry(id).width < 640) {
+                    Xdotool({"windowfocus", "--sync", id});
+                    Wait(300);
+                    Xdotool({"key", yes ? "alt+y" : "alt+n"});
+                    Wait(1000);  // the scene opens on
+                    return;
+                }
+            }
+            Wait(200);
+        }
+        ADD_FAILURE() << "no question about the material file";
+    }
+
     int QuitWithCtrlQ(const QString& window) {
         Keys(window, "ctrl+q");
         // Closing offers to save the scene; the answer is No.
@@ -232,6 +255,7 @@ class ProgramWindow : public ::testing::Test {
 
 TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
     Start({Path("courtyard.3ds")});
+    AnswerMaterialFileQuestion(true);
     const QString window = FindWindow("courtyard.3ds");
     ASSERT_FALSE(window.isEmpty()) << "the title names the file";
     Wait(1500);
@@ -284,6 +308,7 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
         Wait(200);
     }
     EXPECT_TRUE(QFile::exists(Path("courtyard.e3d")));
+    EXPECT_TRUE(QFile::exists(Path("courtyard.zvm"))) << "the material file was written";
     EXPECT_EQ(QuitWithCtrlQ(FindWindow("Zenor Renderer")), 0);
 
     // The container alone shows the same picture as the source did.
@@ -291,6 +316,7 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
         QFile::remove(Path(name));
     }
     Start({Path("courtyard.e3d")});
+    AnswerMaterialFileQuestion(false);
     const QString reopened = FindWindow("courtyard.e3d");
     ASSERT_FALSE(reopened.isEmpty());
     Wait(1500);
@@ -307,12 +333,14 @@ TEST_F(ProgramWindow, StartsEmptyAndOpensWithCtrlO) {
     Wait(500);
     Keys(window, "ctrl+o");
     AnswerFilePrompt("Open", Path("courtyard.3ds"));
+    AnswerMaterialFileQuestion(false);
     EXPECT_FALSE(FindWindow("courtyard.3ds").isEmpty()) << "the title names the opened file";
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
 
 TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
     Start({Path("courtyard.3ds")});
+    AnswerMaterialFileQuestion(false);
     const QString window = FindWindow("courtyard.3ds");
     ASSERT_FALSE(window.isEmpty());
     Wait(1500);

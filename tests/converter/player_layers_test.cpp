@@ -209,10 +209,10 @@ TEST_F(PlayerScene, PinnedLayerHangsAtItsNeedleAndFollowsTheCamera) {
     pinned.imageHeight = 50;
     pinned.needleX = 50;  // the picture's middle of its bottom edge
     pinned.needleY = 50;
-    pinned.left = 0;
-    pinned.right = 0.25f;  // a quarter of the view's width wide, an eighth high
-    pinned.top = 0;
-    pinned.bottom = 0.125f;
+    pinned.keptWidth = 0.25f;  // a quarter of the view's width wide, an eighth high
+    pinned.keptHeight = 0.125f;
+    pinned.right = 7;  // where it lay last, which does not count
+    pinned.bottom = 9;
     // The needle step as pinning measures it: the world length of 0.01 across the view.
     math::Mat4 viewProjection;
     math::Mat4 inverse;

@@ -248,6 +248,9 @@ TEST_F(Projects, LayersReopenWithTheirPicturesAfterTheFilesAreGone) {
         document.GetConversionJob()->GetResultLists(&back, &front);
         front->push_back(MakeImageLayer((folder / "layer.png").string(), picture, {160, 120}));
         ASSERT_NE(front->back(), nullptr);
+        // A layer whose picture is gone already: kept by its name, and not drawn.
+        front->push_back(std::make_unique<ImageLayerRecord>());
+        front->back()->path = (folder / "gone.png").string();
         ASSERT_TRUE(document.OnSaveDocument(project, &error)) << error;
         before = draw(document);
     }
@@ -257,6 +260,12 @@ TEST_F(Projects, LayersReopenWithTheirPicturesAfterTheFilesAreGone) {
     ASSERT_TRUE(reopened.OnOpenDocument(project, &error)) << error;
     const QImage after = draw(reopened);
     EXPECT_EQ(after.pixel(10, 10), 0xFF2040C0u) << "the layer's picture came from the project";
+    ImageLayerList* back = nullptr;
+    ImageLayerList* front = nullptr;
+    reopened.GetConversionJob()->GetResultLists(&back, &front);
+    ASSERT_EQ(front->size(), 2u);
+    EXPECT_EQ((*front)[1]->path, (folder / "gone.png").string());
+    EXPECT_TRUE((*front)[1]->image.isNull());
     EXPECT_LT(DifferingShare(after, before, 24), 0.01);
 }
 

@@ -2,7 +2,7 @@
 // takes part in frames only while it adds backdrops to them, the backdrops follow the
 // brightness override, and materials dragged from another window land on the part under the
 // pointer (never on a backdrop). The strength of new reflections is kept in the user's
-// settings and edited in a dialog.
+// settings and edited in a dialog. A scene opened from a model file offers its material file.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
+#include "converter/document/material_file.h"
 #include "converter/tools/click_tools.h"
 #include "converter/view/reflections_dialog.h"
 #include "converter/view/view.h"
@@ -39,12 +40,16 @@ class ViewEvents : public ::testing::Test {
     }
     // Starts the program and opens the sample scene, with the default reflection of new
     // mirrors stored in the user's settings when one is given.
-    void Start(std::optional<int> reflectionPercent = std::nullopt) {
+    void Start(std::optional<int> reflectionPercent = std::nullopt,
+               const std::filesystem::path& scene = kSample) {
         ASSERT_TRUE(app.InitInstance({}));
         if (reflectionPercent) {
             ASSERT_TRUE(app.WriteProfileInt("Default Values", "Reflections", *reflectionPercent));
         }
-        ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
+        Open(scene);
+    }
+    void Open(const std::filesystem::path& scene) {
+        ASSERT_NE(app.OpenDocumentFile(scene), nullptr);
         view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
         ASSERT_NE(view, nullptr);
         player = view->Player();
@@ -200,6 +205,50 @@ TEST_F(ViewEvents, TheReflectionStrengthIsStoredAndHandedToTheMirrorTool) {
         EXPECT_FLOAT_EQ(mirror->Strength(), c.stored / 100.0f) << c.typed;
     }
     ui::Dialog::SetModalScript({});
+}
+
+TEST_F(ViewEvents, AToolCommandEndsTheActiveToolAndAsksToSwitchReflectionsOn) {
+    Start();
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolMaterialFromElement));
+    ASSERT_NE(view->ActiveTool(), nullptr);
+    player->SetReflections(false);
+    int answer = ui::kIdCancel;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        EXPECT_EQ(request.helpId, res::str::ConvAskReflectionsOn);
+        return answer;
+    });
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolAddReflection));
+    EXPECT_EQ(view->ActiveTool(), nullptr) << "cancelled: no tool, not even the old one";
+    EXPECT_FALSE(player->ReflectionsOn());
+    answer = ui::kIdYes;
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolAddReflection));
+    EXPECT_NE(dynamic_cast<CToolAddReflection*>(view->ActiveTool()), nullptr);
+    EXPECT_TRUE(player->ReflectionsOn());
+    ui::SetMessageBoxScript(nullptr);
+}
+
+TEST_F(ViewEvents, AModelFileOffersItsMaterialFileAndAProjectDoesNot) {
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+        std::filesystem::copy_file(kSample.parent_path() / name, home.Path() / name);
+    }
+    const std::filesystem::path model = home.Path() / "courtyard.3ds";
+    std::vector<std::uint32_t> asked;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        asked.push_back(request.helpId);
+        return static_cast<int>(ui::kIdYes);
+    });
+    Start(std::nullopt, model);
+    EXPECT_EQ(asked, std::vector<std::uint32_t>{res::str::ConvAskMaterialFile});
+    EXPECT_TRUE(std::filesystem::exists(MakeMaterialFileName(model)));
+
+    const std::filesystem::path project = home.Path() / "courtyard.rtr";
+    std::string error;
+    ASSERT_TRUE(view->GetDocument()->OnSaveDocument(project, &error)) << error;
+    app.CloseAllDocuments();
+    asked.clear();
+    Open(project);
+    EXPECT_TRUE(asked.empty()) << "a project keeps its materials itself";
+    ui::SetMessageBoxScript(nullptr);
 }
 
 }  // namespace

@@ -183,13 +183,13 @@ TEST(BuiltinFileLoader, FindsNamesThroughItsDirectoriesAndResolvesTheFoundNameAg
     path.recursive = true;
     const FileReadResult found = ResolveThroughSearchPath(path, "WOOD.PNG");
     ASSERT_EQ(found.result, kLoaderLoaded);
-    EXPECT_EQ(found.bytes, "pixels");
+    EXPECT_EQ(std::string(found.bytes.begin(), found.bytes.end()), "pixels");
     EXPECT_EQ(found.foundName, stored + ">Deep\\WOOD.PNG");
 
     path.recursive = false;
     const FileReadResult again = ResolveThroughSearchPath(path, found.foundName);
     EXPECT_EQ(again.result, kLoaderLoaded);
-    EXPECT_EQ(again.bytes, "pixels");
+    EXPECT_EQ(std::string(again.bytes.begin(), again.bytes.end()), "pixels");
 
     for (const char* rejected : {" ", "*WOOD.PNG", ""}) {
         EXPECT_EQ(ResolveThroughSearchPath(path, rejected).result, kLoaderNotFound) << rejected;

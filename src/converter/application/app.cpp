@@ -1,5 +1,6 @@
 #include "converter/application/app.h"
 
+#include <malloc.h>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
@@ -124,6 +125,9 @@ bool CK4VConverterApp::InitInstance(const std::vector<std::string>& args) {
     if (!ProcessCommandLine(args)) {
         return false;
     }
+    // Loading frees much of what it used on several threads; it goes back to the system before
+    // the first frame asks the device for its own buffers.
+    malloc_trim(0);
     mainFrame_->Show();
     mainFrame_->Update();
     CloseSplash(mainFrame_.get());

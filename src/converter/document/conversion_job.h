@@ -54,7 +54,6 @@ class Ck4vConversionJob {
     // Holds the light with a reference of its own; a null light is not taken.
     void AddLamp(Light_* light, std::uint32_t groups);
     bool RemoveLamp(std::size_t index);
-    void ClearLamps() { lamps_.clear(); }
     // New engine lights, copies of the lamps that shine in a group of the mask (description and
     // placement), for the player; the caller owns them. A copy that the engine refuses is left
     // out.

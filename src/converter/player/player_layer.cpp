@@ -53,8 +53,8 @@ std::optional<LayerPixelRect> PlacePinnedLayer(const PlayerLayerRecord& layer, V
     }
     // How much larger the scene looks at the tip than when the layer was pinned.
     const float growth = std::fabs(beside->x - at->x) / kNeedleStepScreen;
-    const float pictureWidth = (layer.right - layer.left) * width * growth;
-    const float pictureHeight = (layer.bottom - layer.top) * width * growth;
+    const float pictureWidth = layer.keptWidth * width * growth;
+    const float pictureHeight = layer.keptHeight * width * growth;
     LayerPixelRect rect;
     const float tipX = (at->x + 1.0f) * 0.5f * width;
     const float tipY = (at->y + 1.0f) * 0.5f * height;

@@ -7,9 +7,10 @@
 // (`bottom`) is the distance of the picture's right (bottom) edge from it, and the width stays
 // right - left. A pinned layer instead hangs at the tip of a needle stuck into the scene: the
 // picture's needle point lies where the tip projects, and the picture grows and shrinks with
-// the distance as the scene does. Its width and height are then fractions of the view's width
-// at the moment it was pinned, and `needleStep` is the world length that a hundredth of the
-// view's half-width covered at the tip then.
+// the distance as the scene does. Its kept width and height are then its size as fractions of
+// the view's width at the moment it was pinned, and `needleStep` is the world length that a
+// hundredth of the view's half-width covered at the tip then; its rectangle is where it was
+// last laid out, which the host may store back.
 
 #include <cstdint>
 #include <optional>

@@ -35,20 +35,21 @@ bool Within(const PositionRecord& a, const PositionRecord& b) {
 // A grid of cells sixteen tolerances wide: the values within the tolerance of a coordinate
 // mostly lie in its own cell, else in one neighbour along an axis, so that a search mostly
 // visits one cell and at most eight.
-using Cell = std::array<std::int64_t, 3>;
+using Cell = std::array<std::int32_t, 3>;
 constexpr double kCellWidth = 16.0 * kWeldTolerance;
 // The search reaches this much further than the tolerance, for the rounding of the comparison.
 constexpr double kSearchReach = kWeldTolerance * 1.001;
 
-// Coordinates too large (or not finite) for a cell number share the outermost cells; they are
-// still compared exactly, so this only costs time.
-std::int64_t CellNumber(double coordinate) {
-    constexpr double kLimit = 4.0e18;
+// Coordinates too large (beyond some 300 km) or not finite for a cell number share the
+// outermost cells; they are still compared exactly, so this only costs time. The outermost
+// numbers stay one short of the type's range, so that a search can step past them.
+std::int32_t CellNumber(double coordinate) {
+    constexpr double kLimit = 2147483646.0;
     const double cell = std::floor(coordinate / kCellWidth);
     if (!(cell > -kLimit)) {
-        return static_cast<std::int64_t>(-kLimit);
+        return static_cast<std::int32_t>(-kLimit);
     }
-    return static_cast<std::int64_t>(std::min(cell, kLimit));
+    return static_cast<std::int32_t>(std::min(cell, kLimit));
 }
 
 Cell CellOf(const math::Vec3& p) {
@@ -56,7 +57,7 @@ Cell CellOf(const math::Vec3& p) {
 }
 
 // The first and last cell along one axis that values within the tolerance of `coordinate` fall in.
-std::array<std::int64_t, 2> CellSpan(float coordinate) {
+std::array<std::int32_t, 2> CellSpan(float coordinate) {
     const double c = coordinate;
     return {CellNumber(c - kSearchReach), CellNumber(c + kSearchReach)};
 }
@@ -73,8 +74,8 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t value) {
 struct CellHash {
     std::size_t operator()(const Cell& c) const {
         std::uint64_t h = 0;
-        for (const std::int64_t v : c) {
-            h = Mix(h, static_cast<std::uint64_t>(v));
+        for (const std::int32_t v : c) {
+            h = Mix(h, static_cast<std::uint32_t>(v));
         }
         return static_cast<std::size_t>(h);
     }
@@ -149,9 +150,9 @@ class DomainWelder {
         const auto ys = CellSpan(v.position.y);
         const auto zs = CellSpan(v.position.z);
         std::uint32_t best = UINT32_MAX;
-        for (std::int64_t x = xs[0]; x <= xs[1]; ++x) {
-            for (std::int64_t y = ys[0]; y <= ys[1]; ++y) {
-                for (std::int64_t z = zs[0]; z <= zs[1]; ++z) {
+        for (std::int32_t x = xs[0]; x <= xs[1]; ++x) {
+            for (std::int32_t y = ys[0]; y <= ys[1]; ++y) {
+                for (std::int32_t z = zs[0]; z <= zs[1]; ++z) {
                     const std::uint32_t* first = firstInCell_.Find({x, y, z});
                     if (first == nullptr) {
                         continue;
@@ -186,7 +187,7 @@ class DomainWelder {
         std::uint32_t welded = 0;
         bool used = false;
     };
-    static constexpr std::size_t kMostRecent = std::size_t{1} << 16;
+    static constexpr std::size_t kMostRecent = std::size_t{1} << 13;
     std::vector<RecentAnswer> recent_;
 };
 

@@ -92,7 +92,7 @@ FileReadResult ReadWholeFile(std::string_view root, std::string_view subdirector
         return out;
     }
     out.result = kLoaderLoaded;
-    out.bytes.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    out.bytes = std::move(*bytes);
     out.foundName = stored;
     if (!root.empty() && root.size() <= out.foundName.size()) {
         out.foundName[root.size() - 1] = '>';

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/loaders/loader.h"
 
@@ -22,7 +23,7 @@ struct SearchPathStruct_TYP {
 // The file's bytes and the stored name under which they were found.
 struct FileReadResult {
     int result = kLoaderNotFound;  // kLoaderLoaded, kLoaderNotFound or kLoaderReadFailed
-    std::string bytes;
+    std::vector<std::uint8_t> bytes;
     std::string foundName;
 };
 

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,12 +70,16 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// Reads straight into the result: the size the file had when it was opened and one byte more,
+// so that the end shows without growing; a file that grew meanwhile is read to its new end.
 std::optional<std::vector<std::uint8_t>> ReadAll(int fd, std::size_t expectedSize) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(expectedSize);
-    std::uint8_t chunk[65536];
+    std::vector<std::uint8_t> bytes(expectedSize + 1);
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (used == bytes.size()) {
+            bytes.resize(bytes.size() + std::max<std::size_t>(bytes.size() / 2, 65536));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -82,9 +87,10 @@ std::optional<std::vector<std::uint8_t>> ReadAll(int fd, std::size_t expectedSiz
             return std::nullopt;
         }
         if (got == 0) {
+            bytes.resize(used);
             return bytes;
         }
-        bytes.insert(bytes.end(), chunk, chunk + got);
+        used += static_cast<std::size_t>(got);
     }
 }
 
