@@ -244,7 +244,10 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.On(res::cmd::ConvConvertFolderInPlace, [this] { RunDirectoryConversion(this, true); });
     commands.On(res::cmd::ConvLoadAnotherObject, [this] { LoadAnotherObject(false); });
 
+    // A tool command ends the active tool first, even when the user then declines to switch
+    // reflections or shadows on.
     commands.On(res::cmd::ConvToolAddReflection, [this] {
+        EndActiveTool();
         if (Job() != nullptr && EnsureReflectionsOn()) {
             StartTool<CToolAddReflection>(res::cmd::ConvToolAddReflection, &Job()->GetObjectSet(),
                                           defaultReflection_);
@@ -252,18 +255,21 @@ void Ck4vConvChildView::RegisterCommands() {
     });
     commands.On(res::cmd::ConvReflectionsOptions, [this] { EditDefaultReflection(); });
     commands.On(res::cmd::ConvToolRemoveReflection, [this] {
+        EndActiveTool();
         if (Job() != nullptr && EnsureReflectionsOn()) {
             StartTool<CToolRemoveReflection>(res::cmd::ConvToolRemoveReflection,
                                              &Job()->GetObjectSet());
         }
     });
     commands.On(res::cmd::ConvToolAddShadow, [this] {
+        EndActiveTool();
         if (Job() != nullptr && EnsureShadowsOn()) {
             StartTool<CToolAddShadow>(res::cmd::ConvToolAddShadow, &Job()->GetObjectSet(),
                                       static_cast<ui::Window*>(this));
         }
     });
     commands.On(res::cmd::ConvToolRemoveShadow, [this] {
+        EndActiveTool();
         if (Job() != nullptr && EnsureShadowsOn()) {
             StartTool<CToolRemoveShadow>(res::cmd::ConvToolRemoveShadow, &Job()->GetObjectSet());
         }
