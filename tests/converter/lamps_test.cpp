@@ -162,6 +162,7 @@ TEST_F(Lamps, TheFilesLightIsALampAndEachGroupShowsItsOwnLamps) {
     ASSERT_TRUE(app.InitInstance({}));
     // The stored options ask for the second group, which the file does not have.
     ASSERT_TRUE(app.Profile().SetInt("Light Buf Options", "Flags", 1));
+    ASSERT_TRUE(app.Profile().SetInt("Light Buf Options", "Intensity", 300));
     ASSERT_NE(app.OpenDocumentFile(folder / "lit.3ds"), nullptr);
     auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
     ASSERT_NE(view, nullptr);
@@ -177,6 +178,8 @@ TEST_F(Lamps, TheFilesLightIsALampAndEachGroupShowsItsOwnLamps) {
     EXPECT_NEAR(desc.light.position.y, -3.0f, 1e-4);
     EXPECT_NEAR(desc.light.position.z, 3.0f, 1e-4);
     EXPECT_EQ(job->GetLightBufferFlags(), 1u);
+    EXPECT_FLOAT_EQ(view->Player()->LightBufferOptions().intensity, 0.3f)
+        << "the soft shadows are baked with the stored options";
     EXPECT_EQ(job->GetSceneOptionWord() & 3, 0u) << "a group the scene lacks is not taken";
 
     // One lighting only: the group entries are hidden and the red lamp lights the scene.

@@ -207,6 +207,26 @@ TEST_F(ViewEvents, TheReflectionStrengthIsStoredAndHandedToTheMirrorTool) {
     ui::Dialog::SetModalScript({});
 }
 
+TEST_F(ViewEvents, AToolCommandEndsTheActiveToolAndAsksToSwitchReflectionsOn) {
+    Start();
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolMaterialFromElement));
+    ASSERT_NE(view->ActiveTool(), nullptr);
+    player->SetReflections(false);
+    int answer = ui::kIdCancel;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        EXPECT_EQ(request.helpId, res::str::ConvAskReflectionsOn);
+        return answer;
+    });
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolAddReflection));
+    EXPECT_EQ(view->ActiveTool(), nullptr) << "cancelled: no tool, not even the old one";
+    EXPECT_FALSE(player->ReflectionsOn());
+    answer = ui::kIdYes;
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolAddReflection));
+    EXPECT_NE(dynamic_cast<CToolAddReflection*>(view->ActiveTool()), nullptr);
+    EXPECT_TRUE(player->ReflectionsOn());
+    ui::SetMessageBoxScript(nullptr);
+}
+
 TEST_F(ViewEvents, AModelFileOffersItsMaterialFileAndAProjectDoesNot) {
     for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
         std::filesystem::copy_file(kSample.parent_path() / name, home.Path() / name);

@@ -170,6 +170,12 @@ void CPlayerControl::SetShadows(bool on, bool soft) {
     Redraw();
 }
 
+void CPlayerControl::SetLightBufferOptions(const ZVLightBufferOptions& options) {
+    lightBufferOptions_ = options;
+    DropSoftShadows();
+    Redraw();
+}
+
 bool CPlayerControl::ShadowsSupported() const {
     // Planar shadows need the stencil buffer, which every device of the engine has.
     return attached_;

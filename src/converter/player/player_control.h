@@ -25,6 +25,7 @@
 #include "converter/player/player_events.h"
 #include "converter/player/player_layer.h"
 #include "engine/core/device_window.h"
+#include "engine/render/light_rig.h"
 #include "engine/render/view.h"
 #include "engine_client/handles.h"
 #include "engine_client/navigation.h"
@@ -118,6 +119,10 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
 
     // Shadows and reflections.
     void SetShadows(bool on, bool soft);
+    // The light-buffer options the soft shadows are baked with; until they are given, the
+    // shadow planes alone, at full strength.
+    void SetLightBufferOptions(const ZVLightBufferOptions& options);
+    const ZVLightBufferOptions& LightBufferOptions() const { return lightBufferOptions_; }
     bool ShadowsOn() const { return settings_.shadowsOn != 0; }
     bool SoftShadows() const { return settings_.softShadows > 0; }
     bool ShadowsSupported() const;
@@ -227,6 +232,7 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     std::vector<std::vector<Light_*>> lightTable_;
     bool useSceneLights_ = true;
     SceneSettings settings_;
+    ZVLightBufferOptions lightBufferOptions_{1, 2, 1.0f, 0, 0.2f, 0, {0, 0}};
     float brightness_ = 1.0f;
     bool cameraSet_ = false;
 

@@ -144,11 +144,7 @@ bool CPlayerControl::UpdateSoftShadows(const std::vector<Light_*>& lights) {
     DropSoftShadows();
     // Only the shadow planes are baked (the parts that carry a shadow record); every shown
     // object casts onto them.
-    ZVLightBufferOptions options;
-    options.onWhat = 1;
-    options.resolution = 2;
-    options.intensity = 1.0f;
-    options.ambientIntensity = 0.2f;
+    const ZVLightBufferOptions options = lightBufferOptions_;
     std::vector<Object_*> objects;
     zoruvis::Box3 box;
     for (const auto& object : objects_) {

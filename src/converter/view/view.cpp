@@ -173,6 +173,7 @@ void Ck4vConvChildView::OnInitialUpdate() {
     SceneSettings settings = job->GetSceneSettings();
     settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
     player_->SetSceneSettings(settings);
+    player_->SetLightBufferOptions(job->GetLightBufferOptions());
     player_->SetBrightness(document->GetBrightness());
     // The group stored or chosen for the start, when the scene has that many.
     const std::uint32_t groups = std::max(1u, job->GetLightGroupCount());
@@ -243,7 +244,10 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.On(res::cmd::ConvConvertFolderInPlace, [this] { RunDirectoryConversion(this, true); });
     commands.On(res::cmd::ConvLoadAnotherObject, [this] { LoadAnotherObject(false); });
 
+    // A tool command ends the active tool first, even when the user then declines to switch
+    // reflections or shadows on.
     commands.On(res::cmd::ConvToolAddReflection, [this] {
+        EndActiveTool();
         if (Job() != nullptr && EnsureReflectionsOn()) {
             StartTool<CToolAddReflection>(res::cmd::ConvToolAddReflection, &Job()->GetObjectSet(),
                                           defaultReflection_);
@@ -251,18 +255,21 @@ void Ck4vConvChildView::RegisterCommands() {
     });
     commands.On(res::cmd::ConvReflectionsOptions, [this] { EditDefaultReflection(); });
     commands.On(res::cmd::ConvToolRemoveReflection, [this] {
+        EndActiveTool();
         if (Job() != nullptr && EnsureReflectionsOn()) {
             StartTool<CToolRemoveReflection>(res::cmd::ConvToolRemoveReflection,
                                              &Job()->GetObjectSet());
         }
     });
     commands.On(res::cmd::ConvToolAddShadow, [this] {
+        EndActiveTool();
         if (Job() != nullptr && EnsureShadowsOn()) {
             StartTool<CToolAddShadow>(res::cmd::ConvToolAddShadow, &Job()->GetObjectSet(),
                                       static_cast<ui::Window*>(this));
         }
     });
     commands.On(res::cmd::ConvToolRemoveShadow, [this] {
+        EndActiveTool();
         if (Job() != nullptr && EnsureShadowsOn()) {
             StartTool<CToolRemoveShadow>(res::cmd::ConvToolRemoveShadow, &Job()->GetObjectSet());
         }

@@ -24,7 +24,12 @@ unsigned JobThreads() {
 }
 
 void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job) {
-    const std::size_t threads = std::min<std::size_t>(JobThreads(), count);
+    // As many threads as the fewest rounds of jobs need: more would only hold more memory.
+    std::size_t threads = std::min<std::size_t>(JobThreads(), count);
+    if (threads > 1) {
+        const std::size_t rounds = (count + threads - 1) / threads;
+        threads = (count + rounds - 1) / rounds;
+    }
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
             job(i);

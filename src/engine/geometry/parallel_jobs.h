@@ -10,5 +10,7 @@ void SetJobThreads(unsigned count);
 unsigned JobThreads();
 
 // Calls `job(i)` once for every i below `count` and returns when all have run. The calling thread
-// takes part. An exception thrown by a job is thrown again here once every thread has stopped.
+// takes part; no more threads run than the fewest rounds of jobs need (17 jobs on 15 cores run
+// on 9 threads, in two rounds). An exception thrown by a job is thrown again here once every thread
+// has stopped.
 void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job);
