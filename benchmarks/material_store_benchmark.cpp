@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "database/cache.h"
 #include "database/database_impl.h"
 #include "database/db_host.h"
 #include "database/manager.h"
@@ -475,6 +476,41 @@ void BM_ListMaterials_Zenor(benchmark::State& state) {
     state.counters["listed"] = static_cast<double>(listed);
 }
 
+// The same listing through the cache in front of all databases, as the program's trees ask for
+// it: the folder is found as a category below the merged materials root.
+void BM_ListMaterials_ZenorCache(benchmark::State& state) {
+    BenchHost host;
+    FilledLibrary filled(host, "zenor.mdb");
+    database::CZDBCache* cache = filled.library.manager->GetCache();
+    database::DBObjID folder;
+    base::zoruVector<database::RootInfoItem> roots;
+    if (cache != nullptr && cache->GetRoots(roots)) {
+        for (const database::RootInfoItem& root : roots) {
+            base::zoruVector<database::HierObjInfoItem> children;
+            if (root.Type == kImportedMaterialsRootType &&
+                cache->GetNodeChildren({root.DBID, root.ID, database::kFolderKind}, children,
+                                       true) &&
+                children.GetCount() == 1) {
+                folder = children.At(0)->Id();
+            }
+        }
+    }
+    if (filled.folder.ID == 0 || folder.ID == 0) {
+        state.SkipWithError("the library could not be filled");
+    } else {
+        std::size_t listed = 0;
+        for (auto _ : state) {
+            base::zoruVector<database::HierObjInfoItem> items;
+            cache->GetObjectsOfNode(folder, items, true, nullptr);
+            listed = items.GetCount();
+        }
+        state.counters["listed"] = static_cast<double>(listed);
+    }
+    if (cache != nullptr) {
+        cache->Release();
+    }
+}
+
 // The same rows of the same file through one prepared statement: id, name text and GUID.
 void BM_ListMaterials_Sqlite(benchmark::State& state) {
     BenchHost host;
@@ -523,6 +559,7 @@ void BM_ListMaterials_Sqlite(benchmark::State& state) {
 BENCHMARK(BM_StoreMaterials_Zenor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StoreMaterials_Sqlite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListMaterials_Zenor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListMaterials_ZenorCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListMaterials_Sqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

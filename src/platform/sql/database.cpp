@@ -100,8 +100,13 @@ Statement::~Statement() {
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), reusable_(other.reusable_), failed_(other.failed_) {
+    : db_(other.db_),
+      stmt_(other.stmt_),
+      declared_(std::move(other.declared_)),
+      reusable_(other.reusable_),
+      failed_(other.failed_) {
     other.stmt_ = nullptr;
+    other.declared_.clear();
 }
 
 Statement& Statement::operator=(Statement&& other) noexcept {
@@ -110,10 +115,12 @@ Statement& Statement::operator=(Statement&& other) noexcept {
             db_->Recycle(stmt_, reusable_);
         }
         db_ = other.db_;
+        declared_ = std::move(other.declared_);
         reusable_ = other.reusable_;
         stmt_ = other.stmt_;
         failed_ = other.failed_;
         other.stmt_ = nullptr;
+        other.declared_.clear();
     }
     return *this;
 }
@@ -142,25 +149,45 @@ std::string Statement::ColumnName(int column) const {
     return name ? name : "";
 }
 
+namespace {
+
+FieldType DeclaredType(const char* declared) {
+    const std::string_view type(declared != nullptr ? declared : "");
+    if (type == "INTEGER") {
+        return FieldType::Long;
+    }
+    if (type == "FLOAT") {
+        return FieldType::Single;
+    }
+    if (type == "DOUBLE") {
+        return FieldType::Double;
+    }
+    if (type == "TEXT") {
+        return FieldType::Text;
+    }
+    if (type == "BLOB") {
+        return FieldType::Binary;
+    }
+    return FieldType::Null;
+}
+
+}  // namespace
+
 FieldType Statement::Declared(int column) const {
-    const char* declared = sqlite3_column_decltype(stmt_, column);
-    if (declared != nullptr) {
-        const std::string_view type(declared);
-        if (type == "INTEGER") {
-            return FieldType::Long;
+    // Read once per statement: every field of every row asks.
+    if (declared_.empty()) {
+        const int count = ColumnCount();
+        declared_.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            declared_.push_back(DeclaredType(sqlite3_column_decltype(stmt_, i)));
         }
-        if (type == "FLOAT") {
-            return FieldType::Single;
-        }
-        if (type == "DOUBLE") {
-            return FieldType::Double;
-        }
-        if (type == "TEXT") {
-            return FieldType::Text;
-        }
-        if (type == "BLOB") {
-            return FieldType::Binary;
-        }
+    }
+    const auto index = static_cast<std::size_t>(column);
+    const FieldType type = index < declared_.size()
+                               ? declared_[index]
+                               : DeclaredType(sqlite3_column_decltype(stmt_, column));
+    if (type != FieldType::Null) {
+        return type;
     }
     switch (sqlite3_column_type(stmt_, column)) {
         case SQLITE_INTEGER:

@@ -81,6 +81,8 @@ class Statement {
 
     Database* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    // Declared types by column, read at the first field access; Null where none is declared.
+    mutable std::vector<FieldType> declared_;
     bool reusable_ = false;  // kept for the next use of its text
     bool failed_ = false;
 };
