@@ -1,8 +1,10 @@
 // From starting the program with the million-triangle grid file to that model on screen: the
 // program (`zenor`, beside this one in the build folder) runs on the X display of the benchmark,
 // and ZR_REPORT_FIRST_FRAME makes it print one line when it paints the first frame with the
-// model in it. The time runs from the start of the process to that line; the peak memory is the
-// process's largest resident size (ru_maxrss), read when it has been stopped.
+// model in it. Opening an object file asks whether to write its material file; the benchmark
+// answers No as a user would (through xdotool) and leaves the time the question stood open out
+// of the figure. The time runs from the start of the process to that line; the peak memory is
+// the process's largest resident size (ru_maxrss), read when it has been stopped.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -42,14 +45,46 @@ struct StartFigures {
     double peakMiB = 0;
 };
 
-// Waits for the line on `pipe`; false when the program ends or stays silent too long.
-bool AwaitShownLine(int pipe) {
+// The visible windows of process `pid`, as xdotool lists them (empty when there are none).
+std::string VisibleWindows(pid_t pid) {
+    const std::string command =
+        "xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null";
+    std::string windows;
+    if (FILE* listing = popen(command.c_str(), "r")) {
+        char bytes[256];
+        while (std::fgets(bytes, sizeof bytes, listing) != nullptr) {
+            windows += bytes;
+        }
+        pclose(listing);
+    }
+    return windows;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for the line on `pipe`, answering the question about the material file on the way;
+// false when the program ends or stays silent too long. `asked` is how long the question stood.
+bool AwaitShownLine(int pipe, pid_t child, Clock::duration* asked) {
+    constexpr int kPollMilliseconds = 10;
     std::string seen;
     const std::string wanted = kShownLine;
+    bool answered = false;
+    int silent = 0;
     while (seen.find(wanted) == std::string::npos) {
         pollfd ready{pipe, POLLIN, 0};
-        if (poll(&ready, 1, kGiveUpMilliseconds) <= 0) {
+        const int events = poll(&ready, 1, kPollMilliseconds);
+        if (events < 0 || silent > kGiveUpMilliseconds) {
             return false;
+        }
+        if (events == 0) {
+            silent += kPollMilliseconds;
+            // Before the model is shown the only window is the question's.
+            if (!answered && !VisibleWindows(child).empty()) {
+                const auto shown = Clock::now();
+                answered = std::system("xdotool key --clearmodifiers n") == 0;
+                *asked += Clock::now() - shown;
+            }
+            continue;
         }
         char bytes[256];
         const ssize_t count = read(pipe, bytes, sizeof bytes);
@@ -88,7 +123,7 @@ std::optional<StartFigures> StartProgram(const std::string& file, std::string* e
     std::string argument = file;
     char* const arguments[] = {program.data(), argument.data(), nullptr};
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     pid_t child = 0;
     const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments,
                                     environmentPointers.data());
@@ -99,8 +134,9 @@ std::optional<StartFigures> StartProgram(const std::string& file, std::string* e
         *error = "the program could not be started: " + program;
         return std::nullopt;
     }
-    const bool shown = AwaitShownLine(output[0]);
-    const auto end = std::chrono::steady_clock::now();
+    Clock::duration asked{};
+    const bool shown = AwaitShownLine(output[0], child, &asked);
+    const auto end = Clock::now();
     close(output[0]);
     kill(child, SIGKILL);
     int status = 0;
@@ -111,7 +147,7 @@ std::optional<StartFigures> StartProgram(const std::string& file, std::string* e
         return std::nullopt;
     }
     StartFigures figures;
-    figures.seconds = std::chrono::duration<double>(end - start).count();
+    figures.seconds = std::chrono::duration<double>(end - start - asked).count();
     figures.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
     return figures;
 }
