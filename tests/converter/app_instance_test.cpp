@@ -30,6 +30,7 @@
 #include "platform/image/codec.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
@@ -485,6 +486,57 @@ TEST_F(AppInstance, ASingleConversionWritesAContainerAndAsksBeforeReplacingOne) 
     EXPECT_GT(std::filesystem::file_size(beside), 10u) << "replaced";
 
     ui::SetFileDialogScript(nullptr);
+    ui::SetMessageBoxScript(nullptr);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(AppInstance, AHoveredPartSharingItsMaterialCanBeGivenItsOwn) {
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({kSample.string()}));
+    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    Object_* object = view->GetDocument()->GetConversionJob()->GetObjectSet().At(0);
+    const auto partMaterial = [&](std::uint32_t part) {
+        zoruvis::zvhMaterialWrapper material;
+        ZVGetObjectPartMaterial(object, part, material.GetAddress(), nullptr);
+        return material;
+    };
+    const ui::Size size = view->Player()->ViewportSize();
+    const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+    PickRecord hovered = view->Player()->Pick(block);
+    ASSERT_TRUE(hovered.valid);
+    const std::uint32_t other = hovered.part == 2 ? 1 : 2;
+    view->OnHoverRecord(block, &hovered, false);
+
+    int menus = 0;
+    ui::SetPopupScript([&](const ui::Menu&) {
+        ++menus;
+        return res::cmd::ConvOwnMaterial;
+    });
+    int answer = ui::kIdNo;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest&) { return answer; });
+    // A material of its own only: no entry, no menu.
+    view->ShowContextMenu({0, 0});
+    EXPECT_EQ(menus, 0);
+
+    // Shared with another part: the entry is offered; No keeps the sharing, Yes ends it.
+    ZVSetObjectPartMaterial(object, other, hovered.material);
+    view->ShowContextMenu({0, 0});
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(partMaterial(hovered.part).Get(), partMaterial(other).Get());
+    answer = ui::kIdYes;
+    view->ShowContextMenu({0, 0});
+    const zoruvis::zvhMaterialWrapper own = partMaterial(hovered.part);
+    EXPECT_NE(own.Get(), partMaterial(other).Get());
+    std::uint8_t same = 0;
+    ASSERT_EQ(ZVCompareMaterials(own.Get(), partMaterial(other).Get(), &same), base::kOk);
+    EXPECT_NE(same, 0) << "a copy of the shared material";
+
+    ZVReleaseMaterial(&hovered.material);
+    ui::SetPopupScript(nullptr);
+    ui::SetMessageBoxScript(
+        [](const ui::MessageBoxRequest&) { return static_cast<int>(ui::kIdNo); });
+    app.CloseAllDocuments();
     ui::SetMessageBoxScript(nullptr);
     EXPECT_EQ(app.ExitInstance(), 0);
 }

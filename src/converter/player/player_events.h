@@ -28,8 +28,7 @@ class IK4vPlayerPrivate4Events {
     // sender of a message gets back.
     virtual bool OnWindowMessage(ui::MessageId message, ui::WParam w, ui::LParam l,
                                  ui::LResult* result) = 0;
-    // The view-wide brightness override: while it is on the control does not light up hovered
-    // parts.
+    // The host's view-wide option: whether it overrides the brightness of the shown objects.
     virtual bool GetViewOption() = 0;
 
   protected:

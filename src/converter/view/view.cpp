@@ -28,8 +28,6 @@ namespace converter {
 namespace {
 
 constexpr QRgb kBackgroundColour = 0xFFA4A4A4;
-// The context menu's entry that gives the hovered part a material of its own.
-constexpr ui::CommandId kOwnMaterialCommand = 40000;
 // The reflection that new mirrors get, in percent, kept in the user's settings.
 constexpr char kDefaultValuesSection[] = "Default Values";
 constexpr char kReflectionsKey[] = "Reflections";
@@ -645,13 +643,19 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
     if (!player_) {
         return;
     }
+    // The new file's scene replaces the old one in the control, lamps and light group included;
+    // the camera looks at it afresh.
     RebuildShownObjects();
     player_->FitToScene();
+    const std::vector<zoruvis::zvhLightWrapper> lamps = job->CreateSceneLights(kFirstLightGroup);
+    SetSceneLights(&lamps);
     SceneSettings settings = job->GetSceneSettings();
     settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
     player_->SetSceneSettings(settings);
-    SelectLightGroup(job->GetSceneOptionWord() & 3);
-    player_->SetBackground(document->GetBackgroundSettings());
+    const std::uint32_t groups = std::max(1u, job->GetLightGroupCount());
+    SelectLightGroup(std::min(job->GetSceneOptionWord() & 3, groups - 1));
+    UpdateBackground();
+    UpdateRenderSink();
     player_->Redraw();
 }
 
@@ -757,9 +761,9 @@ void Ck4vConvChildView::ShowContextMenu(ui::Point screen) {
         return;
     }
     auto menu = std::make_shared<ui::Menu>();
-    menu->Append(
-        ui::MenuItem::Command(kOwnMaterialCommand, ui::LoadString(res::str::ConvOwnMaterialEntry)));
-    if (ui::TrackPopupMenu(menu, screen, this, true) == kOwnMaterialCommand) {
+    menu->Append(ui::MenuItem::Command(res::cmd::ConvOwnMaterial,
+                                       ui::LoadString(res::str::ConvOwnMaterialEntry)));
+    if (ui::TrackPopupMenu(menu, screen, this, true) == res::cmd::ConvOwnMaterial) {
         OnPlayerMaterialPrompt();
     }
 }

@@ -68,6 +68,9 @@ class Ck4vConvChildView : public ui::View,
     bool EnsureShadowsOn();
     // Takes the control's camera into the document.
     void StoreViewState();
+    // The view's context menu: the entry that gives the hovered part a material of its own,
+    // while the part shares its material with another part of its object.
+    void ShowContextMenu(ui::Point screen);
     // The control's scene lights become the job's lamps of the groups in the mask; a mask of 0,
     // or groups without lamps, leave the light table's group (or the control's own lights).
     void SetSceneLightGroup(std::uint32_t groupMask);
@@ -129,9 +132,6 @@ class Ck4vConvChildView : public ui::View,
     void ListenForMaterialDrags();
     // True when the message was one of the material drag messages; `result` is its answer.
     bool AnswerMaterialDrag(ui::MessageId message, ui::WParam w, ui::LParam l, ui::LResult* result);
-    // The view's context menu: the entry that gives the hovered part a material of its own,
-    // while the part shares its material with another part of its object.
-    void ShowContextMenu(ui::Point screen);
     bool HoveredMaterialIsShared() const;
     void OnPlayerMaterialPrompt();
     Ck4vConversionJob* Job() const;
