@@ -8,7 +8,9 @@
 
 #include <assimp/Importer.hpp>
 #include <string>
+#include <vector>
 
+#include "engine/geometry/geometry_block.h"
 #include "engine/geometry/model.h"
 #include "engine/geometry/parallel_jobs.h"
 #include "engine/loaders/object_loader.h"
@@ -43,10 +45,40 @@ void BM_Load3ds_Zenor(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(Triangles(static_cast<int>(state.range(0))));
 }
 
-// The same load with the chunks prepared one after the other on this thread.
-void BM_Load3ds_ZenorOneThread(benchmark::State& state) {
+// A model read back from its geometry block, as an object container's model is: decoding the
+// chunks, preparing them and smoothing the normals again.
+void BM_LoadBlock_Zenor(benchmark::State& state) {
+    const int cells = static_cast<int>(state.range(0));
+    if (ZVStart(nullptr) != base::kOk) {
+        state.SkipWithError("the engine did not start");
+        return;
+    }
+    Model_* source = nullptr;
+    std::vector<std::uint8_t> block;
+    if (ZVLoadModel(bench::GridFile3ds(kMeshes, cells).c_str(), &source) != base::kOk ||
+        geometry_block::EncodeModelGeometry(*source, {}, &block) != base::kOk) {
+        state.SkipWithError("the model did not load");
+    } else {
+        for (auto _ : state) {
+            auto* model = new Model_();
+            const base::HResult built = model->BuildFromGeometryBlock(block, false);
+            LoadedPart_::Release(model);
+            if (built != base::kOk) {
+                state.SkipWithError("the block did not build");
+                break;
+            }
+        }
+        state.counters["triangles"] = static_cast<double>(Triangles(cells));
+    }
+    ZVReleaseModel(&source);
+    ZVStop();
+}
+
+// A benchmark with every chunk prepared on the calling thread, one after the other.
+template <void (*Measure)(benchmark::State&)>
+void OnOneThread(benchmark::State& state) {
     SetJobThreads(1);
-    BM_Load3ds_Zenor(state);
+    Measure(state);
     SetJobThreads(0);
 }
 
@@ -67,7 +99,15 @@ void BM_Load3ds_Assimp(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Load3ds_Zenor)->Arg(32)->Arg(101)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Load3ds_ZenorOneThread)
+BENCHMARK(OnOneThread<BM_Load3ds_Zenor>)
+    ->Name("BM_Load3ds_ZenorOneThread")
+    ->Arg(32)
+    ->Arg(101)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LoadBlock_Zenor)->Arg(32)->Arg(101)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OnOneThread<BM_LoadBlock_Zenor>)
+    ->Name("BM_LoadBlock_ZenorOneThread")
     ->Arg(32)
     ->Arg(101)
     ->Unit(benchmark::kMillisecond)

@@ -1,5 +1,5 @@
-// Chunks of a model are prepared side by side; the model must not depend on how many threads
-// shared the work.
+// Chunks of a model are prepared side by side, whether the model is built from arrays or read from
+// its geometry block; the model must not depend on how many threads shared the work.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/geometry/geometry_block.h"
 #include "engine/geometry/model.h"
 #include "engine/geometry/parallel_jobs.h"
 #include "engine/loaders/build_3ds.h"
@@ -32,7 +33,25 @@ struct BuiltModel {
     std::vector<std::uint32_t> partStarts;
 };
 
-BuiltModel BuildWithThreads(const tds::ImportRecord& record, unsigned threads) {
+BuiltModel Snapshot(Model_& model) {
+    BuiltModel out;
+    for (const auto& chunk : model.MainData()->chunks()) {
+        const auto vertices = chunk->mesh()->vertexBuffer()->Bytes();
+        const auto indices = chunk->mesh()->indexBuffer()->Bytes();
+        out.vertices.emplace_back(vertices.begin(), vertices.end());
+        out.indices.emplace_back(indices.begin(), indices.end());
+        const auto table = chunk->attributeTable();
+        out.tables.emplace_back(table.begin(), table.end());
+    }
+    for (const PartRecord& part : model.parts()) {
+        out.partStarts.push_back(part.firstFace);
+    }
+    return out;
+}
+
+// The model built on `threads` threads; with `container`, also its geometry block.
+BuiltModel BuildWithThreads(const tds::ImportRecord& record, unsigned threads,
+                            std::vector<std::uint8_t>* container = nullptr) {
     const ThreadCount count(threads);
     LoadedGeometry loaded;
     EXPECT_EQ(tds::Build3dsGeometry(record, loaded), base::kOk);
@@ -60,19 +79,19 @@ BuiltModel BuildWithThreads(const tds::ImportRecord& record, unsigned threads) {
     if (held.result != base::kOk) {
         return {};
     }
-    BuiltModel out;
-    for (const auto& chunk : held.model->MainData()->chunks()) {
-        const auto vertices = chunk->mesh()->vertexBuffer()->Bytes();
-        const auto indices = chunk->mesh()->indexBuffer()->Bytes();
-        out.vertices.emplace_back(vertices.begin(), vertices.end());
-        out.indices.emplace_back(indices.begin(), indices.end());
-        const auto table = chunk->attributeTable();
-        out.tables.emplace_back(table.begin(), table.end());
-    }
-    for (const PartRecord& part : held.model->parts()) {
-        out.partStarts.push_back(part.firstFace);
+    BuiltModel out = Snapshot(*held.model);
+    if (container != nullptr) {
+        EXPECT_EQ(geometry_block::EncodeModelGeometry(*held.model, {}, container), base::kOk);
     }
     return out;
+}
+
+BuiltModel RebuildWithThreads(const std::vector<std::uint8_t>& container, unsigned threads) {
+    const ThreadCount count(threads);
+    ModelHolder held;
+    const base::HResult built = held.model->BuildFromGeometryBlock(container, true);
+    EXPECT_EQ(built, base::kOk);
+    return built == base::kOk ? Snapshot(*held.model) : BuiltModel{};
 }
 
 TEST_F(ParallelPreparationTest, ThirdPartyModelIsTheSameOnOneThreadAndOnMany) {
@@ -81,15 +100,22 @@ TEST_F(ParallelPreparationTest, ThirdPartyModelIsTheSameOnOneThreadAndOnMany) {
     tds::ImportRecord record;
     ASSERT_TRUE(tds::Parse3dsData(*bytes, record));
 
-    const BuiltModel serial = BuildWithThreads(record, 1);
+    std::vector<std::uint8_t> container;
+    const BuiltModel serial = BuildWithThreads(record, 1, &container);
     ASSERT_EQ(serial.vertices.size(), 3u);
+    const BuiltModel serialFromContainer = RebuildWithThreads(container, 1);
+    ASSERT_EQ(serialFromContainer.vertices.size(), 3u);
     for (unsigned threads : {2u, 7u}) {
         SCOPED_TRACE(threads);
-        const BuiltModel parallel = BuildWithThreads(record, threads);
-        EXPECT_EQ(parallel.vertices, serial.vertices);
-        EXPECT_EQ(parallel.indices, serial.indices);
-        EXPECT_EQ(parallel.tables, serial.tables);
-        EXPECT_EQ(parallel.partStarts, serial.partStarts);
+        const auto expectSame = [](const BuiltModel& a, const BuiltModel& b) {
+            EXPECT_EQ(a.vertices, b.vertices);
+            EXPECT_EQ(a.indices, b.indices);
+            EXPECT_EQ(a.tables, b.tables);
+            EXPECT_EQ(a.partStarts, b.partStarts);
+        };
+        expectSame(BuildWithThreads(record, threads), serial);
+        // A model read back from its geometry block is prepared chunk by chunk as well.
+        expectSame(RebuildWithThreads(container, threads), serialFromContainer);
     }
 }
 

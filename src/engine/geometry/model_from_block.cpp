@@ -4,6 +4,7 @@
 
 #include "engine/geometry/geometry_block.h"
 #include "engine/geometry/model.h"
+#include "engine/geometry/parallel_jobs.h"
 
 base::HResult Model_::BuildFromGeometryBlock(std::span<const std::uint8_t> block,
                                              bool keepNormalsFlag, std::string* error) {
@@ -26,22 +27,30 @@ base::HResult Model_::BuildFromGeometryBlock(std::span<const std::uint8_t> block
     }
     parts_.assign(decoded.partCount, PartRecord{});
     gfx::Device* device = EngineMainDevice();
-    std::vector<std::unique_ptr<APXMesh_>> chunks;
+    // Each chunk's attribute ids follow those of the chunks before it.
+    std::vector<std::uint32_t> attributeBases;
     std::uint32_t attributeBase = 0;
+    for (const chunk_codec::DecodedChunk& chunk : decoded.chunks) {
+        attributeBases.push_back(attributeBase);
+        attributeBase += static_cast<std::uint32_t>(chunk.values.size());
+    }
+    // The chunks are prepared side by side; only putting them on the device is serial.
+    std::vector<mesh::Mesh> prepared(decoded.chunks.size());
+    adjacency_.assign(decoded.chunks.size(), {});
+    RunJobs(decoded.chunks.size(), [&](std::size_t c) {
+        prepared[c] = mesh::ConvertLayout(*decoded.chunks[c].mesh, mesh::VertexLayout{kModelFvf});
+        PrepareChunkMesh(prepared[c], adjacency_[c], true, {}, attributeBases[c], true);
+    });
+    std::vector<std::unique_ptr<APXMesh_>> chunks;
     for (std::size_t c = 0; c < decoded.chunks.size(); ++c) {
-        const chunk_codec::DecodedChunk& chunk = decoded.chunks[c];
         base::HResult hr = base::kOk;
-        auto mesh = DeviceMesh::FromMesh(
-            device, mesh::ConvertLayout(*chunk.mesh, mesh::VertexLayout{kModelFvf}),
-            mesh_options::kManaged, &hr);
+        auto mesh = DeviceMesh::FromMesh(device, prepared[c], mesh_options::kManaged, &hr);
         if (mesh == nullptr) {
             Init();
             return base::kFail;
         }
-        std::vector<std::uint32_t> adjacency;
-        chunks.push_back(
-            BuildMeshChunk(this, std::move(mesh), adjacency, true, {}, attributeBase, true));
-        adjacency_.push_back(std::move(adjacency));
+        prepared[c] = {};
+        chunks.push_back(std::make_unique<APXMesh_>(this, std::move(mesh), 0, attributeBases[c]));
         for (const mesh::AttributeRange& range : chunks.back()->attributeTable()) {
             if (range.attributeId >= parts_.size()) {
                 continue;
@@ -55,7 +64,6 @@ base::HResult Model_::BuildFromGeometryBlock(std::span<const std::uint8_t> block
             part.firstFace = range.faceStart;
             part.faceCount = range.faceCount;
         }
-        attributeBase += static_cast<std::uint32_t>(chunk.values.size());
     }
     std::uint32_t running = 0;
     for (std::uint32_t i = 0; i < parts_.size(); ++i) {

@@ -99,13 +99,18 @@ struct SameCell {
 // The exact bits of a vertex's five values.
 using VertexBits = std::array<std::uint32_t, 5>;
 
+// Each word weighed by an odd constant of its own, then one round of mixing: the table of
+// recent values is asked once per corner, so its hash stays cheap.
 struct VertexBitsHash {
     std::size_t operator()(const VertexBits& bits) const {
+        constexpr std::array<std::uint64_t, 5> kWeights{
+            0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+            0xD6E8FEB86659FD93ull, 0xFF51AFD7ED558CCDull};
         std::uint64_t h = 0;
-        for (const std::uint32_t v : bits) {
-            h = Mix(h, v);
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            h += bits[i] * kWeights[i];
         }
-        return static_cast<std::size_t>(h);
+        return static_cast<std::size_t>(Mix(0, h));
     }
 };
 
@@ -255,8 +260,11 @@ void WeldConstructedGeometry(const std::vector<PositionRecord>& raw,
 
     std::vector<std::uint32_t> order(triangles);
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    // Geometry of one group and material, the usual case, is in order already.
+    const auto byKey = [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; };
+    if (!std::is_sorted(order.begin(), order.end(), byKey)) {
+        std::stable_sort(order.begin(), order.end(), byKey);
+    }
 
     const auto firstFace = static_cast<std::uint32_t>(out.indices.size() / 3);
     out.indices.reserve(out.indices.size() + triangles * 3);
