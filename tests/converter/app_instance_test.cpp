@@ -429,6 +429,9 @@ TEST_F(AppInstance, LoadingAnotherObjectReplacesTheSceneAndOffersItsMaterialFile
     EXPECT_EQ(document->GetConversionJob()->GetObjectSet().At(0), loaded);
     EXPECT_EQ(document->PathName(), folder / "courtyard.3ds");
 
+    // Engine objects are let go while the engine runs.
+    materials.clear();
+    painted.clear();
     ui::SetFileDialogScript(nullptr);
     ui::SetMessageBoxScript(
         [](const ui::MessageBoxRequest&) { return static_cast<int>(ui::kIdNo); });
@@ -526,11 +529,13 @@ TEST_F(AppInstance, AHoveredPartSharingItsMaterialCanBeGivenItsOwn) {
     EXPECT_EQ(partMaterial(hovered.part).Get(), partMaterial(other).Get());
     answer = ui::kIdYes;
     view->ShowContextMenu({0, 0});
-    const zoruvis::zvhMaterialWrapper own = partMaterial(hovered.part);
-    EXPECT_NE(own.Get(), partMaterial(other).Get());
-    std::uint8_t same = 0;
-    ASSERT_EQ(ZVCompareMaterials(own.Get(), partMaterial(other).Get(), &same), base::kOk);
-    EXPECT_NE(same, 0) << "a copy of the shared material";
+    {
+        const zoruvis::zvhMaterialWrapper own = partMaterial(hovered.part);
+        EXPECT_NE(own.Get(), partMaterial(other).Get());
+        std::uint8_t same = 0;
+        ASSERT_EQ(ZVCompareMaterials(own.Get(), partMaterial(other).Get(), &same), base::kOk);
+        EXPECT_NE(same, 0) << "a copy of the shared material";
+    }
 
     ZVReleaseMaterial(&hovered.material);
     ui::SetPopupScript(nullptr);
