@@ -419,6 +419,9 @@ TEST_F(AppInstance, LoadingAnotherObjectReplacesTheSceneAndOffersItsMaterialFile
     EXPECT_NE(same, 0) << "block and pyramid wore the same material";
     ASSERT_EQ(ZVCompareMaterials(painted[0].Get(), painted[1].Get(), &same), base::kOk);
     EXPECT_EQ(same, 0) << "the floor keeps its tiles";
+    // The engine stops with the application: the test's own references go before it.
+    materials.clear();
+    painted.clear();
 
     // A damaged file is named, and the scene stays as it was.
     chosen = folder / "broken.3ds";

@@ -523,7 +523,16 @@ bool Ck4vConvChildView::EnsureShadowsOn() {
     return AskToSwitchOn(player_ && player_->ShadowsOn(), res::str::ConvAskShadowsOn, [this] {
         Ck4vConversionJob* job = Job();
         player_->SetShadows(true, job != nullptr && job->GetSceneSettings().softShadows > 0);
+        StoreShadowSwitch();
     });
+}
+
+// The scene keeps the switch, so that a saved project opens with shadows as they were shown.
+void Ck4vConvChildView::StoreShadowSwitch() {
+    if (Ck4vConversionJob* job = Job(); job != nullptr && player_) {
+        job->GetSceneOptionWord() =
+            (job->GetSceneOptionWord() & ~4u) | (player_->ShadowsOn() ? 4u : 0u);
+    }
 }
 
 void Ck4vConvChildView::SwitchShadows() {
@@ -540,10 +549,7 @@ void Ck4vConvChildView::SwitchShadows() {
         Ck4vConversionJob* job = Job();
         player_->SetShadows(true, job != nullptr && job->GetSceneSettings().softShadows > 0);
     }
-    if (Ck4vConversionJob* job = Job()) {
-        job->GetSceneOptionWord() =
-            (job->GetSceneOptionWord() & ~4u) | (player_->ShadowsOn() ? 4u : 0u);
-    }
+    StoreShadowSwitch();
     shadowSwitchBusy_ = false;
 }
 
@@ -560,7 +566,10 @@ void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
     job->GetSceneOptionWord() = (job->GetSceneOptionWord() & ~3u) | group;
     job->GetSceneSettings().lightMode = group;
     if (player_) {
-        player_->SetSceneSettings(job->GetSceneSettings());
+        // Only the lighting changes: the shadow and reflection switches stay as shown.
+        SceneSettings shown = player_->GetSceneSettings();
+        shown.lightMode = group;
+        player_->SetSceneSettings(shown);
     }
     SetSceneLightGroup(1u << group);
     if (player_) {

@@ -111,6 +111,7 @@ class Ck4vConvChildView : public ui::View,
     // Asks for the strength of new reflections and keeps it in the user's settings.
     void EditDefaultReflection();
     void SwitchShadows();
+    void StoreShadowSwitch();
     void ToggleBrightnessOverride();
     void LoadAnotherObject(bool withOption);
     // Asks whether to write the scene's material file beside its source, and writes it.
