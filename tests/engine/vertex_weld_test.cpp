@@ -142,6 +142,65 @@ TEST(VertexWeld, NeighboursWeldWhereverTheyLieAndTakeTheFirstCandidate) {
     EXPECT_EQ(out.indices[6], out.indices[0]);
 }
 
+// The weld by its definition: each raw vertex takes the lowest earlier welded vertex within the
+// tolerance in all five values, or becomes a new one.
+std::vector<std::uint32_t> WeldByDefinition(const std::vector<PositionRecord>& raw,
+                                            std::vector<PositionRecord>& welded) {
+    const auto near = [](float a, float b) { return std::fabs(a - b) <= kWeldTolerance; };
+    std::vector<std::uint32_t> indices;
+    for (const PositionRecord& v : raw) {
+        std::uint32_t found = 0;
+        while (found < welded.size()) {
+            const PositionRecord& w = welded[found];
+            if (near(w.position.x, v.position.x) && near(w.position.y, v.position.y) &&
+                near(w.position.z, v.position.z) && near(w.uv.x, v.uv.x) && near(w.uv.y, v.uv.y)) {
+                break;
+            }
+            ++found;
+        }
+        if (found == welded.size()) {
+            welded.push_back(v);
+        }
+        indices.push_back(found);
+    }
+    return indices;
+}
+
+TEST(VertexWeld, LargeSoupMatchesTheDefinition) {
+    // Thousands of cells, so that the cell table grows several times and shares slots: points on
+    // a coarse lattice, each also given again nudged by less than, about, and more than the
+    // tolerance, some far off and some not finite.
+    Soup s;
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const float nudges[] = {0, 0.4e-5f, -0.9e-5f, 1e-5f, 1.1e-5f, 3e-5f};
+    std::vector<math::Vec3> points;
+    for (int i = 0; i < 6000; ++i) {
+        if (points.empty() || next() % 3 == 0) {
+            points.push_back({static_cast<float>(next() % 40) * 1e-4f,
+                              static_cast<float>(next() % 40) * 1e-4f,
+                              static_cast<float>(next() % 4) * 0.5f});
+        }
+        math::Vec3 p = points[next() % points.size()];
+        p.x += nudges[next() % 6];
+        p.y += nudges[next() % 6];
+        if (next() % 500 == 0) {
+            p.z = next() % 2 == 0 ? 1e30f : NAN;
+        }
+        s.raw.push_back({p, {p.x, p.y}});
+    }
+    s.faces.resize(s.raw.size() / 3);
+    std::vector<PositionRecord> expected;
+    const std::vector<std::uint32_t> indices = WeldByDefinition(s.raw, expected);
+    const GeometryArrays out = s.Weld();
+    ASSERT_EQ(out.positions.size(), expected.size());
+    EXPECT_GT(expected.size(), 2000u);
+    EXPECT_EQ(out.indices, indices);
+}
+
 TEST(VertexWeld, LaterGroupLandsInLaterPartWithItsDirection) {
     Soup s;
     s.directions.push_back({0, 3, 0});

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/resources/material.h"
-#include "platform/base/flat_table.h"
 
 namespace {
 
@@ -92,10 +91,6 @@ bool SameKey(const Key& a, const Key& b) {
     return true;
 }
 
-struct SameCell {
-    bool operator()(const Cell& a, const Cell& b) const { return SameKey(a, b); }
-};
-
 // The exact bits of a vertex's five values.
 using VertexBits = std::array<std::uint32_t, 5>;
 
@@ -112,6 +107,89 @@ struct VertexBitsHash {
         }
         return static_cast<std::size_t>(Mix(0, h));
     }
+};
+
+// The latest welded vertex of each occupied cell, in eight bytes a cell: the cell itself is not
+// kept, since it is the cell of that vertex. A cell's slot holds the high half of the cell's hash,
+// which both picks its home slot and rules out nearly every other cell without a look at the
+// vertices, so that the table stays small enough for the caches of a large mesh (open addressing,
+// linear probing, growing at half full).
+class CellHeads {
+  public:
+    explicit CellHeads(const std::vector<PositionRecord>& vertices) : vertices_(vertices) {}
+
+    // The latest welded vertex in `cell`, or null.
+    std::uint32_t* Find(const Cell& cell) {
+        if (slots_.empty()) {
+            return nullptr;
+        }
+        const std::uint32_t tag = TagOf(cell);
+        for (std::size_t i = tag & mask_;; i = (i + 1) & mask_) {
+            Slot& slot = slots_[i];
+            if (slot.head == kEmpty) {
+                return nullptr;
+            }
+            if (slot.tag == tag && Holds(slot, cell)) {
+                return &slot.head;
+            }
+        }
+    }
+
+    // Makes `vertex` the latest of its cell; returns the one it follows, or kEmpty.
+    std::uint32_t Push(std::uint32_t vertex) {
+        if (2 * (count_ + 1) > slots_.size()) {
+            Grow();
+        }
+        const Cell cell = CellOf(vertices_[vertex].position);
+        const std::uint32_t tag = TagOf(cell);
+        for (std::size_t i = tag & mask_;; i = (i + 1) & mask_) {
+            Slot& slot = slots_[i];
+            if (slot.head == kEmpty) {
+                slot = {tag, vertex};
+                ++count_;
+                return kEmpty;
+            }
+            if (slot.tag == tag && Holds(slot, cell)) {
+                return std::exchange(slot.head, vertex);
+            }
+        }
+    }
+
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+
+  private:
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t head = kEmpty;
+    };
+
+    static std::uint32_t TagOf(const Cell& cell) {
+        return static_cast<std::uint32_t>(CellHash{}(cell) >> 32);
+    }
+
+    bool Holds(const Slot& slot, const Cell& cell) const {
+        return SameKey(CellOf(vertices_[slot.head].position), cell);
+    }
+
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+        mask_ = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.head != kEmpty) {
+                std::size_t i = slot.tag & mask_;
+                while (slots_[i].head != kEmpty) {
+                    i = (i + 1) & mask_;
+                }
+                slots_[i] = slot;
+            }
+        }
+    }
+
+    const std::vector<PositionRecord>& vertices_;
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t count_ = 0;
 };
 
 bool IsFinite(const PositionRecord& v) {
@@ -135,7 +213,9 @@ class DomainWelder {
   public:
     // `rawCount` is the number of raw vertices the domain will be given.
     DomainWelder(std::vector<PositionRecord>& out, std::size_t rawCount)
-        : out_(out), recent_(std::bit_ceil(std::clamp<std::size_t>(rawCount, 16, kMostRecent))) {}
+        : out_(out),
+          firstInCell_(out),
+          recent_(std::bit_ceil(std::clamp<std::size_t>(rawCount, 16, kMostRecent))) {}
 
     std::uint32_t Add(const PositionRecord& v) {
         if (!IsFinite(v)) {
@@ -175,17 +255,15 @@ class DomainWelder {
         }
         const auto index = static_cast<std::uint32_t>(out_.size());
         out_.push_back(v);
-        const auto [first, added] = firstInCell_.TryEmplace(CellOf(v.position), index);
-        nextInCell_.push_back(added ? kEndOfCell : *first);
-        *first = index;
+        nextInCell_.push_back(firstInCell_.Push(index));
         return index;
     }
 
-    static constexpr std::uint32_t kEndOfCell = UINT32_MAX;
+    static constexpr std::uint32_t kEndOfCell = CellHeads::kEmpty;
     std::vector<PositionRecord>& out_;
     const std::uint32_t base_ = static_cast<std::uint32_t>(out_.size());
     // Each cell's welded vertices as a list: the latest added, then each one's predecessor.
-    base::FlatTable<Cell, CellHash, SameCell> firstInCell_;
+    CellHeads firstInCell_;
     std::vector<std::uint32_t> nextInCell_;  // by welded number less base_
     struct RecentAnswer {
         VertexBits bits{};
