@@ -431,6 +431,17 @@ void Ck4vConvChildView::StoreViewState() {
         document->SetStoredViewState(player_->GetCamera());
         document->SetStoredViewFlag(brightnessOverride_ ? 1 : 0);
     }
+    TakeSceneSwitches();
+}
+
+void Ck4vConvChildView::TakeSceneSwitches() {
+    Ck4vConversionJob* job = Job();
+    if (job == nullptr || !player_) {
+        return;
+    }
+    job->GetSceneSettings() = player_->GetSceneSettings();
+    job->GetSceneOptionWord() =
+        (job->GetSceneOptionWord() & ~4u) | (player_->ShadowsOn() ? 4u : 0u);
 }
 
 void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint32_t part,
@@ -516,13 +527,17 @@ bool Ck4vConvChildView::AskToSwitchOn(bool on, std::uint32_t question,
 
 bool Ck4vConvChildView::EnsureReflectionsOn() {
     return AskToSwitchOn(player_ && player_->ReflectionsOn(), res::str::ConvAskReflectionsOn,
-                         [this] { player_->SetReflections(true); });
+                         [this] {
+                             player_->SetReflections(true);
+                             TakeSceneSwitches();
+                         });
 }
 
 bool Ck4vConvChildView::EnsureShadowsOn() {
     return AskToSwitchOn(player_ && player_->ShadowsOn(), res::str::ConvAskShadowsOn, [this] {
         Ck4vConversionJob* job = Job();
         player_->SetShadows(true, job != nullptr && job->GetSceneSettings().softShadows > 0);
+        TakeSceneSwitches();
     });
 }
 
@@ -540,10 +555,7 @@ void Ck4vConvChildView::SwitchShadows() {
         Ck4vConversionJob* job = Job();
         player_->SetShadows(true, job != nullptr && job->GetSceneSettings().softShadows > 0);
     }
-    if (Ck4vConversionJob* job = Job()) {
-        job->GetSceneOptionWord() =
-            (job->GetSceneOptionWord() & ~4u) | (player_->ShadowsOn() ? 4u : 0u);
-    }
+    TakeSceneSwitches();
     shadowSwitchBusy_ = false;
 }
 
@@ -558,6 +570,10 @@ void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
         return;
     }
     job->GetSceneOptionWord() = (job->GetSceneOptionWord() & ~3u) | group;
+    // Only the group changes: the switches stay as the control shows them.
+    if (player_) {
+        TakeSceneSwitches();
+    }
     job->GetSceneSettings().lightMode = group;
     if (player_) {
         player_->SetSceneSettings(job->GetSceneSettings());
@@ -596,6 +612,9 @@ void Ck4vConvChildView::SetSceneLights(const std::vector<zoruvis::zvhLightWrappe
         player_->SetLightTable(groups);
         player_->SelectLightGroup(0);
         player_->SetUseSceneLights(false);
+    } else {
+        // A scene without standard lights keeps none of those of the scene it replaced.
+        player_->SetLightTable({});
     }
     if (lamps != nullptr) {
         ShowLamps(*lamps);
