@@ -2,7 +2,8 @@
 // takes part in frames only while it adds backdrops to them, the backdrops follow the
 // brightness override, and materials dragged from another window land on the part under the
 // pointer (never on a backdrop). The strength of new reflections is kept in the user's
-// settings and edited in a dialog. A scene opened from a model file offers its material file.
+// settings and edited in a dialog. Shadows a tool switched on stay on in a saved project. A
+// scene opened from a model file offers its material file.
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,25 @@ TEST_F(ViewEvents, AToolCommandEndsTheActiveToolAndAsksToSwitchReflectionsOn) {
     EXPECT_NE(dynamic_cast<CToolAddReflection*>(view->ActiveTool()), nullptr);
     EXPECT_TRUE(player->ReflectionsOn());
     ui::SetMessageBoxScript(nullptr);
+}
+
+TEST_F(ViewEvents, ShadowsSwitchedOnForTheShadowToolAreKeptInTheProject) {
+    Start();
+    ASSERT_FALSE(player->ShadowsOn());
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest& request) {
+        EXPECT_EQ(request.helpId, res::str::ConvAskShadowsOn);
+        return static_cast<int>(ui::kIdYes);
+    });
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolAddShadow));
+    ui::SetMessageBoxScript(nullptr);
+    ASSERT_TRUE(player->ShadowsOn());
+
+    const std::filesystem::path project = home.Path() / "shadows.rtr";
+    std::string error;
+    ASSERT_TRUE(view->GetDocument()->OnSaveDocument(project, &error)) << error;
+    app.CloseAllDocuments();
+    Open(project);
+    EXPECT_TRUE(player->ShadowsOn());
 }
 
 TEST_F(ViewEvents, AModelFileOffersItsMaterialFileAndAProjectDoesNot) {

@@ -431,17 +431,6 @@ void Ck4vConvChildView::StoreViewState() {
         document->SetStoredViewState(player_->GetCamera());
         document->SetStoredViewFlag(brightnessOverride_ ? 1 : 0);
     }
-    TakeSceneSwitches();
-}
-
-void Ck4vConvChildView::TakeSceneSwitches() {
-    Ck4vConversionJob* job = Job();
-    if (job == nullptr || !player_) {
-        return;
-    }
-    job->GetSceneSettings() = player_->GetSceneSettings();
-    job->GetSceneOptionWord() =
-        (job->GetSceneOptionWord() & ~4u) | (player_->ShadowsOn() ? 4u : 0u);
 }
 
 void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint32_t part,
@@ -529,7 +518,10 @@ bool Ck4vConvChildView::EnsureReflectionsOn() {
     return AskToSwitchOn(player_ && player_->ReflectionsOn(), res::str::ConvAskReflectionsOn,
                          [this] {
                              player_->SetReflections(true);
-                             TakeSceneSwitches();
+                             // A project keeps the switch as shown.
+                             if (Ck4vConversionJob* job = Job()) {
+                                 job->GetSceneSettings().reflectionsOn = 1;
+                             }
                          });
 }
 
@@ -537,8 +529,16 @@ bool Ck4vConvChildView::EnsureShadowsOn() {
     return AskToSwitchOn(player_ && player_->ShadowsOn(), res::str::ConvAskShadowsOn, [this] {
         Ck4vConversionJob* job = Job();
         player_->SetShadows(true, job != nullptr && job->GetSceneSettings().softShadows > 0);
-        TakeSceneSwitches();
+        StoreShadowSwitch();
     });
+}
+
+// The scene keeps the switch, so that a saved project opens with shadows as they were shown.
+void Ck4vConvChildView::StoreShadowSwitch() {
+    if (Ck4vConversionJob* job = Job(); job != nullptr && player_) {
+        job->GetSceneOptionWord() =
+            (job->GetSceneOptionWord() & ~4u) | (player_->ShadowsOn() ? 4u : 0u);
+    }
 }
 
 void Ck4vConvChildView::SwitchShadows() {
@@ -555,7 +555,7 @@ void Ck4vConvChildView::SwitchShadows() {
         Ck4vConversionJob* job = Job();
         player_->SetShadows(true, job != nullptr && job->GetSceneSettings().softShadows > 0);
     }
-    TakeSceneSwitches();
+    StoreShadowSwitch();
     shadowSwitchBusy_ = false;
 }
 
@@ -570,13 +570,12 @@ void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
         return;
     }
     job->GetSceneOptionWord() = (job->GetSceneOptionWord() & ~3u) | group;
-    // Only the group changes: the switches stay as the control shows them.
-    if (player_) {
-        TakeSceneSwitches();
-    }
     job->GetSceneSettings().lightMode = group;
     if (player_) {
-        player_->SetSceneSettings(job->GetSceneSettings());
+        // Only the lighting changes: the shadow and reflection switches stay as shown.
+        SceneSettings shown = player_->GetSceneSettings();
+        shown.lightMode = group;
+        player_->SetSceneSettings(shown);
     }
     SetSceneLightGroup(1u << group);
     if (player_) {

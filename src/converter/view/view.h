@@ -66,7 +66,7 @@ class Ck4vConvChildView : public ui::View,
     // Reflections and shadows must be on for their tools; asks the user to switch them on.
     bool EnsureReflectionsOn();
     bool EnsureShadowsOn();
-    // Takes the control's camera into the document, and its scene switches into the job.
+    // Takes the control's camera into the document.
     void StoreViewState();
     // The view's context menu: the entry that gives the hovered part a material of its own,
     // while the part shares its material with another part of its object.
@@ -111,9 +111,7 @@ class Ck4vConvChildView : public ui::View,
     // Asks for the strength of new reflections and keeps it in the user's settings.
     void EditDefaultReflection();
     void SwitchShadows();
-    // The job's scene settings and the shadow bit of its option word become what the control
-    // shows, so that a light group or a saved project keeps the switches the user made.
-    void TakeSceneSwitches();
+    void StoreShadowSwitch();
     void ToggleBrightnessOverride();
     void LoadAnotherObject(bool withOption);
     // Asks whether to write the scene's material file beside its source, and writes it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/gfx/backend.h"
 
@@ -63,6 +64,21 @@ base::HResult Buffer::Unlock() {
     return base::kOk;
 }
 
+// One index width at a time, so that the loop is plain enough for the compiler to widen.
+template <typename Index>
+IndexBuffer::Extent IndexBuffer::ScanExtent(std::uint64_t start, std::uint64_t count) const {
+    const std::uint8_t* bytes = Bytes().data() + start * sizeof(Index);
+    Index lowest = std::numeric_limits<Index>::max();
+    Index highest = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        Index index;
+        std::memcpy(&index, bytes + i * sizeof(Index), sizeof(Index));
+        lowest = std::min(lowest, index);
+        highest = std::max(highest, index);
+    }
+    return count == 0 ? Extent{} : Extent{lowest, highest};
+}
+
 IndexBuffer::Extent IndexBuffer::ExtentOf(std::uint64_t start, std::uint64_t count) {
     if (knownWrites_ != Writes()) {
         knownWrites_ = Writes();
@@ -73,15 +89,8 @@ IndexBuffer::Extent IndexBuffer::ExtentOf(std::uint64_t start, std::uint64_t cou
             return known_[k].extent;
         }
     }
-    const std::uint64_t indexBytes = format_ == Format::Index32 ? 4 : 2;
-    const std::uint8_t* bytes = Bytes().data() + start * indexBytes;
-    Extent extent{count == 0 ? 0 : UINT32_MAX, 0};
-    for (std::uint64_t i = 0; i < count; ++i) {
-        std::uint32_t index = 0;
-        std::memcpy(&index, bytes + i * indexBytes, indexBytes);
-        extent.lowest = std::min(extent.lowest, index);
-        extent.highest = std::max(extent.highest, index);
-    }
+    const Extent extent = format_ == Format::Index32 ? ScanExtent<std::uint32_t>(start, count)
+                                                     : ScanExtent<std::uint16_t>(start, count);
     known_[nextKnown_] = {start, count, extent};
     nextKnown_ = static_cast<std::uint32_t>((nextKnown_ + 1) % known_.size());
     knownCount_ = std::min<std::uint32_t>(knownCount_ + 1, known_.size());

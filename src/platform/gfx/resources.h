@@ -110,6 +110,8 @@ class IndexBuffer : public Buffer {
                 Format format, Pool pool)
         : Buffer(std::move(core), size, usage, pool), format_(format) {}
     Format format_ = Format::Index16;
+    template <typename Index>
+    Extent ScanExtent(std::uint64_t start, std::uint64_t count) const;
     struct KnownExtent {
         std::uint64_t start = 0, count = 0;
         Extent extent;
