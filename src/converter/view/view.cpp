@@ -212,7 +212,9 @@ void Ck4vConvChildView::OnPrint(QPainter& painter, ui::PrintInfo& info) {
                                   static_cast<double>(page.Height()) / shown.height);
     const ui::Size size{std::max(1, static_cast<int>(shown.width * std::min(scale, 4.0))),
                         std::max(1, static_cast<int>(shown.height * std::min(scale, 4.0)))};
-    const QImage picture = player_->RenderToImage(size);
+    // Paper is not the window's backdrop: what a mirror leaves of the coverage is dropped, so
+    // that the page shows the opaque picture of the screen.
+    const QImage picture = player_->RenderToImage(size).convertToFormat(QImage::Format_RGB32);
     if (picture.isNull()) {
         return;
     }
