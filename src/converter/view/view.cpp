@@ -518,7 +518,13 @@ bool Ck4vConvChildView::AskToSwitchOn(bool on, std::uint32_t question,
 
 bool Ck4vConvChildView::EnsureReflectionsOn() {
     return AskToSwitchOn(player_ && player_->ReflectionsOn(), res::str::ConvAskReflectionsOn,
-                         [this] { player_->SetReflections(true); });
+                         [this] {
+                             player_->SetReflections(true);
+                             // A project keeps the switch as shown.
+                             if (Ck4vConversionJob* job = Job()) {
+                                 job->GetSceneSettings().reflectionsOn = 1;
+                             }
+                         });
 }
 
 bool Ck4vConvChildView::EnsureShadowsOn() {
@@ -607,6 +613,9 @@ void Ck4vConvChildView::SetSceneLights(const std::vector<zoruvis::zvhLightWrappe
         player_->SetLightTable(groups);
         player_->SelectLightGroup(0);
         player_->SetUseSceneLights(false);
+    } else {
+        // A scene without standard lights keeps none of those of the scene it replaced.
+        player_->SetLightTable({});
     }
     if (lamps != nullptr) {
         ShowLamps(*lamps);
