@@ -149,8 +149,8 @@ TEST_F(RoutingTest, UpdatePassGreysUnhandledAndHidesUnavailable) {
 TEST_F(RoutingTest, LockPanesAreUpToDateWithoutACommand) {
     StatusBar status;
     ASSERT_TRUE(status.CreateStatusBar(main_));
-    status.SetIndicators({kIdSeparator, res::str::IndicatorCaps, res::str::IndicatorNum,
-                          res::str::IndicatorScroll});
+    status.SetIndicators(
+        {kIdSeparator, res::str::IndicatorCaps, res::str::IndicatorNum, res::str::IndicatorScroll});
     main_.Show();
     QElapsedTimer clock;
     clock.start();
