@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -140,6 +142,24 @@ TEST_F(RoutingTest, UpdatePassGreysUnhandledAndHidesUnavailable) {
     EXPECT_EQ(file->Item(first + 1).id, res::cmd::FileRecentFirst + 1);
     UpdateMenu(*file, main_);  // again: no duplicates
     EXPECT_EQ(file->Item(first + 2).kind, MenuItem::Kind::Separator);
+}
+
+// The lock panes follow the keyboard from the start, without waiting for a command; the test
+// keyboard has every lock off.
+TEST_F(RoutingTest, LockPanesAreUpToDateWithoutACommand) {
+    StatusBar status;
+    ASSERT_TRUE(status.CreateStatusBar(main_));
+    status.SetIndicators(
+        {kIdSeparator, res::str::IndicatorCaps, res::str::IndicatorNum, res::str::IndicatorScroll});
+    main_.Show();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    for (int pane = 1; pane < status.PaneCount(); ++pane) {
+        EXPECT_FALSE(status.IsPaneEnabled(pane)) << status.PaneText(pane);
+    }
 }
 
 TEST_F(RoutingTest, ModifiedDocumentAsksBeforeClosing) {
