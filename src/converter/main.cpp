@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
     // Every thread shares one heap. Loading prepares meshes on all cores and the driver draws on
     // as many threads; with a heap for each, the pages those heaps hold side by side made the
-    // start with a model of a million triangles some 30 MiB larger at its peak.
+    // start with a model of a million triangles 25 to 35 MiB larger at its peak.
     mallopt(M_ARENA_MAX, 1);
     ui::PreferX11Platform();
     QApplication qt(argc, argv);
