@@ -220,8 +220,8 @@ TEST_F(AppInstance, ConversionCommandsAskWhatTheyShouldAndReportTheOutcome) {
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
-// A file named on the command line that cannot be opened is named to the user, and the start
-// ends there.
+// A file named on the command line that cannot be opened is named to the user, once, and the
+// start ends there.
 TEST_F(AppInstance, AFileThatCannotBeOpenedAtStartIsNamed) {
     const std::filesystem::path damaged = home.Path() / "damaged.3ds";
     std::ofstream(damaged, std::ios::binary) << "MM not a scene";
@@ -241,7 +241,11 @@ TEST_F(AppInstance, AFileThatCannotBeOpenedAtStartIsNamed) {
         EXPECT_EQ(app.ExitInstance(), 0);
         ui::SetMessageBoxScript(nullptr);
         ASSERT_EQ(shown.size(), 1u) << path;
-        EXPECT_NE(shown[0].find(path.filename().string()), std::string::npos) << shown[0];
+        const std::string& text = shown[0];
+        const std::size_t named = text.find(path.filename().string());
+        EXPECT_NE(named, std::string::npos) << text;
+        EXPECT_EQ(text.find(path.filename().string(), named + 1), std::string::npos)
+            << "named once: " << text;
     }
 }
 

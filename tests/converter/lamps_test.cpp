@@ -26,6 +26,8 @@
 #include "platform/base/file.h"
 #include "platform/base/profile.h"
 #include "platform/image/codec.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
 #include "test_home.h"
@@ -276,7 +278,78 @@ TEST_F(Lamps, AContainersLightGroupsAreChosenFromTheMenu) {
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvLightGroupSecond));
     const QImage blue = player->RenderToImage({160, 120});
     EXPECT_GT(RedOverBlue(red), RedOverBlue(blue) + 40);
+
+    // Another object without lamps or light groups in the same view: it is lit as it is on
+    // its own, by none of the groups' lights.
+    const auto plain = folder / "courtyard.3ds";
+    std::filesystem::copy_file(kSamples / "courtyard.3ds", plain);
+    const QImage alone = [&] {
+        CLoadedObjectSet set;
+        std::string error;
+        EXPECT_TRUE(LoadObjectFile(plain, set, &error)) << error;
+        CPlayerControl control;
+        control.AttachEngine(CurrentRoot());
+        control.SetObjects(set.Handles());
+        const QImage picture = control.RenderToImage({160, 120});
+        control.AttachEngine(nullptr);
+        return picture;
+    }();
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) { return plain; });
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return int{ui::kIdNo}; });
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvLoadAnotherObject));
+    ui::SetFileDialogScript(nullptr);
+    ASSERT_EQ(view->GetDocument()->GetConversionJob()->GetNonEmptyList(), nullptr);
+    const QImage reloaded = player->RenderToImage({160, 120});
+    EXPECT_NEAR(RedOverBlue(reloaded), RedOverBlue(alone), 3);
     app.CloseAllDocuments();
+    ui::SetMessageBoxScript(nullptr);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// Shadows and reflections switched on in the view stay on through a change of light group,
+// and reflections that a tool's question switched on are kept by a saved project.
+TEST_F(Lamps, TheViewsSwitchesOutliveALightGroupAndReachTheProject) {
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_NE(app.OpenDocumentFile(folder / "lit.3ds"), nullptr);
+    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    Ck4vConversionJob* job = view->GetDocument()->GetConversionJob();
+    LightDesc desc;
+    ZVInitLightDesc(&desc);
+    zoruvis::zvhLightWrapper second(desc);
+    job->AddLamp(second.Get(), 2);
+    CPlayerControl* player = view->Player();
+    ASSERT_FALSE(player->ShadowsOn());
+
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSwitchShadows));
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvLightGroupSecond));
+    EXPECT_TRUE(player->ShadowsOn()) << "the menu's switch survives the group";
+    EXPECT_EQ(Update(*view, res::cmd::ConvSwitchShadows).check, 1);
+
+    // A scene shown without reflections (as a project may keep it) gets them from the mirror
+    // tool's question.
+    job->GetSceneSettings().reflectionsOn = 0;
+    player->SetReflections(false);
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return int{ui::kIdYes}; });
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolAddReflection));
+    ASSERT_TRUE(player->ReflectionsOn());
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvLightGroupFirst));
+    EXPECT_TRUE(player->ShadowsOn());
+    EXPECT_TRUE(player->ReflectionsOn()) << "the tool's switch survives the group";
+
+    std::string error;
+    const auto project = folder / "switches.rtr";
+    ASSERT_TRUE(view->GetDocument()->OnSaveDocument(project, &error)) << error;
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return int{ui::kIdNo}; });
+    app.CloseAllDocuments();
+    ASSERT_NE(app.OpenDocumentFile(project), nullptr);
+    view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->Player()->ShadowsOn());
+    EXPECT_TRUE(view->Player()->ReflectionsOn());
+    app.CloseAllDocuments();
+    ui::SetMessageBoxScript(nullptr);
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 

@@ -128,6 +128,49 @@ TEST_F(Projects, DamagedProjectsAreRefusedByName) {
     }
 }
 
+TEST_F(Projects, DamagedCamerasAreLeftOutAlone) {
+    const auto path = folder / "cameras.rtr";
+    ProjectContents contents;
+    {
+        Ck4vConvDoc document;
+        std::string error;
+        ASSERT_TRUE(document.OnOpenDocument(folder / "courtyard.3ds", &error)) << error;
+        ASSERT_TRUE(document.OnSaveDocument(path, &error)) << error;
+        ASSERT_TRUE(ReadProjectFile(path, contents, &error)) << error;
+    }
+    const auto damage = [](auto change) {
+        CameraRecord camera = CourtyardCamera();
+        change(camera);
+        return camera;
+    };
+    const CameraRecord damaged[] = {
+        damage([](CameraRecord& c) { c.window[0] = c.window[1]; }),
+        damage([](CameraRecord& c) { c.window[2] = c.window[3]; }),
+        damage([](CameraRecord& c) { c.farPlane = c.nearPlane; }),
+        damage([](CameraRecord& c) {
+            c.up = {0, 0, 0};
+        }),
+        damage([](CameraRecord& c) { c.eye.y = std::nanf(""); }),
+        damage([](CameraRecord& c) { c.target = c.eye; }),
+    };
+    for (const CameraRecord& camera : damaged) {
+        contents.camera = camera;
+        contents.viewpoints = {{camera, "damaged"}, {CourtyardCamera(), "whole"}};
+        std::string error;
+        ASSERT_TRUE(WriteProjectFile(path, contents, &error)) << error;
+        ProjectContents read;
+        ASSERT_TRUE(ReadProjectFile(path, read, &error)) << error;
+        EXPECT_FALSE(read.camera.has_value());
+        ASSERT_EQ(read.viewpoints.size(), 1u);
+        EXPECT_EQ(read.viewpoints[0].name, "whole");
+    }
+    // The scene still opens, fitted to its objects.
+    Ck4vConvDoc reopened;
+    std::string error;
+    ASSERT_TRUE(reopened.OnOpenDocument(path, &error)) << error;
+    EXPECT_FALSE(reopened.GetStoredViewState().has_value());
+}
+
 }  // namespace
 }  // namespace converter
 

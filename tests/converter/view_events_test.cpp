@@ -2,14 +2,16 @@
 // takes part in frames only while it adds backdrops to them, the backdrops follow the
 // brightness override, and materials dragged from another window land on the part under the
 // pointer (never on a backdrop). The strength of new reflections is kept in the user's
-// settings and edited in a dialog. Shadows a tool switched on stay on in a saved project. A
-// scene opened from a model file offers its material file.
+// settings and edited in a dialog. Shadows a tool switched on stay on in a saved project, and a
+// printed page shows what the screen does. A scene opened from a model file offers its
+// material file.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <filesystem>
 #include <optional>
 
@@ -245,6 +247,32 @@ TEST_F(ViewEvents, ShadowsSwitchedOnForTheShadowToolAreKeptInTheProject) {
     app.CloseAllDocuments();
     Open(project);
     EXPECT_TRUE(player->ShadowsOn());
+}
+
+TEST_F(ViewEvents, APrintedMirrorLooksAsOnTheScreen) {
+    Start();
+    const ui::Size shown = player->ViewportSize();
+    ASSERT_FALSE(shown.IsEmpty());
+    // The floor lies in front of the block in the fitted view; a mirror leaves pixels that
+    // the screen shows opaque but that a picture with their coverage would fade on paper.
+    const ui::Point floorPoint{shown.width / 2, shown.height * 9 / 16};
+    PickRecord floor = player->Pick(floorPoint);
+    ASSERT_TRUE(floor.valid);
+    ZVReleaseMaterial(&floor.material);
+    CToolAddReflection mirror(player, &view->GetDocument()->GetConversionJob()->GetObjectSet(),
+                              0.4f);
+    ASSERT_TRUE(mirror.Execute(floorPoint, floor));
+
+    QImage page(shown.width, shown.height, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    ui::PrintInfo info;
+    info.pageRect = ui::Rect::FromSize({0, 0}, shown);
+    {
+        QPainter painter(&page);
+        view->OnPrint(painter, info);
+    }
+    const QImage screen = Picture().convertToFormat(QImage::Format_RGB32);
+    EXPECT_LT(DifferingShare(page, screen, 12), 0.01);
 }
 
 TEST_F(ViewEvents, AModelFileOffersItsMaterialFileAndAProjectDoesNot) {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <iterator>
 
 #include "converter/document/container_export.h"
 #include "engine/resources/background_blob.h"
@@ -63,6 +65,22 @@ void WriteCamera(base::ByteWriter& out, const CameraRecord& camera) {
     out.F32(camera.nearPlane);
     out.F32(camera.farPlane);
     out.U32(camera.flags);
+}
+
+// A stored camera the view can look through: finite values, a window of some width and height
+// and a depth range. A damaged one is passed over, and the view fits itself to the scene.
+bool IsUsableCamera(const CameraRecord& camera) {
+    const float values[] = {camera.eye.x,     camera.eye.y,     camera.eye.z,     camera.target.x,
+                            camera.target.y,  camera.target.z,  camera.up.x,      camera.up.y,
+                            camera.up.z,      camera.window[0], camera.window[1], camera.window[2],
+                            camera.window[3], camera.nearPlane, camera.farPlane};
+    if (!std::all_of(std::begin(values), std::end(values),
+                     [](float v) { return std::isfinite(v); })) {
+        return false;
+    }
+    const bool hasUp = camera.up.x != 0 || camera.up.y != 0 || camera.up.z != 0;
+    return camera.IsValid() && hasUp && camera.window[0] != camera.window[1] &&
+           camera.window[2] != camera.window[3] && camera.farPlane > camera.nearPlane;
 }
 
 CameraRecord ReadCamera(base::ByteReader& in) {
@@ -147,6 +165,9 @@ std::vector<Viewpoint> ReadViewpoints(std::span<const std::uint8_t> bytes) {
         const auto name = in.Bytes(length);
         if (!in.ok()) {
             return {};
+        }
+        if (!IsUsableCamera(viewpoint.camera)) {
+            continue;
         }
         viewpoint.name = base::Cp1252ToUtf8(
             std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
@@ -518,7 +539,7 @@ bool ReadProjectFile(const std::filesystem::path& path, ProjectContents& content
     if (auto camera = loader.ReadChunk(kChunkCamera)) {
         base::ByteReader in(*camera);
         const CameraRecord record = ReadCamera(in);
-        if (in.ok()) {
+        if (in.ok() && IsUsableCamera(record)) {
             read.camera = record;
         }
     }

@@ -212,7 +212,9 @@ void Ck4vConvChildView::OnPrint(QPainter& painter, ui::PrintInfo& info) {
                                   static_cast<double>(page.Height()) / shown.height);
     const ui::Size size{std::max(1, static_cast<int>(shown.width * std::min(scale, 4.0))),
                         std::max(1, static_cast<int>(shown.height * std::min(scale, 4.0)))};
-    const QImage picture = player_->RenderToImage(size);
+    // Paper is not the window's backdrop: what a mirror leaves of the coverage is dropped, so
+    // that the page shows the opaque picture of the screen.
+    const QImage picture = player_->RenderToImage(size).convertToFormat(QImage::Format_RGB32);
     if (picture.isNull()) {
         return;
     }
@@ -516,7 +518,13 @@ bool Ck4vConvChildView::AskToSwitchOn(bool on, std::uint32_t question,
 
 bool Ck4vConvChildView::EnsureReflectionsOn() {
     return AskToSwitchOn(player_ && player_->ReflectionsOn(), res::str::ConvAskReflectionsOn,
-                         [this] { player_->SetReflections(true); });
+                         [this] {
+                             player_->SetReflections(true);
+                             // A project keeps the switch as shown.
+                             if (Ck4vConversionJob* job = Job()) {
+                                 job->GetSceneSettings().reflectionsOn = 1;
+                             }
+                         });
 }
 
 bool Ck4vConvChildView::EnsureShadowsOn() {
@@ -605,6 +613,9 @@ void Ck4vConvChildView::SetSceneLights(const std::vector<zoruvis::zvhLightWrappe
         player_->SetLightTable(groups);
         player_->SelectLightGroup(0);
         player_->SetUseSceneLights(false);
+    } else {
+        // A scene without standard lights keeps none of those of the scene it replaced.
+        player_->SetLightTable({});
     }
     if (lamps != nullptr) {
         ShowLamps(*lamps);

@@ -94,7 +94,6 @@ ShaderKey MakeShaderKey(const DeviceState& state) {
 
     if (!pretransformed && state.Enabled(RenderState::Lighting)) {
         key.lighting = 1;
-        key.specular = state.Enabled(RenderState::SpecularEnable) ? 1 : 0;
         key.localViewer = state.Enabled(RenderState::LocalViewer) ? 1 : 0;
         key.normalizeNormals = state.Enabled(RenderState::NormalizeNormals) ? 1 : 0;
         key.diffuseSource =
@@ -105,6 +104,11 @@ ShaderKey MakeShaderKey(const DeviceState& state) {
             ResolveSource(state, RenderState::SpecularMaterialSource, hasDiffuse, hasSpecular);
         key.emissiveSource =
             ResolveSource(state, RenderState::EmissiveMaterialSource, hasDiffuse, hasSpecular);
+        // A black specular material adds nothing, so its program leaves the specular terms out.
+        const ColorValue& specular = state.material.specular;
+        const bool blackSpecular = key.specularSource == U8(MaterialSource::Material) &&
+                                   specular.r == 0 && specular.g == 0 && specular.b == 0;
+        key.specular = state.Enabled(RenderState::SpecularEnable) && !blackSpecular ? 1 : 0;
         const auto enabled = state.EnabledLights();
         for (std::size_t i = 0; i < enabled.size(); ++i) {
             key.lightTypes[i] = U8(enabled[i]->type);

@@ -185,7 +185,10 @@ Document* Application::OpenDocumentFile(const std::filesystem::path& path) {
             break;
         }
     }
-    return chosen->OpenDocumentFile(path);
+    // The document keeps the whole path, so that the recent files and the file dialogs still find
+    // it after a change of folder.
+    const auto whole = std::filesystem::absolute(path, ec).lexically_normal();
+    return chosen->OpenDocumentFile(whole.empty() ? path : whole);
 }
 
 bool Application::ProcessCommandLine(const std::vector<std::string>& args) {

@@ -435,9 +435,12 @@ Document* DocTemplate::OpenDocumentFile(const std::filesystem::path& path, bool 
     bool ok = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path, &error);
     if (!ok) {
         if (!path.empty()) {
-            MessageBox(nullptr,
-                       Arg(LoadString(res::str::OpenFailed), path.string(), error).toStdString(),
-                       kMbOk | kMbIconError);
+            // A reason that names the file already is the whole message.
+            const std::string text =
+                error.find(path.string()) != std::string::npos
+                    ? error
+                    : Arg(LoadString(res::str::OpenFailed), path.string(), error).toStdString();
+            MessageBox(nullptr, text, kMbOk | kMbIconError);
         }
         if (frame != nullptr) {
             frame->Destroy();  // takes the document with its last view

@@ -1,17 +1,42 @@
 #include "platform/ui/frame_window.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 #include "platform/ui/application.h"
 #include "platform/ui/document.h"
+#include "platform/ui/keyboard_locks.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/status_bar.h"
 #include "resources/ids.h"
 
 namespace ui {
+
+namespace {
+
+// A key may switch a lock on or off without any command: the bars are brought up to date after
+// every key, as after every command.
+class KeyWatch : public QObject {
+  public:
+    KeyWatch(std::function<void()> update, QObject* parent)
+        : QObject(parent), update_(std::move(update)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            update_();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> update_;
+};
+
+}  // namespace
 
 FrameWindow::FrameWindow() = default;
 
@@ -34,6 +59,21 @@ bool FrameWindow::OnCreate() {
     menuBar_ = new QMenuBar(widget());
     menuBar_->setNativeMenuBar(false);
     menuBar_->hide();
+    // The status bar's lock panes are lit while their key is on.
+    for (const auto& [id, key] : {std::pair{res::str::IndicatorCaps, LockKey::Caps},
+                                  std::pair{res::str::IndicatorNum, LockKey::Num},
+                                  std::pair{res::str::IndicatorScroll, LockKey::Scroll}}) {
+        Commands().OnUpdate(id, [key](CommandUI& ui) { ui.Enable(IsLockOn(key)); });
+    }
+    QCoreApplication::instance()->installEventFilter(new KeyWatch(
+        [self = Ref()] {
+            if (auto* frame = static_cast<FrameWindow*>(self.get())) {
+                frame->ScheduleIdleUpdate();
+            }
+        },
+        widget()));
+    // The bars show the state of things from the start, not only after the first command.
+    ScheduleIdleUpdate();
     return true;
 }
 

@@ -49,7 +49,17 @@ class DropFilter : public QObject {
 }  // namespace
 
 MdiFrame::MdiFrame() {
-    Commands().On(res::cmd::WindowCascade, [this] { area_->cascadeSubWindows(); });
+    Commands().On(res::cmd::WindowCascade, [this] {
+        area_->cascadeSubWindows();
+        // The windows step down from the top left at two thirds of the area each, so that every
+        // title bar shows and every view keeps a useful size.
+        const QSize size = area_->viewport()->size() * 2 / 3;
+        for (QMdiSubWindow* sub : area_->subWindowList()) {
+            if (sub->isVisible() && !sub->isMinimized()) {
+                sub->resize(size.expandedTo(sub->minimumSizeHint()));
+            }
+        }
+    });
     Commands().On(res::cmd::WindowTileHorizontal, [this] { area_->tileSubWindows(); });
     Commands().On(res::cmd::WindowTileVertical, [this] { area_->tileSubWindows(); });
     Commands().On(res::cmd::WindowArrange, [this] { area_->tileSubWindows(); });

@@ -113,6 +113,16 @@ TEST_F(LightingTest, SpecularAddsAfterTheStagesAndOnlyWhenEnabled) {
     device().SetRenderState(RenderState::SpecularEnable, true);
     DrawQuad();
     EXPECT_TRUE(NearColor(Centre(), 0xFF999999));
+    // A black specular material adds nothing, and a coloured one afterwards adds again.
+    Material material = device().GetMaterial();
+    const Material shiny = material;
+    material.specular = {0, 0, 0, 1};
+    device().SetMaterial(material);
+    DrawQuad();
+    EXPECT_TRUE(NearColor(Centre(), 0xFF333333)) << "black specular";
+    device().SetMaterial(shiny);
+    DrawQuad();
+    EXPECT_TRUE(NearColor(Centre(), 0xFF999999)) << "specular again";
 }
 
 TEST_F(LightingTest, TwoLightsAddAndDisabledOnesDoNot) {

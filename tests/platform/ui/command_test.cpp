@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "platform/ui/application.h"
 #include "platform/ui/document.h"
@@ -140,6 +144,24 @@ TEST_F(RoutingTest, UpdatePassGreysUnhandledAndHidesUnavailable) {
     EXPECT_EQ(file->Item(first + 2).kind, MenuItem::Kind::Separator);
 }
 
+// The lock panes follow the keyboard from the start, without waiting for a command; the test
+// keyboard has every lock off.
+TEST_F(RoutingTest, LockPanesAreUpToDateWithoutACommand) {
+    StatusBar status;
+    ASSERT_TRUE(status.CreateStatusBar(main_));
+    status.SetIndicators(
+        {kIdSeparator, res::str::IndicatorCaps, res::str::IndicatorNum, res::str::IndicatorScroll});
+    main_.Show();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    for (int pane = 1; pane < status.PaneCount(); ++pane) {
+        EXPECT_FALSE(status.IsPaneEnabled(pane)) << status.PaneText(pane);
+    }
+}
+
 TEST_F(RoutingTest, ModifiedDocumentAsksBeforeClosing) {
     Document* doc = app_->Templates().front()->OpenDocumentFile({});
     doc->SetModified();
@@ -186,6 +208,38 @@ TEST_F(RoutingTest, FilesComeFromTheCommandLineAndFromDrops) {
     EXPECT_EQ(app_->Templates().front()->Documents().size(), 2u);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("missing.skt could not be opened"), std::string::npos);
+}
+
+TEST_F(RoutingTest, AFileNamedFromItsFolderIsKeptByItsWholePath) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("given.skt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path().toStdString());
+    Document* doc = app_->OpenDocumentFile("./given.skt");
+    std::filesystem::current_path(before);
+    ASSERT_NE(doc, nullptr);
+    const std::filesystem::path whole =
+        std::filesystem::path(dir.path().toStdString()) / "given.skt";
+    EXPECT_EQ(doc->PathName(), whole);
+    EXPECT_EQ(app_->RecentFiles().Files().front(), whole);
+}
+
+TEST_F(RoutingTest, CascadedWindowsKeepAUsefulSize) {
+    main_.Show();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(app_->Templates().front()->OpenDocumentFile({}), nullptr);
+    }
+    main_.Send(kCommandMessage, res::cmd::WindowCascade);
+    const QSize area = main_.MdiArea()->viewport()->size();
+    const QList<QMdiSubWindow*> subs = main_.MdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 3);
+    for (QMdiSubWindow* sub : subs) {
+        EXPECT_GE(sub->width(), area.width() / 2);
+        EXPECT_GE(sub->height(), area.height() / 2);
+    }
+    EXPECT_LT(subs[0]->y(), subs[1]->y()) << "each one's title bar shows";
 }
 
 TEST_F(RoutingTest, TemplatesMatchFilesIgnoringCase) {
