@@ -151,11 +151,7 @@ void Ck4vConvChildView::OnInitialUpdate() {
     if (job == nullptr || document == nullptr || !job->HasLoadedObjects()) {
         return;
     }
-    // A scene read from a model file may keep its materials in a file beside it.
-    if (!document->IsProjectOrPending() && job->ObjectSetFileExists()) {
-        OfferMaterialFile();
-    }
-    NameSceneMaterials(job->GetObjectSet());
+    PrepareSceneMaterials();
     if (!player_) {
         return;
     }
@@ -165,18 +161,9 @@ void Ck4vConvChildView::OnInitialUpdate() {
     } else {
         player_->FitToScene();
     }
-    const std::vector<zoruvis::zvhLightWrapper> lamps = job->CreateSceneLights(kFirstLightGroup);
-    SetSceneLights(&lamps);
-    UpdateBackground();
-    SceneSettings settings = job->GetSceneSettings();
-    settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
-    player_->SetSceneSettings(settings);
     player_->SetLightBufferOptions(job->GetLightBufferOptions());
     player_->SetBrightness(document->GetBrightness());
-    // The group stored or chosen for the start, when the scene has that many.
-    const std::uint32_t groups = std::max(1u, job->GetLightGroupCount());
-    SelectLightGroup(std::min(job->GetSceneOptionWord() & 3, groups - 1));
-    UpdateRenderSink();
+    ShowSceneSurroundings();
     if (ui::ChildFrame* frame = GetParentFrame()) {
         frame->Maximize(true);
     }
@@ -597,7 +584,7 @@ void Ck4vConvChildView::SetSceneLightGroup(std::uint32_t groupMask) {
     }
 }
 
-void Ck4vConvChildView::SetSceneLights(const std::vector<zoruvis::zvhLightWrapper>* lamps) {
+void Ck4vConvChildView::SetSceneLights(const std::vector<zoruvis::zvhLightWrapper>& lamps) {
     Ck4vConversionJob* job = Job();
     if (!player_ || job == nullptr) {
         return;
@@ -617,9 +604,7 @@ void Ck4vConvChildView::SetSceneLights(const std::vector<zoruvis::zvhLightWrappe
         // A scene without standard lights keeps none of those of the scene it replaced.
         player_->SetLightTable({});
     }
-    if (lamps != nullptr) {
-        ShowLamps(*lamps);
-    }
+    ShowLamps(lamps);
 }
 
 void Ck4vConvChildView::ShowLamps(const std::vector<zoruvis::zvhLightWrapper>& lamps) {
@@ -653,13 +638,7 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
         return;
     }
     document->SetPathName(*path);
-    Ck4vConversionJob* job = Job();
-    if (job->HasLoadedObjects()) {
-        if (job->ObjectSetFileExists()) {
-            OfferMaterialFile();
-        }
-        NameSceneMaterials(job->GetObjectSet());
-    }
+    PrepareSceneMaterials();
     if (!player_) {
         return;
     }
@@ -667,16 +646,37 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
     // the camera looks at it afresh.
     RebuildShownObjects();
     player_->FitToScene();
-    const std::vector<zoruvis::zvhLightWrapper> lamps = job->CreateSceneLights(kFirstLightGroup);
-    SetSceneLights(&lamps);
+    ShowSceneSurroundings();
+    player_->Redraw();
+}
+
+void Ck4vConvChildView::PrepareSceneMaterials() {
+    Ck4vConversionJob* job = Job();
+    Ck4vConvDoc* document = GetDocument();
+    if (job == nullptr || document == nullptr || !job->HasLoadedObjects()) {
+        return;
+    }
+    // A scene read from a model file may keep its materials in a file beside it.
+    if (!document->IsProjectOrPending() && job->ObjectSetFileExists()) {
+        OfferMaterialFile();
+    }
+    NameSceneMaterials(job->GetObjectSet());
+}
+
+void Ck4vConvChildView::ShowSceneSurroundings() {
+    Ck4vConversionJob* job = Job();
+    if (!player_ || job == nullptr) {
+        return;
+    }
+    SetSceneLights(job->CreateSceneLights(kFirstLightGroup));
+    UpdateBackground();
     SceneSettings settings = job->GetSceneSettings();
     settings.shadowsOn = (job->GetSceneOptionWord() & 4) != 0 ? 1 : 0;
     player_->SetSceneSettings(settings);
+    // The group stored or chosen for the start, when the scene has that many.
     const std::uint32_t groups = std::max(1u, job->GetLightGroupCount());
     SelectLightGroup(std::min(job->GetSceneOptionWord() & 3, groups - 1));
-    UpdateBackground();
     UpdateRenderSink();
-    player_->Redraw();
 }
 
 void Ck4vConvChildView::OfferMaterialFile() {

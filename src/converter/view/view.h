@@ -114,8 +114,14 @@ class Ck4vConvChildView : public ui::View,
     void StoreShadowSwitch();
     void ToggleBrightnessOverride();
     void LoadAnotherObject(bool withOption);
+    // For a scene read from a model file: offers its material file, then names the unnamed
+    // materials.
+    void PrepareSceneMaterials();
     // Asks whether to write the scene's material file beside its source, and writes it.
     void OfferMaterialFile();
+    // Hands the control the job's lamps and light table, the background and layers, the shadow
+    // and reflection switches and the light group to start with.
+    void ShowSceneSurroundings();
     // Asks for a picture and stands it in the scene where the middle of the view points.
     void AddBackDrop();
     // The new backdrop of the picture at the point (on the scene when hit, else at the objects'
@@ -123,9 +129,9 @@ class Ck4vConvChildView : public ui::View,
     bool AddBackDropAtPoint(const std::string& name, math::Vec3 point, bool isHit);
     // Shows a light group of the scene; a group the scene does not have is not taken.
     void SelectLightGroup(std::uint32_t group);
-    // Hands the job's light table to the control (its first group chosen) and, when given, the
-    // lamps as the scene's lights.
-    void SetSceneLights(const std::vector<zoruvis::zvhLightWrapper>* lamps);
+    // Hands the job's light table to the control (its first group chosen) and the lamps as the
+    // scene's lights.
+    void SetSceneLights(const std::vector<zoruvis::zvhLightWrapper>& lamps);
     void ShowLamps(const std::vector<zoruvis::zvhLightWrapper>& lamps);
     // Backdrops to add to the frames.
     bool ShowsSceneExtras() const;
