@@ -370,9 +370,9 @@ namespace {
 // With ZR_REPORT_FIRST_FRAME set in the environment, the first frame painted with objects in it
 // is told on standard output, so that a start can be timed from outside the program.
 void ReportFirstFrameWithObjects() {
-    static bool reported = false;
-    if (!reported && std::getenv("ZR_REPORT_FIRST_FRAME") != nullptr) {
-        reported = true;
+    static bool pending = std::getenv("ZR_REPORT_FIRST_FRAME") != nullptr;
+    if (pending) {
+        pending = false;
         std::fputs("first frame shown\n", stdout);
         std::fflush(stdout);
     }
