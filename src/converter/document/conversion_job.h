@@ -44,6 +44,11 @@ class Ck4vConversionJob {
     // Bits 0-1: the light group shown; bit 2: shadows on.
     std::uint32_t& GetSceneOptionWord() { return optionWord_; }
     SceneSettings& GetSceneSettings() { return sceneSettings_; }
+    // The light group shown, kept both in the option word and in the scene settings.
+    void SetLightGroup(std::uint32_t group) {
+        optionWord_ = (optionWord_ & ~3u) | (group & 3u);
+        sceneSettings_.lightMode = group;
+    }
 
     // --- Lamps.
     std::size_t GetLampCount() const { return lamps_.size(); }

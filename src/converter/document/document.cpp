@@ -32,8 +32,7 @@ std::unique_ptr<Ck4vConversionJob> NewJob() {
     LoadLightBufferOptions(app != nullptr ? &app->Profile() : nullptr, job->GetLightBufferOptions(),
                            job->GetLightBufferFlags());
     const std::uint32_t startGroup = job->GetLightBufferFlags() & kLightBufferStartGroupMask;
-    job->GetSceneOptionWord() = (job->GetSceneOptionWord() & ~3u) | startGroup;
-    job->GetSceneSettings().lightMode = startGroup;
+    job->SetLightGroup(startGroup);
     return job;
 }
 

@@ -558,8 +558,7 @@ void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
     if (job == nullptr || group >= std::max(1u, job->GetLightGroupCount())) {
         return;
     }
-    job->GetSceneOptionWord() = (job->GetSceneOptionWord() & ~3u) | group;
-    job->GetSceneSettings().lightMode = group;
+    job->SetLightGroup(group);
     if (player_) {
         // Only the lighting changes: the shadow and reflection switches stay as shown.
         SceneSettings shown = player_->GetSceneSettings();
