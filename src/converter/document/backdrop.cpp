@@ -262,24 +262,32 @@ zoruvis::zvhObjectWrapper CBackDrop::CreateObject() {
     return zoruvis::zvhObjectWrapper(model.Get(), &placement);
 }
 
+zoruvis::zvhMaterialWrapper ProjectBackground(const BackgroundSettings& background, Object_* object,
+                                              std::uint32_t part, std::uint32_t face, View_* view) {
+    zoruvis::zvhMaterialWrapper projected;
+    Background_* projector = nullptr;
+    if (base::Failed(ZVCreateBackground(&background, &projector))) {
+        return projected;
+    }
+    if (base::Failed(ZVCreateProjectedMaterial(object, part, face, 0, view, projector,
+                                               projected.GetAddress()))) {
+        projected.Release();
+    }
+    ZVReleaseBackground(&projector);
+    return projected;
+}
+
 bool CBackDrop::ApplyProjectedMaterial(const BackgroundSettings* background, View_* view,
                                        Object_* object) const {
     if (!IsProjected() || background == nullptr || view == nullptr || object == nullptr) {
         return false;
     }
-    Background_* projector = nullptr;
-    if (base::Failed(ZVCreateBackground(background, &projector))) {
+    const zoruvis::zvhMaterialWrapper projected =
+        ProjectBackground(*background, object, 0, 0, view);
+    if (!projected.IsValid()) {
         return false;
     }
-    Material_* projected = nullptr;
-    const base::HResult made =
-        ZVCreateProjectedMaterial(object, 0, 0, 0, view, projector, &projected);
-    ZVReleaseBackground(&projector);
-    if (base::Failed(made) || projected == nullptr) {
-        return false;
-    }
-    ZVSetObjectPartMaterial(object, 0, projected);
-    ZVReleaseMaterial(&projected);
+    ZVSetObjectPartMaterial(object, 0, projected.Get());
     return true;
 }
 

@@ -80,6 +80,11 @@ KeyedTexture PrepareKeyedImage(bool forceOpaque, const std::string& name, QImage
                                bool colourKeyOn, bool useImageAlpha, float alphaThreshold,
                                std::uint32_t keyColour, std::uint32_t keyTolerance);
 
+// A material that shows the background on one face's part as the view sees it, projected from
+// the view; null when the background or the material cannot be made.
+zoruvis::zvhMaterialWrapper ProjectBackground(const BackgroundSettings& background, Object_* object,
+                                              std::uint32_t part, std::uint32_t face, View_* view);
+
 class CBackDrop {
   public:
     // The defaults, with width and height scaled.

@@ -279,14 +279,11 @@ bool CToolBackGroundBrush::Execute(ui::Point point, const PickRecord& pick) {
     }
     const BackgroundSettings* background =
         document_ != nullptr ? document_->GetBackgroundSettings() : nullptr;
-    Background_* projector = nullptr;
-    if (background == nullptr || ZVCreateBackground(background, &projector) != base::kOk) {
+    if (background == nullptr) {
         return true;
     }
-    zoruvis::zvhMaterialWrapper projected;
-    ZVCreateProjectedMaterial(pick.displayedObject, pick.part, pick.face, 0,
-                              control()->EngineView(), projector, projected.GetAddress());
-    ZVReleaseBackground(&projector);
+    const zoruvis::zvhMaterialWrapper projected = ProjectBackground(
+        *background, pick.displayedObject, pick.part, pick.face, control()->EngineView());
     if (!projected.IsValid()) {
         return true;
     }
