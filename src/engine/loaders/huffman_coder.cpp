@@ -30,8 +30,6 @@ std::optional<HuffmanEncoder> HuffmanEncoder::Build(std::span<const std::uint32_
     if (width < 1 || width > 16) {
         return std::nullopt;
     }
-    HuffmanEncoder encoder;
-    encoder.width_ = width;
     const std::uint32_t symbolCount = 1u << width;
     std::vector<std::uint64_t> frequency(symbolCount, 0);
     for (std::uint32_t symbol : symbols) {
@@ -40,21 +38,42 @@ std::optional<HuffmanEncoder> HuffmanEncoder::Build(std::span<const std::uint32_
         }
         ++frequency[symbol];
     }
+    return FromFrequencies(frequency, width);
+}
+
+std::optional<HuffmanEncoder> HuffmanEncoder::FromFrequencies(
+    std::span<const std::uint64_t> frequencies, unsigned width) {
+    if (width < 1 || width > 16) {
+        return std::nullopt;
+    }
+    const std::uint32_t symbolCount = 1u << width;
+    std::uint64_t total = 0;
+    for (std::size_t symbol = 0; symbol < frequencies.size(); ++symbol) {
+        if (symbol >= symbolCount && frequencies[symbol] != 0) {
+            return std::nullopt;
+        }
+        total += frequencies[symbol];
+    }
+    const auto frequency = [&](std::uint32_t symbol) {
+        return symbol < frequencies.size() ? frequencies[symbol] : std::uint64_t{0};
+    };
+    HuffmanEncoder encoder;
+    encoder.width_ = width;
     encoder.codes_.resize(symbolCount);
 
     std::vector<BuildNode> nodes;
     std::uint64_t escapes = 0;
     for (std::uint32_t symbol = 0; symbol < symbolCount; ++symbol) {
-        if (frequency[symbol] == 1) {
+        if (frequency(symbol) == 1) {
             ++escapes;
             encoder.escapeSymbol_ = symbol;
-        } else if (frequency[symbol] > 1) {
-            nodes.push_back({frequency[symbol], symbol, false, {-1, -1}});
+        } else if (frequency(symbol) > 1) {
+            nodes.push_back({frequency(symbol), symbol, false, {-1, -1}});
         }
     }
     if (nodes.empty()) {
         // No symbol occurs twice: the values are copied raw.
-        encoder.codedBits_ = static_cast<std::uint64_t>(symbols.size()) * width;
+        encoder.codedBits_ = total * width;
         return encoder;
     }
     encoder.raw_ = false;

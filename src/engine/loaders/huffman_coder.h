@@ -22,6 +22,10 @@ class HuffmanEncoder {
     // Empty for a width outside 1..16 or a symbol that does not fit it.
     static std::optional<HuffmanEncoder> Build(std::span<const std::uint32_t> symbols,
                                                unsigned width);
+    // The same code from how often each symbol occurs (indexed by symbol); empty for a width
+    // outside 1..16 or a symbol that occurs but does not fit it.
+    static std::optional<HuffmanEncoder> FromFrequencies(std::span<const std::uint64_t> frequency,
+                                                         unsigned width);
 
     std::vector<std::uint8_t> Table() const;
     // Writes one symbol; false for a symbol the code was not built for.
