@@ -77,10 +77,9 @@ std::optional<FormatGroups> DescribeVertexFormat(std::uint32_t fvf) {
     return groups;
 }
 
+// One vertex as the decoder builds it, before it joins the chunk's records.
 struct VertexRecord {
     std::array<float, kMaxComponents> values{};
-    std::uint32_t diffuse = 0;
-    std::uint32_t specular = 0;
     bool untextured = false;
 };
 
@@ -209,7 +208,7 @@ struct SubsetWork {
 // Vertex records side by side: `stride` values each, zero where a record has no value.
 class RecordTable {
   public:
-    explicit RecordTable(unsigned stride) : stride_(stride) {}
+    explicit RecordTable(unsigned stride = 0) : stride_(stride) {}
 
     std::size_t size() const { return untextured_.size(); }
     unsigned stride() const { return stride_; }
@@ -226,6 +225,18 @@ class RecordTable {
         values_.resize(values_.size() + stride_, 0.0f);
         untextured_.push_back(untextured ? 1 : 0);
         return values_.data() + values_.size() - stride_;
+    }
+    // A new record with the first `stride` of `values`.
+    void Append(const float* values, bool untextured) {
+        values_.insert(values_.end(), values, values + stride_);
+        untextured_.push_back(untextured ? 1 : 0);
+    }
+    // A new record with the values of record `r`.
+    void AppendCopyOf(std::size_t r) {
+        values_.resize(values_.size() + stride_);
+        std::copy_n(values_.data() + r * stride_, stride_,
+                    values_.data() + values_.size() - stride_);
+        untextured_.push_back(untextured_[r]);
     }
     float* operator[](std::size_t r) { return values_.data() + r * stride_; }
     const float* operator[](std::size_t r) const { return values_.data() + r * stride_; }
@@ -807,7 +818,8 @@ class ChunkDecoder {
         }
         ringSize_ = 1u << (header_.ringWidth - 1);
         ring_.assign(ringSize_, kRingEmpty);
-        records_.reserve(header_.records);
+        records_ = RecordTable(groups_.Total());
+        records_.Reserve(header_.records);
         return true;
     }
 
@@ -945,8 +957,7 @@ class ChunkDecoder {
         std::array<float, 3> translation{};
     };
 
-    std::optional<StripTransform> ReadStripTransform(const Subset& subset,
-                                                     const VertexRecord& first) {
+    std::optional<StripTransform> ReadStripTransform(const Subset& subset, const float* first) {
         const auto unit = [&] {
             return static_cast<float>(
                        SignExtend(Raw(kTransformBits, kStripTransforms), kTransformBits)) /
@@ -988,18 +999,17 @@ class ChunkDecoder {
         const std::array<float, 3> moved = Transform3(transform, first);
         for (int i = 0; i < 3; ++i) {
             const Range& range = subset.ranges[i];
-            const float target = DequantisePredicted(first.values[i], range.min, range.max, t[i],
+            const float target = DequantisePredicted(first[i], range.min, range.max, t[i],
                                                      scales_[kPositions].scale);
             transform.translation[i] = target - moved[i];
         }
         return transform;
     }
 
-    static std::array<float, 3> Transform3(const StripTransform& m, const VertexRecord& v) {
+    static std::array<float, 3> Transform3(const StripTransform& m, const float* v) {
         std::array<float, 3> out{};
         for (int i = 0; i < 3; ++i) {
-            out[i] =
-                v.values[0] * m.rows[i] + v.values[1] * m.rows[3 + i] + v.values[2] * m.rows[6 + i];
+            out[i] = v[0] * m.rows[i] + v[1] * m.rows[3 + i] + v[2] * m.rows[6 + i];
         }
         return out;
     }
@@ -1056,9 +1066,9 @@ class ChunkDecoder {
                 }
                 VertexRecord record;
                 if (source != nullptr) {
-                    record = records_[(*source)[e]];
+                    std::copy_n(records_[(*source)[e]], records_.stride(), record.values.begin());
                     if (transform) {
-                        const auto moved = Transform3(*transform, record);
+                        const auto moved = Transform3(*transform, record.values.data());
                         for (int i = 0; i < 3; ++i) {
                             record.values[i] = moved[i] + transform->translation[i];
                         }
@@ -1068,7 +1078,7 @@ class ChunkDecoder {
                     return Refuse("a vertex runs past the stream");
                 }
                 index = static_cast<std::uint32_t>(records_.size());
-                records_.push_back(record);
+                records_.Append(record.values.data(), record.untextured);
                 Push(index);
             }
             if (e >= 2 && index != strip[e - 1] && index != strip[e - 2] &&
@@ -1125,7 +1135,7 @@ class ChunkDecoder {
             if (records_.size() >= header_.records) {
                 return Fail("the stream makes more vertices than its header announces");
             }
-            records_.push_back(records_[target]);
+            records_.AppendCopyOf(target);
             index = static_cast<std::uint32_t>(records_.size() - 1);
         }
         // The ring keeps the referenced vertex, not its copy.
@@ -1163,9 +1173,9 @@ class ChunkDecoder {
         if (!p0) {
             p0 = p1;
         }
-        const VertexRecord& a = records_[*p0];
-        const VertexRecord& b = records_[*p1];
-        const VertexRecord& c2 = records_[*p2];
+        const float* a = records_[*p0];
+        const float* b = records_[*p1];
+        const float* c2 = records_[*p2];
         for (unsigned c = 0; c < used; ++c) {
             const Group group = groups_.GroupOf(c);
             const GroupScale& s = scales_[group];
@@ -1174,8 +1184,7 @@ class ChunkDecoder {
                 return false;
             }
             const Range& range = subset.ranges[c];
-            const float prediction = PredictComponent(a.values.data(), b.values.data(),
-                                                      c2.values.data(), c, entry % 2 == 1);
+            const float prediction = PredictComponent(a, b, c2, c, entry % 2 == 1);
             record.values[c] = DequantisePredicted(prediction, range.min, range.max,
                                                    SignExtend(*symbol, s.bits), s.scale);
         }
@@ -1198,12 +1207,12 @@ class ChunkDecoder {
     mesh::Mesh BuildMesh(mesh::VertexLayout layout, std::uint32_t firstAttribute) {
         mesh::Mesh out(layout, records_.size(), triangles_);
         for (std::size_t v = 0; v < records_.size(); ++v) {
-            const VertexRecord& record = records_[v];
-            out.SetPosition(v, {record.values[0], record.values[1], record.values[2]});
+            const float* record = records_[v];
+            out.SetPosition(v, {record[0], record[1], record[2]});
             unsigned t = groups_.First(kTextures);
             for (std::size_t set = 0; set < groups_.textureSets.size(); ++set) {
-                const float second = groups_.textureSets[set] == 2 ? record.values[t + 1] : 0.0f;
-                out.SetTexCoord(v, static_cast<int>(set), {record.values[t], second});
+                const float second = groups_.textureSets[set] == 2 ? record[t + 1] : 0.0f;
+                out.SetTexCoord(v, static_cast<int>(set), {record[t], second});
                 t += groups_.textureSets[set];
             }
         }
@@ -1273,7 +1282,7 @@ class ChunkDecoder {
     std::vector<std::uint16_t> ring_;
     std::uint32_t ringSize_ = 0;
     std::uint32_t ringPosition_ = 0;
-    std::vector<VertexRecord> records_;
+    RecordTable records_;
     std::vector<Subset> subsets_;
     std::uint32_t triangles_ = 0;
     ChunkStatistics stats_;

@@ -68,8 +68,17 @@ class HuffmanDecoder {
         std::uint32_t symbol = 0;
         bool escape = false;
     };
+    // Where the first `lookupBits_` bits of a code lead: a leaf, or the inner node reached
+    // after all of them.
+    struct Lookup {
+        std::int32_t node = 0;
+        std::uint32_t length = 0;  // bits taken
+    };
     bool ReadTree(base::BitReader& bits, std::uint32_t escapeSymbol, unsigned depth);
+    void BuildLookup();
     unsigned width_ = 0;
     bool raw_ = true;
     std::vector<Node> nodes_;  // node 0 is the root
+    unsigned lookupBits_ = 0;
+    std::vector<Lookup> lookup_;  // by the next `lookupBits_` bits
 };

@@ -5,25 +5,6 @@
 
 namespace base {
 
-std::uint32_t BitReader::Bits(unsigned count) {
-    if (!ok_ || count > 32 || count > bitsLeft()) {
-        ok_ = false;
-        return 0;
-    }
-    std::uint32_t value = 0;
-    unsigned filled = 0;
-    while (filled < count) {
-        const std::size_t byteIndex = bitPos_ / 8;
-        const unsigned offset = static_cast<unsigned>(bitPos_ % 8);
-        const unsigned take = std::min(8 - offset, count - filled);
-        const std::uint32_t chunk = (bytes_[byteIndex] >> offset) & ((1u << take) - 1);
-        value |= chunk << filled;
-        filled += take;
-        bitPos_ += take;
-    }
-    return value;
-}
-
 std::int32_t BitReader::SignedBits(unsigned count) {
     const std::uint32_t raw = Bits(count);
     if (count == 0 || count >= 32) {
