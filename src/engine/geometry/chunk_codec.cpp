@@ -186,16 +186,24 @@ unsigned ClampWidth(unsigned bits, unsigned fallback) {
 // --- Encoding ---------------------------------------------------------------------------------
 
 // One step of the stream, kept until the Huffman tables and the backward width are known: raw
-// bits of a fixed width, a symbol of a table, or a backward distance.
-enum class OpKind : std::uint8_t { Raw, Coded, Backward };
+// bits of a fixed width (at most 16), a symbol of a table, or a backward distance. A step is one
+// word: the value in the low 24 bits, then the raw width or the table, then the kind.
+enum class OpKind : std::uint32_t { Raw, Coded, Backward };
 
-struct Op {
-    std::uint32_t value = 0;
-    std::uint8_t bits = 0;  // of a raw field
-    OpKind kind = OpKind::Raw;
-    std::uint8_t table = 0;  // of a coded symbol
+class Op {
+  public:
+    Op(OpKind kind, std::uint32_t value, std::uint32_t detail)
+        : word_(value | detail << kDetailShift | static_cast<std::uint32_t>(kind) << kKindShift) {}
+    OpKind kind() const { return static_cast<OpKind>(word_ >> kKindShift); }
+    std::uint32_t value() const { return word_ & ((1u << kDetailShift) - 1); }
+    std::uint32_t detail() const { return (word_ >> kDetailShift) & 0x1F; }
+
+  private:
+    static constexpr unsigned kDetailShift = 24;
+    static constexpr unsigned kKindShift = 29;
+    std::uint32_t word_;
 };
-static_assert(sizeof(Op) == 8, "a chunk's step list stays small");
+static_assert(sizeof(Op) == 4, "a chunk's step list stays small");
 
 struct SubsetWork {
     const SubsetInput* input = nullptr;
@@ -424,10 +432,16 @@ class ChunkEncoder {
     }
 
     void Raw(std::uint32_t value, unsigned bits) {
-        ops_.push_back({value, static_cast<std::uint8_t>(bits), OpKind::Raw, 0});
+        if (bits > 16) {
+            // Bits go out lowest first, so a wide field is its low half and then the rest.
+            ops_.emplace_back(OpKind::Raw, value & 0xFFFF, 16);
+            value >>= 16;
+            bits -= 16;
+        }
+        ops_.emplace_back(OpKind::Raw, value, bits);
     }
     void Coded(Table table, std::uint32_t symbol) {
-        ops_.push_back({symbol, 0, OpKind::Coded, static_cast<std::uint8_t>(table)});
+        ops_.emplace_back(OpKind::Coded, symbol, table);
         Count(table, symbol);
     }
     void Count(Table table, std::uint32_t symbol) {
@@ -525,16 +539,17 @@ class ChunkEncoder {
             const std::uint32_t count = created_ + (duplicate ? 1 : 0);
             const std::uint32_t back = count - target;
             largestBackward_ = std::max(largestBackward_, back);
-            ops_.push_back({back, 0, OpKind::Backward, 0});
+            ops_.emplace_back(OpKind::Backward, back, 0);
         }
     }
 
     void Walk() {
         reconstructed_.Resize(records_.size());
         // Each entry takes at most one step per component and its flag, or four for a
-        // reference; each strip its length; each subset its ranges and values.
+        // reference; each strip its length; each subset its ranges (two steps a value) and its
+        // three values.
         ops_.reserve(entries_.size() * (1 + std::max(total_, 3u)) + stripStarts_.size() +
-                     subsets_.size() * (2 * total_ + 3));
+                     subsets_.size() * (4 * total_ + 3));
         frequency_[kStripLengthTable].assign(std::size_t{1} << BitLength(longestStrip_), 0);
         frequency_[kRingTable].assign(std::size_t{1} << kRingWidth, 0);
         for (int g = 0; g < kGroupCount; ++g) {
@@ -637,17 +652,17 @@ class ChunkEncoder {
         std::size_t firstStripBits = 0;
         for (std::size_t i = 0; i < ops_.size(); ++i) {
             const Op& op = ops_[i];
-            switch (op.kind) {
+            switch (op.kind()) {
                 case OpKind::Coded:
-                    if (!tables[op.table] || !tables[op.table]->Write(op.value, bits)) {
+                    if (!tables[op.detail()] || !tables[op.detail()]->Write(op.value(), bits)) {
                         return std::nullopt;
                     }
                     break;
                 case OpKind::Backward:
-                    bits.Bits(op.value, backwardWidth);
+                    bits.Bits(op.value(), backwardWidth);
                     break;
                 case OpKind::Raw:
-                    bits.Bits(op.value, op.bits);
+                    bits.Bits(op.value(), op.detail());
                     break;
             }
             if (i + 1 == firstStripOp_) {
@@ -876,12 +891,16 @@ class ChunkDecoder {
         return value;
     }
 
+    struct StripSpan {
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
     struct Subset {
         std::uint32_t strips = 0;
         std::uint32_t entries = 0;
         bool untextured = false;
         std::vector<Range> ranges;
-        std::vector<std::vector<std::uint32_t>> stripEntries;
+        std::vector<StripSpan> spans;  // into the chunk's entry list
     };
 
     bool ReadStripData(DecodedChunk& result) {
@@ -912,6 +931,13 @@ class ChunkDecoder {
         if (!bits_.ok()) {
             return Refuse("the subset heads run past the stream");
         }
+        // Every entry takes at least one bit.
+        std::uint64_t entries = 0;
+        for (const Subset& subset : subsets) {
+            entries += subset.entries;
+        }
+        entries_.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(entries, bits_.bitsLeft())));
         for (Subset& subset : subsets) {
             if (!ReadSubset(subset, result)) {
                 return false;
@@ -1019,18 +1045,18 @@ class ChunkDecoder {
         if (!length) {
             return Refuse("a strip length cannot be read");
         }
-        const std::vector<std::uint32_t>* source = nullptr;
+        std::optional<StripSpan> source;
         std::optional<StripTransform> transform;
         std::uint32_t triangles = *length;
         if (triangles == 0) {
             const std::uint32_t number = Raw(header_.stripCountWidth, kCopiedStripNumbers);
-            if (!bits_.ok() || number >= subset.stripEntries.size()) {
+            if (!bits_.ok() || number >= subset.spans.size()) {
                 return Refuse("a copied strip names no earlier strip");
             }
-            source = &subset.stripEntries[number];
-            triangles = static_cast<std::uint32_t>(source->size() - 2);
+            source = subset.spans[number];
+            triangles = static_cast<std::uint32_t>(source->count - 2);
             if (groups_.count[kPositions] >= 3) {
-                transform = ReadStripTransform(subset, records_[source->front()]);
+                transform = ReadStripTransform(subset, records_[entries_[source->first]]);
                 if (!transform) {
                     return Refuse("a strip transform runs past the stream");
                 }
@@ -1043,8 +1069,7 @@ class ChunkDecoder {
         }
         entriesLeft -= static_cast<std::uint32_t>(entries);
         ++stats_.strips;
-        std::vector<std::uint32_t> strip;
-        strip.reserve(static_cast<std::size_t>(entries));
+        const std::size_t start = entries_.size();
         std::optional<std::uint32_t> p0, p1, p2, previous;
         for (std::uint32_t e = 0; e < entries; ++e) {
             p0 = p1;
@@ -1065,8 +1090,9 @@ class ChunkDecoder {
                     return Refuse("the stream makes more vertices than its header announces");
                 }
                 VertexRecord record;
-                if (source != nullptr) {
-                    std::copy_n(records_[(*source)[e]], records_.stride(), record.values.begin());
+                if (source) {
+                    std::copy_n(records_[entries_[source->first + e]], records_.stride(),
+                                record.values.begin());
                     if (transform) {
                         const auto moved = Transform3(*transform, record.values.data());
                         for (int i = 0; i < 3; ++i) {
@@ -1081,14 +1107,17 @@ class ChunkDecoder {
                 records_.Append(record.values.data(), record.untextured);
                 Push(index);
             }
-            if (e >= 2 && index != strip[e - 1] && index != strip[e - 2] &&
-                strip[e - 1] != strip[e - 2]) {
-                ++triangles_;
+            if (e >= 2) {
+                const std::uint32_t before = entries_[start + e - 1];
+                const std::uint32_t twoBefore = entries_[start + e - 2];
+                if (index != before && index != twoBefore && before != twoBefore) {
+                    ++triangles_;
+                }
             }
-            strip.push_back(index);
+            entries_.push_back(index);
             previous = index;
         }
-        subset.stripEntries.push_back(std::move(strip));
+        subset.spans.push_back({start, entries_.size() - start});
         return true;
     }
 
@@ -1219,8 +1248,9 @@ class ChunkDecoder {
         std::size_t face = 0;
         for (std::size_t s = 0; s < subsets_.size(); ++s) {
             const auto attribute = static_cast<std::uint32_t>(firstAttribute + s);
-            for (const auto& strip : subsets_[s].stripEntries) {
-                for (std::size_t e = 2; e < strip.size() && face < triangles_; ++e) {
+            for (const StripSpan& span : subsets_[s].spans) {
+                const std::uint32_t* strip = entries_.data() + span.first;
+                for (std::size_t e = 2; e < span.count && face < triangles_; ++e) {
                     const std::uint32_t a = strip[e - 2];
                     const std::uint32_t b = strip[e - 1];
                     const std::uint32_t c = strip[e];
@@ -1284,6 +1314,7 @@ class ChunkDecoder {
     std::uint32_t ringPosition_ = 0;
     RecordTable records_;
     std::vector<Subset> subsets_;
+    std::vector<std::uint32_t> entries_;  // record numbers, strip after strip
     std::uint32_t triangles_ = 0;
     ChunkStatistics stats_;
 };
