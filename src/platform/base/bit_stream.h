@@ -5,8 +5,11 @@
 // Like ByteReader, reading past the end never touches memory outside the span: it returns zero
 // and leaves the reader failed for good, so a decoder can check `ok()` once per record.
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -23,7 +26,19 @@ class BitReader {
 
     // The next `count` bits (0..32) as an unsigned value. A count above 32, or more bits than
     // are left, fails the reader, returns 0 and does not move.
-    std::uint32_t Bits(unsigned count);
+    std::uint32_t Bits(unsigned count) {
+        if (!ok_ || count > 32 || count > bitsLeft()) {
+            ok_ = false;
+            return 0;
+        }
+        const std::uint64_t window = Window();
+        bitPos_ += count;
+        return static_cast<std::uint32_t>(window & LowMask(count));
+    }
+    // The next `count` bits (0..32) without moving; bits past the end read as zero.
+    std::uint32_t Peek(unsigned count) const {
+        return static_cast<std::uint32_t>(Window() & LowMask(count < 32 ? count : 32));
+    }
     bool Bit() { return Bits(1) != 0; }
     // The next `count` bits read as a two's-complement number of that width.
     std::int32_t SignedBits(unsigned count);
@@ -33,6 +48,22 @@ class BitReader {
     bool SkipBits(std::size_t count);
 
   private:
+    static std::uint64_t LowMask(unsigned count) { return (std::uint64_t{1} << count) - 1; }
+    // At least 56 bits from the position on, zero past the end.
+    std::uint64_t Window() const {
+        const std::size_t byteIndex = bitPos_ / 8;
+        std::uint64_t word = 0;
+        if (std::endian::native == std::endian::little && byteIndex + 8 <= bytes_.size()) {
+            std::memcpy(&word, bytes_.data() + byteIndex, 8);
+        } else {
+            const std::size_t end = std::min(bytes_.size(), byteIndex + 8);
+            for (std::size_t i = byteIndex; i < end; ++i) {
+                word |= std::uint64_t{bytes_[i]} << (8 * (i - byteIndex));
+            }
+        }
+        return word >> (bitPos_ % 8);
+    }
+
     std::span<const std::uint8_t> bytes_;
     std::size_t bitPos_ = 0;
     bool ok_ = true;
