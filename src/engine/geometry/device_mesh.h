@@ -43,7 +43,8 @@ class DeviceMesh {
     // device.
     std::unique_ptr<DeviceMesh> Clone(gfx::Device* device, std::uint32_t options, std::uint32_t fvf,
                                       base::HResult* result) const;
-    X mesh::Mesh ToMesh() const;
+    // The contents as a plain mesh, read from the buffers.
+    mesh::Mesh ToMesh() const;
 
     gfx::Device* device() const { return device_; }
     std::uint32_t Fvf() const { return fvf_; }
