@@ -155,25 +155,24 @@ constexpr std::uint16_t kRingEmpty = 0xFFFF;
 constexpr unsigned kTransformBits = 14;
 constexpr float kTransformScale = 8191.0f;
 
-struct VertexRing {
-    std::array<std::uint16_t, kRingSize> slots;
-    std::uint32_t position = 0;
-    VertexRing() { slots.fill(kRingEmpty); }
-    void Push(std::uint32_t index) {
-        position = (position + 1) % kRingSize;
-        slots[position] = static_cast<std::uint16_t>(index);
-    }
-    std::uint16_t At(std::uint32_t distance) const {
-        return slots[(position + kRingSize - distance % kRingSize) % kRingSize];
-    }
+// The encoder's view of the ring of recent vertices: when each record was last pushed. A record
+// is in the ring at the distance of its latest push, if that is among the last `kRingSize`.
+class VertexRing {
+  public:
+    void Reset(std::size_t records) { lastPush_.assign(records, kNever); }
+    void Push(std::uint32_t index) { lastPush_[index] = pushes_++; }
     std::optional<std::uint32_t> DistanceOf(std::uint32_t index) const {
-        for (std::uint32_t d = 0; d < kRingSize; ++d) {
-            if (At(d) == index) {
-                return d;
-            }
+        const std::uint64_t last = lastPush_[index];
+        if (last == kNever || pushes_ - 1 - last >= kRingSize) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        return static_cast<std::uint32_t>(pushes_ - 1 - last);
     }
+
+  private:
+    static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+    std::vector<std::uint64_t> lastPush_;  // by record
+    std::uint64_t pushes_ = 0;
 };
 
 unsigned ClampWidth(unsigned bits, unsigned fallback) {
@@ -545,6 +544,7 @@ class ChunkEncoder {
 
     void Walk() {
         reconstructed_.Resize(records_.size());
+        ring_.Reset(records_.size());
         // Each entry takes at most one step per component and its flag, or four for a
         // reference; each strip its length; each subset its ranges (two steps a value) and its
         // three values.
