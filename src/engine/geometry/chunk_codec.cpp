@@ -831,8 +831,8 @@ class ChunkDecoder {
             header_.restartWidth > 16 || BitLength(header_.longestStrip) > 32) {
             return Refuse("a field width is out of range");
         }
-        ringSize_ = 1u << (header_.ringWidth - 1);
-        ring_.assign(ringSize_, kRingEmpty);
+        ringMask_ = (1u << (header_.ringWidth - 1)) - 1;
+        ring_.assign(std::size_t{ringMask_} + 1, kRingEmpty);
         records_ = RecordTable(groups_.Total());
         records_.Reserve(header_.records);
         return true;
@@ -1122,7 +1122,7 @@ class ChunkDecoder {
     }
 
     void Push(std::uint32_t index) {
-        ringPosition_ = (ringPosition_ + 1) % ringSize_;
+        ringPosition_ = (ringPosition_ + 1) & ringMask_;
         ring_[ringPosition_] = static_cast<std::uint16_t>(index);
     }
 
@@ -1140,8 +1140,7 @@ class ChunkDecoder {
             const std::uint32_t duplicateBit = 1u << (header_.ringWidth - 1);
             duplicate = (*slot & duplicateBit) != 0;
             const std::uint32_t distance = *slot & (duplicateBit - 1);
-            const std::uint16_t held =
-                ring_[(ringPosition_ + ringSize_ - distance % ringSize_) % ringSize_];
+            const std::uint16_t held = ring_[(ringPosition_ - distance) & ringMask_];
             if (held == kRingEmpty) {
                 return Fail("a ring slot holds no vertex");
             }
@@ -1310,7 +1309,7 @@ class ChunkDecoder {
     std::size_t restartIndex_ = 0;
     std::uint32_t run_ = 0;
     std::vector<std::uint16_t> ring_;
-    std::uint32_t ringSize_ = 0;
+    std::uint32_t ringMask_ = 0;  // the ring holds a power of two
     std::uint32_t ringPosition_ = 0;
     RecordTable records_;
     std::vector<Subset> subsets_;

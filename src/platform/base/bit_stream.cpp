@@ -20,15 +20,6 @@ void BitReader::AlignToByte() {
     }
 }
 
-bool BitReader::SkipBits(std::size_t count) {
-    if (!ok_ || count > bitsLeft()) {
-        ok_ = false;
-        return false;
-    }
-    bitPos_ += count;
-    return true;
-}
-
 void BitWriter::AlignToByte() {
     bitCount_ = bytes_.size() * 8;
 }

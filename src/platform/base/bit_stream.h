@@ -45,7 +45,14 @@ class BitReader {
 
     // Skips to the start of the next byte unless already there.
     void AlignToByte();
-    bool SkipBits(std::size_t count);
+    bool SkipBits(std::size_t count) {
+        if (!ok_ || count > bitsLeft()) {
+            ok_ = false;
+            return false;
+        }
+        bitPos_ += count;
+        return true;
+    }
 
   private:
     static std::uint64_t LowMask(unsigned count) { return (std::uint64_t{1} << count) - 1; }
