@@ -155,25 +155,24 @@ constexpr std::uint16_t kRingEmpty = 0xFFFF;
 constexpr unsigned kTransformBits = 14;
 constexpr float kTransformScale = 8191.0f;
 
-struct VertexRing {
-    std::array<std::uint16_t, kRingSize> slots;
-    std::uint32_t position = 0;
-    VertexRing() { slots.fill(kRingEmpty); }
-    void Push(std::uint32_t index) {
-        position = (position + 1) % kRingSize;
-        slots[position] = static_cast<std::uint16_t>(index);
-    }
-    std::uint16_t At(std::uint32_t distance) const {
-        return slots[(position + kRingSize - distance % kRingSize) % kRingSize];
-    }
+// The encoder's view of the ring of recent vertices: when each record was last pushed. A record
+// is in the ring at the distance of its latest push, if that is among the last `kRingSize`.
+class VertexRing {
+  public:
+    void Reset(std::size_t records) { lastPush_.assign(records, kNever); }
+    void Push(std::uint32_t index) { lastPush_[index] = pushes_++; }
     std::optional<std::uint32_t> DistanceOf(std::uint32_t index) const {
-        for (std::uint32_t d = 0; d < kRingSize; ++d) {
-            if (At(d) == index) {
-                return d;
-            }
+        const std::uint64_t last = lastPush_[index];
+        if (last == kNever || pushes_ - 1 - last >= kRingSize) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        return static_cast<std::uint32_t>(pushes_ - 1 - last);
     }
+
+  private:
+    static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+    std::vector<std::uint64_t> lastPush_;  // by record
+    std::uint64_t pushes_ = 0;
 };
 
 unsigned ClampWidth(unsigned bits, unsigned fallback) {
@@ -545,6 +544,7 @@ class ChunkEncoder {
 
     void Walk() {
         reconstructed_.Resize(records_.size());
+        ring_.Reset(records_.size());
         // Each entry takes at most one step per component and its flag, or four for a
         // reference; each strip its length; each subset its ranges (two steps a value) and its
         // three values.
@@ -831,8 +831,8 @@ class ChunkDecoder {
             header_.restartWidth > 16 || BitLength(header_.longestStrip) > 32) {
             return Refuse("a field width is out of range");
         }
-        ringSize_ = 1u << (header_.ringWidth - 1);
-        ring_.assign(ringSize_, kRingEmpty);
+        ringMask_ = (1u << (header_.ringWidth - 1)) - 1;
+        ring_.assign(std::size_t{ringMask_} + 1, kRingEmpty);
         records_ = RecordTable(groups_.Total());
         records_.Reserve(header_.records);
         return true;
@@ -1122,7 +1122,7 @@ class ChunkDecoder {
     }
 
     void Push(std::uint32_t index) {
-        ringPosition_ = (ringPosition_ + 1) % ringSize_;
+        ringPosition_ = (ringPosition_ + 1) & ringMask_;
         ring_[ringPosition_] = static_cast<std::uint16_t>(index);
     }
 
@@ -1140,8 +1140,7 @@ class ChunkDecoder {
             const std::uint32_t duplicateBit = 1u << (header_.ringWidth - 1);
             duplicate = (*slot & duplicateBit) != 0;
             const std::uint32_t distance = *slot & (duplicateBit - 1);
-            const std::uint16_t held =
-                ring_[(ringPosition_ + ringSize_ - distance % ringSize_) % ringSize_];
+            const std::uint16_t held = ring_[(ringPosition_ - distance) & ringMask_];
             if (held == kRingEmpty) {
                 return Fail("a ring slot holds no vertex");
             }
@@ -1310,7 +1309,7 @@ class ChunkDecoder {
     std::size_t restartIndex_ = 0;
     std::uint32_t run_ = 0;
     std::vector<std::uint16_t> ring_;
-    std::uint32_t ringSize_ = 0;
+    std::uint32_t ringMask_ = 0;  // the ring holds a power of two
     std::uint32_t ringPosition_ = 0;
     RecordTable records_;
     std::vector<Subset> subsets_;

@@ -45,7 +45,14 @@ class BitReader {
 
     // Skips to the start of the next byte unless already there.
     void AlignToByte();
-    bool SkipBits(std::size_t count);
+    bool SkipBits(std::size_t count) {
+        if (!ok_ || count > bitsLeft()) {
+            ok_ = false;
+            return false;
+        }
+        bitPos_ += count;
+        return true;
+    }
 
   private:
     static std::uint64_t LowMask(unsigned count) { return (std::uint64_t{1} << count) - 1; }
@@ -73,7 +80,25 @@ class BitWriter {
   public:
     // Appends the low `count` bits of `value` (a count above 32 writes 32); higher bits of
     // `value` are ignored.
-    void Bits(std::uint32_t value, unsigned count);
+    void Bits(std::uint32_t value, unsigned count) {
+        if (count > 32) {
+            count = 32;
+        }
+        const unsigned offset = static_cast<unsigned>(bitCount_ % 8);
+        std::uint64_t field = (std::uint64_t{value} & LowMask(count)) << offset;
+        bitCount_ += count;
+        // Bits still to place, counted from the start of the unfinished byte.
+        unsigned left = offset + count;
+        if (offset != 0) {
+            bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | field);
+            field >>= 8;
+            left = left > 8 ? left - 8 : 0;
+        }
+        for (; left > 0; left = left > 8 ? left - 8 : 0) {
+            bytes_.push_back(static_cast<std::uint8_t>(field));
+            field >>= 8;
+        }
+    }
     void Bit(bool value) { Bits(value ? 1u : 0u, 1); }
     // Pads the last byte with zero bits.
     void AlignToByte();
@@ -84,6 +109,8 @@ class BitWriter {
     std::vector<std::uint8_t> Take();
 
   private:
+    static std::uint64_t LowMask(unsigned count) { return (std::uint64_t{1} << count) - 1; }
+
     std::vector<std::uint8_t> bytes_;
     std::size_t bitCount_ = 0;
 };
