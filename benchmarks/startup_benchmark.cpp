@@ -4,14 +4,16 @@
 // model in it. Opening an object file asks whether to write its material file; the benchmark
 // answers No as a user would (through xdotool) and leaves the time the question stood open out
 // of the figure. The time runs from the start of the process to that line; the peak memory is
-// the process's largest resident size (ru_maxrss), read when it has been stopped.
+// the process's largest resident size (VmHWM), read before it is stopped. Not ru_maxrss: the
+// child starts as a copy of this process sharing its memory, and the kernel carries that
+// memory's high-water mark over into the child's, so a run that had loaded models before
+// would report its own size.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +64,18 @@ std::string VisibleWindows(pid_t pid) {
 }
 
 using Clock = std::chrono::steady_clock;
+
+// The largest resident size of process `pid` so far, in MiB; 0 when it cannot be read.
+double PeakResidentMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;  // the line gives KiB
+        }
+    }
+    return 0;
+}
 
 // Waits for the line on `pipe`, answering the question about the material file on the way;
 // false when the program ends or stays silent too long. `asked` is how long the question stood.
@@ -137,18 +152,18 @@ std::optional<StartFigures> StartProgram(const std::string& file, std::string* e
     Clock::duration asked{};
     const bool shown = AwaitShownLine(output[0], child, &asked);
     const auto end = Clock::now();
+    const double peakMiB = PeakResidentMiB(child);
     close(output[0]);
     kill(child, SIGKILL);
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
+    waitpid(child, &status, 0);
     if (!shown) {
         *error = "the program ended or stayed silent before it showed the model";
         return std::nullopt;
     }
     StartFigures figures;
     figures.seconds = std::chrono::duration<double>(end - start - asked).count();
-    figures.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    figures.peakMiB = peakMiB;
     return figures;
 }
 

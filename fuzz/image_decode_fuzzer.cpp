@@ -1,10 +1,13 @@
 // Any bytes given to the image decoders give an image or an error; a decoded image holds
-// exactly width * height pixels, and a palette image as many indices.
+// exactly width * height pixels, and a palette image as many indices. The same bytes also go
+// through the format-sniffing picture reader that backdrops and image layers use.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+
+#include <QImage>
 
 #include "platform/image/codec.h"
 
@@ -25,5 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
+    QImage picture;
+    (void)picture.loadFromData(data, static_cast<int>(size));
     return 0;
 }

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 class MemoryFile {
@@ -38,3 +40,24 @@ class MemoryFile {
     int fd_;
     bool ok_ = false;
 };
+
+// A name with the extension `name` gives, in a folder of this process's own, for the memory
+// file: for readers that tell formats apart by the name. The folder goes at exit.
+inline std::filesystem::path NamedLink(const MemoryFile& file, const std::string& name) {
+    static const std::filesystem::path folder = [] {
+        std::error_code error;
+        auto made = std::filesystem::temp_directory_path(error) /
+                    ("zenor-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(made, error);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return made;
+    }();
+    const auto link = folder / name;
+    std::error_code error;
+    std::filesystem::remove(link, error);
+    std::filesystem::create_symlink(file.path(), link, error);
+    return link;
+}

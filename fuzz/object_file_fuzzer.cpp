@@ -1,22 +1,24 @@
-// Object files read from memory: each reader either fills its record or says why it could not.
+// Object files of every format through the engine's one entry for them: recognised by content,
+// read, and built into a model, or refused with an error.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 
-#include "engine/loaders/import_3ds.h"
-#include "engine/loaders/sp3d_reader.h"
+#include "engine/loaders/object_loader.h"
+#include "engine/zv_api.h"
+#include "fuzz_engine.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz_engine::Start();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::span<const std::uint8_t> bytes(data, size);
-    std::string error;
-    tds::ImportRecord record;
-    if (tds::Is3dsChunkData(bytes)) {
-        (void)tds::Parse3dsData(bytes, record, &error);
-    }
-    if (IsSp3dData(bytes)) {
-        (void)ParseSp3d(bytes, &error);
+    fuzz_engine::g_input = std::span<const std::uint8_t>(data, size);
+    Model_* model = nullptr;
+    if (base::Succeeded(LoadObjectFile(fuzz_engine::kObjectName, {.useCache = false}, &model))) {
+        ZVReleaseModel(&model);
     }
     return 0;
 }

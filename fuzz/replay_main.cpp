@@ -1,5 +1,6 @@
-// Runs a fuzz entry point once over each file of a folder, in name order. Fails when the folder
-// holds no file, so that a moved corpus is noticed.
+// Runs a fuzz entry point once over each file of a folder, in name order, after the target's
+// own start when it has one. Fails when the folder holds no file, so that a moved corpus is
+// noticed.
 
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
     if (files.empty()) {
         std::fprintf(stderr, "%s: no corpus files\n", argv[1]);
         return 1;
+    }
+    if (LLVMFuzzerInitialize != nullptr) {
+        LLVMFuzzerInitialize(&argc, &argv);
     }
     for (const auto& path : files) {
         std::ifstream in(path, std::ios::binary);

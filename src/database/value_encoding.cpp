@@ -6,6 +6,7 @@
 
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
+#include "platform/base/inflate_limit.h"
 #include "platform/image/codec.h"
 
 namespace database {
@@ -57,9 +58,7 @@ std::optional<std::vector<std::uint8_t>> DecodeLongBinary(std::span<const std::u
     if (kind != kDeflated) {
         return std::nullopt;
     }
-    // A stream inflates to at most about 1032 times its size; a larger claim is a lie, and is
-    // refused before anything is allocated for it.
-    if (static_cast<std::uint64_t>(size) > static_cast<std::uint64_t>(payload.size()) * 1032 + 64) {
+    if (!base::InflatedSizeIsPossible(payload.size(), size)) {
         return std::nullopt;
     }
     std::vector<std::uint8_t> out(size);

@@ -214,6 +214,62 @@ TEST(ChunkCodec, UntexturedSubsetsAndZeroWidthRangesDecodeToConstants) {
     EXPECT_TRUE(sawUntextured);
 }
 
+// Large chunks as containers already hold them: the stream bytes and the decoded mesh must stay
+// exactly as recorded when the codec changes inside. One chunk keeps one texture set with a
+// textured and an untextured part, the other keeps both sets at other widths.
+TEST(ChunkCodec, LargeChunksKeepTheirRecordedBytes) {
+    const auto fnv = [](std::uint64_t hash, const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+        }
+        return hash;
+    };
+    constexpr std::uint64_t kFnvBasis = 0xCBF29CE484222325ull;
+    struct Case {
+        bool untexturedRight;
+        chunk_codec::Widths widths;
+        bool keepOneTextureSet;
+        std::size_t size;
+        std::size_t firstStripEnd;
+        std::uint64_t streamHash;
+        std::uint64_t meshHash;
+    };
+    const Case cases[] = {
+        {true, {}, true, 64879, 2913, 0xA60022B7B532A70Dull, 0x212418BF1740B852ull},
+        {false, {14, 10, 9}, false, 89233, 3341, 0xF051F6842D531272ull, 0xE4B2446DB7E08CB6ull},
+    };
+    // Every thirteenth column repeats its left neighbour's values, which makes exact duplicates.
+    mesh::Mesh source = WavyGrid(150, 68);
+    for (std::size_t v = 1; v < source.VertexCount(); ++v) {
+        if (v % 151 % 13 == 0) {
+            source.SetPosition(v, source.Position(v - 1));
+            for (int set = 0; set < 2; ++set) {
+                source.SetTexCoord(v, set, source.TexCoord(v - 1, set));
+            }
+        }
+    }
+    for (const Case& c : cases) {
+        const SubsetInput subsets[] = {{0, false, {1, 2, 3}}, {1, c.untexturedRight, {}}};
+        const auto encoded = EncodeMeshChunk(source, subsets, c.widths, c.keepOneTextureSet);
+        ASSERT_TRUE(encoded);
+        std::uint32_t counter = 0;
+        std::string error;
+        const auto decoded = DecodeMeshChunk(encoded->stream, 2, counter, nullptr, &error);
+        ASSERT_TRUE(decoded && decoded->mesh) << error;
+        const mesh::Mesh& m = *decoded->mesh;
+        std::uint64_t meshHash = fnv(kFnvBasis, m.vertices.data(), m.vertices.size());
+        meshHash = fnv(meshHash, m.indices.data(), m.indices.size() * sizeof(m.indices[0]));
+        meshHash =
+            fnv(meshHash, m.attributes.data(), m.attributes.size() * sizeof(m.attributes[0]));
+        EXPECT_EQ(encoded->stream.size(), c.size);
+        EXPECT_EQ(encoded->firstStripEnd, c.firstStripEnd);
+        EXPECT_EQ(fnv(kFnvBasis, encoded->stream.data(), encoded->stream.size()), c.streamHash);
+        EXPECT_EQ(meshHash, c.meshHash);
+        EXPECT_EQ(m.FaceCount(), source.FaceCount());
+    }
+}
+
 // --- Hand-made streams --------------------------------------------------------------------------
 
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <numeric>
+#include <cstring>
 
 #include "engine/core/fpu_control.h"
 #include "engine/loaders/huffman_coder.h"
@@ -77,10 +77,9 @@ std::optional<FormatGroups> DescribeVertexFormat(std::uint32_t fvf) {
     return groups;
 }
 
+// One vertex as the decoder builds it, before it joins the chunk's records.
 struct VertexRecord {
     std::array<float, kMaxComponents> values{};
-    std::uint32_t diffuse = 0;
-    std::uint32_t specular = 0;
     bool untextured = false;
 };
 
@@ -115,11 +114,11 @@ std::int32_t SignExtend(std::uint32_t value, unsigned bits) {
     return static_cast<std::int32_t>(value);
 }
 
-float PredictComponent(const VertexRecord* p0, const VertexRecord* p1, const VertexRecord* p2,
-                       unsigned component, bool oddEntry) {
-    const float a = p2->values[component];
-    const float b = p1->values[component];
-    const float c = p0->values[component];
+float PredictComponent(const float* p0, const float* p1, const float* p2, unsigned component,
+                       bool oddEntry) {
+    const float a = p2[component];
+    const float b = p1[component];
+    const float c = p0[component];
     return oddEntry ? a + b - c : a - b + c;
 }
 
@@ -156,25 +155,24 @@ constexpr std::uint16_t kRingEmpty = 0xFFFF;
 constexpr unsigned kTransformBits = 14;
 constexpr float kTransformScale = 8191.0f;
 
-struct VertexRing {
-    std::array<std::uint16_t, kRingSize> slots;
-    std::uint32_t position = 0;
-    VertexRing() { slots.fill(kRingEmpty); }
-    void Push(std::uint32_t index) {
-        position = (position + 1) % kRingSize;
-        slots[position] = static_cast<std::uint16_t>(index);
-    }
-    std::uint16_t At(std::uint32_t distance) const {
-        return slots[(position + kRingSize - distance % kRingSize) % kRingSize];
-    }
+// The encoder's view of the ring of recent vertices: when each record was last pushed. A record
+// is in the ring at the distance of its latest push, if that is among the last `kRingSize`.
+class VertexRing {
+  public:
+    void Reset(std::size_t records) { lastPush_.assign(records, kNever); }
+    void Push(std::uint32_t index) { lastPush_[index] = pushes_++; }
     std::optional<std::uint32_t> DistanceOf(std::uint32_t index) const {
-        for (std::uint32_t d = 0; d < kRingSize; ++d) {
-            if (At(d) == index) {
-                return d;
-            }
+        const std::uint64_t last = lastPush_[index];
+        if (last == kNever || pushes_ - 1 - last >= kRingSize) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        return static_cast<std::uint32_t>(pushes_ - 1 - last);
     }
+
+  private:
+    static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+    std::vector<std::uint64_t> lastPush_;  // by record
+    std::uint64_t pushes_ = 0;
 };
 
 unsigned ClampWidth(unsigned bits, unsigned fallback) {
@@ -186,38 +184,106 @@ unsigned ClampWidth(unsigned bits, unsigned fallback) {
 
 // --- Encoding ---------------------------------------------------------------------------------
 
-// Raw fields whose width is known only once the whole chunk is walked.
-enum class Width { Fixed, Backward };
+// One step of the stream, kept until the Huffman tables and the backward width are known: raw
+// bits of a fixed width (at most 16), a symbol of a table, or a backward distance. A step is one
+// word: the value in the low 24 bits, then the raw width or the table, then the kind.
+enum class OpKind : std::uint32_t { Raw, Coded, Backward };
 
-struct Op {
-    bool coded = false;  // a Huffman symbol of `table`, else raw bits
-    Table table = kRestartTable;
-    Width width = Width::Fixed;
-    std::uint32_t value = 0;
-    unsigned bits = 0;
+class Op {
+  public:
+    Op(OpKind kind, std::uint32_t value, std::uint32_t detail)
+        : word_(value | detail << kDetailShift | static_cast<std::uint32_t>(kind) << kKindShift) {}
+    OpKind kind() const { return static_cast<OpKind>(word_ >> kKindShift); }
+    std::uint32_t value() const { return word_ & ((1u << kDetailShift) - 1); }
+    std::uint32_t detail() const { return (word_ >> kDetailShift) & 0x1F; }
+
+  private:
+    static constexpr unsigned kDetailShift = 24;
+    static constexpr unsigned kKindShift = 29;
+    std::uint32_t word_;
 };
+static_assert(sizeof(Op) == 4, "a chunk's step list stays small");
 
 struct SubsetWork {
     const SubsetInput* input = nullptr;
-    std::vector<std::vector<std::uint32_t>> strips;  // record numbers
-    std::vector<std::vector<bool>> firstSeen;
+    std::size_t firstStrip = 0;  // into the chunk's strip list
+    std::size_t stripCount = 0;
     std::uint32_t entryCount = 0;
     std::vector<Range> ranges;  // per component
 };
 
-// A total order over float bits that agrees with < for numbers.
-std::uint32_t OrderKey(float value) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
-}
+// Vertex records side by side: `stride` values each, zero where a record has no value.
+class RecordTable {
+  public:
+    explicit RecordTable(unsigned stride = 0) : stride_(stride) {}
+
+    std::size_t size() const { return untextured_.size(); }
+    unsigned stride() const { return stride_; }
+    void Reserve(std::size_t count) {
+        values_.reserve(count * stride_);
+        untextured_.reserve(count);
+    }
+    void Resize(std::size_t count) {
+        values_.assign(count * stride_, 0.0f);
+        untextured_.assign(count, 0);
+    }
+    // A new record of zeros.
+    float* Add(bool untextured) {
+        values_.resize(values_.size() + stride_, 0.0f);
+        untextured_.push_back(untextured ? 1 : 0);
+        return values_.data() + values_.size() - stride_;
+    }
+    // A new record with the first `stride` of `values`.
+    void Append(const float* values, bool untextured) {
+        values_.insert(values_.end(), values, values + stride_);
+        untextured_.push_back(untextured ? 1 : 0);
+    }
+    // A new record with the values of record `r`.
+    void AppendCopyOf(std::size_t r) {
+        values_.resize(values_.size() + stride_);
+        std::copy_n(values_.data() + r * stride_, stride_,
+                    values_.data() + values_.size() - stride_);
+        untextured_.push_back(untextured_[r]);
+    }
+    float* operator[](std::size_t r) { return values_.data() + r * stride_; }
+    const float* operator[](std::size_t r) const { return values_.data() + r * stride_; }
+    bool Untextured(std::size_t r) const { return untextured_[r] != 0; }
+    bool SameAs(std::size_t a, std::size_t b) const {
+        return untextured_[a] == untextured_[b] &&
+               std::memcmp((*this)[a], (*this)[b], stride_ * sizeof(float)) == 0;
+    }
+    std::uint64_t Hash(std::size_t r) const {
+        std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ untextured_[r];
+        const float* values = (*this)[r];
+        for (unsigned c = 0; c < stride_; ++c) {
+            hash = (hash ^ std::bit_cast<std::uint32_t>(values[c])) * 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 29;
+        }
+        return hash;
+    }
+
+  private:
+    unsigned stride_;
+    std::vector<float> values_;
+    std::vector<std::uint8_t> untextured_;
+};
 
 class ChunkEncoder {
   public:
     ChunkEncoder(const mesh::Mesh& mesh, std::uint32_t fvf, FormatGroups groups, Widths widths)
-        : mesh_(mesh), fvf_(fvf), groups_(std::move(groups)) {
+        : mesh_(mesh),
+          fvf_(fvf),
+          groups_(std::move(groups)),
+          total_(groups_.Total()),
+          textureFirst_(groups_.First(kTextures)),
+          records_(total_),
+          reconstructed_(total_) {
         scales_[kPositions] = ScaleFor(ClampWidth(widths.position, 12));
         scales_[kBlendWeights] = ScaleFor(ClampWidth(widths.blendWeight, 10));
         scales_[kTextures] = ScaleFor(ClampWidth(widths.texture, 10));
+        for (unsigned c = 0; c < total_; ++c) {
+            groupOf_[c] = groups_.GroupOf(c);
+        }
     }
 
     std::optional<EncodedChunk> Encode(std::span<const SubsetInput> subsets) {
@@ -242,25 +308,23 @@ class ChunkEncoder {
         if (untextured && recordOfVertex_[1][vertex] >= 0) {
             return static_cast<std::uint32_t>(recordOfVertex_[1][vertex]);
         }
-        VertexRecord record;
+        float* record = records_.Add(untextured);
         const unsigned p = groups_.First(kPositions);
         const math::Vec3 position = mesh_.Position(vertex);
         const float xyz[3] = {position.x, position.y, position.z};
         for (unsigned c = 0; c < std::min(groups_.count[kPositions], 3u); ++c) {
-            record.values[p + c] = xyz[c];
+            record[p + c] = xyz[c];
         }
-        record.untextured = untextured;
         if (!untextured) {
-            unsigned t = groups_.First(kTextures);
+            unsigned t = textureFirst_;
             for (std::size_t set = 0; set < groups_.textureSets.size(); ++set) {
                 const math::Vec2 uv = mesh_.TexCoord(vertex, static_cast<int>(set));
-                record.values[t++] = uv.x;
+                record[t++] = uv.x;
                 if (groups_.textureSets[set] == 2) {
-                    record.values[t++] = uv.y;
+                    record[t++] = uv.y;
                 }
             }
         }
-        records_.push_back(record);
         isNew = true;
         const auto number = static_cast<std::int32_t>(records_.size() - 1);
         recordOfVertex_[untextured ? 1 : 0][vertex] = number;
@@ -271,57 +335,64 @@ class ChunkEncoder {
         for (auto& map : recordOfVertex_) {
             map.assign(mesh_.VertexCount(), -1);
         }
+        records_.Reserve(mesh_.VertexCount());
+        entries_.reserve(mesh_.FaceCount() + 2 * subsets.size());
+        firstSeen_.reserve(entries_.capacity());
         for (const SubsetInput& input : subsets) {
             SubsetWork work;
             work.input = &input;
+            work.firstStrip = stripStarts_.size();
             const bool untextured = input.untextured && groups_.count[kTextures] > 0;
             for (const auto& strip : mesh::ConvertSubsetToStrips(mesh_, input.attributeId)) {
                 if (strip.size() < 3) {
                     continue;
                 }
-                std::vector<std::uint32_t> entries;
-                std::vector<bool> seen;
+                stripStarts_.push_back(entries_.size());
                 for (std::uint16_t vertex : strip) {
                     bool isNew = false;
-                    entries.push_back(RecordOf(vertex, untextured, isNew));
-                    seen.push_back(isNew);
+                    entries_.push_back(RecordOf(vertex, untextured, isNew));
+                    firstSeen_.push_back(isNew ? 1 : 0);
                 }
-                work.entryCount += static_cast<std::uint32_t>(entries.size());
+                work.entryCount += static_cast<std::uint32_t>(strip.size());
                 longestStrip_ = std::max<std::uint32_t>(
                     longestStrip_, static_cast<std::uint32_t>(strip.size() - 2));
-                work.strips.push_back(std::move(entries));
-                work.firstSeen.push_back(std::move(seen));
             }
-            mostStrips_ = std::max<std::uint32_t>(mostStrips_,
-                                                  static_cast<std::uint32_t>(work.strips.size()));
+            work.stripCount = stripStarts_.size() - work.firstStrip;
+            mostStrips_ =
+                std::max<std::uint32_t>(mostStrips_, static_cast<std::uint32_t>(work.stripCount));
             largestEntryCount_ = std::max(largestEntryCount_, work.entryCount);
             subsets_.push_back(std::move(work));
         }
+        stripStarts_.push_back(entries_.size());
+    }
+
+    std::span<const std::uint32_t> Strip(std::size_t strip) const {
+        return std::span(entries_).subspan(stripStarts_[strip],
+                                           stripStarts_[strip + 1] - stripStarts_[strip]);
     }
 
     bool Textured(const SubsetWork& work) const {
         return !(work.input->untextured && groups_.count[kTextures] > 0);
     }
+    unsigned Used(const SubsetWork& work) const { return Textured(work) ? total_ : textureFirst_; }
 
     void ComputeRanges() {
-        const unsigned total = groups_.Total();
-        const unsigned textureFirst = groups_.First(kTextures);
         for (SubsetWork& work : subsets_) {
-            work.ranges.assign(total, Range{});
-            const unsigned used = Textured(work) ? total : textureFirst;
-            bool first = true;
-            for (const auto& strip : work.strips) {
-                for (std::uint32_t r : strip) {
-                    for (unsigned c = 0; c < used; ++c) {
-                        const float v = records_[r].values[c];
-                        if (first) {
-                            work.ranges[c] = {v, v};
-                        } else {
-                            work.ranges[c].min = std::min(work.ranges[c].min, v);
-                            work.ranges[c].max = std::max(work.ranges[c].max, v);
-                        }
-                    }
-                    first = false;
+            work.ranges.assign(total_, Range{});
+            const unsigned used = Used(work);
+            const std::size_t first = stripStarts_[work.firstStrip];
+            const std::size_t end = stripStarts_[work.firstStrip + work.stripCount];
+            if (first < end) {
+                const float* values = records_[entries_[first]];
+                for (unsigned c = 0; c < used; ++c) {
+                    work.ranges[c] = {values[c], values[c]};
+                }
+            }
+            for (std::size_t e = first; e < end; ++e) {
+                const float* values = records_[entries_[e]];
+                for (unsigned c = 0; c < used; ++c) {
+                    work.ranges[c].min = std::min(work.ranges[c].min, values[c]);
+                    work.ranges[c].max = std::max(work.ranges[c].max, values[c]);
                 }
             }
             for (unsigned c = 0; c < used; ++c) {
@@ -334,47 +405,55 @@ class ChunkEncoder {
         }
     }
 
+    // Marks each record whose values equal an earlier record's, bit for bit, with the first
+    // such record.
     void FindDuplicates() {
-        std::vector<std::uint32_t> order(records_.size());
-        std::iota(order.begin(), order.end(), 0u);
-        const unsigned total = groups_.Total();
-        const auto key = [&](std::uint32_t r) {
-            std::vector<std::uint32_t> k;
-            for (unsigned c = 0; c < total; ++c) {
-                k.push_back(OrderKey(records_[r].values[c]));
-            }
-            k.push_back(records_[r].diffuse);
-            k.push_back(records_[r].specular);
-            k.push_back(records_[r].untextured ? 1 : 0);
-            return k;
-        };
-        std::vector<std::vector<std::uint32_t>> keys(records_.size());
-        for (std::uint32_t r = 0; r < records_.size(); ++r) {
-            keys[r] = key(r);
+        const std::size_t count = records_.size();
+        duplicateOf_.assign(count, -1);
+        std::size_t slots = 16;
+        while (slots < 2 * count) {
+            slots *= 2;
         }
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
-        });
-        duplicateOf_.assign(records_.size(), -1);
-        for (std::size_t i = 1; i < order.size(); ++i) {
-            if (keys[order[i]] == keys[order[i - 1]]) {
-                const std::int32_t head = duplicateOf_[order[i - 1]];
-                duplicateOf_[order[i]] = head >= 0 ? head : static_cast<std::int32_t>(order[i - 1]);
+        std::vector<std::int32_t> table(slots, -1);
+        const std::size_t mask = slots - 1;
+        for (std::size_t r = 0; r < count; ++r) {
+            for (std::size_t slot = records_.Hash(r) & mask;; slot = (slot + 1) & mask) {
+                if (table[slot] < 0) {
+                    table[slot] = static_cast<std::int32_t>(r);
+                    break;
+                }
+                if (records_.SameAs(static_cast<std::size_t>(table[slot]), r)) {
+                    duplicateOf_[r] = table[slot];
+                    break;
+                }
             }
         }
     }
 
     void Raw(std::uint32_t value, unsigned bits) {
-        ops_.push_back({false, {}, Width::Fixed, value, bits});
+        if (bits > 16) {
+            // Bits go out lowest first, so a wide field is its low half and then the rest.
+            ops_.emplace_back(OpKind::Raw, value & 0xFFFF, 16);
+            value >>= 16;
+            bits -= 16;
+        }
+        ops_.emplace_back(OpKind::Raw, value, bits);
     }
     void Coded(Table table, std::uint32_t symbol) {
-        ops_.push_back({true, table, Width::Fixed, symbol, 0});
-        symbols_[table].push_back(symbol);
+        ops_.emplace_back(OpKind::Coded, symbol, table);
+        Count(table, symbol);
+    }
+    void Count(Table table, std::uint32_t symbol) {
+        std::vector<std::uint64_t>& frequency = frequency_[table];
+        if (symbol >= frequency.size()) {
+            frequency.resize(std::size_t{symbol} + 1, 0);
+        }
+        ++frequency[symbol];
+        ++symbolCount_[table];
     }
 
     void WriteRanges(const SubsetWork& work) {
-        const unsigned used = Textured(work) ? groups_.Total() : groups_.First(kTextures);
-        for (unsigned c = 0; c < used; ++c) {
+        for (unsigned c = 0; c < Used(work); ++c) {
             Raw(std::bit_cast<std::uint32_t>(work.ranges[c].min), 32);
             Raw(std::bit_cast<std::uint32_t>(work.ranges[c].max), 32);
         }
@@ -385,12 +464,10 @@ class ChunkEncoder {
     }
 
     void WriteNewVertex(const SubsetWork& work, std::uint32_t record, std::size_t entry,
-                        const VertexRecord* p0, const VertexRecord* p1, const VertexRecord* p2) {
-        const VertexRecord& input = records_[record];
-        VertexRecord& out = reconstructed_[record];
-        out = VertexRecord{};
-        out.untextured = input.untextured;
-        const unsigned used = Textured(work) ? groups_.Total() : groups_.First(kTextures);
+                        const float* p0, const float* p1, const float* p2) {
+        const float* input = records_[record];
+        float* out = reconstructed_[record];
+        const unsigned used = Used(work);
         bool predicted = entry > 0 && p2 != nullptr;
         std::array<float, kMaxComponents> prediction{};
         if (predicted) {
@@ -410,18 +487,17 @@ class ChunkEncoder {
         if (predicted) {
             ++run_;
             for (unsigned c = 0; c < used; ++c) {
-                const GroupScale& s = scales_[groups_.GroupOf(c)];
+                const GroupScale& s = scales_[groupOf_[c]];
                 const Range& range = work.ranges[c];
                 std::int32_t r = 0;
                 if (range.max - range.min > 0) {
-                    const float exact = (input.values[c] - prediction[c]) * s.scale /
-                                        (range.max - range.min) * 0.5f;
+                    const float exact =
+                        (input[c] - prediction[c]) * s.scale / (range.max - range.min) * 0.5f;
                     const auto limit = static_cast<float>(1 << (s.bits - 1));
                     r = static_cast<std::int32_t>(std::clamp(std::trunc(exact), -limit, limit - 1));
                 }
-                Coded(ResidualTable(groups_.GroupOf(c)), static_cast<std::uint32_t>(r) & s.mask);
-                out.values[c] =
-                    DequantisePredicted(prediction[c], range.min, range.max, r, s.scale);
+                Coded(ResidualTable(groupOf_[c]), static_cast<std::uint32_t>(r) & s.mask);
+                out[c] = DequantisePredicted(prediction[c], range.min, range.max, r, s.scale);
             }
         } else {
             if (entry > 0) {
@@ -429,24 +505,24 @@ class ChunkEncoder {
                 run_ = 0;
             }
             for (unsigned c = 0; c < used; ++c) {
-                const GroupScale& s = scales_[groups_.GroupOf(c)];
+                const GroupScale& s = scales_[groupOf_[c]];
                 const Range& range = work.ranges[c];
                 std::uint32_t q = 0;
                 if (range.max - range.min > 0) {
-                    const float exact =
-                        (input.values[c] - range.min) * s.scale / (range.max - range.min);
+                    const float exact = (input[c] - range.min) * s.scale / (range.max - range.min);
                     q = static_cast<std::uint32_t>(std::clamp(std::trunc(exact), 0.0f, s.scale));
                 }
                 Raw(q, s.bits);
-                out.values[c] = DequantiseAbsolute(range.min, range.max, q, s.scale);
+                out[c] = DequantiseAbsolute(range.min, range.max, q, s.scale);
             }
         }
-        for (int shift = 0; shift < 32; shift += 8) {
+        // A mesh carries no colours: their bytes are coded as zeros.
+        for (int byte = 0; byte < 4; ++byte) {
             if (groups_.diffuse) {
-                symbols_[kDiffuseTable].push_back((input.diffuse >> shift) & 0xFF);
+                Count(kDiffuseTable, 0);
             }
             if (groups_.specular) {
-                symbols_[kSpecularTable].push_back((input.specular >> shift) & 0xFF);
+                Count(kSpecularTable, 0);
             }
         }
     }
@@ -462,43 +538,55 @@ class ChunkEncoder {
             const std::uint32_t count = created_ + (duplicate ? 1 : 0);
             const std::uint32_t back = count - target;
             largestBackward_ = std::max(largestBackward_, back);
-            ops_.push_back({false, {}, Width::Backward, back, 0});
+            ops_.emplace_back(OpKind::Backward, back, 0);
         }
     }
 
     void Walk() {
-        reconstructed_.assign(records_.size(), VertexRecord{});
+        reconstructed_.Resize(records_.size());
+        ring_.Reset(records_.size());
+        // Each entry takes at most one step per component and its flag, or four for a
+        // reference; each strip its length; each subset its ranges (two steps a value) and its
+        // three values.
+        ops_.reserve(entries_.size() * (1 + std::max(total_, 3u)) + stripStarts_.size() +
+                     subsets_.size() * (4 * total_ + 3));
+        frequency_[kStripLengthTable].assign(std::size_t{1} << BitLength(longestStrip_), 0);
+        frequency_[kRingTable].assign(std::size_t{1} << kRingWidth, 0);
+        for (int g = 0; g < kGroupCount; ++g) {
+            frequency_[ResidualTable(static_cast<Group>(g))].assign(
+                std::size_t{1} << scales_[g].bits, 0);
+        }
         for (const SubsetWork& work : subsets_) {
             WriteRanges(work);
-            for (std::size_t s = 0; s < work.strips.size(); ++s) {
-                const auto& strip = work.strips[s];
+            for (std::size_t s = work.firstStrip; s < work.firstStrip + work.stripCount; ++s) {
+                const auto strip = Strip(s);
+                const std::uint8_t* firstSeen = firstSeen_.data() + stripStarts_[s];
                 Coded(kStripLengthTable, static_cast<std::uint32_t>(strip.size() - 2));
-                const VertexRecord* p0 = nullptr;
-                const VertexRecord* p1 = nullptr;
-                const VertexRecord* p2 = nullptr;
-                const VertexRecord* previous = nullptr;
+                const float* p0 = nullptr;
+                const float* p1 = nullptr;
+                const float* p2 = nullptr;
+                const float* previous = nullptr;
                 for (std::size_t e = 0; e < strip.size(); ++e) {
                     p0 = p1;
                     p1 = p2;
                     p2 = previous;
                     const std::uint32_t record = strip[e];
-                    const bool firstSeen = work.firstSeen[s][e];
-                    if (firstSeen && duplicateOf_[record] < 0) {
+                    if (firstSeen[e] != 0 && duplicateOf_[record] < 0) {
                         Raw(0, 1);
                         WriteNewVertex(work, record, e, p0, p1, p2);
                         ring_.Push(record);
                         ++created_;
-                    } else if (firstSeen) {
+                    } else if (firstSeen[e] != 0) {
                         const auto head = static_cast<std::uint32_t>(duplicateOf_[record]);
                         WriteReuse(head, true);
-                        reconstructed_[record] = reconstructed_[head];
+                        std::copy_n(reconstructed_[head], total_, reconstructed_[record]);
                         ++created_;
                         ring_.Push(head);
                     } else {
                         WriteReuse(record, false);
                         ring_.Push(record);
                     }
-                    previous = &reconstructed_[record];
+                    previous = reconstructed_[record];
                 }
                 if (firstStripOp_ == 0) {
                     firstStripOp_ = ops_.size();
@@ -523,7 +611,7 @@ class ChunkEncoder {
                                                    8,
                                                    8};
         for (std::uint32_t run : restartRuns_) {
-            symbols_[kRestartTable].push_back(run);
+            Count(kRestartTable, run);
         }
         std::uint32_t flags = 0;
         for (const SubsetWork& work : subsets_) {
@@ -534,10 +622,10 @@ class ChunkEncoder {
         std::array<std::optional<HuffmanEncoder>, kTableCount> tables;
         base::ByteWriter sections;
         for (int t = 0; t < kTableCount; ++t) {
-            if (symbols_[t].empty() || tableWidths[t] == 0) {
+            if (symbolCount_[t] == 0 || tableWidths[t] == 0) {
                 continue;
             }
-            tables[t] = HuffmanEncoder::Build(symbols_[t], tableWidths[t]);
+            tables[t] = HuffmanEncoder::FromFrequencies(frequency_[t], tableWidths[t]);
             if (!tables[t]) {
                 return std::nullopt;
             }
@@ -555,7 +643,7 @@ class ChunkEncoder {
             tables[kRestartTable]->Write(run, bits);
         }
         for (const SubsetWork& work : subsets_) {
-            bits.Bits(static_cast<std::uint32_t>(work.strips.size()), stripCountWidth);
+            bits.Bits(static_cast<std::uint32_t>(work.stripCount), stripCountWidth);
             bits.Bits(work.entryCount, entryCountWidth);
             if ((flags & kUntexturedFlagsPresent) != 0) {
                 bits.Bit(!Textured(work));
@@ -564,12 +652,18 @@ class ChunkEncoder {
         std::size_t firstStripBits = 0;
         for (std::size_t i = 0; i < ops_.size(); ++i) {
             const Op& op = ops_[i];
-            if (op.coded) {
-                if (!tables[op.table] || !tables[op.table]->Write(op.value, bits)) {
-                    return std::nullopt;
-                }
-            } else {
-                bits.Bits(op.value, op.width == Width::Backward ? backwardWidth : op.bits);
+            switch (op.kind()) {
+                case OpKind::Coded:
+                    if (!tables[op.detail()] || !tables[op.detail()]->Write(op.value(), bits)) {
+                        return std::nullopt;
+                    }
+                    break;
+                case OpKind::Backward:
+                    bits.Bits(op.value(), backwardWidth);
+                    break;
+                case OpKind::Raw:
+                    bits.Bits(op.value(), op.detail());
+                    break;
             }
             if (i + 1 == firstStripOp_) {
                 firstStripBits = bits.bitCount();
@@ -609,10 +703,16 @@ class ChunkEncoder {
     const mesh::Mesh& mesh_;
     std::uint32_t fvf_;
     FormatGroups groups_;
+    unsigned total_;
+    unsigned textureFirst_;
+    std::array<Group, kMaxComponents> groupOf_{};
     GroupScale scales_[kGroupCount];
     std::vector<SubsetWork> subsets_;
-    std::vector<VertexRecord> records_;
-    std::vector<VertexRecord> reconstructed_;
+    std::vector<std::uint32_t> entries_;    // record numbers, strip after strip
+    std::vector<std::uint8_t> firstSeen_;   // per entry: the record's first use
+    std::vector<std::size_t> stripStarts_;  // per strip its first entry, then the end
+    RecordTable records_;
+    RecordTable reconstructed_;
     std::vector<std::int32_t> recordOfVertex_[2];  // by textured (0) and untextured (1) use
     std::vector<std::int32_t> duplicateOf_;
     std::uint32_t longestStrip_ = 0;
@@ -621,7 +721,8 @@ class ChunkEncoder {
     std::uint32_t largestBackward_ = 0;
     std::vector<Op> ops_;
     std::size_t firstStripOp_ = 0;
-    std::vector<std::uint32_t> symbols_[kTableCount];
+    std::array<std::vector<std::uint64_t>, kTableCount> frequency_;  // by symbol
+    std::array<std::size_t, kTableCount> symbolCount_{};
     std::vector<std::uint32_t> restartRuns_;
     std::uint32_t run_ = 0;
     VertexRing ring_;
@@ -730,9 +831,10 @@ class ChunkDecoder {
             header_.restartWidth > 16 || BitLength(header_.longestStrip) > 32) {
             return Refuse("a field width is out of range");
         }
-        ringSize_ = 1u << (header_.ringWidth - 1);
-        ring_.assign(ringSize_, kRingEmpty);
-        records_.reserve(header_.records);
+        ringMask_ = (1u << (header_.ringWidth - 1)) - 1;
+        ring_.assign(std::size_t{ringMask_} + 1, kRingEmpty);
+        records_ = RecordTable(groups_.Total());
+        records_.Reserve(header_.records);
         return true;
     }
 
@@ -789,12 +891,16 @@ class ChunkDecoder {
         return value;
     }
 
+    struct StripSpan {
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
     struct Subset {
         std::uint32_t strips = 0;
         std::uint32_t entries = 0;
         bool untextured = false;
         std::vector<Range> ranges;
-        std::vector<std::vector<std::uint32_t>> stripEntries;
+        std::vector<StripSpan> spans;  // into the chunk's entry list
     };
 
     bool ReadStripData(DecodedChunk& result) {
@@ -825,6 +931,13 @@ class ChunkDecoder {
         if (!bits_.ok()) {
             return Refuse("the subset heads run past the stream");
         }
+        // Every entry takes at least one bit.
+        std::uint64_t entries = 0;
+        for (const Subset& subset : subsets) {
+            entries += subset.entries;
+        }
+        entries_.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(entries, bits_.bitsLeft())));
         for (Subset& subset : subsets) {
             if (!ReadSubset(subset, result)) {
                 return false;
@@ -870,8 +983,7 @@ class ChunkDecoder {
         std::array<float, 3> translation{};
     };
 
-    std::optional<StripTransform> ReadStripTransform(const Subset& subset,
-                                                     const VertexRecord& first) {
+    std::optional<StripTransform> ReadStripTransform(const Subset& subset, const float* first) {
         const auto unit = [&] {
             return static_cast<float>(
                        SignExtend(Raw(kTransformBits, kStripTransforms), kTransformBits)) /
@@ -913,18 +1025,17 @@ class ChunkDecoder {
         const std::array<float, 3> moved = Transform3(transform, first);
         for (int i = 0; i < 3; ++i) {
             const Range& range = subset.ranges[i];
-            const float target = DequantisePredicted(first.values[i], range.min, range.max, t[i],
+            const float target = DequantisePredicted(first[i], range.min, range.max, t[i],
                                                      scales_[kPositions].scale);
             transform.translation[i] = target - moved[i];
         }
         return transform;
     }
 
-    static std::array<float, 3> Transform3(const StripTransform& m, const VertexRecord& v) {
+    static std::array<float, 3> Transform3(const StripTransform& m, const float* v) {
         std::array<float, 3> out{};
         for (int i = 0; i < 3; ++i) {
-            out[i] =
-                v.values[0] * m.rows[i] + v.values[1] * m.rows[3 + i] + v.values[2] * m.rows[6 + i];
+            out[i] = v[0] * m.rows[i] + v[1] * m.rows[3 + i] + v[2] * m.rows[6 + i];
         }
         return out;
     }
@@ -934,18 +1045,18 @@ class ChunkDecoder {
         if (!length) {
             return Refuse("a strip length cannot be read");
         }
-        const std::vector<std::uint32_t>* source = nullptr;
+        std::optional<StripSpan> source;
         std::optional<StripTransform> transform;
         std::uint32_t triangles = *length;
         if (triangles == 0) {
             const std::uint32_t number = Raw(header_.stripCountWidth, kCopiedStripNumbers);
-            if (!bits_.ok() || number >= subset.stripEntries.size()) {
+            if (!bits_.ok() || number >= subset.spans.size()) {
                 return Refuse("a copied strip names no earlier strip");
             }
-            source = &subset.stripEntries[number];
-            triangles = static_cast<std::uint32_t>(source->size() - 2);
+            source = subset.spans[number];
+            triangles = static_cast<std::uint32_t>(source->count - 2);
             if (groups_.count[kPositions] >= 3) {
-                transform = ReadStripTransform(subset, records_[source->front()]);
+                transform = ReadStripTransform(subset, records_[entries_[source->first]]);
                 if (!transform) {
                     return Refuse("a strip transform runs past the stream");
                 }
@@ -958,8 +1069,7 @@ class ChunkDecoder {
         }
         entriesLeft -= static_cast<std::uint32_t>(entries);
         ++stats_.strips;
-        std::vector<std::uint32_t> strip;
-        strip.reserve(static_cast<std::size_t>(entries));
+        const std::size_t start = entries_.size();
         std::optional<std::uint32_t> p0, p1, p2, previous;
         for (std::uint32_t e = 0; e < entries; ++e) {
             p0 = p1;
@@ -980,10 +1090,11 @@ class ChunkDecoder {
                     return Refuse("the stream makes more vertices than its header announces");
                 }
                 VertexRecord record;
-                if (source != nullptr) {
-                    record = records_[(*source)[e]];
+                if (source) {
+                    std::copy_n(records_[entries_[source->first + e]], records_.stride(),
+                                record.values.begin());
                     if (transform) {
-                        const auto moved = Transform3(*transform, record);
+                        const auto moved = Transform3(*transform, record.values.data());
                         for (int i = 0; i < 3; ++i) {
                             record.values[i] = moved[i] + transform->translation[i];
                         }
@@ -993,22 +1104,25 @@ class ChunkDecoder {
                     return Refuse("a vertex runs past the stream");
                 }
                 index = static_cast<std::uint32_t>(records_.size());
-                records_.push_back(record);
+                records_.Append(record.values.data(), record.untextured);
                 Push(index);
             }
-            if (e >= 2 && index != strip[e - 1] && index != strip[e - 2] &&
-                strip[e - 1] != strip[e - 2]) {
-                ++triangles_;
+            if (e >= 2) {
+                const std::uint32_t before = entries_[start + e - 1];
+                const std::uint32_t twoBefore = entries_[start + e - 2];
+                if (index != before && index != twoBefore && before != twoBefore) {
+                    ++triangles_;
+                }
             }
-            strip.push_back(index);
+            entries_.push_back(index);
             previous = index;
         }
-        subset.stripEntries.push_back(std::move(strip));
+        subset.spans.push_back({start, entries_.size() - start});
         return true;
     }
 
     void Push(std::uint32_t index) {
-        ringPosition_ = (ringPosition_ + 1) % ringSize_;
+        ringPosition_ = (ringPosition_ + 1) & ringMask_;
         ring_[ringPosition_] = static_cast<std::uint16_t>(index);
     }
 
@@ -1026,8 +1140,7 @@ class ChunkDecoder {
             const std::uint32_t duplicateBit = 1u << (header_.ringWidth - 1);
             duplicate = (*slot & duplicateBit) != 0;
             const std::uint32_t distance = *slot & (duplicateBit - 1);
-            const std::uint16_t held =
-                ring_[(ringPosition_ + ringSize_ - distance % ringSize_) % ringSize_];
+            const std::uint16_t held = ring_[(ringPosition_ - distance) & ringMask_];
             if (held == kRingEmpty) {
                 return Fail("a ring slot holds no vertex");
             }
@@ -1050,7 +1163,7 @@ class ChunkDecoder {
             if (records_.size() >= header_.records) {
                 return Fail("the stream makes more vertices than its header announces");
             }
-            records_.push_back(records_[target]);
+            records_.AppendCopyOf(target);
             index = static_cast<std::uint32_t>(records_.size() - 1);
         }
         // The ring keeps the referenced vertex, not its copy.
@@ -1088,9 +1201,9 @@ class ChunkDecoder {
         if (!p0) {
             p0 = p1;
         }
-        const VertexRecord& a = records_[*p0];
-        const VertexRecord& b = records_[*p1];
-        const VertexRecord& c2 = records_[*p2];
+        const float* a = records_[*p0];
+        const float* b = records_[*p1];
+        const float* c2 = records_[*p2];
         for (unsigned c = 0; c < used; ++c) {
             const Group group = groups_.GroupOf(c);
             const GroupScale& s = scales_[group];
@@ -1099,7 +1212,7 @@ class ChunkDecoder {
                 return false;
             }
             const Range& range = subset.ranges[c];
-            const float prediction = PredictComponent(&a, &b, &c2, c, entry % 2 == 1);
+            const float prediction = PredictComponent(a, b, c2, c, entry % 2 == 1);
             record.values[c] = DequantisePredicted(prediction, range.min, range.max,
                                                    SignExtend(*symbol, s.bits), s.scale);
         }
@@ -1122,20 +1235,21 @@ class ChunkDecoder {
     mesh::Mesh BuildMesh(mesh::VertexLayout layout, std::uint32_t firstAttribute) {
         mesh::Mesh out(layout, records_.size(), triangles_);
         for (std::size_t v = 0; v < records_.size(); ++v) {
-            const VertexRecord& record = records_[v];
-            out.SetPosition(v, {record.values[0], record.values[1], record.values[2]});
+            const float* record = records_[v];
+            out.SetPosition(v, {record[0], record[1], record[2]});
             unsigned t = groups_.First(kTextures);
             for (std::size_t set = 0; set < groups_.textureSets.size(); ++set) {
-                const float second = groups_.textureSets[set] == 2 ? record.values[t + 1] : 0.0f;
-                out.SetTexCoord(v, static_cast<int>(set), {record.values[t], second});
+                const float second = groups_.textureSets[set] == 2 ? record[t + 1] : 0.0f;
+                out.SetTexCoord(v, static_cast<int>(set), {record[t], second});
                 t += groups_.textureSets[set];
             }
         }
         std::size_t face = 0;
         for (std::size_t s = 0; s < subsets_.size(); ++s) {
             const auto attribute = static_cast<std::uint32_t>(firstAttribute + s);
-            for (const auto& strip : subsets_[s].stripEntries) {
-                for (std::size_t e = 2; e < strip.size() && face < triangles_; ++e) {
+            for (const StripSpan& span : subsets_[s].spans) {
+                const std::uint32_t* strip = entries_.data() + span.first;
+                for (std::size_t e = 2; e < span.count && face < triangles_; ++e) {
                     const std::uint32_t a = strip[e - 2];
                     const std::uint32_t b = strip[e - 1];
                     const std::uint32_t c = strip[e];
@@ -1195,10 +1309,11 @@ class ChunkDecoder {
     std::size_t restartIndex_ = 0;
     std::uint32_t run_ = 0;
     std::vector<std::uint16_t> ring_;
-    std::uint32_t ringSize_ = 0;
+    std::uint32_t ringMask_ = 0;  // the ring holds a power of two
     std::uint32_t ringPosition_ = 0;
-    std::vector<VertexRecord> records_;
+    RecordTable records_;
     std::vector<Subset> subsets_;
+    std::vector<std::uint32_t> entries_;  // record numbers, strip after strip
     std::uint32_t triangles_ = 0;
     ChunkStatistics stats_;
 };

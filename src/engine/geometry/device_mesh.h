@@ -2,10 +2,10 @@
 // A mesh on one device: model vertices in a vertex buffer, 16-bit indices in an index buffer, one
 // attribute id per face and the attribute table that groups the faces by id.
 //
-// The buffers keep CPU copies (see gfx/resources.h), so reading the mesh back for mesh work,
-// bounds or picking never waits for the device. Mesh work itself (adjacency, cleaning, normals,
-// ordering) is done on a `mesh::Mesh` taken from the buffers, and the result is put back as a new
-// device mesh.
+// The buffers can always be read by the CPU (see gfx/resources.h), so reading the mesh back for
+// mesh work, bounds or picking never waits for the device. Mesh work itself (adjacency, cleaning,
+// normals, ordering) is done on a `mesh::Mesh` taken from the buffers, and the result is put back
+// as a new device mesh.
 
 #include <cstdint>
 #include <memory>
@@ -43,7 +43,7 @@ class DeviceMesh {
     // device.
     std::unique_ptr<DeviceMesh> Clone(gfx::Device* device, std::uint32_t options, std::uint32_t fvf,
                                       base::HResult* result) const;
-    // The contents as a plain mesh, read from the buffers' CPU copies.
+    // The contents as a plain mesh, read from the buffers.
     mesh::Mesh ToMesh() const;
 
     gfx::Device* device() const { return device_; }

@@ -199,12 +199,13 @@ AnimationStruct_TYP* CreateAnimationFromPackedBlock(std::span<const std::uint8_t
     }
     SettleFrozenTracks(*animation);
 
-    animation->clips.resize(std::max<std::uint32_t>(clipCount, 1));
-    animation->clips[0].trackCount = trackCount;
+    // Every clip's record lies in the block: a count that cannot be there allocates nothing.
     base::ByteReader clips(block);
-    if (clipCount > 0 && !clips.Seek(clipOffset)) {
+    if (clipCount > 0 && (!clips.Seek(clipOffset) || !clips.CanRead(clipCount, kClipSize))) {
         return Refuse(animation, error, "packed clips lie outside the block");
     }
+    animation->clips.resize(std::max<std::uint32_t>(clipCount, 1));
+    animation->clips[0].trackCount = trackCount;
     for (std::uint32_t i = 0; i < clipCount; ++i) {
         AnimClipStruct_TYP& clip = animation->clips[i];
         base::ByteReader record = clips.Sub(kClipSize);

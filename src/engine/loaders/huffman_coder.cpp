@@ -1,5 +1,6 @@
 #include "engine/loaders/huffman_coder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -15,6 +16,8 @@ constexpr std::size_t kRawHeaderSize = 6;
 constexpr std::uint8_t kTableVersion = 1;
 // Deeper than any code a 32-bit frequency can give; a deeper tree is damaged.
 constexpr unsigned kMaxDepth = 64;
+// Codes are looked up this many bits at a time; longer ones go on bit by bit.
+constexpr unsigned kLookupBits = 10;
 
 struct BuildNode {
     std::uint64_t frequency = 0;
@@ -30,8 +33,6 @@ std::optional<HuffmanEncoder> HuffmanEncoder::Build(std::span<const std::uint32_
     if (width < 1 || width > 16) {
         return std::nullopt;
     }
-    HuffmanEncoder encoder;
-    encoder.width_ = width;
     const std::uint32_t symbolCount = 1u << width;
     std::vector<std::uint64_t> frequency(symbolCount, 0);
     for (std::uint32_t symbol : symbols) {
@@ -40,21 +41,42 @@ std::optional<HuffmanEncoder> HuffmanEncoder::Build(std::span<const std::uint32_
         }
         ++frequency[symbol];
     }
+    return FromFrequencies(frequency, width);
+}
+
+std::optional<HuffmanEncoder> HuffmanEncoder::FromFrequencies(
+    std::span<const std::uint64_t> frequencies, unsigned width) {
+    if (width < 1 || width > 16) {
+        return std::nullopt;
+    }
+    const std::uint32_t symbolCount = 1u << width;
+    std::uint64_t total = 0;
+    for (std::size_t symbol = 0; symbol < frequencies.size(); ++symbol) {
+        if (symbol >= symbolCount && frequencies[symbol] != 0) {
+            return std::nullopt;
+        }
+        total += frequencies[symbol];
+    }
+    const auto frequency = [&](std::uint32_t symbol) {
+        return symbol < frequencies.size() ? frequencies[symbol] : std::uint64_t{0};
+    };
+    HuffmanEncoder encoder;
+    encoder.width_ = width;
     encoder.codes_.resize(symbolCount);
 
     std::vector<BuildNode> nodes;
     std::uint64_t escapes = 0;
     for (std::uint32_t symbol = 0; symbol < symbolCount; ++symbol) {
-        if (frequency[symbol] == 1) {
+        if (frequency(symbol) == 1) {
             ++escapes;
             encoder.escapeSymbol_ = symbol;
-        } else if (frequency[symbol] > 1) {
-            nodes.push_back({frequency[symbol], symbol, false, {-1, -1}});
+        } else if (frequency(symbol) > 1) {
+            nodes.push_back({frequency(symbol), symbol, false, {-1, -1}});
         }
     }
     if (nodes.empty()) {
         // No symbol occurs twice: the values are copied raw.
-        encoder.codedBits_ = static_cast<std::uint64_t>(symbols.size()) * width;
+        encoder.codedBits_ = total * width;
         return encoder;
     }
     encoder.raw_ = false;
@@ -220,7 +242,45 @@ std::optional<HuffmanDecoder> HuffmanDecoder::FromTable(std::span<const std::uin
     if (!decoder.ReadTree(bits, escapeSymbol, 0) || decoder.nodes_.size() != nodeCount) {
         return fail("a code table's tree is damaged");
     }
+    decoder.BuildLookup();
     return decoder;
+}
+
+void HuffmanDecoder::BuildLookup() {
+    struct Visit {
+        std::int32_t node;
+        std::uint32_t path;
+        unsigned depth;
+    };
+    unsigned deepest = 0;
+    std::vector<Visit> stack{{0, 0, 0}};
+    while (!stack.empty()) {
+        const Visit visit = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, visit.depth);
+        const Node& node = nodes_[static_cast<std::size_t>(visit.node)];
+        if (node.children[0] >= 0 && visit.depth < kLookupBits) {
+            stack.push_back({node.children[0], visit.path, visit.depth + 1});
+            stack.push_back({node.children[1], visit.path | (1u << visit.depth), visit.depth + 1});
+        }
+    }
+    lookupBits_ = deepest;
+    lookup_.assign(std::size_t{1} << lookupBits_, Lookup{});
+    stack.push_back({0, 0, 0});
+    while (!stack.empty()) {
+        const Visit visit = stack.back();
+        stack.pop_back();
+        const Node& node = nodes_[static_cast<std::size_t>(visit.node)];
+        if (node.children[0] >= 0 && visit.depth < lookupBits_) {
+            stack.push_back({node.children[0], visit.path, visit.depth + 1});
+            stack.push_back({node.children[1], visit.path | (1u << visit.depth), visit.depth + 1});
+            continue;
+        }
+        // Every window whose first bits are this node's path leads here.
+        for (std::uint32_t rest = 0; rest < (1u << (lookupBits_ - visit.depth)); ++rest) {
+            lookup_[visit.path | (rest << visit.depth)] = {visit.node, visit.depth};
+        }
+    }
 }
 
 std::optional<std::uint32_t> HuffmanDecoder::Read(base::BitReader& in) const {
@@ -228,7 +288,11 @@ std::optional<std::uint32_t> HuffmanDecoder::Read(base::BitReader& in) const {
         const std::uint32_t value = in.Bits(width_);
         return in.ok() ? std::optional(value) : std::nullopt;
     }
-    std::size_t at = 0;
+    const Lookup& first = lookup_[in.Peek(lookupBits_)];
+    if (first.length != 0 && !in.SkipBits(first.length)) {
+        return std::nullopt;
+    }
+    auto at = static_cast<std::size_t>(first.node);
     while (nodes_[at].children[0] >= 0) {
         const bool second = in.Bit();
         if (!in.ok()) {

@@ -22,6 +22,10 @@ class HuffmanEncoder {
     // Empty for a width outside 1..16 or a symbol that does not fit it.
     static std::optional<HuffmanEncoder> Build(std::span<const std::uint32_t> symbols,
                                                unsigned width);
+    // The same code from how often each symbol occurs (indexed by symbol); empty for a width
+    // outside 1..16 or a symbol that occurs but does not fit it.
+    static std::optional<HuffmanEncoder> FromFrequencies(std::span<const std::uint64_t> frequency,
+                                                         unsigned width);
 
     std::vector<std::uint8_t> Table() const;
     // Writes one symbol; false for a symbol the code was not built for.
@@ -64,8 +68,17 @@ class HuffmanDecoder {
         std::uint32_t symbol = 0;
         bool escape = false;
     };
+    // Where the first `lookupBits_` bits of a code lead: a leaf, or the inner node reached
+    // after all of them.
+    struct Lookup {
+        std::int32_t node = 0;
+        std::uint32_t length = 0;  // bits taken
+    };
     bool ReadTree(base::BitReader& bits, std::uint32_t escapeSymbol, unsigned depth);
+    void BuildLookup();
     unsigned width_ = 0;
     bool raw_ = true;
     std::vector<Node> nodes_;  // node 0 is the root
+    unsigned lookupBits_ = 0;
+    std::vector<Lookup> lookup_;  // by the next `lookupBits_` bits
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/base/byte_reader.h"
+#include "platform/base/inflate_limit.h"
 
 namespace {
 
@@ -16,9 +17,12 @@ constexpr std::size_t kVertexSize = 20;
 constexpr std::size_t kTriangleSize = 12;
 
 // Inflates a raw deflate stream into exactly `size` bytes; empty when the stream is damaged,
-// cut, or does not fill the announced size.
+// cut, or cannot fill the announced size.
 std::optional<std::vector<std::uint8_t>> InflateRaw(std::span<const std::uint8_t> in,
                                                     std::uint32_t size) {
+    if (!base::InflatedSizeIsPossible(in.size(), size)) {
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> out(size);
     z_stream stream{};
     if (inflateInit2(&stream, -15) != Z_OK) {

@@ -8,6 +8,7 @@
 #include "engine/loaders/compact_mesh.h"
 #include "platform/base/byte_reader.h"
 #include "platform/base/format.h"
+#include "platform/base/inflate_limit.h"
 
 namespace {
 
@@ -80,9 +81,13 @@ bool DecodeBody(std::span<const std::uint8_t> blob, std::size_t offset, std::siz
 }
 
 // Inflates a zlib stream into exactly `size` bytes, or into its first `size` bytes when
-// `prefixOnly` is set; empty for a damaged or short stream.
+// `prefixOnly` is set; empty for a damaged or short stream, and for a size that the stream
+// cannot reach.
 std::optional<std::vector<std::uint8_t>> Inflate(std::span<const std::uint8_t> in, std::size_t size,
                                                  bool prefixOnly) {
+    if (!base::InflatedSizeIsPossible(in.size(), size)) {
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> out(size);
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) {

@@ -5,25 +5,6 @@
 
 namespace base {
 
-std::uint32_t BitReader::Bits(unsigned count) {
-    if (!ok_ || count > 32 || count > bitsLeft()) {
-        ok_ = false;
-        return 0;
-    }
-    std::uint32_t value = 0;
-    unsigned filled = 0;
-    while (filled < count) {
-        const std::size_t byteIndex = bitPos_ / 8;
-        const unsigned offset = static_cast<unsigned>(bitPos_ % 8);
-        const unsigned take = std::min(8 - offset, count - filled);
-        const std::uint32_t chunk = (bytes_[byteIndex] >> offset) & ((1u << take) - 1);
-        value |= chunk << filled;
-        filled += take;
-        bitPos_ += take;
-    }
-    return value;
-}
-
 std::int32_t BitReader::SignedBits(unsigned count) {
     const std::uint32_t raw = Bits(count);
     if (count == 0 || count >= 32) {
@@ -36,33 +17,6 @@ std::int32_t BitReader::SignedBits(unsigned count) {
 void BitReader::AlignToByte() {
     if (ok_) {
         bitPos_ = (bitPos_ + 7) / 8 * 8;
-    }
-}
-
-bool BitReader::SkipBits(std::size_t count) {
-    if (!ok_ || count > bitsLeft()) {
-        ok_ = false;
-        return false;
-    }
-    bitPos_ += count;
-    return true;
-}
-
-void BitWriter::Bits(std::uint32_t value, unsigned count) {
-    if (count > 32) {
-        count = 32;
-    }
-    unsigned written = 0;
-    while (written < count) {
-        const unsigned offset = static_cast<unsigned>(bitCount_ % 8);
-        if (offset == 0) {
-            bytes_.push_back(0);
-        }
-        const unsigned take = std::min(8 - offset, count - written);
-        const std::uint32_t chunk = (value >> written) & ((1u << take) - 1);
-        bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | chunk << offset);
-        written += take;
-        bitCount_ += take;
     }
 }
 

@@ -314,6 +314,25 @@ void Core::Forget(GlObject kind, std::uint32_t name) {
     dead.push_back({kind, name});
 }
 
+void Core::Mapped(Buffer& buffer) {
+    std::lock_guard lock(mutex);
+    mapped.push_back(&buffer);
+}
+
+void Core::Unmapped(Buffer& buffer) {
+    std::lock_guard lock(mutex);
+    std::erase(mapped, &buffer);
+}
+
+void Core::TakeBackMappedBytes() {
+    std::lock_guard lock(mutex);
+    for (Buffer* buffer : mapped) {
+        buffer->bytes_.assign(buffer->mapped_, buffer->mapped_ + buffer->size_);
+        buffer->mapped_ = nullptr;
+    }
+    mapped.clear();
+}
+
 Backend::Backend(Core& core, const gl::Limits& limits, Device::Statistics& statistics)
     : core_(core), limits_(limits), statistics_(statistics) {}
 
@@ -629,11 +648,41 @@ void Backend::EnsureBuffer(std::uint32_t target, Buffer& buffer) {
     }
     glBindBuffer(target, name);
     if (fresh) {
-        glBufferData(target, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+        if (!MakeMappedStorage(target, buffer)) {
+            glBufferData(target, static_cast<GLsizeiptr>(bytes.size()), bytes.data(),
+                         GL_STATIC_DRAW);
+        }
     } else {
         glBufferSubData(target, dirtyBegin, dirtyEnd - dirtyBegin, bytes.data() + dirtyBegin);
     }
     dirtyBegin = dirtyEnd = 0;
+}
+
+bool Backend::MakeMappedStorage(std::uint32_t target, Buffer& buffer) {
+    if (!limits_.persistentBuffers || buffer.keepsCopy_ || buffer.bytes_.empty()) {
+        return false;
+    }
+    constexpr GLbitfield kMapping = GL_MAP_READ_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    const auto size = static_cast<GLsizeiptr>(buffer.bytes_.size());
+    glBufferStorage(target, size, buffer.bytes_.data(), kMapping);
+    const void* mapped = glMapBufferRange(target, 0, size, kMapping);
+    if (mapped == nullptr) {
+        // Storage once made cannot be made again: the buffer gets a new name and keeps its copy.
+        glDeleteBuffers(1, &buffer.name_);
+        glGenBuffers(1, &buffer.name_);
+        if (target == GL_ELEMENT_ARRAY_BUFFER) {
+            cache_.elementBuffer = buffer.name_;
+        } else {
+            cache_.arrayBuffer = buffer.name_;
+        }
+        glBindBuffer(target, buffer.name_);
+        buffer.keepsCopy_ = true;
+        return false;
+    }
+    buffer.mapped_ = static_cast<const std::uint8_t*>(mapped);
+    std::vector<std::uint8_t>().swap(buffer.bytes_);
+    core_.Mapped(buffer);
+    return true;
 }
 
 std::uint32_t Backend::Program(const ShaderKey& key) {

@@ -29,12 +29,18 @@ struct Core {
 
     // Called from any thread when a resource dies.
     void Forget(GlObject kind, std::uint32_t name);
+    // Buffers whose bytes are mapped GL storage, which dies with the context: before that, each
+    // takes its bytes back.
+    void Mapped(Buffer& buffer);
+    void Unmapped(Buffer& buffer);
+    void TakeBackMappedBytes();
     struct Dead {
         GlObject kind;
         std::uint32_t name;
     };
     std::mutex mutex;
     std::vector<Dead> dead;
+    std::vector<Buffer*> mapped;
 };
 
 struct DrawCall {
@@ -103,6 +109,9 @@ class Backend {
     std::uint32_t EnsureMatchingDepth(Surface& color);
     void EnsureTexture(Texture& texture);
     void EnsureBuffer(std::uint32_t target, Buffer& buffer);
+    // Makes the storage of a fresh buffer from its copy and maps it for reading, letting the
+    // copy go; false (nothing made) when the driver cannot.
+    bool MakeMappedStorage(std::uint32_t target, Buffer& buffer);
     std::uint32_t Program(const ShaderKey& key);
     std::uint32_t Sampler(const StageRecord& stage, const Texture& texture);
     void UploadUniforms(const DeviceState& state);

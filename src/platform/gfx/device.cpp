@@ -101,6 +101,7 @@ Device::Device(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Device::~Device() {
     // Resources may outlive the device: they keep their CPU copies and stop drawing.
+    impl_->core->TakeBackMappedBytes();
     impl_->state = DeviceState();
     impl_->backBuffer.reset();
     impl_->autoDepthStencil.reset();

@@ -69,6 +69,8 @@ Limits ReadLimits() {
     limits.mirrorClampToEdge = epoxy_gl_version() >= 44 ||
                                epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge") ||
                                epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp");
+    limits.persistentBuffers =
+        epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage");
     return limits;
 }
 

@@ -18,6 +18,7 @@ struct Limits {
     std::vector<std::uint32_t>
         exactSampleCounts;  // counts from 2 that a colour buffer takes exactly
     bool mirrorClampToEdge = false;
+    bool persistentBuffers = false;  // buffer storage that stays mapped while it is drawn
 };
 
 class Display {

@@ -25,12 +25,26 @@ bool LockArea(const Rect* rect, std::uint32_t w, std::uint32_t h, Rect* area) {
 // --- Buffers -------------------------------------------------------------------------------
 
 Buffer::Buffer(std::weak_ptr<Core> core, std::uint32_t size, std::uint32_t usage, Pool pool)
-    : core_(std::move(core)), bytes_(size, 0), usage_(usage), pool_(pool) {}
+    : core_(std::move(core)), bytes_(size, 0), size_(size), usage_(usage), pool_(pool) {}
 
 Buffer::~Buffer() {
     if (auto core = core_.lock()) {
+        core->Unmapped(*this);
         core->Forget(GlObject::Buffer, name_);
     }
+}
+
+void Buffer::TakeBackBytes() {
+    bytes_.assign(mapped_, mapped_ + size_);
+    mapped_ = nullptr;
+    keepsCopy_ = true;
+    if (auto core = core_.lock()) {
+        core->Unmapped(*this);
+        core->Forget(GlObject::Buffer, name_);
+    }
+    // The next draw makes new storage from the copy.
+    name_ = 0;
+    dirtyBegin_ = dirtyEnd_ = 0;
 }
 
 base::HResult Buffer::Lock(std::uint32_t offset, std::uint32_t size, void** data,
@@ -39,20 +53,23 @@ base::HResult Buffer::Lock(std::uint32_t offset, std::uint32_t size, void** data
         return base::kInvalidArg;
     }
     *data = nullptr;
-    const std::uint64_t total = bytes_.size();
+    const std::uint64_t total = size_;
     const std::uint64_t end = size == 0 ? total : std::uint64_t{offset} + size;
     if (locked_ || offset > total || end > total) {
         return kInvalidCall;
     }
     locked_ = true;
     if ((flags & lock::kReadOnly) == 0) {
+        if (mapped_ != nullptr) {
+            TakeBackBytes();
+        }
         ++writes_;
         const auto last = static_cast<std::uint32_t>(end);
         const bool clean = dirtyBegin_ >= dirtyEnd_;
         dirtyBegin_ = clean ? offset : std::min(dirtyBegin_, offset);
         dirtyEnd_ = clean ? last : std::max(dirtyEnd_, last);
     }
-    *data = bytes_.data() + offset;
+    *data = const_cast<std::uint8_t*>(Bytes().data()) + offset;
     return base::kOk;
 }
 

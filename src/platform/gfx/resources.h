@@ -2,12 +2,17 @@
 // Device resources: vertex and index buffers, textures with their mip levels, and surfaces
 // (render targets and depth-stencil buffers).
 //
-// Buffers and textures keep a CPU copy of every byte: a lock hands out that copy, an unlock
-// marks it changed, and the device uploads what changed the next time it draws with it. So
-// locks never wait for the GPU, reading back a buffer or a managed texture level gives the
-// bytes last written, and nothing is lost when a device is reset. Sizes are kept as given
-// (no rounding to powers of two). Resources are held by shared_ptr; one that outlives its
-// device keeps its CPU copy and is simply no longer drawn.
+// Textures keep a CPU copy of every byte: a lock hands out that copy, an unlock marks it
+// changed, and the device uploads what changed the next time it draws with it. Buffers do the
+// same until they are first drawn; from then on, where the driver maps buffers persistently,
+// a buffer's bytes are the driver's own storage, mapped for reading, so that a large model is
+// held once rather than twice. A lock that may write takes the bytes back into a copy of the
+// buffer's own, which it keeps from then on (what is written after drawing tends to be written
+// again), and the next draw uploads it to new storage. So locks never wait for the GPU,
+// reading back a buffer or a managed texture level gives the bytes last written, and nothing
+// is lost when a device is reset. Sizes are kept as given (no rounding to powers of two).
+// Resources are held by shared_ptr; one that outlives its device gets its bytes back as a CPU
+// copy and is simply no longer drawn.
 //
 // Texture and surface pixels are rows from the top; 32-bit formats are B, G, R, A in memory.
 
@@ -43,10 +48,10 @@ struct SurfaceDesc {
 // Bytes per pixel of a colour or bump format; 0 for formats textures cannot have.
 std::uint32_t BytesPerPixel(Format format);
 
-// What vertex and index buffers share: a byte array with a CPU copy.
+// What vertex and index buffers share: a byte array that the CPU can always read.
 class Buffer {
   public:
-    std::uint32_t Size() const { return static_cast<std::uint32_t>(bytes_.size()); }
+    std::uint32_t Size() const { return size_; }
     std::uint32_t Usage() const { return usage_; }
     Pool GetPool() const { return pool_; }
 
@@ -56,8 +61,12 @@ class Buffer {
     base::HResult Lock(std::uint32_t offset, std::uint32_t size, void** data,
                        std::uint32_t flags = 0);
     base::HResult Unlock();
-    // The CPU copy, for readers such as picking.
-    std::span<const std::uint8_t> Bytes() const { return bytes_; }
+    // The bytes last written, for readers such as picking; valid until the next lock that may
+    // write or the end of the device.
+    std::span<const std::uint8_t> Bytes() const {
+        return mapped_ != nullptr ? std::span<const std::uint8_t>(mapped_, size_)
+                                  : std::span<const std::uint8_t>(bytes_);
+    }
 
     ~Buffer();
     Buffer(const Buffer&) = delete;
@@ -70,8 +79,15 @@ class Buffer {
 
   private:
     friend class detail::Backend;
+    friend struct detail::Core;
+    // Copies the mapped bytes into `bytes_` and lets go of the mapped storage.
+    void TakeBackBytes();
+
     std::weak_ptr<detail::Core> core_;
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> bytes_;  // empty while `mapped_` holds the bytes
+    const std::uint8_t* mapped_ = nullptr;
+    std::uint32_t size_ = 0;
+    bool keepsCopy_ = false;  // written after it was mapped: never mapped again
     std::uint32_t usage_ = 0;
     Pool pool_ = Pool::Managed;
     bool locked_ = false;

@@ -2,6 +2,8 @@
 
 #include <meshoptimizer.h>
 
+#include <algorithm>
+
 namespace mesh {
 
 std::vector<std::vector<std::uint16_t>> ConvertSubsetToStrips(const Mesh& mesh,
@@ -11,6 +13,7 @@ std::vector<std::vector<std::uint16_t>> ConvertSubsetToStrips(const Mesh& mesh,
         return strips;
     }
     std::vector<unsigned int> triangles;
+    triangles.reserve(mesh.indices.size());
     for (std::size_t face = 0; face < mesh.FaceCount(); ++face) {
         if (mesh.attributes[face] == attributeId) {
             for (int k = 0; k < 3; ++k) {
@@ -25,15 +28,17 @@ std::vector<std::vector<std::uint16_t>> ConvertSubsetToStrips(const Mesh& mesh,
     std::vector<unsigned int> entries(meshopt_stripifyBound(triangles.size()));
     const std::size_t count = meshopt_stripify(entries.data(), triangles.data(), triangles.size(),
                                                mesh.VertexCount(), kRestart);
-    std::vector<std::uint16_t> strip;
+    std::size_t begin = 0;
     for (std::size_t i = 0; i <= count; ++i) {
         if (i == count || entries[i] == kRestart) {
-            if (!strip.empty()) {
-                strips.push_back(std::move(strip));
+            if (i > begin) {
+                auto& strip = strips.emplace_back(i - begin);
+                std::transform(
+                    entries.begin() + static_cast<std::ptrdiff_t>(begin),
+                    entries.begin() + static_cast<std::ptrdiff_t>(i), strip.begin(),
+                    [](unsigned int index) { return static_cast<std::uint16_t>(index); });
             }
-            strip.clear();
-        } else {
-            strip.push_back(static_cast<std::uint16_t>(entries[i]));
+            begin = i + 1;
         }
     }
     return strips;

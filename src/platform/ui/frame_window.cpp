@@ -63,7 +63,7 @@ bool FrameWindow::OnCreate() {
     for (const auto& [id, key] : {std::pair{res::str::IndicatorCaps, LockKey::Caps},
                                   std::pair{res::str::IndicatorNum, LockKey::Num},
                                   std::pair{res::str::IndicatorScroll, LockKey::Scroll}}) {
-        Commands().OnUpdate(id, [key](CommandUI& ui) { ui.Enable(IsLockOn(key)); });
+        Commands().OnUpdate(id, [lock = key](CommandUI& ui) { ui.Enable(IsLockOn(lock)); });
     }
     QCoreApplication::instance()->installEventFilter(new KeyWatch(
         [self = Ref()] {

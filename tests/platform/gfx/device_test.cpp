@@ -253,6 +253,11 @@ TEST_F(DeviceTest, IndexedDrawReadsIndicesFromTheirCpuCopy) {
     image::Bitmap pixels = Read();
     EXPECT_EQ(pixels.at(28, 4), kRed);
     EXPECT_EQ(pixels.at(4, 28), kBlack);
+    // Once drawn, the bytes read back are still those written, through a read-only lock too.
+    EXPECT_EQ(std::memcmp(indices->Bytes().data(), quad, sizeof(quad)), 0);
+    ASSERT_EQ(indices->Lock(0, 0, &data, lock::kReadOnly), base::kOk);
+    EXPECT_EQ(std::memcmp(data, quad, sizeof(quad)), 0);
+    indices->Unlock();
     // Rewriting the indices through a lock is seen by the next draw.
     ASSERT_EQ(indices->Lock(6, 6, &data), base::kOk);
     const std::uint16_t second[3] = {0, 2, 3};

@@ -323,10 +323,31 @@ TEST(DeviceLifetimeTest, ResourcesOutliveTheirDevice) {
     device->CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, &texture);
     device->SetTexture(0, texture);
     device->Clear({}, clear::kTarget, kRed, 1, 0);
+    // A drawn buffer's bytes may be the driver's storage; they come back when the device goes.
+    const std::vector<ColorVertex> triangle = {
+        {-1, 1, 0.5f, kRed}, {1, 1, 0.5f, kRed}, {1, -1, 0.5f, kRed}};
+    std::shared_ptr<VertexBuffer> buffer;
+    ASSERT_EQ(
+        device->CreateVertexBuffer(sizeof(ColorVertex) * 3, 0, kColorFvf, Pool::Managed, &buffer),
+        base::kOk);
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data), base::kOk);
+    std::memcpy(data, triangle.data(), sizeof(ColorVertex) * 3);
+    buffer->Unlock();
+    device->SetRenderState(RenderState::Lighting, false);
+    device->SetFvf(kColorFvf);
+    device->SetStreamSource(buffer, 0, sizeof(ColorVertex));
+    ASSERT_EQ(device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), base::kOk);
     device.reset();
     LockedRect locked;
     EXPECT_EQ(texture->LockRect(0, &locked), base::kOk);
     texture->UnlockRect(0);
+    ASSERT_EQ(buffer->Bytes().size(), sizeof(ColorVertex) * 3);
+    EXPECT_EQ(std::memcmp(buffer->Bytes().data(), triangle.data(), sizeof(ColorVertex) * 3), 0);
+    ASSERT_EQ(buffer->Lock(0, 0, &data), base::kOk);
+    static_cast<ColorVertex*>(data)->diffuse = kBlue;
+    buffer->Unlock();
+    EXPECT_EQ(reinterpret_cast<const ColorVertex*>(buffer->Bytes().data())->diffuse, kBlue);
 }
 
 }  // namespace
