@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <numeric>
-#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -170,6 +169,12 @@ void FileValue(const PositionRecord& v, std::uint32_t listed, std::vector<Filed>
 constexpr std::uint32_t kUndecided = UINT32_MAX;
 constexpr std::uint32_t kWelded = UINT32_MAX - 1;
 
+// The triangles in welding order: by `order`, or each in its place where that is empty.
+struct TriangleOrder {
+    std::vector<std::uint32_t> order;
+    std::size_t operator[](std::size_t k) const { return order.empty() ? k : order[k]; }
+};
+
 // What a weld works in besides its result. Each thread keeps its own for its next weld, so that
 // welding large meshes does not fault in fresh pages for all of it every time; one grown beyond
 // kKeptScratchBytes is given back.
@@ -198,13 +203,14 @@ void FileValues(const std::vector<PositionRecord>& values, std::vector<Filed>& f
     }
 }
 
-// Lists the values of a domain's raw vertices in `values`, in order of first appearance, and
-// appends the listed number of each raw vertex to `listed`. Values seen lately (the corners of a
-// triangle soup repeat within a few rows of triangles) are recognised from a small table of exact
-// bits, whose size does not grow with the mesh; a value seen again after it left the table is
-// listed once more, and welds to what its first listing welds to.
-void ListValues(const std::vector<PositionRecord>& raw, std::span<const std::uint32_t> triangles,
-                std::vector<PositionRecord>& values, std::vector<std::uint32_t>& listed) {
+// Lists the values of the raw vertices of triangles `first` to `end` in welding order in `values`,
+// in order of first appearance, and appends the listed number of each raw vertex to `listed`.
+// Values seen lately (the corners of a triangle soup repeat within a few rows of triangles) are
+// recognised from a small table of exact bits, whose size does not grow with the mesh; a value seen
+// again after it left the table is listed once more, and welds to what its first listing welds to.
+void ListValues(const std::vector<PositionRecord>& raw, const TriangleOrder& triangles,
+                std::size_t first, std::size_t end, std::vector<PositionRecord>& values,
+                std::vector<std::uint32_t>& listed) {
     struct RecentValue {
         VertexBits bits{};
         std::uint32_t listed = kUndecided;
@@ -215,13 +221,14 @@ void ListValues(const std::vector<PositionRecord>& raw, std::span<const std::uin
     // Two values of a kind: the one listed last, and the one before it.
     using RecentPair = std::array<RecentValue, 2>;
     constexpr std::size_t kMostRecent = std::size_t{1} << 12;
-    const std::size_t corners = triangles.size() * 3;
+    const std::size_t corners = (end - first) * 3;
     std::vector<RecentPair> recent(
         std::bit_ceil(std::clamp<std::size_t>(corners / 2, 16, kMostRecent)));
     values.clear();
-    for (const std::uint32_t t : triangles) {
+    for (std::size_t k = first; k < end; ++k) {
+        const std::size_t t = triangles[k];
         for (std::size_t corner = 0; corner < 3; ++corner) {
-            const PositionRecord& v = raw[std::size_t{t} * 3 + corner];
+            const PositionRecord& v = raw[t * 3 + corner];
             // Only finite values enter the table, so a value found there is finite.
             const VertexBits bits = BitsOf(v);
             RecentPair& seen = recent[VertexBitsHash{}(bits) & (recent.size() - 1)];
@@ -409,12 +416,12 @@ class Decider {
     std::unordered_map<std::uint32_t, Progress> partial_;
 };
 
-// Welds the raw vertices of the domain's triangles, appending the welded vertices and the
-// indices to `out`.
-void WeldDomain(const std::vector<PositionRecord>& raw, std::span<const std::uint32_t> triangles,
-                WeldScratch& scratch, GeometryArrays& out) {
+// Welds the raw vertices of triangles `first` to `end` in welding order, appending the welded
+// vertices and the indices to `out`.
+void WeldDomain(const std::vector<PositionRecord>& raw, const TriangleOrder& triangles,
+                std::size_t first, std::size_t end, WeldScratch& scratch, GeometryArrays& out) {
     const std::size_t firstIndex = out.indices.size();
-    ListValues(raw, triangles, scratch.values, out.indices);
+    ListValues(raw, triangles, first, end, scratch.values, out.indices);
     Decider(scratch).Decide();
 
     // Welded vertices are numbered in listed order; a value welding to an earlier one takes its
@@ -484,38 +491,47 @@ void WeldConstructedGeometry(const std::vector<PositionRecord>& raw,
         return;
     }
 
-    std::vector<const Material_*> materials;
-    std::vector<FaceKey> keys(triangles);
-    for (std::size_t t = 0; t < triangles; ++t) {
-        const ConstructedFace& face = faces[t];
-        auto it = std::find(materials.begin(), materials.end(), face.material);
-        if (it == materials.end()) {
-            materials.push_back(face.material);
-            it = materials.end() - 1;
+    // Geometry of one group, material and sub-group, the usual case, is one domain in order.
+    const ConstructedFace& firstFace = faces[0];
+    const bool uniform = std::all_of(faces.begin(), faces.begin() + triangles, [&](const auto& f) {
+        return f.material == firstFace.material && f.texGenGroup == firstFace.texGenGroup &&
+               f.subGroup == firstFace.subGroup;
+    });
+    std::vector<FaceKey> keys;  // by triangle, unless all share one
+    TriangleOrder order;
+    if (!uniform) {
+        std::vector<const Material_*> materials;
+        keys.resize(triangles);
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const ConstructedFace& face = faces[t];
+            auto it = std::find(materials.begin(), materials.end(), face.material);
+            if (it == materials.end()) {
+                materials.push_back(face.material);
+                it = materials.end() - 1;
+            }
+            keys[t] = {face.texGenGroup, static_cast<std::uint32_t>(it - materials.begin()),
+                       face.subGroup};
         }
-        keys[t] = {face.texGenGroup, static_cast<std::uint32_t>(it - materials.begin()),
-                   face.subGroup};
+        if (!std::is_sorted(keys.begin(), keys.end())) {
+            order.order.resize(triangles);
+            std::iota(order.order.begin(), order.order.end(), 0u);
+            std::stable_sort(order.order.begin(), order.order.end(),
+                             [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        }
     }
-
-    std::vector<std::uint32_t> order(triangles);
-    std::iota(order.begin(), order.end(), 0u);
-    // Geometry of one group and material, the usual case, is in order already.
-    const auto byKey = [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; };
-    if (!std::is_sorted(order.begin(), order.end(), byKey)) {
-        std::stable_sort(order.begin(), order.end(), byKey);
-    }
+    const auto keyAt = [&](std::size_t k) { return uniform ? FaceKey{} : keys[order[k]]; };
 
     thread_local WeldScratch scratch;
-    const auto firstFace = static_cast<std::uint32_t>(out.indices.size() / 3);
+    const auto firstPartFace = static_cast<std::uint32_t>(out.indices.size() / 3);
     out.indices.reserve(out.indices.size() + triangles * 3);
     std::size_t domainStart = 0;
-    while (domainStart < order.size()) {
-        const FaceKey key = keys[order[domainStart]];
+    while (domainStart < triangles) {
+        const FaceKey key = keyAt(domainStart);
         std::size_t end = domainStart;
-        while (end < order.size() && keys[order[end]] == key) {
+        while (end < triangles && keyAt(end) == key) {
             ++end;
         }
-        WeldDomain(raw, std::span(order).subspan(domainStart, end - domainStart), scratch, out);
+        WeldDomain(raw, order, domainStart, end, scratch, out);
         domainStart = end;
     }
     if (scratch.Bytes() > kKeptScratchBytes) {
@@ -524,16 +540,16 @@ void WeldConstructedGeometry(const std::vector<PositionRecord>& raw,
 
     // Runs of one group and material; the sub-group does not split them.
     std::size_t runStart = 0;
-    while (runStart < order.size()) {
-        const FaceKey& first = keys[order[runStart]];
+    while (runStart < triangles) {
+        const FaceKey first = keyAt(runStart);
         std::size_t end = runStart + 1;
-        while (end < order.size() && keys[order[end]].group == first.group &&
-               keys[order[end]].material == first.material) {
+        while (end < triangles && keyAt(end).group == first.group &&
+               keyAt(end).material == first.material) {
             ++end;
         }
         const ConstructedFace& face = faces[order[runStart]];
         PartRecord part;
-        part.firstFace = firstFace + static_cast<std::uint32_t>(runStart);
+        part.firstFace = firstPartFace + static_cast<std::uint32_t>(runStart);
         part.faceCount = static_cast<std::uint32_t>(end - runStart);
         part.material = face.material;
         if (part.material != nullptr) {
