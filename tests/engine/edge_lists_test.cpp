@@ -5,6 +5,7 @@
 #include <set>
 
 #include "baseline.h"
+#include "engine/geometry/face_adjacency.h"
 #include "engine/geometry/object.h"
 #include "engine/render/edge_lists.h"
 #include "geometry_fixtures.h"
@@ -14,6 +15,22 @@
 namespace {
 
 class EdgeLists : public RenderTest {};
+
+// The kept adjacency gives back every entry, with face 0xFFFF told apart from no neighbour.
+TEST(FaceAdjacencyTest, KeepsEveryNeighbourAndNoneAtEitherWidth) {
+    const std::vector<std::vector<std::uint32_t>> cases = {
+        {0, 5, mesh::kNoFace, 0xFFFE, 1, 2},
+        {0, mesh::kNoFace, 0xFFFF, 70000, 3, mesh::kNoFace},
+    };
+    for (const std::vector<std::uint32_t>& neighbours : cases) {
+        const FaceAdjacency kept(neighbours);
+        ASSERT_EQ(kept.size(), neighbours.size());
+        for (std::size_t i = 0; i < neighbours.size(); ++i) {
+            EXPECT_EQ(kept[i], neighbours[i]) << "entry " << i;
+        }
+    }
+    EXPECT_TRUE(FaceAdjacency().empty());
+}
 
 // The edge's two positions, in an order that does not depend on its direction.
 std::pair<std::array<float, 3>, std::array<float, 3>> EdgeOf(Model_& model, std::uint32_t part,

@@ -300,8 +300,10 @@ base::HResult Model_::BuildChunks(GeometryArrays& geometry, const ModelBuildOpti
         const ChunkDescriptor& d = chunks[c];
         contents[c] = ChunkContents(geometry, d, fvf_);
         const std::span<const PartRecord> chunkParts = partsOf(d);
-        PrepareChunkMesh(contents[c], adjacency_[c], fromPositions, chunkParts,
+        std::vector<std::uint32_t> adjacency;
+        PrepareChunkMesh(contents[c], adjacency, fromPositions, chunkParts,
                          chunkParts.empty() ? 0 : d.firstPart, options.fullOptimisation);
+        adjacency_[c] = FaceAdjacency(adjacency);
     });
     std::vector<std::unique_ptr<APXMesh_>> made;
     for (std::size_t c = 0; c < chunks.size(); ++c) {

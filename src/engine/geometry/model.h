@@ -17,6 +17,7 @@
 #include "engine/geometry/apx_mesh.h"
 #include "engine/geometry/deformation.h"
 #include "engine/geometry/extra_record.h"
+#include "engine/geometry/face_adjacency.h"
 #include "engine/geometry/geometry_arrays.h"
 #include "engine/geometry/part_record.h"
 #include "engine/loaders/loaded_part.h"
@@ -155,7 +156,7 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     std::uint32_t chunkCount() const { return chunkCount_; }
     // The main device's data, or null before a successful build.
     DeviceSpecificModelData_* MainData() const;
-    std::vector<std::vector<std::uint32_t>>& adjacency() { return adjacency_; }
+    const std::vector<FaceAdjacency>& adjacency() const { return adjacency_; }
     std::uint32_t lineVertexCount() const { return lineVertexCount_; }
     std::uint32_t vertexSize() const { return vertexSize_; }
     std::uint32_t fvf() const { return fvf_; }
@@ -273,7 +274,7 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     std::uint32_t currentOption_ = 0;
     std::uint32_t vertexSize_ = kModelVertexSize;
     std::uint32_t fvf_ = kModelFvf;
-    std::vector<std::vector<std::uint32_t>> adjacency_;
+    std::vector<FaceAdjacency> adjacency_;
     std::uint32_t chunkCount_ = 0;
     PartBounds baseBounds_;
     PartBounds currentBounds_;

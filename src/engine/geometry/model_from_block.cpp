@@ -39,7 +39,9 @@ base::HResult Model_::BuildFromGeometryBlock(std::span<const std::uint8_t> block
     adjacency_.assign(decoded.chunks.size(), {});
     RunJobs(decoded.chunks.size(), [&](std::size_t c) {
         prepared[c] = mesh::ConvertLayout(*decoded.chunks[c].mesh, mesh::VertexLayout{kModelFvf});
-        PrepareChunkMesh(prepared[c], adjacency_[c], true, {}, attributeBases[c], true);
+        std::vector<std::uint32_t> adjacency;
+        PrepareChunkMesh(prepared[c], adjacency, true, {}, attributeBases[c], true);
+        adjacency_[c] = FaceAdjacency(adjacency);
     });
     std::vector<std::unique_ptr<APXMesh_>> chunks;
     for (std::size_t c = 0; c < decoded.chunks.size(); ++c) {

@@ -61,7 +61,7 @@ void ForEachPart(Model_& model, View_& view, Visit visit) {
         faces.doubleSided = material != nullptr && (material->flags & material_flag::kOption2) != 0;
         const DeviceMesh& mesh = *chunk->mesh();
         const std::span<const std::uint16_t> indices = mesh.Indices();
-        const std::vector<std::uint32_t>& adjacency = model.adjacency()[part.chunkIndex];
+        const FaceAdjacency& adjacency = model.adjacency()[part.chunkIndex];
         const std::span<const std::uint8_t> vertices = chunk->currentVertexBuffer()->Bytes();
         const math::Vec3 viewDirection = math::Normalize(modelEye - modelTarget);
         for (std::uint32_t f = 0; f < faces.range->faceCount; ++f) {
