@@ -63,7 +63,10 @@ function(zr_fuzzer name)
     target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
     add_test(NAME ${name}.corpus
              COMMAND ${name}_replay "${CMAKE_SOURCE_DIR}/fuzz/corpus/${name}")
-    set_tests_properties(${name}.corpus PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # Under the sanitizers one allocation of more than a GiB fails the replay: no seed is large
+    # enough to need it, so such a request is a size taken from damaged input.
+    set_tests_properties(${name}.corpus PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:max_allocation_size_mb=1024:allocator_may_return_null=0")
   endif()
 endfunction()
 

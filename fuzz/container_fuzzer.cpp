@@ -1,6 +1,6 @@
 // Stored containers: the object container with each record decoded, the chunked container's
-// blocks and string table, and database values: long binaries, stored images and object
-// references.
+// blocks and string table, and database values: long binaries, stored images, object
+// references and the blob record lists of stored chunks.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "database/p3d/container_reader.h"
 #include "database/p3d/record_decoders.h"
 #include "database/value_encoding.h"
+#include "persistence/blob_map.h"
 #include "persistence/container_format.h"
 #include "persistence/string_table.h"
 
@@ -40,6 +41,7 @@ void ReadObjectContainer(std::span<const std::uint8_t> bytes) {
 void ReadChunkedContainer(std::span<const std::uint8_t> bytes) {
     (void)persistence::ParseStringTable(bytes);
     (void)persistence::ReadBlock(bytes, 8);
+    (void)persistence::ReadBlobRecords(bytes);
     (void)database::DecodeLongBinary(bytes);
     (void)database::DecodeStoredImage(bytes);
     database::HierObjInfoItem item;
