@@ -662,7 +662,9 @@ void Backend::EnsureBuffer(std::uint32_t target, Buffer& buffer) {
 }
 
 bool Backend::MakeMappedStorage(std::uint32_t target, Buffer& buffer) {
-    if (!limits_.persistentBuffers || buffer.keepsCopy_ || buffer.bytes_.empty()) {
+    // Only the buffer's own device maps it: the list of mapped buffers is its device's.
+    if (!limits_.persistentBuffers || buffer.keepsCopy_ || buffer.bytes_.empty() ||
+        buffer.core_.lock().get() != &core_) {
         return false;
     }
     constexpr GLbitfield kMapping = GL_MAP_READ_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
