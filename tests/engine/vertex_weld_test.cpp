@@ -77,6 +77,7 @@ TEST(VertexWeld, SharedEdgeWeldsAndMaterialsSplitParts) {
         two.Triangle({5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {.material = first});
         GeometryArrays split = two.Weld();
         EXPECT_EQ(split.positions.size(), 9u);
+        EXPECT_EQ(split.indices, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
         ASSERT_EQ(split.parts.size(), 2u);
         EXPECT_EQ(split.parts[0].material, first);
         EXPECT_EQ(split.parts[0].faceCount, 2u);

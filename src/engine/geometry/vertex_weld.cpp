@@ -169,6 +169,10 @@ void FileValue(const PositionRecord& v, std::uint32_t listed, std::vector<Filed>
 constexpr std::uint32_t kUndecided = UINT32_MAX;
 constexpr std::uint32_t kWelded = UINT32_MAX - 1;
 
+bool SameDomainAndRun(const ConstructedFace& a, const ConstructedFace& b) {
+    return a.material == b.material && a.texGenGroup == b.texGenGroup && a.subGroup == b.subGroup;
+}
+
 // The triangles in welding order: by `order`, or each in its place where that is empty.
 struct TriangleOrder {
     std::vector<std::uint32_t> order;
@@ -208,8 +212,12 @@ void FileValues(const std::vector<PositionRecord>& values, std::vector<Filed>& f
 // Values seen lately (the corners of a triangle soup repeat within a few rows of triangles) are
 // recognised from a small table of exact bits, whose size does not grow with the mesh; a value seen
 // again after it left the table is listed once more, and welds to what its first listing welds to.
-void ListValues(const std::vector<PositionRecord>& raw, const TriangleOrder& triangles,
-                std::size_t first, std::size_t end, std::vector<PositionRecord>& values,
+//
+// With `sameAs`, each triangle's face must weld in the domain of `*sameAs` and lie in its run;
+// returns false at the first that does not.
+bool ListValues(const std::vector<PositionRecord>& raw, const std::vector<ConstructedFace>& faces,
+                const TriangleOrder& triangles, std::size_t first, std::size_t end,
+                const ConstructedFace* sameAs, std::vector<PositionRecord>& values,
                 std::vector<std::uint32_t>& listed) {
     struct RecentValue {
         VertexBits bits{};
@@ -227,6 +235,9 @@ void ListValues(const std::vector<PositionRecord>& raw, const TriangleOrder& tri
     values.clear();
     for (std::size_t k = first; k < end; ++k) {
         const std::size_t t = triangles[k];
+        if (sameAs != nullptr && !SameDomainAndRun(faces[t], *sameAs)) {
+            return false;
+        }
         for (std::size_t corner = 0; corner < 3; ++corner) {
             const PositionRecord& v = raw[t * 3 + corner];
             // Only finite values enter the table, so a value found there is finite.
@@ -249,6 +260,7 @@ void ListValues(const std::vector<PositionRecord>& raw, const TriangleOrder& tri
             }
         }
     }
+    return true;
 }
 
 // Sorts by the leading `fileBits` of the cell, keeping the listed order within a file: a few
@@ -417,11 +429,15 @@ class Decider {
 };
 
 // Welds the raw vertices of triangles `first` to `end` in welding order, appending the welded
-// vertices and the indices to `out`.
-void WeldDomain(const std::vector<PositionRecord>& raw, const TriangleOrder& triangles,
-                std::size_t first, std::size_t end, WeldScratch& scratch, GeometryArrays& out) {
+// vertices and the indices to `out`. With `sameAs`, returns false, having appended only indices,
+// at the first triangle whose face does not share the domain and run of `*sameAs`.
+bool WeldDomain(const std::vector<PositionRecord>& raw, const std::vector<ConstructedFace>& faces,
+                const TriangleOrder& triangles, std::size_t first, std::size_t end,
+                const ConstructedFace* sameAs, WeldScratch& scratch, GeometryArrays& out) {
     const std::size_t firstIndex = out.indices.size();
-    ListValues(raw, triangles, first, end, scratch.values, out.indices);
+    if (!ListValues(raw, faces, triangles, first, end, sameAs, scratch.values, out.indices)) {
+        return false;
+    }
     Decider(scratch).Decide();
 
     // Welded vertices are numbered in listed order; a value welding to an earlier one takes its
@@ -440,6 +456,7 @@ void WeldDomain(const std::vector<PositionRecord>& raw, const TriangleOrder& tri
     for (auto index = out.indices.begin() + firstIndex; index != out.indices.end(); ++index) {
         *index = number[*index];
     }
+    return true;
 }
 
 // Fills the part's planes and normal when all its non-degenerate triangles share one plane.
@@ -491,15 +508,20 @@ void WeldConstructedGeometry(const std::vector<PositionRecord>& raw,
         return;
     }
 
-    // Geometry of one group, material and sub-group, the usual case, is one domain in order.
-    const ConstructedFace& firstFace = faces[0];
-    const bool uniform = std::all_of(faces.begin(), faces.begin() + triangles, [&](const auto& f) {
-        return f.material == firstFace.material && f.texGenGroup == firstFace.texGenGroup &&
-               f.subGroup == firstFace.subGroup;
-    });
+    thread_local WeldScratch scratch;
+    const std::size_t firstIndex = out.indices.size();
+    const auto firstPartFace = static_cast<std::uint32_t>(firstIndex / 3);
+    out.indices.reserve(firstIndex + triangles * 3);
+    // Geometry of one group, material and sub-group, the usual case, is one domain in order: it
+    // is welded so, its faces checked on the way, and welded again by keys at one that differs
+    // (the last face is looked at first, which mostly tells at once).
+    const bool uniform =
+        SameDomainAndRun(faces[triangles - 1], faces[0]) &&
+        WeldDomain(raw, faces, TriangleOrder{}, 0, triangles, &faces[0], scratch, out);
     std::vector<FaceKey> keys;  // by triangle, unless all share one
     TriangleOrder order;
     if (!uniform) {
+        out.indices.resize(firstIndex);
         std::vector<const Material_*> materials;
         keys.resize(triangles);
         for (std::size_t t = 0; t < triangles; ++t) {
@@ -521,17 +543,13 @@ void WeldConstructedGeometry(const std::vector<PositionRecord>& raw,
     }
     const auto keyAt = [&](std::size_t k) { return uniform ? FaceKey{} : keys[order[k]]; };
 
-    thread_local WeldScratch scratch;
-    const auto firstPartFace = static_cast<std::uint32_t>(out.indices.size() / 3);
-    out.indices.reserve(out.indices.size() + triangles * 3);
-    std::size_t domainStart = 0;
-    while (domainStart < triangles) {
+    for (std::size_t domainStart = 0; !uniform && domainStart < triangles;) {
         const FaceKey key = keyAt(domainStart);
         std::size_t end = domainStart;
         while (end < triangles && keyAt(end) == key) {
             ++end;
         }
-        WeldDomain(raw, order, domainStart, end, scratch, out);
+        WeldDomain(raw, faces, order, domainStart, end, nullptr, scratch, out);
         domainStart = end;
     }
     if (scratch.Bytes() > kKeptScratchBytes) {
