@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/resources/material.h"
@@ -166,16 +168,21 @@ std::vector<std::uint32_t> WeldByDefinition(const std::vector<PositionRecord>& r
     return indices;
 }
 
-TEST(VertexWeld, LargeSoupMatchesTheDefinition) {
-    // Thousands of cells, so that the cell table grows several times and shares slots: points on
-    // a coarse lattice, each also given again nudged by less than, about, and more than the
-    // tolerance, some far off and some not finite.
-    Soup s;
+struct Random {
     std::uint32_t state = 12345;
-    const auto next = [&state] {
+    std::uint32_t operator()() {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
-    };
+    }
+    float Between(float low, float high) {
+        return low + (high - low) * static_cast<float>((*this)() % 10001) / 10000.0f;
+    }
+};
+
+// Points on a coarse lattice, each also given again nudged by less than, about, and more than the
+// tolerance, some far off and some not finite.
+Soup LatticeSoup(Random& next) {
+    Soup s;
     const float nudges[] = {0, 0.4e-5f, -0.9e-5f, 1e-5f, 1.1e-5f, 3e-5f};
     std::vector<math::Vec3> points;
     for (int i = 0; i < 6000; ++i) {
@@ -192,13 +199,51 @@ TEST(VertexWeld, LargeSoupMatchesTheDefinition) {
         }
         s.raw.push_back({p, {p.x, p.y}});
     }
-    s.faces.resize(s.raw.size() / 3);
-    std::vector<PositionRecord> expected;
-    const std::vector<std::uint32_t> indices = WeldByDefinition(s.raw, expected);
-    const GeometryArrays out = s.Weld();
-    ASSERT_EQ(out.positions.size(), expected.size());
-    EXPECT_GT(expected.size(), 2000u);
-    EXPECT_EQ(out.indices, indices);
+    return s;
+}
+
+// Clusters of points within a tolerance of their centre in every value, so that they chain
+// across the tolerance and straddle any grid a search might divide space by, given in shuffled
+// order: which point of a cluster becomes a welded vertex depends on that order.
+Soup ClusterSoup(Random& next) {
+    Soup s;
+    for (int cluster = 0; cluster < 1500; ++cluster) {
+        const math::Vec3 centre{static_cast<float>(cluster % 12) * 37e-5f,
+                                static_cast<float>(cluster / 12 % 12) * 37e-5f,
+                                static_cast<float>(cluster / 144) * 37e-5f};
+        for (int i = 0; i < 8; ++i) {
+            const math::Vec3 p{centre.x + next.Between(-1e-5f, 1e-5f),
+                               centre.y + next.Between(-1e-5f, 1e-5f),
+                               centre.z + next.Between(-1e-5f, 1e-5f)};
+            s.raw.push_back({p, {p.x + next.Between(-0.5e-5f, 0.5e-5f), p.y}});
+        }
+    }
+    for (std::size_t i = s.raw.size() - 1; i > 0; --i) {
+        std::swap(s.raw[i], s.raw[next() % (i + 1)]);
+    }
+    return s;
+}
+
+TEST(VertexWeld, LargeSoupMatchesTheDefinition) {
+    Random next;
+    std::vector<Soup> soups{LatticeSoup(next), ClusterSoup(next)};
+    std::vector<GeometryArrays> welded;
+    for (Soup& s : soups) {
+        SCOPED_TRACE(welded.empty() ? "lattice" : "clusters");
+        s.faces.resize(s.raw.size() / 3);
+        std::vector<PositionRecord> expected;
+        const std::vector<std::uint32_t> indices = WeldByDefinition(s.raw, expected);
+        welded.push_back(s.Weld());
+        const GeometryArrays& out = welded.back();
+        EXPECT_GT(expected.size(), s.raw.size() / 5);
+        EXPECT_LT(expected.size(), s.raw.size() * 2 / 3);
+        EXPECT_EQ(out.indices, indices);
+        EXPECT_TRUE(out.positions.size() == expected.size() &&
+                    std::memcmp(out.positions.data(), expected.data(),
+                                expected.size() * sizeof(PositionRecord)) == 0);
+    }
+    // A weld after another gives the same.
+    EXPECT_EQ(soups[0].Weld().indices, welded[0].indices);
 }
 
 TEST(VertexWeld, LaterGroupLandsInLaterPartWithItsDirection) {

@@ -834,7 +834,8 @@ class ChunkDecoder {
         ringMask_ = (1u << (header_.ringWidth - 1)) - 1;
         ring_.assign(std::size_t{ringMask_} + 1, kRingEmpty);
         records_ = RecordTable(groups_.Total());
-        records_.Reserve(header_.records);
+        // Every vertex takes at least one bit, so a damaged count reserves no more than that.
+        records_.Reserve(std::min<std::size_t>(header_.records, stream_.size() * 8));
         return true;
     }
 
@@ -931,13 +932,6 @@ class ChunkDecoder {
         if (!bits_.ok()) {
             return Refuse("the subset heads run past the stream");
         }
-        // Every entry takes at least one bit.
-        std::uint64_t entries = 0;
-        for (const Subset& subset : subsets) {
-            entries += subset.entries;
-        }
-        entries_.reserve(
-            static_cast<std::size_t>(std::min<std::uint64_t>(entries, bits_.bitsLeft())));
         for (Subset& subset : subsets) {
             if (!ReadSubset(subset, result)) {
                 return false;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,8 +33,8 @@ bool Within(const PositionRecord& a, const PositionRecord& b) {
 }
 
 // A grid of cells sixteen tolerances wide: the values within the tolerance of a coordinate
-// mostly lie in its own cell, else in one neighbour along an axis, so that a search mostly
-// visits one cell and at most eight.
+// mostly lie in its own cell, else in one neighbour along an axis, so that a value is mostly
+// filed under one cell and at most under eight.
 using Cell = std::array<std::int32_t, 3>;
 constexpr double kCellWidth = 16.0 * kWeldTolerance;
 // The search reaches this much further than the tolerance, for the rounding of the comparison.
@@ -44,7 +45,9 @@ constexpr double kSearchReach = kWeldTolerance * 1.001;
 // numbers stay one short of the type's range, so that a search can step past them.
 std::int32_t CellNumber(double coordinate) {
     constexpr double kLimit = 2147483646.0;
-    const double cell = std::floor(coordinate / kCellWidth);
+    // Any order-keeping map of coordinates to cells serves the search: a product is cheaper than
+    // a quotient and keeps the order as well.
+    const double cell = std::floor(coordinate * (1.0 / kCellWidth));
     if (!(cell > -kLimit)) {
         return static_cast<std::int32_t>(-kLimit);
     }
@@ -109,89 +112,6 @@ struct VertexBitsHash {
     }
 };
 
-// The latest welded vertex of each occupied cell, in eight bytes a cell: the cell itself is not
-// kept, since it is the cell of that vertex. A cell's slot holds the high half of the cell's hash,
-// which both picks its home slot and rules out nearly every other cell without a look at the
-// vertices, so that the table stays small enough for the caches of a large mesh (open addressing,
-// linear probing, growing at half full).
-class CellHeads {
-  public:
-    explicit CellHeads(const std::vector<PositionRecord>& vertices) : vertices_(vertices) {}
-
-    // The latest welded vertex in `cell`, or null.
-    std::uint32_t* Find(const Cell& cell) {
-        if (slots_.empty()) {
-            return nullptr;
-        }
-        const std::uint32_t tag = TagOf(cell);
-        for (std::size_t i = tag & mask_;; i = (i + 1) & mask_) {
-            Slot& slot = slots_[i];
-            if (slot.head == kEmpty) {
-                return nullptr;
-            }
-            if (slot.tag == tag && Holds(slot, cell)) {
-                return &slot.head;
-            }
-        }
-    }
-
-    // Makes `vertex` the latest of its cell; returns the one it follows, or kEmpty.
-    std::uint32_t Push(std::uint32_t vertex) {
-        if (2 * (count_ + 1) > slots_.size()) {
-            Grow();
-        }
-        const Cell cell = CellOf(vertices_[vertex].position);
-        const std::uint32_t tag = TagOf(cell);
-        for (std::size_t i = tag & mask_;; i = (i + 1) & mask_) {
-            Slot& slot = slots_[i];
-            if (slot.head == kEmpty) {
-                slot = {tag, vertex};
-                ++count_;
-                return kEmpty;
-            }
-            if (slot.tag == tag && Holds(slot, cell)) {
-                return std::exchange(slot.head, vertex);
-            }
-        }
-    }
-
-    static constexpr std::uint32_t kEmpty = UINT32_MAX;
-
-  private:
-    struct Slot {
-        std::uint32_t tag = 0;
-        std::uint32_t head = kEmpty;
-    };
-
-    static std::uint32_t TagOf(const Cell& cell) {
-        return static_cast<std::uint32_t>(CellHash{}(cell) >> 32);
-    }
-
-    bool Holds(const Slot& slot, const Cell& cell) const {
-        return SameKey(CellOf(vertices_[slot.head].position), cell);
-    }
-
-    void Grow() {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
-        mask_ = slots_.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.head != kEmpty) {
-                std::size_t i = slot.tag & mask_;
-                while (slots_[i].head != kEmpty) {
-                    i = (i + 1) & mask_;
-                }
-                slots_[i] = slot;
-            }
-        }
-    }
-
-    const std::vector<PositionRecord>& vertices_;
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
-    std::size_t count_ = 0;
-};
-
 bool IsFinite(const PositionRecord& v) {
     return std::isfinite(v.position.x) && std::isfinite(v.position.y) &&
            std::isfinite(v.position.z) && std::isfinite(v.uv.x) && std::isfinite(v.uv.y);
@@ -203,76 +123,324 @@ VertexBits BitsOf(const PositionRecord& v) {
             std::bit_cast<std::uint32_t>(v.uv.y)};
 }
 
-// Welds the raw vertices of one domain; returns the welded number of each.
-//
-// A raw vertex welds to the lowest welded vertex within the tolerance. Welded vertices are only
-// ever added with higher numbers, so the answer for one value never changes once found: values
-// seen lately (the corners of a triangle soup repeat within a few rows of triangles) are
-// answered from a small table of exact bits, whose size does not grow with the mesh.
-class DomainWelder {
-  public:
-    // `rawCount` is the number of raw vertices the domain will be given.
-    DomainWelder(std::vector<PositionRecord>& out, std::size_t rawCount)
-        : out_(out),
-          firstInCell_(out),
-          recent_(std::bit_ceil(std::clamp<std::size_t>(rawCount, 16, kMostRecent))) {}
+// One listed value filed under one cell within its reach: under 31 bits of the cell's hash, which
+// tell cells apart but for a rare pair that then only costs a comparison. Files are sorted by the
+// leading bits of those, and a file holds the entries of a few cells.
+struct Filed {
+    std::uint32_t listed;
+    std::uint32_t cell;  // with kOwnCell for the value's own cell
+};
+constexpr std::uint32_t kOwnCell = 0x80000000u;
+constexpr int kCellBits = 31;
 
-    std::uint32_t Add(const PositionRecord& v) {
-        if (!IsFinite(v)) {
-            return Search(v);  // NaN lies within no tolerance, not even of itself
-        }
-        const VertexBits bits = BitsOf(v);
-        RecentAnswer& recent = recent_[VertexBitsHash{}(bits) & (recent_.size() - 1)];
-        if (!recent.used || !SameKey(recent.bits, bits)) {
-            recent = {bits, Search(v), true};
-        }
-        return recent.welded;
-    }
+std::uint32_t CellKey(const Cell& cell) {
+    return static_cast<std::uint32_t>(CellHash{}(cell) >> (64 - kCellBits));
+}
 
-  private:
-    std::uint32_t Search(const PositionRecord& v) {
-        const auto xs = CellSpan(v.position.x);
-        const auto ys = CellSpan(v.position.y);
-        const auto zs = CellSpan(v.position.z);
-        std::uint32_t best = UINT32_MAX;
-        for (std::int32_t x = xs[0]; x <= xs[1]; ++x) {
-            for (std::int32_t y = ys[0]; y <= ys[1]; ++y) {
-                for (std::int32_t z = zs[0]; z <= zs[1]; ++z) {
-                    const std::uint32_t* first = firstInCell_.Find({x, y, z});
-                    if (first == nullptr) {
-                        continue;
-                    }
-                    for (std::uint32_t w = *first; w != kEndOfCell; w = nextInCell_[w - base_]) {
-                        if (w < best && Within(out_[w], v)) {
-                            best = w;
-                        }
-                    }
+std::uint32_t CellOfEntry(Filed f) {
+    return f.cell & ~kOwnCell;
+}
+
+// Files a finite value under each cell within its reach.
+void FileValue(const PositionRecord& v, std::uint32_t listed, std::vector<Filed>& files) {
+    const auto xs = CellSpan(v.position.x);
+    const auto ys = CellSpan(v.position.y);
+    const auto zs = CellSpan(v.position.z);
+    const Cell own = CellOf(v.position);
+    const std::size_t first = files.size();
+    for (std::int32_t x = xs[0]; x <= xs[1]; ++x) {
+        for (std::int32_t y = ys[0]; y <= ys[1]; ++y) {
+            for (std::int32_t z = zs[0]; z <= zs[1]; ++z) {
+                const Cell cell{x, y, z};
+                const std::uint32_t key = CellKey(cell);
+                const std::uint32_t ownFlag = SameKey(cell, own) ? kOwnCell : 0;
+                const auto it = std::find_if(files.begin() + first, files.end(),
+                                             [key](Filed f) { return CellOfEntry(f) == key; });
+                if (it == files.end()) {
+                    files.push_back({listed, key | ownFlag});
+                } else {
+                    it->cell |= ownFlag;
                 }
             }
         }
-        if (best != UINT32_MAX) {
-            return best;
+    }
+}
+
+constexpr std::uint32_t kUndecided = UINT32_MAX;
+constexpr std::uint32_t kWelded = UINT32_MAX - 1;
+
+// The triangles in welding order: by `order`, or each in its place where that is empty.
+struct TriangleOrder {
+    std::vector<std::uint32_t> order;
+    std::size_t operator[](std::size_t k) const { return order.empty() ? k : order[k]; }
+};
+
+// What a weld works in besides its result. Each thread keeps its own for its next weld, so that
+// welding large meshes does not fault in fresh pages for all of it every time; one grown beyond
+// kKeptScratchBytes is given back.
+struct WeldScratch {
+    std::vector<PositionRecord> values;  // the distinct values of a domain
+    std::vector<Filed> files;            // their entries under the cells within their reach
+    std::vector<Filed> sorted;           // room for sorting those
+    std::vector<std::uint32_t> decided;  // by value: kWelded, or the value it welds to
+
+    std::size_t Bytes() const {
+        return values.capacity() * sizeof(PositionRecord) +
+               (files.capacity() + sorted.capacity()) * sizeof(Filed) +
+               decided.capacity() * sizeof(std::uint32_t);
+    }
+};
+constexpr std::size_t kKeptScratchBytes = std::size_t{64} << 20;
+
+// Files every finite value under each cell within its reach, in listed order.
+void FileValues(const std::vector<PositionRecord>& values, std::vector<Filed>& files) {
+    files.clear();
+    files.reserve(values.size() + values.size() / 2);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (IsFinite(values[i])) {
+            FileValue(values[i], static_cast<std::uint32_t>(i), files);
         }
-        const auto index = static_cast<std::uint32_t>(out_.size());
-        out_.push_back(v);
-        nextInCell_.push_back(firstInCell_.Push(index));
-        return index;
+    }
+}
+
+// Lists the values of the raw vertices of triangles `first` to `end` in welding order in `values`,
+// in order of first appearance, and appends the listed number of each raw vertex to `listed`.
+// Values seen lately (the corners of a triangle soup repeat within a few rows of triangles) are
+// recognised from a small table of exact bits, whose size does not grow with the mesh; a value seen
+// again after it left the table is listed once more, and welds to what its first listing welds to.
+void ListValues(const std::vector<PositionRecord>& raw, const TriangleOrder& triangles,
+                std::size_t first, std::size_t end, std::vector<PositionRecord>& values,
+                std::vector<std::uint32_t>& listed) {
+    struct RecentValue {
+        VertexBits bits{};
+        std::uint32_t listed = kUndecided;
+        bool Holds(const VertexBits& other) const {
+            return listed != kUndecided && SameKey(bits, other);
+        }
+    };
+    // Two values of a kind: the one listed last, and the one before it.
+    using RecentPair = std::array<RecentValue, 2>;
+    constexpr std::size_t kMostRecent = std::size_t{1} << 12;
+    const std::size_t corners = (end - first) * 3;
+    std::vector<RecentPair> recent(
+        std::bit_ceil(std::clamp<std::size_t>(corners / 2, 16, kMostRecent)));
+    values.clear();
+    for (std::size_t k = first; k < end; ++k) {
+        const std::size_t t = triangles[k];
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            const PositionRecord& v = raw[t * 3 + corner];
+            // Only finite values enter the table, so a value found there is finite.
+            const VertexBits bits = BitsOf(v);
+            RecentPair& seen = recent[VertexBitsHash{}(bits) & (recent.size() - 1)];
+            if (seen[0].Holds(bits)) {
+                listed.push_back(seen[0].listed);
+                continue;
+            }
+            if (seen[1].Holds(bits)) {
+                listed.push_back(seen[1].listed);
+                continue;
+            }
+            const auto next = static_cast<std::uint32_t>(values.size());
+            values.push_back(v);  // NaN lies within no tolerance, not even of itself
+            listed.push_back(next);
+            if (IsFinite(v)) {
+                seen[1] = seen[0];
+                seen[0] = {bits, next};
+            }
+        }
+    }
+}
+
+// Sorts by the leading `fileBits` of the cell, keeping the listed order within a file: a few
+// passes of counting by digits, each as stable as the one before.
+void SortByFile(std::vector<Filed>& files, std::vector<Filed>& sorted, int fileBits) {
+    const int passes = (fileBits + 10) / 11;
+    const int digitBits = (fileBits + passes - 1) / passes;
+    const std::uint32_t digitMask = (1u << digitBits) - 1;
+    const int lowest = kCellBits - fileBits;
+    std::vector<std::vector<std::uint32_t>> starts(passes,
+                                                   std::vector<std::uint32_t>(digitMask + 1));
+    for (const Filed f : files) {
+        for (int pass = 0; pass < passes; ++pass) {
+            ++starts[pass][(CellOfEntry(f) >> (lowest + pass * digitBits)) & digitMask];
+        }
+    }
+    sorted.resize(files.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        std::vector<std::uint32_t>& next = starts[pass];
+        std::exclusive_scan(next.begin(), next.end(), next.begin(), 0u);
+        const int shift = lowest + pass * digitBits;
+        for (const Filed f : files) {
+            sorted[next[(CellOfEntry(f) >> shift) & digitMask]++] = f;
+        }
+        files.swap(sorted);
+    }
+}
+
+// For each listed value, kWelded when it becomes a welded vertex, else the listed number of the
+// welded vertex it welds to: the lowest earlier one within the tolerance.
+//
+// Taken in listed order, each new value would look up its cells in a table as large as the mesh,
+// which misses the caches for every new value of a large mesh. Instead each value is filed under
+// every cell within its reach, the files are sorted, and each file is decided on its own in
+// listed order: every earlier value within the tolerance of a value is in the file of the
+// value's own cell. A visitor from another cell is a candidate whose answer comes from its own
+// file; when that file has not come so far yet, it is decided up to the visitor first. That only
+// waits on values listed before the visitor, so it ends.
+class Decider {
+  public:
+    // Decides `scratch.values` into `scratch.decided`, working in the rest of `scratch`.
+    explicit Decider(WeldScratch& scratch)
+        : values_(scratch.values),
+          decided_(scratch.decided),
+          fileBits_(std::clamp(static_cast<int>(std::bit_width(values_.size())), 8, kCellBits)),
+          files_(scratch.files) {
+        FileValues(values_, files_);
+        decided_.assign(values_.size(), kWelded);
+        for (const Filed f : files_) {
+            if (f.cell & kOwnCell) {
+                decided_[f.listed] = kUndecided;
+            }
+        }
+        SortByFile(files_, scratch.sorted, fileBits_);
     }
 
-    static constexpr std::uint32_t kEndOfCell = CellHeads::kEmpty;
-    std::vector<PositionRecord>& out_;
-    const std::uint32_t base_ = static_cast<std::uint32_t>(out_.size());
-    // Each cell's welded vertices as a list: the latest added, then each one's predecessor.
-    CellHeads firstInCell_;
-    std::vector<std::uint32_t> nextInCell_;  // by welded number less base_
-    struct RecentAnswer {
-        VertexBits bits{};
-        std::uint32_t welded = 0;
-        bool used = false;
+    void Decide() {
+        for (std::uint32_t start = 0; start < files_.size();) {
+            start = DecideFrom(start);
+        }
+    }
+
+  private:
+    // How far a file is decided: the entries before `next` are, and its candidates (the welded
+    // values of its own cell and all visitors) are kept at its front, in listed order.
+    struct Progress {
+        std::uint32_t next = 0;
+        std::uint32_t candidatesEnd = 0;
     };
-    static constexpr std::size_t kMostRecent = std::size_t{1} << 13;
-    std::vector<RecentAnswer> recent_;
+    struct Step {
+        std::uint32_t start;  // the file's first entry
+        std::uint32_t bound;  // values listed from here on wait
+        Progress progress;
+        std::uint32_t scan;  // the candidate looked at for the value at `next`
+    };
+    static constexpr std::uint32_t kDone = UINT32_MAX;
+
+    std::uint32_t FileOf(Filed f) const { return CellOfEntry(f) >> (kCellBits - fileBits_); }
+    std::uint32_t FileAt(std::uint32_t entry) const { return FileOf(files_[entry]); }
+
+    // Decides the file starting at `start` in full; returns the start of the next file.
+    std::uint32_t DecideFrom(std::uint32_t start) {
+        steps_.push_back(Open(start, kUndecided));
+        for (;;) {
+            Step step = steps_.back();
+            const std::uint32_t waitingOn = Advance(step);
+            if (waitingOn == kDone) {
+                steps_.pop_back();
+                if (steps_.empty()) {
+                    return step.progress.next;
+                }
+                partial_[step.start] = step.progress;
+            } else {
+                steps_.back() = step;
+                const std::uint32_t visitor = files_[waitingOn].listed;
+                steps_.push_back(Open(OwnFile(visitor), visitor + 1));
+            }
+        }
+    }
+
+    Step Open(std::uint32_t start, std::uint32_t bound) {
+        Step step{start, bound, {start, start}, start};
+        if (!partial_.empty()) {
+            const auto it = partial_.find(start);
+            if (it != partial_.end()) {
+                step.progress = it->second;
+            }
+        }
+        return step;
+    }
+
+    // Decides the step's file up to its bound; returns kDone, or the candidate whose own file
+    // must be decided first.
+    std::uint32_t Advance(Step& step) {
+        Progress& p = step.progress;
+        const std::uint32_t file = FileAt(step.start);
+        while (p.next < files_.size() && FileAt(p.next) == file &&
+               files_[p.next].listed < step.bound) {
+            const Filed f = files_[p.next];
+            if (!(f.cell & kOwnCell)) {
+                files_[p.candidatesEnd++] = f;
+                ++p.next;
+                continue;
+            }
+            std::uint32_t answer = kWelded;
+            for (; step.scan < p.candidatesEnd; ++step.scan) {
+                const Filed c = files_[step.scan];
+                if (CellOfEntry(c) != CellOfEntry(f) ||
+                    !Within(values_[c.listed], values_[f.listed])) {
+                    continue;
+                }
+                const std::uint32_t d = (c.cell & kOwnCell) ? kWelded : decided_[c.listed];
+                if (d == kUndecided) {
+                    return step.scan;
+                }
+                if (d == kWelded) {
+                    answer = c.listed;
+                    break;
+                }
+            }
+            decided_[f.listed] = answer;
+            if (answer == kWelded) {
+                files_[p.candidatesEnd++] = f;
+            }
+            ++p.next;
+            step.scan = step.start;
+        }
+        return kDone;
+    }
+
+    // The first entry of the file of the value's own cell.
+    std::uint32_t OwnFile(std::uint32_t listed) const {
+        const std::uint32_t file = FileOf({listed, CellKey(CellOf(values_[listed].position))});
+        const auto it = std::partition_point(files_.begin(), files_.end(),
+                                             [&](Filed e) { return FileOf(e) < file; });
+        return static_cast<std::uint32_t>(it - files_.begin());
+    }
+
+    const std::vector<PositionRecord>& values_;
+    std::vector<std::uint32_t>& decided_;
+    int fileBits_;
+    std::vector<Filed>& files_;
+    std::vector<Step> steps_;
+    // Files decided in part, or before their turn, by their first entry.
+    std::unordered_map<std::uint32_t, Progress> partial_;
 };
+
+// Welds the raw vertices of triangles `first` to `end` in welding order, appending the welded
+// vertices and the indices to `out`.
+void WeldDomain(const std::vector<PositionRecord>& raw, const TriangleOrder& triangles,
+                std::size_t first, std::size_t end, WeldScratch& scratch, GeometryArrays& out) {
+    const std::size_t firstIndex = out.indices.size();
+    ListValues(raw, triangles, first, end, scratch.values, out.indices);
+    Decider(scratch).Decide();
+
+    // Welded vertices are numbered in listed order; a value welding to an earlier one takes its
+    // number, which is known by then.
+    std::vector<std::uint32_t>& number = scratch.decided;
+    out.positions.reserve(out.positions.size() + static_cast<std::size_t>(std::count(
+                                                     number.begin(), number.end(), kWelded)));
+    for (std::size_t i = 0; i < number.size(); ++i) {
+        if (number[i] == kWelded) {
+            number[i] = static_cast<std::uint32_t>(out.positions.size());
+            out.positions.push_back(scratch.values[i]);
+        } else {
+            number[i] = number[number[i]];
+        }
+    }
+    for (auto index = out.indices.begin() + firstIndex; index != out.indices.end(); ++index) {
+        *index = number[*index];
+    }
+}
 
 // Fills the part's planes and normal when all its non-degenerate triangles share one plane.
 void FitPlane(PartRecord& part, const GeometryArrays& out) {
@@ -323,58 +491,65 @@ void WeldConstructedGeometry(const std::vector<PositionRecord>& raw,
         return;
     }
 
-    std::vector<const Material_*> materials;
-    std::vector<FaceKey> keys(triangles);
-    for (std::size_t t = 0; t < triangles; ++t) {
-        const ConstructedFace& face = faces[t];
-        auto it = std::find(materials.begin(), materials.end(), face.material);
-        if (it == materials.end()) {
-            materials.push_back(face.material);
-            it = materials.end() - 1;
+    // Geometry of one group, material and sub-group, the usual case, is one domain in order.
+    const ConstructedFace& firstFace = faces[0];
+    const bool uniform = std::all_of(faces.begin(), faces.begin() + triangles, [&](const auto& f) {
+        return f.material == firstFace.material && f.texGenGroup == firstFace.texGenGroup &&
+               f.subGroup == firstFace.subGroup;
+    });
+    std::vector<FaceKey> keys;  // by triangle, unless all share one
+    TriangleOrder order;
+    if (!uniform) {
+        std::vector<const Material_*> materials;
+        keys.resize(triangles);
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const ConstructedFace& face = faces[t];
+            auto it = std::find(materials.begin(), materials.end(), face.material);
+            if (it == materials.end()) {
+                materials.push_back(face.material);
+                it = materials.end() - 1;
+            }
+            keys[t] = {face.texGenGroup, static_cast<std::uint32_t>(it - materials.begin()),
+                       face.subGroup};
         }
-        keys[t] = {face.texGenGroup, static_cast<std::uint32_t>(it - materials.begin()),
-                   face.subGroup};
+        if (!std::is_sorted(keys.begin(), keys.end())) {
+            order.order.resize(triangles);
+            std::iota(order.order.begin(), order.order.end(), 0u);
+            std::stable_sort(order.order.begin(), order.order.end(),
+                             [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        }
     }
+    const auto keyAt = [&](std::size_t k) { return uniform ? FaceKey{} : keys[order[k]]; };
 
-    std::vector<std::uint32_t> order(triangles);
-    std::iota(order.begin(), order.end(), 0u);
-    // Geometry of one group and material, the usual case, is in order already.
-    const auto byKey = [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; };
-    if (!std::is_sorted(order.begin(), order.end(), byKey)) {
-        std::stable_sort(order.begin(), order.end(), byKey);
-    }
-
-    const auto firstFace = static_cast<std::uint32_t>(out.indices.size() / 3);
+    thread_local WeldScratch scratch;
+    const auto firstPartFace = static_cast<std::uint32_t>(out.indices.size() / 3);
     out.indices.reserve(out.indices.size() + triangles * 3);
     std::size_t domainStart = 0;
-    while (domainStart < order.size()) {
-        const FaceKey key = keys[order[domainStart]];
+    while (domainStart < triangles) {
+        const FaceKey key = keyAt(domainStart);
         std::size_t end = domainStart;
-        while (end < order.size() && keys[order[end]] == key) {
+        while (end < triangles && keyAt(end) == key) {
             ++end;
         }
-        DomainWelder welder(out.positions, (end - domainStart) * 3);
-        for (std::size_t k = domainStart; k < end; ++k) {
-            const std::size_t t = order[k];
-            for (std::size_t corner = 0; corner < 3; ++corner) {
-                out.indices.push_back(welder.Add(raw[t * 3 + corner]));
-            }
-        }
+        WeldDomain(raw, order, domainStart, end, scratch, out);
         domainStart = end;
+    }
+    if (scratch.Bytes() > kKeptScratchBytes) {
+        scratch = WeldScratch{};
     }
 
     // Runs of one group and material; the sub-group does not split them.
     std::size_t runStart = 0;
-    while (runStart < order.size()) {
-        const FaceKey& first = keys[order[runStart]];
+    while (runStart < triangles) {
+        const FaceKey first = keyAt(runStart);
         std::size_t end = runStart + 1;
-        while (end < order.size() && keys[order[end]].group == first.group &&
-               keys[order[end]].material == first.material) {
+        while (end < triangles && keyAt(end).group == first.group &&
+               keyAt(end).material == first.material) {
             ++end;
         }
         const ConstructedFace& face = faces[order[runStart]];
         PartRecord part;
-        part.firstFace = firstFace + static_cast<std::uint32_t>(runStart);
+        part.firstFace = firstPartFace + static_cast<std::uint32_t>(runStart);
         part.faceCount = static_cast<std::uint32_t>(end - runStart);
         part.material = face.material;
         if (part.material != nullptr) {

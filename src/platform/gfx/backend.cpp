@@ -341,6 +341,9 @@ Backend::~Backend() {
         return;
     }
     FlushDead();
+    for (void* batch : batches_) {
+        glDeleteSync(static_cast<GLsync>(batch));
+    }
     for (auto& [key, program] : programs_) {
         glDeleteProgram(program);
     }
@@ -659,7 +662,9 @@ void Backend::EnsureBuffer(std::uint32_t target, Buffer& buffer) {
 }
 
 bool Backend::MakeMappedStorage(std::uint32_t target, Buffer& buffer) {
-    if (!limits_.persistentBuffers || buffer.keepsCopy_ || buffer.bytes_.empty()) {
+    // Only the buffer's own device maps it: the list of mapped buffers is its device's.
+    if (!limits_.persistentBuffers || buffer.keepsCopy_ || buffer.bytes_.empty() ||
+        buffer.core_.lock().get() != &core_) {
         return false;
     }
     constexpr GLbitfield kMapping = GL_MAP_READ_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
@@ -1128,7 +1133,25 @@ base::HResult Backend::Draw(const DeviceState& state, const DrawCall& call) {
         glDrawArrays(mode, static_cast<GLint>(call.startVertex), static_cast<GLsizei>(vertexCount));
     }
     ++statistics_.draws;
+    queuedPrimitives_ += call.primitiveCount;
+    if (queuedPrimitives_ >= kBatchPrimitives) {
+        HandOverBatch();
+    }
     return base::kOk;
+}
+
+void Backend::HandOverBatch() {
+    queuedPrimitives_ = 0;
+    if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) {
+        batches_.push_back(fence);
+    }
+    glFlush();
+    if (batches_.size() > kBatchesAhead) {
+        auto* oldest = static_cast<GLsync>(batches_.front());
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kBatchWaitNanoseconds);
+        glDeleteSync(oldest);
+        batches_.pop_front();
+    }
 }
 
 base::HResult Backend::Clear(const DeviceState& state, std::span<const Rect> rects,

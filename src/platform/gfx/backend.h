@@ -4,6 +4,7 @@
 // resources that died on some thread, deleted on the drawing thread at the next GL work.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -119,6 +120,9 @@ class Backend {
     void BindVertexFormat(std::uint32_t buffer, std::uint32_t fvf, std::uint32_t stride,
                           std::uint32_t offset);
     bool ResolveToReadable(Surface& surface, const Rect& rect);
+    // Hands the draws queued since the last batch to the driver, and waits while more batches
+    // than kBatchesAhead are still being drawn.
+    void HandOverBatch();
 
     // Cached GL setters: each sends only a change and counts it.
     void Enable(std::uint32_t bit, bool on);
@@ -153,6 +157,16 @@ class Backend {
     std::uint32_t resolveFbo_ = 0;
     std::uint32_t resolveBuffer_ = 0;
     std::uint32_t resolveSize_[2] = {0, 0};
+
+    // A software rasteriser bins the triangles it is handed until its threads draw them, so
+    // what it holds grows with the work queued ahead of them: with a million triangles and
+    // its threads slowed by other work, several binned scenes of tens of MiB. Draws are handed
+    // over in batches, and only a few batches may run ahead of the drawing.
+    static constexpr std::uint64_t kBatchPrimitives = 65536;
+    static constexpr std::size_t kBatchesAhead = 2;
+    static constexpr std::uint64_t kBatchWaitNanoseconds = 1'000'000'000;
+    std::uint64_t queuedPrimitives_ = 0;
+    std::deque<void*> batches_;  // fences (GLsync) of the batches handed over, oldest first
 };
 
 }  // namespace gfx::detail

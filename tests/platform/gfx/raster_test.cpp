@@ -204,5 +204,28 @@ TEST_F(RasterTest, LinesAndStrips) {
     EXPECT_EQ(pixels.at(10, 16), kBlack);
 }
 
+// Draws of many triangles reach the driver in several batches, the later ones waiting for the
+// earlier: the picture is the same as from one queue.
+TEST_F(RasterTest, ManyTrianglesDrawInOrderAcrossBatches) {
+    constexpr std::uint32_t kCopies = 70000;
+    std::vector<ColorVertex> copies;
+    for (std::uint32_t i = 0; i < kCopies; ++i) {
+        copies.push_back({-1, 1, 0.5f, kRed});
+        copies.push_back({0, 1, 0.5f, kRed});
+        copies.push_back({-1, -1, 0.5f, kRed});
+    }
+    auto buffer = Buffer<ColorVertex>(copies, kColorFvf);
+    device().SetFvf(kColorFvf);
+    device().SetStreamSource(buffer, 0, sizeof(ColorVertex));
+    for (int draw = 0; draw < 4; ++draw) {
+        ASSERT_EQ(device().DrawPrimitive(PrimitiveType::TriangleList, 0, kCopies), base::kOk);
+    }
+    DrawColorQuad(kBlue, 0.25f, 0, 1, 1, -1);
+    const image::Bitmap pixels = Read();
+    EXPECT_EQ(pixels.at(2, 2), kRed);
+    EXPECT_EQ(pixels.at(24, 16), kBlue);
+    EXPECT_EQ(pixels.at(14, 28), kBlack);
+}
+
 }  // namespace
 }  // namespace gfx::testing
