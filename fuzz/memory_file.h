@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -41,23 +40,33 @@ class MemoryFile {
     bool ok_ = false;
 };
 
-// A name with the extension `name` gives, in a folder of this process's own, for the memory
-// file: for readers that tell formats apart by the name. The folder goes at exit.
-inline std::filesystem::path NamedLink(const MemoryFile& file, const std::string& name) {
-    static const std::filesystem::path folder = [] {
+// Names for the memory file, with the extensions the caller gives, for readers that tell formats
+// apart by the name. They live in a folder of this process's own, gone with the object: the
+// fuzzer may end without running exit handlers.
+class NamedLinks {
+  public:
+    explicit NamedLinks(const MemoryFile& file) : target_(file.path()) {
         std::error_code error;
-        auto made = std::filesystem::temp_directory_path(error) /
-                    ("zenor-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(made, error);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        });
-        return made;
-    }();
-    const auto link = folder / name;
-    std::error_code error;
-    std::filesystem::remove(link, error);
-    std::filesystem::create_symlink(file.path(), link, error);
-    return link;
-}
+        folder_ = std::filesystem::temp_directory_path(error) /
+                  ("zenor-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_, error);
+    }
+    ~NamedLinks() {
+        std::error_code error;
+        std::filesystem::remove_all(folder_, error);
+    }
+    NamedLinks(const NamedLinks&) = delete;
+    NamedLinks& operator=(const NamedLinks&) = delete;
+
+    std::filesystem::path Link(const std::string& name) const {
+        const auto link = folder_ / name;
+        std::error_code error;
+        std::filesystem::remove(link, error);
+        std::filesystem::create_symlink(target_, link, error);
+        return link;
+    }
+
+  private:
+    std::string target_;
+    std::filesystem::path folder_;
+};

@@ -23,10 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file.ok()) {
         return 0;
     }
+    const NamedLinks links(file);
     for (const char* name : {"input.rtr", "input.e3d"}) {
         converter::Ck4vConvDoc document;
         std::string error;
-        (void)document.OnOpenDocument(NamedLink(file, name), &error);
+        (void)document.OnOpenDocument(links.Link(name), &error);
     }
     const base::Guid accepted[] = {converter::ContainerTypeGuid()};
     (void)database::p3d::ReadContainerStatistics(std::span<const std::uint8_t>(data, size),
