@@ -199,7 +199,7 @@ constexpr std::size_t kKeptScratchBytes = std::size_t{64} << 20;
 // Files every finite value under each cell within its reach, in listed order.
 void FileValues(const std::vector<PositionRecord>& values, std::vector<Filed>& files) {
     files.clear();
-    files.reserve(values.size() + values.size() / 2);
+    files.reserve(values.size() * 2);  // most values lie in one cell, some in two
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (IsFinite(values[i])) {
             FileValue(values[i], static_cast<std::uint32_t>(i), files);
