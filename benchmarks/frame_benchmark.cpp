@@ -172,10 +172,19 @@ void BM_FrameSmallObjects_Zenor(benchmark::State& state) {
     RunEngineFrames(state, scene, "bench_frame_small_engine");
 }
 
-// One pick through the middle of the grid's view, to set beside a frame of it.
+// One pick through the middle of the grid's view, to set beside a frame of it. A frame is drawn
+// first, as in the program, so that the pick reads the buffers as they are once drawn.
 void BM_Pick_Zenor(benchmark::State& state) {
     EngineScene scene(bench::GridFile3ds(kGridMeshes, kGridCells), kGridView, {});
     if (!scene.Ready(state)) {
+        return;
+    }
+    ZVRenderParams params;
+    params.backBuffer = scene.backBuffer;
+    params.view = scene.view;
+    params.headlight = 1;
+    if (ZVRenderScene(&params, 1, scene.objects.data(), 0, nullptr) != base::kOk) {
+        state.SkipWithError("the frame failed");
         return;
     }
     const math::Vec3 point{0.1f, -0.2f, 0};

@@ -50,8 +50,9 @@ void BM_Smooth_Zenor(benchmark::State& state) {
     state.counters["triangles"] = Triangles(kMeshes, cells);
 }
 
-// Every triangle of the grid meshes with three vertices of its own, all of one part.
-void BM_Weld_Zenor(benchmark::State& state) {
+// Every triangle of the grid meshes with three vertices of its own: all of one part, or each
+// grid in one of seven sub-groups, out of their order, so that the weld sorts its faces by part.
+void WeldGrids(benchmark::State& state, bool groupedGrids) {
     const int cells = static_cast<int>(state.range(0));
     std::vector<PositionRecord> raw;
     for (int grid = 0; grid < kMeshes; ++grid) {
@@ -68,7 +69,11 @@ void BM_Weld_Zenor(benchmark::State& state) {
             }
         }
     }
-    const std::vector<ConstructedFace> faces(raw.size() / 3);
+    std::vector<ConstructedFace> faces(raw.size() / 3);
+    const auto gridFaces = static_cast<std::size_t>(cells) * cells * 2;
+    for (std::size_t t = 0; groupedGrids && t < faces.size(); ++t) {
+        faces[t].subGroup = static_cast<std::uint32_t>(t / gridFaces * 5 % 7);
+    }
     const std::vector<math::Vec3> groupDirections;
     std::size_t welded = 0;
     for (auto _ : state) {
@@ -79,6 +84,13 @@ void BM_Weld_Zenor(benchmark::State& state) {
     }
     state.counters["triangles"] = Triangles(kMeshes, cells);
     state.counters["vertices"] = static_cast<double>(welded);
+}
+
+void BM_Weld_Zenor(benchmark::State& state) {
+    WeldGrids(state, false);
+}
+void BM_WeldParts_Zenor(benchmark::State& state) {
+    WeldGrids(state, true);
 }
 
 // One grid mesh in the engine's vertex layout, as the model holds it before it is written.
@@ -149,6 +161,7 @@ void BM_DecodeChunk_Zenor(benchmark::State& state) {
 
 BENCHMARK(BM_Smooth_Zenor)->Arg(32)->Arg(101)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Weld_Zenor)->Arg(32)->Arg(101)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WeldParts_Zenor)->Arg(32)->Arg(101)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeChunk_Zenor)->Arg(32)->Arg(101)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeChunk_Zenor)->Arg(32)->Arg(101)->Unit(benchmark::kMillisecond)->UseRealTime();
 

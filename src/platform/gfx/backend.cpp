@@ -316,12 +316,12 @@ void Core::Forget(GlObject kind, std::uint32_t name) {
 
 void Core::Mapped(Buffer& buffer) {
     std::lock_guard lock(mutex);
-    mapped.push_back(&buffer);
+    mapped.insert(&buffer);
 }
 
 void Core::Unmapped(Buffer& buffer) {
     std::lock_guard lock(mutex);
-    std::erase(mapped, &buffer);
+    mapped.erase(&buffer);
 }
 
 void Core::TakeBackMappedBytes() {

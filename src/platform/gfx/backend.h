@@ -11,6 +11,7 @@
 #include <span>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/gfx/device.h"
@@ -41,7 +42,7 @@ struct Core {
     };
     std::mutex mutex;
     std::vector<Dead> dead;
-    std::vector<Buffer*> mapped;
+    std::unordered_set<Buffer*> mapped;  // a scene may hold thousands
 };
 
 struct DrawCall {
