@@ -9,6 +9,7 @@
 
 #include "converter/document/container_export.h"
 #include "engine/resources/background_blob.h"
+#include "engine/resources/colour_words.h"
 #include "engine/zv_api.h"
 #include "persistence/loader.h"
 #include "persistence/saver.h"
@@ -301,27 +302,12 @@ bool ReadImage(base::ByteReader& in, Texture_** texture) {
     return true;
 }
 
-void WriteColourF(base::ByteWriter& out, const ColourF& colour) {
-    for (float v : {colour.r, colour.g, colour.b, colour.a}) {
-        out.F32(v);
-    }
-}
-
-ColourF ReadColourF(base::ByteReader& in) {
-    ColourF colour;
-    colour.r = in.F32();
-    colour.g = in.F32();
-    colour.b = in.F32();
-    colour.a = in.F32();
-    return colour;
-}
-
 std::vector<std::uint8_t> BackgroundChunk(const BackgroundSettings& b) {
     base::ByteWriter out;
     out.U32(kBackgroundVersion);
     out.U32(b.kind);
     for (const ColourF* colour : {&b.colour1, &b.colour2, &b.colour3, &b.colour4}) {
-        WriteColourF(out, *colour);
+        WriteColour(out, *colour);
     }
     for (float v : {b.valueA, b.valueB, b.angle, b.valueC}) {
         out.F32(v);
@@ -354,7 +340,7 @@ std::shared_ptr<BackgroundSettings> ReadBackground(std::span<const std::uint8_t>
     BackgroundSettings& b = *shared;
     b.kind = in.U32();
     for (ColourF* colour : {&b.colour1, &b.colour2, &b.colour3, &b.colour4}) {
-        *colour = ReadColourF(in);
+        *colour = ReadColour(in);
     }
     for (float* v : {&b.valueA, &b.valueB, &b.angle, &b.valueC}) {
         *v = in.F32();

@@ -19,22 +19,6 @@ constexpr std::uint32_t kRecordKindBase = 1000;
 constexpr std::uint32_t kKindWithAlternateColour = 1001;
 constexpr std::uint32_t kKindWithOption3 = 1004;
 
-void WriteColour(base::ByteWriter& out, const ColourF& c) {
-    out.F32(c.r);
-    out.F32(c.g);
-    out.F32(c.b);
-    out.F32(c.a);
-}
-
-ColourF ReadColour(base::ByteReader& in) {
-    ColourF c;
-    c.r = in.F32();
-    c.g = in.F32();
-    c.b = in.F32();
-    c.a = in.F32();
-    return c;
-}
-
 std::string SourceName(const Texture_* texture) {
     return texture != nullptr ? base::Utf8ToCp1252(texture->LoadedName()) : std::string();
 }

@@ -1,5 +1,8 @@
 #include "engine/resources/colour_words.h"
 
+#include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
+
 namespace {
 
 std::uint32_t ChannelByte(float channel) {
@@ -24,4 +27,20 @@ ColourF ColorToFloat4(std::uint32_t argb) {
             static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
             static_cast<float>(argb & 0xFF) / 255.0f,
             static_cast<float>((argb >> 24) & 0xFF) / 255.0f};
+}
+
+void WriteColour(base::ByteWriter& out, const ColourF& colour) {
+    out.F32(colour.r);
+    out.F32(colour.g);
+    out.F32(colour.b);
+    out.F32(colour.a);
+}
+
+ColourF ReadColour(base::ByteReader& in) {
+    ColourF colour;
+    colour.r = in.F32();
+    colour.g = in.F32();
+    colour.b = in.F32();
+    colour.a = in.F32();
+    return colour;
 }

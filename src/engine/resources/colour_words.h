@@ -3,6 +3,11 @@
 
 #include <cstdint>
 
+namespace base {
+class ByteReader;
+class ByteWriter;
+}  // namespace base
+
 struct ColourF {
     float r = 0, g = 0, b = 0, a = 0;
     friend constexpr bool operator==(const ColourF&, const ColourF&) = default;
@@ -15,3 +20,7 @@ inline std::uint32_t ColorToArgb(const ColourF& c) {
 }
 // Each byte divided by 255.
 ColourF ColorToFloat4(std::uint32_t argb);
+
+// A colour as stored in records: four floats, red, green, blue, alpha.
+void WriteColour(base::ByteWriter& out, const ColourF& colour);
+ColourF ReadColour(base::ByteReader& in);
