@@ -11,6 +11,7 @@
 #include "platform/base/bit_stream.h"
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
+#include "platform/base/first_equal.h"
 #include "platform/mesh/strips.h"
 
 namespace chunk_codec {
@@ -409,23 +410,13 @@ class ChunkEncoder {
     // such record.
     void FindDuplicates() {
         const std::size_t count = records_.size();
+        const std::vector<std::uint32_t> first = base::FirstEqualItems(
+            count, [&](std::uint32_t r) { return records_.Hash(r); },
+            [&](std::uint32_t a, std::uint32_t b) { return records_.SameAs(a, b); });
         duplicateOf_.assign(count, -1);
-        std::size_t slots = 16;
-        while (slots < 2 * count) {
-            slots *= 2;
-        }
-        std::vector<std::int32_t> table(slots, -1);
-        const std::size_t mask = slots - 1;
         for (std::size_t r = 0; r < count; ++r) {
-            for (std::size_t slot = records_.Hash(r) & mask;; slot = (slot + 1) & mask) {
-                if (table[slot] < 0) {
-                    table[slot] = static_cast<std::int32_t>(r);
-                    break;
-                }
-                if (records_.SameAs(static_cast<std::size_t>(table[slot]), r)) {
-                    duplicateOf_[r] = table[slot];
-                    break;
-                }
+            if (first[r] != r) {
+                duplicateOf_[r] = static_cast<std::int32_t>(first[r]);
             }
         }
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/base/first_equal.h"
+
 namespace mesh {
 
 namespace {
@@ -45,33 +47,17 @@ std::uint64_t HashKey(ExactKey k) {
     return h ^ (h >> 31);
 }
 
-// The first vertex at each point, found through an open-addressed table of vertex numbers.
+// The first vertex at each point.
 std::vector<std::uint32_t> ExactRepresentatives(std::span<const math::Vec3> positions) {
     const std::size_t count = positions.size();
-    std::vector<std::uint32_t> reps(count);
     std::vector<ExactKey> keys(count);
     for (std::size_t v = 0; v < count; ++v) {
         const math::Vec3 p = positions[v];
         keys[v] = {Bits(p.x), Bits(p.y), Bits(p.z)};
     }
-    constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-    std::size_t capacity = 16;
-    while (capacity < 2 * count) {
-        capacity *= 2;
-    }
-    const std::size_t mask = capacity - 1;
-    std::vector<std::uint32_t> table(capacity, kEmpty);
-    for (std::uint32_t v = 0; v < count; ++v) {
-        std::size_t slot = HashKey(keys[v]) & mask;
-        while (table[slot] != kEmpty && !(keys[table[slot]] == keys[v])) {
-            slot = (slot + 1) & mask;
-        }
-        if (table[slot] == kEmpty) {
-            table[slot] = v;
-        }
-        reps[v] = table[slot];
-    }
-    return reps;
+    return base::FirstEqualItems(
+        count, [&](std::uint32_t v) { return HashKey(keys[v]); },
+        [&](std::uint32_t a, std::uint32_t b) { return keys[a] == keys[b]; });
 }
 
 // Points are binned into cubes of the epsilon's size; a vertex looks for a representative in
