@@ -26,6 +26,11 @@ std::array<std::uint32_t, 6> GridCellTriangles(int cells, int column, int row);
 // side, so the file's triangles are meshes * cells * cells * 2.
 std::vector<std::uint8_t> RippledGrid3ds(int meshes, int cells);
 
+// The triangles of `meshes` grids of `cells` x `cells` quads.
+constexpr std::int64_t GridTriangles(int meshes, int cells) {
+    return std::int64_t{meshes} * cells * cells * 2;
+}
+
 // Writes the bytes to a file in the temporary folder under `name` and returns its path.
 std::filesystem::path WriteTemporary(const char* name, const std::vector<std::uint8_t>& bytes);
 

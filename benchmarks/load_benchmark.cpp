@@ -21,10 +21,6 @@ namespace {
 
 constexpr int kMeshes = 49;
 
-std::int64_t Triangles(int cells) {
-    return std::int64_t{kMeshes} * cells * cells * 2;
-}
-
 void BM_Load3ds_Zenor(benchmark::State& state) {
     const std::string& file = bench::GridFile3ds(kMeshes, static_cast<int>(state.range(0)));
     if (ZVStart(nullptr) != base::kOk) {
@@ -42,7 +38,8 @@ void BM_Load3ds_Zenor(benchmark::State& state) {
         ZVReleaseModel(&model);
     }
     ZVStop();
-    state.counters["triangles"] = static_cast<double>(Triangles(static_cast<int>(state.range(0))));
+    state.counters["triangles"] =
+        static_cast<double>(bench::GridTriangles(kMeshes, static_cast<int>(state.range(0))));
 }
 
 // A model read back from its geometry block, as an object container's model is: decoding the
@@ -68,7 +65,7 @@ void BM_LoadBlock_Zenor(benchmark::State& state) {
                 break;
             }
         }
-        state.counters["triangles"] = static_cast<double>(Triangles(cells));
+        state.counters["triangles"] = static_cast<double>(bench::GridTriangles(kMeshes, cells));
     }
     ZVReleaseModel(&source);
     ZVStop();
@@ -95,7 +92,8 @@ void BM_Load3ds_Assimp(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(scene->mNumMeshes);
     }
-    state.counters["triangles"] = static_cast<double>(Triangles(static_cast<int>(state.range(0))));
+    state.counters["triangles"] =
+        static_cast<double>(bench::GridTriangles(kMeshes, static_cast<int>(state.range(0))));
 }
 
 BENCHMARK(BM_Load3ds_Zenor)->Arg(32)->Arg(101)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -40,7 +40,7 @@ void BM_WriteE3d_Zenor(benchmark::State& state) {
             written = bytes->size();
         }
         state.counters["bytes"] = static_cast<double>(written);
-        state.counters["triangles"] = static_cast<double>(kMeshes) * cells * cells * 2;
+        state.counters["triangles"] = static_cast<double>(bench::GridTriangles(kMeshes, cells));
     }
     ZVReleaseObject(&object);
     ZVReleaseModel(&model);

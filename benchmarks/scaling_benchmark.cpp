@@ -23,7 +23,7 @@ namespace {
 constexpr int kMeshes = 49;
 
 double Triangles(int meshes, int cells) {
-    return static_cast<double>(meshes) * cells * cells * 2;
+    return static_cast<double>(bench::GridTriangles(meshes, cells));
 }
 
 void BM_Smooth_Zenor(benchmark::State& state) {
@@ -70,7 +70,7 @@ void WeldGrids(benchmark::State& state, bool groupedGrids) {
         }
     }
     std::vector<ConstructedFace> faces(raw.size() / 3);
-    const auto gridFaces = static_cast<std::size_t>(cells) * cells * 2;
+    const auto gridFaces = static_cast<std::size_t>(bench::GridTriangles(1, cells));
     for (std::size_t t = 0; groupedGrids && t < faces.size(); ++t) {
         faces[t].subGroup = static_cast<std::uint32_t>(t / gridFaces * 5 % 7);
     }
@@ -98,7 +98,7 @@ mesh::Mesh GridMesh(int cells) {
     const int side = cells + 1;
     mesh::Mesh grid(mesh::VertexLayout{mesh::kModelVertexFlags},
                     static_cast<std::size_t>(side * side),
-                    static_cast<std::size_t>(cells) * cells * 2);
+                    static_cast<std::size_t>(bench::GridTriangles(1, cells)));
     for (int row = 0; row < side; ++row) {
         for (int column = 0; column < side; ++column) {
             const bench::GridPoint p = bench::RippledGridPoint(0, cells, column, row);
