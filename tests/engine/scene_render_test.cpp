@@ -265,6 +265,13 @@ TEST_F(SceneRender, ALightShowsItsGlowAndFlareOnlyWithColour) {
     }
     EXPECT_GT(changed, 100);
     ExpectMatchesBaseline(shown, "glow_flare");
+    // A wireframe frame is the same frame with its triangles drawn as edges: the sprites are
+    // still there, as lines.
+    params.mode = render_mode::kWireframe;
+    const image::Bitmap wires = Render({}, {light});
+    params.mode = render_mode::kNormal;
+    DumpPicture(wires, "glow_flare_wireframe");
+    EXPECT_GT(kWidth * kHeight - Count(wires, kBackground, 0), 20);
 
     desc.diffuseOn = desc.specularOn = desc.ambientOn = 0;
     ZVSetLightDesc(light, &desc);

@@ -151,9 +151,11 @@ base::HResult FrameRenderer::Run() {
         mirror_ = math::Reflection(*args_.mirrorPlane);
         hasMirror_ = true;
     }
-    // The final-pass bit is taken off; the wireframe and mirror bits stay part of the mode.
+    // The flag bits are taken off the mode: the final mirror pass is noted here, the wireframe
+    // fill is read from the record where it is set, and mirrors are the scene renderer's.
     finalMirrorPass_ = (params_.mode & mode_bits::kFinalMirrorPass) != 0;
-    mode_ = params_.mode & ~mode_bits::kFinalMirrorPass;
+    mode_ =
+        params_.mode & ~(mode_bits::kFinalMirrorPass | mode_bits::kWireframe | mode_bits::kMirrors);
     if ((mode_ & mode_bits::kModeLow12) != 0) {
         mode_ &= 0xFFF;
     }
