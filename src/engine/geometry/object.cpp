@@ -236,7 +236,17 @@ base::HResult Object_::ApplyPartMaterial(Material_* templateMaterial, std::uint3
     ReleaseMaterial(overrides_[part]);
     overrides_[part] = clone;
     ApplyMaterialTemplate(overrides_[part], templateMaterial);
+    DropCachedRenderData();
     return base::kOk;
+}
+
+void Object_::DropCachedRenderData() {
+    lightBufs.clear();
+    if (impostorAtlas != nullptr) {
+        LoadedPart_::Release(impostorAtlas);
+        impostorAtlas = nullptr;
+    }
+    atlasKey = 0xFFFFFFFF;
 }
 
 void Object_::SetPartMaterialDesc(Material_* material, Material_* templateMaterial) {
@@ -257,6 +267,7 @@ void Object_::SetPartMaterialDesc(Material_* material, Material_* templateMateri
         ReleaseMaterial(overrides_[p]);
         overrides_[p] = keep;
     }
+    DropCachedRenderData();
 }
 
 base::HResult Object_::ApplyMaterialToPartList(Material_* templateMaterial,
@@ -318,6 +329,7 @@ base::HResult Object_::ApplyMaterialToPartList(Material_* templateMaterial,
         parts[p].groupId = group;
         parts[p].subGroupId = subGroup;
     }
+    DropCachedRenderData();
     return base::kOk;
 }
 
