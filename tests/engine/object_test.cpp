@@ -462,6 +462,34 @@ TEST_F(ObjectTest, GrowthScalesAboutTheModelsLowestLevel) {
     ZVReleaseObject(&object);
 }
 
+// A clone stands where its source stands and reports the source's placement, so that reading
+// it back and setting it leaves it there: for a model turned by half a turn and for a grown one.
+TEST_F(ObjectTest, AClonesPlacementReadBackAndSetLeavesItWhereItWas) {
+    const math::Mat4 placement = math::RotationZ(0.5f) * math::Translation({3, 1, 0});
+    for (const bool rotated : {false, true}) {
+        SCOPED_TRACE(rotated);
+        ModelBuildOptions options;
+        options.rotate = rotated;
+        ModelHolder held(Cube(), std::move(options));
+        if (!rotated) {
+            held.model->growth = {true, 0, {0.5f, 0.5f, 0.5f}, 10, {1, 1, 1}};
+        }
+        Object_* source = nullptr;
+        ASSERT_EQ(ZVCreateObject(held.model, &source, &placement), base::kOk);
+        source->UpdateGrowthTransform(5);
+        Object_* clone = nullptr;
+        ASSERT_EQ(ZVCloneObject(&clone, source), base::kOk);
+        EXPECT_TRUE(Near(clone->world(), source->world()));
+        math::Mat4 back;
+        ASSERT_EQ(ZVGetObjectTransform(clone, &back), base::kOk);
+        EXPECT_TRUE(Near(back, placement));
+        ASSERT_EQ(ZVSetObjectTransform(clone, &back), base::kOk);
+        EXPECT_TRUE(Near(clone->world(), source->world()));
+        ZVReleaseObject(&clone);
+        ZVReleaseObject(&source);
+    }
+}
+
 TEST_F(ObjectTest, UserGeometryIsCopiedAndGoesWithClones) {
     ModelHolder model(Cube());
     ASSERT_EQ(model.result, base::kOk);

@@ -81,8 +81,10 @@ std::uint32_t Object_::Release() {
 }
 
 Object_* Object_::Clone() const {
-    const math::Mat4 placement = local_ * world_;
-    auto* clone = new Object_(model_, &placement, nullptr, true);
+    // The clone takes the source's placement and its half-turn; its growth is applied below, so
+    // that the clone stands where the source stands and reports the same placement.
+    const math::Mat4 placement = local_ * Placement();
+    auto* clone = new Object_(model_, &placement, nullptr, !flipped_);
     clone->animationTime = animationTime;
     clone->UpdateGrowthTransform(growthTime_);
     clone->cloneByte2 = cloneByte2;
