@@ -217,7 +217,13 @@ void Dialog::ConnectControls() {
                 }
             });
             if (b->isCheckable()) {
-                QObject::connect(b, &QAbstractButton::toggled, b, changed(*id));
+                // Of a group of radio buttons only the one chosen tells of the change.
+                QObject::connect(b, &QAbstractButton::toggled, b,
+                                 [b, report = changed(*id)](bool on) {
+                                     if (on || !b->autoExclusive()) {
+                                         report();
+                                     }
+                                 });
             }
         } else if (auto* e = qobject_cast<QLineEdit*>(c)) {
             QObject::connect(e, &QLineEdit::textEdited, e, changed(*id));
