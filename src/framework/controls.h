@@ -58,8 +58,8 @@ inline constexpr ui::WParam kUpdateSilent = 2;
 class IntegerRef {
   public:
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    IntegerRef(T& variable)  // implicit: it stands for the reference
+    requires(!std::same_as<T, bool>)
+        IntegerRef(T& variable)  // implicit: it stands for the reference
         : address_(&variable), read_(&Read<T>), write_(&Write<T>) {}
     std::int64_t Get() const { return read_(address_); }
     void Set(std::int64_t value) const { write_(address_, value); }

@@ -243,8 +243,8 @@ CZFCheckBox* CZFDialogImpl::AddCheckBoxEx(std::uint32_t id, std::uint8_t& variab
 }
 
 CZFCheckBox* CZFDialogImpl::AddCheckBoxEx(std::uint32_t id, std::uint32_t& flags,
-                                          std::uint32_t mask,
-                                          std::vector<std::uint32_t> dependents, bool inverted) {
+                                          std::uint32_t mask, std::vector<std::uint32_t> dependents,
+                                          bool inverted) {
     CZFCheckBox* box = AddControl(std::make_unique<CZFCheckBox>(flags, mask, inverted), id);
     box->SetDependents(std::move(dependents));
     return box;

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "engine/geometry/model_info.h"
-#include "framework/dialog_impl.h"
 #include "engine_client/material_preview.h"
+#include "framework/dialog_impl.h"
 #include "platform/base/format.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
