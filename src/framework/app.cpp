@@ -17,6 +17,7 @@
 #include "database/cache.h"
 #include "database/manager.h"
 #include "engine_client/viewer.h"
+#include "framework/drag_manager.h"
 #include "framework/main_frame.h"
 #include "framework/platform_services.h"
 #include "framework/plugin_manager.h"
@@ -79,6 +80,7 @@ CZFWinAppImpl::CZFWinAppImpl() {
 }
 
 CZFWinAppImpl::~CZFWinAppImpl() {
+    dragManager_.reset();
     zoruvis::SetDefaultBackgroundRule(nullptr);
     toolTipFilter_.reset();
     SetDatabaseManager(nullptr);
@@ -304,6 +306,13 @@ bool ZFHideUnavailableCommand(bool available, ui::CommandUI& item) {
 
 // ---------------------------------------------------------------------------------------------
 // Expressions
+
+CZFDragManager& CZFWinAppImpl::GetDragManager() {
+    if (!dragManager_) {
+        dragManager_ = std::make_unique<CZFDragManager>();
+    }
+    return *dragManager_;
+}
 
 std::shared_ptr<CABScopeImpl> CZFWinAppImpl::GetExpressionEvaluator() {
     if (!evaluator_) {

@@ -51,6 +51,7 @@ struct CommandUI;
 namespace framework {
 
 class CPluginMgr;
+class CZFDragManager;
 class CZFSplashDisplay;
 class CZFMainFrame;
 
@@ -186,6 +187,8 @@ class CZFWinAppImpl : public CZFWinApp {
 
     // --- Expressions: every call hands out a reference to the one evaluator.
     std::shared_ptr<CABScopeImpl> GetExpressionEvaluator();
+    // The in-process drag manager, made on first use.
+    CZFDragManager& GetDragManager();
     // PI and the functions SQRT, TAN, COS, SIN (degrees), ATAN, ACOS, ASIN (into degrees),
     // RAD and DEG.
     virtual void RegisterExpressionFunctions(CABScopeImpl& scope);
@@ -307,6 +310,7 @@ class CZFWinAppImpl : public CZFWinApp {
 
     std::unique_ptr<CZFSplashDisplay> splash_;
     std::unique_ptr<CPluginMgr> pluginManager_;
+    std::unique_ptr<CZFDragManager> dragManager_;
     int languageIndex_ = -1;
     bool languageFromSystemDefault_ = false;
     std::vector<std::uint16_t> languages_;
