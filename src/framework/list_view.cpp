@@ -187,6 +187,12 @@ QWidget* CExListView::CreateWidget(QWidget* parent) {
     return list_;
 }
 
+void CExListView::OnDestroy() {
+    Clear();
+    removed_.clear();
+    list_ = nullptr;
+}
+
 bool CExListView::OnCreate() {
     ApplySettings();
     return true;

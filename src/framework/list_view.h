@@ -74,6 +74,7 @@ class CExListView : public ui::Window {
   protected:
     QWidget* CreateWidget(QWidget* parent) override;
     bool OnCreate() override;
+    void OnDestroy() override;
 
     // Whether the row may take the dragged items: a folder that is not one of them.
     virtual bool CanDropOnRow(CListViewItem& row, const std::vector<CListViewItem*>& dragged);

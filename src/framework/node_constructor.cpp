@@ -1,10 +1,18 @@
 #include "framework/node_constructor.h"
 
+#include "framework/list_view.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
 
 namespace framework {
+
+namespace {
+
+// The picture of a new folder until the user gives it one: a plain tile of the list's size.
+constexpr image::Argb kNewFolderTile = 0xFFE8C872;
+
+}  // namespace
 
 std::unique_ptr<CTreeViewItem> CZFNodeConstructorImpl::CreateTreeItem(
     hierarchy::CHierNodeBase& node, CZFHierarchyViewer& viewer) {
@@ -25,7 +33,9 @@ hierarchy::CHierNodeBase* CZFNodeConstructorImpl::CreateChild(hierarchy::CHierNo
     if (!folder || !CanCreateChildren(parent)) {
         return nullptr;
     }
-    return parent.CreateFolderChild(ui::LoadString(res::str::ListNewFolderName), nullptr);
+    const ui::Size edge = GetListIconSize(false);
+    const auto tile = std::make_shared<const image::Bitmap>(edge.width, edge.height, kNewFolderTile);
+    return parent.CreateFolderChild(ui::LoadString(res::str::ListNewFolderName), tile);
 }
 
 void CZFNodeConstructorImpl::ReportCreateFailure(ui::Window* owner) {

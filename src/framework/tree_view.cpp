@@ -168,6 +168,12 @@ QWidget* CHTreeView::CreateWidget(QWidget* parent) {
     return tree_;
 }
 
+void CHTreeView::OnDestroy() {
+    Clear();
+    removed_.clear();
+    tree_ = nullptr;
+}
+
 bool CHTreeView::OnCreate() {
     SetColumns(columns_);
     return true;

@@ -65,6 +65,7 @@ class CHTreeView : public ui::Window {
   protected:
     QWidget* CreateWidget(QWidget* parent) override;
     bool OnCreate() override;
+    void OnDestroy() override;
     // Moves the dragged item's node into the target's; false when they are the same item or
     // the hierarchy refuses (a folder into one of its own sub-folders).
     virtual bool DropInside(CTreeViewItem& target, CTreeViewItem& dragged);

@@ -2,10 +2,10 @@
 
 #include "framework/hierarchy_viewer.h"
 #include "framework/list_view.h"
-#include "framework/string_parts.h"
 #include "framework/tree_view.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/window.h"
 #include "resources/ids.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 // A command entry named by the short text of its resource string.
 ui::MenuItem CommandEntry(ui::CommandId id) {
-    return ui::MenuItem::Command(id, ZFLoadStringPart(id, 2));
+    return ui::MenuItem::Command(id, ui::TipText(id));
 }
 
 // Starts editing the label of a list or tree item in its view.
