@@ -16,17 +16,23 @@ bool CZFDragManager::BeginDrag(CDragClientInterface* client) {
     return client_ != nullptr;
 }
 
+ui::Window* CZFDragManager::AcceptingWindowAt(ui::Point screen) {
+    for (ui::Window* window = WindowAtScreenPoint(screen); window != nullptr;
+         window = window->Parent()) {
+        if (client_->AcceptTarget(*window, window->ScreenToClient(screen))) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
 bool CZFDragManager::QueryTarget(ui::Point screen) {
     SetNoTarget();
     if (client_ == nullptr || cancelled_) {
         return false;
     }
-    ui::Window* window = WindowAtScreenPoint(screen);
-    if (window == nullptr) {
-        return false;
-    }
-    const ui::Point client = window->ScreenToClient(screen);
-    if (!client_->AcceptTarget(*window, client) || !client_->DragOverWindow(*window, client)) {
+    ui::Window* window = AcceptingWindowAt(screen);
+    if (window == nullptr || !client_->DragOverWindow(*window, window->ScreenToClient(screen))) {
         return false;
     }
     target_ = window->Ref();
@@ -43,12 +49,8 @@ bool CZFDragManager::DropAt(ui::Point screen) {
     if (client_ == nullptr || cancelled_) {
         return false;
     }
-    ui::Window* window = WindowAtScreenPoint(screen);
-    if (window == nullptr) {
-        return false;
-    }
-    const ui::Point client = window->ScreenToClient(screen);
-    return client_->AcceptTarget(*window, client) && client_->DropOnWindow(*window, client);
+    ui::Window* window = AcceptingWindowAt(screen);
+    return window != nullptr && client_->DropOnWindow(*window, window->ScreenToClient(screen));
 }
 
 ui::CursorShape CZFDragManager::GetDragCursor() const {

@@ -38,13 +38,14 @@ class CZFDragManager {
 
     // Starts a drag; a running one ends first. A null client starts nothing.
     bool BeginDrag(CDragClientInterface* client);
-    // Finds the window under the screen point and asks the client about it. The window is kept
-    // as the current target when it accepts; false (and no target) otherwise, also when the
-    // right button cancelled the drag.
+    // Finds the window under the screen point that accepts what is dragged (the innermost
+    // one, else the nearest of its parents) and tells the client the drag is over it. The
+    // window is kept as the current target when it takes the drag; false (and no target)
+    // otherwise, also when the right button cancelled the drag.
     bool QueryTarget(ui::Point screen);
     void SetNoTarget() { target_ = ui::WindowRef(); }
     void EndDrag();
-    // Drops at the screen point when the window there accepts; true when it took the drop.
+    // Drops on the window that accepts at the screen point; true when it took the drop.
     bool DropAt(ui::Point screen);
     // The client's cursor over an accepting target, the arrow otherwise.
     ui::CursorShape GetDragCursor() const;
@@ -58,6 +59,8 @@ class CZFDragManager {
     ui::Window* Target() const { return target_.get(); }
 
   private:
+    ui::Window* AcceptingWindowAt(ui::Point screen);
+
     CDragClientInterface* client_ = nullptr;
     ui::WindowRef target_;
     bool cancelled_ = false;

@@ -23,10 +23,10 @@ bool IsBelowOrSame(const hierarchy::CHierNodeBase* node, const hierarchy::CHierN
 
 }  // namespace
 
-CZFHierarchyViewerData::CZFHierarchyViewerData(
-    hierarchy::RefPtr<hierarchy::CHierarchy> tree, std::shared_ptr<CZFNodeConstructor> maker,
-    std::uint32_t title, std::uint32_t treeControl, std::uint32_t listControl, bool large,
-    bool single)
+CZFHierarchyViewerData::CZFHierarchyViewerData(hierarchy::RefPtr<hierarchy::CHierarchy> tree,
+                                               std::shared_ptr<CZFNodeConstructor> maker,
+                                               std::uint32_t title, std::uint32_t treeControl,
+                                               std::uint32_t listControl, bool large, bool single)
     : hierarchy(std::move(tree)),
       constructor(std::move(maker)),
       titleId(title),
@@ -53,9 +53,13 @@ CTreeFrame::~CTreeFrame() {
     Destroy();
 }
 
-CHTreeView& CTreeFrame::View() { return *view_; }
+CHTreeView& CTreeFrame::View() {
+    return *view_;
+}
 
-std::unique_ptr<CHTreeView> CTreeFrame::CreateView() { return std::make_unique<CHTreeView>(); }
+std::unique_ptr<CHTreeView> CTreeFrame::CreateView() {
+    return std::make_unique<CHTreeView>();
+}
 
 bool CTreeFrame::OnCreate() {
     header_ = new QLabel(widget());
@@ -96,7 +100,9 @@ CListFrameWithTBs::~CListFrameWithTBs() {
     Destroy();
 }
 
-CExListView& CListFrameWithTBs::View() { return *view_; }
+CExListView& CListFrameWithTBs::View() {
+    return *view_;
+}
 
 std::unique_ptr<CExListView> CListFrameWithTBs::CreateView() {
     auto view = std::make_unique<CExListView>();
@@ -116,7 +122,9 @@ void CListFrameWithTBs::SetToolBar(ui::Window* bar, int height) {
     Layout();
 }
 
-void CListFrameWithTBs::OnSize(ui::Size) { Layout(); }
+void CListFrameWithTBs::OnSize(ui::Size) {
+    Layout();
+}
 
 void CListFrameWithTBs::Layout() {
     if (!view_ || !Exists()) {
@@ -133,7 +141,9 @@ void CListFrameWithTBs::Layout() {
 
 CZFHierarchyViewer::CZFHierarchyViewer(CZFHierarchyViewerData data) : data_(std::move(data)) {}
 
-CZFHierarchyViewer::~CZFHierarchyViewer() { Close(); }
+CZFHierarchyViewer::~CZFHierarchyViewer() {
+    Close();
+}
 
 std::unique_ptr<CTreeFrame> CZFHierarchyViewer::CreateTreeFrame() {
     return std::make_unique<CTreeFrame>(GetFrameFirstFlag(), GetFrameSecondFlag(), GetFrameWord());
@@ -308,8 +318,7 @@ void CZFHierarchyViewer::OnNodeRemoved(hierarchy::CHierNodeBase* node,
 
 // --- In a dialog
 
-CZFDlgHierarchyViewer::CZFDlgHierarchyViewer(CZFHierarchyViewerData data,
-                                             std::uint32_t viewerFlags)
+CZFDlgHierarchyViewer::CZFDlgHierarchyViewer(CZFHierarchyViewerData data, std::uint32_t viewerFlags)
     : CZFHierarchyViewer(std::move(data)), viewerFlags_(viewerFlags) {}
 
 bool CZFDlgHierarchyViewer::Create(ui::Dialog& dialog, const std::string& initialSelection,

@@ -48,7 +48,9 @@ ui::Size GetListIconSize(bool large) {
     return {edge, edge};
 }
 
-int CListViewItem::GetIndex() const { return view_ != nullptr ? view_->IndexOf(this) : -1; }
+int CListViewItem::GetIndex() const {
+    return view_ != nullptr ? view_->IndexOf(this) : -1;
+}
 
 // The rows answer the mouse for drags and menus; labels are committed through the item.
 class CExListView::Widget final : public QListWidget {
@@ -104,7 +106,8 @@ class CExListView::Widget final : public QListWidget {
             return;
         }
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            if (CListViewItem* item = ItemOf(currentItem()); item != nullptr && state() != EditingState) {
+            if (CListViewItem* item = ItemOf(currentItem());
+                item != nullptr && state() != EditingState) {
                 item->OnDefaultAction();
                 return;
             }
@@ -318,7 +321,9 @@ void CExListView::Clear() {
     }
 }
 
-int CExListView::Count() const { return list_ != nullptr ? list_->count() : 0; }
+int CExListView::Count() const {
+    return list_ != nullptr ? list_->count() : 0;
+}
 
 CListViewItem* CExListView::Item(int row) const {
     return list_ != nullptr ? ItemOf(list_->item(row)) : nullptr;
@@ -502,10 +507,10 @@ void CExListView::DragMove(ui::Point screen) {
         DragManager().SetNoTarget();
     }
     SetHotRow(hot);
-    const ui::CursorShape cursor =
-        !accepted ? ui::CursorShape::NoEntry
-                  : (window == this || DragManager().Target() == nullptr ? ui::CursorShape::Hand
-                                                                         : DragManager().GetDragCursor());
+    const ui::CursorShape cursor = !accepted ? ui::CursorShape::NoEntry
+                                             : (window == this || DragManager().Target() == nullptr
+                                                    ? ui::CursorShape::Hand
+                                                    : DragManager().GetDragCursor());
     if (QApplication::overrideCursor() == nullptr) {
         QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
     }

@@ -34,7 +34,8 @@ hierarchy::CHierNodeBase* CZFNodeConstructorImpl::CreateChild(hierarchy::CHierNo
         return nullptr;
     }
     const ui::Size edge = GetListIconSize(false);
-    const auto tile = std::make_shared<const image::Bitmap>(edge.width, edge.height, kNewFolderTile);
+    const auto tile =
+        std::make_shared<const image::Bitmap>(edge.width, edge.height, kNewFolderTile);
     return parent.CreateFolderChild(ui::LoadString(res::str::ListNewFolderName), tile);
 }
 

@@ -23,7 +23,9 @@ class TreeRow final : public QTreeWidgetItem {
     bool childrenMade = false;
 };
 
-TreeRow* RowCast(QTreeWidgetItem* row) { return dynamic_cast<TreeRow*>(row); }
+TreeRow* RowCast(QTreeWidgetItem* row) {
+    return dynamic_cast<TreeRow*>(row);
+}
 
 CTreeViewItem* ItemOf(QTreeWidgetItem* row) {
     TreeRow* own = RowCast(row);

@@ -69,7 +69,9 @@ bool CViewItem::ShowContextMenu(ui::Window& owner, ui::Point screen) {
 CNodeItemCommands::CNodeItemCommands(hierarchy::CHierNodeBase& node, CZFHierarchyViewer& viewer)
     : node_(&node), viewer_(viewer) {}
 
-bool CNodeItemCommands::CanRename() { return node_->GetParent() && node_->Impl().CanWriteNode(); }
+bool CNodeItemCommands::CanRename() {
+    return node_->GetParent() && node_->Impl().CanWriteNode();
+}
 
 bool CNodeItemCommands::Rename(std::string_view text) {
     if (!CanRename() || !node_->Impl().SetName(text)) {
@@ -111,7 +113,8 @@ bool CNodeItemCommands::Execute(ui::CommandId id, CViewItem& item) {
             }
             return true;
         case res::cmd::ListNewFolder:
-            if (hierarchy::CHierNodeBase* made = viewer.Constructor().CreateChild(*node, true, owner)) {
+            if (hierarchy::CHierNodeBase* made =
+                    viewer.Constructor().CreateChild(*node, true, owner)) {
                 viewer.SelectNode(made);
                 if (CHTreeView* tree = viewer.Tree()) {
                     tree->EditLabel(tree->FindItemOfNode(made));
@@ -156,6 +159,8 @@ void CNodeTVItem::CreateChildren(std::vector<std::unique_ptr<CTreeViewItem>>& ou
     }
 }
 
-void CNodeTVItem::OnSelected() { commands_.Viewer().ShowFolder(&Node()); }
+void CNodeTVItem::OnSelected() {
+    commands_.Viewer().ShowFolder(&Node());
+}
 
 }  // namespace framework

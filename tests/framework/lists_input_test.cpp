@@ -42,7 +42,9 @@ bool Xdotool(const QStringList& steps) {
     return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
 }
 
-QStringList At(ui::Point p) { return {"mousemove", QString::number(p.x), QString::number(p.y)}; }
+QStringList At(ui::Point p) {
+    return {"mousemove", QString::number(p.x), QString::number(p.y)};
+}
 
 QStringList Click(ui::Point p, const QString& modifier = {}) {
     QStringList s = At(p) + QStringList{"sleep", "0.1"};
@@ -211,7 +213,8 @@ TEST_F(ListsInput, JetLibraryOpensFolderByFolderWithThumbnails) {
     const ui::Rect cell = viewer->List()->ItemRect(Row("Eiche"));
     const QImage shot = Screenshot("zenor_lists_jet.png");
     ASSERT_FALSE(shot.isNull());
-    const ui::Point icon = viewer->List()->ClientToScreen(ui::Point{(cell.left + cell.right) / 2, cell.top + 34});
+    const ui::Point icon =
+        viewer->List()->ClientToScreen(ui::Point{(cell.left + cell.right) / 2, cell.top + 34});
     const QColor background = viewer->List()->widget()->palette().base().color();
     int differing = 0;
     for (int dy = -10; dy <= 10; dy += 5) {
@@ -284,8 +287,7 @@ TEST_F(WritableLibrary, SelectedRowsDraggedOntoAFolderMoveInOrder) {
     ASSERT_TRUE(Xdotool(Click(OnRow("Cedar"), "ctrl")));
     ASSERT_EQ(viewer->List()->SelectedItems().size(), 3u);
     ASSERT_TRUE(Xdotool(Drag(OnRow("Beech"), OnTree("Metals"))));
-    EXPECT_EQ(log.moves,
-              (std::vector<std::string>{"Ash>Metals", "Beech>Metals", "Cedar>Metals"}));
+    EXPECT_EQ(log.moves, (std::vector<std::string>{"Ash>Metals", "Beech>Metals", "Cedar>Metals"}));
     EXPECT_EQ(Rows(), std::vector<std::string>{"Inner"});
     ASSERT_TRUE(Xdotool(Click(OnTree("Metals"))));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Ash", "Beech", "Cedar"}));
@@ -360,8 +362,8 @@ TEST_F(WritableLibrary, ContextMenusMakeAndDeleteEntries) {
     // A material row can be renamed and deleted; deleting it removes it from the database.
     choice = res::cmd::ListDeleteItem;
     ASSERT_TRUE(Xdotool(rightClick(OnRow("Beech"))));
-    EXPECT_EQ(shown, (std::vector<ui::CommandId>{res::cmd::ListRenameItem,
-                                                 res::cmd::ListDeleteItem}));
+    EXPECT_EQ(shown,
+              (std::vector<ui::CommandId>{res::cmd::ListRenameItem, res::cmd::ListDeleteItem}));
     EXPECT_EQ(Row("Beech"), nullptr);
     database::HierObjInfoItem info;
     EXPECT_FALSE(db->GetItemInfoNoPreview(objects["Beech"], info));
@@ -369,8 +371,8 @@ TEST_F(WritableLibrary, ContextMenusMakeAndDeleteEntries) {
     // The shown folder's own menu, below the rows, makes a new folder in it.
     choice = res::cmd::ListNewFolder;
     const ui::Rect client = viewer->List()->ClientRect();
-    ASSERT_TRUE(Xdotool(rightClick(viewer->List()->ClientToScreen(
-        ui::Point{client.right - 20, client.bottom - 20}))));
+    ASSERT_TRUE(Xdotool(rightClick(
+        viewer->List()->ClientToScreen(ui::Point{client.right - 20, client.bottom - 20}))));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), res::cmd::ListNewFolder);
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
