@@ -18,6 +18,7 @@
 #include "database/manager.h"
 #include "engine_client/viewer.h"
 #include "framework/drag_manager.h"
+#include "framework/hierarchy_viewer.h"
 #include "framework/main_frame.h"
 #include "framework/platform_services.h"
 #include "framework/plugin_manager.h"
@@ -306,6 +307,11 @@ bool ZFHideUnavailableCommand(bool available, ui::CommandUI& item) {
 
 // ---------------------------------------------------------------------------------------------
 // Expressions
+
+std::unique_ptr<CListFrameWithTBs> CZFWinAppImpl::CreateListFrameWithToolBars(
+    bool largeThumbnails, bool singleSelection, std::uint32_t frameWord) {
+    return std::make_unique<CListFrameWithTBs>(largeThumbnails, singleSelection, frameWord);
+}
 
 CZFDragManager& CZFWinAppImpl::GetDragManager() {
     if (!dragManager_) {

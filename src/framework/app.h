@@ -52,6 +52,7 @@ namespace framework {
 
 class CPluginMgr;
 class CZFDragManager;
+class CListFrameWithTBs;
 class CZFSplashDisplay;
 class CZFMainFrame;
 
@@ -176,6 +177,10 @@ class CZFWinAppImpl : public CZFWinApp {
     virtual std::unique_ptr<CZFTextureFileDialog> CreateTextureFileDialog(
         bool open, const std::string& defaultExtension, const std::filesystem::path& fileName,
         const std::string& filter, ui::Window* parent);
+    // The list frame of hierarchy viewers (thumbnail size, single selection, frame word).
+    virtual std::unique_ptr<CListFrameWithTBs> CreateListFrameWithToolBars(bool largeThumbnails,
+                                                                           bool singleSelection,
+                                                                           std::uint32_t frameWord);
     // Lets the application hide or replace nodes of hierarchy listings; the node itself here.
     virtual void* FilterHierarchyNode(void* node, std::intptr_t a, std::intptr_t b) {
         (void)a;

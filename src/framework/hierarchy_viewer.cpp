@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "framework/app.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 
@@ -150,6 +151,10 @@ std::unique_ptr<CTreeFrame> CZFHierarchyViewer::CreateTreeFrame() {
 }
 
 std::unique_ptr<CListFrameWithTBs> CZFHierarchyViewer::CreateListFrame() {
+    if (CZFWinAppImpl* app = ZFGetApp()) {
+        return app->CreateListFrameWithToolBars(GetFrameFirstFlag(), GetFrameSecondFlag(),
+                                                GetFrameWord());
+    }
     return std::make_unique<CListFrameWithTBs>(GetFrameFirstFlag(), GetFrameSecondFlag(),
                                                GetFrameWord());
 }
@@ -313,6 +318,34 @@ void CZFHierarchyViewer::OnNodeRemoved(hierarchy::CHierNodeBase* node,
     RemoveFromViews(node);
     if (shownGoes) {
         SelectNode(parent);
+    }
+}
+
+// --- The open viewers
+
+CZFHierarchyViewer* CZFHierarchyViewerCollection::Add(std::unique_ptr<CZFHierarchyViewer> viewer) {
+    if (!viewer) {
+        return nullptr;
+    }
+    viewers_.push_back(std::move(viewer));
+    return viewers_.back().get();
+}
+
+bool CZFHierarchyViewerCollection::Remove(CZFHierarchyViewer* viewer) {
+    const auto found = std::find_if(viewers_.begin(), viewers_.end(),
+                                    [viewer](const auto& held) { return held.get() == viewer; });
+    if (found == viewers_.end()) {
+        return false;
+    }
+    viewers_.erase(found);
+    return true;
+}
+
+void CZFHierarchyViewerCollection::CloseAll() {
+    // Closed last first, each before it goes, so that no viewer outlives its windows.
+    while (!viewers_.empty()) {
+        viewers_.back()->Close();
+        viewers_.pop_back();
     }
 }
 

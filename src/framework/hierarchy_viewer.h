@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/list_view.h"
 #include "framework/node_constructor.h"
@@ -146,6 +147,20 @@ class CZFHierarchyViewer : public hierarchy::CHierarchyObserverInterface {
     std::unique_ptr<CListFrameWithTBs> listFrame_;
     hierarchy::RefPtr<hierarchy::CHierNodeBase> shownFolder_;
     bool observing_ = false;
+};
+
+// The viewers a frame has open; it owns them.
+class CZFHierarchyViewerCollection {
+  public:
+    ~CZFHierarchyViewerCollection() { CloseAll(); }
+    CZFHierarchyViewer* Add(std::unique_ptr<CZFHierarchyViewer> viewer);
+    // Closes and frees the viewer; false when it is not one of these.
+    bool Remove(CZFHierarchyViewer* viewer);
+    void CloseAll();
+    std::size_t Count() const { return viewers_.size(); }
+
+  private:
+    std::vector<std::unique_ptr<CZFHierarchyViewer>> viewers_;
 };
 
 // A hierarchy viewer inside a dialog: the tree and the list take the places of two controls
