@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
 #include "converter/application/main_frame.h"
+#include "converter/application/texture_paths_dialog.h"
 #include "converter/document/container_export.h"
 #include "converter/document/document.h"
 #include "converter/tools/click_tools.h"
@@ -135,6 +138,95 @@ TEST_F(AppInstance, TheAboutBoxShowsTheIconAndTheVersion) {
 }
 
 // The conversion commands of the main frame, with the prompts answered by a script.
+// The number of parts of the file's first object that show a texture.
+int TexturedParts(const std::filesystem::path& file) {
+    CLoadedObjectSet set;
+    std::string error;
+    EXPECT_TRUE(LoadObjectFile(file, set, &error)) << error;
+    if (set.size() == 0) {
+        return 0;
+    }
+    Model_* model = nullptr;
+    ZVGetObjectModel(set.At(0), &model);
+    std::uint32_t parts = 0;
+    ZVGetModelPartCount(model, &parts);
+    int textured = 0;
+    for (std::uint32_t p = 0; p < parts; ++p) {
+        Material_* material = nullptr;
+        ZVGetObjectPartMaterial(set.At(0), p, &material, nullptr);
+        Texture_* texture = nullptr;
+        if (ZVGetMaterialTexture(material, 0, &texture) == base::kOk && texture != nullptr) {
+            ++textured;
+            ZVReleaseTexture(&texture);
+        }
+        ZVReleaseMaterial(&material);
+    }
+    ZVReleaseModel(&model);
+    return textured;
+}
+
+TEST_F(AppInstance, ATexturePathAddedInItsDialogFindsTexturesAndIsKept) {
+    // The model in one folder, its pictures only in another.
+    const std::filesystem::path models = home.Path() / "models";
+    const std::filesystem::path pictures = home.Path() / "pictures";
+    std::filesystem::create_directories(models);
+    std::filesystem::create_directories(pictures);
+    std::filesystem::copy_file(kSample, models / "courtyard.3ds");
+    for (const char* name : {"TILES.PNG", "BRICKS.PNG"}) {
+        std::filesystem::copy_file(kSample.parent_path() / name, pictures / name);
+    }
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) { return pictures; });
+    const auto clickInDialog = [](std::vector<std::uint32_t> buttons) {
+        ui::Dialog::SetModalScript([buttons](ui::Dialog& dialog) {
+            for (std::uint32_t id : buttons) {
+                qobject_cast<QAbstractButton*>(dialog.ItemWidget(id))->click();
+            }
+            return static_cast<int>(ui::kIdCancel);
+        });
+    };
+    {
+        CK4VConverterApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        const std::vector<std::string> before = app.GetConversionSettings().GetTexturePaths();
+        EXPECT_EQ(TexturedParts(models / "courtyard.3ds"), 0);
+
+        // Cancel keeps the list, even after a folder was added in the dialog.
+        clickInDialog({CdlgTexturePaths::kIdAdd, ui::kIdCancel});
+        ASSERT_TRUE(app.MainFrame()->ExecuteCommand(res::cmd::ConvTexturePaths));
+        EXPECT_EQ(app.GetConversionSettings().GetTexturePaths(), before);
+
+        // The same folder twice is listed once.
+        clickInDialog({CdlgTexturePaths::kIdAdd, CdlgTexturePaths::kIdAdd, ui::kIdOk});
+        ASSERT_TRUE(app.MainFrame()->ExecuteCommand(res::cmd::ConvTexturePaths));
+        std::vector<std::string> expected = before;
+        expected.push_back(pictures.string());
+        EXPECT_EQ(app.GetConversionSettings().GetTexturePaths(), expected);
+        EXPECT_EQ(TexturedParts(models / "courtyard.3ds"), 2) << "found in the added folder";
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    {
+        CK4VConverterApp again;
+        ASSERT_TRUE(again.InitInstance({}));
+        EXPECT_EQ(again.GetConversionSettings().GetTexturePaths().back(), pictures.string());
+        EXPECT_EQ(TexturedParts(models / "courtyard.3ds"), 2) << "after a restart";
+
+        // Removing the folder takes it out of the search again.
+        ui::Dialog::SetModalScript([](ui::Dialog& dialog) {
+            auto* list =
+                qobject_cast<QListWidget*>(dialog.ItemWidget(CdlgTexturePaths::kIdFolders));
+            list->setCurrentRow(list->count() - 1);
+            qobject_cast<QAbstractButton*>(dialog.ItemWidget(CdlgTexturePaths::kIdRemove))->click();
+            qobject_cast<QAbstractButton*>(dialog.ItemWidget(ui::kIdOk))->click();
+            return static_cast<int>(ui::kIdCancel);
+        });
+        ASSERT_TRUE(again.MainFrame()->ExecuteCommand(res::cmd::ConvTexturePaths));
+        EXPECT_EQ(TexturedParts(models / "courtyard.3ds"), 0);
+        EXPECT_EQ(again.ExitInstance(), 0);
+    }
+    ui::Dialog::SetModalScript({});
+    ui::SetFileDialogScript({});
+}
+
 TEST_F(AppInstance, ConversionCommandsAskWhatTheyShouldAndReportTheOutcome) {
     const std::filesystem::path folder = home.Path() / "in";
     const std::filesystem::path other = home.Path() / "out";

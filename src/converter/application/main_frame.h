@@ -30,6 +30,8 @@ class Ck4vConvMainFrame : public framework::CZFMainFrame {
     void UpdateTitle(const std::string& documentName);
 
     // The conversions of the main frame's menu; the views run the same ones.
+    // The texture search folders, edited on a copy; the settings take a changed list.
+    void OnTexturePaths();
     void ConvertSingleObjectCommand(bool beside);
     void ConvertDirectoryCommand(bool inPlace);
 
