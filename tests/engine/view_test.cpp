@@ -55,6 +55,40 @@ TEST_F(ViewTest, DescriptionsAndWindows) {
     ZVReleaseView(&view);
 }
 
+// A camera that no matrix can be built from is refused, and the matrices stay stale: picking
+// and culling never read a zero, NaN or made-up matrix.
+TEST_F(ViewTest, BrokenCameraSetUpsAreRefused) {
+    struct Case {
+        const char* name;
+        math::Vec3 up;
+        float nearPlane, farPlane;
+        float width, height;
+    };
+    const Case cases[] = {
+        {"up along the line of sight", {0, 0, 3}, 1, 100, 4, 4},
+        {"no up vector", {0, 0, 0}, 1, 100, 4, 4},
+        {"near plane at the eye", {0, 1, 0}, 0, 100, 4, 4},
+        {"near plane behind the eye", {0, 1, 0}, -1, 100, 4, 4},
+        {"near and far together", {0, 1, 0}, 5, 5, 4, 4},
+        {"window without width", {0, 1, 0}, 1, 100, 0, 4},
+    };
+    const math::Vec3 eye{0, 0, 10}, target{0, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View_* view = nullptr;
+        ASSERT_EQ(ZVCreateView(&eye, &target, &c.up, 0, c.width, c.height, c.nearPlane, c.farPlane,
+                               &view),
+                  base::kOk);
+        math::Mat4 matrix;
+        EXPECT_EQ(ZVGetViewProjectionMatrix(view, &matrix), base::kInvalidArg);
+        EXPECT_EQ(ZVGetInverseViewProjectionMatrix(view, &matrix), base::kInvalidArg);
+        EXPECT_FALSE(view->matricesCurrent());
+        const ViewTargetRect rect{{0, 0, 64, 64}, {0, 0, 64, 64}, nullptr};
+        EXPECT_EQ(view->UpdateRectProjection(rect, view), base::kInvalidArg);
+        ZVReleaseView(&view);
+    }
+}
+
 TEST_F(ViewTest, PartProjectionIsUprightAndKeptPerPart) {
     View_* view = nullptr;
     const math::Vec3 eye{0, 0, 10}, target{0, 0, 0}, up{0, 1, 0};
