@@ -5,6 +5,7 @@
 #include "baseline.h"
 #include "engine/geometry/object.h"
 #include "engine/render/cell_graph.h"
+#include "engine/render/edge_lists.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/view.h"
@@ -473,6 +474,30 @@ TEST_F(FrameRenderer, LevelsOfDetailAndAlternativesReplaceTheModelForTheDraw) {
     masks.Append(0x0F);
     params.alternativeMasks = &masks;
     EXPECT_EQ(PixelAt(Render({red.object}), kWidth / 2, kHeight / 2), (Rgb{255, 255, 255}));
+}
+
+// A level of detail stands in for an object during its draw only: afterwards it holds no
+// pointer to the object, which may be gone before the level is drawn or examined again.
+TEST_F(FrameRenderer, ALevelOfDetailKeepsNoPointerToTheObjectItDrew) {
+    Quad own(0, 0, 0, 1, 0, 0);
+    Quad level(0, 0, 0, 0, 0, 1);
+    LookFrom({0, 0, 10}, true, 4.0f);
+    params.headlight = 1;
+    Model_* model = own.object->model();
+    Model_* far = level.object->model();
+    far->AddRef();
+    model->levelsOfDetail().push_back({far, 1000.0f});
+    Object_* copy = nullptr;
+    ASSERT_EQ(ZVCreateObject(model, &copy, nullptr), base::kOk);
+    copy->SetDeformations({Deformation{{1, 0, 0, 0}, 1, 2, 0}});
+    EXPECT_EQ(PixelAt(Render({copy}), kWidth / 2, kHeight / 2), (Rgb{0, 0, 255}));
+    EXPECT_NE(far->currentObject(), copy);
+    ZVReleaseObject(&copy);
+    // Examining and drawing the level afterwards touches nothing of the object that is gone.
+    far->BindObject(far->currentObject(), 0);
+    BuildEdgeLists(*far, *view, true);
+    FreeEdgeLists(*far);
+    EXPECT_EQ(PixelAt(Render({level.object}), kWidth / 2, kHeight / 2), (Rgb{0, 0, 255}));
 }
 
 }  // namespace
