@@ -32,7 +32,7 @@ bool Reddish(image::Argb c) {
 zoruvis::zvhModelWrapper FloorMirror() {
     zoruvis::zvhMaterialWrapper glass(0.3f, 0.3f, 0.3f, 0.5f);
     GeometryArrays floor;
-    AddQuad(floor, 0, 0, 0, glass.GetHandleAddRef());  // the model takes this reference
+    AddQuad(floor, 0, 0, 0, glass.Get());
     Model_* model = new Model_();
     model->BuildFromArrays(std::move(floor), {});
     PlaneSettings settings = GetPlaneSettings(model->parts()[0]);
