@@ -606,6 +606,7 @@ TEST_F(SceneRender, AMirrorReflectsOverEveryKindOfBackground) {
         {"gradient", background_kind::kStoredGradient, 0},
         {"picture", background_kind::kPicture, 1},
         {"sphere", background_kind::kSphere, 1},
+        {"cylinder", background_kind::kCylinder, 2},
         {"sky_box", background_kind::kSkyBox, 6},
         {"projected", background_kind::kProjectedFit, 1},
     };
