@@ -253,6 +253,28 @@ TEST(Import3ds, NodesPlaceOnlyTheMeshesTheyName) {
     EXPECT_EQ(placed({ObjectNode("A", 0, 0xFFFF, {}), ObjectNode("A", 1, 0xFFFF, {})}), 4u);
 }
 
+TEST(Import3ds, AMirroringFrameKeepsTheFrontsOfFaces) {
+    // The mesh's frame mirrors x, so its node's placement mirrors the stored vertices.
+    ChunkBytes frame{0x4160, {}};
+    for (float value : {-1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f}) {
+        frame.Put(value);
+    }
+    ChunkBytes mesh{0x4100, {}};
+    mesh.Add(Vertices({{100, 0, 0}, {0, 100, 0}, {0, 0, 100}})).Add(frame);
+    ChunkBytes faces{0x4120, {}};
+    faces.Put<std::uint16_t>(1).Put<std::uint16_t>(0).Put<std::uint16_t>(1).Put<std::uint16_t>(2);
+    faces.Put<std::uint16_t>(0);
+    mesh.Add(faces);
+    ImportRecord record;
+    ASSERT_TRUE(Parse3dsData(SceneFile({ChunkBytes{0x4000, {}}.Name("Tri").Add(mesh)},
+                                       {ObjectNode("Tri", 0, 0xFFFF, {})}),
+                             record));
+    LoadedGeometry geometry;
+    ASSERT_EQ(Build3dsGeometry(record, geometry), base::kOk);
+    EXPECT_FLOAT_EQ(geometry.vertices[0].x, -2.54f);
+    EXPECT_EQ(geometry.indices, (std::vector<std::uint32_t>{0, 2, 1}));
+}
+
 TEST(Import3ds, KeyframesBecomeAnAnimationThatStartsAtIdentity) {
     const float quarter = std::numbers::pi_v<float> / 2;
     const auto bytes =
