@@ -8,6 +8,7 @@
 #include "baseline.h"
 #include "chunk_3ds_builder.h"
 #include "engine/geometry/object.h"
+#include "engine/render/cell_graph.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/view.h"
@@ -312,6 +313,38 @@ TEST_F(FrameRenderer, LightsBeyondTheDeviceLimitAreSetButNotShownAndGoOffNextFra
     for (Light_*& light : lights) {
         ZVReleaseLight(&light);
     }
+}
+
+// With cells the scene's lights wait switched off, and each object that is drawn switches them
+// on: a lit box looks the same with and without a cell around it, and the lights end off.
+TEST_F(FrameRenderer, WithCellsEveryDrawnObjectIsLitByTheSceneLights) {
+    Material_* red = Colour(1, 0, 0);
+    GeometryArrays cube = Cube();
+    cube.parts[0].material = red;
+    red->AddRef();
+    ModelHolder model(std::move(cube));
+    ASSERT_EQ(model.result, base::kOk);
+    Object_* box = nullptr;
+    ASSERT_EQ(ZVCreateObject(model.model, &box, nullptr), base::kOk);
+    Light_* light = WhiteLight({0, 0, -1});
+    LookFrom({0, 0, 10});
+    const image::Bitmap withoutCells = Render({box}, {light});
+    const Rgb lit = PixelAt(withoutCells, kWidth / 2, kHeight / 2);
+    EXPECT_GT(lit.r, 100) << lit;
+
+    CellGraph_ cells;
+    cells.AddCell().objects = {box};
+    params.cells = &cells;
+    std::uint8_t allShown = 7;
+    params.allLightsShown = &allShown;
+    const image::Bitmap withCells = Render({box}, {light});
+    EXPECT_EQ(PixelAt(withCells, kWidth / 2, kHeight / 2), lit);
+    EXPECT_EQ(allShown, 1);
+    EXPECT_FALSE(CurrentRoot()->devices().mainGfxDevice()->GetLightEnable(0));
+    params.cells = nullptr;
+    ZVReleaseLight(&light);
+    ZVReleaseObject(&box);
+    ZVReleaseMaterial(&red);
 }
 
 TEST_F(FrameRenderer, HeadlightOnlyModeDrawsTheFarthestSurfaceOnWhite) {

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/base/text_encoding.h"
 #include "platform/ui/resources.h"
@@ -57,7 +58,8 @@ bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem
                       const database::p3d::WriteParams* settings) {
     std::error_code ec;
     if (!std::filesystem::is_directory(source, ec)) {
-        failures.push_back(base::Format(ui::LoadString(res::str::ConvOpenFailed), source.string()));
+        failures.push_back(OpenFailureMessage(
+            source, base::FileUnreadableReason(source).value_or("it is not a folder")));
         return false;
     }
     // The files first, so that progress has a total and containers written on the way are not

@@ -27,6 +27,8 @@ struct ContainerScene {
     std::vector<StandardLights> lightGroups;
     // The scene's background with its own image references; null when the container has none.
     std::shared_ptr<BackgroundSettings> background;
+    // What could not be read of a container that opened, one line each; the user is told.
+    std::vector<std::string> problems;
 };
 
 // Shares settings that hold their own image references; the last owner releases them.
@@ -45,10 +47,12 @@ bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::pa
 bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& out,
                          std::string* error, ContainerScene* scene = nullptr);
 
-// A container's objects from its bytes (a project's scene); `name` names the models.
+// A container's objects from its bytes (a project's scene); `name` names the models, `shownAs`
+// the file in messages.
 bool ReadObjectContainerBytes(const std::string& name, std::span<const std::uint8_t> bytes,
                               CLoadedObjectSet& out, std::string* error,
-                              ContainerScene* scene = nullptr);
+                              ContainerScene* scene = nullptr,
+                              const std::filesystem::path& shownAs = {});
 // The bytes of a container of the objects, at full quality, with the light groups when given;
 // nothing with the reason.
 std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(
