@@ -179,6 +179,9 @@ ChunkBytes ForeignMaterial() {
     material.Add(ChunkBytes{0xA000, {}}.Name("a material name of thirty chars"));
     material.Add(FloatPercent(0xA041, 0.75f)).Add(FloatPercent(0xA050, 0.25f));
     material.Add(ChunkBytes{0xA081, {}});
+    material.Add(ChunkBytes{0xA200, {}}
+                     .Add(ChunkBytes{0xA300, {}}.Name("a texture name beyond 12.png"))
+                     .Add(ChunkBytes{0x0031, {}}.Put(0.5f)));
     return material;
 }
 
@@ -197,6 +200,8 @@ TEST(Import3ds, FilesOfOtherWritersAreRead) {
     ASSERT_EQ(record.materials.size(), 1u);
     EXPECT_FLOAT_EQ(record.materials[0].shininessStrength, 0.75f);
     EXPECT_FLOAT_EQ(record.materials[0].transparency, 0.25f);
+    EXPECT_EQ(record.materials[0].texture.name, "a texture name beyond 12.png");
+    EXPECT_FLOAT_EQ(record.materials[0].texture.amount, 0.5f);
     LoadedGeometry geometry;
     ASSERT_EQ(Build3dsGeometry(record, geometry, &error), base::kOk) << error;
     ASSERT_EQ(geometry.parts.size(), 1u);
