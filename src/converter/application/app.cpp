@@ -106,7 +106,7 @@ bool CK4VConverterApp::InitInstance(const std::vector<std::string>& args) {
     auto failure = StartEngine(antialiasing_);
     engineStarted_ = true;
     if (!failure) {
-        failure = GetConversionSettings().Initialize(antialiasing_, ProgramFolder());
+        failure = GetConversionSettings().Initialize(antialiasing_, ProgramFolder(), &Profile());
     }
     if (failure) {
         ui::MessageBox(nullptr,

@@ -32,7 +32,8 @@ bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
 }  // namespace
 
 bool ConvertSingleObject(const std::filesystem::path& source, const std::filesystem::path& target,
-                         std::vector<std::string>& failures, const ProgressCallback& progress) {
+                         std::vector<std::string>& failures, const ProgressCallback& progress,
+                         const database::p3d::WriteParams* settings) {
     if (SamePath(source, target)) {
         failures.push_back(
             base::Format(ui::LoadString(res::str::ConvSkippedOwnTarget), source.string()));
@@ -44,7 +45,7 @@ bool ConvertSingleObject(const std::filesystem::path& source, const std::filesys
         failures.push_back(error);
         return false;
     }
-    if (!ExportObjectFile(objects, target, nullptr, progress, &error)) {
+    if (!ExportObjectFile(objects, target, nullptr, progress, &error, nullptr, settings)) {
         failures.push_back(error);
         return false;
     }
@@ -53,7 +54,8 @@ bool ConvertSingleObject(const std::filesystem::path& source, const std::filesys
 
 bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem::path& target,
                       const DirectoryFlags& flags, std::vector<std::string>& failures,
-                      const ProgressCallback& progress) {
+                      const ProgressCallback& progress,
+                      const database::p3d::WriteParams* settings) {
     std::error_code ec;
     if (!std::filesystem::is_directory(source, ec)) {
         failures.push_back(OpenFailureMessage(
@@ -96,7 +98,7 @@ bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem
             continue;
         }
         std::filesystem::create_directories(output.parent_path(), ec);
-        if (ConvertSingleObject(files[i], output, failures, nullptr)) {
+        if (ConvertSingleObject(files[i], output, failures, nullptr, settings)) {
             ++converted;
         }
     }

@@ -100,9 +100,11 @@ std::shared_ptr<BackgroundSettings> ShareBackground(BackgroundSettings&& setting
 
 bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::path& target,
                       const BackgroundSettings* background, const ProgressCallback& progress,
-                      std::string* error, const std::vector<StandardLights>* lightGroups) {
+                      std::string* error, const std::vector<StandardLights>* lightGroups,
+                      const database::p3d::WriteParams* settings) {
     const std::vector<Object_*> handles = objects.Handles();
-    database::p3d::WriteParams params;
+    database::p3d::WriteParams params =
+        settings != nullptr ? *settings : database::p3d::WriteParams{};
     if (background != nullptr) {
         params.background = background;
         params.valid |= database::p3d::valid_bits::kBackground;

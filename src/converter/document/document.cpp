@@ -26,6 +26,13 @@ bool HasExtension(const std::filesystem::path& path, std::string_view extension)
     return base::AsciiEqualNoCase(path.extension().string(), extension);
 }
 
+// The application's settings for saving an ".e3d"; the built-in defaults without an application.
+const database::p3d::WriteParams* ContainerWriteSettings() {
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    return app != nullptr ? &app->GetConversionSettings().GetParams(ConversionKind::Default)
+                          : nullptr;
+}
+
 // A job for a new scene: the stored light-buffer options, and the light group they name for
 // the start.
 std::unique_ptr<Ck4vConversionJob> NewJob() {
@@ -165,7 +172,7 @@ bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string*
     }
     if (HasExtension(path, ".e3d")) {
         return ExportObjectFile(job_->GetObjectSet(), path, background_, nullptr, error,
-                                job_->GetNonEmptyList());
+                                job_->GetNonEmptyList(), ContainerWriteSettings());
     }
     if (HasExtension(path, ".rtr")) {
         ProjectContents project;
