@@ -343,7 +343,7 @@ TEST_F(DamagedInput, SaveAsOntoAFullDiskSaysSoAndKeepsTheEarlierFile) {
         shown.push_back(request.text);
         return static_cast<int>(ui::kIdOk);
     });
-    EXPECT_TRUE(document->ExecuteCommand(res::cmd::FileSaveAs));
+    EXPECT_TRUE(view->ExecuteCommand(res::cmd::FileSaveAs));
     ui::SetFileDialogScript(nullptr);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find(target.string()), std::string::npos) << shown[0];
