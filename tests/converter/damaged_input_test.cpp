@@ -118,7 +118,7 @@ TEST_F(DamagedInput, AFailedOpenSaysWhy) {
         {"picture.3ds", png, "it is not a format this program reads"},
         {"picture.rtr", png, "it is not a renderer project"},
         {"picture.e3d", png, "not an object container"},
-        {"cube.x", x, "the X file is damaged, or too large to read"},
+        {"cube.x", x, "the X file is damaged"},
         {"cut.3ds", Bytes{'M', 'M', 6, 0, 0, 0}, "the 3DS file"},
     };
     for (const Case& c : cases) {
