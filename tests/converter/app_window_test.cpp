@@ -228,6 +228,20 @@ class ProgramWindow : public ::testing::Test {
     // Opening a model file asks whether to write its material file beside it; the answer goes
     // to that question, the small window with the program's bare title.
     void AnswerMaterialFileQuestion(bool yes) {
+        const QString question = FindMessageBox();
+        if (question.isEmpty()) {
+            ADD_FAILURE() << "no question about the material file";
+            return;
+        }
+        Xdotool({"windowfocus", "--sync", question});
+        Wait(300);
+        Xdotool({"key", yes ? "alt+y" : "alt+n"});
+        Wait(1000);  // the scene opens on
+    }
+
+    // The program's message box: the small window with its bare title; empty when none shows
+    // within the time.
+    static QString FindMessageBox() {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 20000) {
@@ -235,16 +249,12 @@ class ProgramWindow : public ::testing::Test {
                 RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Zenor Renderer$"}, 5000);
             for (const QString& id : ids.split('\n')) {
                 if (!id.isEmpty() && WindowGeometry(id).width < 640) {
-                    Xdotool({"windowfocus", "--sync", id});
-                    Wait(300);
-                    Xdotool({"key", yes ? "alt+y" : "alt+n"});
-                    Wait(1000);  // the scene opens on
-                    return;
+                    return id;
                 }
             }
             Wait(200);
         }
-        ADD_FAILURE() << "no question about the material file";
+        return {};
     }
 
     int QuitWithCtrlQ(const QString& window) {
@@ -268,35 +278,26 @@ class ProgramWindow : public ::testing::Test {
     // The text of the program's message box (the small window with its bare title), copied
     // as a user copies it, with Ctrl+C; the box is then answered with Return.
     QString MessageText(const QString& screenshot) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 20000) {
-            const QString ids =
-                RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Zenor Renderer$"}, 5000);
-            for (const QString& id : ids.split('\n')) {
-                if (id.isEmpty() || WindowGeometry(id).height > 400) {
-                    continue;
-                }
-                Xdotool({"windowfocus", "--sync", id});
-                Wait(300);
-                Shot(id, Path(screenshot));
-                // Clicked first, so that the keys go to the box whatever has the focus.
-                const Geometry box = WindowGeometry(id);
-                Xdotool({"mousemove", QString::number(box.x + box.width / 2),
-                         QString::number(box.y + 20), "click", "1"});
-                Xdotool({"key", "ctrl+c"});
-                QString text;
-                for (int tries = 0; tries < 20 && text.isEmpty(); ++tries) {
-                    Wait(100);
-                    QCoreApplication::processEvents();
-                    text = QGuiApplication::clipboard()->text();
-                }
-                Xdotool({"key", "Return"});
-                return text;
-            }
-            Wait(200);
+        const QString box = FindMessageBox();
+        if (box.isEmpty()) {
+            return {};
         }
-        return {};
+        Xdotool({"windowfocus", "--sync", box});
+        Wait(300);
+        Shot(box, Path(screenshot));
+        // Clicked first, so that the keys go to the box whatever has the focus.
+        const Geometry where = WindowGeometry(box);
+        Xdotool({"mousemove", QString::number(where.x + where.width / 2),
+                 QString::number(where.y + 20), "click", "1"});
+        Xdotool({"key", "ctrl+c"});
+        QString text;
+        for (int tries = 0; tries < 20 && text.isEmpty(); ++tries) {
+            Wait(100);
+            QCoreApplication::processEvents();
+            text = QGuiApplication::clipboard()->text();
+        }
+        Xdotool({"key", "Return"});
+        return text;
     }
 
     QTemporaryDir home_;

@@ -83,6 +83,15 @@ class DamagedInput : public ::testing::Test {
         return shown;
     }
 
+    // Closes the scene, saying No to saving it, and ends the program.
+    static void CloseWithoutSaving(CK4VConverterApp& app) {
+        ui::SetMessageBoxScript(
+            [](const ui::MessageBoxRequest&) { return static_cast<int>(ui::kIdNo); });
+        app.CloseAllDocuments();
+        ui::SetMessageBoxScript(nullptr);
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+
     // The sample scene as a container beside it.
     std::filesystem::path SampleContainer() {
         const std::filesystem::path target = home.Path() / "courtyard.e3d";
@@ -218,11 +227,7 @@ TEST_F(DamagedInput, AContainerWithDamagedRecordsNamesThemAndShowsTheRest) {
         auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
         ASSERT_NE(view, nullptr);
         EXPECT_FALSE(view->GetDocument()->GetConversionJob()->GetObjectSet().empty());
-        ui::SetMessageBoxScript(
-            [](const ui::MessageBoxRequest&) { return static_cast<int>(ui::kIdNo); });
-        app.CloseAllDocuments();
-        ui::SetMessageBoxScript(nullptr);
-        EXPECT_EQ(app.ExitInstance(), 0);
+        CloseWithoutSaving(app);
     }
 
     // Its only model damaged, nothing is left to show: the open fails and says why.
@@ -355,11 +360,7 @@ TEST_F(DamagedInput, SaveAsOntoAFullDiskSaysSoAndKeepsTheEarlierFile) {
         << "no temporary left behind";
     EXPECT_NE(document->PathName(), target);
 
-    ui::SetMessageBoxScript(
-        [](const ui::MessageBoxRequest&) { return static_cast<int>(ui::kIdNo); });
-    app.CloseAllDocuments();
-    ui::SetMessageBoxScript(nullptr);
-    EXPECT_EQ(app.ExitInstance(), 0);
+    CloseWithoutSaving(app);
 }
 
 }  // namespace

@@ -60,9 +60,8 @@ TEST(File, AFailedSaveLeavesTheOldFileByteForByte) {
 TEST(File, AFailedWriteSaysWhyInTheUsersWords) {
     TempFolder folder;
     const auto path = folder.path() / "scene.rtr";
-    base::ScopedAtomicWriteFault full([](base::AtomicWriteStep step) {
-        return step == base::AtomicWriteStep::Write;
-    });
+    base::ScopedAtomicWriteFault full(
+        [](base::AtomicWriteStep step) { return step == base::AtomicWriteStep::Write; });
     std::string error;
     EXPECT_FALSE(base::WriteFileAtomically(path, Bytes("content"), &error));
     EXPECT_NE(error.find("no space is left on the disk"), std::string::npos) << error;
