@@ -116,7 +116,8 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
             }
             for (const std::vector<std::uint8_t>& blob : project.backdrops) {
                 auto backdrop = std::make_unique<CBackDrop>(nullptr);
-                if (backdrop->LoadFromBuffer(*this, blob, nullptr)) {
+                ProjectReferences* references = project.references ? &*project.references : nullptr;
+                if (backdrop->LoadFromBuffer(*this, blob, references)) {
                     AddBackDrop(std::move(backdrop));
                 }
             }
@@ -205,8 +206,9 @@ bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string*
                 }
             }
         };
+        ProjectReferences& references = project.references.emplace();
         for (BackDropEntry& entry : backdrops_) {
-            project.backdrops.push_back(entry.backdrop->SaveToBuffer(nullptr));
+            project.backdrops.push_back(entry.backdrop->SaveToBuffer(&references));
             storePicture(entry.backdrop->GetFileName());
         }
         ImageLayerList* lists[2] = {nullptr, nullptr};

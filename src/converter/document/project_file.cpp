@@ -42,6 +42,8 @@ enum ProjectChunk : std::uint32_t {
     kChunkLamps = 0x1007,
     kChunkBackground = 0x1008,
     kChunkLayers = 0x1009,
+    kChunkReferenceStrings = 0x100A,
+    kChunkReferenceMaterials = 0x100B,
     kChunkFirstBackDrop = 0x10000,
     kChunkFirstPicture = 0x20000,
 };
@@ -146,7 +148,7 @@ std::vector<std::uint8_t> ViewpointsChunk(const std::vector<Viewpoint>& viewpoin
     out.U32(static_cast<std::uint32_t>(viewpoints.size()));
     for (const Viewpoint& viewpoint : viewpoints) {
         WriteCamera(out, viewpoint.camera);
-        const std::string name = base::Utf8ToCp1252(viewpoint.name);
+        const std::string name = base::EncodeStoredText(viewpoint.name);
         out.U32(static_cast<std::uint32_t>(name.size()));
         out.Bytes(name.data(), name.size());
     }
@@ -172,7 +174,7 @@ std::vector<Viewpoint> ReadViewpoints(std::span<const std::uint8_t> bytes) {
         if (!IsUsableCamera(viewpoint.camera)) {
             continue;
         }
-        viewpoint.name = base::Cp1252ToUtf8(
+        viewpoint.name = base::DecodeStoredText(
             std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
         viewpoints.push_back(std::move(viewpoint));
     }
@@ -237,7 +239,7 @@ void WriteLayer(base::ByteWriter& out, ImageLayerRecord layer, bool inFront) {
     for (std::uint8_t* flag : LayerFlags(layer)) {
         out.U8(*flag);
     }
-    const std::string name = base::Utf8ToCp1252(layer.path);
+    const std::string name = base::EncodeStoredText(layer.path);
     out.U32(static_cast<std::uint32_t>(name.size()));
     out.Bytes(name.data(), name.size());
 }
@@ -404,7 +406,7 @@ bool ReadLayer(base::ByteReader& in, ImageLayerRecord& layer, bool* inFront) {
     if (!record.ok() || !in.ok()) {
         return false;
     }
-    layer.path = base::Cp1252ToUtf8(
+    layer.path = base::DecodeStoredText(
         std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
     return true;
 }
@@ -486,11 +488,18 @@ bool WriteProjectFile(const std::filesystem::path& path, const ProjectContents& 
         ok = ok && saver->AddChunk(kChunkFirstBackDrop + static_cast<std::uint32_t>(i),
                                    contents.backdrops[i]);
     }
+    if (contents.references) {
+        ok = ok && saver->AddChunk(kChunkReferenceStrings, contents.references->StringsChunk());
+        if (auto materials = contents.references->MaterialsChunk()) {
+            ok = ok && saver->AddChunk(kChunkReferenceMaterials, *materials);
+        }
+    }
     ok = ok && saver->AddChunk(kChunkPictureCount, CountChunk(contents.pictures.size()));
     for (std::size_t i = 0; i < contents.pictures.size(); ++i) {
         base::ByteWriter picture;
-        picture.U32(static_cast<std::uint32_t>(contents.pictures[i].first.size()));
-        picture.Bytes(contents.pictures[i].first.data(), contents.pictures[i].first.size());
+        const std::string name = base::EncodeStoredText(contents.pictures[i].first);
+        picture.U32(static_cast<std::uint32_t>(name.size()));
+        picture.Bytes(name.data(), name.size());
         picture.Bytes(contents.pictures[i].second);
         ok = ok &&
              saver->AddChunk(kChunkFirstPicture + static_cast<std::uint32_t>(i), picture.bytes());
@@ -553,6 +562,14 @@ bool ReadProjectFile(const std::filesystem::path& path, ProjectContents& content
             read.backdrops.push_back(std::move(*blob));
         }
     }
+    // A damaged table leaves its names empty and its materials absent.
+    if (auto strings = loader.ReadChunk(kChunkReferenceStrings)) {
+        ProjectReferences& references = read.references.emplace();
+        references.ReadStrings(*strings);
+        if (auto materials = loader.ReadChunk(kChunkReferenceMaterials)) {
+            references.ReadMaterials(*materials);
+        }
+    }
     const std::uint32_t pictures = ReadCount(loader, kChunkPictureCount);
     for (std::uint32_t i = 0; i < pictures; ++i) {
         auto chunk = loader.ReadChunk(kChunkFirstPicture + i);
@@ -564,7 +581,8 @@ bool ReadProjectFile(const std::filesystem::path& path, ProjectContents& content
         if (!in.ok() || length > chunk->size() - 4) {
             continue;
         }
-        std::string name(reinterpret_cast<const char*>(chunk->data()) + 4, length);
+        std::string name = base::DecodeStoredText(
+            std::string_view(reinterpret_cast<const char*>(chunk->data()) + 4, length));
         read.pictures.emplace_back(
             std::move(name), std::vector<std::uint8_t>(chunk->begin() + 4 + length, chunk->end()));
     }
