@@ -211,18 +211,27 @@ TEST_F(DamagedInput, AContainerWithDamagedRecordsNamesThemAndShowsTheRest) {
     const Bytes sound = Read(SampleContainer());
     ASSERT_FALSE(sound.empty());
 
-    // A damaged material set: the scene opens with its objects, and the user hears of both
-    // refused records.
-    const std::filesystem::path grey = home.Path() / "grey.e3d";
-    Write(grey, WithDamagedRecords(sound, database::p3d::RecordType::MaterialSet));
-    {
+    // A damaged material set or texture: the scene opens with its objects, and the user hears
+    // of both refused records.
+    using database::p3d::RecordType;
+    const struct {
+        RecordType damaged;
+        const char* named;
+    } partly[] = {
+        {RecordType::MaterialSet, "material set 1 is damaged"},
+        {RecordType::Texture, "texture record 1 is damaged"},
+    };
+    for (const auto& c : partly) {
+        SCOPED_TRACE(c.named);
+        const std::filesystem::path path = home.Path() / "partly.e3d";
+        Write(path, WithDamagedRecords(sound, c.damaged));
         CK4VConverterApp app;
         bool started = false;
-        const auto shown = Start(app, {grey.string()}, &started);
+        const auto shown = Start(app, {path.string()}, &started);
         ASSERT_TRUE(started);
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_NE(shown[0].find(grey.string()), std::string::npos) << shown[0];
-        EXPECT_NE(shown[0].find("material set 1 is damaged"), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find(path.string()), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find(c.named), std::string::npos) << shown[0];
         EXPECT_NE(shown[0].find("model record 2 is damaged"), std::string::npos) << shown[0];
         auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
         ASSERT_NE(view, nullptr);
@@ -232,7 +241,7 @@ TEST_F(DamagedInput, AContainerWithDamagedRecordsNamesThemAndShowsTheRest) {
 
     // Its only model damaged, nothing is left to show: the open fails and says why.
     const std::filesystem::path empty = home.Path() / "empty.e3d";
-    Write(empty, WithDamagedRecords(sound, database::p3d::RecordType::Model));
+    Write(empty, WithDamagedRecords(sound, RecordType::Model));
     CK4VConverterApp app;
     bool started = true;
     const auto shown = Start(app, {empty.string()}, &started);
