@@ -128,7 +128,8 @@ TEST_F(DamagedInput, AFailedOpenSaysWhy) {
         {"picture.rtr", png, "it is not a renderer project"},
         {"picture.e3d", png, "not an object container"},
         {"cube.x", x, "the X file is damaged"},
-        {"cut.3ds", Bytes{'M', 'M', 6, 0, 0, 0}, "the 3DS file"},
+        // The reader's own reason follows.
+        {"cut.3ds", Bytes{'M', 'M', 6, 0, 0, 0}, "the 3DS file cannot be read: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
