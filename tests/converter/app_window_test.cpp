@@ -2,18 +2,25 @@
 // sample scene fitted and lit, orbits on a drag, zooms on the wheel, uses no processor time
 // while idle, writes the material file it offers, saves an object container on Ctrl+S, quits with 0
 // on Ctrl+Q, and the container shows the same picture after the source files are gone. Ctrl+O opens
-// a file from the prompt.
+// a file from the prompt. A file the user may not read and a save onto a full disk are told in
+// words that say why.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,11 +32,16 @@ namespace {
 const QString kProgram = ZR_PROGRAM;
 const QString kSamples = QString(ZR_SOURCE_DIR) + "/samples";
 
-QCoreApplication& App() {
+// A window-system application of its own, so that the test can read what the program puts on
+// the clipboard.
+QGuiApplication& App() {
     static int argc = 1;
     static char name[] = "zenor-window-tests";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    static QGuiApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return new QGuiApplication(argc, argv);
+    }();
     return *app;
 }
 
@@ -179,7 +191,7 @@ class ProgramWindow : public ::testing::Test {
 
     QString Path(const QString& name) const { return home_.path() + "/" + name; }
 
-    void Start(const QStringList& args) {
+    void Start(const QStringList& args, const QStringList& asUser = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // The user's files go to a folder of the test's own.
         env.insert("XDG_CONFIG_HOME", Path("config"));
@@ -188,7 +200,11 @@ class ProgramWindow : public ::testing::Test {
         env.insert("QT_QPA_PLATFORM", "xcb");
         program_.setProcessEnvironment(env);
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
-        program_.start(kProgram, args);
+        if (asUser.isEmpty()) {
+            program_.start(kProgram, args);
+        } else {
+            program_.start(asUser.front(), asUser.mid(1) + QStringList{kProgram} + args);
+        }
         ASSERT_TRUE(program_.waitForStarted(10000));
     }
 
@@ -212,6 +228,20 @@ class ProgramWindow : public ::testing::Test {
     // Opening a model file asks whether to write its material file beside it; the answer goes
     // to that question, the small window with the program's bare title.
     void AnswerMaterialFileQuestion(bool yes) {
+        const QString question = FindMessageBox();
+        if (question.isEmpty()) {
+            ADD_FAILURE() << "no question about the material file";
+            return;
+        }
+        Xdotool({"windowfocus", "--sync", question});
+        Wait(300);
+        Xdotool({"key", yes ? "alt+y" : "alt+n"});
+        Wait(1000);  // the scene opens on
+    }
+
+    // The program's message box: the small window with its bare title; empty when none shows
+    // within the time.
+    static QString FindMessageBox() {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 20000) {
@@ -219,16 +249,12 @@ class ProgramWindow : public ::testing::Test {
                 RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Zenor Renderer$"}, 5000);
             for (const QString& id : ids.split('\n')) {
                 if (!id.isEmpty() && WindowGeometry(id).width < 640) {
-                    Xdotool({"windowfocus", "--sync", id});
-                    Wait(300);
-                    Xdotool({"key", yes ? "alt+y" : "alt+n"});
-                    Wait(1000);  // the scene opens on
-                    return;
+                    return id;
                 }
             }
             Wait(200);
         }
-        ADD_FAILURE() << "no question about the material file";
+        return {};
     }
 
     int QuitWithCtrlQ(const QString& window) {
@@ -247,6 +273,31 @@ class ProgramWindow : public ::testing::Test {
             return -1;
         }
         return program_.exitStatus() == QProcess::NormalExit ? program_.exitCode() : -1;
+    }
+
+    // The text of the program's message box (the small window with its bare title), copied
+    // as a user copies it, with Ctrl+C; the box is then answered with Return.
+    QString MessageText(const QString& screenshot) {
+        const QString box = FindMessageBox();
+        if (box.isEmpty()) {
+            return {};
+        }
+        Xdotool({"windowfocus", "--sync", box});
+        Wait(300);
+        Shot(box, Path(screenshot));
+        // Clicked first, so that the keys go to the box whatever has the focus.
+        const Geometry where = WindowGeometry(box);
+        Xdotool({"mousemove", QString::number(where.x + where.width / 2),
+                 QString::number(where.y + 20), "click", "1"});
+        Xdotool({"key", "ctrl+c"});
+        QString text;
+        for (int tries = 0; tries < 20 && text.isEmpty(); ++tries) {
+            Wait(100);
+            QCoreApplication::processEvents();
+            text = QGuiApplication::clipboard()->text();
+        }
+        Xdotool({"key", "Return"});
+        return text;
     }
 
     QTemporaryDir home_;
@@ -392,6 +443,91 @@ TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
     EXPECT_GT(qRed(was), qGreen(was) + 60) << "the pyramid was red";
     EXPECT_LT(qRed(now) - qGreen(now), qRed(was) - qGreen(was) - 20)
         << "it wears the block's bricks now, not its own red";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
+// A file the user may not read, opened by a user who is not the superuser (who reads
+// everything): the message says that permission is denied, and the program ends once it is
+// answered.
+TEST_F(ProgramWindow, AFileWithoutReadPermissionSaysPermissionDenied) {
+    const QString locked = Path("locked.3ds");
+    ASSERT_TRUE(QFile::copy(Path("courtyard.3ds"), locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::WriteOwner));
+    QStringList asUser;
+    if (::geteuid() == 0) {
+        if (QProcess::execute("setpriv",
+                              {"--reuid=65534", "--regid=65534", "--clear-groups", "true"}) != 0) {
+            GTEST_SKIP() << "the program cannot be run as the user nobody here";
+        }
+        asUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        // The other user needs the way into the test's folder and the key to the X server.
+        ASSERT_TRUE(QFile::setPermissions(home_.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadOther |
+                                                            QFile::WriteOther | QFile::ExeOther));
+        const QString key = qEnvironmentVariable("XAUTHORITY");
+        if (!key.isEmpty()) {
+            ASSERT_TRUE(QFile::copy(key, Path("xauthority")));
+            ASSERT_TRUE(
+                QFile::setPermissions(Path("xauthority"), QFile::ReadOwner | QFile::ReadOther));
+            qputenv("XAUTHORITY", Path("xauthority").toUtf8());
+        }
+        Start({locked}, asUser);
+        qputenv("XAUTHORITY", key.toUtf8());
+    } else {
+        Start({locked});
+    }
+    const QString text = MessageText("permission_denied.png");
+    EXPECT_TRUE(text.contains("locked.3ds")) << text.toStdString();
+    EXPECT_TRUE(text.contains("permission denied")) << text.toStdString();
+    ASSERT_TRUE(program_.waitForFinished(15000)) << "the program ends after the message";
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+}
+
+// Saving onto a disk that has no room left: the message says so and that the earlier file is
+// kept, and the earlier file is there byte for byte.
+TEST_F(ProgramWindow, ASaveOntoAFullDiskSaysNoSpaceIsLeftAndKeepsTheEarlierFile) {
+    const QString disk = Path("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    // One page, which the earlier file fills.
+    if (::mount("tmpfs", disk.toUtf8().constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4096") !=
+        0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{disk.toUtf8()};
+    const QString target = disk + "/scene.rtr";
+    const QByteArray earlier(1000, 'Z');
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(earlier), earlier.size());
+    }
+
+    Start({Path("courtyard.3ds")});
+    AnswerMaterialFileQuestion(false);
+    const QString window = FindWindow("courtyard.3ds");
+    ASSERT_FALSE(window.isEmpty());
+    Wait(1000);
+    Keys(window, "ctrl+s");
+    AnswerFilePrompt("Save As", target);
+    // The prompt asks before it names a file that is there.
+    Wait(800);
+    const QString confirm = RunTool("xdotool", {"search", "--onlyvisible", "--name", "Save As"});
+    if (!confirm.isEmpty()) {
+        Xdotool({"windowfocus", "--sync", confirm.split('\n').last()});
+        Xdotool({"key", "alt+y"});
+    }
+    const QString text = MessageText("disk_full.png");
+    EXPECT_TRUE(text.contains("scene.rtr")) << text.toStdString();
+    EXPECT_TRUE(text.contains("no space is left")) << text.toStdString();
+    EXPECT_TRUE(text.contains("The earlier file is kept unchanged.")) << text.toStdString();
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlier) << "byte for byte";
+    file.close();
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 1) << "nothing left over";
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
 

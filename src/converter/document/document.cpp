@@ -372,9 +372,12 @@ bool Ck4vConvDoc::DoFileSave(bool saveAs) {
         }
         target = *chosen;
     }
+    std::error_code ec;
+    const bool hadEarlierFile = std::filesystem::exists(target, ec);
     std::string error;
     if (!OnSaveDocument(target, &error)) {
-        ui::MessageBox(nullptr, error, ui::kMbOk | ui::kMbIconError);
+        ui::MessageBox(nullptr, ui::FailedSaveMessage(target, error, hadEarlierFile),
+                       ui::kMbOk | ui::kMbIconError);
         return false;
     }
     // The scene now belongs to what was written: a project is saved again under its name, a
