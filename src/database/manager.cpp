@@ -277,6 +277,7 @@ bool CZDBManagerImpl::OpenOneFile(const fs::path& path, std::uint32_t mode, bool
     std::string error;
     auto db = sql::Database::Open(full, {.readOnly = true}, &error);
     if (!db) {
+        out.Name = error;
         return false;
     }
     DBDescription description;

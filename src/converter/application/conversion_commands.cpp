@@ -117,7 +117,9 @@ void RunSingleObjectConversion(ui::Window* owner, bool beside) {
         if (!progress.Start(owner, *source, target)) {
             return;
         }
-        converted = ConvertSingleObject(*source, target, failures, progress.ConversionCallback());
+        converted = ConvertSingleObject(
+            *source, target, failures, progress.ConversionCallback(),
+            &app->GetConversionSettings().GetParams(ConversionKind::SingleObject));
     }
     if (!ui::QuitRequested()) {
         ReportConversion(owner, converted, *source, target, failures);
@@ -148,9 +150,10 @@ void RunDirectoryConversion(ui::Window* owner, bool inPlace) {
         if (!progress.Start(owner, *source, target)) {
             return;
         }
-        converted =
-            ConvertDirectory(*source, target, app->GetConversionSettings().GetDirectoryFlags(),
-                             failures, progress.ConversionCallback());
+        CConversionSettings& settings = app->GetConversionSettings();
+        converted = ConvertDirectory(*source, target, settings.GetDirectoryFlags(), failures,
+                                     progress.ConversionCallback(),
+                                     &settings.GetParams(ConversionKind::Directory));
     }
     if (ui::QuitRequested()) {
         return;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <iterator>
 
@@ -16,6 +17,7 @@
 #include "persistence/storage.h"
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
+#include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/base/text_encoding.h"
 #include "platform/image/codec.h"
@@ -428,9 +430,10 @@ void ReadLayers(std::span<const std::uint8_t> bytes, ProjectContents& contents) 
     }
 }
 
-bool Fail(std::string* error, std::uint32_t text, const std::filesystem::path& path) {
+bool Fail(std::string* error, std::uint32_t text, const std::filesystem::path& path,
+          const std::string& reason) {
     if (error != nullptr) {
-        *error = base::Format(ui::LoadString(text), path.string());
+        *error = base::Format(ui::LoadString(text), path.string(), reason);
     }
     return false;
 }
@@ -464,7 +467,8 @@ bool WriteProjectFile(const std::filesystem::path& path, const ProjectContents& 
     persistence::CzoFullSaver file(path, &ProjectTypeGuid());
     persistence::CzoSaver* saver = file.saver();
     if (saver == nullptr || contents.scene.empty()) {
-        return Fail(error, res::str::ConvProjectWriteFailed, path);
+        return Fail(error, res::str::ConvProjectWriteFailed, path,
+                    saver == nullptr ? file.error() : "the scene holds nothing to write");
     }
     bool ok = saver->AddChunk(kChunkScene, contents.scene);
     if (contents.camera) {
@@ -476,7 +480,8 @@ bool WriteProjectFile(const std::filesystem::path& path, const ProjectContents& 
     ok = ok && saver->AddChunk(kChunkViewpoints, ViewpointsChunk(contents.viewpoints));
     if (contents.backdrops.size() > kMaxListedChunks ||
         contents.pictures.size() > kMaxListedChunks) {
-        return Fail(error, res::str::ConvProjectWriteFailed, path);
+        return Fail(error, res::str::ConvProjectWriteFailed, path,
+                    "it holds more backdrops or pictures than a project can list");
     }
     ok = ok && saver->AddChunk(kChunkBackDropCount, CountChunk(contents.backdrops.size()));
     for (std::size_t i = 0; i < contents.backdrops.size(); ++i) {
@@ -507,28 +512,34 @@ bool WriteProjectFile(const std::filesystem::path& path, const ProjectContents& 
     }
     ok = ok && saver->AddChunk(kChunkLayers, LayersChunk(contents));
     if (!ok || !file.WriteFile()) {
-        return Fail(error, res::str::ConvProjectWriteFailed, path);
+        const std::string why = file.error();
+        return Fail(error, res::str::ConvProjectWriteFailed, path,
+                    why.empty() ? "its content could not be put together" : why);
     }
     return true;
 }
 
 bool ReadProjectFile(const std::filesystem::path& path, ProjectContents& contents,
                      std::string* error) {
+    if (auto unreadable = base::FileUnreadableReason(path)) {
+        return Fail(error, res::str::ConvOpenFailed, path, *unreadable);
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return Fail(error, res::str::ConvOpenFailed, path);
+        return Fail(error, res::str::ConvOpenFailed, path, base::DescribeFileError(errno));
     }
     persistence::CzoStorageFile storage(fd, true);
     persistence::CzoLoader loader(
         storage, [](const base::Guid& type) { return type == ProjectTypeGuid(); },
         path.filename().string());
     if (!loader.Load()) {
-        return Fail(error, res::str::ConvOpenFailed, path);
+        return Fail(error, res::str::ConvOpenFailed, path,
+                    "it is not a renderer project, or its header or chunk list is damaged");
     }
     ProjectContents read;
     auto scene = loader.ReadChunk(kChunkScene);
     if (!scene || scene->empty()) {
-        return Fail(error, res::str::ConvOpenFailed, path);
+        return Fail(error, res::str::ConvOpenFailed, path, "the chunk of its scene is damaged");
     }
     read.scene = std::move(*scene);
     if (auto camera = loader.ReadChunk(kChunkCamera)) {
