@@ -2,7 +2,8 @@
 // sample scene fitted and lit, orbits on a drag, zooms on the wheel, uses no processor time
 // while idle, writes the material file it offers, saves an object container on Ctrl+S, quits with 0
 // on Ctrl+Q, and the container shows the same picture after the source files are gone. Ctrl+O opens
-// a file from the prompt.
+// a file from the prompt. A backdrop painted in the view is saved as a project on Ctrl+S and keeps
+// its paint without its sources.
 
 #include <gtest/gtest.h>
 
@@ -299,7 +300,8 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
     EXPECT_GT(DifferingShare(orbited, zoomed, 24), 0.05) << "the wheel zoomed";
     EXPECT_GE(Measure(zoomed).covered, Measure(orbited).covered);
 
-    // Ctrl+S asks for a name (the model file is never written over) and writes a container.
+    // Ctrl+S asks for a name (the model file is never written over); one that ends in ".e3d"
+    // writes a container.
     Keys(window, "ctrl+s");
     AnswerFilePrompt("Save As", Path("courtyard.e3d"));
     QElapsedTimer clock;
@@ -323,6 +325,76 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
     const QImage again = Shot(reopened, Path("again.png"));
     // Textures travel in the container with lossy coding, so textured faces may differ a little.
     EXPECT_LT(DifferingShare(first, again, 24), 0.03) << "the container looks like its source";
+    EXPECT_EQ(QuitWithCtrlQ(reopened), 0);
+}
+
+TEST_F(ProgramWindow, APaintedBackdropIsSavedAsAProjectAndShowsItsPaintWithoutItsSources) {
+    const QImage sheet = [] {
+        QImage white(64, 96, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        return white;
+    }();
+    ASSERT_TRUE(sheet.save(Path("sheet.png")));
+    Start({Path("courtyard.3ds")});
+    AnswerMaterialFileQuestion(false);
+    const QString window = FindWindow("courtyard.3ds");
+    ASSERT_FALSE(window.isEmpty());
+    Wait(1500);
+    const Geometry g = WindowGeometry(window);
+    const auto click = [&](double fx, double fy) {
+        ASSERT_TRUE(Xdotool({"mousemove", QString::number(g.x + static_cast<int>(g.width * fx)),
+                             QString::number(g.y + static_cast<int>(g.height * fy)), "sleep", "0.2",
+                             "click", "1"}));
+        Wait(700);
+    };
+    const QPoint onBackdrop(static_cast<int>(g.width * 0.5), static_cast<int>(g.height * 0.42));
+
+    // Scene > Add Backdrop stands the white sheet in the middle of the view.
+    Keys(window, "alt+s");
+    Wait(300);
+    Xdotool({"key", "b"});
+    AnswerFilePrompt("Add Backdrop", Path("sheet.png"));
+    Wait(1500);
+    const QImage standing = SettledShot(program_.processId(), window, Path("standing.png"));
+    const QRgb white = standing.pixel(onBackdrop);
+    EXPECT_LT(std::abs(qRed(white) - qBlue(white)), 8) << "the sheet is grey in the light";
+
+    // Tools > Copy Material takes the red pyramid's material and paints the sheet with it.
+    Keys(window, "alt+t");
+    Wait(300);
+    Xdotool({"key", "c"});
+    Wait(500);
+    click(0.595, 0.38);
+    click(0.5, 0.42);
+    const QImage painted = SettledShot(program_.processId(), window, Path("painted_sheet.png"));
+    const QRgb paint = painted.pixel(onBackdrop);
+    EXPECT_GT(qRed(paint), qBlue(paint) + 8) << "the sheet wears the red now";
+
+    // Save offers a project; a name without extension becomes one.
+    Keys(window, "ctrl+s");
+    AnswerFilePrompt("Save As", Path("garden"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(Path("garden.rtr")) && clock.elapsed() < 15000) {
+        Wait(200);
+    }
+    ASSERT_TRUE(QFile::exists(Path("garden.rtr")));
+    EXPECT_FALSE(QFile::exists(Path("garden.e3d")));
+    EXPECT_EQ(QuitWithCtrlQ(FindWindow("garden.rtr")), 0);
+
+    // Without the model, its textures and the sheet, the project shows the painted sheet.
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG", "sheet.png"}) {
+        QFile::remove(Path(name));
+    }
+    Start({Path("garden.rtr")});
+    const QString reopened = FindWindow("garden.rtr");
+    ASSERT_FALSE(reopened.isEmpty());
+    Wait(1500);
+    const QImage again = SettledShot(program_.processId(), reopened, Path("garden.png"));
+    const QRgb kept = again.pixel(onBackdrop);
+    EXPECT_LT(std::abs(qRed(kept) - qRed(paint)) + std::abs(qBlue(kept) - qBlue(paint)), 12)
+        << "the sheet keeps its paint";
+    EXPECT_LT(DifferingShare(painted, again, 24), 0.03) << "the project looks as it was saved";
     EXPECT_EQ(QuitWithCtrlQ(reopened), 0);
 }
 
