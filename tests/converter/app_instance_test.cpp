@@ -56,6 +56,41 @@ class AppInstance : public ::testing::Test {
     TestHome home;
 };
 
+// Answers a test's file prompts from a list, in turn (cancel once it is empty), and its message
+// boxes with `reply`, and keeps what was asked.
+struct ScriptedAnswers {
+    ScriptedAnswers() {
+        ui::SetFileDialogScript([this](const ui::FileDialogRequest& request) {
+            prompts.push_back(request);
+            auto answer = answers.empty() ? std::nullopt : answers.front();
+            if (!answers.empty()) {
+                answers.erase(answers.begin());
+            }
+            return answer;
+        });
+        ui::SetMessageBoxScript([this](const ui::MessageBoxRequest& request) {
+            messages.push_back(request);
+            return reply;
+        });
+    }
+    ~ScriptedAnswers() { Stop(); }
+    void Stop() {
+        ui::SetFileDialogScript(nullptr);
+        ui::SetMessageBoxScript(nullptr);
+    }
+    // Forgets what was asked and takes the answers for the next command.
+    void Expect(std::vector<std::optional<std::filesystem::path>> given) {
+        prompts.clear();
+        messages.clear();
+        answers = std::move(given);
+    }
+
+    std::vector<ui::FileDialogRequest> prompts;
+    std::vector<std::optional<std::filesystem::path>> answers;
+    std::vector<ui::MessageBoxRequest> messages;
+    int reply = ui::kIdNo;
+};
+
 TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
     std::filesystem::file_time_type made;
     {
@@ -149,27 +184,12 @@ TEST_F(AppInstance, ConversionCommandsAskWhatTheyShouldAndReportTheOutcome) {
     CK4VConverterApp app;
     ASSERT_TRUE(app.InitInstance({}));
     Ck4vConvMainFrame* frame = app.MainFrame();
-    std::vector<ui::FileDialogRequest> prompts;
-    std::vector<std::optional<std::filesystem::path>> answers;
-    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
-        prompts.push_back(request);
-        auto answer = answers.empty() ? std::nullopt : answers.front();
-        if (!answers.empty()) {
-            answers.erase(answers.begin());
-        }
-        return answer;
-    });
-    std::vector<ui::MessageBoxRequest> messages;
-    int reply = ui::kIdNo;
-    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
-        messages.push_back(request);
-        return reply;
-    });
+    ScriptedAnswers script;
+    const auto& prompts = script.prompts;
+    const auto& messages = script.messages;
     const auto run = [&](ui::CommandId command,
                          std::vector<std::optional<std::filesystem::path>> given) {
-        prompts.clear();
-        messages.clear();
-        answers = std::move(given);
+        script.Expect(std::move(given));
         EXPECT_TRUE(frame->ExecuteCommand(command)) << command;
     };
 
@@ -216,8 +236,7 @@ TEST_F(AppInstance, ConversionCommandsAskWhatTheyShouldAndReportTheOutcome) {
     EXPECT_EQ(prompts.size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(other / "courtyard.e3d"));
 
-    ui::SetFileDialogScript(nullptr);
-    ui::SetMessageBoxScript(nullptr);
+    script.Stop();
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
@@ -461,22 +480,12 @@ TEST_F(AppInstance, AModelsSceneIsSavedAsAProjectCopiedAndConvertedOnDemand) {
     auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
     ASSERT_NE(view, nullptr);
     Ck4vConvDoc* document = view->GetDocument();
-    std::vector<ui::FileDialogRequest> prompts;
-    std::optional<std::filesystem::path> answer;
-    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
-        prompts.push_back(request);
-        return answer;
-    });
-    std::vector<ui::MessageBoxRequest> messages;
-    int reply = ui::kIdOk;
-    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
-        messages.push_back(request);
-        return reply;
-    });
+    ScriptedAnswers script;
+    script.reply = ui::kIdOk;
+    const auto& prompts = script.prompts;
+    const auto& messages = script.messages;
     const auto run = [&](ui::CommandId command, std::optional<std::filesystem::path> given) {
-        prompts.clear();
-        messages.clear();
-        answer = std::move(given);
+        script.Expect({given});
         EXPECT_TRUE(view->ExecuteCommand(command)) << command;
     };
 
@@ -491,13 +500,13 @@ TEST_F(AppInstance, AModelsSceneIsSavedAsAProjectCopiedAndConvertedOnDemand) {
     EXPECT_EQ(document->PathName(), model) << "cancelled";
 
     // A copy is announced first; Cancel writes nothing, OK writes the copy and keeps the name.
-    reply = ui::kIdCancel;
+    script.reply = ui::kIdCancel;
     run(res::cmd::ConvSaveCopyAs, folder / "copy.rtr");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].helpId, res::str::ConvSaveCopyNote);
     EXPECT_NE(messages[0].flags & ui::kMbOkCancel, 0u);
     EXPECT_TRUE(prompts.empty());
-    reply = ui::kIdOk;
+    script.reply = ui::kIdOk;
     run(res::cmd::ConvSaveCopyAs, folder / "copy.rtr");
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].defaultExtension, "rtr");
@@ -532,11 +541,9 @@ TEST_F(AppInstance, AModelsSceneIsSavedAsAProjectCopiedAndConvertedOnDemand) {
         EXPECT_EQ(contained.size(), 1u);
     }
 
-    ui::SetFileDialogScript(nullptr);
-    ui::SetMessageBoxScript(
-        [](const ui::MessageBoxRequest&) { return static_cast<int>(ui::kIdNo); });
+    script.reply = ui::kIdNo;
     app.CloseAllDocuments();
-    ui::SetMessageBoxScript(nullptr);
+    script.Stop();
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 

@@ -210,6 +210,36 @@ class ProgramWindow : public ::testing::Test {
         Xdotool({"key", "Return"});
     }
 
+    // The program on the sample model, the material file declined; the scene's window.
+    QString StartOnTheSample() {
+        Start({Path("courtyard.3ds")});
+        AnswerMaterialFileQuestion(false);
+        const QString window = FindWindow("courtyard.3ds");
+        Wait(1500);
+        return window;
+    }
+
+    // A click at a place given in fractions of the window's size.
+    void ClickAt(const QString& window, double fx, double fy) {
+        const Geometry g = WindowGeometry(window);
+        EXPECT_TRUE(Xdotool({"mousemove", QString::number(g.x + static_cast<int>(g.width * fx)),
+                             QString::number(g.y + static_cast<int>(g.height * fy)), "sleep", "0.2",
+                             "click", "1"}));
+        Wait(700);
+    }
+
+    // Ctrl+S, and the name typed into the save prompt; true once the file is there.
+    bool SaveWithCtrlS(const QString& window, const QString& typed, const QString& expected) {
+        Keys(window, "ctrl+s");
+        AnswerFilePrompt("Save As", typed);
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(expected) && clock.elapsed() < 15000) {
+            Wait(200);
+        }
+        return QFile::exists(expected);
+    }
+
     // Opening a model file asks whether to write its material file beside it; the answer goes
     // to that question, the small window with the program's bare title.
     void AnswerMaterialFileQuestion(bool yes) {
@@ -302,14 +332,7 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
 
     // Ctrl+S asks for a name (the model file is never written over); one that ends in ".e3d"
     // writes a container.
-    Keys(window, "ctrl+s");
-    AnswerFilePrompt("Save As", Path("courtyard.e3d"));
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(Path("courtyard.e3d")) && clock.elapsed() < 15000) {
-        Wait(200);
-    }
-    EXPECT_TRUE(QFile::exists(Path("courtyard.e3d")));
+    EXPECT_TRUE(SaveWithCtrlS(window, Path("courtyard.e3d"), Path("courtyard.e3d")));
     EXPECT_TRUE(QFile::exists(Path("courtyard.zvm"))) << "the material file was written";
     EXPECT_EQ(QuitWithCtrlQ(FindWindow("Zenor Renderer")), 0);
 
@@ -335,18 +358,10 @@ TEST_F(ProgramWindow, APaintedBackdropIsSavedAsAProjectAndShowsItsPaintWithoutIt
         return white;
     }();
     ASSERT_TRUE(sheet.save(Path("sheet.png")));
-    Start({Path("courtyard.3ds")});
-    AnswerMaterialFileQuestion(false);
-    const QString window = FindWindow("courtyard.3ds");
+    const QString window = StartOnTheSample();
     ASSERT_FALSE(window.isEmpty());
-    Wait(1500);
     const Geometry g = WindowGeometry(window);
-    const auto click = [&](double fx, double fy) {
-        ASSERT_TRUE(Xdotool({"mousemove", QString::number(g.x + static_cast<int>(g.width * fx)),
-                             QString::number(g.y + static_cast<int>(g.height * fy)), "sleep", "0.2",
-                             "click", "1"}));
-        Wait(700);
-    };
+    const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
     const QPoint onBackdrop(static_cast<int>(g.width * 0.5), static_cast<int>(g.height * 0.42));
 
     // Scene > Add Backdrop stands the white sheet in the middle of the view.
@@ -371,14 +386,7 @@ TEST_F(ProgramWindow, APaintedBackdropIsSavedAsAProjectAndShowsItsPaintWithoutIt
     EXPECT_GT(qRed(paint), qBlue(paint) + 8) << "the sheet wears the red now";
 
     // Save offers a project; a name without extension becomes one.
-    Keys(window, "ctrl+s");
-    AnswerFilePrompt("Save As", Path("garden"));
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(Path("garden.rtr")) && clock.elapsed() < 15000) {
-        Wait(200);
-    }
-    ASSERT_TRUE(QFile::exists(Path("garden.rtr")));
+    ASSERT_TRUE(SaveWithCtrlS(window, Path("garden"), Path("garden.rtr")));
     EXPECT_FALSE(QFile::exists(Path("garden.e3d")));
     EXPECT_EQ(QuitWithCtrlQ(FindWindow("garden.rtr")), 0);
 
@@ -411,23 +419,9 @@ TEST_F(ProgramWindow, StartsEmptyAndOpensWithCtrlO) {
 }
 
 TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
-    Start({Path("courtyard.3ds")});
-    AnswerMaterialFileQuestion(false);
-    const QString window = FindWindow("courtyard.3ds");
+    const QString window = StartOnTheSample();
     ASSERT_FALSE(window.isEmpty());
-    Wait(1500);
-    const Geometry g = WindowGeometry(window);
-    const auto at = [&](double fx, double fy) {
-        return QStringList{"mousemove", QString::number(g.x + static_cast<int>(g.width * fx)),
-                           QString::number(g.y + static_cast<int>(g.height * fy))};
-    };
-    const auto click = [&](double fx, double fy) {
-        ASSERT_TRUE(Xdotool(at(fx, fy) << "sleep"
-                                       << "0.2"
-                                       << "click"
-                                       << "1"));
-        Wait(700);
-    };
+    const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
     const QImage plain = Shot(window, Path("plain.png"));
 
     // Tools > Add Shadow Plane asks to switch the shadows on; then a click on the floor.
