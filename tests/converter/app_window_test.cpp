@@ -3,7 +3,8 @@
 // while idle, writes the material file it offers, saves an object container on Ctrl+S, quits with 0
 // on Ctrl+Q, and the container shows the same picture after the source files are gone. Ctrl+O opens
 // a file from the prompt. A file the user may not read and a save onto a full disk are told in
-// words that say why.
+// words that say why. A backdrop painted in the view is saved as a project on Ctrl+S and keeps
+// its paint without its sources.
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -225,6 +226,36 @@ class ProgramWindow : public ::testing::Test {
         Xdotool({"key", "Return"});
     }
 
+    // The program on the sample model, the material file declined; the scene's window.
+    QString StartOnTheSample() {
+        Start({Path("courtyard.3ds")});
+        AnswerMaterialFileQuestion(false);
+        const QString window = FindWindow("courtyard.3ds");
+        Wait(1500);
+        return window;
+    }
+
+    // A click at a place given in fractions of the window's size.
+    void ClickAt(const QString& window, double fx, double fy) {
+        const Geometry g = WindowGeometry(window);
+        EXPECT_TRUE(Xdotool({"mousemove", QString::number(g.x + static_cast<int>(g.width * fx)),
+                             QString::number(g.y + static_cast<int>(g.height * fy)), "sleep", "0.2",
+                             "click", "1"}));
+        Wait(700);
+    }
+
+    // Ctrl+S, and the name typed into the save prompt; true once the file is there.
+    bool SaveWithCtrlS(const QString& window, const QString& typed, const QString& expected) {
+        Keys(window, "ctrl+s");
+        AnswerFilePrompt("Save As", typed);
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(expected) && clock.elapsed() < 15000) {
+            Wait(200);
+        }
+        return QFile::exists(expected);
+    }
+
     // Opening a model file asks whether to write its material file beside it; the answer goes
     // to that question, the small window with the program's bare title.
     void AnswerMaterialFileQuestion(bool yes) {
@@ -350,15 +381,9 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
     EXPECT_GT(DifferingShare(orbited, zoomed, 24), 0.05) << "the wheel zoomed";
     EXPECT_GE(Measure(zoomed).covered, Measure(orbited).covered);
 
-    // Ctrl+S asks for a name (the model file is never written over) and writes a container.
-    Keys(window, "ctrl+s");
-    AnswerFilePrompt("Save As", Path("courtyard.e3d"));
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(Path("courtyard.e3d")) && clock.elapsed() < 15000) {
-        Wait(200);
-    }
-    EXPECT_TRUE(QFile::exists(Path("courtyard.e3d")));
+    // Ctrl+S asks for a name (the model file is never written over); one that ends in ".e3d"
+    // writes a container.
+    EXPECT_TRUE(SaveWithCtrlS(window, Path("courtyard.e3d"), Path("courtyard.e3d")));
     EXPECT_TRUE(QFile::exists(Path("courtyard.zvm"))) << "the material file was written";
     EXPECT_EQ(QuitWithCtrlQ(FindWindow("Zenor Renderer")), 0);
 
@@ -377,6 +402,61 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
     EXPECT_EQ(QuitWithCtrlQ(reopened), 0);
 }
 
+TEST_F(ProgramWindow, APaintedBackdropIsSavedAsAProjectAndShowsItsPaintWithoutItsSources) {
+    const QImage sheet = [] {
+        QImage white(64, 96, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        return white;
+    }();
+    ASSERT_TRUE(sheet.save(Path("sheet.png")));
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    const Geometry g = WindowGeometry(window);
+    const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
+    const QPoint onBackdrop(static_cast<int>(g.width * 0.5), static_cast<int>(g.height * 0.42));
+
+    // Scene > Add Backdrop stands the white sheet in the middle of the view.
+    Keys(window, "alt+s");
+    Wait(300);
+    Xdotool({"key", "b"});
+    AnswerFilePrompt("Add Backdrop", Path("sheet.png"));
+    Wait(1500);
+    const QImage standing = SettledShot(program_.processId(), window, Path("standing.png"));
+    const QRgb white = standing.pixel(onBackdrop);
+    EXPECT_LT(std::abs(qRed(white) - qBlue(white)), 8) << "the sheet is grey in the light";
+
+    // Tools > Copy Material takes the red pyramid's material and paints the sheet with it.
+    Keys(window, "alt+t");
+    Wait(300);
+    Xdotool({"key", "c"});
+    Wait(500);
+    click(0.595, 0.38);
+    click(0.5, 0.42);
+    const QImage painted = SettledShot(program_.processId(), window, Path("painted_sheet.png"));
+    const QRgb paint = painted.pixel(onBackdrop);
+    EXPECT_GT(qRed(paint), qBlue(paint) + 8) << "the sheet wears the red now";
+
+    // Save offers a project; a name without extension becomes one.
+    ASSERT_TRUE(SaveWithCtrlS(window, Path("garden"), Path("garden.rtr")));
+    EXPECT_FALSE(QFile::exists(Path("garden.e3d")));
+    EXPECT_EQ(QuitWithCtrlQ(FindWindow("garden.rtr")), 0);
+
+    // Without the model, its textures and the sheet, the project shows the painted sheet.
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG", "sheet.png"}) {
+        QFile::remove(Path(name));
+    }
+    Start({Path("garden.rtr")});
+    const QString reopened = FindWindow("garden.rtr");
+    ASSERT_FALSE(reopened.isEmpty());
+    Wait(1500);
+    const QImage again = SettledShot(program_.processId(), reopened, Path("garden.png"));
+    const QRgb kept = again.pixel(onBackdrop);
+    EXPECT_LT(std::abs(qRed(kept) - qRed(paint)) + std::abs(qBlue(kept) - qBlue(paint)), 12)
+        << "the sheet keeps its paint";
+    EXPECT_LT(DifferingShare(painted, again, 24), 0.03) << "the project looks as it was saved";
+    EXPECT_EQ(QuitWithCtrlQ(reopened), 0);
+}
+
 TEST_F(ProgramWindow, StartsEmptyAndOpensWithCtrlO) {
     Start({});
     const QString window = FindWindow("Zenor Renderer");
@@ -390,23 +470,9 @@ TEST_F(ProgramWindow, StartsEmptyAndOpensWithCtrlO) {
 }
 
 TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
-    Start({Path("courtyard.3ds")});
-    AnswerMaterialFileQuestion(false);
-    const QString window = FindWindow("courtyard.3ds");
+    const QString window = StartOnTheSample();
     ASSERT_FALSE(window.isEmpty());
-    Wait(1500);
-    const Geometry g = WindowGeometry(window);
-    const auto at = [&](double fx, double fy) {
-        return QStringList{"mousemove", QString::number(g.x + static_cast<int>(g.width * fx)),
-                           QString::number(g.y + static_cast<int>(g.height * fy))};
-    };
-    const auto click = [&](double fx, double fy) {
-        ASSERT_TRUE(Xdotool(at(fx, fy) << "sleep"
-                                       << "0.2"
-                                       << "click"
-                                       << "1"));
-        Wait(700);
-    };
+    const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
     const QImage plain = Shot(window, Path("plain.png"));
 
     // Tools > Add Shadow Plane asks to switch the shadows on; then a click on the floor.

@@ -310,13 +310,13 @@ std::optional<std::filesystem::path> CK4VConverterApp::PromptOpenFileName(std::u
     return ui::PromptForFile(mainFrame_.get(), request);
 }
 
-std::optional<std::filesystem::path> CK4VConverterApp::PromptSaveFileName(
-    const std::filesystem::path& initial) {
+std::optional<std::filesystem::path> CK4VConverterApp::PromptProjectFileName(
+    const std::filesystem::path& initial, std::uint32_t titleId) {
     ui::FileDialogRequest request;
     request.open = false;
-    request.title = ui::TipText(res::cmd::FileSaveAs);
-    request.filter = ui::LoadString(res::str::ConvSaveFilter);
-    request.defaultExtension = kE3DDefaultExtension;
+    request.title = ui::TipText(titleId);
+    request.filter = ProjectFilter() + "|";
+    request.defaultExtension = "rtr";
     request.initialPath = initial;
     request.overwritePrompt = true;
     return ui::PromptForFile(mainFrame_.get(), request);

@@ -210,6 +210,28 @@ void Ck4vConvChildView::OnPrint(QPainter& painter, ui::PrintInfo& info) {
     painter.drawImage(QRect(QPoint(page.left, page.top), fitted), picture);
 }
 
+void Ck4vConvChildView::SaveCopyAs() {
+    Ck4vConvDoc* document = GetDocument();
+    if (document == nullptr) {
+        return;
+    }
+    const std::string note = ui::LoadString(res::str::ConvSaveCopyNote) + "\n" +
+                             ui::LoadString(res::str::ConvSaveCopyKeepsName);
+    if (ui::MessageBox(this, note, ui::kMbOkCancel | ui::kMbIconInformation, {},
+                       res::str::ConvSaveCopyNote) != ui::kIdOk) {
+        return;
+    }
+    StoreViewState();
+    document->DoSaveAs(std::nullopt, false, res::cmd::ConvSaveCopyAs);
+}
+
+void Ck4vConvChildView::ConvertScene(bool besideSource) {
+    if (Ck4vConvDoc* document = GetDocument()) {
+        StoreViewState();
+        document->DoConvert(besideSource);
+    }
+}
+
 void Ck4vConvChildView::RegisterCommands() {
     auto& commands = Commands();
     commands.On(res::cmd::FileSave, [this] {
@@ -224,6 +246,9 @@ void Ck4vConvChildView::RegisterCommands() {
             document->DoFileSave(true);
         }
     });
+    commands.On(res::cmd::ConvSaveCopyAs, [this] { SaveCopyAs(); });
+    commands.On(res::cmd::ConvSceneToContainer, [this] { ConvertScene(false); });
+    commands.On(res::cmd::ConvSceneToContainerBeside, [this] { ConvertScene(true); });
     commands.On(res::cmd::ConvConvertObject, [this] { RunSingleObjectConversion(this, false); });
     commands.On(res::cmd::ConvConvertObjectBeside,
                 [this] { RunSingleObjectConversion(this, true); });
