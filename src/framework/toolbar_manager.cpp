@@ -347,7 +347,9 @@ void CZFToolBarManager::ApplyToBar(ToolbarRecord& r) {
         }
         ToolDescButton b = found->desc;
         b.modeMask = allModes ? kAllModes : found->workingModeMask;
-        b.style = found->workingStyle | kStandsAtDefault;
+        // Bit 0 holds only while the item stands at its default place: a trailing button
+        // that the user moved is an ordinary one.
+        b.style = found->workingStyle;
         if (source != &r || p.x != b.defaultX || p.y != b.defaultY) {
             b.style &= ~kStandsAtDefault;
         }
@@ -390,9 +392,8 @@ void CZFToolBarManager::ApplyToBar(ToolbarRecord& r) {
             }
         }
     }
-    // The buttons stand in description order on the bar; the record keeps them reversed.
-    std::reverse(contents.buttons.begin(), contents.buttons.end());
-    std::reverse(contents.radioGroups.begin(), contents.radioGroups.end());
+    // The bar gets the buttons in the record's order, the reverse of the description; a bar
+    // with a layout direction then orders them along its strip.
     r.bar->ApplyStoredToolbar(contents);
     r.bar->SetMode(activeLayout_);
 }
