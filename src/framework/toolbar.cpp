@@ -47,8 +47,15 @@ std::shared_ptr<const QImage> LoadToolImage(std::uint32_t id) {
 
 CZFToolbar::CZFToolbar() = default;
 
+CZFToolBarManager& CZFToolbar::Manager() const {
+    return manager_ != nullptr ? *manager_ : ZFGetToolBarManager();
+}
+
 CZFToolbar::~CZFToolbar() {
     Destroy();
+    if (manager_ != nullptr) {
+        manager_->ForgetBar(*this);
+    }
 }
 
 bool CZFToolbar::CreateEx(ui::Window& parent, std::uint32_t controlStyle, std::uint32_t windowStyle,

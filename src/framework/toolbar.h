@@ -43,6 +43,8 @@ class FrameWindow;
 
 namespace framework {
 
+class CZFToolBarManager;
+
 // Button style bits.
 inline constexpr std::uint32_t ZFTBS_TRAILING = 0x1;
 inline constexpr std::uint32_t ZFTBS_CHECKGROUP = 0x2;
@@ -280,6 +282,10 @@ class CZFToolbar : public ui::ControlBar {
                   ui::Point* placed);
 
     std::uint32_t SourceId() const { return sourceId_; }
+    // The manager the bar was registered with (the process-wide one until then); the bar asks
+    // it for image sets and check groups and tells it of radio choices.
+    void SetManager(CZFToolBarManager* manager) { manager_ = manager; }
+    CZFToolBarManager& Manager() const;
 
   protected:
     bool OnCreate() override;
@@ -409,6 +415,7 @@ class CZFToolbar : public ui::ControlBar {
     std::optional<QImage> cachedDrawing_;
 
     Observer* observer_ = nullptr;
+    CZFToolBarManager* manager_ = nullptr;
 };
 
 // The smallest character height (1..) at which the label fits the text rectangle, by the

@@ -141,16 +141,16 @@ void CZFToolbar::ComposeImages(ToolButtonInfo& button) {
     std::vector<std::shared_ptr<const QImage>> backgrounds, overlays;
     ToolStateImages overlayOffsets{};
     if (button.imageSets[0] != 0) {
-        ZFGetToolBarManager().GetImageSet(
-            button.sourceId, static_cast<std::uint16_t>(button.imageSets[0]), backgrounds);
+        Manager().GetImageSet(button.sourceId, static_cast<std::uint16_t>(button.imageSets[0]),
+                              backgrounds);
         if (backgrounds.empty()) {
             backgrounds = SetImagesOfOwnDesc(button.imageSets[0]);
         }
     }
     if (button.imageSets[1] != 0) {
-        ZFGetToolBarManager().GetImageTripleSet(button.sourceId,
-                                                static_cast<std::uint16_t>(button.imageSets[1]),
-                                                overlays, overlayOffsets);
+        Manager().GetImageTripleSet(button.sourceId,
+                                    static_cast<std::uint16_t>(button.imageSets[1]), overlays,
+                                    overlayOffsets);
         if (overlays.empty()) {
             overlays = TripleImagesOfOwnDesc(button.imageSets[1], overlayOffsets);
         }

@@ -355,7 +355,7 @@ void CZFToolbar::FireButton(int index) {
     }
     const ToolButtonInfo b = buttons_[index];
     if (b.radioGroup != 0) {
-        ZFGetToolBarManager().CheckGroupCommand(b.radioGroup, b.command);
+        Manager().CheckGroupCommand(b.radioGroup, b.command);
     }
     // A button without a state-0 image fires on press and is sent all the same.
     InvokeButtonHandler(b);

@@ -669,7 +669,7 @@ void CZFToolbar::InsertDroppedButtons(int index, ui::Point drop, const ToolButto
         }
     }
     for (ToolButtonInfo& b : made) {
-        b.radioGroup = ZFGetToolBarManager().GetCommandGroup(b.command);
+        b.radioGroup = Manager().GetCommandGroup(b.command);
         b.style &= ~ZFTBS_TRAILING;
         b.parameter = 0xFFFFFFFF;
         if ((barFlags_ & kBarFlagAllModes) != 0) {

@@ -125,13 +125,10 @@ CZFToolBarManager::~CZFToolBarManager() {
 
 CZFToolBarManager& ZFGetToolBarManager() {
     static CZFToolBarManager* manager = new CZFToolBarManager;
-    static CZFWinAppImpl* registeredWith = nullptr;
-    // Once per application object: a cleaner listed twice would run twice.
+    // Once: a cleaner listed twice would run twice.
     CZFWinAppImpl* app = ZFGetApp();
-    if (app != nullptr && app != registeredWith) {
-        app->UnregisterExitCleaner(manager);
+    if (app != nullptr && !app->HasExitCleaner(manager)) {
         app->RegisterExitCleaner(manager);
-        registeredWith = app;
     }
     return *manager;
 }
@@ -237,8 +234,17 @@ bool CZFToolBarManager::RegisterToolBar(CZFToolbar& bar, std::uint32_t id, std::
     record->valueB = valueB;
     record->bar = &bar;
     record->dockStyle = dockStyle;
+    bar.SetManager(this);
     bar.SetText(ToolbarNameFromString(id));
     return true;
+}
+
+void CZFToolBarManager::ForgetBar(const CZFToolbar& bar) {
+    for (auto& r : records_) {
+        if (r->bar == &bar) {
+            r->bar = nullptr;
+        }
+    }
 }
 
 bool CZFToolBarManager::GetToolBarInfo(std::size_t index, std::uint32_t& id, std::uint32_t& valueA,
@@ -853,6 +859,9 @@ CZFToolbar& CZFToolBarManager::HolderBar() {
 
 void CZFToolBarManager::CleanUpBeforeExit() {
     for (auto& r : records_) {
+        if (r->bar != nullptr) {
+            r->bar->SetManager(nullptr);
+        }
         r->setImages.clear();
     }
     records_.clear();

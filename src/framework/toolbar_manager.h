@@ -86,6 +86,8 @@ class CZFToolBarManager : public IPreAppExitCleaner {
     // false, with no record left, without a resource. The bar's text becomes the toolbar's name.
     bool RegisterToolBar(CZFToolbar& bar, std::uint32_t id, std::uint32_t valueA,
                          std::uint32_t valueB, std::uint32_t dockStyle);
+    // A registered bar that goes away; its record stays.
+    void ForgetBar(const CZFToolbar& bar);
     // Places the items of every registered bar and docks the bars at their dock bars.
     bool LoadFrameLayout(ui::FrameWindow& frame);
     // Floats or docks each bar at its saved place.
