@@ -3,7 +3,9 @@
 
 #include "framework/toolbar.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 
 #include "framework/app.h"
@@ -82,6 +84,17 @@ bool CZFToolbar::CreateEx(ui::Window& parent, std::uint32_t controlStyle, std::u
 
 bool CZFToolbar::OnCreate() {
     SetBarStyle(BarStyle() | ui::kBarToolTips);
+    // A click on the bar leaves the keys with the window that had them. The window system
+    // hands the focus to the bar's frame on a click; the bar gives it back.
+    widget()->setFocusPolicy(Qt::NoFocus);
+    QWidget* self = widget();
+    QObject::connect(qApp, &QApplication::focusChanged, self,
+                     [this, self](QWidget* old, QWidget* now) {
+                         if (now != nullptr && old != nullptr && now->isAncestorOf(self) &&
+                             !old->isAncestorOf(self) && self->underMouse()) {
+                             focusBeforeClick_ = old;
+                         }
+                     });
     return ui::ControlBar::OnCreate();
 }
 

@@ -25,6 +25,8 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPointer>
+#include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -416,6 +418,7 @@ class CZFToolbar : public ui::ControlBar {
 
     Observer* observer_ = nullptr;
     CZFToolBarManager* manager_ = nullptr;
+    QPointer<QWidget> focusBeforeClick_;
 };
 
 // The smallest character height (1..) at which the label fits the text rectangle, by the

@@ -141,6 +141,10 @@ ui::Point CZFToolbar::ScrolledPoint(ui::Point widgetPoint) const {
 }
 
 void CZFToolbar::OnMouseDown(const ui::MouseEvent& e) {
+    if (focusBeforeClick_) {
+        focusBeforeClick_->setFocus(Qt::OtherFocusReason);
+        focusBeforeClick_.clear();
+    }
     if (customising_) {
         return;
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "framework/main_frame.h"
 #include "framework/toolbar.h"
 #include "framework/toolbar_desc.h"
 #include "framework/toolbar_manager.h"
@@ -464,6 +465,33 @@ TEST_F(BarInput, ANarrowBarShowsTheForwardArrowAndScrollsBy25) {
     const ui::Rect back = bar.BackArrowRect();
     bar.OnPressAt(0, back.left + 2, back.top + 2);
     EXPECT_EQ(bar.ScrollOffset(), 0);
+}
+
+TEST(DockedBar, ANarrowFrameGivesItsDockedBarTheForwardArrow) {
+    ui::testing::App();
+    CZFMainFrame frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 900, 400}, "Main"));
+    frame.EnableDefaultDocking();
+    CZFToolbar bar;
+    ASSERT_TRUE(bar.CreateEx(frame, 0, 0x50000034 | ui::kBarGripper | ui::kBarAlignTop, {},
+                             0xE820 + 9100));
+    std::string source = "toolbar 9100\n direction 2\n";
+    for (int i = 0; i < 8; ++i) {
+        source += " button " + std::to_string(50 + i) + " at " + std::to_string(30 * i) +
+                  " 0 state 0 5721 state 4 5721\n";
+    }
+    bar.ApplyDescription(9100, Parse(Compile(source + "end\n", 9100)));
+    bar.EnableDocking(ui::kBarAlignTop);
+    ASSERT_TRUE(frame.DockControlBar(bar, ui::kIdDockBarTop));
+    frame.RecalcLayout();
+    bar.RenderDrawing();
+    EXPECT_TRUE(bar.ForwardArrowRect().IsEmpty());
+    frame.Resize({150, 400});
+    frame.RecalcLayout();
+    EXPECT_LE(bar.RectInParent().Width(), 150);
+    bar.RenderDrawing();
+    EXPECT_FALSE(bar.ForwardArrowRect().IsEmpty());
+    frame.Destroy();
 }
 
 // ---------------------------------------------------------------------------------------------

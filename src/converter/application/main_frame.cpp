@@ -127,7 +127,10 @@ void Ck4vConvMainFrame::CreateBrightnessControls() {
     brightnessSlider_ = std::make_unique<ui::Window>();
     brightnessSlider_->Attach(slider, res::str::ConvBrightnessSlider, true);
 
+    // The bar's controls take the focus only when clicked: the view keeps the keys.
+    slider->setFocusPolicy(Qt::ClickFocus);
     auto* field = new QLineEdit(fieldBar->widget());
+    field->setFocusPolicy(Qt::ClickFocus);
     field->setGeometry(fieldRect.left, fieldRect.top, fieldRect.Width(), fieldRect.Height());
     brightnessEdit_ = std::make_unique<CTBBrightnessEdit>(*this, brightness_);
     brightnessEdit_->Attach(field, res::str::ConvBrightnessField, true);
@@ -145,7 +148,9 @@ void Ck4vConvMainFrame::CreateBrightnessControls() {
 }
 
 void Ck4vConvMainFrame::CreateDockedPanes() {
-    // The side panel waits hidden at the right edge until a panel is put into it.
+    // The side panel waits hidden at the right edge until a panel is put into it; bars dock
+    // on the top, left and right.
+    EnableDefaultDocking();
     EnableDocking(ui::kBarAlignRight);
     if (container_.CreateBar(*this, ui::kStyleChild, ui::kBarAlignRight, kSidePanelId)) {
         container_.SetText("MatDB");
