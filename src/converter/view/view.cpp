@@ -14,6 +14,7 @@
 #include "converter/view/reflections_dialog.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
+#include "framework/toolbar_manager.h"
 #include "platform/base/format.h"
 #include "platform/math/vector.h"
 #include "platform/ui/file_dialog.h"
@@ -163,6 +164,9 @@ void Ck4vConvChildView::OnInitialUpdate() {
     }
     player_->SetLightBufferOptions(job->GetLightBufferOptions());
     player_->SetBrightness(document->GetBrightness());
+    if (Ck4vConvMainFrame* main = MainFrame()) {
+        main->ShowBrightness(document->GetBrightness());
+    }
     ShowSceneSurroundings();
     if (ui::ChildFrame* frame = GetParentFrame()) {
         frame->Maximize(true);
@@ -174,6 +178,9 @@ void Ck4vConvChildView::OnActivateView(bool activate, ui::View* activated, ui::V
     if (activate && activated == this) {
         if (Ck4vConvDoc* document = GetDocument(); document != nullptr && player_) {
             player_->SetBrightness(document->GetBrightness());
+            if (Ck4vConvMainFrame* main = MainFrame()) {
+                main->ShowBrightness(document->GetBrightness());
+            }
         }
         if (ui::ChildFrame* frame = GetParentFrame()) {
             frame->OnUpdateFrameTitle();
@@ -364,6 +371,7 @@ void Ck4vConvChildView::StartTool(std::uint32_t command, Args&&... args) {
     if (!player_) {
         return;
     }
+    framework::ZFGetToolBarManager().SetCommandButtonStyle(command, true);
     tool_ = std::make_unique<Tool>(player_.get(), std::forward<Args>(args)...);
     toolCommand_ = command;
     UpdateRenderSink();
