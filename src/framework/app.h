@@ -53,6 +53,7 @@ namespace framework {
 class CPluginMgr;
 class CZFSplashDisplay;
 class CZFMainFrame;
+class CZFDialogContainer;
 
 // Objects torn down before the application exits, in the order they registered.
 using IPreAppExitCleaner = persistence::IPreAppExitCleaner;
@@ -175,6 +176,8 @@ class CZFWinAppImpl : public CZFWinApp {
     virtual std::unique_ptr<CZFTextureFileDialog> CreateTextureFileDialog(
         bool open, const std::string& defaultExtension, const std::filesystem::path& fileName,
         const std::string& filter, ui::Window* parent);
+    // A dialog container in caption mode, for windows that stack dialogs.
+    virtual std::unique_ptr<CZFDialogContainer> CreateDialogContainer();
     // Lets the application hide or replace nodes of hierarchy listings; the node itself here.
     virtual void* FilterHierarchyNode(void* node, std::intptr_t a, std::intptr_t b) {
         (void)a;

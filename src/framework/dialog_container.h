@@ -38,6 +38,7 @@ class TabControl;
 namespace framework {
 
 class CZFDlgExpandButton;
+struct SharedContainerImages;
 
 // Height that variable bands share: slack is given to each eligible band (its height and its
 // minimum), the first receiving slack - (n - 1) * (slack / n) and every later one slack / n. A
@@ -227,8 +228,30 @@ class CZFDialogContainer : public ui::Window, public CZFDialogContainerIF {
     bool PreTranslateKey(const ui::KeyEvent& e, bool down) override;
 
   private:
-    struct SizeDrag;
-    struct DropFeedback;
+    // A band being sized by its edge.
+    struct SizeDrag {
+        int bandIndex = -1;
+        // Pointer y at the press minus the band's bottom.
+        int grabOffset = 0;
+    };
+    // What the container shows while a caption is dragged over it.
+    struct DropFeedback {
+        int mode = 0;
+        int index = -1;  // the band marked, or the band to insert before (-1: at the end)
+        std::unique_ptr<CZFDlgExpandButton> preview;
+    };
+    // One group of tab mode: the bands of one user value under one tab control.
+    struct TabGroup {
+        std::vector<int> bands;
+        int active = -1;
+        bool variable = false;
+        // A lone single-page band: its dialog fills the group without tabs.
+        bool direct = false;
+        int width = 0;
+        int height = 0;
+        ui::TabControl* outer = nullptr;
+        ui::TabControl* inner = nullptr;
+    };
     struct Location {
         BandRecord* band = nullptr;
         BandRecord* parent = nullptr;  // for a sub-band
@@ -240,6 +263,8 @@ class CZFDialogContainer : public ui::Window, public CZFDialogContainerIF {
     Location FindById(BandId id);
     BandRecord* Band(int index);
     const BandRecord* Band(int index) const;
+    bool SetBandVisibleAt(const Location& where, bool visible);
+    bool ActivateLocated(const Location& where, bool expand);
 
     // Band states (terms of the layout).
     bool HasCaption(const BandRecord& band) const;
@@ -296,7 +321,12 @@ class CZFDialogContainer : public ui::Window, public CZFDialogContainerIF {
     void RebuildTabs();
     void ArrangeTabs(bool rebuild);
     void ReleaseTabs();
-    ui::TabControl* TakeTabControl(std::size_t offset);
+    std::vector<TabGroup> GatherTabGroups();
+    ui::TabControl* TakeTabControl(int offset);
+    void FillBandTabs(TabGroup& group, int offset);
+    void FillSubBandTabs(TabGroup& group, int offset);
+    void PlaceTabGroups();
+    void PlaceDialogIn(ui::Window* dialog, ui::Window* host, const ui::Rect& area);
     void OnTabClicked(std::uint32_t controlId);
     void MeasureTabs();
 
@@ -310,6 +340,7 @@ class CZFDialogContainer : public ui::Window, public CZFDialogContainerIF {
     void CreateFonts();
 
     std::unique_ptr<SizeDrag> sizeDrag_;
+    std::shared_ptr<SharedContainerImages> images_;
     std::vector<const QImage*> captionImages_;
     std::vector<BandRecord> bands_;
     std::vector<std::uint32_t> exclusiveGroups_;
@@ -322,6 +353,7 @@ class CZFDialogContainer : public ui::Window, public CZFDialogContainerIF {
     QImage sideImage_;
     std::vector<std::unique_ptr<ui::TabControl>> tabsInUse_;
     std::vector<std::unique_ptr<ui::TabControl>> spareTabs_;
+    std::vector<TabGroup> tabGroups_;
     std::optional<QFont> tabFont_;
     std::optional<ui::CursorShape> storedCursor_;
     CZFDialogContainerCallback* callback_ = nullptr;

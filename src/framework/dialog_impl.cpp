@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "framework/app.h"
+#include "framework/dialog_container_messages.h"
 #include "framework/expression.h"
 #include "platform/base/format.h"
 #include "platform/ui/frame_window.h"
@@ -580,6 +581,42 @@ void CZFDialogImpl::OnCancel() {
     }
     SaveDefaultPosition(ui::kIdCancel);
     EndDialog(ui::kIdCancel);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse pass-through
+
+void CZFDialogImpl::PassMouseToParent(ui::WParam kind, const ui::MouseEvent& e) {
+    if (Parent() == nullptr) {
+        return;
+    }
+    DialogMousePoint point{e.screen.x, e.screen.y, e.buttons};
+    Parent()->Send(ParentIsDialogContainerMessage(), kind, reinterpret_cast<ui::LParam>(&point));
+}
+
+void CZFDialogImpl::OnMouseMove(const ui::MouseEvent& e) {
+    PassMouseToParent(kPassMouseMove, e);
+}
+
+void CZFDialogImpl::OnMouseDown(const ui::MouseEvent& e) {
+    if (e.button == ui::kLeftButton && ChildFromPoint(e.pos, true, true) == this) {
+        PassMouseToParent(kPassButtonDown, e);
+    }
+}
+
+void CZFDialogImpl::OnMouseUp(const ui::MouseEvent& e) {
+    if (e.button == ui::kLeftButton && ChildFromPoint(e.pos, true, false) == this) {
+        PassMouseToParent(kPassButtonUp, e);
+    }
+}
+
+void CZFDialogImpl::OnSetCursor(ui::Point client) {
+    (void)client;
+    if (Parent() != nullptr && (Style() & ui::kStyleChild) != 0) {
+        DialogMousePoint none;
+        Parent()->Send(ParentIsDialogContainerMessage(), kPassSetCursor,
+                       reinterpret_cast<ui::LParam>(&none));
+    }
 }
 
 }  // namespace framework

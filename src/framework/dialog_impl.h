@@ -165,6 +165,12 @@ class CZFDialogImpl : public CZFDialogBase {
     // The dialog's background; children ask for the part under them.
     CZFDialogBackground& Background() const { return background_; }
 
+    std::uint32_t GetTemplateId() const { return TemplateId(); }
+    // A dialog may have a bigger copy of itself that opens in a modal dialog of its own.
+    virtual bool HasBigAlternateVersion() const { return false; }
+    bool IsBigAlternateVersion() const { return bigAlternateVersion_; }
+    void SetBigAlternateVersion(bool big) { bigAlternateVersion_ = big; }
+
     // Whether a close button stops the dialog from closing: without its item it does.
     virtual bool VetoCloseButton(std::uint32_t buttonId, ui::Window* button) {
         (void)buttonId;
@@ -192,8 +198,15 @@ class CZFDialogImpl : public CZFDialogBase {
     void OnPaint(QPainter& painter, const ui::Rect& dirty) override;
     void OnSize(ui::Size client) override;
     bool PreTranslateKey(const ui::KeyEvent& e, bool down) override;
+    // The mouse over the dialog's own background goes to a parent container too, so that a
+    // band's edge can be dragged from inside its dialog.
+    void OnMouseMove(const ui::MouseEvent& e) override;
+    void OnMouseDown(const ui::MouseEvent& e) override;
+    void OnMouseUp(const ui::MouseEvent& e) override;
+    void OnSetCursor(ui::Point client) override;
 
   private:
+    void PassMouseToParent(ui::WParam kind, const ui::MouseEvent& e);
     struct Registered {
         std::unique_ptr<CZFControl> control;
         std::uint32_t id;
@@ -219,6 +232,7 @@ class CZFDialogImpl : public CZFDialogBase {
     std::vector<std::unique_ptr<CZFStatic>> statics_;
     std::shared_ptr<CABScopeImpl> dataObject_;
     bool controlsSetUp_ = false;
+    bool bigAlternateVersion_ = false;
     bool fitToContents_ = false;
     int fitMargin_ = 11;
     mutable CZFDialogBackground background_;
