@@ -211,7 +211,9 @@ void CZFDlgExpandButton::OnCaptureLost(Window* newOwner) {
 }
 
 void CZFDlgExpandButton::Toggle() {
-    Parent()->Send(kMsgExpandBand, IsExpanded() ? 0 : 1, index_);
+    const bool expand = !IsExpanded();
+    SetExpanded(expand);
+    Parent()->Send(kMsgExpandBand, expand ? 1 : 0, index_);
 }
 
 void CZFDlgExpandButton::ChooseSubBand() {
@@ -294,12 +296,13 @@ void CZFDlgExpandButton::PaintTexts(QPainter& painter, const ui::Rect& client) c
                    client.Height() - textOffset_.y);
     painter.setPen(QColor(255, 255, 255));
     painter.setFont(font);
+    // A band of several sub-bands is called by the one it shows.
     std::string title = dropMark_.empty() ? title_ : dropMark_;
     if (selection_ >= 0 && dropMark_.empty()) {
         const std::string sub = FirstLine(
             ui::LoadString(BandCaptionStringId(subBands_[static_cast<std::size_t>(selection_)])));
-        if (!sub.empty() && sub != title) {
-            title = title.empty() ? sub : title + ": " + sub;
+        if (!sub.empty()) {
+            title = sub;
         }
     }
     const QFontMetrics metrics(font);

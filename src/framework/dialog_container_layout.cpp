@@ -458,7 +458,7 @@ void CZFDialogContainer::MoveSizeDrag(int y) {
 
 void CZFDialogContainer::EndSizeDrag() {
     sizeDrag_.reset();
-    storedCursor_ = ui::CursorShape::Arrow;
+    SetStoredCursor(ui::CursorShape::Arrow);
     ReleaseCapture();
 }
 

@@ -575,6 +575,13 @@ void CZFDialogImpl::OnSize(ui::Size client) {
     }
 }
 
+void CZFDialogImpl::OnMove(ui::Point topLeft) {
+    (void)topLeft;
+    if ((Style() & ui::kStyleChild) != 0) {
+        background_.DropCache();
+    }
+}
+
 void CZFDialogImpl::OnCancel() {
     if (VetoCloseButton(ui::kIdCancel, ItemWidget(ui::kIdCancel) != nullptr ? this : nullptr)) {
         return;

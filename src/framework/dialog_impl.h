@@ -197,6 +197,8 @@ class CZFDialogImpl : public CZFDialogBase {
     void OnCancel() override;
     void OnPaint(QPainter& painter, const ui::Rect& dirty) override;
     void OnSize(ui::Size client) override;
+    // A background continued from the parent shifts with the dialog.
+    void OnMove(ui::Point topLeft) override;
     bool PreTranslateKey(const ui::KeyEvent& e, bool down) override;
     // The mouse over the dialog's own background goes to a parent container too, so that a
     // band's edge can be dragged from inside its dialog.
