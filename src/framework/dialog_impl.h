@@ -180,10 +180,38 @@ class CZFDialogImpl : public CZFDialogBase {
     CZFDialogBackground& Background() const { return background_; }
 
     std::uint32_t GetTemplateId() const { return TemplateId(); }
-    // A dialog may have a bigger copy of itself that opens in a modal dialog of its own.
+    // The help topic of the dialog's Help button: its template id.
+    virtual std::uint32_t HelpContextId() const { return TemplateId(); }
+
+    // --- The big alternate version: a bigger copy of a dialog in a band, which opens in a
+    // modal dialog of its own while the band is hidden, and changes the same variables.
     virtual bool HasBigAlternateVersion() const { return false; }
     bool IsBigAlternateVersion() const { return bigAlternateVersion_; }
     void SetBigAlternateVersion(bool big) { bigAlternateVersion_ = big; }
+    // The copy, not yet a window; null when there is none.
+    virtual std::unique_ptr<CZFDialogImpl> CreateBigAlternateVersion(bool big) {
+        (void)big;
+        return nullptr;
+    }
+    // Runs the copy modally under the band's caption; the band is hidden meanwhile and the
+    // controls show the variables again afterwards.
+    void SwitchToBigAlternateVersion();
+
+    // --- As a wizard's page. The state of a wizard button while this is the current page:
+    // Back, Next and the wizard's box are enabled and shown, Finish while every control takes
+    // its value; false for a button the page does not know.
+    virtual bool OnControlCommand(std::uint32_t id, bool* enabled, bool* shown);
+    virtual void OnWizardPageEnter(bool backwards) { (void)backwards; }
+    virtual void OnWizardPageLeave(bool backwards) { (void)backwards; }
+    // Asks the wizard (the parent, and the parent's parent) to refresh its buttons, and with
+    // updateTitle its title.
+    void NotifyWizardUpdate(bool updateTitle);
+    virtual bool CanFinishWizard() { return true; }
+    virtual bool CanGoBack() { return true; }
+    // Whether Next may leave the page: its controls validate.
+    virtual bool CanClose() { return ValidateControls(); }
+    // True makes Next finish the wizard.
+    virtual bool IsFinalWizardPage() { return false; }
 
     // Whether a close button stops the dialog from closing: without its item it does.
     virtual bool VetoCloseButton(std::uint32_t buttonId, ui::Window* button) {

@@ -368,6 +368,75 @@ TEST_F(ContainerFixture, SubBandsShareAPlaceAndEveryRecordHasOneOwner) {
     c.SetCallback(nullptr);
 }
 
+TEST_F(ContainerFixture, BandsMoveBetweenContainersWithTheirCaptionsAndDialogs) {
+    CZFDialogContainer& a = MakeContainer();
+    a.SetExclusiveExpansion(false);
+    a.AddBand(kColoursBand, &AddPage(testing::kColoursPage));
+    a.AddBand(kTextureBand, &AddPage(testing::kTexturePage));
+    CZFDialogContainer b;
+    ASSERT_TRUE(b.Create(&host, {0, 0, 320, 400}, ui::kStyleChild | ui::kStyleVisible));
+    b.SetExclusiveExpansion(false);
+    auto transform = testing::MakePage(testing::kTransformPage, b);
+    b.AddBand(kTransformBand, transform.get());
+
+    Keeper keeper;
+    a.SetCallback(&keeper);
+    TearOffRequest request{10, 10, 0, -1};
+    a.Send(kMsgTearOff, 0, reinterpret_cast<ui::LParam>(&request));
+    ASSERT_EQ(keeper.torn.size(), 1u);
+    EXPECT_EQ(a.GetBandCount(), 1);
+
+    // Dragged over the transform's caption, the join is marked there; below the bands an
+    // insertion at the end.
+    ui::Rect feedback = ui::Rect::FromSize(b.ClientToScreen(ui::Point{50, 5}), {1, 1});
+    std::string title = "Colours";
+    EXPECT_EQ(b.Send(DropMarkMessage(), reinterpret_cast<ui::WParam>(&feedback),
+                     reinterpret_cast<ui::LParam>(&title)),
+              kDropMarkJoin);
+    EXPECT_EQ(b.GetBandRecord(0)->caption->DropMark(), "Colours");
+    b.Send(DropUnmarkMessage());
+    EXPECT_EQ(b.GetBandRecord(0)->caption->DropMark(), "");
+    const ui::Point below = b.ClientToScreen(ui::Point{50, 380});
+    feedback = ui::Rect::FromSize(below, {1, 1});
+    EXPECT_EQ(b.Send(DropMarkMessage(), reinterpret_cast<ui::WParam>(&feedback),
+                     reinterpret_cast<ui::LParam>(&title)),
+              kDropMarkInsert);
+    std::vector<BandRecord> dropped;
+    dropped.push_back(std::move(*keeper.torn[0].band));
+    b.DropBands(below, std::move(dropped));
+    ASSERT_EQ(b.GetBandCount(), 2);
+    EXPECT_EQ(b.GetBandRecord(1)->id, kColoursBand);
+    EXPECT_EQ(pages[0]->Parent(), &b);
+    EXPECT_EQ(b.GetBandRecord(1)->caption->Parent(), &b);
+    EXPECT_EQ(b.GetBandRecord(1)->caption->Index(), 1);
+
+    // All bands handed over and adopted by the first container.
+    std::vector<BandRecord> all;
+    b.TakeAllBands(all);
+    EXPECT_EQ(b.GetBandCount(), 0);
+    a.AdoptBands(std::move(all));
+    ASSERT_EQ(a.GetBandCount(), 3);
+    EXPECT_EQ(a.GetBandRecord(1)->id, kTransformBand);
+    EXPECT_EQ(transform->Parent(), &a);
+    EXPECT_EQ(a.GetBandRecord(2)->caption->Parent(), &a);
+    a.SetCallback(nullptr);
+    for (ui::Window* dialog :
+         std::vector<ui::Window*>{pages[0].get(), pages[1].get(), transform.get()}) {
+        a.RemoveBand(dialog);
+    }
+    EXPECT_EQ(a.GetBandCount(), 0);
+    b.Destroy();
+}
+
+TEST_F(ContainerFixture, ExclusiveExpansionIsOnUnlessTheApplicationSaysOtherwise) {
+    EXPECT_TRUE(CZFDialogContainer().ExclusiveExpansion());
+    for (std::uint32_t behaviour : {61u, 117u}) {
+        app.behaviours = {behaviour};
+        EXPECT_FALSE(CZFDialogContainer().ExclusiveExpansion()) << behaviour;
+    }
+    app.behaviours.clear();
+}
+
 TEST_F(ContainerFixture, AFactoryMakesTheDialogWhenItsBandFirstShows) {
     struct PageFactory : CZFBandDialogFactory {
         explicit PageFactory(int* made) : made(made) {}
