@@ -10,6 +10,7 @@
 #include "converter/document/document.h"
 #include "converter/document/material_file.h"
 #include "converter/tools/click_tools.h"
+#include "converter/tools/layer_tools.h"
 #include "converter/view/material_names.h"
 #include "converter/view/reflections_dialog.h"
 #include "engine/core/engine_root.h"
@@ -353,6 +354,25 @@ void Ck4vConvChildView::EndActiveTool() {
 bool Ck4vConvChildView::ShowsSceneExtras() const {
     Ck4vConvDoc* document = GetDocument();
     return currentLayer_ != nullptr || (document != nullptr && document->GetBackDropCount() > 0);
+}
+
+void Ck4vConvChildView::StartLayerFixNeedleTool(ImageLayerRecord* layer) {
+    if (layer != nullptr) {
+        StartTool<CLayerFixNeedleTool>(0, layer, this);
+    }
+}
+
+void Ck4vConvChildView::ReleaseLayer(const ImageLayerRecord* layer) {
+    if (layer == nullptr) {
+        return;
+    }
+    if (const auto* pinning = dynamic_cast<const CLayerFixNeedleTool*>(tool_.get());
+        pinning != nullptr && pinning->Layer() == layer) {
+        EndActiveTool();
+    }
+    if (currentLayer_ == layer) {
+        SetCurrentLayer(nullptr);
+    }
 }
 
 void Ck4vConvChildView::SetCurrentLayer(ImageLayerRecord* layer) {

@@ -77,6 +77,10 @@ class Ck4vConvChildView : public ui::View,
     // removes a layer clears it here first.
     void SetCurrentLayer(ImageLayerRecord* layer);
     ImageLayerRecord* CurrentLayer() const { return currentLayer_; }
+    // Lets the next click in the scene pin the layer (CLayerFixNeedleTool).
+    void StartLayerFixNeedleTool(ImageLayerRecord* layer);
+    // Before a layer goes: ends a tool that works on it and lets go of it as the current layer.
+    void ReleaseLayer(const ImageLayerRecord* layer);
     // The control's scene lights become the job's lamps of the groups in the mask; a mask of 0,
     // or groups without lamps, leave the light table's group (or the control's own lights).
     void SetSceneLightGroup(std::uint32_t groupMask);
