@@ -16,8 +16,8 @@
 #include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
 #include "engine_client/simple_view.h"
-#include "platform/math/matrix.h"
 #include "picture_difference.h"
+#include "platform/math/matrix.h"
 
 namespace converter {
 namespace {

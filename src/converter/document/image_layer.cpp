@@ -30,7 +30,6 @@ zoruvis::zvhMaterialWrapper MakeLayerMaterial() {
     return made;
 }
 
-
 }  // namespace
 
 PlayerLayerRecord ToPlayerLayer(const ImageLayerRecord& layer, bool inFront) {

@@ -90,7 +90,10 @@ bool CLayerFixNeedleTool::Execute(ui::Point point, const PickRecord& pick) {
         return false;
     }
     if (view_ != nullptr) {
-        view_->SetCurrentLayer(layer_);
+        // Pinned now, the selected layer gets its marker.
+        if (view_->SelectedLayer() == layer_) {
+            view_->SetCurrentLayer(layer_);
+        }
         view_->UpdateBackground();
     }
     return true;

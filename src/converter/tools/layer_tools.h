@@ -27,8 +27,7 @@ class CLayerFixNeedleTool : public CToolWithClickOnLButtonUp {
   public:
     static constexpr std::int32_t kToolMode = 16;
     // The view shows the pinned layer as its current one; it may be null.
-    CLayerFixNeedleTool(CPlayerControl* control, ImageLayerRecord* layer,
-                        Ck4vConvChildView* view);
+    CLayerFixNeedleTool(CPlayerControl* control, ImageLayerRecord* layer, Ck4vConvChildView* view);
     // One click, then the view ends the tool.
     bool KeepsViewState() const override { return false; }
     bool Execute(ui::Point point, const PickRecord& pick) override;
