@@ -370,6 +370,8 @@ TEST_F(ViewEvents, WithoutAToolTheSelectedLayerFollowsTheMouseAndItsPinIsMarked)
     ASSERT_TRUE(view->CollectFrameObjects({player->EngineView(), client}, scene, overlay));
     EXPECT_EQ(scene.size(), 1u) << "the ball on the pinned point";
     view->OnFrameDone();
+    Picture().save(
+        (std::filesystem::temp_directory_path() / "zenor_view_pinned_layer.png").string().c_str());
 
     // The layer goes: the view lets go of it first.
     view->ReleaseLayer(layer);
