@@ -4,18 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "converter/view/layer_image_drag.h"
+#include "layer_on_screen.h"
 
 namespace converter {
 namespace {
 
 constexpr ui::Size kClient{400, 200};
 
-LayerPixelRect OnScreen(const LayerGeometry& geometry) {
-    PlayerLayerRecord record;
-    static_cast<LayerGeometry&>(record) = geometry;
-    const auto rect = PlaceLayer(record, nullptr, kClient.width, kClient.height);
-    EXPECT_TRUE(rect);
-    return rect.value_or(LayerPixelRect{});
+LayerPixelRect OnScreen(const LayerGeometry& layer) {
+    return testing::OnScreen(layer, kClient);
 }
 
 struct Measure {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/document/layer_placement.h"
+#include "layer_on_screen.h"
 
 namespace converter {
 namespace {
@@ -12,9 +13,7 @@ namespace {
 constexpr ui::Size kClient{640, 480};
 
 LayerPixelRect OnScreen(const LayerGeometry& layer) {
-    PlayerLayerRecord record;
-    static_cast<LayerGeometry&>(record) = layer;
-    return PlaceLayer(record, nullptr, kClient.width, kClient.height).value_or(LayerPixelRect{});
+    return testing::OnScreen(layer, kClient);
 }
 
 void ExpectSamePlace(const LayerPixelRect& a, const LayerPixelRect& b, const char* what) {
