@@ -11,13 +11,17 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <filesystem>
 #include <optional>
 
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
+#include "converter/document/conversion_job.h"
 #include "converter/document/document.h"
+#include "converter/document/image_layer.h"
 #include "converter/document/material_file.h"
 #include "converter/tools/click_tools.h"
 #include "converter/view/reflections_dialog.h"
@@ -297,6 +301,84 @@ TEST_F(ViewEvents, AModelFileOffersItsMaterialFileAndAProjectDoesNot) {
     Open(project);
     EXPECT_TRUE(asked.empty()) << "a project keeps its materials itself";
     ui::SetMessageBoxScript(nullptr);
+}
+
+// Mouse events on the player's window, as the user makes them.
+void Mouse(CPlayerControl* player, QEvent::Type type, ui::Point at, Qt::MouseButtons held) {
+    const QPointF local(at.x, at.y);
+    const QPointF global = player->widget()->mapToGlobal(local);
+    QMouseEvent e(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(player->widget(), &e);
+}
+
+void Wheel(CPlayerControl* player, ui::Point at, int delta) {
+    const QPointF local(at.x, at.y);
+    QWheelEvent e(local, player->widget()->mapToGlobal(local), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(player->widget(), &e);
+}
+
+TEST_F(ViewEvents, WithoutAToolTheSelectedLayerFollowsTheMouseAndItsPinIsMarked) {
+    Start();
+    const ui::Size client = player->ClientRect().GetSize();
+    ASSERT_GT(client.width, 200);
+    ImageLayerList* back = nullptr;
+    ImageLayerList* front = nullptr;
+    view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
+    QImage picture(200, 100, QImage::Format_ARGB32);
+    picture.fill(0xFFC02020);
+    back->push_back(MakeImageLayer("layer.png", picture, client));
+    ImageLayerRecord* layer = back->back().get();
+    ASSERT_NE(layer, nullptr);
+    view->SetCurrentLayer(layer);
+    EXPECT_EQ(view->SelectedLayer(), layer);
+    EXPECT_EQ(view->CurrentLayer(), nullptr) << "not pinned: no marker";
+    const CameraRecord camera = player->GetCamera();
+
+    // A drag moves the picture, not the camera.
+    const auto shownAt = [&] { return *LayerRectOnView(*layer, player->EngineView(), client); };
+    const LayerPixelRect before = shownAt();
+    Mouse(player, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+    Mouse(player, QEvent::MouseMove, {112, 95}, Qt::LeftButton);
+    Mouse(player, QEvent::MouseButtonRelease, {112, 95}, Qt::NoButton);
+    const LayerPixelRect moved = shownAt();
+    EXPECT_NEAR(moved.left - before.left, 12, 0.01);
+    EXPECT_NEAR(moved.top - before.top, -5, 0.01);
+    EXPECT_EQ(player->GetCamera().eye, camera.eye);
+    // A notch of the wheel scales it by 2 % about the cursor.
+    const ui::Point cursor{static_cast<int>(moved.left) + 40, static_cast<int>(moved.top) + 10};
+    Wheel(player, cursor, 120);
+    const LayerPixelRect zoomed = shownAt();
+    EXPECT_NEAR(zoomed.right - zoomed.left, (moved.right - moved.left) * 1.02f, 0.01);
+    EXPECT_NEAR(zoomed.left + (cursor.x - moved.left) * 1.02f, cursor.x, 0.01);
+    EXPECT_EQ(player->GetCamera().eye, camera.eye);
+
+    // Pinned by a click on the scene, it gets its marker in the frames, and the tool ends.
+    view->StartLayerFixNeedleTool(layer);
+    const ui::Point onScene{client.width / 2, client.height / 2};
+    PickRecord hit = player->Pick(onScene);
+    ZVReleaseMaterial(&hit.material);
+    ASSERT_TRUE(hit.valid);
+    Mouse(player, QEvent::MouseButtonPress, onScene, Qt::LeftButton);
+    Mouse(player, QEvent::MouseButtonRelease, onScene, Qt::NoButton);
+    EXPECT_EQ(layer->pinned, 1);
+    EXPECT_EQ(view->ActiveTool(), nullptr);
+    EXPECT_EQ(view->CurrentLayer(), layer);
+    EXPECT_EQ(player->RenderSink(), view);
+    std::vector<Object_*> scene;
+    std::vector<Object_*> overlay;
+    ASSERT_TRUE(view->CollectFrameObjects({player->EngineView(), client}, scene, overlay));
+    EXPECT_EQ(scene.size(), 1u) << "the ball on the pinned point";
+    view->OnFrameDone();
+    Picture().save(
+        (std::filesystem::temp_directory_path() / "zenor_view_pinned_layer.png").string().c_str());
+
+    // The layer goes: the view lets go of it first.
+    view->ReleaseLayer(layer);
+    EXPECT_EQ(view->SelectedLayer(), nullptr);
+    EXPECT_EQ(view->CurrentLayer(), nullptr);
+    back->pop_back();
+    view->UpdateBackground();
 }
 
 }  // namespace
