@@ -1,0 +1,31 @@
+#pragma once
+// The database UI's commands on a selection of database objects. Each command opens its
+// dialog or runs its action and answers a small number:
+//   1   the missing databases (the selection's texts shown as they stand): the dialog's
+//       answer, OK, Cancel or Retry
+//   13  forget databases (the selection holds their file paths), after a yes/no question: 0
+// Every other number does nothing and answers 0.
+
+#include <string>
+#include <vector>
+
+namespace database {
+class CZDBDatabase;
+}
+
+namespace ui {
+class Window;
+}
+
+namespace dbui {
+
+enum DBNodeCommand : unsigned {
+    kCommandMissingDatabases = 1,
+    kCommandForgetDatabases = 13,
+};
+
+int RunDBNodeCommand(ui::Window* parent, unsigned command,
+                     const std::vector<std::string>* selection,
+                     const std::vector<std::string>* context, database::CZDBDatabase* database);
+
+}  // namespace dbui
