@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
@@ -14,10 +15,12 @@
 #include "dbui/command_dispatcher.h"
 #include "dbui/folder_dialogs.h"
 #include "dbui/material_open_dialog.h"
+#include "dbui/sub_positions_dialog.h"
 #include "dbui/texture_open_dialog.h"
 #include "engine/zv_api.h"
 #include "framework/test_app.h"
 #include "platform/base/temp_folder.h"
+#include "platform/sql/database.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_test_app.h"
 
@@ -343,6 +346,191 @@ TEST(Dispatcher, MissingDatabasesRetryAndForgottenPaths) {
     ui::SetMessageBoxScript(nullptr);
     ui::Dialog::SetModalScript(nullptr);
     app.SetDatabaseManager(nullptr);
+}
+
+// A library of its own whose database defines the eight properties of the grid's columns.
+class SubPositions : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::testing::App();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        manager->SetLanguage(0x0409);
+        const auto path = host.folder() / "Positions.mdb";
+        const std::string title = "Positions";
+        ASSERT_TRUE(manager->CreateEmptyDatabase(path, 12, &title, nullptr));
+        {
+            std::string error;
+            auto raw = sql::Database::Open(path, {}, &error);
+            ASSERT_TRUE(raw) << error;
+            ASSERT_TRUE(
+                raw->Execute("UPDATE tInfo SET Flags=?",
+                             {std::int64_t{database::kProperties | database::kSubProperties}}));
+            for (const char* table :
+                 {"CREATE TABLE IF NOT EXISTS tPropDefs (PropID INTEGER, Type INTEGER, GUID "
+                  "TEXT, Name INTEGER)",
+                  "CREATE TABLE IF NOT EXISTS tProps (ID INTEGER, PropID INTEGER, strVal "
+                  "INTEGER, dblVal DOUBLE, SubItem INTEGER)",
+                  "CREATE TABLE IF NOT EXISTS tSubPropDefs (ObjID INTEGER, SubItem INTEGER, "
+                  "Count INTEGER)"}) {
+                ASSERT_TRUE(raw->Execute(table)) << table;
+            }
+            for (int column = 1; column < kSubPositionColumns; ++column) {
+                const std::int64_t type = column == 3 ? database::DBProps::kNumberProperty
+                                                      : database::DBProps::kTextProperty;
+                ASSERT_TRUE(raw->Execute(
+                    "INSERT INTO tPropDefs VALUES (?, ?, ?, 0)",
+                    {std::int64_t{column}, type, SubPositionColumnGuid(column)->ToString()}));
+            }
+        }
+        database::CZDBManager::DBDescription description;
+        ASSERT_TRUE(manager->AddDatabaseFile(path, database::CZDBManager::kUserWriteDatabase, true,
+                                             description));
+        db = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(12, false));
+        ASSERT_TRUE(db);
+        database::DBObjID root;
+        ASSERT_TRUE(db->AddRoot(root, 7, "Materials", nullptr, nullptr));
+        ASSERT_TRUE(db->AddObjectLinked(object, root, "Shelf", nullptr, nullptr));
+        reference = database::FormatDBObjectReference(
+            database::HierObjInfoItem{object.DBID, object.ID, object.Kind});
+    }
+    void TearDown() override {
+        ui::Dialog::SetModalScript(nullptr);
+        ui::SetMessageBoxScript(nullptr);
+    }
+    // A click in the grid below its lines, where a new line is added.
+    bool ClickBesideTheLines(ui::Dialog& dialog) {
+        ui::Window* grid = dialog.GetItem(kIdSubPositionGrid);
+        const ui::Rect r = grid->ClientRect();
+        return ClickAt(grid->ClientToScreen(ui::Point{r.right - 40, r.bottom - 30}));
+    }
+    int Run() {
+        const std::vector<std::string> selection{reference};
+        return RunDBNodeCommand(nullptr, kCommandSubPositions, &selection, nullptr, db.get());
+    }
+
+    TestHost host;
+    ManagerRef manager{host};
+    DBRef<database::CZDBDatabase> db;
+    database::DBObjID object;
+    std::string reference;
+};
+
+TEST_F(SubPositions, NewLinesTabThroughCellsAndEmptyLinesGoOnOk) {
+    std::vector<int> columnsWalked;
+    int rowsBeforeOk = 0;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ShowAndSettle(dialog);
+        auto& editor = static_cast<CEditSubPositionsDlg&>(dialog);
+        EXPECT_TRUE(editor.IsEditable());
+        EXPECT_TRUE(ClickBesideTheLines(dialog));
+        columnsWalked.push_back(editor.EditColumn());
+        EXPECT_TRUE(Xdotool({"type", "A-100"}));
+        for (const char* typed : {"Oak board", "12.5"}) {
+            EXPECT_TRUE(Xdotool({"key", "Tab", "sleep", "0.2"}));
+            EXPECT_TRUE(Xdotool({"type", typed}));
+            columnsWalked.push_back(editor.EditColumn());
+        }
+        EXPECT_TRUE(Xdotool({"key", "Tab", "sleep", "0.2"}));
+        columnsWalked.push_back(editor.EditColumn());
+        EXPECT_TRUE(Xdotool({"key", "Escape"}));
+        columnsWalked.push_back(editor.EditColumn());
+        // Tab in the last column commits and opens nothing further.
+        editor.OpenEdit(0, kSubPositionColumns - 1);
+        EXPECT_TRUE(Xdotool({"type", "Shelf 2"}));
+        EXPECT_TRUE(Xdotool({"key", "Tab", "sleep", "0.2"}));
+        columnsWalked.push_back(editor.EditColumn());
+        // A second line left empty.
+        EXPECT_TRUE(ClickBesideTheLines(dialog));
+        EXPECT_TRUE(Xdotool({"key", "Escape"}));
+        rowsBeforeOk = editor.RowCount();
+        EXPECT_EQ(editor.CellText(0, 3), "12.50");
+        Screenshot("zenor_sub_positions.png");
+        EXPECT_TRUE(ClickItem(dialog, ui::kIdOk));
+        return ui::kIdCancel;
+    });
+    EXPECT_EQ(Run(), ui::kIdOk);
+    EXPECT_EQ(columnsWalked, (std::vector<int>{1, 2, 3, 4, -1, -1}));
+    EXPECT_EQ(rowsBeforeOk, 2);
+
+    base::zoruVector<database::DBProps::DBSupPropHeader> headers;
+    base::zoruVector<database::DBProps::DBPropertyValue> values;
+    ASSERT_TRUE(db->GetSubProperties(12, object.ID, 0, headers, values));
+    ASSERT_EQ(headers.size(), 1u) << "the empty line is gone";
+    EXPECT_EQ(headers[0].SubItem, 1u);
+    EXPECT_EQ(headers[0].Count, 1u);
+    std::map<int, std::string> stored;
+    for (const auto& value : values) {
+        for (int column = 1; column < kSubPositionColumns; ++column) {
+            if (value.PropGuid == *SubPositionColumnGuid(column)) {
+                stored[column] = column == 3 ? std::to_string(value.DblVal) : value.StrVal;
+            }
+        }
+    }
+    EXPECT_EQ(stored, (std::map<int, std::string>{
+                          {1, "A-100"}, {2, "Oak board"}, {3, "12.500000"}, {8, "Shelf 2"}}));
+
+    // Reopened, the line shows again, and a new line takes the next key.
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto& editor = static_cast<CEditSubPositionsDlg&>(dialog);
+        EXPECT_EQ(editor.RowCount(), 1);
+        EXPECT_EQ(editor.CellText(0, 2), "Oak board");
+        editor.AddLine();
+        editor.CommitEdit();
+        return ui::kIdCancel;
+    });
+    EXPECT_EQ(Run(), ui::kIdCancel);
+}
+
+TEST_F(SubPositions, ReadOnlyObjectsAndRefusedWritesChangeNothing) {
+    // A selection that names no single object is refused without a dialog.
+    const std::vector<std::string> two{reference, reference};
+    EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandSubPositions, &two, nullptr, db.get()),
+              kCommandRefused);
+
+    // A refused write is reported and the dialog stays open.
+    int reported = 0;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest&) { return ++reported, ui::kIdOk; });
+    bool stayed = false;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ShowAndSettle(dialog);
+        auto& editor = static_cast<CEditSubPositionsDlg&>(dialog);
+        EXPECT_TRUE(ClickBesideTheLines(dialog));
+        EXPECT_TRUE(Xdotool({"type", "B-7"}));
+        editor.CommitEdit();
+        {
+            const sql::ScopedStatementFault fault([](std::string_view text) {
+                return text.find("INSERT INTO tProps") != std::string_view::npos;
+            });
+            dialog.Send(ui::kCommandMessage, ui::kIdOk);
+        }
+        stayed = dialog.Result() == 0;
+        return ui::kIdCancel;
+    });
+    EXPECT_EQ(Run(), ui::kIdCancel);
+    EXPECT_EQ(reported, 1);
+    EXPECT_TRUE(stayed);
+    base::zoruVector<database::DBProps::DBSupPropHeader> headers;
+    base::zoruVector<database::DBProps::DBPropertyValue> values;
+    EXPECT_FALSE(db->GetSubProperties(12, object.ID, 0, headers, values));
+
+    // Through a read-only handle nothing can be edited, and OK closes as Cancel does.
+    auto readOnly = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(12, true));
+    bool editable = true;
+    int rows = -1;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ShowAndSettle(dialog);
+        auto& editor = static_cast<CEditSubPositionsDlg&>(dialog);
+        editable = editor.IsEditable();
+        EXPECT_TRUE(ClickBesideTheLines(dialog));
+        rows = editor.RowCount();
+        EXPECT_TRUE(ClickItem(dialog, ui::kIdOk));
+        return ui::kIdOk;
+    });
+    const std::vector<std::string> selection{reference};
+    EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandSubPositions, &selection, nullptr, readOnly.get()),
+              ui::kIdCancel);
+    EXPECT_FALSE(editable);
+    EXPECT_EQ(rows, 0);
 }
 
 }  // namespace
