@@ -184,5 +184,38 @@ TEST_F(Containers, FolderConversionNamesTheDamagedFileAndConvertsTheRest) {
     EXPECT_EQ(std::filesystem::last_write_time(folder / "courtyard.e3d"), written);
 }
 
+TEST_F(Containers, ConversionsWriteWithTheSettingsTheyAreGiven) {
+    const auto convert = [&](const char* name, std::uint32_t bits, float quality) {
+        database::p3d::WriteParams settings;
+        settings.positionBits = bits;
+        settings.textureQuality = quality;
+        settings.valid =
+            database::p3d::valid_bits::kPositionBits | database::p3d::valid_bits::kTextureQuality;
+        std::vector<std::string> failures;
+        const auto target = folder / name;
+        EXPECT_TRUE(
+            ConvertSingleObject(folder / "courtyard.3ds", target, failures, nullptr, &settings));
+        return std::filesystem::file_size(target);
+    };
+    const auto fine = convert("fine.e3d", 16, 1.0f);
+    EXPECT_LT(convert("coarse.e3d", 4, 1.0f), fine) << "fewer coordinate bits";
+    EXPECT_LT(convert("lossy.e3d", 16, 0.0001f), fine) << "lower texture quality";
+
+    // A folder conversion hands its settings to every file.
+    database::p3d::WriteParams coarse;
+    coarse.positionBits = 4;
+    coarse.textureQuality = 1.0f;
+    coarse.valid =
+        database::p3d::valid_bits::kPositionBits | database::p3d::valid_bits::kTextureQuality;
+    std::filesystem::remove(folder / "broken.3ds");
+    std::vector<std::string> failures;
+    ASSERT_TRUE(ConvertDirectory(folder, folder, DirectoryFlags{}, failures, nullptr, &coarse));
+    // Within a few bytes: the containers differ in what they name, not in their geometry.
+    const auto folderSize = std::filesystem::file_size(folder / "sub" / "courtyard.e3d");
+    EXPECT_LT(folderSize, fine);
+    EXPECT_NEAR(static_cast<double>(folderSize),
+                static_cast<double>(std::filesystem::file_size(folder / "coarse.e3d")), 16.0);
+}
+
 }  // namespace
 }  // namespace converter
