@@ -70,8 +70,8 @@ class CZFGenericDBOpenDlg : public framework::CZFDialogImpl {
     }
     void ResetSelection(bool folder);
     // The selection's key text (an object reference, or a file path), name and record.
-    void GetSelection(std::string& key, std::string& name,
-                      hierarchy::NodeObjectRef* record = nullptr) const;
+    virtual void GetSelection(std::string& key, std::string& name,
+                              hierarchy::NodeObjectRef* record = nullptr) const;
     RefPtr<CHierarchy> GetHierarchy();
 
     database::CZDBDatabase* Database() const { return database_.get(); }

@@ -95,8 +95,9 @@ TEST(MaterialDrop, DraggedFromAListOntoAPartOfTheScene) {
     ASSERT_NE(player, nullptr);
     ui::testing::PumpUntil([] { return false; }, 800);
 
-    const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
     {
+        // Released before the engine stops, with the document.
+        const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
         ui::Window listFrame;
         ASSERT_TRUE(listFrame.Create(nullptr, {940, 80, 1240, 400}, 0, ui::kStyleVisible, "List"));
         framework::CExListView list;

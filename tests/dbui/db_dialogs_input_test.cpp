@@ -14,13 +14,17 @@
 #include "database/value_encoding.h"
 #include "dbui/command_dispatcher.h"
 #include "dbui/folder_dialogs.h"
+#include "dbui/folder_pick_dialogs.h"
 #include "dbui/material_open_dialog.h"
+#include "dbui/object_open_dialog.h"
 #include "dbui/sub_positions_dialog.h"
 #include "dbui/texture_open_dialog.h"
 #include "engine/zv_api.h"
+#include "engine_client/viewer.h"
 #include "framework/test_app.h"
 #include "platform/base/temp_folder.h"
 #include "platform/sql/database.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_test_app.h"
 
@@ -256,6 +260,37 @@ TEST_F(JetDialogs, TexturePickerShowsTheMaterialsTextureAsAThumbnail) {
     EXPECT_EQ(captions, std::vector<std::string>{"1. - 128x128"});
     EXPECT_EQ(name, "Eichenmaserung");
     EXPECT_EQ(key.rfind("*0;7001;", 0), 0u) << "the texture object's reference";
+}
+
+TEST_F(JetDialogs, ObjectPickerPreviewsTheChosenNodeAndFallsBackToAFile) {
+    bool previewShown = false;
+    std::uint32_t objectsShown = 1;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ShowAndSettle(dialog);
+        auto& picker = static_cast<CZFObjectDBOpenDlg&>(dialog);
+        previewShown = picker.Preview() != nullptr && picker.Preview()->IsVisible() &&
+                       !dialog.ItemWidget(kIdObjectPreview)->isVisible();
+        EXPECT_TRUE(ClickTreeItem(*picker.Viewer(), "Hölzer"));
+        // A material is no object: the preview stays empty.
+        EXPECT_TRUE(ClickRow(*picker.Viewer(), "Eiche"));
+        objectsShown = picker.Preview() != nullptr ? picker.Preview()->GetObjectCount() : 1;
+        return ui::kIdCancel;
+    });
+    std::string key;
+    std::string name;
+    EXPECT_FALSE(ZFSelectObjectFromDB(nullptr, jet.get(), key, name, 7));
+    EXPECT_TRUE(previewShown);
+    EXPECT_EQ(objectsShown, 0u);
+
+    // Without a database the dialog never shows: the file prompt answers at once.
+    ui::Dialog::SetModalScript([](ui::Dialog&) { return ui::kIdCancel; });
+    const std::filesystem::path file =
+        std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) { return std::optional(file); });
+    EXPECT_TRUE(ZFSelectObjectFromDB(nullptr, nullptr, key, name, 7));
+    ui::SetFileDialogScript(nullptr);
+    EXPECT_EQ(key, file.string());
+    EXPECT_EQ(name, "courtyard");
 }
 
 TEST(FolderDialog, OkWaitsForANameAndAPicture) {
@@ -531,6 +566,75 @@ TEST_F(SubPositions, ReadOnlyObjectsAndRefusedWritesChangeNothing) {
               ui::kIdCancel);
     EXPECT_FALSE(editable);
     EXPECT_EQ(rows, 0);
+}
+
+// A library of its own: Materials with Woods, which holds Oak.
+class WritableDialogs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::testing::App();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        manager->SetLanguage(0x0409);
+        database::testing::AddUserDatabase(host, manager.manager, "Mine.mdb", 12);
+        db = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(12, false));
+        ASSERT_TRUE(db);
+        database::DBObjID root, oak;
+        ASSERT_TRUE(db->AddRoot(root, 7, "Materials", nullptr, nullptr));
+        ASSERT_TRUE(db->AddHierNode(woods, root, "Woods", nullptr, nullptr));
+        ASSERT_TRUE(db->AddObjectLinked(oak, woods, "Oak", nullptr, nullptr));
+    }
+    void TearDown() override { ui::Dialog::SetModalScript(nullptr); }
+
+    TestHost host;
+    ManagerRef manager{host};
+    DBRef<database::CZDBDatabase> db;
+    database::DBObjID woods;
+};
+
+TEST_F(WritableDialogs, SaveDialogTakesAFolderAndANameAndMakesNewFolders) {
+    std::vector<bool> okStates;
+    std::string nameAfterRow;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        if (dialog.TemplateId() == kTemplateFolderProperties) {
+            dialog.SetItemText(kIdFolderName, "Bark");
+            dialog.Send(ui::kCommandMessage, ui::kIdOk);
+            return ui::kIdCancel;
+        }
+        ShowAndSettle(dialog);
+        auto& save = static_cast<CGenericSaveDBDlg&>(dialog);
+        const auto ok = [&] { return dialog.GetItem(ui::kIdOk)->IsEnabled(); };
+        okStates.push_back(ok());
+        EXPECT_TRUE(ClickTreeItem(*save.Viewer(), "Woods"));
+        EXPECT_TRUE(ClickRow(*save.Viewer(), "Oak"));
+        nameAfterRow = dialog.ItemText(kIdSaveName);
+        okStates.push_back(ok());
+        EXPECT_TRUE(ClickItem(dialog, kIdSaveName));
+        EXPECT_TRUE(Xdotool({"key", "ctrl+a", "key", "BackSpace"}));
+        okStates.push_back(ok());
+        EXPECT_TRUE(Xdotool({"type", "Oak 2"}));
+        okStates.push_back(ok());
+        EXPECT_TRUE(ClickItem(dialog, kIdSaveNewFolder));
+        EXPECT_TRUE(ClickItem(dialog, ui::kIdOk));
+        return ui::kIdCancel;
+    });
+    // The materials' tree: the save dialogs of the program's kinds of object are made over one.
+    const auto constructor = hierarchy::CHierNodeConstrDB::Create(db.get(), 7, "Materials", false);
+    CGenericSaveDBDlg dialog(nullptr, CHierarchy::Create(constructor.get()), {});
+    ASSERT_EQ(dialog.DoModal(), ui::kIdOk);
+    EXPECT_EQ(okStates, (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(nameAfterRow, "Oak");
+    std::string key;
+    std::string name;
+    dialog.GetSelection(key, name);
+    EXPECT_EQ(name, "Oak 2");
+    ASSERT_NE(dialog.ChosenNode(), nullptr);
+    EXPECT_EQ(dialog.ChosenNode()->Impl().GetDisplayText(), "Bark") << "the new folder is chosen";
+    EXPECT_EQ(dialog.ChosenNode()->GetParent()->Impl().GetDisplayText(), "Woods");
+    EXPECT_FALSE(key.empty());
+    base::zoruVector<database::HierObjInfoItem> folders;
+    ASSERT_TRUE(db->GetNodeChildren(woods, folders, true));
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].Name, "Bark") << "the new folder is stored";
 }
 
 }  // namespace
