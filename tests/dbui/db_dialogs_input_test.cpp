@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QWidget>
 #include <filesystem>
 
@@ -27,6 +26,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_test_app.h"
+#include "platform/ui/xdotool.h"
 
 namespace dbui {
 namespace {
@@ -37,16 +37,8 @@ using database::testing::TestHost;
 using framework::CListViewItem;
 using framework::CTreeViewItem;
 
-bool Xdotool(const QStringList& steps) {
-    QProcess xdotool;
-    xdotool.start("xdotool", steps);
-    if (!xdotool.waitForStarted(5000)) {
-        return false;
-    }
-    ui::testing::PumpUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 20000);
-    ui::testing::PumpUntil([] { return false; }, 200);
-    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
-}
+using ui::testing::Screenshot;
+using ui::testing::Xdotool;
 
 ui::Point Centre(const ui::Window& window, const ui::Rect& r) {
     return window.ClientToScreen(ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
@@ -61,15 +53,6 @@ bool ClickAt(ui::Point p) {
 bool ClickItem(ui::Dialog& dialog, std::uint32_t id) {
     ui::Window* item = dialog.GetItem(id);
     return item != nullptr && ClickAt(Centre(*item, item->ClientRect()));
-}
-
-void Screenshot(const char* name) {
-    QProcess import;
-    import.start(
-        "import",
-        {"-window", "root",
-         QString::fromStdString((std::filesystem::temp_directory_path() / name).string())});
-    import.waitForFinished(10000);
 }
 
 CTreeViewItem* FindTreeItem(framework::CHTreeView& tree, CTreeViewItem* from,
