@@ -34,13 +34,14 @@ CTBBrightnessEdit::CTBBrightnessEdit(Ck4vConvMainFrame& frame, double& brightnes
                                res::str::ConvBrightnessSlider),
       frame_(frame) {}
 
-void CTBBrightnessEdit::UpdateValue() {
+bool CTBBrightnessEdit::UpdateValue() {
     if (!UpdateData(true, true, nullptr)) {
-        return;
+        return false;
     }
     if (auto* view = dynamic_cast<Ck4vConvChildView*>(frame_.GetActiveView())) {
         view->SetBrightness(static_cast<float>(GetValue()));
     }
+    return true;
 }
 
 Ck4vConvMainFrame::Ck4vConvMainFrame() {

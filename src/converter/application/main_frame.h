@@ -22,8 +22,9 @@ class Ck4vConvMainFrame;
 class CTBBrightnessEdit : public framework::CZFDoubleEdit {
   public:
     CTBBrightnessEdit(Ck4vConvMainFrame& frame, double& brightness);
-    // Takes the typed or slid value and gives it to the active view.
-    void UpdateValue();
+    // Takes the typed or slid value and gives it to the active view; false when the text does
+    // not read as a number.
+    bool UpdateValue() override;
 
   private:
     Ck4vConvMainFrame& frame_;
