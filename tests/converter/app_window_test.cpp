@@ -430,7 +430,21 @@ TEST_F(ProgramWindow, APaintedBackdropIsSavedAsAProjectAndShowsItsPaintWithoutIt
     Wait(300);
     Xdotool({"key", "c"});
     Wait(500);
-    click(0.595, 0.38);
+    // The pyramid is the pure red of the scene, beside the sheet and right of the brick block,
+    // wherever the bars above the view leave it.
+    std::vector<QPoint> reds;
+    for (int y = 0; y < standing.height(); ++y) {
+        for (int x = 0; x < standing.width(); ++x) {
+            const QRgb p = standing.pixel(x, y);
+            if (qRed(p) > 100 && qRed(p) > 3 * qGreen(p) && qRed(p) > 3 * qBlue(p)) {
+                reds.emplace_back(x, y);
+            }
+        }
+    }
+    ASSERT_GT(reds.size(), 50u) << "the red pyramid stands in the view";
+    std::sort(reds.begin(), reds.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
+    const QPoint pyramid = reds[reds.size() * 9 / 10];
+    click(static_cast<double>(pyramid.x()) / g.width, static_cast<double>(pyramid.y()) / g.height);
     click(0.5, 0.42);
     const QImage painted = SettledShot(program_.processId(), window, Path("painted_sheet.png"));
     const QRgb paint = painted.pixel(onBackdrop);
