@@ -295,6 +295,22 @@ TEST_F(DamagedInput, ADamagedMaterialDatabaseIsReportedAndLeftAsItIs) {
         EXPECT_NE(shown[0].find("left as it is"), std::string::npos) << shown[0];
         EXPECT_EQ(Read(DatabasePath()), damaged) << "neither replaced nor changed";
     }
+
+    // A damaged library among the extra databases is named too, and left alone.
+    Write(DatabasePath(), pristine);
+    const std::filesystem::path extra =
+        home.ProgramFolder("XDG_DATA_HOME") / ui::LoadString(res::str::ConvExtraDatabaseFolder);
+    std::filesystem::create_directories(extra);
+    const Bytes cut(pristine.begin(), pristine.begin() + pristine.size() / 2);
+    Write(extra / "cut.mdb", cut);
+    CK4VConverterApp app;
+    const auto shown = Start(app, {});
+    EXPECT_NE(app.GetMaterialDatabase(), nullptr);
+    EXPECT_EQ(app.ExitInstance(), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find((extra / "cut.mdb").string()), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("left as it is"), std::string::npos) << shown[0];
+    EXPECT_EQ(Read(extra / "cut.mdb"), cut);
 }
 
 // A small tmpfs of the test's own, unmounted when the test ends.

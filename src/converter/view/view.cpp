@@ -17,6 +17,7 @@
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
 #include "framework/toolbar_manager.h"
+#include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/math/vector.h"
 #include "platform/ui/file_dialog.h"
@@ -783,8 +784,11 @@ void Ck4vConvChildView::AddBackDrop() {
     PickRecord pick = player_->Pick({client.Width() / 2, client.Height() / 2});
     ZVReleaseMaterial(&pick.material);
     if (!AddBackDropAtPoint(path->string(), pick.hitPoint, pick.valid)) {
+        const std::string reason =
+            base::FileUnreadableReason(*path).value_or("it is not a picture this program reads");
         ui::MessageBox(
-            this, base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path->string()),
+            this,
+            base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path->string(), reason),
             ui::kMbOk | ui::kMbIconError);
     }
 }
