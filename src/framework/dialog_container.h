@@ -174,6 +174,7 @@ class CZFDialogContainer : public ui::Window, public CZFDialogContainerIF {
     void RecalcLayout();
     void PositionBands();
     void ResetLayoutSuspension();
+    bool IsLayoutSuspended() const { return layoutSuspension_ > 0; }
     int ScrollPosition() const { return scrollPosition_; }
     int ContentHeight() const { return contentHeight_; }
     int CaptionHeight() const { return captionHeight_; }
