@@ -296,9 +296,11 @@ void CZFContainerDlg::OnCancel() {
 }
 
 void CZFContainerDlg::SwitchPage(bool backwards) {
-    QWidget* focus = QApplication::focusWidget();
+    // The window's own focus, also while another window is active.
+    QWidget* focus = widget() != nullptr ? widget()->focusWidget() : nullptr;
     ui::Window* from = focus != nullptr ? ui::Window::FromWidget(focus) : nullptr;
-    if (!container_.FocusNextBand(from, backwards)) {
+    // A closed page opens: with exclusive expansion only one page is ever open.
+    if (!container_.FocusNextBand(from, backwards, true)) {
         SetFocus();
     }
 }

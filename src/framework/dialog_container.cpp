@@ -1173,7 +1173,24 @@ int CZFDialogContainer::GetContentHeight() const {
     return height;
 }
 
-bool CZFDialogContainer::FocusNextBand(ui::Window* from, bool backwards) {
+namespace {
+
+// The keyboard goes to a dialog's first control that takes it, else to the dialog.
+void FocusFirstControl(ui::Window& dialog) {
+    QWidget* root = dialog.widget();
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) != 0 && child->isEnabled() &&
+            child->isVisibleTo(root)) {
+            child->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    dialog.SetFocus();
+}
+
+}  // namespace
+
+bool CZFDialogContainer::FocusNextBand(ui::Window* from, bool backwards, bool openClosed) {
     const int count = GetBandCount();
     if (count == 0) {
         return false;
@@ -1192,10 +1209,15 @@ bool CZFDialogContainer::FocusNextBand(ui::Window* from, bool backwards) {
     const int step = backwards ? -1 : 1;
     for (int i = start + step; i >= 0 && i < count; i += step) {
         BandRecord& band = bands_[static_cast<std::size_t>(i)];
-        if (band.dialog != nullptr && !band.hidden && band.expanded && band.dialog->Exists()) {
-            band.dialog->SetFocus();
-            return true;
+        if (band.dialog == nullptr || band.hidden || !band.dialog->Exists() ||
+            (!band.expanded && !openClosed)) {
+            continue;
         }
+        if (!band.expanded) {
+            SetBandExpanded(i, true, true);
+        }
+        FocusFirstControl(*band.dialog);
+        return true;
     }
     return false;
 }

@@ -142,7 +142,8 @@ class CZFDialogContainer : public ui::Window, public CZFDialogContainerIF {
     int GetContentHeight() const;
     // Moves the focus to the next (or previous) open band's dialog from the band holding the
     // window (the first or last band for null or the container). False when there is none.
-    bool FocusNextBand(ui::Window* from, bool backwards);
+    // With openClosed a closed band counts too, and is opened.
+    bool FocusNextBand(ui::Window* from, bool backwards, bool openClosed = false);
 
     // --- Modes: a band takes part only when (its mode mask & the mode mask) == the mode mask.
     void SetModeMask(std::uint32_t mask) { modeMask_ = mask; }
@@ -173,6 +174,7 @@ class CZFDialogContainer : public ui::Window, public CZFDialogContainerIF {
     void RecalcLayout();
     void PositionBands();
     void ResetLayoutSuspension();
+    bool IsLayoutSuspended() const { return layoutSuspension_ > 0; }
     int ScrollPosition() const { return scrollPosition_; }
     int ContentHeight() const { return contentHeight_; }
     int CaptionHeight() const { return captionHeight_; }
