@@ -110,5 +110,58 @@ TEST_F(Stack, RemovingNeverLeavesTheSelectionPastTheEnd) {
     EXPECT_FALSE(stack.CanMoveDown());
 }
 
+TEST(LayerList, ThumbnailsKeepThePicturesShapeCentredInTheSquare) {
+    struct Case {
+        QSize picture;
+        QRect drawn;
+    };
+    for (const Case& c : {Case{{200, 100}, {0, 24, 96, 48}}, Case{{100, 200}, {24, 0, 48, 96}},
+                          Case{{30, 30}, {0, 0, 96, 96}}}) {
+        QImage picture(c.picture, QImage::Format_ARGB32);
+        picture.fill(0xFF10A010);
+        const QImage thumbnail = MakeLayerThumbnail(picture);
+        ASSERT_EQ(thumbnail.size(), QSize(96, 96));
+        for (int y = 0; y < 96; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                const bool inside = c.drawn.contains(x, y);
+                ASSERT_EQ(qAlpha(thumbnail.pixel(x, y)) == 255, inside) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(qAlpha(MakeLayerThumbnail(QImage()).pixel(48, 48)), 0);
+    EXPECT_EQ(LayerFileName("C:\\pics/old\\tree.png"), "tree.png");
+    EXPECT_EQ(LayerFileName("/home/pics/tree.png"), "tree.png");
+    EXPECT_EQ(LayerFileName("tree.png"), "tree.png");
+}
+
+TEST(LayerList, ASelectedLayerBlinksFiveTimesAndGetsItsOwnVisibilityBack) {
+    for (const std::uint8_t visible : {std::uint8_t{1}, std::uint8_t{0}}) {
+        ImageLayerRecord layer;
+        layer.visible = visible;
+        LayerBlink blink;
+        blink.Start(layer);
+        std::string seen = std::to_string(layer.visible);
+        while (blink.Tick()) {
+            seen += std::to_string(layer.visible);
+        }
+        EXPECT_EQ(seen, visible != 0 ? "01010" : "10101");
+        EXPECT_EQ(layer.visible, visible);
+        EXPECT_FALSE(blink.IsRunning());
+        EXPECT_EQ(blink.ReturnsSelection(), visible == 0);
+    }
+    // A new selection ends the running blink with the old layer as it was.
+    ImageLayerRecord first;
+    ImageLayerRecord second;
+    LayerBlink blink;
+    blink.Start(first);
+    blink.Tick();
+    blink.Tick();
+    blink.Start(second);
+    EXPECT_EQ(first.visible, 1);
+    EXPECT_EQ(second.visible, 0);
+    blink.Stop();
+    EXPECT_EQ(second.visible, 1);
+}
+
 }  // namespace
 }  // namespace converter

@@ -23,8 +23,11 @@
 #include "converter/document/conversion_job.h"
 #include "converter/document/document.h"
 #include "converter/document/image_layer.h"
+#include "converter/document/layer_placement.h"
 #include "converter/document/material_file.h"
 #include "converter/tools/click_tools.h"
+#include "converter/tools/layer_tools.h"
+#include "converter/view/layer_props_dialog.h"
 #include "converter/view/reflections_dialog.h"
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
@@ -378,6 +381,92 @@ TEST_F(ViewEvents, WithoutAToolTheSelectedLayerFollowsTheMouseAndItsPinIsMarked)
     view->ReleaseLayer(layer);
     EXPECT_EQ(view->SelectedLayer(), nullptr);
     EXPECT_EQ(view->CurrentLayer(), nullptr);
+    back->pop_back();
+    view->UpdateBackground();
+}
+
+TEST_F(ViewEvents, TheLayerPropertiesEditTheLayerInPlace) {
+    Start();
+    const ui::Size client = player->ClientRect().GetSize();
+    ImageLayerList* back = nullptr;
+    ImageLayerList* front = nullptr;
+    view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
+    QImage picture(200, 100, QImage::Format_ARGB32);
+    picture.fill(0xFF2020C0);
+    back->push_back(MakeImageLayer("layer.png", picture, client));
+    ImageLayerRecord* layer = back->back().get();
+    ASSERT_NE(layer, nullptr);
+    view->SetCurrentLayer(layer);
+
+    CLayerPropsDlg props(view);
+    ASSERT_TRUE(props.CreateModeless());
+    EXPECT_FALSE(props.ItemWidget(CLayerPropsDlg::kIdX)->isEnabled()) << "no layer yet";
+    props.ShowLayer(layer);
+    EXPECT_TRUE(props.ItemWidget(CLayerPropsDlg::kIdX)->isEnabled());
+    props.widget()->grab().save(
+        (std::filesystem::temp_directory_path() / "zenor_layer_properties.png").string().c_str());
+    const auto box = [&](std::uint32_t id) {
+        return qobject_cast<QAbstractButton*>(props.ItemWidget(id));
+    };
+    const auto edit = [&](std::uint32_t id) {
+        return qobject_cast<QLineEdit*>(props.ItemWidget(id));
+    };
+    const auto shown = [&] { return *LayerRectOnView(*layer, player->EngineView(), client); };
+    const LayerGeometry first = *layer;
+    const LayerPixelRect place = shown();
+
+    // Units and anchors change the numbers, not the place; there and back, the same numbers.
+    for (std::uint32_t id : {CLayerPropsDlg::kIdUnits, CLayerPropsDlg::kIdRightAnchored,
+                             CLayerPropsDlg::kIdUnits, CLayerPropsDlg::kIdRightAnchored}) {
+        box(id)->click();
+        const LayerPixelRect now = shown();
+        EXPECT_NEAR(now.left, place.left, 1e-2) << id;
+        EXPECT_NEAR(now.bottom, place.bottom, 1e-2) << id;
+    }
+    EXPECT_EQ(layer->units, 1);
+    EXPECT_NEAR(layer->left, first.left, 1e-6);
+    EXPECT_NEAR(layer->right, first.right, 1e-6);
+    box(CLayerPropsDlg::kIdUnits)->click();
+    EXPECT_EQ(edit(CLayerPropsDlg::kIdWidth)->text().toStdString(),
+              std::to_string(static_cast<int>(std::lround(place.right - place.left))))
+        << "pixels are shown as pixels";
+    box(CLayerPropsDlg::kIdUnits)->click();
+
+    // A width typed with the shape kept takes the height along; from a width of 0 it cannot.
+    const auto type = [&](std::uint32_t id, const char* text) {
+        edit(id)->setText(text);
+        Q_EMIT edit(id)->editingFinished();
+        QCoreApplication::processEvents();
+    };
+    const float height = layer->bottom - layer->top;
+    const float width = layer->right - layer->left;
+    type(CLayerPropsDlg::kIdWidth, "0.4");
+    EXPECT_NEAR(layer->right - layer->left, 0.4f, 1e-6);
+    EXPECT_NEAR(layer->bottom - layer->top, height * 0.4f / width, 1e-5);
+    type(CLayerPropsDlg::kIdWidth, "0");
+    type(CLayerPropsDlg::kIdWidth, "0.5");
+    EXPECT_TRUE(std::isfinite(layer->bottom));
+    EXPECT_NEAR(layer->right - layer->left, 0.5f, 1e-6);
+
+    // The picture's own size, in fractions of the view.
+    props.Send(ui::kCommandMessage, CLayerPropsDlg::kIdSizeFromImage);
+    EXPECT_NEAR(layer->right - layer->left, 200.0f / client.width, 1e-6);
+    EXPECT_NEAR(layer->bottom - layer->top, 100.0f / client.height, 1e-6);
+
+    // Pinning asks first; Cancel leaves the layer loose, OK lets the next click pin it.
+    int answer = ui::kIdCancel;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest&) { return answer; });
+    box(CLayerPropsDlg::kIdPinned)->click();
+    EXPECT_FALSE(box(CLayerPropsDlg::kIdPinned)->isChecked());
+    EXPECT_EQ(view->ActiveTool(), nullptr);
+    answer = ui::kIdOk;
+    box(CLayerPropsDlg::kIdPinned)->click();
+    EXPECT_NE(dynamic_cast<CLayerFixNeedleTool*>(view->ActiveTool()), nullptr);
+    ui::SetMessageBoxScript({});
+    EXPECT_EQ(layer->pinned, 0);
+
+    props.Destroy();
+    view->ReleaseLayer(layer);
     back->pop_back();
     view->UpdateBackground();
 }

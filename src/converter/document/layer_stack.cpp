@@ -1,6 +1,8 @@
 #include "converter/document/layer_stack.h"
 
+#include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace converter {
@@ -139,6 +141,63 @@ bool LayerStack::MoveDown() {
         front_.erase(front_.begin());
     }
     return true;
+}
+
+QImage MakeLayerThumbnail(const QImage& picture) {
+    QImage thumbnail(kLayerThumbnailSide, kLayerThumbnailSide, QImage::Format_ARGB32);
+    thumbnail.fill(Qt::transparent);
+    if (picture.isNull()) {
+        return thumbnail;
+    }
+    const double aspect = static_cast<double>(picture.width()) / picture.height();
+    QRect target(0, 0, kLayerThumbnailSide, kLayerThumbnailSide);
+    if (aspect <= 1) {
+        const int width = static_cast<int>(std::lround(kLayerThumbnailSide * aspect));
+        target = QRect((kLayerThumbnailSide - width) / 2, 0, width, kLayerThumbnailSide);
+    } else {
+        const int height = static_cast<int>(std::lround(kLayerThumbnailSide / aspect));
+        target = QRect(0, (kLayerThumbnailSide - height) / 2, kLayerThumbnailSide, height);
+    }
+    QPainter painter(&thumbnail);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, picture);
+    return thumbnail;
+}
+
+std::string LayerFileName(const std::string& path) {
+    for (char separator : {'\\', '/'}) {
+        if (const std::size_t at = path.rfind(separator); at != std::string::npos) {
+            return path.substr(at + 1);
+        }
+    }
+    return path;
+}
+
+void LayerBlink::Start(ImageLayerRecord& layer) {
+    Stop();
+    layer_ = &layer;
+    savedVisible_ = layer.visible;
+    layer.visible = layer.visible != 0 ? 0 : 1;
+    count_ = 0;
+}
+
+bool LayerBlink::Tick() {
+    if (layer_ == nullptr) {
+        return false;
+    }
+    if (++count_ < kTicks) {
+        layer_->visible = layer_->visible != 0 ? 0 : 1;
+        return true;
+    }
+    Stop();
+    return false;
+}
+
+void LayerBlink::Stop() {
+    if (layer_ != nullptr) {
+        layer_->visible = savedVisible_;
+        layer_ = nullptr;
+    }
 }
 
 }  // namespace converter

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "converter/document/image_layer.h"
@@ -64,6 +65,40 @@ class LayerStack {
     ImageLayerList& back_;
     ImageLayerList& front_;
     std::int32_t selection_ = kBackground;
+};
+
+// The edge of a layer's thumbnail in the layer list.
+inline constexpr int kLayerThumbnailSide = 96;
+// The picture scaled to fit a transparent square of kLayerThumbnailSide with its shape kept and
+// centred across the short side; an empty picture gives the empty square.
+QImage MakeLayerThumbnail(const QImage& picture);
+// The name the list shows for a layer's file: the text after the last "\", else after the last
+// "/", else the whole path.
+std::string LayerFileName(const std::string& path);
+
+// The blink that shows which layer was selected: the layer's visible byte flips at the start
+// and at each of four ticks, and the fifth gives it back its own value. A hidden layer blinks
+// too; the list then gives the selection back (ReturnsSelection).
+class LayerBlink {
+  public:
+    static constexpr int kTicks = 5;
+    static constexpr int kIntervalMs = 80;
+
+    // Starts on the layer, ending a blink that runs on another one first.
+    void Start(ImageLayerRecord& layer);
+    // One tick of the interval; false once the blink has ended.
+    bool Tick();
+    // Ends at once, the layer's own value given back.
+    void Stop();
+    bool IsRunning() const { return layer_ != nullptr; }
+    const ImageLayerRecord* Layer() const { return layer_; }
+    // Whether the layer was hidden, so the selection goes back where it was.
+    bool ReturnsSelection() const { return savedVisible_ == 0; }
+
+  private:
+    ImageLayerRecord* layer_ = nullptr;
+    int count_ = 0;
+    std::uint8_t savedVisible_ = 1;
 };
 
 }  // namespace converter
