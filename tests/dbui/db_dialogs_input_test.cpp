@@ -21,6 +21,7 @@
 #include "engine/zv_api.h"
 #include "engine_client/viewer.h"
 #include "framework/test_app.h"
+#include "persistence/module_handles.h"
 #include "platform/base/temp_folder.h"
 #include "platform/sql/database.h"
 #include "platform/ui/file_dialog.h"
@@ -357,6 +358,21 @@ TEST(Dispatcher, MissingDatabasesRetryAndForgottenPaths) {
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(listedPath(), answer == ui::kIdNo);
     }
+    // Through the module handle the same commands answer the same, once the module gave its
+    // entries; before, the handle is not available and answers 0.
+    persistence::CzoruDBUIDLL handle;
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdNo; });
+    EXPECT_FALSE(handle.IsAvailable());
+    EXPECT_EQ(
+        handle.RunDBNodeCommand(nullptr, kCommandMissingDatabases, &missing, nullptr, nullptr), 0);
+    RegisterDBUIEntries();
+    EXPECT_TRUE(handle.IsAvailable());
+    EXPECT_EQ(
+        handle.RunDBNodeCommand(nullptr, kCommandMissingDatabases, &missing, nullptr, nullptr),
+        ui::kIdRetry);
+    std::string folderName;
+    QImage folderImage;
+    EXPECT_EQ(handle.ZDBUIEditFolderProps(nullptr, 4, folderName, folderImage), 0);
     // Commands without an action answer 0.
     for (const unsigned command : {0u, 2u, 3u, 5u, 6u, 11u, 12u, 15u}) {
         EXPECT_EQ(RunDBNodeCommand(nullptr, command, &paths, nullptr, nullptr), 0) << command;
