@@ -6,6 +6,7 @@
 #include "dbui/folder_dialogs.h"
 #include "dbui/sub_positions_dialog.h"
 #include "framework/app.h"
+#include "persistence/module_handles.h"
 #include "platform/ui/message_box.h"
 #include "resources/ids.h"
 
@@ -69,6 +70,10 @@ int RunDBNodeCommand(ui::Window* parent, unsigned command,
         default:
             return 0;
     }
+}
+
+void RegisterDBUIEntries() {
+    persistence::SetDBUIEntries({&ZDBUIEditFolderProps, &RunDBNodeCommand});
 }
 
 }  // namespace dbui

@@ -33,4 +33,7 @@ int RunDBNodeCommand(ui::Window* parent, unsigned command,
                      const std::vector<std::string>* selection,
                      const std::vector<std::string>* context, database::CZDBDatabase* database);
 
+// Hands the module's entries (this dispatcher and the folder dialog) to its module handle.
+void RegisterDBUIEntries();
+
 }  // namespace dbui

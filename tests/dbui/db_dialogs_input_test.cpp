@@ -21,6 +21,7 @@
 #include "engine/zv_api.h"
 #include "engine_client/viewer.h"
 #include "framework/test_app.h"
+#include "persistence/module_handles.h"
 #include "platform/base/temp_folder.h"
 #include "platform/sql/database.h"
 #include "platform/ui/file_dialog.h"
@@ -357,6 +358,21 @@ TEST(Dispatcher, MissingDatabasesRetryAndForgottenPaths) {
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(listedPath(), answer == ui::kIdNo);
     }
+    // Through the module handle the same commands answer the same, once the module gave its
+    // entries; before, the handle is not available and answers 0.
+    persistence::CzoruDBUIDLL handle;
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdNo; });
+    EXPECT_FALSE(handle.IsAvailable());
+    EXPECT_EQ(
+        handle.RunDBNodeCommand(nullptr, kCommandMissingDatabases, &missing, nullptr, nullptr), 0);
+    RegisterDBUIEntries();
+    EXPECT_TRUE(handle.IsAvailable());
+    EXPECT_EQ(
+        handle.RunDBNodeCommand(nullptr, kCommandMissingDatabases, &missing, nullptr, nullptr),
+        ui::kIdRetry);
+    std::string folderName;
+    QImage folderImage;
+    EXPECT_EQ(handle.ZDBUIEditFolderProps(nullptr, 4, folderName, folderImage), 0);
     // Commands without an action answer 0.
     for (const unsigned command : {0u, 2u, 3u, 5u, 6u, 11u, 12u, 15u}) {
         EXPECT_EQ(RunDBNodeCommand(nullptr, command, &paths, nullptr, nullptr), 0) << command;
@@ -561,7 +577,7 @@ class WritableDialogs : public ::testing::Test {
         database::testing::AddUserDatabase(host, manager.manager, "Mine.mdb", 12);
         db = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(12, false));
         ASSERT_TRUE(db);
-        database::DBObjID root, oak;
+        database::DBObjID oak;
         ASSERT_TRUE(db->AddRoot(root, 7, "Materials", nullptr, nullptr));
         ASSERT_TRUE(db->AddHierNode(woods, root, "Woods", nullptr, nullptr));
         ASSERT_TRUE(db->AddObjectLinked(oak, woods, "Oak", nullptr, nullptr));
@@ -571,8 +587,33 @@ class WritableDialogs : public ::testing::Test {
     TestHost host;
     ManagerRef manager{host};
     DBRef<database::CZDBDatabase> db;
-    database::DBObjID woods;
+    database::DBObjID root, woods;
 };
+
+TEST_F(WritableDialogs, RenamedFolderTakesTheDialogsNameAndPicture) {
+    const auto constructor = hierarchy::CHierNodeConstrDB::Create(db.get(), 7, "Materials", false);
+    const auto tree = CHierarchy::Create(constructor.get());
+    CHierNodeBase* folder = tree->GetRoot()->GetChildren().front().get();
+    std::string shownName;
+    for (const int answer : {ui::kIdCancel, ui::kIdOk}) {
+        ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+            shownName = dialog.ItemText(kIdFolderName);
+            dialog.SetItemText(kIdFolderName, "Pine");
+            dialog.Send(ui::kCommandMessage, static_cast<ui::WParam>(answer));
+            return ui::kIdCancel;
+        });
+        EXPECT_EQ(ZFRenameDBNode(*folder, nullptr), answer == ui::kIdOk);
+        EXPECT_EQ(shownName, "Woods");
+    }
+    base::zoruVector<database::HierObjInfoItem> folders;
+    ASSERT_TRUE(db->GetNodeChildren(root, folders, false));
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].Name, "Pine");
+    // Read again from the database, the folder has the picture the dialog showed.
+    const auto again = CHierarchy::Create(
+        hierarchy::CHierNodeConstrDB::Create(db.get(), 7, "Materials", false).get());
+    EXPECT_TRUE(again->GetRoot()->GetChildren().front()->Impl().GetPicture());
+}
 
 TEST_F(WritableDialogs, SaveDialogTakesAFolderAndANameAndMakesNewFolders) {
     std::vector<bool> okStates;

@@ -21,6 +21,7 @@
 #include "database/p3d/client_entries.h"
 #include "database/profile_host.h"
 #include "database/texture_write_protect.h"
+#include "dbui/command_dispatcher.h"
 #include "framework/child_frame.h"
 #include "platform/base/format.h"
 #include "platform/base/registry.h"
@@ -246,6 +247,8 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
         [](std::string_view text) { ui::MessageBox(nullptr, text, ui::kMbOk | ui::kMbIconError); });
     // The client layer's viewers read and write object containers through the same code.
     database::p3d::RegisterClientEntries();
+    // The database dialogs are reached through their module handle.
+    dbui::RegisterDBUIEntries();
     database::CZDBManager* manager = database::CreateZDBManager(*databaseHost_);
     if (manager == nullptr) {
         return;
