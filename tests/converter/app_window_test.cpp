@@ -587,203 +587,183 @@ TEST_F(ProgramWindow, ASaveOntoAFullDiskSaysNoSpaceIsLeftAndKeepsTheEarlierFile)
         ASSERT_EQ(file.write(earlier), earlier.size());
     }
 
-    // Pixels of a rectangle within `tolerance` (red, green and blue summed) of a colour.
-    int PixelsNear(const QImage& image, const QRect& area, QRgb colour, int tolerance) {
-        int count = 0;
-        const QRect inside = area.intersected(image.rect());
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                count += std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
-                                     std::abs(qBlue(p) - qBlue(colour)) <=
-                                 tolerance
-                             ? 1
-                             : 0;
-                return count;
-                double MeanValue(const QImage& image, const QRect& area) {
-                    double sum = 0;
-                    qint64 count = 0;
-                    const QRect inside = area.intersected(image.rect());
-                    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-                        for (int x = inside.left(); x <= inside.right(); ++x) {
-                            const QRgb p = image.pixel(x, y);
-                            sum += qRed(p) + qGreen(p) + qBlue(p);
-                            ++count;
-                            return count > 0 ? sum / (3.0 * count) : 0.0;
-                            TEST_F(ProgramWindow, TheToolBarShowsTheToolsAndTheirStates) {
-                                Start({Path("courtyard.3ds")});
-                                AnswerMaterialFileQuestion(false);
-                                const QString window = FindWindow("courtyard.3ds");
-                                ASSERT_FALSE(window.isEmpty());
-                                Wait(1000);
-                                Keys(window, "ctrl+s");
-                                AnswerFilePrompt("Save As", target);
-                                // The prompt asks before it names a file that is there.
-                                Wait(800);
-                                const QString confirm = RunTool(
-                                    "xdotool", {"search", "--onlyvisible", "--name", "Save As"});
-                                if (!confirm.isEmpty()) {
-                                    Xdotool({"windowfocus", "--sync", confirm.split('\n').last()});
-                                    Xdotool({"key", "alt+y"});
-                                }
-                                const QString text = MessageText("disk_full.png");
-                                EXPECT_TRUE(text.contains("scene.rtr")) << text.toStdString();
-                                EXPECT_TRUE(text.contains("no space is left"))
-                                    << text.toStdString();
-                                EXPECT_TRUE(text.contains("The earlier file is kept unchanged."))
-                                    << text.toStdString();
-                                QFile file(target);
-                                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-                                EXPECT_EQ(file.readAll(), earlier) << "byte for byte";
-                                file.close();
-                                EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(),
-                                          1)
-                                    << "nothing left over";
-                                Wait(1500);
-                                Xdotool({"windowfocus", "--sync", window});
-                                const Geometry g = WindowGeometry(window);
-                                // The bar stands below the menu bar; its buttons are 30 pixels
-                                // apart.
-                                const int barY = 35;
-                                const auto buttonX = [](int n) { return 25 + 30 * n; };
-                                const auto move = [&](int x, int y) {
-                                    return Xdotool({"mousemove", QString::number(g.x + x),
-                                                    QString::number(g.y + y)});
-                                };
-                                const auto click = [&](int x, int y) {
-                                    ASSERT_TRUE(move(x, y));
-                                    Wait(200);
-                                    ASSERT_TRUE(Xdotool({"click", "1"}));
-                                    Wait(600);
-                                };
-                                const auto drag = [&](QPoint from, QPoint to) {
-                                    QStringList steps{"mousemove", QString::number(from.x()),
-                                                      QString::number(from.y()), "mousedown", "1"};
-                                    for (int i = 1; i <= 8; ++i) {
-                                        steps << "mousemove"
-                                              << QString::number(from.x() +
-                                                                 (to.x() - from.x()) * i / 8)
-                                              << QString::number(from.y() +
-                                                                 (to.y() - from.y()) * i / 8)
-                                              << "sleep"
-                                              << "0.05";
-                                    }
-                                    steps << "mouseup"
-                                          << "1";
-                                    ASSERT_TRUE(Xdotool(steps));
-                                    Wait(800);
-                                };
-                                const QRect addReflection(buttonX(1) - 14, barY - 14, 28, 28);
-                                const QRgb mirrorBlue = qRgb(0x9f, 0xd3, 0xff);
-                                const QRgb checkedFrame = qRgb(0xc4, 0xda, 0xf2);
-                                const QRect view(g.width / 8, g.height / 4, g.width * 3 / 4,
-                                                 g.height / 2);
+    Start({Path("courtyard.3ds")});
+    AnswerMaterialFileQuestion(false);
+    const QString window = FindWindow("courtyard.3ds");
+    ASSERT_FALSE(window.isEmpty());
+    Wait(1000);
+    Keys(window, "ctrl+s");
+    AnswerFilePrompt("Save As", target);
+    // The prompt asks before it names a file that is there.
+    Wait(800);
+    const QString confirm = RunTool("xdotool", {"search", "--onlyvisible", "--name", "Save As"});
+    if (!confirm.isEmpty()) {
+        Xdotool({"windowfocus", "--sync", confirm.split('\n').last()});
+        Xdotool({"key", "alt+y"});
+    }
+    const QString text = MessageText("disk_full.png");
+    EXPECT_TRUE(text.contains("scene.rtr")) << text.toStdString();
+    EXPECT_TRUE(text.contains("no space is left")) << text.toStdString();
+    EXPECT_TRUE(text.contains("The earlier file is kept unchanged.")) << text.toStdString();
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlier) << "byte for byte";
+    file.close();
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 1) << "nothing left over";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
 
-                                // The tool buttons with their pictures; hovering shows the tool tip
-                                // and the prompt.
-                                const QImage first = Shot(window, Path("bar.png"));
-                                EXPECT_GT(
-                                    PixelsNear(first, QRect(0, barY - 14, 260, 28), mirrorBlue, 30),
-                                    40)
-                                    << "the two reflection tools show their mirrors";
-                                ASSERT_TRUE(move(buttonX(1), barY));
-                                Wait(1500);
-                                const QImage hovered = Shot(window, Path("hovered.png"));
-                                const QRect statusLine(0, g.height - 22, g.width / 2, 20);
-                                EXPECT_GT(DifferingShare(first.copy(statusLine),
-                                                         hovered.copy(statusLine), 40),
-                                          0.01)
-                                    << "the status line shows the tool's prompt";
-                                EXPECT_GT(DifferingShare(first.copy(0, barY + 14, 260, 40),
-                                                         hovered.copy(0, barY + 14, 260, 40), 40),
-                                          0.05)
-                                    << "the tool tip shows below the button";
+// Pixels of a rectangle within `tolerance` (red, green and blue summed) of a colour.
+int PixelsNear(const QImage& image, const QRect& area, QRgb colour, int tolerance) {
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
+                                 std::abs(qBlue(p) - qBlue(colour)) <=
+                             tolerance
+                         ? 1
+                         : 0;
+        }
+    }
+    return count;
+}
 
-                                // Add Reflection stays checked while its tool runs; Esc ends the
-                                // tool and releases it.
-                                click(buttonX(1), barY);
-                                ASSERT_TRUE(move(g.width / 2, g.height - 60));
-                                const QImage checked = Shot(window, Path("checked.png"));
-                                EXPECT_GT(PixelsNear(checked, addReflection, checkedFrame, 12),
-                                          100);
-                                Xdotool({"key", "Escape"});
-                                const QImage released = Shot(window, Path("released.png"));
-                                EXPECT_LT(PixelsNear(released, addReflection, checkedFrame, 12),
-                                          10);
+double MeanValue(const QImage& image, const QRect& area) {
+    double sum = 0;
+    qint64 count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            sum += qRed(p) + qGreen(p) + qBlue(p);
+            ++count;
+        }
+    }
+    return count > 0 ? sum / (3.0 * count) : 0.0;
+}
 
-                                // The brightness field: 2 instead of 1 draws the scene brighter,
-                                // and the slider follows.
-                                const double dim = MeanValue(
-                                    SettledShot(program_.processId(), window, Path("dim.png")),
-                                    view);
-                                // The field follows the last button, its slider the field.
-                                const QRect slider(290, barY - 12, 110, 24);
-                                click(250, barY);
-                                Xdotool({"key", "ctrl+a"});
-                                Xdotool({"type", "2"});
-                                Xdotool({"key", "Return"});
-                                const QImage bright =
-                                    SettledShot(program_.processId(), window, Path("bright.png"));
-                                EXPECT_GT(MeanValue(bright, view), dim + 5)
-                                    << "the scene is drawn brighter";
-                                EXPECT_GT(
-                                    DifferingShare(released.copy(slider), bright.copy(slider), 40),
-                                    0.02)
-                                    << "the slider moved";
+TEST_F(ProgramWindow, TheToolBarShowsTheToolsAndTheirStates) {
+    Start({Path("courtyard.3ds")});
+    AnswerMaterialFileQuestion(false);
+    const QString window = FindWindow("courtyard.3ds");
+    ASSERT_FALSE(window.isEmpty());
+    Wait(1500);
+    Xdotool({"windowfocus", "--sync", window});
+    const Geometry g = WindowGeometry(window);
+    // The bar stands below the menu bar; its buttons are 30 pixels apart.
+    const int barY = 35;
+    const auto buttonX = [](int n) { return 25 + 30 * n; };
+    const auto move = [&](int x, int y) {
+        return Xdotool({"mousemove", QString::number(g.x + x), QString::number(g.y + y)});
+    };
+    const auto click = [&](int x, int y) {
+        ASSERT_TRUE(move(x, y));
+        Wait(200);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        Wait(600);
+    };
+    const auto drag = [&](QPoint from, QPoint to) {
+        QStringList steps{"mousemove", QString::number(from.x()), QString::number(from.y()),
+                          "mousedown", "1"};
+        for (int i = 1; i <= 8; ++i) {
+            steps << "mousemove" << QString::number(from.x() + (to.x() - from.x()) * i / 8)
+                  << QString::number(from.y() + (to.y() - from.y()) * i / 8) << "sleep"
+                  << "0.05";
+        }
+        steps << "mouseup"
+              << "1";
+        ASSERT_TRUE(Xdotool(steps));
+        Wait(800);
+    };
+    const QRect addReflection(buttonX(1) - 14, barY - 14, 28, 28);
+    const QRgb mirrorBlue = qRgb(0x9f, 0xd3, 0xff);
+    const QRgb checkedFrame = qRgb(0xc4, 0xda, 0xf2);
+    const QRect view(g.width / 8, g.height / 4, g.width * 3 / 4, g.height / 2);
 
-                                // Dragged by its background the bar floats in a frame of its own,
-                                // and docks again.
-                                drag({g.x + buttonX(8) + 200, g.y + barY}, {g.x + 500, g.y + 350});
-                                const QString floating = FindWindow("^Tools$", 5000);
-                                ASSERT_FALSE(floating.isEmpty()) << "the bar floats";
-                                const Geometry f = WindowGeometry(floating);
-                                drag({f.x + 40, f.y + 6}, {g.x + 60, g.y + 28});
-                                EXPECT_TRUE(RunTool("xdotool", {"search", "--onlyvisible", "--name",
-                                                                "^Tools$"})
-                                                .isEmpty())
-                                    << "the bar docked again";
-                                const QImage docked = Shot(window, Path("docked.png"));
-                                EXPECT_GT(PixelsNear(docked, QRect(0, barY - 14, 260, 28),
-                                                     mirrorBlue, 30),
-                                          40);
+    // The tool buttons with their pictures; hovering shows the tool tip and the prompt.
+    const QImage first = Shot(window, Path("bar.png"));
+    EXPECT_GT(PixelsNear(first, QRect(0, barY - 14, 260, 28), mirrorBlue, 30), 40)
+        << "the two reflection tools show their mirrors";
+    ASSERT_TRUE(move(buttonX(1), barY));
+    Wait(1500);
+    const QImage hovered = Shot(window, Path("hovered.png"));
+    const QRect statusLine(0, g.height - 22, g.width / 2, 20);
+    EXPECT_GT(DifferingShare(first.copy(statusLine), hovered.copy(statusLine), 40), 0.01)
+        << "the status line shows the tool's prompt";
+    EXPECT_GT(
+        DifferingShare(first.copy(0, barY + 14, 260, 40), hovered.copy(0, barY + 14, 260, 40), 40),
+        0.05)
+        << "the tool tip shows below the button";
 
-                                // A narrow window shows the forward arrow; a click on it moves the
-                                // bar on by 25 pixels.
-                                Xdotool({"windowsize", window, "170", "500"});
-                                const QImage narrow = Shot(window, Path("narrow.png"));
-                                const QRgb arrow = qRgb(0x30, 0x30, 0x30);
-                                EXPECT_GT(
-                                    PixelsNear(narrow, QRect(140, barY - 12, 30, 24), arrow, 20),
-                                    20)
-                                    << "the forward arrow at the end";
-                                click(160, barY);
-                                const QImage scrolled = Shot(window, Path("scrolled.png"));
-                                EXPECT_GT(
-                                    PixelsNear(scrolled, QRect(8, barY - 12, 16, 24), arrow, 20),
-                                    20)
-                                    << "the back arrow at the start";
-                                EXPECT_GT(DifferingShare(narrow.copy(30, barY - 14, 100, 28),
-                                                         scrolled.copy(30, barY - 14, 100, 28), 40),
-                                          0.05);
-                                Xdotool({"windowsize", window, QString::number(g.width),
-                                         QString::number(g.height)});
+    // Add Reflection stays checked while its tool runs; Esc ends the tool and releases it.
+    click(buttonX(1), barY);
+    ASSERT_TRUE(move(g.width / 2, g.height - 60));
+    Wait(800);
+    const QImage checked = Shot(window, Path("checked.png"));
+    EXPECT_GT(PixelsNear(checked, addReflection, checkedFrame, 12), 100);
+    Xdotool({"key", "Escape"});
+    Wait(800);
+    const QImage released = Shot(window, Path("released.png"));
+    EXPECT_LT(PixelsNear(released, addReflection, checkedFrame, 12), 10);
 
-                                // View > Tool Bar hides the bar and shows it again.
-                                Keys(window, "alt+v");
-                                Wait(300);
-                                Xdotool({"key", "t"});
-                                const QImage hidden = Shot(window, Path("hidden.png"));
-                                EXPECT_LT(PixelsNear(hidden, QRect(0, barY - 14, 260, 28),
-                                                     mirrorBlue, 30),
-                                          10);
-                                Keys(window, "alt+v");
-                                Wait(300);
-                                Xdotool({"key", "t"});
-                                const QImage shown = Shot(window, Path("shown.png"));
-                                EXPECT_GT(
-                                    PixelsNear(shown, QRect(0, barY - 14, 260, 28), mirrorBlue, 30),
-                                    40);
-                                EXPECT_EQ(QuitWithCtrlQ(window), 0);
-                            }
+    // The brightness field: 2 instead of 1 draws the scene brighter, and the slider follows.
+    const double dim = MeanValue(SettledShot(program_.processId(), window, Path("dim.png")), view);
+    // The field follows the last button, its slider the field.
+    const QRect slider(290, barY - 12, 110, 24);
+    click(250, barY);
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "2"});
+    Xdotool({"key", "Return"});
+    Wait(800);
+    const QImage bright = SettledShot(program_.processId(), window, Path("bright.png"));
+    EXPECT_GT(MeanValue(bright, view), dim + 5) << "the scene is drawn brighter";
+    EXPECT_GT(DifferingShare(released.copy(slider), bright.copy(slider), 40), 0.02)
+        << "the slider moved";
 
-                        }  // namespace
+    // Dragged by its background the bar floats in a frame of its own, and docks again.
+    drag({g.x + buttonX(8) + 200, g.y + barY}, {g.x + 500, g.y + 350});
+    const QString floating = FindWindow("^Tools$", 5000);
+    ASSERT_FALSE(floating.isEmpty()) << "the bar floats";
+    const Geometry f = WindowGeometry(floating);
+    drag({f.x + 40, f.y + 6}, {g.x + 60, g.y + 28});
+    EXPECT_TRUE(RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Tools$"}).isEmpty())
+        << "the bar docked again";
+    const QImage docked = Shot(window, Path("docked.png"));
+    EXPECT_GT(PixelsNear(docked, QRect(0, barY - 14, 260, 28), mirrorBlue, 30), 40);
+
+    // A narrow window shows the forward arrow; a click on it moves the bar on by 25 pixels.
+    Xdotool({"windowsize", window, "170", "500"});
+    Wait(1000);
+    const QImage narrow = Shot(window, Path("narrow.png"));
+    const QRgb arrow = qRgb(0x30, 0x30, 0x30);
+    EXPECT_GT(PixelsNear(narrow, QRect(140, barY - 12, 30, 24), arrow, 20), 20)
+        << "the forward arrow at the end";
+    click(160, barY);
+    const QImage scrolled = Shot(window, Path("scrolled.png"));
+    EXPECT_GT(PixelsNear(scrolled, QRect(8, barY - 12, 16, 24), arrow, 20), 20)
+        << "the back arrow at the start";
+    EXPECT_GT(DifferingShare(narrow.copy(30, barY - 14, 100, 28),
+                             scrolled.copy(30, barY - 14, 100, 28), 40),
+              0.05);
+    Xdotool({"windowsize", window, QString::number(g.width), QString::number(g.height)});
+    Wait(1000);
+
+    // View > Tool Bar hides the bar and shows it again.
+    Keys(window, "alt+v");
+    Wait(300);
+    Xdotool({"key", "t"});
+    Wait(800);
+    const QImage hidden = Shot(window, Path("hidden.png"));
+    EXPECT_LT(PixelsNear(hidden, QRect(0, barY - 14, 260, 28), mirrorBlue, 30), 10);
+    Keys(window, "alt+v");
+    Wait(300);
+    Xdotool({"key", "t"});
+    Wait(800);
+    const QImage shown = Shot(window, Path("shown.png"));
+    EXPECT_GT(PixelsNear(shown, QRect(0, barY - 14, 260, 28), mirrorBlue, 30), 40);
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
+}  // namespace
