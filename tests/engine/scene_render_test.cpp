@@ -418,17 +418,26 @@ TEST_F(SceneRender, AnAttachedModelIsLaidIntoEveryTileOfTheSurface) {
     LookFrom({0, -6, 8}, false, 6);
     const image::Bitmap shown = Render({floor});
     DumpPicture(shown, "material_tiles");
-    ground->model = nullptr;
-    const image::Bitmap bare = Render({floor});
-    ground->model = pebble;
-    int changed = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            changed += PixelAt(shown, x, y) != PixelAt(bare, x, y) ? 1 : 0;
+    const auto changedByTiles = [&](const image::Bitmap& withTiles) {
+        ground->model = nullptr;
+        const image::Bitmap bare = Render({floor});
+        ground->model = pebble;
+        int changed = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                changed += PixelAt(withTiles, x, y) != PixelAt(bare, x, y) ? 1 : 0;
+            }
         }
-    }
-    EXPECT_GT(changed, 100);
+        return changed;
+    };
+    EXPECT_GT(changedByTiles(shown), 100);
     ExpectMatchesBaseline(shown, "material_tiles");
+    // A wireframe frame lays the tiles too, as edges.
+    params.mode = render_mode::kWireframe;
+    const image::Bitmap wires = Render({floor});
+    DumpPicture(wires, "material_tiles_wireframe");
+    EXPECT_GT(changedByTiles(wires), 30);
+    params.mode = render_mode::kNormal;
     ZVReleaseObject(&floor);
     ZVReleaseMaterial(&ground);
     ZVReleaseMaterial(&yellow);
