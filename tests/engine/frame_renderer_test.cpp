@@ -348,6 +348,21 @@ TEST_F(FrameRenderer, WithCellsEveryDrawnObjectIsLitByTheSceneLights) {
     EXPECT_EQ(PixelAt(withCells, kWidth / 2, kHeight / 2), lit);
     EXPECT_EQ(allShown, 1);
     EXPECT_FALSE(CurrentRoot()->devices().mainGfxDevice()->GetLightEnable(0));
+
+    // An empty entry of the light list lights nothing, with or without cells, even where its
+    // slot held a light in the frame before.
+    const float dim = 0.4f;
+    params.intensity = &dim;
+    for (const bool withCells : {false, true}) {
+        SCOPED_TRACE(withCells ? "with cells" : "without cells");
+        params.cells = nullptr;
+        const Rgb once = PixelAt(Render({box}, {light}), kWidth / 2, kHeight / 2);
+        EXPECT_LT(once.r, 200) << once;
+        params.cells = withCells ? &cells : nullptr;
+        const image::Bitmap afterGap = Render({box}, {nullptr, light});
+        EXPECT_EQ(PixelAt(afterGap, kWidth / 2, kHeight / 2), once);
+    }
+    params.intensity = nullptr;
     params.cells = nullptr;
     ZVReleaseLight(&light);
     ZVReleaseObject(&box);
