@@ -37,11 +37,13 @@ bool ReadingProgress::KeepWaiting() {
         return true;
     }
     if (dialog_ == nullptr) {
+        // A window of its own: the window active now may be a closing file prompt, which would
+        // take a child dialog with it.
         dialog_ = std::make_unique<QProgressDialog>(
             QString::fromStdString(text_),
-            QString::fromStdString(ui::LoadString(res::str::ConvProgressCancel)), 0, 0,
-            QApplication::activeWindow());
-        dialog_->setWindowModality(Qt::WindowModal);
+            QString::fromStdString(ui::LoadString(res::str::ConvProgressCancel)), 0, 0);
+        dialog_->setWindowTitle(QString::fromStdString(ui::LoadString(res::str::AppTitle)));
+        dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setMinimumDuration(0);
         dialog_->setAutoReset(false);
         dialog_->setAutoClose(false);
