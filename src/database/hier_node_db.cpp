@@ -151,6 +151,31 @@ CHierNodeBase* CHierNodeDB::CreateChildFromRecord(CHierNodeBase& node,
         constructor_->CreateNode(record.Kind == database::kObjectKind ? kObject : kFolder, record));
 }
 
+bool CHierNodeDB::StoreSourceData(database::CZDBDatabase& db, const DBObjID& made,
+                                  CHierNodeSource& source, const std::string& name) {
+    bool storedModel = false;
+    bool modelFailed = false;
+    if (Model_* model = source.GetModel()) {
+        std::vector<std::string> materials;
+        constructor_->MaterialImporter().ImportMaterial(db, model, name, materials);
+        const std::vector<char> names = database::JoinStringList(materials);
+        std::uint8_t* blob = nullptr;
+        std::uint32_t size = 0;
+        if (ZVSaveModelToBlob(model, materials.empty() ? nullptr : names.data(), &blob, &size) ==
+                base::kOk &&
+            blob != nullptr) {
+            storedModel = db.WriteChunk(made, 1, {blob, size});
+        }
+        ZVFreeBuffer(&blob);
+        modelFailed = !storedModel;
+    }
+    std::vector<std::uint8_t> own;
+    if ((!storedModel || source.StoresOwnData()) && source.GetData(own) && !own.empty()) {
+        return db.WriteChunk(made, 1, own);
+    }
+    return !modelFailed;
+}
+
 CHierNodeBase* CHierNodeDB::CreateObjectFromSource(CHierNodeBase& node, CHierNodeSource& source,
                                                    bool storeModel) {
     database::CZDBDatabase* db = GetDatabase();
@@ -163,25 +188,10 @@ CHierNodeBase* CHierNodeDB::CreateObjectFromSource(CHierNodeBase& node, CHierNod
     if (!db->AddObjectLinked(made, Ref(), name, preview.get(), nullptr)) {
         return nullptr;
     }
-    if (storeModel) {
-        bool storedModel = false;
-        if (Model_* model = source.GetModel()) {
-            std::vector<std::string> materials;
-            constructor_->MaterialImporter().ImportMaterial(*db, model, name, materials);
-            const std::vector<char> names = database::JoinStringList(materials);
-            std::uint8_t* blob = nullptr;
-            std::uint32_t size = 0;
-            if (ZVSaveModelToBlob(model, materials.empty() ? nullptr : names.data(), &blob,
-                                  &size) == base::kOk &&
-                blob != nullptr) {
-                storedModel = db->WriteChunk(made, 1, {blob, size});
-            }
-            ZVFreeBuffer(&blob);
-        }
-        std::vector<std::uint8_t> own;
-        if ((!storedModel || source.StoresOwnData()) && source.GetData(own) && !own.empty()) {
-            db->WriteChunk(made, 1, own);
-        }
+    // An object whose data could not be stored is not left behind as an empty one.
+    if (storeModel && !StoreSourceData(*db, made, source, name)) {
+        db->DeleteObject(made);
+        return nullptr;
     }
     return ItemFromRecord(node, made);
 }

@@ -86,6 +86,10 @@ class CHierNodeDB final : public CHierNodeImpl {
     database::DBObjID Ref() const { return record_.Id(); }
     void LoadDescription();
     CHierNodeBase* ItemFromRecord(CHierNodeBase& node, const database::DBObjID& id);
+    // The source's model, else its own bytes, as the object's data chunk; false when a chunk
+    // that was to be written could not be.
+    bool StoreSourceData(database::CZDBDatabase& db, const database::DBObjID& made,
+                         CHierNodeSource& source, const std::string& name);
 
     // The database that holds the node's object, not the cache in front of it.
     database::CZDBDatabase* Owner();

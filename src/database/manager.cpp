@@ -107,8 +107,9 @@ class CZDBManagerImpl final : public CZDBManager, public CZDBDatabaseOwner {
     void OnDatabaseReleased(std::uint32_t databaseId, CZDBDatabaseImpl* database) override;
 
   private:
+    // Where an entry came from when it has no numbered profile key.
     static constexpr int kAddedAtRunTime = -1;
-    static constexpr int kUserWriteDatabase = -2;
+    static constexpr int kFromUserWriteKey = -2;
     static constexpr int kFoundInDirectory = -3;
 
     struct Entry {
@@ -235,7 +236,7 @@ bool CZDBManagerImpl::OpenAllDatabases(std::vector<std::string>& missing, bool a
         }
         DBDescription description;
         if (!IsReadableFile(path) ||
-            !OpenOneFile(path, kUserWriteDatabase, allowWrite, description, kUserWriteDatabase)) {
+            !OpenOneFile(path, kUserWriteDatabase, allowWrite, description, kFromUserWriteKey)) {
             missing.push_back(userWrite);
         }
     }
@@ -276,6 +277,7 @@ bool CZDBManagerImpl::OpenOneFile(const fs::path& path, std::uint32_t mode, bool
     std::string error;
     auto db = sql::Database::Open(full, {.readOnly = true}, &error);
     if (!db) {
+        out.Name = error;
         return false;
     }
     DBDescription description;
@@ -600,7 +602,7 @@ void CZDBManagerImpl::WriteProfile() {
         directories.push_back(full.lexically_normal().string());
     }
     for (auto& entry : entries_) {
-        if (entry->profileIndex != kAddedAtRunTime && entry->profileIndex != kUserWriteDatabase) {
+        if (entry->profileIndex != kAddedAtRunTime && entry->profileIndex != kFromUserWriteKey) {
             continue;
         }
         const DBDescription& description = entry->description;

@@ -17,6 +17,8 @@
 #include "database/cache.h"
 #include "database/manager.h"
 #include "engine_client/viewer.h"
+#include "framework/drag_manager.h"
+#include "framework/hierarchy_viewer.h"
 #include "framework/main_frame.h"
 #include "framework/platform_services.h"
 #include "framework/plugin_manager.h"
@@ -80,6 +82,7 @@ CZFWinAppImpl::CZFWinAppImpl() {
 }
 
 CZFWinAppImpl::~CZFWinAppImpl() {
+    dragManager_.reset();
     zoruvis::SetDefaultBackgroundRule(nullptr);
     toolTipFilter_.reset();
     SetDatabaseManager(nullptr);
@@ -305,6 +308,18 @@ bool ZFHideUnavailableCommand(bool available, ui::CommandUI& item) {
 
 // ---------------------------------------------------------------------------------------------
 // Expressions
+
+std::unique_ptr<CListFrameWithTBs> CZFWinAppImpl::CreateListFrameWithToolBars(
+    bool largeThumbnails, bool singleSelection, std::uint32_t frameWord) {
+    return std::make_unique<CListFrameWithTBs>(largeThumbnails, singleSelection, frameWord);
+}
+
+CZFDragManager& CZFWinAppImpl::GetDragManager() {
+    if (!dragManager_) {
+        dragManager_ = std::make_unique<CZFDragManager>();
+    }
+    return *dragManager_;
+}
 
 std::shared_ptr<CABScopeImpl> CZFWinAppImpl::GetExpressionEvaluator() {
     if (!evaluator_) {

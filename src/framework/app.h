@@ -52,6 +52,8 @@ struct CommandUI;
 namespace framework {
 
 class CPluginMgr;
+class CZFDragManager;
+class CListFrameWithTBs;
 class CZFSplashDisplay;
 class CZFMainFrame;
 
@@ -176,6 +178,10 @@ class CZFWinAppImpl : public CZFWinApp {
     virtual std::unique_ptr<CZFTextureFileDialog> CreateTextureFileDialog(
         bool open, const std::string& defaultExtension, const std::filesystem::path& fileName,
         const std::string& filter, ui::Window* parent);
+    // The list frame of hierarchy viewers (thumbnail size, single selection, frame word).
+    virtual std::unique_ptr<CListFrameWithTBs> CreateListFrameWithToolBars(bool largeThumbnails,
+                                                                           bool singleSelection,
+                                                                           std::uint32_t frameWord);
     // Lets the application hide or replace nodes of hierarchy listings; the node itself here.
     virtual void* FilterHierarchyNode(void* node, std::intptr_t a, std::intptr_t b) {
         (void)a;
@@ -187,6 +193,8 @@ class CZFWinAppImpl : public CZFWinApp {
 
     // --- Expressions: every call hands out a reference to the one evaluator.
     std::shared_ptr<CABScopeImpl> GetExpressionEvaluator();
+    // The in-process drag manager, made on first use.
+    CZFDragManager& GetDragManager();
     // PI and the functions SQRT, TAN, COS, SIN (degrees), ATAN, ACOS, ASIN (into degrees),
     // RAD and DEG.
     virtual void RegisterExpressionFunctions(CABScopeImpl& scope);
@@ -312,6 +320,7 @@ class CZFWinAppImpl : public CZFWinApp {
 
     std::unique_ptr<CZFSplashDisplay> splash_;
     std::unique_ptr<CPluginMgr> pluginManager_;
+    std::unique_ptr<CZFDragManager> dragManager_;
     int languageIndex_ = -1;
     bool languageFromSystemDefault_ = false;
     std::vector<std::uint16_t> languages_;

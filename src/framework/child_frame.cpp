@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/app.h"
+#include "framework/string_parts.h"
 #include "platform/ui/resources.h"
 
 namespace framework {
@@ -12,19 +13,6 @@ namespace {
 
 constexpr std::uint32_t kCapabilityLayoutCookies = 164;
 constexpr std::uint32_t kStrExpertModeKind = 2430;
-
-// The part of a '\n'-separated text; empty when it has fewer parts.
-std::string Part(const std::string& text, int index) {
-    std::size_t start = 0;
-    for (int i = 0; i < index; ++i) {
-        start = text.find('\n', start);
-        if (start == std::string::npos) {
-            return {};
-        }
-        ++start;
-    }
-    return text.substr(start, text.find('\n', start) - start);
-}
 
 void InitialUpdateTree(ui::Window& window) {
     if (auto* view = dynamic_cast<ui::View*>(&window)) {
@@ -371,9 +359,9 @@ void CZFChildFrame::OnUpdateFrameTitle() {
         }
     } else {
         const std::string parts = ui::LoadString(HelpId());
-        kind = Part(parts, 2);
+        kind = TextPart(parts, 2);
         if (kind.empty()) {
-            kind = Part(parts, 1);
+            kind = TextPart(parts, 1);
         }
     }
     const int n = WindowNumber();

@@ -14,10 +14,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/resources/colour_words.h"
 #include "framework/app.h"
 #include "framework/custom_colour_dialog.h"
+#include "framework/dialog_impl.h"
 #include "framework/expression.h"
 #include "geometry2d/unit_table.h"
+#include "persistence/checkerboard.h"
 #include "platform/base/format.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
@@ -28,6 +31,7 @@ namespace {
 
 constexpr std::uint32_t kStrInvalidNumber = 61730;
 constexpr int kSliderSteps = 1000;
+constexpr int kCheckerCell = 8;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -89,17 +93,69 @@ void CZFControl::NotifyParent(ui::MessageId message, ui::LParam value) {
     }
 }
 
+CZFControl::Loading::Loading(const CZFControl& control)
+    : blocker_(control.widget()), quiet_(control.OwningDialog()) {}
+
+ui::Dialog* CZFControl::OwningDialog() const {
+    for (QWidget* w = widget() != nullptr ? widget()->parentWidget() : nullptr; w != nullptr;
+         w = w->parentWidget()) {
+        if (auto* dialog = dynamic_cast<ui::Dialog*>(ui::Window::FromWidget(w))) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+void CZFControl::EnableItems(const std::vector<std::uint32_t>& ids, bool enable) const {
+    ui::Dialog* dialog = OwningDialog();
+    if (dialog == nullptr) {
+        return;
+    }
+    // A framework dialog may lend its items from a host.
+    auto* framework = dynamic_cast<CZFDialogBase*>(dialog);
+    for (std::uint32_t id : ids) {
+        if (framework != nullptr) {
+            framework->EnableItem(id, enable);
+        } else {
+            dialog->EnableItem(id, enable);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Check box and radio button
 
 CZFCheckBox::CZFCheckBox(bool& variable, bool inverted)
-    : variable_(variable), inverted_(inverted) {}
+    : read_([&variable] { return variable; }),
+      write_([&variable](bool on) { variable = on; }),
+      inverted_(inverted) {}
+
+CZFCheckBox::CZFCheckBox(std::uint8_t& variable, bool inverted)
+    : read_([&variable] { return variable != 0; }),
+      write_([&variable](bool on) { variable = on ? 1 : 0; }),
+      inverted_(inverted) {}
+
+CZFCheckBox::CZFCheckBox(std::uint32_t& flags, std::uint32_t mask, bool inverted)
+    : read_([&flags, mask] { return (flags & mask) != 0; }),
+      write_([&flags, mask](bool on) { flags = on ? flags | mask : flags & ~mask; }),
+      inverted_(inverted) {}
 
 void CZFCheckBox::OnAttached() {
     if (auto* box = As<QAbstractButton>()) {
         QObject::connect(box, &QAbstractButton::toggled, box, [this](bool on) {
+            ApplyDependents();
             NotifyParent(CheckBoxStatusChangedMessage(), on ? 1 : 0);
         });
+    }
+}
+
+bool CZFCheckBox::Checked() const {
+    return read_() != inverted_;
+}
+
+void CZFCheckBox::ApplyDependents() const {
+    if (auto* box = As<QAbstractButton>(); box != nullptr && !dependents_.empty()) {
+        EnableItems(dependents_, box->isChecked());
     }
 }
 
@@ -109,9 +165,13 @@ bool CZFCheckBox::UpdateData(bool store, bool, CABScopeImpl*) {
         return true;
     }
     if (store) {
-        variable_ = box->isChecked() != inverted_;
+        if (box->isChecked() != Checked()) {
+            write_(box->isChecked() != inverted_);
+        }
     } else {
-        box->setChecked(variable_ != inverted_);
+        const Loading loading(*this);
+        box->setChecked(Checked());
+        ApplyDependents();
     }
     return true;
 }
@@ -122,23 +182,38 @@ std::string CZFCheckBox::ValueText() const {
 }
 
 void CZFCheckBox::SetValueText(const std::string& text) {
-    variable_ = text == "1";
+    write_(text == "1");
     UpdateData(false, true, nullptr);
 }
 
-CZFRadioBtn::CZFRadioBtn(int& variable, int value) : variable_(variable), value_(value) {
+CZFRadioBtn::CZFRadioBtn(IntegerRef variable, std::int64_t value)
+    : variable_(variable), value_(value) {
     OnMessageId(RadioStatusChangedMessage(), [](ui::WParam, ui::LParam) -> ui::LResult {
         return 1;  // how others recognise a radio button
     });
+}
+
+void CZFRadioBtn::SetDependents(std::vector<std::uint32_t> enables,
+                                std::vector<std::uint32_t> disables) {
+    enables_ = std::move(enables);
+    disables_ = std::move(disables);
 }
 
 void CZFRadioBtn::OnAttached() {
     if (auto* button = As<QAbstractButton>()) {
         QObject::connect(button, &QAbstractButton::toggled, button, [this](bool on) {
             if (on) {
+                ApplyDependents();
                 NotifyParent(RadioStatusChangedMessage(), 1);
             }
         });
+    }
+}
+
+void CZFRadioBtn::ApplyDependents() const {
+    if (auto* button = As<QAbstractButton>(); button != nullptr && button->isChecked()) {
+        EnableItems(enables_, true);
+        EnableItems(disables_, false);
     }
 }
 
@@ -148,11 +223,15 @@ bool CZFRadioBtn::UpdateData(bool store, bool, CABScopeImpl*) {
         return true;
     }
     if (store) {
-        if (button->isChecked()) {
-            variable_ = value_;
+        if (button->isChecked() && variable_.Get() != value_) {
+            variable_.Set(value_);
         }
     } else {
-        button->setChecked(variable_ == value_);
+        // The button that loses its check to this one reports nothing either: the dialog's
+        // changes are quiet, and a radio button tells only of being chosen.
+        const Loading loading(*this);
+        button->setChecked(variable_.Get() == value_);
+        ApplyDependents();
     }
     return true;
 }
@@ -164,7 +243,7 @@ std::string CZFRadioBtn::ValueText() const {
 
 void CZFRadioBtn::SetValueText(const std::string& text) {
     if (text == std::to_string(value_)) {
-        variable_ = value_;
+        variable_.Set(value_);
         UpdateData(false, true, nullptr);
     }
 }
@@ -189,6 +268,7 @@ bool CZFStringEdit::UpdateData(bool store, bool, CABScopeImpl*) {
     if (store) {
         variable_ = edit->text().toStdString();
     } else {
+        const Loading loading(*this);
         edit->setText(Q(variable_));
     }
     return true;
@@ -263,17 +343,31 @@ std::optional<double> CZFNumberEdit::Parse(const std::string& text, CABScopeImpl
     return Clamp(FromShown(*shown));
 }
 
+void CZFNumberEdit::ShowValue() {
+    auto* edit = As<QLineEdit>();
+    if (edit == nullptr) {
+        return;
+    }
+    const Loading loading(*this);
+    shownText_ = Display(Get());
+    edit->setText(Q(*shownText_));
+    MoveSlider(Get());
+}
+
 bool CZFNumberEdit::UpdateData(bool store, bool silent, CABScopeImpl* scope) {
     auto* edit = As<QLineEdit>();
     if (edit == nullptr) {
         return true;
     }
     if (!store) {
-        edit->setText(Q(Display(Get())));
-        MoveSlider(Get());
+        ShowValue();
         return true;
     }
-    const auto value = Parse(edit->text().toStdString(), scope);
+    const std::string text = edit->text().toStdString();
+    if (shownText_ && text == *shownText_) {
+        return true;  // untouched: the variable keeps its exact value
+    }
+    const auto value = Parse(text, scope);
     if (!value) {
         if (!silent) {
             ui::MessageBox(this, kStrInvalidNumber, ui::kMbOk | ui::kMbIconWarning);
@@ -283,8 +377,7 @@ bool CZFNumberEdit::UpdateData(bool store, bool silent, CABScopeImpl* scope) {
         return false;
     }
     Set(*value);
-    edit->setText(Q(Display(Get())));
-    MoveSlider(Get());
+    ShowValue();
     return true;
 }
 
@@ -333,9 +426,59 @@ void CZFNumberEdit::MoveSlider(double stored) {
         return;
     }
     const double t = (stored - *range_.minimum) / (*range_.maximum - *range_.minimum);
-    movingSlider_ = true;
+    const QSignalBlocker quiet(slider);
     slider->setValue(static_cast<int>(std::lround(t * kSliderSteps)));
+}
+
+void CZFNumberEdit::OnSliderMoved(int position) {
+    if (movingSlider_) {
+        return;
+    }
+    const double span = *range_.maximum - *range_.minimum;
+    movingSlider_ = true;
+    Set(Clamp(*range_.minimum + span * position / kSliderSteps));
+    ShowValue();
     movingSlider_ = false;
+    // The user moved the value: the dialog hears it as a change of the edit.
+    if (ui::Dialog* dialog = OwningDialog()) {
+        dialog->ReportControlChanged(Id());
+    }
+}
+
+void CZFNumberEdit::SetUpdateDelay(int milliseconds, bool on) {
+    updateDelayMs_ = on ? std::optional<int>(std::max(0, milliseconds)) : std::nullopt;
+    updateTimer_.setSingleShot(true);
+    updateTimer_.setInterval(updateDelayMs_.value_or(0));
+    if (!on) {
+        updateTimer_.stop();
+    }
+}
+
+bool CZFNumberEdit::UpdateValue() {
+    auto* edit = As<QLineEdit>();
+    if (edit == nullptr) {
+        return false;
+    }
+    const std::string text = edit->text().toStdString();
+    const auto value = Parse(text, nullptr);
+    if (!value) {
+        return false;
+    }
+    Set(*value);
+    shownText_ = text;  // the user's text stays while they type
+    MoveSlider(Get());
+    return true;
+}
+
+void CZFNumberEdit::OnTextEdited() {
+    if (!updateDelayMs_) {
+        return;
+    }
+    if (*updateDelayMs_ == 0) {
+        UpdateValue();
+    } else {
+        updateTimer_.start();
+    }
 }
 
 void CZFNumberEdit::OnAttached() {
@@ -343,21 +486,14 @@ void CZFNumberEdit::OnAttached() {
     if (edit != nullptr) {
         QObject::connect(edit, &QLineEdit::editingFinished, edit,
                          [this] { NotifyParent(EditFocusChangedMessage(), 0); });
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { OnTextEdited(); });
+        QObject::connect(&updateTimer_, &QTimer::timeout, edit, [this] { UpdateValue(); });
     }
     if (QAbstractSlider* slider = Slider()) {
         slider->setRange(0, kSliderSteps);
-        QObject::connect(slider, &QAbstractSlider::valueChanged, slider, [this](int position) {
-            if (movingSlider_) {
-                return;
-            }
-            const double span = *range_.maximum - *range_.minimum;
-            movingSlider_ = true;
-            Set(Clamp(*range_.minimum + span * position / kSliderSteps));
-            if (auto* e = As<QLineEdit>()) {
-                e->setText(Q(Display(Get())));
-            }
-            movingSlider_ = false;
-        });
+        slider->setProperty(ui::kReportedByPartnerProperty, Id());
+        QObject::connect(slider, &QAbstractSlider::valueChanged, slider,
+                         [this](int position) { OnSliderMoved(position); });
         MoveSlider(Get());
     }
 }
@@ -422,21 +558,33 @@ double CZFAngleEdit::FromShown(double shown) const {
 // ---------------------------------------------------------------------------------------------
 // Combo box
 
-CZFComboBox::CZFComboBox(int& variable) : variable_(variable) {}
+CZFComboBox::CZFComboBox(IntegerRef variable) : variable_(variable) {}
 
-void CZFComboBox::AddItem(const std::string& text, int data) {
+void CZFComboBox::AddItem(const std::string& text, std::int64_t data) {
     entries_.emplace_back(text, data);
     if (auto* combo = As<QComboBox>()) {
-        combo->addItem(Q(text), data);
+        const Loading loading(*this);
+        combo->addItem(Q(text));
     }
 }
 
-void CZFComboBox::Fill() {
-    auto* combo = As<QComboBox>();
-    combo->clear();
-    for (const auto& [text, data] : entries_) {
-        combo->addItem(Q(text), data);
+void CZFComboBox::ResetContent() {
+    entries_.clear();
+    pendingSelection_ = -1;
+    if (auto* combo = As<QComboBox>()) {
+        const Loading loading(*this);
+        combo->clear();
     }
+}
+
+void CZFComboBox::FillWidget() {
+    auto* combo = As<QComboBox>();
+    const Loading loading(*this);
+    combo->clear();
+    for (const auto& entry : entries_) {
+        combo->addItem(Q(entry.first));
+    }
+    combo->setCurrentIndex(pendingSelection_);
 }
 
 void CZFComboBox::OnAttached() {
@@ -444,12 +592,7 @@ void CZFComboBox::OnAttached() {
     if (combo == nullptr) {
         return;
     }
-    if (!entries_.empty()) {
-        Fill();
-    }
-    if (pendingSelection_ >= 0) {
-        combo->setCurrentIndex(pendingSelection_);
-    }
+    FillWidget();
     QObject::connect(combo, &QComboBox::activated, combo,
                      [this](int) { NotifyParent(ComboBoxChangedMessage(), 1); });
 }
@@ -457,6 +600,7 @@ void CZFComboBox::OnAttached() {
 void CZFComboBox::SetCurSel(int index) {
     pendingSelection_ = index >= 0 && index < Count() ? index : -1;
     if (auto* combo = As<QComboBox>()) {
+        const Loading loading(*this);
         combo->setCurrentIndex(pendingSelection_);
     }
 }
@@ -471,7 +615,14 @@ std::string CZFComboBox::GetItemText(int index) const {
                                          : std::string();
 }
 
-int CZFComboBox::FindItemData(int data) const {
+std::optional<std::int64_t> CZFComboBox::GetItemData(int index) const {
+    if (index < 0 || index >= Count()) {
+        return std::nullopt;
+    }
+    return entries_[static_cast<std::size_t>(index)].second;
+}
+
+int CZFComboBox::FindItemData(std::int64_t data) const {
     for (int i = Count() - 1; i >= 0; --i) {
         if (entries_[static_cast<std::size_t>(i)].second == data) {
             return i;
@@ -481,30 +632,28 @@ int CZFComboBox::FindItemData(int data) const {
 }
 
 bool CZFComboBox::UpdateData(bool store, bool, CABScopeImpl*) {
-    auto* combo = As<QComboBox>();
-    if (combo == nullptr) {
+    if (store) {
+        const std::optional<std::int64_t> chosen = GetItemData(GetCurSel());
+        if (!chosen) {
+            return AcceptsNoSelection();  // the variable stays as it was
+        }
+        variable_.Set(*chosen);
         return true;
     }
-    if (store) {
-        variable_ = combo->currentIndex() >= 0 ? combo->currentData().toInt() : -1;
-    } else {
-        combo->setCurrentIndex(combo->findData(variable_));
-    }
+    SetCurSel(FindItemData(variable_.Get()));
     return true;
 }
 
 std::string CZFComboBox::ValueText() const {
-    auto* combo = As<QComboBox>();
-    return combo != nullptr && combo->currentIndex() >= 0
-               ? std::to_string(combo->currentData().toInt())
-               : std::string();
+    const std::optional<std::int64_t> chosen = GetItemData(GetCurSel());
+    return chosen ? std::to_string(*chosen) : std::string();
 }
 
 void CZFComboBox::SetValueText(const std::string& text) {
-    int value = 0;
+    std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc() && end == text.data() + text.size()) {
-        variable_ = value;
+        variable_.Set(value);
         UpdateData(false, true, nullptr);
     }
 }
@@ -513,7 +662,33 @@ void CZFComboBox::SetValueText(const std::string& text) {
 // Colour button
 
 CZFColorPickButton::CZFColorPickButton(std::uint32_t& argb, bool withAlpha, Mode mode)
-    : variable_(argb), withAlpha_(withAlpha), mode_(mode), colour_(QColor::fromRgba(argb)) {}
+    : argbVariable_(&argb), withAlpha_(withAlpha), mode_(mode) {
+    ReadVariable();
+}
+
+CZFColorPickButton::CZFColorPickButton(gfx::ColorValue& colour, bool withAlpha, Mode mode)
+    : floatVariable_(&colour), withAlpha_(withAlpha), mode_(mode) {
+    ReadVariable();
+}
+
+void CZFColorPickButton::ReadVariable() {
+    if (floatVariable_ != nullptr) {
+        const gfx::ColorValue& c = *floatVariable_;
+        argb_ = ColorToArgb(c.r, c.g, c.b, c.a);
+    } else {
+        argb_ = *argbVariable_;
+    }
+    colour_ = QColor::fromRgba(argb_);
+}
+
+void CZFColorPickButton::WriteVariable() {
+    if (floatVariable_ != nullptr) {
+        const ColourF c = ColorToFloat4(argb_);
+        *floatVariable_ = {c.r, c.g, c.b, c.a};
+    } else {
+        *argbVariable_ = argb_;
+    }
+}
 
 void CZFColorPickButton::OnAttached() {
     auto* button = As<QAbstractButton>();
@@ -530,14 +705,17 @@ void CZFColorPickButton::OpenPicker() {
     }
     pickerOpen_ = true;
     if (mode_ == Mode::kPalette) {
-        CZFCustomColorDlg palette(variable_, withAlpha_, Parent());
+        const std::uint32_t before = argb_;
+        CZFCustomColorDlg palette(argb_, withAlpha_, Parent());
         const bool picked = palette.DoModal() == ui::kIdOk;
         pickerOpen_ = false;
         if (picked) {
-            PickColour(QColor::fromRgba(variable_));
-        } else {
-            // "More Colours..." may have changed the colour already and told about it.
-            UpdateData(false, true, nullptr);
+            PickColour(QColor::fromRgba(argb_));
+        } else if (argb_ != before) {
+            // "More Colours..." changed the colour already and told about it.
+            WriteVariable();
+            colour_ = QColor::fromRgba(argb_);
+            ShowColour();
         }
         return;
     }
@@ -552,7 +730,8 @@ void CZFColorPickButton::OpenPicker() {
 
 void CZFColorPickButton::PickColour(QColor colour) {
     colour_ = colour;
-    variable_ = colour.rgba();
+    argb_ = colour.rgba();
+    WriteVariable();
     ShowColour();
     ui::Window* to = notify_ ? notify_.get() : Parent();
     if (to != nullptr) {
@@ -579,10 +758,9 @@ void CZFColorPickButton::ShowColour() {
 }
 
 bool CZFColorPickButton::UpdateData(bool store, bool, CABScopeImpl*) {
-    if (store) {
-        variable_ = colour_.rgba();
-    } else {
-        colour_ = QColor::fromRgba(variable_);
+    // A picked colour is written at once; a store has nothing left to take.
+    if (!store) {
+        ReadVariable();
         ShowColour();
     }
     return true;
@@ -596,7 +774,8 @@ void CZFColorPickButton::SetValueText(const std::string& text) {
     std::uint32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc() && end == text.data() + text.size()) {
-        variable_ = value;
+        argb_ = value;
+        WriteVariable();
         UpdateData(false, true, nullptr);
     }
 }
@@ -708,9 +887,24 @@ void CZFImageViewer::ShowImage() {
     if (!enlargeSmall_) {
         target = target.boundedTo(image_.size());
     }
-    label->setPixmap(QPixmap::fromImage(
+    QImage shown =
         image_.scaled(target, keepProportions_ ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio,
-                      Qt::SmoothTransformation)));
+                      Qt::SmoothTransformation);
+    if (checkerBackground_ && shown.hasAlphaChannel()) {
+        QImage composed(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&composed);
+        persistence::FillCheckerboard(painter, composed.width(), composed.height(), kCheckerCell,
+                                      kCheckerCell);
+        painter.drawImage(0, 0, shown);
+        painter.end();
+        shown = composed;
+    }
+    label->setPixmap(QPixmap::fromImage(shown));
+}
+
+void CZFImageViewer::SetCheckerBackground(bool on) {
+    checkerBackground_ = on;
+    ShowImage();
 }
 
 void CZFImageViewer::SetEnlargeSmall(bool on) {

@@ -12,17 +12,27 @@
 // Numeric edits read expressions ("2*PI", "SQRT(2)/2") through the evaluator; a value outside
 // the range is brought to the nearest bound. Angle edits show degrees and store radians; unit
 // edits show a length in their unit and store it in the base unit. An edit connected to a
-// slider moves it and follows it. Changes are told to the parent: "ZFCheckBoxStatusChanged"
+// slider moves it and follows it; a slider moved by the user is reported to the dialog as a
+// change of its edit. Loading a value (and any value put in from code) blocks the widget's
+// signals, so no change handler hears of it. Storing leaves a variable alone while its control
+// shows what loading showed: an untouched value keeps its exact bits. Changes are told to the
+// parent: "ZFCheckBoxStatusChanged"
 // (control, state), "ZFRadioStatusChanged" (control, 1), "ZFEditFocusChanged" (control,
 // gained), "ZFComboBoxChanged" (control, 1), "ZFWmUpdateDisplay" (control, 0) for a new colour.
 
 #include <QColor>
 #include <QImage>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <concepts>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/gfx/types.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 
 class QAbstractSlider;
@@ -44,6 +54,30 @@ ui::MessageId ComboBoxChangedMessage();
 inline constexpr ui::WParam kUpdateStore = 1;
 inline constexpr ui::WParam kUpdateSilent = 2;
 
+// A bound integer variable of any width: 8, 16, 32 or 64 bits, signed or not.
+class IntegerRef {
+  public:
+    template <std::integral T>
+    requires(!std::same_as<T, bool>)
+        IntegerRef(T& variable)  // implicit: it stands for the reference
+        : address_(&variable), read_(&Read<T>), write_(&Write<T>) {}
+    std::int64_t Get() const { return read_(address_); }
+    void Set(std::int64_t value) const { write_(address_, value); }
+
+  private:
+    template <typename T>
+    static std::int64_t Read(const void* address) {
+        return static_cast<std::int64_t>(*static_cast<const T*>(address));
+    }
+    template <typename T>
+    static void Write(void* address, std::int64_t value) {
+        *static_cast<T*>(address) = static_cast<T>(value);
+    }
+    void* address_;
+    std::int64_t (*read_)(const void*);
+    void (*write_)(void*, std::int64_t);
+};
+
 class CZFControl : public ui::Window {
   public:
     CZFControl();
@@ -56,8 +90,22 @@ class CZFControl : public ui::Window {
     virtual void OnAttached() {}
 
   protected:
+    // While one lives, what the control puts into its widget is code's doing, not the user's:
+    // the widget's signals are blocked and the dialog hears of no change.
+    class Loading {
+      public:
+        explicit Loading(const CZFControl& control);
+
+      private:
+        QSignalBlocker blocker_;
+        ui::Dialog::QuietChanges quiet_;
+    };
     // Tells the parent window, posted so that a handler may change the dialog.
     void NotifyParent(ui::MessageId message, ui::LParam value);
+    // The dialog whose template item the control took over; null before it is attached.
+    ui::Dialog* OwningDialog() const;
+    // Enables or disables other items of that dialog.
+    void EnableItems(const std::vector<std::uint32_t>& ids, bool enable) const;
     // The widget once attached, as the Qt class the control works on.
     template <typename T>
     T* As() const {
@@ -65,32 +113,50 @@ class CZFControl : public ui::Window {
     }
 };
 
+// A check box bound to a flag. Storing changes the variable only when the box says otherwise
+// than the variable does, so a byte of 2 or the other bits of a flags word stay as they were.
 class CZFCheckBox : public CZFControl {
   public:
     // Inverted: checked while the variable is false.
     explicit CZFCheckBox(bool& variable, bool inverted = false);
+    // A byte: set while it is not 0; a change stores 1 or 0.
+    explicit CZFCheckBox(std::uint8_t& variable, bool inverted = false);
+    // The bits of the mask in a flags word: set while any of them is; a change sets or clears
+    // them all and leaves the other bits alone. A zero mask is never set.
+    CZFCheckBox(std::uint32_t& flags, std::uint32_t mask, bool inverted = false);
+    // Items of the dialog enabled while the box is checked and disabled while it is not.
+    void SetDependents(std::vector<std::uint32_t> ids) { dependents_ = std::move(ids); }
     bool UpdateData(bool store, bool silent, CABScopeImpl* scope) override;
     std::string ValueText() const override;
     void SetValueText(const std::string& text) override;
     void OnAttached() override;
 
   private:
-    bool& variable_;
+    bool Checked() const;
+    void ApplyDependents() const;
+    std::function<bool()> read_;
+    std::function<void(bool)> write_;
     bool inverted_;
+    std::vector<std::uint32_t> dependents_;
 };
 
 class CZFRadioBtn : public CZFControl {
   public:
     // The button is checked while the variable holds its value.
-    CZFRadioBtn(int& variable, int value);
+    CZFRadioBtn(IntegerRef variable, std::int64_t value);
+    // Items of the dialog enabled, and items disabled, while this button is the chosen one.
+    void SetDependents(std::vector<std::uint32_t> enables, std::vector<std::uint32_t> disables);
     bool UpdateData(bool store, bool silent, CABScopeImpl* scope) override;
     std::string ValueText() const override;
     void SetValueText(const std::string& text) override;
     void OnAttached() override;
 
   private:
-    int& variable_;
-    int value_;
+    void ApplyDependents() const;
+    IntegerRef variable_;
+    std::int64_t value_;
+    std::vector<std::uint32_t> enables_;
+    std::vector<std::uint32_t> disables_;
 };
 
 class CZFStringEdit : public CZFControl {
@@ -128,6 +194,12 @@ class CZFNumberEdit : public CZFControl {
     void SetRange(Range range);
     // The value as stored.
     double GetValue() const { return Get(); }
+    // Typed text is committed (UpdateValue) once the typing has paused for the delay; 0
+    // commits at each key. Switched off (the default), text is taken only by a store.
+    void SetUpdateDelay(int milliseconds, bool on = true);
+    // Takes the typed text as the value, silently, keeping the text as typed; false when it
+    // does not read as a number. Panels that follow typing add their own work.
+    virtual bool UpdateValue();
     void OnAttached() override;
 
   protected:
@@ -144,11 +216,19 @@ class CZFNumberEdit : public CZFControl {
   private:
     QAbstractSlider* Slider() const;
     void MoveSlider(double stored);
+    void OnSliderMoved(int position);
+    void OnTextEdited();
+    // Shows the stored value and remembers the text as untouched.
+    void ShowValue();
     double Clamp(double value) const;
     Range range_;
     std::uint32_t sliderId_;
     int decimals_;
     bool movingSlider_ = false;
+    // The text the value was last shown as; a store of that same text changes nothing.
+    std::optional<std::string> shownText_;
+    std::optional<int> updateDelayMs_;
+    QTimer updateTimer_;
 };
 
 class CZFLongEdit : public CZFNumberEdit {
@@ -216,13 +296,16 @@ class CZFAngleEdit : public CZFFloatEdit {
     std::string Suffix() const override { return "\xC2\xB0"; }
 };
 
-// A combo box whose entries carry a number; the variable holds the chosen entry's number
-// (-1 with none chosen).
+// A combo box whose entries carry a number; the variable holds the chosen entry's number.
+// Loading chooses the last entry that carries the variable's value (none when no entry does);
+// with none chosen, a store leaves the variable as it was.
 class CZFComboBox : public CZFControl {
   public:
-    explicit CZFComboBox(int& variable);
+    explicit CZFComboBox(IntegerRef variable);
     // Entries may be added before the control is attached; they go in then.
-    void AddItem(const std::string& text, int data);
+    void AddItem(const std::string& text, std::int64_t data);
+    // Removes every entry.
+    void ResetContent();
     int Count() const { return static_cast<int>(entries_.size()); }
     // The entry chosen (-1 for none), also before the control is attached.
     void SetCurSel(int index);
@@ -230,17 +313,49 @@ class CZFComboBox : public CZFControl {
     // The entry's text; empty for an index outside the list.
     std::string GetItemText(int index) const;
     // The last entry that carries the data, -1 when none does.
-    int FindItemData(int data) const;
+    int FindItemData(std::int64_t data) const;
+    // The data of the entry; nullopt for an index outside the list.
+    std::optional<std::int64_t> GetItemData(int index) const;
     bool UpdateData(bool store, bool silent, CABScopeImpl* scope) override;
     std::string ValueText() const override;
     void SetValueText(const std::string& text) override;
     void OnAttached() override;
 
+  protected:
+    // Whether a store with no entry chosen accepts; the variable stays as it was either way.
+    virtual bool AcceptsNoSelection() const { return true; }
+    IntegerRef Variable() const { return variable_; }
+
   private:
-    void Fill();
-    int& variable_;
-    std::vector<std::pair<std::string, int>> entries_;
+    void FillWidget();
+    IntegerRef variable_;
+    std::vector<std::pair<std::string, std::int64_t>> entries_;
     int pendingSelection_ = -1;
+};
+
+// A combo box over a list that it makes itself: Refill empties it, lets Fill add the entries
+// (Fill may change the bound value, to one that the list carries, say) and chooses the entry of
+// the value. With none chosen a store is valid only for an empty list.
+template <std::integral Value>
+class CZFComboBoxTempl : public CZFComboBox {
+  public:
+    explicit CZFComboBoxTempl(Value& variable) : CZFComboBox(variable), value_(variable) {}
+    void Refill() {
+        ResetContent();
+        Fill(value_);
+        UpdateData(false, true, nullptr);
+    }
+    void OnAttached() override {
+        CZFComboBox::OnAttached();
+        Refill();
+    }
+
+  protected:
+    virtual void Fill(Value& value) = 0;
+    bool AcceptsNoSelection() const override { return Count() == 0; }
+
+  private:
+    Value& value_;
 };
 
 // A push button that shows its colour. Clicked, a button in picker mode opens the colour dialog,
@@ -249,6 +364,11 @@ class CZFColorPickButton : public CZFControl {
   public:
     enum class Mode { kPicker = 0, kPalette = 1 };
     explicit CZFColorPickButton(std::uint32_t& argb, bool withAlpha = false,
+                                Mode mode = Mode::kPicker);
+    // A colour of four floats, shown and picked as 8 bits a channel (each channel above 1
+    // shows 255, at or below 0 shows 0). Only a colour picked anew is written back, so an
+    // untouched colour keeps its exact floats.
+    explicit CZFColorPickButton(gfx::ColorValue& colour, bool withAlpha = false,
                                 Mode mode = Mode::kPicker);
     bool UpdateData(bool store, bool silent, CABScopeImpl* scope) override;
     std::string ValueText() const override;
@@ -268,7 +388,12 @@ class CZFColorPickButton : public CZFControl {
 
   private:
     void ShowColour();
-    std::uint32_t& variable_;
+    void ReadVariable();
+    void WriteVariable();
+    std::uint32_t* argbVariable_ = nullptr;
+    gfx::ColorValue* floatVariable_ = nullptr;
+    // The colour as 0xAARRGGBB, which the palette edits in place.
+    std::uint32_t argb_ = 0;
     bool withAlpha_;
     Mode mode_;
     bool pickerOpen_ = false;
@@ -333,13 +458,15 @@ class CZFImageButton : public CZFControl {
 };
 
 // A label that shows a picture scaled into its rectangle. By default small pictures are
-// enlarged and the proportions are kept; either can be switched off.
+// enlarged and the proportions are kept; either can be switched off. The third option lays
+// the picture over the checker pattern, so that its transparent parts show as such.
 class CZFImageViewer : public CZFControl {
   public:
     void SetImage(const QImage& image);
     void Clear() { SetImage({}); }
     void SetEnlargeSmall(bool on);
     void SetKeepProportions(bool on);
+    void SetCheckerBackground(bool on);
     const QImage& Image() const { return image_; }
     bool UpdateData(bool, bool, CABScopeImpl*) override { return true; }
     std::string ValueText() const override { return {}; }
@@ -354,6 +481,7 @@ class CZFImageViewer : public CZFControl {
     QImage image_;
     bool enlargeSmall_ = true;
     bool keepProportions_ = true;
+    bool checkerBackground_ = false;
 };
 
 }  // namespace framework

@@ -231,8 +231,31 @@ CZFCheckBox* CZFDialogImpl::AddCheckBox(std::uint32_t id, bool& variable, bool i
     return AddControl(std::make_unique<CZFCheckBox>(variable, inverted), id);
 }
 
-CZFRadioBtn* CZFDialogImpl::AddRadioButton(std::uint32_t id, int& variable, int value) {
-    return AddControl(std::make_unique<CZFRadioBtn>(variable, value), id);
+CZFCheckBox* CZFDialogImpl::AddCheckBox(std::uint32_t id, std::uint8_t& variable, bool inverted) {
+    return AddControl(std::make_unique<CZFCheckBox>(variable, inverted), id);
+}
+
+CZFCheckBox* CZFDialogImpl::AddCheckBoxEx(std::uint32_t id, std::uint8_t& variable,
+                                          std::vector<std::uint32_t> dependents, bool inverted) {
+    CZFCheckBox* box = AddCheckBox(id, variable, inverted);
+    box->SetDependents(std::move(dependents));
+    return box;
+}
+
+CZFCheckBox* CZFDialogImpl::AddCheckBoxEx(std::uint32_t id, std::uint32_t& flags,
+                                          std::uint32_t mask, std::vector<std::uint32_t> dependents,
+                                          bool inverted) {
+    CZFCheckBox* box = AddControl(std::make_unique<CZFCheckBox>(flags, mask, inverted), id);
+    box->SetDependents(std::move(dependents));
+    return box;
+}
+
+CZFRadioBtn* CZFDialogImpl::AddRadioButton(std::uint32_t id, IntegerRef variable,
+                                           std::int64_t value, std::vector<std::uint32_t> enables,
+                                           std::vector<std::uint32_t> disables) {
+    CZFRadioBtn* button = AddControl(std::make_unique<CZFRadioBtn>(variable, value), id);
+    button->SetDependents(std::move(enables), std::move(disables));
+    return button;
 }
 
 CZFStringEdit* CZFDialogImpl::AddStringEdit(std::uint32_t id, std::string& variable,
@@ -274,6 +297,12 @@ CZFColorPickButton* CZFDialogImpl::AddColorPickButton(std::uint32_t id, std::uin
                                                       bool withAlpha,
                                                       CZFColorPickButton::Mode mode) {
     return AddControl(std::make_unique<CZFColorPickButton>(argb, withAlpha, mode), id);
+}
+
+CZFColorPickButton* CZFDialogImpl::AddColorPickButton(std::uint32_t id, gfx::ColorValue& colour,
+                                                      bool withAlpha,
+                                                      CZFColorPickButton::Mode mode) {
+    return AddControl(std::make_unique<CZFColorPickButton>(colour, withAlpha, mode), id);
 }
 
 CZFImageButton* CZFDialogImpl::AddImageButton(
@@ -381,6 +410,11 @@ bool CZFDialogImpl::ExchangeControlData(bool save, bool silent) {
         return true;
     }
     SetUpControls();
+    // What loading puts into the controls is no change of the user's.
+    std::optional<QuietChanges> quiet;
+    if (!save) {
+        quiet.emplace(this);
+    }
     const ui::WParam flags = (save ? kUpdateStore : 0) | (silent ? kUpdateSilent : 0);
     bool all = true;
     for (Registered& r : controls_) {

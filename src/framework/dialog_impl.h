@@ -112,7 +112,18 @@ class CZFDialogImpl : public CZFDialogBase {
         return raw;
     }
     CZFCheckBox* AddCheckBox(std::uint32_t id, bool& variable, bool inverted = false);
-    CZFRadioBtn* AddRadioButton(std::uint32_t id, int& variable, int value);
+    CZFCheckBox* AddCheckBox(std::uint32_t id, std::uint8_t& variable, bool inverted = false);
+    // A check box on a byte, or on the bits of the mask in a flags word, that enables the
+    // dependent items while it is checked and disables them while it is not.
+    CZFCheckBox* AddCheckBoxEx(std::uint32_t id, std::uint8_t& variable,
+                               std::vector<std::uint32_t> dependents, bool inverted = false);
+    CZFCheckBox* AddCheckBoxEx(std::uint32_t id, std::uint32_t& flags, std::uint32_t mask,
+                               std::vector<std::uint32_t> dependents = {}, bool inverted = false);
+    // While the button is the chosen one, the items of `enables` are enabled and those of
+    // `disables` disabled.
+    CZFRadioBtn* AddRadioButton(std::uint32_t id, IntegerRef variable, std::int64_t value,
+                                std::vector<std::uint32_t> enables = {},
+                                std::vector<std::uint32_t> disables = {});
     CZFStringEdit* AddStringEdit(std::uint32_t id, std::string& variable, int maxLength = 0);
     CZFLongEdit* AddLongEdit(std::uint32_t id, std::int32_t& variable,
                              CZFNumberEdit::Range range = {}, std::uint32_t sliderId = 0);
@@ -126,6 +137,9 @@ class CZFDialogImpl : public CZFDialogBase {
     CZFComboBox* AddComboBox(std::uint32_t id, int& variable);
     CZFColorPickButton* AddColorPickButton(
         std::uint32_t id, std::uint32_t& argb, bool withAlpha = false,
+        CZFColorPickButton::Mode mode = CZFColorPickButton::Mode::kPicker);
+    CZFColorPickButton* AddColorPickButton(
+        std::uint32_t id, gfx::ColorValue& colour, bool withAlpha = false,
         CZFColorPickButton::Mode mode = CZFColorPickButton::Mode::kPicker);
     CZFImageButton* AddImageButton(std::uint32_t id,
                                    const std::uint32_t (&images)[CZFImageButton::kStateCount]);

@@ -9,6 +9,7 @@
 
 #include "engine/geometry/model_info.h"
 #include "engine_client/material_preview.h"
+#include "framework/dialog_impl.h"
 #include "platform/base/format.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
@@ -51,7 +52,10 @@ int CZFFileDialog::DoModal() {
     request.filter = filter_;
     request.defaultExtension = defaultExtension_;
     request.initialPath = initial_;
+    request.initialFolder = initialFolder_;
+    request.filterIndex = filterIndex_;
     request.customise = [this](QFileDialog& dialog) {
+        AddExtraControls(dialog);
         QWidget* preview = CreatePreview();
         if (preview == nullptr) {
             return;
@@ -70,6 +74,30 @@ int CZFFileDialog::DoModal() {
     }
     path_ = *chosen;
     return ui::kIdOk;
+}
+
+void CZFFileDialog::AddExtraControls(QFileDialog& dialog) {
+    if (extraControls_ == nullptr) {
+        return;
+    }
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    // The panel's parent window stands for the prompt, which is no window of ours.
+    auto host = std::make_shared<ui::Window>();
+    if (grid == nullptr || !host->Attach(&dialog, 0) || !extraControls_->CreateChild(host.get())) {
+        return;
+    }
+    grid->addWidget(extraControls_->widget(), grid->rowCount(), 0, 1, grid->columnCount());
+    // Taken down while the prompt still stands, before Qt deletes its children.
+    ui::Dialog* panel = extraControls_;
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [panel, host](int result) {
+        if (auto* framework = dynamic_cast<CZFDialogImpl*>(panel);
+            framework != nullptr && result == QDialog::Accepted) {
+            framework->ExchangeControlData(true, true);
+        }
+        panel->Destroy();
+        host->Destroy();
+    });
 }
 
 QWidget* CZFPreviewFileDialog::CreatePreview() {
@@ -114,7 +142,7 @@ void CZFImageFileDialog::MakePreview(const std::filesystem::path& file, QImage& 
     }
 }
 
-void CZFImageFileDialog::AppendOpenFilters(std::string& filter) {
+void CZFImageFileDialog::AppendOpenFilters(std::string& filter) const {
     const QMimeDatabase mimes;
     std::string all;
     std::string each;
@@ -130,6 +158,16 @@ void CZFImageFileDialog::AppendOpenFilters(std::string& filter) {
     if (!all.empty()) {
         filter += ui::LoadString(kStrAllImagesFilter) + "|" + all + "|" + each;
     }
+}
+
+void CZFPanoramaFileDialog::AppendOpenFilters(std::string& filter) const {
+    std::string images;
+    CZFImageFileDialog::AppendOpenFilters(images);
+    if (!images.empty() && images.back() == '|') {
+        images.pop_back();
+        images += ";*.PAN|";
+    }
+    filter += images;
 }
 
 int CZFImageFileDialog::DoModalWithFilter(bool addAllFiles) {

@@ -12,9 +12,12 @@
 #include <optional>
 #include <string>
 
+class QFileDialog;
+
 namespace ui {
+class Dialog;
 class Window;
-}
+}  // namespace ui
 
 namespace framework {
 
@@ -25,6 +28,14 @@ class CZFFileDialog {
     virtual ~CZFFileDialog();
 
     void SetTitle(std::string title) { title_ = std::move(title); }
+    void SetInitialFolder(std::filesystem::path folder) { initialFolder_ = std::move(folder); }
+    // The filter entry chosen when the prompt opens, counted from 0.
+    void SetFilterIndex(int index) { filterIndex_ = index; }
+    // Extra controls below the file list: the caller's dialog, made from its template as a
+    // child of the prompt when it opens (its handlers are the prompt's hook) and destroyed when
+    // the prompt closes; a framework dialog first stores its values when the user chose a file.
+    // Not owned; null for none.
+    void SetExtraControls(ui::Dialog* panel) { extraControls_ = panel; }
     // kIdOk with a chosen path, kIdCancel without one.
     int DoModal();
     const std::filesystem::path& GetPathName() const { return path_; }
@@ -36,12 +47,16 @@ class CZFFileDialog {
     virtual void OnCurrentFile(const std::filesystem::path& file) { (void)file; }
 
   private:
+    void AddExtraControls(QFileDialog& dialog);
     bool open_;
     std::string defaultExtension_;
     std::filesystem::path initial_;
+    std::filesystem::path initialFolder_;
+    int filterIndex_ = 0;
     std::string filter_;
     std::string title_;
     ui::Window* parent_;
+    ui::Dialog* extraControls_ = nullptr;
     std::filesystem::path path_;
 };
 
@@ -77,13 +92,21 @@ class CZFImageFileDialog : public CZFPreviewFileDialog {
     using CZFPreviewFileDialog::CZFPreviewFileDialog;
     // Appends "All images" with the patterns of every image format the program reads, then
     // one entry for each of those formats.
-    static void AppendOpenFilters(std::string& filter);
+    virtual void AppendOpenFilters(std::string& filter) const;
     // Lists the image formats (and every file when asked), then runs the prompt.
     int DoModalWithFilter(bool addAllFiles);
 
   protected:
     void MakePreview(const std::filesystem::path& file, QImage& image,
                      std::string& caption) override;
+};
+
+// The prompt for the pictures of a panorama background: the image prompt whose last entry also
+// lists panorama files ("*.PAN").
+class CZFPanoramaFileDialog : public CZFImageFileDialog {
+  public:
+    using CZFImageFileDialog::CZFImageFileDialog;
+    void AppendOpenFilters(std::string& filter) const override;
 };
 
 // The texture prompt is the image prompt; the name says what the caller picks.

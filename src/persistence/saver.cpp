@@ -231,6 +231,7 @@ bool CzoSaver::WriteFile(bool close) {
 CzoFullSaver::CzoFullSaver(const std::filesystem::path& path, const base::Guid* type) {
     auto storage = std::make_unique<CzoStorageReplacingFile>(path);
     if (!storage->IsOpen()) {
+        creationError_ = storage->error();
         return;
     }
     storage_ = std::move(storage);
@@ -239,6 +240,10 @@ CzoFullSaver::CzoFullSaver(const std::filesystem::path& path, const base::Guid* 
 
 bool CzoFullSaver::WriteFile() {
     return saver_ && saver_->WriteFile(true);
+}
+
+std::string CzoFullSaver::error() const {
+    return storage_ ? storage_->error() : creationError_;
 }
 
 std::optional<std::vector<std::uint8_t>> SnapshotDrawingElement(const IzoDrawingElement& element) {

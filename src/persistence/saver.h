@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -159,10 +160,14 @@ class CzoFullSaver {
     CzoSaver* saver() { return saver_.get(); }
     // Writes and replaces the file; false (and the old file kept) on any failure.
     bool WriteFile();
+    // Why the file could not be made or replaced, in the user's words; empty when the file
+    // itself did not fail.
+    std::string error() const;
 
   private:
     std::unique_ptr<CzoStorageReplacingFile> storage_;
     std::unique_ptr<CzoSaver> saver_;
+    std::string creationError_;
 };
 
 // A snapshot blob of a drawing element, or nullopt when the element has no data or its flags

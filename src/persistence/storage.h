@@ -102,6 +102,8 @@ class CzoStorageReplacingFile : public CzoStorageMem {
 
     bool IsOpen() const { return writer_.ok(); }
     bool Close() override;
+    // Why the file could not be made or replaced; empty while nothing failed.
+    const std::string& error() const { return writer_.error(); }
 
   private:
     base::AtomicFileWriter writer_;

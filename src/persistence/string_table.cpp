@@ -30,7 +30,7 @@ std::optional<std::vector<std::uint8_t>> CUsedStrings::Serialize() const {
     stored.reserve(texts_.size());
     std::uint64_t size = kStringTableHeaderSize;
     for (const auto& text : texts_) {
-        stored.push_back(base::Utf8ToCp1252(text));
+        stored.push_back(base::EncodeStoredText(text));
         size += stored.back().size() + 1;
     }
     if (size > std::numeric_limits<std::uint32_t>::max()) {
@@ -61,7 +61,7 @@ std::optional<std::vector<std::string>> ParseStringTable(std::span<const std::ui
     std::vector<std::string> texts;
     texts.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        texts.push_back(base::Cp1252ToUtf8(in.CString()));
+        texts.push_back(base::DecodeStoredText(in.CString()));
         if (!in.ok()) {
             return std::nullopt;
         }

@@ -12,6 +12,7 @@
 #include "converter/player/player_control.h"
 #include "engine/core/engine_root.h"
 #include "engine/resources/background_blob.h"
+#include "engine/resources/material_desc.h"
 #include "engine/zv_api.h"
 #include "picture_difference.h"
 
@@ -193,6 +194,90 @@ TEST_F(BackDrops, AProjectKeepsItsBackdropAndThePictureAfterTheFileIsGone) {
     EXPECT_NEAR(green(draw(reopened)), before, before / 20);
     reopened.SetBackDropHidden(0, true);
     EXPECT_TRUE(reopened.BackDropObjects().empty());
+}
+
+// The pixels that are clearly red (a backdrop painted red, say).
+int RedPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qRed(p) > qGreen(p) + 40 && qRed(p) > qBlue(p) + 40 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(BackDrops, APaintedBackdropKeepsItsMaterialInAProjectWithoutItsSources) {
+    const fs::path samples = fs::path(ZR_SOURCE_DIR) / "samples";
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+        fs::copy_file(samples / name, folder / name);
+    }
+    // Two backdrops of one white picture: one painted red, one left as it is.
+    const std::string picture = WritePicture("sheet.png", 64, 64, 0xFFFFFFFF);
+    CameraRecord camera;
+    camera.eye = {0, -12, 3};
+    camera.target = {0, 0, 1};
+    camera.up = {0, 0, 1};
+    const auto draw = [&](Ck4vConvDoc& document) {
+        CPlayerControl player;
+        player.AttachEngine(CurrentRoot());
+        std::vector<Object_*> objects = document.GetConversionJob()->GetSecondObjectSet().Handles();
+        for (Object_* object : document.BackDropObjects()) {
+            objects.push_back(object);
+        }
+        player.SetObjects(objects);
+        player.FitToScene();
+        return player.RenderToImage({160, 120});
+    };
+    const fs::path project = folder / "painted.rtr";
+    int redBefore = 0;
+    {
+        Ck4vConvDoc document;
+        std::string error;
+        ASSERT_TRUE(document.OnOpenDocument(folder / "courtyard.3ds", &error)) << error;
+        for (float x : {-3.0f, 3.0f}) {
+            document.AddBackDrop(
+                CreateBackDropAt(document, {x, 4, 0}, camera.eye, camera.target, picture, 16.0f));
+        }
+        const int redUnpainted = RedPixels(draw(document));
+        // The picture's own material, tinted red where the default one is white.
+        MaterialDesc tinted;
+        ASSERT_EQ(ZVGetMaterialDesc(document.GetBackDrop(0)->GetMaterial().Get(), &tinted),
+                  base::kOk);
+        tinted.colours.diffuse = {1, 0, 0, 1};
+        tinted.colours.ambient = {1, 0, 0, 0};
+        zoruvis::zvhMaterialWrapper red;
+        ASSERT_EQ(ZVCreateMaterialFromDesc(&tinted, red.GetAddress()), base::kOk);
+        zoruvis::zvhObjectWrapper* painted = nullptr;
+        document.GetBackDrop(0, &painted);
+        document.NotifyBackDrop(painted->Get(), 0, red.Get());
+        ZVSetObjectPartMaterial(painted->Get(), 0, red.Get());
+        ASSERT_TRUE(document.OnSaveDocument(project, &error)) << error;
+        redBefore = RedPixels(draw(document));
+        EXPECT_GT(redBefore, redUnpainted + 100) << "the painted backdrop shows red";
+    }
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG", "sheet.png"}) {
+        fs::remove(folder / name);
+    }
+    Ck4vConvDoc reopened;
+    std::string error;
+    ASSERT_TRUE(reopened.OnOpenDocument(project, &error)) << error;
+    ASSERT_EQ(reopened.GetBackDropCount(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(reopened.GetBackDrop(i)->GetFileName(), picture);
+        EXPECT_TRUE(reopened.GetBackDrop(i)->HasImage());
+    }
+    MaterialDesc desc;
+    const zoruvis::zvhMaterialWrapper kept = reopened.GetBackDrop(0)->GetMaterial();
+    ASSERT_EQ(ZVGetMaterialDesc(kept.Get(), &desc), base::kOk);
+    EXPECT_FLOAT_EQ(desc.colours.diffuse.r, 1.0f);
+    EXPECT_FLOAT_EQ(desc.colours.diffuse.g, 0.0f);
+    Texture_* texture = nullptr;
+    ASSERT_EQ(ZVGetMaterialTexture(kept.Get(), 0, &texture), base::kOk);
+    EXPECT_EQ(texture, reopened.GetBackDrop(0)->GetTexture()) << "the picture is still shown";
+    ZVReleaseTexture(&texture);
+    EXPECT_NEAR(RedPixels(draw(reopened)), redBefore, redBefore / 20);
 }
 
 TEST_F(BackDrops, AProjectedBackdropShowsTheBackgroundAsTheViewSeesIt) {

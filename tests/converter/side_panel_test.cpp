@@ -56,5 +56,53 @@ TEST(SidePanel, StacksTwoWindowsBelowTheTopAndGivesWayToAFullDialog) {
     frame.Destroy();
 }
 
+// A window that counts how often it is deleted.
+class CountedDialog : public ui::Window {
+  public:
+    explicit CountedDialog(int& deleted) : deleted_(deleted) {}
+    ~CountedDialog() override { ++deleted_; }
+
+  private:
+    int& deleted_;
+};
+
+TEST(SidePanel, ThePanelIsTheOneOwnerOfItsToolDialogs) {
+    ui::testing::App();
+    ui::FrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 800, 600}, "frame", nullptr, 0));
+    int deleted = 0;
+    ui::WindowRef second;
+    {
+        CNoContainer panel;
+        ASSERT_TRUE(
+            panel.CreateBar(frame, ui::kStyleChild | ui::kStyleVisible, ui::kBarAlignRight, 2090));
+        const auto make = [&] {
+            auto dialog = std::make_unique<CountedDialog>(deleted);
+            dialog->Create(&frame, {0, 0, 50, 30});
+            return dialog;
+        };
+        const ui::WindowRef first = panel.SetFullDialog(make());
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first.get(), panel.FullDialog());
+        // Another dialog takes its place: the first goes, once, and its references read null.
+        second = panel.SetFullDialog(make());
+        EXPECT_EQ(deleted, 1);
+        EXPECT_FALSE(first);
+        ASSERT_TRUE(second);
+        // Closing: the dialog goes, and closing again finds nothing to delete.
+        EXPECT_FALSE(panel.SetFullDialog(nullptr));
+        EXPECT_EQ(deleted, 2);
+        EXPECT_FALSE(second);
+        panel.SetFullDialog(nullptr);
+        EXPECT_EQ(deleted, 2);
+        // The dialog open when the panel goes goes with it.
+        second = panel.SetFullDialog(make());
+        panel.Destroy();
+        EXPECT_FALSE(second);
+    }
+    EXPECT_EQ(deleted, 3);
+    frame.Destroy();
+}
+
 }  // namespace
 }  // namespace converter

@@ -80,6 +80,26 @@ TEST_F(ManagerTest, ProfileListsOpenInOrderAndReportWhatIsMissing) {
     EXPECT_EQ(description.DBID, kFirstSubstituteId);
 }
 
+TEST_F(ManagerTest, TheUsersWriteDatabaseFromTheProfileHasItsModeBitOnly) {
+    const auto mine = Make("mine.mdb", 5);
+    host.profile["userwritedb"] = mine.string();
+    {
+        ManagerRef other(host);
+        other->SetLanguage(kEnglish);
+        std::vector<std::string> missing;
+        ASSERT_TRUE(other->OpenAllDatabases(missing, true));
+        EXPECT_TRUE(missing.empty());
+        std::vector<CZDBManager::DBDescription> list;
+        other->ListDatabases(list);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].Mode, CZDBManager::kUserWriteDatabase | CZDBManager::kNotInNumberedKey);
+    }
+    // It keeps its own key and takes no numbered one.
+    EXPECT_EQ(host.profile["userwritedb"], mine.string());
+    EXPECT_FALSE(host.profile.count("path0"));
+    EXPECT_FALSE(host.profile.count("writablepath0"));
+}
+
 TEST_F(ManagerTest, AddedFilesAreWrittenBackToTheLowestFreeSlot) {
     const auto a = Make("a.mdb", 1);
     const auto b = Make("b.mdb", 2);

@@ -196,7 +196,7 @@ class ModelImportTest : public EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         manager->SetLanguage(0x0409);
-        testing::AddUserDatabase(host, manager.manager, "Mine.mdb", 5);
+        path = testing::AddUserDatabase(host, manager.manager, "Mine.mdb", 5);
         db = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(5, false));
         ASSERT_TRUE(db);
     }
@@ -205,6 +205,13 @@ class ModelImportTest : public EngineTest {
         EngineTest::TearDown();
     }
 
+    std::int64_t ObjectCount() {
+        std::string error;
+        auto raw = sql::Database::Open(path, {}, &error);
+        return raw ? raw->QueryLong("SELECT COUNT(*) FROM tObj").value_or(-1) : -1;
+    }
+
+    std::filesystem::path path;
     TestHost host;
     ManagerRef manager{host};
     DBRef<CZDBDatabase> db;
@@ -294,6 +301,16 @@ TEST_F(ModelImportTest, DroppedModelsAreStoredWithTheirMaterials) {
     hierarchy::CHierNodeBase* bare = root->Impl().CreateObjectFromSource(*root, plain, false);
     ASSERT_NE(bare, nullptr);
     EXPECT_FALSE(bare->Impl().HasData(0));
+
+    // When the data cannot be written, no node comes back and no empty object stays behind.
+    const std::int64_t objects = ObjectCount();
+    {
+        sql::ScopedStatementFault fault([](std::string_view statement) {
+            return statement.find("INSERT INTO tChunks") != std::string_view::npos;
+        });
+        EXPECT_EQ(root->Impl().CreateObjectFromSource(*root, plain, true), nullptr);
+    }
+    EXPECT_EQ(ObjectCount(), objects);
 }
 
 }  // namespace

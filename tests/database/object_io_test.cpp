@@ -6,6 +6,8 @@
 #include "database/value_encoding.h"
 #include "engine/engine_fixture.h"
 #include "engine_client/handles.h"
+#include "platform/base/file.h"
+#include "platform/image/codec.h"
 #include "platform/sql/database.h"
 #include "test_host.h"
 
@@ -103,6 +105,42 @@ TEST_F(ObjectIoTest, ChunksRecordTheirStringsAndMaterials) {
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM tStrings WHERE en='oak'"), 0);
     ExpectUseCountsAddUp();
+}
+
+TEST_F(ObjectIoTest, AStoredMaterialFindsItsTextureInAFolderWindows1252CannotName) {
+    const auto folder =
+        host.folder() / "\xD0\x9C\xD0\xBE\xD0\xB4\xD0\xB5\xD0\xBB\xD1\x8C";  // "Модель"
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "wood.png").string();
+    const auto png = image::Encode(image::Bitmap(4, 4, 0xFF884422), image::ImageFormat::Png);
+    ASSERT_TRUE(png.ok());
+    ASSERT_TRUE(base::WriteFileAtomically(file, *png));
+    zoruvis::zvhTextureWrapper texture;
+    ASSERT_EQ(ZVCreateTextureFromFile(file.c_str(), nullptr, texture.GetAddress()), base::kOk);
+    zoruvis::zvhMaterialWrapper material(1.0f, 1.0f, 1.0f, 1.0f);
+    ASSERT_EQ(ZVSetMaterialTexture(material.Get(), 0, texture.Get()), base::kOk);
+    MaterialDesc written;
+    ASSERT_EQ(ZVGetMaterialDesc(material.Get(), &written), base::kOk);
+    ASSERT_TRUE(written.baseTextureName);
+    {
+        CZDBSaver saver(*db, object);
+        EXPECT_EQ(saver.AddMaterial(material.Get()), 1u);
+        ASSERT_TRUE(saver.WriteChunk(1, std::vector<std::uint8_t>{1}));
+        ASSERT_TRUE(saver.SaveMaterialChunk());
+    }
+    texture.Release();
+    material.Release();
+
+    CZDBLoader loader(*db, object);
+    Material_* read = nullptr;
+    ASSERT_TRUE(loader.GetMaterial(1, read));
+    MaterialDesc desc;
+    ASSERT_EQ(ZVGetMaterialDesc(read, &desc), base::kOk);
+    EXPECT_EQ(desc.baseTextureName, written.baseTextureName);
+    Texture_* found = nullptr;
+    ASSERT_EQ(ZVGetMaterialTexture(read, 0, &found), base::kOk);
+    EXPECT_NE(found, nullptr) << "the texture is loaded from its file";
+    ZVReleaseTexture(&found);
 }
 
 TEST_F(ObjectIoTest, RefusedWritesKeepNoUses) {

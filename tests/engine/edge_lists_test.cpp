@@ -7,6 +7,7 @@
 #include "baseline.h"
 #include "engine/geometry/face_adjacency.h"
 #include "engine/geometry/object.h"
+#include "engine/loaders/animation.h"
 #include "engine/render/edge_lists.h"
 #include "geometry_fixtures.h"
 #include "platform/math/matrix.h"
@@ -95,6 +96,33 @@ TEST_F(EdgeLists, ABoxSeenFromOutsideListsItsSilhouetteOnceAndAQuadItsBoundary) 
         EXPECT_EQ(record[3], record[0]);
     }
     ZVReleaseMaterial(&twoSided);
+    ZVReleaseObject(&object);
+}
+
+// A part that its animation node turns round is judged as the node places it: a quad that
+// faces away from the eye but is turned by half a turn shows all four boundary edges.
+TEST_F(EdgeLists, AnAnimatedPartIsSeenWhereItsNodeTurnsIt) {
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 0, nullptr);
+    ModelHolder quad(std::move(geometry));
+    AnimationStruct_TYP* animation = CreateAnimation();
+    AnimTrackStruct_TYP track;
+    track.pre = math::RotationX(3.14159265f);
+    animation->tracks.push_back(track);
+    animation->partTracks = {0};
+    quad.model->SetAnimation(animation, false);
+    ReleaseAnimationRef(animation);
+    ASSERT_NE(quad.model->parts()[0].animationNode, PartRecord::kNoNode);
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(quad.model, &object, nullptr), base::kOk);
+    LookFrom({0, 0, -10});
+    object->BindModel();
+    BuildEdgeLists(*quad.model, *view, true);
+    EXPECT_EQ(quad.model->parts()[0].edges.size(), 4u);
+    BuildOutlineRecords(*quad.model, *view, true);
+    EXPECT_EQ(quad.model->parts()[0].outlines.size(), 2u);
+    FreeEdgeLists(*quad.model);
+    FreeOutlineRecords(*quad.model);
     ZVReleaseObject(&object);
 }
 

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+
+#include <unistd.h>
 
 #include "baseline.h"
+#include "chunk_3ds_builder.h"
 #include "engine/geometry/object.h"
+#include "engine/render/cell_graph.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/view.h"
 #include "geometry_fixtures.h"
+#include "platform/base/file.h"
+#include "platform/image/codec.h"
 #include "platform/math/matrix.h"
 #include "render_fixture.h"
 
@@ -85,6 +92,102 @@ TEST_F(FrameRenderer, ALoaded3dsModelIsDrawnLitByTheHeadlight) {
     EXPECT_EQ(PixelAt(shown, 0, 0), kBackground);
     ZVReleaseObject(&object);
     ZVReleaseModel(&model);
+}
+
+// A 3DS cube of side 100 inches, each side mapped once by "CHECKER.PNG", in a material as other
+// writers store it: a grey diffuse colour, glossiness 0 and strength 100.
+std::vector<std::uint8_t> TexturedCubeFile() {
+    using tds_test::ChunkBytes;
+    std::vector<math::Vec3> corners;
+    ChunkBytes uv{0x4140, {}};
+    ChunkBytes faces{0x4120, {}};
+    uv.Put<std::uint16_t>(24);
+    faces.Put<std::uint16_t>(12);
+    // Each side: its normal's axis and sign; corners run counter-clockwise seen from outside.
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {1.0f, -1.0f}) {
+            const auto base = static_cast<std::uint16_t>(corners.size());
+            for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+                float p[3];
+                p[axis] = sign * 50;
+                p[(axis + 1) % 3] = 50.0f * static_cast<float>(a) * sign;
+                p[(axis + 2) % 3] = 50.0f * static_cast<float>(b);
+                corners.push_back({p[0], p[1], p[2]});
+                uv.Put((a + 1) * 0.5f).Put((b + 1) * 0.5f);
+            }
+            for (const auto& [a, b, c] : {std::array{0, 1, 2}, {0, 2, 3}}) {
+                faces.Put(static_cast<std::uint16_t>(base + a))
+                    .Put(static_cast<std::uint16_t>(base + b))
+                    .Put(static_cast<std::uint16_t>(base + c))
+                    .Put<std::uint16_t>(0);
+            }
+        }
+    }
+    ChunkBytes group{0x4130, {}};
+    group.Name("Textured").Put<std::uint16_t>(12);
+    for (std::uint16_t f = 0; f < 12; ++f) {
+        group.Put(f);
+    }
+    faces.Add(group);
+    ChunkBytes mesh{0x4100, {}};
+    mesh.Add(tds_test::Vertices(corners)).Add(uv).Add(faces);
+    const auto colour = [](std::uint16_t id, std::uint8_t grey) {
+        return ChunkBytes{id, {}}.Add(ChunkBytes{0x0011, {}}.Put(grey).Put(grey).Put(grey));
+    };
+    const auto percent = [](std::uint16_t id, std::int16_t value) {
+        return ChunkBytes{id, {}}.Add(ChunkBytes{0x0030, {}}.Put(value));
+    };
+    ChunkBytes material{0xAFFF, {}};
+    material.Add(ChunkBytes{0xA000, {}}.Name("Textured"));
+    material.Add(colour(0xA010, 150)).Add(colour(0xA020, 150)).Add(colour(0xA030, 230));
+    material.Add(percent(0xA040, 0)).Add(percent(0xA041, 100));
+    material.Add(ChunkBytes{0xA200, {}}
+                     .Add(ChunkBytes{0x0030, {}}.Put<std::int16_t>(100))
+                     .Add(ChunkBytes{0xA300, {}}.Name("CHECKER.PNG")));
+    return tds_test::SceneFile({material, ChunkBytes{0x4000, {}}.Name("Cube").Add(mesh)});
+}
+
+TEST_F(FrameRenderer, ATexturedPartOfA3dsFileShowsItsTexture) {
+    // An 8 x 8 checker of two oranges whose mean is (200, 120, 40).
+    image::Bitmap checker(8, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            checker.at(x, y) = (x + y) % 2 == 0 ? 0xFFE68C3Cu : 0xFFAA6414u;
+        }
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zr-textured-3ds-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto png = image::Encode(checker, image::ImageFormat::Png);
+    ASSERT_TRUE(png.ok());
+    ASSERT_TRUE(base::WriteFileAtomically(folder / "CHECKER.PNG", *png));
+    ASSERT_TRUE(base::WriteFileAtomically(folder / "cube.3ds", TexturedCubeFile()));
+
+    Model_* model = nullptr;
+    ASSERT_EQ(ZVLoadModelEx((folder / "cube.3ds").c_str(), 0, 1, &model), base::kOk);
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(model, &object, nullptr), base::kOk);
+    LookFrom({0, 0, 10});
+    params.headlight = 1;
+    const image::Bitmap shown = Render({object});
+    DumpPicture(shown, "textured_3ds_cube");
+    // The side that faces the eye, away from its edges.
+    int red = 0, green = 0, blue = 0, count = 0;
+    for (int y = kHeight / 2 - 8; y < kHeight / 2 + 8; ++y) {
+        for (int x = kWidth / 2 - 8; x < kWidth / 2 + 8; ++x) {
+            const Rgb c = PixelAt(shown, x, y);
+            red += c.r;
+            green += c.g;
+            blue += c.b;
+            ++count;
+        }
+    }
+    EXPECT_NEAR(red / count, 200, 25);
+    EXPECT_NEAR(green / count, 120, 25);
+    EXPECT_NEAR(blue / count, 40, 25);
+    ZVReleaseObject(&object);
+    ZVReleaseModel(&model);
+    std::filesystem::remove_all(folder);
 }
 
 // A red quad of side 2 facing +z at depth z, as an object of its own model.
@@ -166,6 +269,38 @@ TEST_F(FrameRenderer, LightsBeyondTheDeviceLimitAreSetButNotShownAndGoOffNextFra
     for (Light_*& light : lights) {
         ZVReleaseLight(&light);
     }
+}
+
+// With cells the scene's lights wait switched off, and each object that is drawn switches them
+// on: a lit box looks the same with and without a cell around it, and the lights end off.
+TEST_F(FrameRenderer, WithCellsEveryDrawnObjectIsLitByTheSceneLights) {
+    Material_* red = Colour(1, 0, 0);
+    GeometryArrays cube = Cube();
+    cube.parts[0].material = red;
+    red->AddRef();
+    ModelHolder model(std::move(cube));
+    ASSERT_EQ(model.result, base::kOk);
+    Object_* box = nullptr;
+    ASSERT_EQ(ZVCreateObject(model.model, &box, nullptr), base::kOk);
+    Light_* light = WhiteLight({0, 0, -1});
+    LookFrom({0, 0, 10});
+    const image::Bitmap withoutCells = Render({box}, {light});
+    const Rgb lit = PixelAt(withoutCells, kWidth / 2, kHeight / 2);
+    EXPECT_GT(lit.r, 100) << lit;
+
+    CellGraph_ cells;
+    cells.AddCell().objects = {box};
+    params.cells = &cells;
+    std::uint8_t allShown = 7;
+    params.allLightsShown = &allShown;
+    const image::Bitmap withCells = Render({box}, {light});
+    EXPECT_EQ(PixelAt(withCells, kWidth / 2, kHeight / 2), lit);
+    EXPECT_EQ(allShown, 1);
+    EXPECT_FALSE(CurrentRoot()->devices().mainGfxDevice()->GetLightEnable(0));
+    params.cells = nullptr;
+    ZVReleaseLight(&light);
+    ZVReleaseObject(&box);
+    ZVReleaseMaterial(&red);
 }
 
 TEST_F(FrameRenderer, HeadlightOnlyModeDrawsTheFarthestSurfaceOnWhite) {

@@ -105,9 +105,12 @@ TEST_F(GeometryBlockTest, ShortOrUnknownBlocksAreRefused) {
               base::kFail);
     EXPECT_EQ(geometry_block::DecodeModelGeometry(std::span(good).first(minimum - 1), 2, &decoded),
               base::kFail);
-    // At the minimum size the header is read; the cut chunk simply does not decode.
-    EXPECT_EQ(geometry_block::DecodeModelGeometry(std::span(good).first(minimum), 2, &decoded),
-              base::kOk);
+    // At the minimum size the header is read, but the cut chunk fails the block.
+    std::string reason;
+    EXPECT_EQ(
+        geometry_block::DecodeModelGeometry(std::span(good).first(minimum), 2, &decoded, &reason),
+        base::kFail);
+    EXPECT_FALSE(reason.empty());
     EXPECT_TRUE(decoded.chunks.empty());
 
     Model_* model = nullptr;
@@ -123,4 +126,56 @@ TEST_F(GeometryBlockTest, ShortOrUnknownBlocksAreRefused) {
     ASSERT_EQ(analysis.chunks.size(), 1u);
     EXPECT_TRUE(analysis.chunks[0].decoded);
     EXPECT_EQ(analysis.chunks[0].statistics.triangles, 12u);
+}
+
+TEST_F(GeometryBlockTest, EveryCountedChunkMustDecode) {
+    ModelHolder cube(Cube());
+    ASSERT_EQ(cube.result, base::kOk);
+    Block block;
+    ASSERT_EQ(ZVSaveModelGeometry(cube.model, 0, 0, 0, 0, 0.0f, &block.bytes, &block.size),
+              base::kOk);
+    const auto good = block.Copy();
+    std::uint32_t lights = 0;
+    std::memcpy(&lights, good.data() + 20, 4);
+    const std::size_t stream =
+        geometry_block::kFullHeaderSize + geometry_block::kLightRecordSize * lights + 4;
+    const auto withCount = [](std::vector<std::uint8_t> bytes, std::uint32_t count) {
+        std::memcpy(bytes.data() + 4, &count, 4);
+        return bytes;
+    };
+    auto version3 = good;
+    version3[stream] = 3;
+    auto withEmpty = withCount(good, 2);
+    withEmpty.insert(withEmpty.end(), 4, 0);  // a zero-length stream: a chunk without a mesh
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool loads;
+        std::size_t chunks;
+    };
+    const Case cases[] = {
+        {"the block as written", good, true, 1},
+        {"a chunk that does not decode", version3, false, 0},
+        {"a header that counts a chunk more than there is", withCount(good, 2), false, 0},
+        {"an empty stream as a second chunk", withEmpty, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        geometry_block::DecodedGeometry decoded;
+        std::string reason;
+        EXPECT_EQ(geometry_block::DecodeModelGeometry(c.bytes, 2, &decoded, &reason),
+                  c.loads ? base::kOk : base::kFail);
+        EXPECT_EQ(decoded.chunks.size(), c.chunks);
+        EXPECT_EQ(reason.empty(), c.loads) << reason;
+        Model_* model = nullptr;
+        EXPECT_EQ(ZVCreateModelFromData(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()),
+                                        0, 0, &model),
+                  c.loads ? base::kOk : base::kFail);
+        EXPECT_EQ(model != nullptr, c.loads);
+        if (model != nullptr) {
+            EXPECT_EQ(model->chunkCount(), 1u);
+            EXPECT_EQ(model->parts().at(0).faceCount, 12u);
+        }
+        ZVReleaseModel(&model);
+    }
 }

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <numbers>
 
+#include "chunk_3ds_builder.h"
 #include "engine/loaders/build_3ds.h"
 #include "platform/base/byte_writer.h"
 #include "platform/base/file.h"
@@ -15,45 +17,9 @@
 namespace tds {
 namespace {
 
+using namespace tds_test;
+
 const char* const kModelDir = "/usr/share/assimp/models/3DS/";
-
-// A chunk: id, length including the 6-byte header, body.
-struct ChunkBytes {
-    std::uint16_t id;
-    std::vector<std::uint8_t> body;
-
-    ChunkBytes& Add(const ChunkBytes& child) {
-        auto bytes = child.Encode();
-        body.insert(body.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    template <typename T>
-    ChunkBytes& Put(T value) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
-        body.insert(body.end(), p, p + sizeof(T));
-        return *this;
-    }
-    ChunkBytes& Name(const std::string& text) {
-        body.insert(body.end(), text.begin(), text.end());
-        body.push_back(0);
-        return *this;
-    }
-    std::vector<std::uint8_t> Encode() const {
-        ChunkBytes out{0, {}};
-        out.Put(id).Put(static_cast<std::uint32_t>(body.size() + 6));
-        out.body.insert(out.body.end(), body.begin(), body.end());
-        return out.body;
-    }
-};
-
-ChunkBytes Vertices(std::initializer_list<math::Vec3> points) {
-    ChunkBytes chunk{0x4110, {}};
-    chunk.Put(static_cast<std::uint16_t>(points.size()));
-    for (auto p : points) {
-        chunk.Put(p.x).Put(p.y).Put(p.z);
-    }
-    return chunk;
-}
 
 // A triangle mesh named `name` with three vertices, two faces, texture coordinates and a face
 // group of face 0 that wears the material "Red".
@@ -93,25 +59,6 @@ ChunkBytes RedMaterial() {
     material.Add(ChunkBytes{0xA020, {}}.Add(
         ChunkBytes{0x0011, {}}.Put<std::uint8_t>(255).Put<std::uint8_t>(128).Put<std::uint8_t>(0)));
     return material;
-}
-
-std::vector<std::uint8_t> SceneFile(std::initializer_list<ChunkBytes> editorChunks,
-                                    std::initializer_list<ChunkBytes> keyframerChunks = {}) {
-    ChunkBytes editor{0x3D3D, {}};
-    editor.Add(ChunkBytes{0x0100, {}}.Put(1.0f));
-    for (const auto& chunk : editorChunks) {
-        editor.Add(chunk);
-    }
-    ChunkBytes main{0x4D4D, {}};
-    main.Add(editor);
-    if (keyframerChunks.size() != 0) {
-        ChunkBytes keyframer{0xB000, {}};
-        for (const auto& chunk : keyframerChunks) {
-            keyframer.Add(chunk);
-        }
-        main.Add(keyframer);
-    }
-    return main.Encode();
 }
 
 // A track of `frames.size()` keys; `values` holds the floats of each key in turn.
@@ -184,7 +131,6 @@ TEST(Import3ds, DamagedOrForeignDataIsRefused) {
     shortChunk[6 + 3] = shortChunk[6 + 4] = shortChunk[6 + 5] = 0;
     const Case cases[] = {
         {"a face names a missing vertex", SceneFile({TriangleObject("Tri", 7)}), true},
-        {"an object name of 11 characters", SceneFile({TriangleObject("ElevenChars")}), true},
         {"a first chunk longer than the data", tooLong, false},
         {"a chunk length under 6", shortChunk, true},
         {"no bytes", {}, false},
@@ -204,6 +150,107 @@ TEST(Import3ds, DamagedOrForeignDataIsRefused) {
         ImportRecord record;
         Parse3dsData(std::span(good).first(size), record);
     }
+}
+
+// A triangle mesh as other writers store it: a long name, and a face group that also lists faces
+// that were never stored. `corner` is the third vertex, which may lie at infinity.
+ChunkBytes ForeignObject(const std::string& name, math::Vec3 corner, bool cornerUsed = true) {
+    ChunkBytes faces{0x4120, {}};
+    faces.Put<std::uint16_t>(1);
+    faces.Put<std::uint16_t>(0).Put<std::uint16_t>(1);
+    faces.Put<std::uint16_t>(cornerUsed ? 2 : 3).Put<std::uint16_t>(0);
+    faces.Add(ChunkBytes{0x4130, {}}
+                  .Name("a material name of thirty chars")
+                  .Put<std::uint16_t>(3)
+                  .Put<std::uint16_t>(0)
+                  .Put<std::uint16_t>(4)
+                  .Put<std::uint16_t>(9));
+    ChunkBytes mesh{0x4100, {}};
+    mesh.Add(Vertices({{0, 0, 0}, {100, 0, 0}, corner, {0, 100, 0}})).Add(faces);
+    return ChunkBytes{0x4000, {}}.Name(name).Add(mesh);
+}
+
+ChunkBytes FloatPercent(std::uint16_t id, float fraction) {
+    return ChunkBytes{id, {}}.Add(ChunkBytes{0x0031, {}}.Put(fraction));
+}
+
+ChunkBytes ForeignMaterial() {
+    ChunkBytes material{0xAFFF, {}};
+    material.Add(ChunkBytes{0xA000, {}}.Name("a material name of thirty chars"));
+    material.Add(FloatPercent(0xA041, 0.75f)).Add(FloatPercent(0xA050, 0.25f));
+    material.Add(ChunkBytes{0xA081, {}});
+    return material;
+}
+
+TEST(Import3ds, FilesOfOtherWritersAreRead) {
+    const float inf = std::numeric_limits<float>::infinity();
+    ImportRecord record;
+    std::string error;
+    ASSERT_TRUE(Parse3dsData(
+        SceneFile({ForeignMaterial(), ForeignObject("an_object_of_other_writers", {0, 0, 100})}),
+        record, &error))
+        << error;
+    ASSERT_EQ(record.meshes.size(), 1u);
+    EXPECT_EQ(record.meshes[0].name, "an_object_of_other_writers");
+    ASSERT_EQ(record.meshes[0].groups.size(), 1u);
+    EXPECT_EQ(record.meshes[0].groups[0].faces, (std::vector<std::uint16_t>{0}));
+    ASSERT_EQ(record.materials.size(), 1u);
+    EXPECT_FLOAT_EQ(record.materials[0].shininessStrength, 0.75f);
+    EXPECT_FLOAT_EQ(record.materials[0].transparency, 0.25f);
+    LoadedGeometry geometry;
+    ASSERT_EQ(Build3dsGeometry(record, geometry, &error), base::kOk) << error;
+    ASSERT_EQ(geometry.parts.size(), 1u);
+    EXPECT_EQ(geometry.parts[0].materialIndex, 0);  // found by its long name
+
+    // A vertex at infinity that no face uses is moved out of the way; one that a face uses
+    // makes the file unreadable.
+    ASSERT_TRUE(Parse3dsData(SceneFile({ForeignObject("Tri", {inf, 0, 0}, false)}), record));
+    for (const math::Vec3& v : record.meshes[0].vertices) {
+        EXPECT_TRUE(std::isfinite(v.x));
+    }
+    EXPECT_FALSE(Parse3dsData(SceneFile({ForeignObject("Tri", {inf, 0, 0})}), record, &error));
+    EXPECT_NE(error.find("infinity"), std::string::npos) << error;
+}
+
+TEST(Import3ds, MaterialsKeepTheirSidesAndHighlights) {
+    struct Case {
+        const char* what;
+        float glossiness, strength;
+        bool twoSided;
+        float power, specular;
+    };
+    const Case cases[] = {
+        {"no glossiness: no highlight", 0.0f, 1.0f, false, 0.0f, 0.0f},
+        {"half glossiness", 0.5f, 0.5f, true, 25.0f, 0.4f},
+        {"an exponent stored as glossiness", 50.0f, 1.0f, false, 100.0f, 0.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Material material;
+        material.diffuse = {0.5f, 0.5f, 0.5f};
+        material.specular = {0.8f, 0.8f, 0.8f};
+        material.shininess = c.glossiness;
+        material.shininessStrength = c.strength;
+        material.twoSided = c.twoSided;
+        const MaterialDesc desc = Convert3dsMaterial(material);
+        EXPECT_EQ(desc.option2, c.twoSided);
+        EXPECT_FLOAT_EQ(desc.colours.power, c.power);
+        EXPECT_FLOAT_EQ(desc.colours.specular.r, c.specular);
+    }
+}
+
+TEST(Import3ds, NodesPlaceOnlyTheMeshesTheyName) {
+    const auto placed = [](std::initializer_list<ChunkBytes> nodes) {
+        ImportRecord record;
+        EXPECT_TRUE(
+            Parse3dsData(SceneFile({TriangleObject("A"), TriangleObject("B")}, nodes), record));
+        LoadedGeometry geometry;
+        EXPECT_EQ(Build3dsGeometry(record, geometry), base::kOk);
+        return geometry.TriangleCount();
+    };
+    EXPECT_EQ(placed({}), 4u);
+    EXPECT_EQ(placed({ObjectNode("A", 0, 0xFFFF, {})}), 2u);
+    EXPECT_EQ(placed({ObjectNode("A", 0, 0xFFFF, {}), ObjectNode("A", 1, 0xFFFF, {})}), 4u);
 }
 
 TEST(Import3ds, KeyframesBecomeAnAnimationThatStartsAtIdentity) {

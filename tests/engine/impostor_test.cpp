@@ -215,4 +215,58 @@ TEST_F(Impostors, FarCopiesFromTheAtlasResembleTheRealDraw) {
     EXPECT_GT(agree, kWidth * kHeight * 9 / 10);
 }
 
+// Copies of one model that look different are captured apart: with half the copies red and
+// half white, the impostor frame is still half red and half white.
+TEST_F(Impostors, CopiesInOtherMaterialsGetAtlasesOfTheirOwn) {
+    Material_* red = nullptr;
+    Material_* white = nullptr;
+    ASSERT_EQ(ZVCreateMaterial(1, 0, 0, 1, &red), base::kOk);
+    ASSERT_EQ(ZVCreateMaterial(1, 1, 1, 1, &white), base::kOk);
+    for (int k = 0; k < 128; ++k) {
+        const math::Mat4 at = math::RotationZ(0.3f * static_cast<float>(k)) *
+                              math::Translation({static_cast<float>(k % 16) * 3 - 22.5f,
+                                                 static_cast<float>(k / 16) * 3 - 10.5f, 0});
+        Object_* object = nullptr;
+        ASSERT_EQ(ZVCreateObject(model, &object, &at), base::kOk);
+        for (std::uint32_t part = 0; part < model->PartCount(); ++part) {
+            ASSERT_EQ(object->ApplyPartMaterial(k % 2 == 0 ? red : white, part), base::kOk);
+        }
+        copies.push_back(object);
+    }
+    ZVReleaseView(&view);
+    const math::Vec3 eye{30, -80, 60}, target{0, 0, 0}, up{0, 0, 1};
+    ASSERT_EQ(ZVCreateView(&eye, &target, &up, 0, 60.0f * kWidth / kHeight, 60, 1, 300, &view),
+              base::kOk);
+    params.view = view;
+    params.headlight = 1;
+    const auto count = [](const image::Bitmap& shown, bool wantRed) {
+        int found = 0;
+        for (int y = 0; y < shown.height; ++y) {
+            for (int x = 0; x < shown.width; ++x) {
+                const Rgb c = PixelAt(shown, x, y);
+                const bool isRed = c.r > 60 && c.g < c.r / 3 && c.b < c.r / 3;
+                const bool isWhite =
+                    c.r > 60 && std::abs(c.r - c.g) < 12 && std::abs(c.r - c.b) < 12;
+                found += (wantRed ? isRed : isWhite) ? 1 : 0;
+            }
+        }
+        return found;
+    };
+    const image::Bitmap real = Render(copies);
+    params.impostorThreshold = 1000;
+    const image::Bitmap drawn = Render(copies);
+    DumpPicture(real, "impostor_two_materials_real");
+    DumpPicture(drawn, "impostor_two_materials_drawn");
+    ASSERT_NE(copies[0]->impostorAtlas, nullptr);
+    EXPECT_EQ(copies[2]->impostorAtlas, copies[0]->impostorAtlas);
+    EXPECT_NE(copies[1]->impostorAtlas, copies[0]->impostorAtlas);
+    for (const bool wantRed : {true, false}) {
+        SCOPED_TRACE(wantRed ? "red" : "white");
+        EXPECT_GT(count(real, wantRed), 100);
+        EXPECT_GT(count(drawn, wantRed), count(real, wantRed) / 2);
+    }
+    ZVReleaseMaterial(&red);
+    ZVReleaseMaterial(&white);
+}
+
 }  // namespace

@@ -94,17 +94,22 @@ bool Near(image::Argb actual, int r, int g, int b, int tolerance = 2) {
 TEST_F(MaterialSetup, AReflectionIsBlendedOrAddedByItsStrength) {
     struct Case {
         bool additive;
+        float strength;
         int r, g, b;
         std::uint32_t key;
     };
-    for (const Case& c : {Case{false, 191, 0, 64, 0x03}, Case{true, 255, 0, 63, 0x0B}}) {
+    // A strength beyond 1 counts as 1: the reflection alone, or added in full.
+    for (const Case& c :
+         {Case{false, 0.25f, 191, 0, 64, 0x03}, Case{true, 0.25f, 255, 0, 63, 0x0B},
+          Case{false, 1.5f, 0, 0, 255, 0x03}, Case{true, 1.5f, 255, 0, 255, 0x0B}}) {
+        SCOPED_TRACE(c.strength);
         Texture_* red = Colour(0x0000FF);
         Texture_* blue = Colour(0xFF0000);
         Material_* material = nullptr;
         ASSERT_EQ(ZVCreateMaterial(1, 1, 1, 1, &material), base::kOk);
         material->SetBaseTexture(red, false);
         material->SetReflectionMap(blue, true, false);
-        material->reflectionStrength = 0.25f;
+        material->reflectionStrength = c.strength;
         if (c.additive) {
             material->flags |= material_flag::kAdditiveReflection;
         }

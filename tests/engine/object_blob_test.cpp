@@ -31,16 +31,18 @@ struct Face {
     bool four = false;
     std::uint16_t material = 0;
     std::uint16_t normal = 0;
+    std::uint16_t flags = 0;  // beside the four-corner bit
+    std::uint16_t texture = 0;
 };
 
 // A raw body of narrow records: one material, the given part face counts, one normal (0, 0, 1).
 std::vector<std::uint8_t> RawBodyBytes(const std::vector<Vertex>& vertices,
                                        const std::vector<Face>& faces,
                                        const std::vector<std::int32_t>& partFaces,
-                                       math::Vec3 normal = {0, 0, 1}) {
+                                       math::Vec3 normal = {0, 0, 1}, std::uint32_t names = 0) {
     base::ByteWriter out;
     for (std::uint32_t count :
-         {0u, 1u, 0u, static_cast<std::uint32_t>(partFaces.size()), 0u, 1u,
+         {0u, 1u, names, static_cast<std::uint32_t>(partFaces.size()), 0u, 1u,
           static_cast<std::uint32_t>(vertices.size()), static_cast<std::uint32_t>(faces.size())}) {
         out.U32(count);
     }
@@ -74,10 +76,10 @@ std::vector<std::uint8_t> RawBodyBytes(const std::vector<Vertex>& vertices,
             out.U16(c);
         }
         out.Zeros(8);  // neighbours 0
-        out.U16(f.four ? 1 : 0);
+        out.U16(static_cast<std::uint16_t>((f.four ? 1 : 0) | f.flags));
         out.U16(f.normal);
         out.U16(f.material);
-        out.U16(0);
+        out.U16(f.texture);
     }
     return out.Take();
 }
@@ -121,6 +123,34 @@ TEST(RawBody, RepeatedCornersAndUnusedVerticesGo) {
     ASSERT_EQ(built->geometry.vertices.size(), 3u);
     EXPECT_EQ(built->geometry.vertices[1].x, 1.0f);
     EXPECT_EQ(built->geometry.vertices[2].y, 1.0f);
+}
+
+TEST(RawBody, AFourCornerFaceThatFoldsOntoItselfVanishes) {
+    // {A, B, A, D}: both of its triangles have two equal corners.
+    const std::vector<Vertex> vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    auto built = BuildRawGeometry(
+        ParseBody(RawBodyBytes(vertices, {{{0, 1, 0, 3}, true}, {{0, 1, 2, 0}}}, {2})), {});
+    ASSERT_TRUE(built.has_value());
+    EXPECT_EQ(built->geometry.TriangleCount(), 1u);
+}
+
+TEST(RawBody, FacesWithTheirOwnTextureFlagOnlyTheMaterialTheyWear) {
+    // Both faces name material 0, whose own texture is 0: the first with texture 1 and the
+    // alpha-test bit gets a copy of its own; the second keeps the record itself.
+    const std::vector<Vertex> vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const std::uint16_t own = raw_face::kOwnMaterial;
+    const std::uint16_t alpha = raw_face::kOwnMaterial | raw_face::kOwnMaterialBit1;
+    auto built = BuildRawGeometry(
+        ParseBody(RawBodyBytes(
+            vertices, {{{0, 1, 2}, false, 0, 0, alpha, 1}, {{0, 2, 3}, false, 0, 0, own, 0}}, {2},
+            {0, 0, 1}, 2)),
+        {});
+    ASSERT_TRUE(built.has_value());
+    ASSERT_EQ(built->materials.size(), 2u);
+    EXPECT_EQ(built->materials[0].textureIndex, 0u);
+    EXPECT_EQ(built->materials[0].flags, raw_material::kTextured);
+    EXPECT_EQ(built->materials[1].textureIndex, 1u);
+    EXPECT_EQ(built->materials[1].flags, raw_material::kTextured | raw_material::kAlphaTest);
 }
 
 TEST(RawBody, SplitVerticesGiveEveryCornerItsOwnCopyUnlessFlagsForbid) {

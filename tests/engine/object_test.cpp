@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "engine/geometry/material_template.h"
 #include "engine/geometry/mirror_planes.h"
 #include "engine/render/light.h"
+#include "engine/render/light_buffer.h"
 #include "engine/render/render_api.h"
 #include "engine/resources/material.h"
 #include "engine/resources/texture.h"
@@ -74,6 +77,38 @@ TEST_F(ObjectTest, PlacementsThatScaleBeyondTheLimitResetToIdentity) {
         EXPECT_EQ(object.world() == placement, c.kept) << c.scale;
         EXPECT_EQ(object.world() == math::Mat4{}, !c.kept) << c.scale;
     }
+}
+
+// A part's new material makes the baked light buffers and the captured impostor atlas stale:
+// every way of changing a part's material drops them.
+TEST_F(ObjectTest, ChangingAPartsMaterialDropsItsBakedAndCapturedPictures) {
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 0, nullptr);
+    ModelHolder held(std::move(geometry));
+    Material_* glass = nullptr;
+    ASSERT_EQ(ZVCreateMaterial(1, 1, 1, 0.5f, &glass), base::kOk);
+    Object_* object = nullptr;
+    ASSERT_EQ(ZVCreateObject(held.model, &object, nullptr), base::kOk);
+    const std::function<void()> changes[] = {
+        [&] { EXPECT_EQ(object->ApplyPartMaterial(glass, 0), base::kOk); },
+        [&] { EXPECT_EQ(object->ApplyMaterialToPartList(glass, {0}), base::kOk); },
+        [&] { object->SetPartMaterialDesc(object->EffectiveMaterial(0), glass); },
+        [&] { EXPECT_EQ(ZVSetObjectMaterial(object, glass), base::kOk); },
+    };
+    for (std::size_t k = 0; k < std::size(changes); ++k) {
+        SCOPED_TRACE(k);
+        object->lightBufs.resize(held.model->PartCount());
+        object->lightBufs[0] = std::make_unique<LightBuf>();
+        ASSERT_EQ(ZVCreateTextureFromLoaderData(0x00FF00FF, &object->impostorAtlas, nullptr),
+                  base::kOk);
+        object->atlasKey = 0;
+        changes[k]();
+        EXPECT_TRUE(object->lightBufs.empty() || object->lightBufs[0] == nullptr);
+        EXPECT_EQ(object->impostorAtlas, nullptr);
+        EXPECT_EQ(object->atlasKey, 0xFFFFFFFFu);
+    }
+    ZVReleaseObject(&object);
+    ZVReleaseMaterial(&glass);
 }
 
 TEST_F(ObjectTest, ClonesShareOverridesAndCloneAgainOnlyWhereTheyHaveNone) {
@@ -425,6 +460,34 @@ TEST_F(ObjectTest, GrowthScalesAboutTheModelsLowestLevel) {
         EXPECT_TRUE(Near(back, placement));
     }
     ZVReleaseObject(&object);
+}
+
+// A clone stands where its source stands and reports the source's placement, so that reading
+// it back and setting it leaves it there: for a model turned by half a turn and for a grown one.
+TEST_F(ObjectTest, AClonesPlacementReadBackAndSetLeavesItWhereItWas) {
+    const math::Mat4 placement = math::RotationZ(0.5f) * math::Translation({3, 1, 0});
+    for (const bool rotated : {false, true}) {
+        SCOPED_TRACE(rotated);
+        ModelBuildOptions options;
+        options.rotate = rotated;
+        ModelHolder held(Cube(), std::move(options));
+        if (!rotated) {
+            held.model->growth = {true, 0, {0.5f, 0.5f, 0.5f}, 10, {1, 1, 1}};
+        }
+        Object_* source = nullptr;
+        ASSERT_EQ(ZVCreateObject(held.model, &source, &placement), base::kOk);
+        source->UpdateGrowthTransform(5);
+        Object_* clone = nullptr;
+        ASSERT_EQ(ZVCloneObject(&clone, source), base::kOk);
+        EXPECT_TRUE(Near(clone->world(), source->world()));
+        math::Mat4 back;
+        ASSERT_EQ(ZVGetObjectTransform(clone, &back), base::kOk);
+        EXPECT_TRUE(Near(back, placement));
+        ASSERT_EQ(ZVSetObjectTransform(clone, &back), base::kOk);
+        EXPECT_TRUE(Near(clone->world(), source->world()));
+        ZVReleaseObject(&clone);
+        ZVReleaseObject(&source);
+    }
 }
 
 TEST_F(ObjectTest, UserGeometryIsCopiedAndGoesWithClones) {

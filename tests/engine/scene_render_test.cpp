@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "baseline.h"
 #include "engine/geometry/mirror_planes.h"
@@ -263,6 +265,13 @@ TEST_F(SceneRender, ALightShowsItsGlowAndFlareOnlyWithColour) {
     }
     EXPECT_GT(changed, 100);
     ExpectMatchesBaseline(shown, "glow_flare");
+    // A wireframe frame is the same frame with its triangles drawn as edges: the sprites are
+    // still there, as lines.
+    params.mode = render_mode::kWireframe;
+    const image::Bitmap wires = Render({}, {light});
+    params.mode = render_mode::kNormal;
+    DumpPicture(wires, "glow_flare_wireframe");
+    EXPECT_GT(kWidth * kHeight - Count(wires, kBackground, 0), 20);
 
     desc.diffuseOn = desc.specularOn = desc.ambientOn = 0;
     ZVSetLightDesc(light, &desc);
@@ -534,6 +543,116 @@ TEST_F(SceneRender, ASeeThroughMirrorShowsWhatLiesBeneathIt) {
     for (Material_* m : {red, blue, glass}) {
         ZVReleaseMaterial(&m);
     }
+}
+
+// Where the floor mirror of FloorMirror lies on the screen, shrunk by `margin` pixels: the
+// mirror's corners projected by the view.
+struct ScreenQuad {
+    std::array<math::Vec2, 4> corners;
+    bool Contains(float x, float y, float margin) const {
+        float area = 0;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const math::Vec2 a = corners[i];
+            const math::Vec2 b = corners[(i + 1) % corners.size()];
+            area += a.x * b.y - b.x * a.y;
+        }
+        const float turn = area < 0 ? -1.0f : 1.0f;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const math::Vec2 a = corners[i];
+            const math::Vec2 b = corners[(i + 1) % corners.size()];
+            const float cross = turn * ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x));
+            if (cross / std::hypot(b.x - a.x, b.y - a.y) < margin) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+ScreenQuad FloorMirrorOnScreen(View_& view, int width, int height) {
+    math::Mat4 viewProjection;
+    EXPECT_EQ(view.GetViewProjectionMatrix(&viewProjection), base::kOk);
+    // Normalised y grows towards the bottom row.
+    const math::Vec3 corners[4] = {{0.5f, 0, -1}, {0.5f, 0, 4}, {3, 0, 4}, {3, 0, -1}};
+    ScreenQuad quad;
+    for (int i = 0; i < 4; ++i) {
+        const math::Vec3 p = math::TransformCoord(corners[i], viewProjection);
+        quad.corners[i] = {(p.x + 1) / 2 * static_cast<float>(width),
+                           (p.y + 1) / 2 * static_cast<float>(height)};
+    }
+    return quad;
+}
+
+// Every kind of background lies behind a mirror's reflection: the frame with mirrors shows the
+// box's reflection inside the mirror and is the plain frame everywhere else.
+TEST_F(SceneRender, AMirrorReflectsOverEveryKindOfBackground) {
+    Material_* red = Colour(1, 0, 0);
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Object_* box = Box(red, {1.75f, 0.75f, 1.5f}, 0.5f);
+    Object_* mirror = FloorMirror(glass);
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    const ScreenQuad inMirror = FloorMirrorOnScreen(*view, kWidth, kHeight);
+
+    const std::uint32_t sky[6] = {0xFF2040FF, 0xFF20FF40, 0xFFFFFF20,
+                                  0xFF20FFFF, 0xFFFF20FF, 0xFF808080};
+    struct Case {
+        const char* name;
+        std::uint32_t kind;
+        int textures;
+    };
+    const Case cases[] = {
+        {"colour", background_kind::kColour, 0},
+        {"gradient", background_kind::kStoredGradient, 0},
+        {"picture", background_kind::kPicture, 1},
+        {"sphere", background_kind::kSphere, 1},
+        {"sky_box", background_kind::kSkyBox, 6},
+        {"projected", background_kind::kProjectedFit, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackgroundSettings settings;
+        settings.kind = c.kind;
+        settings.colour1 = {0.2f, 0.6f, 0.3f, 1};
+        for (int k = 0; k < c.textures; ++k) {
+            settings.images.push_back(Plain(sky[k]));
+        }
+        Background_* background = nullptr;
+        ASSERT_EQ(ZVCreateBackground(&settings, &background), base::kOk);
+        ReleaseBackgroundTextures(settings);
+        params.background = background;
+        params.mode = 0;
+        const image::Bitmap plain = Render({box, mirror});
+        params.mode = render_mode::kMirrors;
+        const image::Bitmap mirrored = Render({box, mirror});
+        DumpPicture(mirrored, std::string("mirror_over_") + c.name);
+
+        int reflected = 0;
+        int changedOutside = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const float cx = static_cast<float>(x) + 0.5f;
+                const float cy = static_cast<float>(y) + 0.5f;
+                if (inMirror.Contains(cx, cy, 1.5f)) {
+                    // The box's reflection, not the box itself where it stands over the mirror.
+                    const bool shown =
+                        Reddish(PixelAt(mirrored, x, y)) && !Reddish(PixelAt(plain, x, y));
+                    reflected += shown ? 1 : 0;
+                } else if (!inMirror.Contains(cx, cy, -1.5f)) {
+                    const bool same = IsNear(PixelAt(plain, x, y), PixelAt(mirrored, x, y), 2);
+                    changedOutside += same ? 0 : 1;
+                }
+            }
+        }
+        EXPECT_GT(reflected, 20) << reflected;
+        EXPECT_EQ(changedOutside, 0);
+        params.background = nullptr;
+        ZVReleaseBackground(&background);
+    }
+    ZVReleaseObject(&box);
+    ZVReleaseObject(&mirror);
+    ZVReleaseMaterial(&red);
+    ZVReleaseMaterial(&glass);
 }
 
 // Lighting settings light the frame with their rig instead of the given lights, and their fog

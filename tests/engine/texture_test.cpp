@@ -97,6 +97,28 @@ TEST_F(EngineTest, OpaqueBlackIsColourKeyedAndTransparencyIgnoresTheKey) {
     EXPECT_EQ(texture, nullptr);
 }
 
+// A colour key of 0 keys nothing: a bitmap's transparent and opaque black stay as they are, and
+// so do raw pixels given that key.
+TEST_F(EngineTest, AColourKeyOfZeroKeysNothing) {
+    image::Bitmap bitmap(2, 1);
+    bitmap.at(0, 0) = 0x00000000;
+    bitmap.at(1, 0) = 0xFF000000;
+    Texture_* texture = nullptr;
+    ASSERT_EQ(ZVCreateTextureFromBitmap(&bitmap, nullptr, &texture, nullptr), base::kOk);
+    EXPECT_EQ(Texel(texture, 0, 0), 0x00000000u);
+    EXPECT_EQ(Texel(texture, 1, 0), 0xFF000000u);
+    ZVReleaseTexture(&texture);
+
+    TextureLoadParams unkeyed;
+    unkeyed.colourKey = 0;
+    const std::uint32_t pixels[] = {bitmap.at(0, 0), bitmap.at(1, 0)};
+    ASSERT_EQ(ZVCreateTextureFromPixels(pixels, nullptr, 2, 1, &unkeyed, &texture, nullptr),
+              base::kOk);
+    EXPECT_EQ(Texel(texture, 0, 0), 0x00000000u);
+    EXPECT_EQ(Texel(texture, 1, 0), 0xFF000000u);
+    ZVReleaseTexture(&texture);
+}
+
 TEST_F(EngineTest, TheAverageColourReadsTheSmallestLevel) {
     TextureLoadParams params;
     params.format = static_cast<std::uint32_t>(gfx::Format::X8R8G8B8);

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 
+#include "framework/dialog_impl.h"
 #include "framework/file_dialogs.h"
 #include "framework/test_app.h"
 #include "platform/ui/file_dialog.h"
@@ -78,6 +84,83 @@ TEST(FileDialogs, ThePreviewShowsTheImageUnderTheCursor) {
     EXPECT_TRUE(dialog.PreviewImage().isNull());
     EXPECT_EQ(dialog.PreviewCaption(), "");
     delete dialog.PreviewWidget();
+}
+
+// The extra controls of a snapshot prompt: a width and a switch.
+class SaveOptions : public CZFDialogImpl {
+  public:
+    static constexpr std::uint32_t kWidth = 1110;
+    static constexpr std::uint32_t kUseFilter = 1114;
+    SaveOptions() : CZFDialogImpl(1004) {
+        AddLongEdit(kWidth, width);
+        AddCheckBox(kUseFilter, useFilter);
+    }
+    std::int32_t width = 320;
+    bool useFilter = false;
+    int initialised = 0;
+
+  protected:
+    bool OnInitDialog() override {
+        ++initialised;
+        return CZFDialogImpl::OnInitDialog();
+    }
+};
+
+TEST(FileDialogs, ExtraControlsAFilterEntryAndAFolderComeWithThePrompt) {
+    ui::testing::App();
+    testing_support::TempFolder temp;
+    const std::string pack = std::string(ZR_SOURCE_DIR) + "/tests/framework/data/pack";
+    ASSERT_TRUE(ui::Resources::Get().AddPack(pack));
+    for (const char* name : {"a.png", "b.jpg"}) {
+        std::FILE* f = std::fopen((temp.path() / name).c_str(), "w");
+        std::fputs("x", f);
+        std::fclose(f);
+    }
+    SaveOptions options;
+    CZFFileDialog dialog(true, "jpg", {}, "PNG files|*.png|JPEG files|*.jpg||");
+    dialog.SetFilterIndex(1);
+    dialog.SetInitialFolder(temp.path());
+    dialog.SetExtraControls(&options);
+    QString shownFilter;
+    QString shownFolder;
+    bool widthShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* prompt = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(prompt, nullptr);
+        shownFilter = prompt->selectedNameFilter();
+        shownFolder = prompt->directory().absolutePath();
+        QLineEdit* width = nullptr;
+        for (auto* edit : prompt->findChildren<QLineEdit*>()) {
+            if (edit->property("id").toUInt() == SaveOptions::kWidth) {
+                width = edit;
+            }
+        }
+        if (width == nullptr) {
+            QMetaObject::invokeMethod(prompt, "reject");
+            return;
+        }
+        widthShown = width->isVisibleTo(prompt) && width->text() == "320";
+        width->setText("640");
+        prompt->selectFile("b.jpg");
+        QMetaObject::invokeMethod(prompt, "accept");
+    });
+    EXPECT_EQ(dialog.DoModal(), ui::kIdOk);
+    EXPECT_TRUE(shownFilter.startsWith("JPEG files")) << shownFilter.toStdString();
+    EXPECT_EQ(fs::path(shownFolder.toStdString()), temp.path());
+    EXPECT_TRUE(widthShown);
+    EXPECT_EQ(options.initialised, 1);
+    EXPECT_EQ(options.width, 640) << "the panel's values are stored when a file is chosen";
+    EXPECT_FALSE(options.Exists()) << "and the panel goes with the prompt";
+    EXPECT_EQ(dialog.GetPathName().filename(), "b.jpg");
+
+    // The panorama prompt's image entries end with the panorama files.
+    std::string images;
+    std::string panoramas;
+    CZFImageFileDialog(true, "png", {}, {}).AppendOpenFilters(images);
+    CZFPanoramaFileDialog(true, "pan", {}, {}).AppendOpenFilters(panoramas);
+    ASSERT_FALSE(images.empty());
+    EXPECT_EQ(panoramas, images.substr(0, images.size() - 1) + ";*.PAN|");
+    ui::Resources::Get().RemovePack(pack);
 }
 
 }  // namespace

@@ -37,6 +37,14 @@ namespace {
 
 constexpr std::uint32_t kMaterialDatabaseId = 0x1234;
 constexpr char kMaterialDatabaseName[] = "k4vConversion Materials";
+
+void ReportUnusableMaterialDatabase(const std::filesystem::path& path, const std::string& reason) {
+    ui::MessageBox(
+        nullptr,
+        base::Format(ui::LoadString(res::str::ConvMaterialDatabaseDamaged), path.string(),
+                     reason.empty() ? std::string("it cannot be read") : reason),
+        ui::kMbOk | ui::kMbIconWarning);
+}
 constexpr std::uint32_t kSceneTemplateId = 129;
 constexpr std::uint32_t kMainFrameId = 128;
 // The object files the engine reads, as the open prompts list them.
@@ -98,7 +106,7 @@ bool CK4VConverterApp::InitInstance(const std::vector<std::string>& args) {
     auto failure = StartEngine(antialiasing_);
     engineStarted_ = true;
     if (!failure) {
-        failure = GetConversionSettings().Initialize(antialiasing_, ProgramFolder());
+        failure = GetConversionSettings().Initialize(antialiasing_, ProgramFolder(), &Profile());
     }
     if (failure) {
         ui::MessageBox(nullptr,
@@ -261,6 +269,9 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
                                      description) &&
             description.DBID != 0) {
             materialDatabase_ = manager->GetDatabase(description.DBID, false);
+        } else if (exists) {
+            // The file may be the user's only copy: it is neither replaced nor removed.
+            ReportUnusableMaterialDatabase(path, description.Name);
         }
     }
     if (materialDatabase_ != nullptr) {

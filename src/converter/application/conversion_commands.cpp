@@ -112,7 +112,9 @@ void RunSingleObjectConversion(ui::Window* owner, bool beside) {
     bool converted = false;
     {
         ConversionProgress progress(owner, *source, target);
-        converted = ConvertSingleObject(*source, target, failures, progress.Callback());
+        converted = ConvertSingleObject(
+            *source, target, failures, progress.Callback(),
+            &app->GetConversionSettings().GetParams(ConversionKind::SingleObject));
     }
     if (!converted) {
         std::string text = base::Format(ui::LoadString(res::str::ConvConversionFailed),
@@ -155,9 +157,10 @@ void RunDirectoryConversion(ui::Window* owner, bool inPlace) {
     bool converted = false;
     {
         ConversionProgress progress(owner, *source, target);
+        CConversionSettings& settings = app->GetConversionSettings();
         converted =
-            ConvertDirectory(*source, target, app->GetConversionSettings().GetDirectoryFlags(),
-                             failures, progress.Callback());
+            ConvertDirectory(*source, target, settings.GetDirectoryFlags(), failures,
+                             progress.Callback(), &settings.GetParams(ConversionKind::Directory));
     }
     std::string text = base::Format(
         ui::LoadString(converted ? res::str::ConvConversionDone : res::str::ConvConversionFailed),

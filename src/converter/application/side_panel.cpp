@@ -61,12 +61,9 @@ void CNoContainer::SetTopWindow(ui::Window* window) {
     }
 }
 
-void CNoContainer::SetFullDialog(std::unique_ptr<ui::Window> dialog) {
-    if (dialog.get() == fullDialog_.get()) {
-        return;
-    }
+ui::WindowRef CNoContainer::SetFullDialog(std::unique_ptr<ui::Window> dialog) {
     if (fullDialog_ && fullDialog_->Exists()) {
-        fullDialog_->Hide();
+        fullDialog_->Destroy();
     }
     fullDialog_ = std::move(dialog);
     const bool stackedVisible = !fullDialog_;
@@ -85,6 +82,7 @@ void CNoContainer::SetFullDialog(std::unique_ptr<ui::Window> dialog) {
     if (ui::FrameWindow* frame = DockSite()) {
         frame->RecalcLayout();
     }
+    return fullDialog_ ? fullDialog_->Ref() : ui::WindowRef();
 }
 
 ui::Size CNoContainer::CalcFixedLayout(bool stretch, bool horizontal) {
@@ -104,7 +102,7 @@ void CNoContainer::OnSize(ui::Size client) {
 }
 
 void CNoContainer::OnDestroy() {
-    for (auto* owned : {&first_, &second_}) {
+    for (auto* owned : {&first_, &second_, &fullDialog_}) {
         if (*owned && (*owned)->Exists()) {
             (*owned)->Destroy();
         }

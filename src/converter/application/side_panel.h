@@ -19,8 +19,10 @@ class CNoContainer : public ui::ControlBar {
     // Not owned; null clears it.
     void SetTopWindow(ui::Window* window);
     ui::Window* TopWindow() const { return topWindow_; }
-    // Owned; null clears it and shows the stacked windows again.
-    void SetFullDialog(std::unique_ptr<ui::Window> dialog);
+    // The panel is the one owner of its full dialog: a new one (or null) deletes the old one
+    // and null shows the stacked windows again. Others keep the answered weak reference, which
+    // reads null once the dialog has gone.
+    ui::WindowRef SetFullDialog(std::unique_ptr<ui::Window> dialog);
     ui::Window* FullDialog() const { return fullDialog_.get(); }
 
     // 284 pixels at 96 dots per inch, or the full dialog's width and 3 when that is wider; as

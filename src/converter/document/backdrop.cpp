@@ -9,6 +9,7 @@
 #include "converter/document/document.h"
 #include "engine/geometry/model_constructor.h"
 #include "engine/resources/material_desc.h"
+#include "platform/base/text_encoding.h"
 #include "platform/math/vector.h"
 
 namespace converter {
@@ -151,8 +152,9 @@ std::vector<std::uint8_t> CBackDrop::SaveToBuffer(BackDropReferenceCollector* co
     if (collector != nullptr) {
         appendU32(collector->StringId(fileName_));
     } else {
-        appendU32(static_cast<std::uint32_t>(fileName_.size() + 1));
-        blob.insert(blob.end(), fileName_.begin(), fileName_.end());
+        const std::string stored = base::EncodeStoredText(fileName_);
+        appendU32(static_cast<std::uint32_t>(stored.size() + 1));
+        blob.insert(blob.end(), stored.begin(), stored.end());
         blob.push_back(0);
     }
     return blob;
@@ -174,7 +176,7 @@ std::string ReadBlobString(BackDropReferenceResolver* resolver, std::span<const 
         return kReadError;
     }
     const auto* start = reinterpret_cast<const char*>(blob.data() + position);
-    const std::string text(start, strnlen(start, value));
+    const std::string text = base::DecodeStoredText(std::string_view(start, strnlen(start, value)));
     position += value;
     return text;
 }

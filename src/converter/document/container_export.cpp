@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/base/text_encoding.h"
 #include "platform/ui/resources.h"
@@ -31,7 +32,8 @@ bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
 }  // namespace
 
 bool ConvertSingleObject(const std::filesystem::path& source, const std::filesystem::path& target,
-                         std::vector<std::string>& failures, const ProgressCallback& progress) {
+                         std::vector<std::string>& failures, const ProgressCallback& progress,
+                         const database::p3d::WriteParams* settings) {
     if (SamePath(source, target)) {
         failures.push_back(
             base::Format(ui::LoadString(res::str::ConvSkippedOwnTarget), source.string()));
@@ -43,7 +45,7 @@ bool ConvertSingleObject(const std::filesystem::path& source, const std::filesys
         failures.push_back(error);
         return false;
     }
-    if (!ExportObjectFile(objects, target, nullptr, progress, &error)) {
+    if (!ExportObjectFile(objects, target, nullptr, progress, &error, nullptr, settings)) {
         failures.push_back(error);
         return false;
     }
@@ -52,10 +54,12 @@ bool ConvertSingleObject(const std::filesystem::path& source, const std::filesys
 
 bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem::path& target,
                       const DirectoryFlags& flags, std::vector<std::string>& failures,
-                      const ProgressCallback& progress) {
+                      const ProgressCallback& progress,
+                      const database::p3d::WriteParams* settings) {
     std::error_code ec;
     if (!std::filesystem::is_directory(source, ec)) {
-        failures.push_back(base::Format(ui::LoadString(res::str::ConvOpenFailed), source.string()));
+        failures.push_back(OpenFailureMessage(
+            source, base::FileUnreadableReason(source).value_or("it is not a folder")));
         return false;
     }
     // The files first, so that progress has a total and containers written on the way are not
@@ -94,7 +98,7 @@ bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem
             continue;
         }
         std::filesystem::create_directories(output.parent_path(), ec);
-        if (ConvertSingleObject(files[i], output, failures, nullptr)) {
+        if (ConvertSingleObject(files[i], output, failures, nullptr, settings)) {
             ++converted;
         }
     }

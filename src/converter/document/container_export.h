@@ -27,27 +27,32 @@ struct ContainerScene {
     std::vector<StandardLights> lightGroups;
     // The scene's background with its own image references; null when the container has none.
     std::shared_ptr<BackgroundSettings> background;
+    // What could not be read of a container that opened, one line each; the user is told.
+    std::vector<std::string> problems;
 };
 
 // Shares settings that hold their own image references; the last owner releases them.
 std::shared_ptr<BackgroundSettings> ShareBackground(BackgroundSettings&& settings);
 
 // Writes the objects of the set into a container at `target` (replaced atomically: a failed
-// write leaves any old file as it was), with the background and the light groups when given.
-// False with the reason.
+// write leaves any old file as it was), with the write settings, the background and the light
+// groups when given. False with the reason.
 bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::path& target,
                       const BackgroundSettings* background, const ProgressCallback& progress,
-                      std::string* error, const std::vector<StandardLights>* lightGroups = nullptr);
+                      std::string* error, const std::vector<StandardLights>* lightGroups = nullptr,
+                      const database::p3d::WriteParams* settings = nullptr);
 
 // Reads a container's objects, and with `scene` what it carries beside them; false with a
 // message naming the file.
 bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& out,
                          std::string* error, ContainerScene* scene = nullptr);
 
-// A container's objects from its bytes (a project's scene); `name` names the models.
+// A container's objects from its bytes (a project's scene); `name` names the models, `shownAs`
+// the file in messages.
 bool ReadObjectContainerBytes(const std::string& name, std::span<const std::uint8_t> bytes,
                               CLoadedObjectSet& out, std::string* error,
-                              ContainerScene* scene = nullptr);
+                              ContainerScene* scene = nullptr,
+                              const std::filesystem::path& shownAs = {});
 // The bytes of a container of the objects, at full quality, with the light groups when given;
 // nothing with the reason.
 std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(
@@ -55,17 +60,20 @@ std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(
     const std::vector<StandardLights>* lightGroups = nullptr);
 
 // One file converted into a container: loaded through the engine and written. False with the
-// reason; `failures` gets what went wrong on the way without stopping the conversion.
+// reason; `failures` gets what went wrong on the way without stopping the conversion. The
+// container is written with `settings` when given, else with the built-in defaults.
 bool ConvertSingleObject(const std::filesystem::path& source, const std::filesystem::path& target,
-                         std::vector<std::string>& failures, const ProgressCallback& progress);
+                         std::vector<std::string>& failures, const ProgressCallback& progress,
+                         const database::p3d::WriteParams* settings = nullptr);
 
 // Every object file of a folder (and its subfolders, when asked) converted into a container of
 // the same relative name in the target folder. A file whose container exists is skipped unless
 // overwriting is on, and so is a file that would be its own target. A file that fails is named
 // in `failures` and the others go on. False when the folder cannot be read, the user cancelled,
-// or files failed and none was converted.
+// or files failed and none was converted. Every container is written with `settings` when given.
 bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem::path& target,
                       const DirectoryFlags& flags, std::vector<std::string>& failures,
-                      const ProgressCallback& progress);
+                      const ProgressCallback& progress,
+                      const database::p3d::WriteParams* settings = nullptr);
 
 }  // namespace converter

@@ -6,6 +6,7 @@
 #include "database/p3d/container_loader.h"
 #include "database/p3d/object_writer.h"
 #include "engine/resources/background_blob.h"
+#include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
@@ -43,6 +44,22 @@ void TakeScene(database::p3d::LoadedContainer& container, ContainerScene& scene)
     if (const BackgroundSettings* background = container.background()) {
         scene.background = ShareBackground(CopyBackgroundSettings(*background));
     }
+    scene.problems = container.problems();
+}
+
+// Why a container gave no object: its reader's reason, else what it refused.
+std::string NoObjectReason(const std::optional<database::p3d::LoadedContainer>& container,
+                           const std::string& why) {
+    if (!why.empty()) {
+        return why;
+    }
+    std::string reason = "it holds no object that could be read";
+    if (container && !container->problems().empty()) {
+        for (const std::string& problem : container->problems()) {
+            reason += "; " + problem;
+        }
+    }
+    return reason;
 }
 
 bool TakeObjects(std::optional<database::p3d::LoadedContainer> container,
@@ -60,10 +77,7 @@ bool TakeObjects(std::optional<database::p3d::LoadedContainer> container,
     }
     if (!any) {
         if (error != nullptr) {
-            *error = base::Format(ui::LoadString(res::str::ConvOpenFailed), path.string());
-            if (!why.empty()) {
-                *error += "\n" + why;
-            }
+            *error = OpenFailureMessage(path, NoObjectReason(container, why));
         }
         return false;
     }
@@ -86,9 +100,11 @@ std::shared_ptr<BackgroundSettings> ShareBackground(BackgroundSettings&& setting
 
 bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::path& target,
                       const BackgroundSettings* background, const ProgressCallback& progress,
-                      std::string* error, const std::vector<StandardLights>* lightGroups) {
+                      std::string* error, const std::vector<StandardLights>* lightGroups,
+                      const database::p3d::WriteParams* settings) {
     const std::vector<Object_*> handles = objects.Handles();
-    database::p3d::WriteParams params;
+    database::p3d::WriteParams params =
+        settings != nullptr ? *settings : database::p3d::WriteParams{};
     if (background != nullptr) {
         params.background = background;
         params.valid |= database::p3d::valid_bits::kBackground;
@@ -110,6 +126,12 @@ bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::pa
 
 bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& out,
                          std::string* error, ContainerScene* scene) {
+    if (auto unreadable = base::FileUnreadableReason(path)) {
+        if (error != nullptr) {
+            *error = OpenFailureMessage(path, *unreadable);
+        }
+        return false;
+    }
     const base::Guid accepted[] = {ContainerTypeGuid()};
     std::string why;
     auto container = database::p3d::LoadContainerFile(path.string(), accepted, &why);
@@ -117,11 +139,14 @@ bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& ou
 }
 
 bool ReadObjectContainerBytes(const std::string& name, std::span<const std::uint8_t> bytes,
-                              CLoadedObjectSet& out, std::string* error, ContainerScene* scene) {
+                              CLoadedObjectSet& out, std::string* error, ContainerScene* scene,
+                              const std::filesystem::path& shownAs) {
     const base::Guid accepted[] = {ContainerTypeGuid()};
     std::string why;
     auto container = database::p3d::LoadContainer(name, bytes, accepted, &why);
-    return TakeObjects(std::move(container), name, why, out, error, scene);
+    return TakeObjects(std::move(container),
+                       shownAs.empty() ? std::filesystem::path(name) : shownAs, why, out, error,
+                       scene);
 }
 
 std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(

@@ -20,11 +20,18 @@ void HandPathsToEngine(const std::vector<std::string>& paths) {
 }  // namespace
 
 std::optional<std::string> CConversionSettings::Initialize(
-    std::uint32_t antialiasing, const std::filesystem::path& programFolder) {
+    std::uint32_t antialiasing, const std::filesystem::path& programFolder,
+    base::Profile* profile) {
     auto failure = StartEngine(antialiasing);
     started_ = true;
     if (failure) {
         return failure;
+    }
+    profile_ = profile;
+    if (profile_ != nullptr) {
+        for (std::uint32_t kind = 0; kind < kConversionKindCount; ++kind) {
+            LoadWriteParams(*profile_, static_cast<ConversionKind>(kind), params_[kind]);
+        }
     }
     texturePaths_ = {(programFolder / "Texturen").string()};
     HandPathsToEngine(texturePaths_);
@@ -32,6 +39,12 @@ std::optional<std::string> CConversionSettings::Initialize(
 }
 
 void CConversionSettings::Shutdown() {
+    if (profile_ != nullptr) {
+        for (std::uint32_t kind = 0; kind < kConversionKindCount; ++kind) {
+            SaveWriteParams(*profile_, static_cast<ConversionKind>(kind), params_[kind]);
+        }
+        profile_ = nullptr;
+    }
     if (started_) {
         StopEngine();
         started_ = false;

@@ -1,12 +1,20 @@
 #pragma once
-// The conversion settings of the application: the switches of single and directory
-// conversions, and the texture search path that the engine is handed. Initialising them starts
-// the engine once more; shutting them down stops it again.
+// The conversion settings of the application: the container write settings of each conversion
+// kind, the switches of single and directory conversions, and the texture search path that the
+// engine is handed. Initialising them starts the engine once more and reads the write settings
+// from the profile; shutting them down writes those back and stops the engine again.
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "converter/document/write_params_profile.h"
+
+namespace base {
+class Profile;
+}
 
 namespace converter {
 
@@ -17,11 +25,20 @@ struct DirectoryFlags {
 
 class CConversionSettings {
   public:
-    // Starts the engine (with the anti-aliasing value) and hands it the texture search path:
-    // the "Texturen" folder beside the program. The reason when the engine cannot start.
+    // Starts the engine (with the anti-aliasing value), reads the write settings from the
+    // profile when one is given and hands the engine the texture search path: the "Texturen"
+    // folder beside the program. The reason when the engine cannot start.
     std::optional<std::string> Initialize(std::uint32_t antialiasing,
-                                          const std::filesystem::path& programFolder);
+                                          const std::filesystem::path& programFolder,
+                                          base::Profile* profile = nullptr);
+    // Writes the write settings back to the profile of `Initialize` and stops the engine.
     void Shutdown();
+
+    // The container write settings of a conversion kind: saving an ".e3d", converting one
+    // object, or converting a directory.
+    database::p3d::WriteParams& GetParams(ConversionKind kind) {
+        return params_[static_cast<std::size_t>(kind)];
+    }
 
     // Open the written container with the program after a single conversion.
     bool GetOpenPlayerFlag() const { return openPlayer_; }
@@ -35,6 +52,8 @@ class CConversionSettings {
 
   private:
     bool started_ = false;
+    base::Profile* profile_ = nullptr;
+    std::array<database::p3d::WriteParams, kConversionKindCount> params_{};
     bool openPlayer_ = false;
     DirectoryFlags directory_;
     std::vector<std::string> texturePaths_;

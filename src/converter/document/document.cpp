@@ -1,5 +1,6 @@
 #include "converter/document/document.h"
 
+#include <QApplication>
 #include <QString>
 #include <algorithm>
 
@@ -7,6 +8,7 @@
 #include "converter/document/container_export.h"
 #include "converter/document/light_buffer_options.h"
 #include "converter/document/project_file.h"
+#include "converter/document/reading_progress.h"
 #include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
 #include "platform/base/file.h"
@@ -24,6 +26,13 @@ bool HasExtension(const std::filesystem::path& path, std::string_view extension)
     return base::AsciiEqualNoCase(path.extension().string(), extension);
 }
 
+// The application's settings for saving an ".e3d"; the built-in defaults without an application.
+const database::p3d::WriteParams* ContainerWriteSettings() {
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    return app != nullptr ? &app->GetConversionSettings().GetParams(ConversionKind::Default)
+                          : nullptr;
+}
+
 // A job for a new scene: the stored light-buffer options, and the light group they name for
 // the start.
 std::unique_ptr<Ck4vConversionJob> NewJob() {
@@ -39,14 +48,32 @@ std::unique_ptr<Ck4vConversionJob> NewJob() {
 // A model file or a container into the job, with what the file carries for the scene.
 bool LoadSceneFile(const std::filesystem::path& path, Ck4vConversionJob& job, ContainerScene& scene,
                    std::string* error) {
+    ReadingProgress progress(path);
     const bool loaded = HasExtension(path, ".e3d")
                             ? ReadObjectContainer(path, job.GetObjectSet(), error, &scene)
-                            : LoadObjectFile(path, job.GetObjectSet(), error);
+                            : LoadObjectFile(path, job.GetObjectSet(), error, progress.Hook());
     if (loaded) {
         job.SetLightTable(std::move(scene.lightGroups));
         job.TakeLampsFromObjects();
     }
     return loaded;
+}
+
+// A file that opened with parts refused says which.
+void ReportRefusedParts(const std::filesystem::path& path, const ContainerScene& scene) {
+    // Without a window system (a replay of stored inputs) there is nobody to tell.
+    if (scene.problems.empty() ||
+        qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return;
+    }
+    std::string list;
+    for (const std::string& problem : scene.problems) {
+        list += (list.empty() ? "" : "\n") + problem;
+    }
+    ui::MessageBox(
+        nullptr,
+        base::Format(ui::LoadString(res::str::ConvContainerPartlyRead), path.string(), list),
+        ui::kMbOk | ui::kMbIconWarning);
 }
 
 }  // namespace
@@ -66,8 +93,9 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
         ContainerScene scene;
         loaded = ReadProjectFile(path, project, error) &&
                  ReadObjectContainerBytes(path.filename().string(), project.scene,
-                                          job->GetObjectSet(), error, &scene);
+                                          job->GetObjectSet(), error, &scene, path);
         if (loaded) {
+            ReportRefusedParts(path, scene);
             job->GetObjectSet().SetSourcePath(path);
             job->GetSceneOptionWord() = project.sceneOptionWord;
             job->GetSceneSettings() = project.sceneSettings;
@@ -88,7 +116,8 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
             }
             for (const std::vector<std::uint8_t>& blob : project.backdrops) {
                 auto backdrop = std::make_unique<CBackDrop>(nullptr);
-                if (backdrop->LoadFromBuffer(*this, blob, nullptr)) {
+                ProjectReferences* references = project.references ? &*project.references : nullptr;
+                if (backdrop->LoadFromBuffer(*this, blob, references)) {
                     AddBackDrop(std::move(backdrop));
                 }
             }
@@ -110,6 +139,7 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
         ContainerScene scene;
         loaded = LoadSceneFile(path, *job, scene, error);
         if (loaded) {
+            ReportRefusedParts(path, scene);
             SetBackgroundSettings(scene.background.get());
         }
     }
@@ -143,7 +173,7 @@ bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string*
     }
     if (HasExtension(path, ".e3d")) {
         return ExportObjectFile(job_->GetObjectSet(), path, background_, nullptr, error,
-                                job_->GetNonEmptyList());
+                                job_->GetNonEmptyList(), ContainerWriteSettings());
     }
     if (HasExtension(path, ".rtr")) {
         ProjectContents project;
@@ -176,8 +206,9 @@ bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string*
                 }
             }
         };
+        ProjectReferences& references = project.references.emplace();
         for (BackDropEntry& entry : backdrops_) {
-            project.backdrops.push_back(entry.backdrop->SaveToBuffer(nullptr));
+            project.backdrops.push_back(entry.backdrop->SaveToBuffer(&references));
             storePicture(entry.backdrop->GetFileName());
         }
         ImageLayerList* lists[2] = {nullptr, nullptr};

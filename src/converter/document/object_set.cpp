@@ -1,7 +1,9 @@
 #include "converter/document/object_set.h"
 
 #include "engine/loaders/loaded_part.h"
+#include "engine/loaders/object_loader.h"
 #include "engine/zv_api.h"
+#include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
@@ -28,17 +30,22 @@ std::vector<Object_*> CLoadedObjectSet::Handles() const {
     return handles;
 }
 
-bool LoadObjectFile(const std::filesystem::path& path, CLoadedObjectSet& out, std::string* error) {
-    const auto fail = [&](std::uint32_t id) {
+std::string OpenFailureMessage(const std::filesystem::path& path, const std::string& reason) {
+    return base::Format(ui::LoadString(res::str::ConvOpenFailed), path.string(), reason);
+}
+
+bool LoadObjectFile(const std::filesystem::path& path, CLoadedObjectSet& out, std::string* error,
+                    const mesh::ChildWaitHook& keepWaiting) {
+    const auto fail = [&](const std::string& reason) {
         if (error != nullptr) {
-            *error = base::Format(ui::LoadString(id), path.string());
+            *error = OpenFailureMessage(path, reason);
         }
         return false;
     };
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return fail(res::str::ConvOpenFailed);
+    if (auto unreadable = base::FileUnreadableReason(path)) {
+        return fail(*unreadable);
     }
+    std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
     if (folder != LastLoadFolder()) {
         ZVRemoveFromLoadCache(kKindTexture);
@@ -47,13 +54,18 @@ bool LoadObjectFile(const std::filesystem::path& path, CLoadedObjectSet& out, st
     // The loaded bytes stay in memory, so that a container can be written from them after the
     // source is gone.
     ZVSetEngineOption(0, 1);
+    std::string reason;
+    ObjectLoadSettings settings;
+    settings.reason = &reason;
+    settings.keepWaiting = keepWaiting;
     zoruvis::zvhModelWrapper model;
-    if (ZVLoadModel(path.string().c_str(), model.GetAddress()) != base::kOk || !model.IsValid()) {
-        return fail(res::str::ConvOpenFailed);
+    if (::LoadObjectFile(path.string().c_str(), settings, model.GetAddress()) != base::kOk ||
+        !model.IsValid()) {
+        return fail(reason.empty() ? std::string("the file cannot be read") : reason);
     }
     zoruvis::zvhObjectWrapper object(model.Get(), nullptr);
     if (!object.IsValid()) {
-        return fail(res::str::ConvOpenFailed);
+        return fail("no object could be made of its model");
     }
     out.Clear();
     out.Add(object.Get());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine_client/handles.h"
+#include "platform/mesh/child_process.h"
 
 namespace converter {
 
@@ -32,8 +33,12 @@ class CLoadedObjectSet {
 
 // Loads an object file through the engine's loader into one object. Textures are looked for
 // beside the file first; a texture that an earlier file of another folder left in the cache is
-// not taken for one of this file's. False with a message naming the file when it cannot be
-// read.
-bool LoadObjectFile(const std::filesystem::path& path, CLoadedObjectSet& out, std::string* error);
+// not taken for one of this file's. False with a message naming the file and why when it
+// cannot be read. `keepWaiting` is asked while a reader of its own process works.
+bool LoadObjectFile(const std::filesystem::path& path, CLoadedObjectSet& out, std::string* error,
+                    const mesh::ChildWaitHook& keepWaiting = {});
+
+// The message for a file that could not be opened: its name and why.
+std::string OpenFailureMessage(const std::filesystem::path& path, const std::string& reason);
 
 }  // namespace converter

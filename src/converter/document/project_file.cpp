@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <iterator>
 
@@ -16,6 +17,7 @@
 #include "persistence/storage.h"
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
+#include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/base/text_encoding.h"
 #include "platform/image/codec.h"
@@ -40,6 +42,8 @@ enum ProjectChunk : std::uint32_t {
     kChunkLamps = 0x1007,
     kChunkBackground = 0x1008,
     kChunkLayers = 0x1009,
+    kChunkReferenceStrings = 0x100A,
+    kChunkReferenceMaterials = 0x100B,
     kChunkFirstBackDrop = 0x10000,
     kChunkFirstPicture = 0x20000,
 };
@@ -144,7 +148,7 @@ std::vector<std::uint8_t> ViewpointsChunk(const std::vector<Viewpoint>& viewpoin
     out.U32(static_cast<std::uint32_t>(viewpoints.size()));
     for (const Viewpoint& viewpoint : viewpoints) {
         WriteCamera(out, viewpoint.camera);
-        const std::string name = base::Utf8ToCp1252(viewpoint.name);
+        const std::string name = base::EncodeStoredText(viewpoint.name);
         out.U32(static_cast<std::uint32_t>(name.size()));
         out.Bytes(name.data(), name.size());
     }
@@ -170,7 +174,7 @@ std::vector<Viewpoint> ReadViewpoints(std::span<const std::uint8_t> bytes) {
         if (!IsUsableCamera(viewpoint.camera)) {
             continue;
         }
-        viewpoint.name = base::Cp1252ToUtf8(
+        viewpoint.name = base::DecodeStoredText(
             std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
         viewpoints.push_back(std::move(viewpoint));
     }
@@ -235,7 +239,7 @@ void WriteLayer(base::ByteWriter& out, ImageLayerRecord layer, bool inFront) {
     for (std::uint8_t* flag : LayerFlags(layer)) {
         out.U8(*flag);
     }
-    const std::string name = base::Utf8ToCp1252(layer.path);
+    const std::string name = base::EncodeStoredText(layer.path);
     out.U32(static_cast<std::uint32_t>(name.size()));
     out.Bytes(name.data(), name.size());
 }
@@ -402,7 +406,7 @@ bool ReadLayer(base::ByteReader& in, ImageLayerRecord& layer, bool* inFront) {
     if (!record.ok() || !in.ok()) {
         return false;
     }
-    layer.path = base::Cp1252ToUtf8(
+    layer.path = base::DecodeStoredText(
         std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
     return true;
 }
@@ -426,9 +430,10 @@ void ReadLayers(std::span<const std::uint8_t> bytes, ProjectContents& contents) 
     }
 }
 
-bool Fail(std::string* error, std::uint32_t text, const std::filesystem::path& path) {
+bool Fail(std::string* error, std::uint32_t text, const std::filesystem::path& path,
+          const std::string& reason) {
     if (error != nullptr) {
-        *error = base::Format(ui::LoadString(text), path.string());
+        *error = base::Format(ui::LoadString(text), path.string(), reason);
     }
     return false;
 }
@@ -462,7 +467,8 @@ bool WriteProjectFile(const std::filesystem::path& path, const ProjectContents& 
     persistence::CzoFullSaver file(path, &ProjectTypeGuid());
     persistence::CzoSaver* saver = file.saver();
     if (saver == nullptr || contents.scene.empty()) {
-        return Fail(error, res::str::ConvProjectWriteFailed, path);
+        return Fail(error, res::str::ConvProjectWriteFailed, path,
+                    saver == nullptr ? file.error() : "the scene holds nothing to write");
     }
     bool ok = saver->AddChunk(kChunkScene, contents.scene);
     if (contents.camera) {
@@ -474,18 +480,26 @@ bool WriteProjectFile(const std::filesystem::path& path, const ProjectContents& 
     ok = ok && saver->AddChunk(kChunkViewpoints, ViewpointsChunk(contents.viewpoints));
     if (contents.backdrops.size() > kMaxListedChunks ||
         contents.pictures.size() > kMaxListedChunks) {
-        return Fail(error, res::str::ConvProjectWriteFailed, path);
+        return Fail(error, res::str::ConvProjectWriteFailed, path,
+                    "it holds more backdrops or pictures than a project can list");
     }
     ok = ok && saver->AddChunk(kChunkBackDropCount, CountChunk(contents.backdrops.size()));
     for (std::size_t i = 0; i < contents.backdrops.size(); ++i) {
         ok = ok && saver->AddChunk(kChunkFirstBackDrop + static_cast<std::uint32_t>(i),
                                    contents.backdrops[i]);
     }
+    if (contents.references) {
+        ok = ok && saver->AddChunk(kChunkReferenceStrings, contents.references->StringsChunk());
+        if (auto materials = contents.references->MaterialsChunk()) {
+            ok = ok && saver->AddChunk(kChunkReferenceMaterials, *materials);
+        }
+    }
     ok = ok && saver->AddChunk(kChunkPictureCount, CountChunk(contents.pictures.size()));
     for (std::size_t i = 0; i < contents.pictures.size(); ++i) {
         base::ByteWriter picture;
-        picture.U32(static_cast<std::uint32_t>(contents.pictures[i].first.size()));
-        picture.Bytes(contents.pictures[i].first.data(), contents.pictures[i].first.size());
+        const std::string name = base::EncodeStoredText(contents.pictures[i].first);
+        picture.U32(static_cast<std::uint32_t>(name.size()));
+        picture.Bytes(name.data(), name.size());
         picture.Bytes(contents.pictures[i].second);
         ok = ok &&
              saver->AddChunk(kChunkFirstPicture + static_cast<std::uint32_t>(i), picture.bytes());
@@ -498,28 +512,34 @@ bool WriteProjectFile(const std::filesystem::path& path, const ProjectContents& 
     }
     ok = ok && saver->AddChunk(kChunkLayers, LayersChunk(contents));
     if (!ok || !file.WriteFile()) {
-        return Fail(error, res::str::ConvProjectWriteFailed, path);
+        const std::string why = file.error();
+        return Fail(error, res::str::ConvProjectWriteFailed, path,
+                    why.empty() ? "its content could not be put together" : why);
     }
     return true;
 }
 
 bool ReadProjectFile(const std::filesystem::path& path, ProjectContents& contents,
                      std::string* error) {
+    if (auto unreadable = base::FileUnreadableReason(path)) {
+        return Fail(error, res::str::ConvOpenFailed, path, *unreadable);
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return Fail(error, res::str::ConvOpenFailed, path);
+        return Fail(error, res::str::ConvOpenFailed, path, base::DescribeFileError(errno));
     }
     persistence::CzoStorageFile storage(fd, true);
     persistence::CzoLoader loader(
         storage, [](const base::Guid& type) { return type == ProjectTypeGuid(); },
         path.filename().string());
     if (!loader.Load()) {
-        return Fail(error, res::str::ConvOpenFailed, path);
+        return Fail(error, res::str::ConvOpenFailed, path,
+                    "it is not a renderer project, or its header or chunk list is damaged");
     }
     ProjectContents read;
     auto scene = loader.ReadChunk(kChunkScene);
     if (!scene || scene->empty()) {
-        return Fail(error, res::str::ConvOpenFailed, path);
+        return Fail(error, res::str::ConvOpenFailed, path, "the chunk of its scene is damaged");
     }
     read.scene = std::move(*scene);
     if (auto camera = loader.ReadChunk(kChunkCamera)) {
@@ -542,6 +562,14 @@ bool ReadProjectFile(const std::filesystem::path& path, ProjectContents& content
             read.backdrops.push_back(std::move(*blob));
         }
     }
+    // A damaged table leaves its names empty and its materials absent.
+    if (auto strings = loader.ReadChunk(kChunkReferenceStrings)) {
+        ProjectReferences& references = read.references.emplace();
+        references.ReadStrings(*strings);
+        if (auto materials = loader.ReadChunk(kChunkReferenceMaterials)) {
+            references.ReadMaterials(*materials);
+        }
+    }
     const std::uint32_t pictures = ReadCount(loader, kChunkPictureCount);
     for (std::uint32_t i = 0; i < pictures; ++i) {
         auto chunk = loader.ReadChunk(kChunkFirstPicture + i);
@@ -553,7 +581,8 @@ bool ReadProjectFile(const std::filesystem::path& path, ProjectContents& content
         if (!in.ok() || length > chunk->size() - 4) {
             continue;
         }
-        std::string name(reinterpret_cast<const char*>(chunk->data()) + 4, length);
+        std::string name = base::DecodeStoredText(
+            std::string_view(reinterpret_cast<const char*>(chunk->data()) + 4, length));
         read.pictures.emplace_back(
             std::move(name), std::vector<std::uint8_t>(chunk->begin() + 4 + length, chunk->end()));
     }

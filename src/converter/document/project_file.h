@@ -12,6 +12,7 @@
 
 #include "converter/document/document.h"
 #include "converter/document/image_layer.h"
+#include "converter/document/project_references.h"
 #include "platform/base/guid.h"
 
 namespace converter {
@@ -34,6 +35,9 @@ struct ProjectContents {
     std::vector<Viewpoint> viewpoints;
     // Each backdrop's stored form, in list order.
     std::vector<std::vector<std::uint8_t>> backdrops;
+    // The names and materials the backdrops refer to by id; nothing in projects whose
+    // backdrops hold their names themselves.
+    std::optional<ProjectReferences> references;
     // The backdrops' and layers' pictures by name, with the bytes of their files.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> pictures;
     // The lamps; nothing when the project keeps none (the scene's objects then give them).

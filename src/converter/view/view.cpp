@@ -360,7 +360,15 @@ void Ck4vConvChildView::EndActiveTool() {
 
 bool Ck4vConvChildView::ShowsSceneExtras() const {
     Ck4vConvDoc* document = GetDocument();
-    return document != nullptr && document->GetBackDropCount() > 0;
+    return currentLayer_ != nullptr || (document != nullptr && document->GetBackDropCount() > 0);
+}
+
+void Ck4vConvChildView::SetCurrentLayer(ImageLayerRecord* layer) {
+    currentLayer_ = layer != nullptr && layer->pinned != 0 ? layer : nullptr;
+    UpdateRenderSink();
+    if (player_) {
+        player_->Redraw();
+    }
 }
 
 void Ck4vConvChildView::UpdateRenderSink() {
@@ -963,6 +971,9 @@ bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
             ZVObjectAddRef(object);
             frameScene_.push_back(object);
         }
+    }
+    if (currentLayer_ != nullptr) {
+        layerMarker_.AppendObjects(*currentLayer_, context.view, frameScene_);
     }
     if (tool_ && tool_->WantsRenderEvents()) {
         tool_->OnRender(frameScene_, context, 0);

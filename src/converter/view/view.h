@@ -11,12 +11,14 @@
 #include "converter/player/player_control.h"
 #include "converter/player/player_events.h"
 #include "converter/tools/tool.h"
+#include "converter/view/frame_gizmos.h"
 #include "platform/ui/document.h"
 
 namespace converter {
 
 class Ck4vConvDoc;
 class Ck4vConversionJob;
+struct ImageLayerRecord;
 
 // The view's own messages.
 inline constexpr ui::MessageId kViewRebuildScene = ui::kUserMessage + 36;
@@ -71,6 +73,10 @@ class Ck4vConvChildView : public ui::View,
     // The view's context menu: the entry that gives the hovered part a material of its own,
     // while the part shares its material with another part of its object.
     void ShowContextMenu(ui::Point screen);
+    // The layer whose pin the frames mark: kept only while it is pinned (null clears it). Whoever
+    // removes a layer clears it here first.
+    void SetCurrentLayer(ImageLayerRecord* layer);
+    ImageLayerRecord* CurrentLayer() const { return currentLayer_; }
     // The control's scene lights become the job's lamps of the groups in the mask; a mask of 0,
     // or groups without lamps, leave the light table's group (or the control's own lights).
     void SetSceneLightGroup(std::uint32_t groupMask);
@@ -156,6 +162,8 @@ class Ck4vConvChildView : public ui::View,
     PickRecord lastHover_;
     std::vector<Object_*> frameScene_;
     std::vector<Object_*> frameOverlay_;
+    ImageLayerRecord* currentLayer_ = nullptr;
+    LayerNeedleMarker layerMarker_;
 };
 
 }  // namespace converter

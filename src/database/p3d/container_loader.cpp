@@ -42,6 +42,9 @@ class ContainerBuilder {
 
     void Take(const ParsedContainer& parsed) {
         out_.header_ = parsed.header;
+        if (parsed.skippedBlocks > 0) {
+            Refuse(base::Format("%u block(s) of records are damaged", parsed.skippedBlocks));
+        }
         // A model data entry may name a model record that comes later, but none past the last.
         for (const Record& record : parsed.records) {
             modelRecords_ += IsModelRecord(record.type) ? 1 : 0;
@@ -79,17 +82,26 @@ class ContainerBuilder {
     }
 
     void TakeModel(std::optional<ModelRecord> record) {
+        ++modelRecordsSeen_;
         if (!record) {
+            Refuse(base::Format("model record %u is damaged",
+                                static_cast<std::uint32_t>(modelRecordsSeen_)));
             return;
         }
         ModelEntry& entry = EntryAt(nextModel_++);
         entry.placements = std::move(record->placements);
-        if (!record->mesh.empty()) {
-            ZVCreateModelFromData(record->mesh.data(),
-                                  static_cast<std::uint32_t>(record->mesh.size()), 0, 0,
-                                  &entry.model);
+        if (!record->mesh.empty() &&
+            (ZVCreateModelFromData(record->mesh.data(),
+                                   static_cast<std::uint32_t>(record->mesh.size()), 0, 0,
+                                   &entry.model) != base::kOk ||
+             entry.model == nullptr)) {
+            ZVReleaseModel(&entry.model);
+            Refuse(base::Format("the geometry of model record %u is damaged",
+                                static_cast<std::uint32_t>(modelRecordsSeen_)));
         }
     }
+
+    void Refuse(std::string what) { out_.problems_.push_back(std::move(what)); }
 
     void TakeRecord(const Record& record) {
         const std::span<const std::uint8_t> data = record.data;
@@ -108,11 +120,7 @@ class ContainerBuilder {
                 return;
             case RecordType::TextureOld:
             case RecordType::Texture:
-                if (auto texture = DecodeTextureRecord(data, record.type == 6)) {
-                    if (Texture_* made = CreateTextureFromRecord(*texture)) {
-                        out_.textures_.push_back(made);
-                    }
-                }
+                TakeTexture(data, record.type == 6);
                 return;
             case RecordType::ModelData:
                 for (ModelDataEntry& entry : DecodeModelData(data)) {
@@ -154,6 +162,22 @@ class ContainerBuilder {
             default:
                 return;
         }
+    }
+
+    void TakeTexture(std::span<const std::uint8_t> data, bool withFlags) {
+        ++textureRecordsSeen_;
+        const auto texture = DecodeTextureRecord(data, withFlags);
+        if (!texture) {
+            Refuse(base::Format("texture record %u is damaged",
+                                static_cast<std::uint32_t>(textureRecordsSeen_)));
+            return;
+        }
+        Texture_* made = CreateTextureFromRecord(*texture);
+        if (made == nullptr) {
+            Refuse(base::Format("the texture %s cannot be read", texture->name));
+            return;
+        }
+        out_.textures_.push_back(made);
     }
 
     // A later table adds its items and names its own material set and value.
@@ -300,6 +324,11 @@ class ContainerBuilder {
                 sets[number - 1].assign(materials, materials + count);
                 // The set keeps the references; only the array goes back.
                 ZVFreeArray(reinterpret_cast<std::uint8_t**>(&materials));
+            } else {
+                Refuse(
+                    base::Format("material set %u is damaged; its objects keep their own "
+                                 "materials",
+                                 number));
             }
         }
         return &sets[number - 1];
@@ -375,6 +404,8 @@ class ContainerBuilder {
     std::vector<ModelEntry> entries_;
     std::size_t nextModel_ = 0;
     std::size_t modelRecords_ = 0;
+    std::size_t modelRecordsSeen_ = 0;
+    std::size_t textureRecordsSeen_ = 0;
     std::vector<std::vector<std::uint8_t>> materialBlobs_;
     std::vector<bool> made_;
     std::vector<std::uint8_t> extras_;
@@ -406,6 +437,8 @@ LoadedContainer& LoadedContainer::operator=(LoadedContainer&& other) noexcept {
         other.lightGroups_.clear();
         lightLists_ = std::move(other.lightLists_);
         other.lightLists_.clear();
+        problems_ = std::move(other.problems_);
+        other.problems_.clear();
         other.objects_.clear();
         other.models_.clear();
         other.textures_.clear();

@@ -55,6 +55,9 @@ class LoadedContainer {
     const std::optional<ItemTable>& items76() const { return items76_; }
     // The scene's background with its images, when the container carries one.
     const BackgroundSettings* background() const { return background_ ? &*background_ : nullptr; }
+    // What was refused while reading, one line each in the user's words ("model record 2 is
+    // damaged"); empty for a sound container.
+    const std::vector<std::string>& problems() const { return problems_; }
 
   private:
     friend class ContainerBuilder;
@@ -72,6 +75,7 @@ class LoadedContainer {
     std::optional<ItemTable> items76_;
     std::vector<std::vector<Light_*>> lightGroups_;
     std::vector<std::vector<std::pair<Light_*, std::uint32_t>>> lightLists_;  // light, slot
+    std::vector<std::string> problems_;
 };
 
 // Nullopt, with a reason, when the header is refused; a container whose blocks are damaged

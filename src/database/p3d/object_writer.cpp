@@ -771,10 +771,7 @@ bool WriteObjectsToFile(const std::string& path, std::span<Object_* const> objec
     if (!bytes) {
         return false;
     }
-    if (!base::WriteFileAtomically(path, *bytes)) {
-        if (error != nullptr) {
-            *error = "the file could not be written";
-        }
+    if (!base::WriteFileAtomically(path, *bytes, error)) {
         return false;
     }
     return true;

@@ -25,7 +25,7 @@ std::optional<TextureRecord> DecodeTextureRecord(std::span<const std::uint8_t> d
     if (!name.ok()) {
         return std::nullopt;
     }
-    record.name = base::Cp1252ToUtf8(stored);
+    record.name = base::DecodeStoredText(stored);
     record.image = in.Bytes(in.remaining());
     return record;
 }
@@ -87,7 +87,7 @@ std::vector<std::uint8_t> ChooseTextureImage(const TextureImageSource& source, f
 
 void EncodeTextureRecord(base::ByteWriter& out, std::uint32_t flags, const std::string& name,
                          std::span<const std::uint8_t> image) {
-    const std::string stored = base::Utf8ToCp1252(name);
+    const std::string stored = base::EncodeStoredText(name);
     out.U32(flags);
     out.U32(static_cast<std::uint32_t>(stored.size() + 1));
     out.CString(stored);

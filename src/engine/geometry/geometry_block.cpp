@@ -122,22 +122,31 @@ base::HResult DecodeModelGeometry(std::span<const std::uint8_t> block, std::uint
     }
     out->settings = layout.settings;
     out->chunkCount = layout.chunkCount;
+    const auto refuse = [&](std::string reason) {
+        if (error != nullptr) {
+            *error = std::move(reason);
+        }
+        *out = DecodedGeometry{};
+        return base::kFail;
+    };
     base::ByteReader in(block);
     in.Seek(layout.chunksOffset);
+    // Every chunk the header counts must be there and decode: a model with chunks missing would
+    // load as if it were whole.
     for (std::uint32_t c = 0; c < layout.chunkCount; ++c) {
         const std::uint32_t length = in.U32();
         if (!in.ok() || length > in.remaining()) {
-            break;
+            return refuse("the geometry block holds fewer chunks than its header counts");
         }
-        const auto stream = in.Bytes(length);
+        if (length == 0) {
+            out->chunks.emplace_back();  // the writer's form of a chunk without a mesh
+            continue;
+        }
         std::string reason;
-        auto chunk =
-            chunk_codec::DecodeMeshChunk(stream, maxVersion, out->partCount, nullptr, &reason);
+        auto chunk = chunk_codec::DecodeMeshChunk(in.Bytes(length), maxVersion, out->partCount,
+                                                  nullptr, &reason);
         if (!chunk || !chunk->mesh) {
-            if (error != nullptr) {
-                *error = reason;
-            }
-            break;
+            return refuse("a chunk of the geometry block does not decode: " + reason);
         }
         out->values.insert(out->values.end(), chunk->values.begin(), chunk->values.end());
         out->chunks.push_back(std::move(*chunk));
@@ -170,7 +179,9 @@ base::HResult AnalyseModelGeometry(std::span<const std::uint8_t> block, Geometry
         ChunkAnalysis chunk;
         chunk.offsetBits = std::uint64_t{in.position()} * 8;
         chunk.sizeBits = std::uint64_t{length} * 8;
-        chunk.decoded = chunk_codec::DecodeMeshChunk(in.Bytes(length), chunk_codec::kStreamVersion,
+        // An empty stream is a chunk without a mesh, which holds nothing to analyse.
+        chunk.decoded = length == 0 ||
+                        chunk_codec::DecodeMeshChunk(in.Bytes(length), chunk_codec::kStreamVersion,
                                                      partCounter, &chunk.statistics)
                             .has_value();
         out->chunks.push_back(chunk);

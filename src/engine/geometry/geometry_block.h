@@ -38,14 +38,16 @@ struct BlockSettings {
 
 struct DecodedGeometry {
     BlockSettings settings;
-    // The chunks that decoded, in order; decoding stops at the first that fails.
+    // Every chunk, in order; a chunk stored as an empty stream has no mesh.
     std::vector<chunk_codec::DecodedChunk> chunks;
     std::vector<chunk_codec::SubsetValues> values;  // one per part
     std::uint32_t partCount = 0;
     std::uint32_t chunkCount = 0;  // as the header says
 };
 
-// kFail for a block under 12 bytes, an unknown magic or one shorter than its minimum size.
+// kFail, with a reason, for a block under 12 bytes, an unknown magic, one shorter than its
+// minimum size, one that holds fewer chunks than its header counts and one with a chunk that
+// does not decode. A zero-length stream is a chunk without a mesh.
 base::HResult DecodeModelGeometry(std::span<const std::uint8_t> block, std::uint32_t maxVersion,
                                   DecodedGeometry* out, std::string* error = nullptr);
 

@@ -22,6 +22,7 @@
 #include "engine/geometry/part_record.h"
 #include "engine/loaders/loaded_part.h"
 #include "engine/resources/device_data.h"
+#include "platform/mesh/child_process.h"
 
 class Material_;
 class Object_;
@@ -126,7 +127,8 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     // From X data in memory: one part per X material (with a new material of its colours and
     // texture), normals computed where the file has none. kFail, with `error` telling why, for
     // data the X reader refuses.
-    base::HResult BuildFromXData(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    base::HResult BuildFromXData(std::span<const std::uint8_t> bytes, std::string* error = nullptr,
+                                 const mesh::ChildWaitHook& keepWaiting = {});
     // From a geometry block (geometry_block.h): the settings and light sources of its header,
     // one part per stored subset with its three values and no material. Normals are computed
     // over the shared vertices and, unless `keepNormals`, smoothed at the stored crease angle.

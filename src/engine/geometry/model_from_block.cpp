@@ -27,6 +27,9 @@ base::HResult Model_::BuildFromGeometryBlock(std::span<const std::uint8_t> block
     }
     parts_.assign(decoded.partCount, PartRecord{});
     gfx::Device* device = EngineMainDevice();
+    // A chunk without a mesh holds no part and takes no place among the model's chunks.
+    std::erase_if(decoded.chunks,
+                  [](const chunk_codec::DecodedChunk& chunk) { return !chunk.mesh.has_value(); });
     // Each chunk's attribute ids follow those of the chunks before it.
     std::vector<std::uint32_t> attributeBases;
     std::uint32_t attributeBase = 0;

@@ -42,9 +42,10 @@ bool FacesAgainstItsNormals(const mesh::Mesh& vertices, const std::array<std::ui
 
 }  // namespace
 
-base::HResult Model_::BuildFromXData(std::span<const std::uint8_t> bytes, std::string* error) {
+base::HResult Model_::BuildFromXData(std::span<const std::uint8_t> bytes, std::string* error,
+                                     const mesh::ChildWaitHook& keepWaiting) {
     Init();
-    auto loaded = mesh::LoadXMesh(bytes, error);
+    auto loaded = mesh::LoadXMesh(bytes, error, keepWaiting);
     if (!loaded) {
         return base::kFail;
     }

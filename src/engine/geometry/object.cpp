@@ -81,8 +81,10 @@ std::uint32_t Object_::Release() {
 }
 
 Object_* Object_::Clone() const {
-    const math::Mat4 placement = local_ * world_;
-    auto* clone = new Object_(model_, &placement, nullptr, true);
+    // The clone takes the source's placement and its half-turn; its growth is applied below, so
+    // that the clone stands where the source stands and reports the same placement.
+    const math::Mat4 placement = local_ * Placement();
+    auto* clone = new Object_(model_, &placement, nullptr, !flipped_);
     clone->animationTime = animationTime;
     clone->UpdateGrowthTransform(growthTime_);
     clone->cloneByte2 = cloneByte2;
@@ -236,7 +238,17 @@ base::HResult Object_::ApplyPartMaterial(Material_* templateMaterial, std::uint3
     ReleaseMaterial(overrides_[part]);
     overrides_[part] = clone;
     ApplyMaterialTemplate(overrides_[part], templateMaterial);
+    DropCachedRenderData();
     return base::kOk;
+}
+
+void Object_::DropCachedRenderData() {
+    lightBufs.clear();
+    if (impostorAtlas != nullptr) {
+        LoadedPart_::Release(impostorAtlas);
+        impostorAtlas = nullptr;
+    }
+    atlasKey = 0xFFFFFFFF;
 }
 
 void Object_::SetPartMaterialDesc(Material_* material, Material_* templateMaterial) {
@@ -257,6 +269,7 @@ void Object_::SetPartMaterialDesc(Material_* material, Material_* templateMateri
         ReleaseMaterial(overrides_[p]);
         overrides_[p] = keep;
     }
+    DropCachedRenderData();
 }
 
 base::HResult Object_::ApplyMaterialToPartList(Material_* templateMaterial,
@@ -318,6 +331,7 @@ base::HResult Object_::ApplyMaterialToPartList(Material_* templateMaterial,
         parts[p].groupId = group;
         parts[p].subGroupId = subGroup;
     }
+    DropCachedRenderData();
     return base::kOk;
 }
 

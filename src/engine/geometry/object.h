@@ -162,6 +162,9 @@ class Object_ {
     // Carries a template onto a list of parts, keeping the model's part groups consistent.
     base::HResult ApplyMaterialToPartList(Material_* templateMaterial,
                                           const std::vector<std::uint32_t>& parts);
+    // Drops what was baked or captured of the object's looks: its light buffers and its
+    // impostor atlas. Every change of a part's material calls it; both are made again on demand.
+    void DropCachedRenderData();
     bool IsTransparent() const;
     // Scales the colours of every part's material for one draw, and restores them.
     void ScalePartColours(const ColourScaling& scaling);

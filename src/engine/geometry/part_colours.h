@@ -11,6 +11,7 @@ struct ColourScaling {
     float ambient = 1, ambientCap = 1;
     float diffuse = 1, diffuseCap = 1;
     float specular = 1, specularCap = 1;
+    friend bool operator==(const ColourScaling&, const ColourScaling&) = default;
 };
 
 void ScaleColourCapped(ColourF& colour, float factor, float cap);

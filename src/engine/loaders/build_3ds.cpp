@@ -1,5 +1,6 @@
 #include "engine/loaders/build_3ds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -150,6 +151,28 @@ void MapTransform(const TextureMap& map, bool& hasTransform, TexTransformBlock& 
                    offset * math::Scaling({map.uScale, map.vScale, 1.0f});
 }
 
+struct Highlight {
+    math::Vec3 colour;
+    float power = 0;
+};
+
+// The specular colour is scaled by the strength, the exponent is 100 times the glossiness
+// squared. Glossiness beyond 1 (some writers store the exponent itself) counts as 1. An exponent
+// under 1 would light every pixel that faces a light, which no glossiness means: such a
+// material has no highlight.
+Highlight HighlightOf(const Material& material) {
+    const float glossiness = std::clamp(material.shininess, 0.0f, 1.0f);
+    const float strength = std::max(material.shininessStrength, 0.0f);
+    Highlight highlight;
+    highlight.power = glossiness * glossiness * 100.0f;
+    if (highlight.power >= 1.0f) {
+        highlight.colour = material.specular * strength;
+    } else {
+        highlight.power = 0;
+    }
+    return highlight;
+}
+
 }  // namespace
 
 math::Mat4 NodeWorldMatrix(const ImportRecord& record, std::size_t node) {
@@ -163,7 +186,6 @@ std::vector<MeshEntry> CollectMeshEntries(const ImportRecord& record, float unit
     const math::Mat4 unit = math::Scaling({unitScale, unitScale, unitScale});
     const std::vector<std::int32_t> parents = NodeParents(record);
     std::vector<MeshEntry> entries;
-    std::vector<bool> placed(record.meshes.size(), false);
     for (std::size_t n = 0; n < record.nodes.size(); ++n) {
         const Node& node = record.nodes[n];
         if (node.name.find(kDummyNodeName) != std::string::npos) {
@@ -173,7 +195,6 @@ std::vector<MeshEntry> CollectMeshEntries(const ImportRecord& record, float unit
         if (mesh == nullptr) {
             continue;
         }
-        placed[static_cast<std::size_t>(mesh - record.meshes.data())] = true;
         MeshEntry entry;
         entry.mesh = mesh;
         entry.node = static_cast<std::int32_t>(n);
@@ -188,15 +209,17 @@ std::vector<MeshEntry> CollectMeshEntries(const ImportRecord& record, float unit
                           NodeLocalMatrix(node) * parentWorld * unit;
         entries.push_back(entry);
     }
-    // A mesh that no node places keeps the coordinates it is stored in.
-    for (std::size_t m = 0; m < record.meshes.size(); ++m) {
-        if (!placed[m]) {
-            MeshEntry entry;
-            entry.mesh = &record.meshes[m];
-            entry.placement = unit;
-            entry.unitScale = unit;
-            entries.push_back(entry);
-        }
+    // Without any node that places a mesh, every mesh keeps the coordinates it is stored in.
+    // Once nodes place meshes, a mesh that none names is not part of the scene.
+    if (!entries.empty()) {
+        return entries;
+    }
+    for (const Mesh& mesh : record.meshes) {
+        MeshEntry entry;
+        entry.mesh = &mesh;
+        entry.placement = unit;
+        entry.unitScale = unit;
+        entries.push_back(entry);
     }
     return entries;
 }
@@ -217,15 +240,16 @@ MaterialDesc Convert3dsMaterial(const Material& material) {
         ambient *= 0.3f;
         diffuse *= 0.7f;
     }
-    const math::Vec3 specular = material.specular * material.shininessStrength;
     desc.colours.diffuse = {diffuse.x, diffuse.y, diffuse.z, opacity};
     desc.colours.ambient = {ambient.x, ambient.y, ambient.z, 1.0f};
-    desc.colours.specular = {specular.x, specular.y, specular.z, 1.0f};
-    desc.colours.power = material.shininess * material.shininess * 100.0f;
+    const Highlight highlight = HighlightOf(material);
+    desc.colours.specular = {highlight.colour.x, highlight.colour.y, highlight.colour.z, 1.0f};
+    desc.colours.power = highlight.power;
     if (material.selfIlluminated && material.selfIllumination != 0.0f) {
         const math::Vec3 emissive = diffuse * material.selfIllumination;
         desc.colours.emissive = {emissive.x, emissive.y, emissive.z, 1.0f};
     }
+    desc.option2 = material.twoSided;  // drawn from both sides
     desc.transparent = opacity < 1.0f;
     desc.transparency = 1.0f - opacity;
     desc.name = material.name;

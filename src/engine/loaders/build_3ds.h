@@ -18,7 +18,8 @@ namespace tds {
 
 inline constexpr float kInchesToMetres = 0.0254f;
 
-// One placed mesh. A mesh that several nodes name is placed once per node.
+// One placed mesh. A mesh that several nodes name is placed once per node; when no node places
+// a mesh, every mesh is placed by the unit scale alone.
 struct MeshEntry {
     const Mesh* mesh = nullptr;
     std::int32_t node = -1;  // index into ImportRecord::nodes; -1 when no node places it

@@ -1,6 +1,7 @@
 #include "engine/loaders/import_3ds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "platform/base/byte_reader.h"
@@ -14,6 +15,7 @@ enum ChunkId : std::uint16_t {
     kColourBytesGamma = 0x0012,
     kColourFloatGamma = 0x0013,
     kPercentInt = 0x0030,
+    kPercentFloat = 0x0031,
     kMasterScale = 0x0100,
     kNamedObject = 0x4000,
     kObjectNoShadows = 0x4012,
@@ -63,9 +65,6 @@ enum ChunkId : std::uint16_t {
 };
 
 constexpr std::size_t kChunkHeaderSize = 6;
-constexpr std::size_t kMaxMeshName = 10;
-constexpr std::size_t kMaxMaterialName = 16;
-constexpr std::size_t kMaxMapName = 12;
 constexpr std::uint32_t kMaxTrackKeys = 65535;
 
 // One chunk: its id and a reader over its body (the bytes after the header).
@@ -115,10 +114,12 @@ math::Vec3 ReadVec3(base::ByteReader& r) {
     return {x, y, z};
 }
 
-// A name that ends at its NUL; nullopt when it is longer than `maxLength` or not terminated.
-std::optional<std::string> ReadName(base::ByteReader& r, std::size_t maxLength) {
+// A name that ends at its NUL; nullopt when it is not terminated. The format's own writers keep
+// names to 10 (objects), 16 (materials) or 12 (maps) characters, other writers do not, and a
+// longer name is read as it stands.
+std::optional<std::string> ReadName(base::ByteReader& r) {
     std::string name = r.CString();
-    if (!r.ok() || name.size() > maxLength) {
+    if (!r.ok()) {
         return std::nullopt;
     }
     return name;
@@ -156,14 +157,22 @@ void ReadColour(base::ByteReader body, math::Vec3& colour) {
     }
 }
 
-// A fraction from a percentage sub-chunk (i16 hundredths).
+// A fraction from a percentage sub-chunk: i16 hundredths, or an f32 fraction as other writers
+// store it.
 void ReadPercent(base::ByteReader body, float& value) {
     ChunkWalk walk(body);
     while (auto chunk = walk.Next()) {
+        auto& r = chunk->body;
         if (chunk->id == kPercentInt) {
-            const std::int16_t percent = chunk->body.I16();
-            if (chunk->body.ok()) {
+            const std::int16_t percent = r.I16();
+            if (r.ok()) {
                 value = percent * 0.01f;
+                return;
+            }
+        } else if (chunk->id == kPercentFloat) {
+            const float fraction = r.F32();
+            if (r.ok() && std::isfinite(fraction)) {
+                value = fraction;
                 return;
             }
         }
@@ -190,7 +199,7 @@ void ReadTextureMap(base::ByteReader body, TextureMap& map) {
         auto& r = chunk->body;
         switch (chunk->id) {
             case kMapName:
-                if (auto name = ReadName(r, kMaxMapName)) {
+                if (auto name = ReadName(r)) {
                     map.name = *name;
                 }
                 break;
@@ -232,7 +241,7 @@ void ReadMaterial(base::ByteReader body, ImportRecord& record) {
         auto& r = chunk->body;
         switch (chunk->id) {
             case kMaterialName:
-                if (auto name = ReadName(r, kMaxMaterialName)) {
+                if (auto name = ReadName(r)) {
                     material.name = *name;
                 }
                 break;
@@ -301,16 +310,19 @@ bool ReadFaces(base::ByteReader r, Mesh& mesh, ParseState& state) {
     while (auto chunk = walk.Next()) {
         auto& body = chunk->body;
         if (chunk->id == kFaceMaterial) {
-            auto name = ReadName(body, kMaxMaterialName);
+            auto name = ReadName(body);
             const std::uint16_t groupSize = body.U16();
             if (!name || !body.CanRead(groupSize, 2)) {
                 continue;  // a cut group is dropped
             }
-            FaceGroup group{*name, std::vector<std::uint16_t>(groupSize)};
-            for (auto& face : group.faces) {
-                face = body.U16();
-                if (face >= count) {
-                    return state.Damaged("a face group names a face that does not exist");
+            // Other writers list faces they did not store (lines and points of their own
+            // meshes); those entries are left out, the group keeps the faces that exist.
+            FaceGroup group{*name, {}};
+            group.faces.reserve(groupSize);
+            for (std::uint16_t i = 0; i < groupSize; ++i) {
+                const std::uint16_t face = body.U16();
+                if (face < count) {
+                    group.faces.push_back(face);
                 }
             }
             mesh.groups.push_back(std::move(group));
@@ -319,6 +331,34 @@ bool ReadFaces(base::ByteReader r, Mesh& mesh, ParseState& state) {
             for (auto& groups : mesh.smoothingGroups) {
                 groups = body.U32();
             }
+        }
+    }
+    return true;
+}
+
+bool IsFinite(math::Vec3 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// A face cannot be drawn with a corner at infinity. A vertex that no face uses may be, as some
+// writers leave them; it is moved onto a used vertex so that it does not spoil the bounds.
+bool SettleUnboundedVertices(Mesh& mesh, ParseState& state) {
+    std::vector<bool> used(mesh.vertices.size(), false);
+    for (const Face& face : mesh.faces) {
+        for (std::uint16_t corner : {face.a, face.b, face.c}) {
+            if (!IsFinite(mesh.vertices[corner])) {
+                return state.Damaged("a face has a corner at infinity or not a number");
+            }
+            used[corner] = true;
+        }
+    }
+    if (mesh.faces.empty()) {
+        return true;
+    }
+    const math::Vec3 anchor = mesh.vertices[mesh.faces.front().a];
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
+        if (!used[v] && !IsFinite(mesh.vertices[v])) {
+            mesh.vertices[v] = anchor;
         }
     }
     return true;
@@ -386,7 +426,7 @@ bool ReadTriangleMesh(base::ByteReader body, Mesh& mesh, ParseState& state) {
             return state.Damaged("a face names a vertex that does not exist");
         }
     }
-    return true;
+    return SettleUnboundedVertices(mesh, state);
 }
 
 void ReadLight(base::ByteReader r, std::string name, ImportRecord& record) {
@@ -429,9 +469,9 @@ void ReadLight(base::ByteReader r, std::string name, ImportRecord& record) {
 }
 
 bool ReadNamedObject(base::ByteReader r, ParseState& state) {
-    auto name = ReadName(r, kMaxMeshName);
+    auto name = ReadName(r);
     if (!name) {
-        return true;  // a name too long skips the object
+        return true;  // an unterminated name skips the object
     }
     bool castsNoShadows = false;
     ChunkWalk walk(r.Sub(r.remaining()));
@@ -531,7 +571,7 @@ void ReadTrack(base::ByteReader r, Track& track, std::size_t valueFloats) {
 }
 
 void ReadNodeHeader(base::ByteReader r, std::string& name, std::uint16_t& parentId) {
-    auto read = ReadName(r, kMaxMeshName);
+    auto read = ReadName(r);
     if (!read) {
         return;
     }
@@ -555,7 +595,7 @@ void ReadObjectNode(base::ByteReader body, ImportRecord& record) {
                 ReadNodeHeader(r, node.name, node.parentId);
                 break;
             case kInstanceName:
-                if (auto name = ReadName(r, kMaxMeshName)) {
+                if (auto name = ReadName(r)) {
                     node.instanceName = *name;
                 }
                 break;

@@ -4,8 +4,9 @@
 // 6-byte header}; all values are little-endian.
 //
 // Counts and indices are checked against the bytes and the arrays they name: a chunk that runs
-// past its parent stops the walk there, a chunk length under 6 ends the walk, and a face or face
-// group that names a vertex or face that does not exist fails the whole parse.
+// past its parent stops the walk there, a chunk length under 6 ends the walk, and a face that
+// names a vertex that does not exist fails the whole parse. A face group's entries that name a
+// face that does not exist are left out of the group. Names may be of any length.
 
 #include <array>
 #include <cstdint>
@@ -24,7 +25,7 @@ inline constexpr std::uint16_t kChunkKeyframer = 0xB000;
 inline constexpr std::uint16_t kNoParent = 0xFFFF;
 
 struct TextureMap {
-    std::string name;  // at most 12 characters; empty for none
+    std::string name;  // empty for none
     float amount = 1.0f;
     float uScale = 1.0f;
     float vScale = 1.0f;
@@ -35,7 +36,7 @@ struct TextureMap {
 };
 
 struct Material {
-    std::string name;  // at most 16 characters
+    std::string name;
     bool hasAmbient = false;
     math::Vec3 ambient, diffuse, specular;
     float diffuseAlpha = 0, specularAlpha = 0;
@@ -55,7 +56,7 @@ struct FaceGroup {
 };
 
 struct Mesh {
-    std::string name;  // at most 10 characters
+    std::string name;
     bool castsNoShadows = false;
     std::vector<math::Vec3> vertices;
     std::vector<math::Vec2> texCoords;  // empty, or one per vertex (v already flipped)
@@ -94,8 +95,8 @@ struct Track {
 };
 
 struct Node {
-    std::string name;          // at most 10 characters
-    std::string instanceName;  // at most 10 characters
+    std::string name;
+    std::string instanceName;
     std::uint16_t parentId = kNoParent;
     std::uint16_t id = 0;  // the node's index in the list unless the file gives one
     math::Vec3 pivot;

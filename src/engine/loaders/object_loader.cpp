@@ -23,6 +23,7 @@
 namespace {
 
 constexpr std::uint32_t kObjectKind = 2;
+constexpr const char* kNotReadableFormat = "it is not a format this program reads";
 
 // Sets the object's directory on the texture and material search paths for one load and
 // clears it again on every way out.
@@ -58,13 +59,13 @@ bool StartsWith(std::span<const std::uint8_t> bytes, const char* magic) {
     return bytes.size() >= length && std::memcmp(bytes.data(), magic, length) == 0;
 }
 
-base::HResult Build3ds(std::span<const std::uint8_t> bytes, Model_& model) {
+base::HResult Build3ds(std::span<const std::uint8_t> bytes, Model_& model, std::string& reason) {
     tds::ImportRecord record;
-    if (!tds::Parse3dsData(bytes, record)) {
+    if (!tds::Parse3dsData(bytes, record, &reason)) {
         return base::kFail;
     }
     LoadedGeometry geometry;
-    const base::HResult built = tds::Build3dsGeometry(record, geometry);
+    const base::HResult built = tds::Build3dsGeometry(record, geometry, &reason);
     if (base::Failed(built)) {
         return built;
     }
@@ -98,10 +99,11 @@ SideData LoadSideData(AllLoaders_& loaders, std::string_view name) {
     return out;
 }
 
-// The reader that the bytes call for; kFail when none recognises them.
+// The reader that the bytes call for; kFail when none recognises them. `reason` gets the
+// reader's own reason for a failure, where it gives one.
 base::HResult BuildByContent(std::span<const std::uint8_t> bytes, std::string_view name,
                              const ObjectLoadSettings& settings, AllLoaders_& loaders,
-                             Model_& model) {
+                             Model_& model, std::string& reason) {
     if (IsZo3dContainer(bytes)) {
         return BuildModelFromZo3d(bytes, settings.modelFlags, model);
     }
@@ -117,7 +119,7 @@ base::HResult BuildByContent(std::span<const std::uint8_t> bytes, std::string_vi
         return built;
     }
     if (IsSp3dData(bytes)) {
-        auto file = ParseSp3d(bytes);
+        auto file = ParseSp3d(bytes, &reason);
         if (!file) {
             return base::kFail;
         }
@@ -125,10 +127,10 @@ base::HResult BuildByContent(std::span<const std::uint8_t> bytes, std::string_vi
         return BuildModelFromLoadedGeometry(geometry, false, model);
     }
     if (StartsWith(bytes, "xof ")) {
-        return model.BuildFromXData(bytes);
+        return model.BuildFromXData(bytes, &reason, settings.keepWaiting);
     }
     if (tds::Is3dsChunkData(bytes)) {
-        return settings.allow3ds ? Build3ds(bytes, model) : kObject3dsNotAllowed;
+        return settings.allow3ds ? Build3ds(bytes, model, reason) : kObject3dsNotAllowed;
     }
     using BlobReader = std::optional<ObjectBlob> (*)(std::span<const std::uint8_t>, std::string*);
     const struct {
@@ -141,7 +143,7 @@ base::HResult BuildByContent(std::span<const std::uint8_t> bytes, std::string_vi
     };
     for (const auto& format : blobFormats) {
         if (format.recognise(bytes)) {
-            auto blob = format.read(bytes, nullptr);
+            auto blob = format.read(bytes, &reason);
             if (!blob) {
                 return base::kFail;
             }
@@ -153,7 +155,45 @@ base::HResult BuildByContent(std::span<const std::uint8_t> bytes, std::string_vi
             return BuildModelFromObjectBlob(*blob, bytes, {settings.modelFlags, false}, model);
         }
     }
+    reason = kNotReadableFormat;
     return base::kFail;
+}
+
+// The format's name for a reason: the readers' own reasons often name it already.
+const char* FormatName(std::span<const std::uint8_t> bytes) {
+    if (StartsWith(bytes, "xof ")) {
+        return "X file";
+    }
+    if (tds::Is3dsChunkData(bytes)) {
+        return "3DS file";
+    }
+    if (IsSp3dData(bytes)) {
+        return "SP3D file";
+    }
+    if (IsZo3dContainer(bytes) || IsZ3ddContainer(bytes)) {
+        return "object container";
+    }
+    return "object data";
+}
+
+std::string FailureReason(std::span<const std::uint8_t> bytes, base::HResult built,
+                          const std::string& reason) {
+    if (built == kObject3dsNotAllowed) {
+        return "3DS files are not accepted here";
+    }
+    if (reason == kNotReadableFormat) {
+        return reason;
+    }
+    const std::string format = FormatName(bytes);
+    if (!reason.empty() && reason.find(format) != std::string::npos) {
+        return reason;
+    }
+    std::string text = "the ";
+    text.append(format).append(" is damaged");
+    if (!reason.empty()) {
+        text.append(": ").append(reason);
+    }
+    return text;
 }
 
 }  // namespace
@@ -164,9 +204,11 @@ namespace {
 template <typename Entry>
 void LoadLinkedModels(const std::vector<Entry>& entries, const ObjectLoadSettings& settings,
                       std::vector<Model_::LinkedModel>& list) {
+    ObjectLoadSettings linked = settings;
+    linked.reason = nullptr;  // the reason is the main file's
     for (const Entry& entry : entries) {
         Model_* loaded = nullptr;
-        if (base::Succeeded(LoadObjectFile(entry.name.c_str(), settings, &loaded))) {
+        if (base::Succeeded(LoadObjectFile(entry.name.c_str(), linked, &loaded))) {
             list.push_back({loaded, entry.value});
         }
     }
@@ -293,6 +335,9 @@ base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& setting
         return base::kOk;
     }
     if (loaded != kLoaderLoaded) {
+        if (settings.reason != nullptr) {
+            *settings.reason = "the file cannot be read";
+        }
         return loaded;
     }
     // A cache hit hands back the model already made from the block, with a reference added.
@@ -303,8 +348,12 @@ base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& setting
 
     const std::span<const std::uint8_t> bytes(block->data, block->size);
     auto* model = new Model_(block);
-    const base::HResult built = BuildByContent(bytes, name, settings, loaders, *model);
+    std::string reason;
+    const base::HResult built = BuildByContent(bytes, name, settings, loaders, *model, reason);
     if (base::Failed(built)) {
+        if (settings.reason != nullptr) {
+            *settings.reason = FailureReason(bytes, built, reason);
+        }
         // The block goes with the model: nothing half-made stays cached.
         loaders.FreeLoadedData(block, nullptr);
         delete model;

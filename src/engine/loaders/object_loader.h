@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/result.h"
+#include "platform/mesh/child_process.h"
 
 class Material_;
 class Model_;
@@ -33,6 +34,11 @@ struct ObjectLoadSettings {
     std::uint8_t modelFlags = 0;
     bool noLod = false;           // attach no levels of detail
     bool noAlternatives = false;  // attach no alternatives
+    // When given, why the file was not read, in the user's words: "it is not a format this
+    // program reads", or the reader's own reason.
+    std::string* reason = nullptr;
+    // Asked while a reader that runs in a process of its own works; false stops it.
+    mesh::ChildWaitHook keepWaiting;
 };
 
 // A model newly made from a file gets the levels of detail that the loaders report (ascending

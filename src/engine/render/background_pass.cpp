@@ -128,12 +128,57 @@ std::optional<TexTransformBlock> StretchedPictureTransform(const Background_& ba
     return block;
 }
 
-void DrawPlaced(Model_* model, const math::Mat4& placement, BackgroundPass& pass) {
-    if (model == nullptr || !pass.drawObject) {
+// Holds the pass's stencil limit on the device while one object is drawn. The object draw
+// leaves a stencil state alone that it was not asked to write or test.
+class StencilLimitScope {
+  public:
+    StencilLimitScope(gfx::Device& device, const BackgroundStencilLimit& limit)
+        : device_(limit.kind != BackgroundStencilLimit::Kind::kNone ? &device : nullptr) {
+        if (device_ == nullptr) {
+            return;
+        }
+        using gfx::RenderState;
+        const bool inside = limit.kind == BackgroundStencilLimit::Kind::kInsideGroup;
+        device.SetRenderState(RenderState::StencilEnable, 1u);
+        device.SetRenderState(RenderState::StencilFunc,
+                              inside ? gfx::Compare::Equal : gfx::Compare::Greater);
+        device.SetRenderState(RenderState::StencilRef, limit.reference);
+        device.SetRenderState(RenderState::StencilPass, gfx::StencilOp::Keep);
+        device.SetRenderState(RenderState::StencilFail, gfx::StencilOp::Keep);
+        device.SetRenderState(RenderState::StencilZFail, gfx::StencilOp::Keep);
+    }
+    ~StencilLimitScope() {
+        if (device_ != nullptr) {
+            device_->SetRenderState(gfx::RenderState::StencilEnable, 0u);
+        }
+    }
+    StencilLimitScope(const StencilLimitScope&) = delete;
+    StencilLimitScope& operator=(const StencilLimitScope&) = delete;
+
+  private:
+    gfx::Device* device_;
+};
+
+void DrawLimited(Object_& object, const math::Plane* reflection, BackgroundPass& pass) {
+    if (!pass.drawObject) {
+        return;
+    }
+    std::optional<StencilLimitScope> limit;
+    if (pass.device != nullptr) {
+        limit.emplace(*pass.device, pass.stencilLimit);
+    }
+    pass.drawObject(object, reflection);
+}
+
+// The backdrop is drawn around the eye reflected in the pass's mirror, so that the mirror shows
+// the far side of the surroundings.
+void DrawPlaced(Model_* model, const math::Mat4& placement, const math::Plane* reflection,
+                BackgroundPass& pass) {
+    if (model == nullptr) {
         return;
     }
     Object_ piece(model, &placement, nullptr, true);
-    pass.drawObject(piece);
+    DrawLimited(piece, reflection, pass);
 }
 
 struct ScreenTexVertex {
@@ -228,7 +273,7 @@ void DrawBackground(const Background_& background, View_* view, BackgroundPass& 
         }
         if (pass.device != nullptr) {
             pass.device->SetRenderState(gfx::RenderState::ZEnable, 0u);
-            DrawPlaced(backdrop, placed.placement, pass);
+            DrawPlaced(backdrop, placed.placement, pass.mirrorPlane, pass);
             pass.device->SetRenderState(gfx::RenderState::ZEnable, 1u);
         }
         if (projection != nullptr) {
@@ -257,7 +302,7 @@ void DrawViewLayer(const Background_& background, View_* view, BackgroundPass& p
     const ViewDesc saved = view->desc();
     view->SetNearFar(1.0f, 1000.0f);
     view->ApplyToDevice(pass.target, pass.targetOwner);
-    DrawPlaced(background.viewLayer, math::Mat4{}, pass);
+    DrawPlaced(background.viewLayer, math::Mat4{}, pass.mirrorPlane, pass);
     view->SetViewDesc(saved);
     pass.device->SetRenderState(gfx::RenderState::ZEnable, 1u);
 }
@@ -314,7 +359,7 @@ void DrawPixelLayer(const Background_& background, int layer, View_* view, Backg
     const auto& rects = background.layerRects(layer);
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         Object_* piece = pieces[k];
-        if (piece == nullptr || !pass.drawObject) {
+        if (piece == nullptr) {
             continue;
         }
         const BackgroundLayerEntry& r = rects[k];
@@ -323,7 +368,7 @@ void DrawPixelLayer(const Background_& background, int layer, View_* view, Backg
             math::Translation({(r.left - X0) / (X1 - X0), (Y1 - r.bottom) / (Y1 - Y0), 0});
         piece->SetTransform(&placement, true);
         device.SetRenderState(gfx::RenderState::ZEnable, 0u);
-        pass.drawObject(*piece);
+        DrawLimited(*piece, nullptr, pass);  // pixel rectangles are never reflected
         device.SetRenderState(gfx::RenderState::ZEnable, 1u);
     }
     layerView->Release();

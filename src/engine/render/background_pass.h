@@ -20,6 +20,15 @@ namespace gfx {
 class Device;
 }
 
+// Where a background may draw in a pass of a frame with mirrors. A reflected pass draws only
+// inside its own mirror group; the final pass keeps what the reflected passes drew into the
+// mirrors and draws only where the stencil holds less than `reference`.
+struct BackgroundStencilLimit {
+    enum class Kind { kNone, kInsideGroup, kOutsideMirrors };
+    Kind kind = Kind::kNone;
+    std::uint32_t reference = 0;
+};
+
 // What the frame renderer hands the background routines for one part of its target.
 struct BackgroundPass {
     gfx::Device* device = nullptr;  // null: no target (only matrices are computed)
@@ -31,8 +40,10 @@ struct BackgroundPass {
     bool secondLevel = false;                  // the stencil level of that clear is 2
     bool depthOnlyClear = false;               // keep the colour an earlier pass drew
     bool maskObjectsPresent = false;           // every kind then clears to its colour
-    // Draws an object of the pass (the frame renderer's object draw).
-    std::function<void(Object_&)> drawObject;
+    BackgroundStencilLimit stencilLimit;       // kept for every object the routines draw
+    // Draws an object of the pass (the frame renderer's object draw), reflected in
+    // `reflection` when that is given.
+    std::function<void(Object_&, const math::Plane* reflection)> drawObject;
 };
 
 // The backdrop's placement in a view, and the view's working description that draws it.

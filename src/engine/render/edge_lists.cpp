@@ -6,8 +6,10 @@
 
 #include "engine/geometry/model.h"
 #include "engine/geometry/object.h"
+#include "engine/loaders/animation.h"
 #include "engine/render/view.h"
 #include "engine/resources/material.h"
+#include "platform/math/matrix.h"
 
 namespace {
 
@@ -31,6 +33,20 @@ math::Vec3 PositionOf(std::span<const std::uint8_t> bytes, std::uint32_t vertex,
     return p;
 }
 
+// World to the part's own space: through the object's inverse, or for a part that an
+// animation node moves, through the inverse of the node's matrix times the object's world.
+math::Mat4 PartInverseWorld(Model_& model, const Object_& object, const PartRecord& part) {
+    AnimationStruct_TYP* animation = model.animation();
+    if (part.animationNode == PartRecord::kNoNode || animation == nullptr) {
+        return object.inverseWorld();
+    }
+    const math::Mat4 world =
+        EvaluateAnimationMatrix(*animation, static_cast<std::uint32_t>(part.animationNode), nullptr,
+                                object.animationTime) *
+        object.world();
+    return math::Inverse(world).value_or(object.inverseWorld());
+}
+
 // Walks every part with faces that has a range in its chunk.
 template <typename Visit>
 void ForEachPart(Model_& model, View_& view, Visit visit) {
@@ -42,10 +58,11 @@ void ForEachPart(Model_& model, View_& view, Visit visit) {
     math::Vec3 eye, target, up;
     view.GetCamera(&eye, &target, &up);
     const bool orthographic = view.desc().orthographic != 0;
-    const math::Vec3 modelEye = math::TransformCoord(eye, object->inverseWorld());
-    const math::Vec3 modelTarget = math::TransformCoord(target, object->inverseWorld());
     for (std::uint32_t index = 0; index < model.PartCount(); ++index) {
         PartRecord& part = model.parts()[index];
+        const math::Mat4 inverse = PartInverseWorld(model, *object, part);
+        const math::Vec3 modelEye = math::TransformCoord(eye, inverse);
+        const math::Vec3 modelTarget = math::TransformCoord(target, inverse);
         APXMesh_* chunk = data->Chunk(part.chunkIndex);
         if (part.faceCount == 0 || chunk == nullptr || chunk->mesh() == nullptr ||
             part.chunkIndex >= model.adjacency().size()) {

@@ -81,6 +81,8 @@ class FrameRenderer {
     void SetUpLights(FramePass& pass);
     void AddObjectLights(FramePass& pass, std::uint32_t& count, float intensity);
     void EnableLight(gfx::Device& device, std::uint32_t index);
+    bool LightsPerObject() const;
+    void SwitchObjectLights(gfx::Device& device, bool on);
     void SetUpStates(FramePass& pass);
     void ClearAndBackground(FramePass& pass);
     void SetClipPlanes(FramePass& pass);
@@ -104,6 +106,7 @@ class FrameRenderer {
     math::Mat4 mirror_;
     bool hasMirror_ = false;
     Light_* headlightOnlyLight_ = nullptr;
+    bool lightsWaitForObjects_ = false;  // the pass's lights are set but left off
     std::span<Light_* const> lights_;
     float savedNear_ = 0.01f;
     float savedFar_ = 1000.0f;
@@ -148,9 +151,11 @@ base::HResult FrameRenderer::Run() {
         mirror_ = math::Reflection(*args_.mirrorPlane);
         hasMirror_ = true;
     }
-    // The final-pass bit is taken off; the wireframe and mirror bits stay part of the mode.
+    // The flag bits are taken off the mode: the final mirror pass is noted here, the wireframe
+    // fill is read from the record where it is set, and mirrors are the scene renderer's.
     finalMirrorPass_ = (params_.mode & mode_bits::kFinalMirrorPass) != 0;
-    mode_ = params_.mode & ~mode_bits::kFinalMirrorPass;
+    mode_ =
+        params_.mode & ~(mode_bits::kFinalMirrorPass | mode_bits::kWireframe | mode_bits::kMirrors);
     if ((mode_ & mode_bits::kModeLow12) != 0) {
         mode_ &= 0xFFF;
     }
@@ -522,6 +527,7 @@ void FrameRenderer::SetUpLights(FramePass& pass) {
     gfx::Device& device = pass.device;
     const std::int32_t limit = root_.devices().lightLimit();
     std::uint32_t count = 0;
+    lightsWaitForObjects_ = false;
     const bool setsNone =
         mode_ == 0x100 || mode_ == 0x102 || mode_ == 6 || mode_ == 8 || mode_ == 9;
     const float intensity = params_.intensity != nullptr ? *params_.intensity : 1.0f;
@@ -546,7 +552,8 @@ void FrameRenderer::SetUpLights(FramePass& pass) {
                 *params_.allLightsShown = 0;
             }
         } else {
-            const bool perObject = params_.cells != nullptr && params_.view != nullptr;
+            const bool perObject = LightsPerObject();
+            lightsWaitForObjects_ = perObject;
             for (std::uint32_t i = 0; i < lights_.size(); ++i) {
                 Light_* light = lights_[i];
                 if (light == nullptr) {
@@ -576,13 +583,32 @@ void FrameRenderer::SetUpLights(FramePass& pass) {
     PreviousLightCount() = count;
 }
 
+// With cells and portals the pass's lights are off between objects; each object that is drawn
+// switches them on for its own draw.
+bool FrameRenderer::LightsPerObject() const {
+    return params_.cells != nullptr && params_.view != nullptr;
+}
+
+void FrameRenderer::SwitchObjectLights(gfx::Device& device, bool on) {
+    const auto limit = static_cast<std::uint32_t>(std::max(root_.devices().lightLimit(), 0));
+    for (std::uint32_t i = 0; i < params_.lightCount; ++i) {
+        if (!on) {
+            device.LightEnable(i, false);
+        } else if ((i >= limit || device.LightEnable(i, true) != base::kOk) &&
+                   params_.allLightsShown != nullptr) {
+            *params_.allLightsShown = 0;
+        }
+    }
+}
+
 void FrameRenderer::EnableLight(gfx::Device& device, std::uint32_t index) {
-    const bool perObject = params_.cells != nullptr && params_.view != nullptr;
+    const bool perObject = LightsPerObject();
     const bool shown = !perObject &&
                        static_cast<std::int32_t>(index) < root_.devices().lightLimit() &&
                        device.LightEnable(index, true) == base::kOk;
     if (perObject) {
         device.LightEnable(index, false);
+        lightsWaitForObjects_ = true;
     } else if (!shown && params_.allLightsShown != nullptr) {
         *params_.allLightsShown = 0;
     }
@@ -807,6 +833,10 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
         }
     }
     BindMirrorGroups(object, args_.mirrors);
+    const bool lightsPerObject = lightsWaitForObjects_;
+    if (lightsPerObject) {
+        SwitchObjectLights(device, true);
+    }
     ObjectDrawCall call;
     call.device = &device;
     call.eye = &distanceEye_;
@@ -833,6 +863,9 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
         }
     }
     object.Draw(call);
+    if (lightsPerObject) {
+        SwitchObjectLights(device, false);
+    }
     if (lineDrawing) {
         FreeEdgeLists(*object.model());
         FreeOutlineRecords(*object.model());

@@ -18,6 +18,8 @@
 #include "engine/render/scene_passes.h"
 #include "engine/render/scene_utilities.h"
 #include "engine/render/view.h"
+#include "engine/resources/material.h"
+#include "engine/resources/material_desc.h"
 #include "engine/resources/texture.h"
 #include "engine/zv_api.h"
 #include "platform/gfx/device.h"
@@ -371,26 +373,66 @@ void ShareImpostorAtlas(std::span<Object_* const> group, std::uint32_t key) {
     LoadedPart_::Release(atlas);
 }
 
+namespace {
+
+bool SameMaterial(const Material_* a, const Material_* b) {
+    if (a == b) {
+        return true;
+    }
+    return a != nullptr && b != nullptr && MaterialDescsEqual(a->GetDesc(), b->GetDesc());
+}
+
+// Two copies of one model share an atlas only when they would look the same in it: the same
+// material on every part, the same handedness, tint, alpha, brightness and deformation.
+bool HaveSameAppearance(const Object_& a, const Object_& b) {
+    const Model_* model = a.model();
+    if (model != b.model() || (a.determinant() < 0) != (b.determinant() < 0) || a.tint != b.tint ||
+        (a.tint && a.tintColour != b.tintColour) || a.alphaOverride != b.alphaOverride ||
+        (a.alphaOverride && a.alphaFactor != b.alphaFactor) || a.shading != b.shading ||
+        !CompareDeformationLists(a.deformations(), b.deformations())) {
+        return false;
+    }
+    for (std::uint32_t part = 0; part < model->PartCount(); ++part) {
+        if (!SameMaterial(a.EffectiveMaterial(part), b.EffectiveMaterial(part))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The copies that may become impostors, in groups of one appearance, in the order of their
+// first entry.
+std::vector<std::vector<Object_*>> GroupQualifyingCopies(const std::vector<FrameDrawEntry>& entries,
+                                                         float threshold, std::uint32_t width,
+                                                         std::uint32_t height, View_& view) {
+    std::vector<std::vector<Object_*>> groups;
+    for (const FrameDrawEntry& entry : entries) {
+        Object_& object = *entry.object;
+        if (entry.owned || entry.model != object.model() ||
+            !QualifiesForImpostor(object, threshold, width, height, view)) {
+            continue;
+        }
+        const auto group = std::find_if(groups.begin(), groups.end(), [&object](const auto& g) {
+            return HaveSameAppearance(*g.front(), object);
+        });
+        if (group != groups.end()) {
+            group->push_back(&object);
+        } else {
+            groups.push_back({&object});
+        }
+    }
+    return groups;
+}
+
+}  // namespace
+
 std::vector<std::vector<Object_*>> TakeImpostorGroups(std::vector<FrameDrawEntry>& entries,
                                                       float threshold, std::uint32_t width,
                                                       std::uint32_t height, View_& view,
                                                       std::uint32_t key) {
     std::vector<std::vector<Object_*>> groups;
-    std::vector<Model_*> models;
-    for (const FrameDrawEntry& entry : entries) {
-        if (!entry.owned && entry.model == entry.object->model() &&
-            std::find(models.begin(), models.end(), entry.model) == models.end()) {
-            models.push_back(entry.model);
-        }
-    }
-    for (Model_* model : models) {
-        std::vector<Object_*> group;
-        for (const FrameDrawEntry& entry : entries) {
-            if (!entry.owned && entry.model == model && entry.object->model() == model &&
-                QualifiesForImpostor(*entry.object, threshold, width, height, view)) {
-                group.push_back(entry.object);
-            }
-        }
+    for (std::vector<Object_*>& group :
+         GroupQualifyingCopies(entries, threshold, width, height, view)) {
         if (group.size() < kImpostorGroupMinimum) {
             continue;
         }

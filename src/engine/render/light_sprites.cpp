@@ -206,7 +206,10 @@ void DrawFlare(const LightDesc& light, gfx::Device& device, View_* view,
         return;
     }
     // The flare line runs through the middle of the view: position 1 is the light's offset from
-    // the line of sight at the target, -1 the same offset to the other side.
+    // the line of sight at the target, -1 the same offset to the other side. F x (V x F) is that
+    // offset times |F|^2, so it is divided by |F|^2. Dividing it by the window's width instead
+    // would give a length in units of distance squared over width: the flares would slide
+    // along the line as the camera moves closer or zooms, and leave the light behind.
     const math::Vec3 step = math::Cross(forward, math::Cross(toLight, forward)) * (1.0f / depth);
     forward = math::Normalize(forward);
     toLight = math::Normalize(toLight);

@@ -8,18 +8,11 @@
 #include "engine/render/background.h"
 #include "engine/render/background_pass.h"
 #include "engine/render/view.h"
+#include "engine/resources/colour_words.h"
 #include "engine/resources/material.h"
 #include "engine/resources/texture.h"
 #include "engine/zv_api.h"
 #include "platform/math/matrix.h"
-
-namespace {
-
-std::uint32_t ChannelByte(float value) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(value * 255.0f));
-}
-
-}  // namespace
 
 base::HResult ZVCreateProjectedMaterial(Object_* object, std::uint32_t /*part*/,
                                         std::uint32_t /*face*/, std::uint32_t /*viewWord*/,
@@ -64,8 +57,7 @@ base::HResult ZVCreateProjectedMaterial(Object_* object, std::uint32_t /*part*/,
     desc.baseTransform.addressU = p.addressU;
     desc.baseTransform.addressV = p.addressV;
     const ColourF& c = projector->settings().colour1;
-    desc.baseTransform.borderColour =
-        ChannelByte(c.a) << 24 | ChannelByte(c.r) << 16 | ChannelByte(c.g) << 8 | ChannelByte(c.b);
+    desc.baseTransform.borderColour = ColorToArgb(c);
     Material_* material = nullptr;
     const base::HResult result = ZVCreateMaterialFromDesc(&desc, &material);
     if (result < 0) {

@@ -17,8 +17,26 @@
 
 namespace {
 
+// Whether a background routine draws behind the scene (and so must keep to the mirrors'
+// stencil) or in front of it.
+enum class BackgroundDepth { kBehindScene, kInFront };
+
+BackgroundStencilLimit StencilLimitOf(const FramePass& pass, BackgroundDepth depth) {
+    using Kind = BackgroundStencilLimit::Kind;
+    if (depth == BackgroundDepth::kInFront) {
+        return {};
+    }
+    if (pass.mirrorPlane != nullptr) {
+        return {Kind::kInsideGroup, pass.stencilReference};
+    }
+    if (pass.finalMirrorPass) {
+        return {Kind::kOutsideMirrors, 1};
+    }
+    return {};
+}
+
 // The background routines' view of the pass.
-BackgroundPass BackgroundPassOf(FramePass& pass) {
+BackgroundPass BackgroundPassOf(FramePass& pass, BackgroundDepth depth) {
     BackgroundPass background;
     background.device = &pass.device;
     const gfx::Rect covered =
@@ -35,8 +53,20 @@ BackgroundPass BackgroundPassOf(FramePass& pass) {
     background.depthOnlyClear = pass.mirrorPlane != nullptr && pass.stencilReference > 2;
     background.maskObjectsPresent =
         pass.params.maskObjects != nullptr && pass.params.maskObjects->GetCount() != 0;
+    background.stencilLimit = StencilLimitOf(pass, depth);
     const ObjectDrawCall call = pass.drawCall;
-    background.drawObject = [call](Object_& object) { object.Draw(call); };
+    background.drawObject = [call](Object_& object, const math::Plane* reflection) {
+        if (reflection == nullptr) {
+            object.Draw(call);
+            return;
+        }
+        MirrorPassInfo mirror;
+        mirror.plane = reflection;
+        mirror.mirrored = 1;
+        ObjectDrawCall reflected = call;
+        reflected.mirror = &mirror;
+        object.Draw(reflected);
+    };
     return background;
 }
 
@@ -49,7 +79,7 @@ void DrawBackgroundBlock(FramePass& pass) {
         return;
     }
     pass.device.SetRenderState(gfx::RenderState::FogEnable, 0u);
-    BackgroundPass background = BackgroundPassOf(pass);
+    BackgroundPass background = BackgroundPassOf(pass, BackgroundDepth::kBehindScene);
     if (pass.params.background == nullptr || pass.view == nullptr) {
         Background_* fallback = MakeDefaultBackground();
         DrawBackground(*fallback, pass.view, background, nullptr);
@@ -64,7 +94,7 @@ void DrawBackgroundBlock(FramePass& pass) {
 
 void DrawBackgroundViewLayer(FramePass& pass) {
     if (pass.params.background != nullptr) {
-        BackgroundPass background = BackgroundPassOf(pass);
+        BackgroundPass background = BackgroundPassOf(pass, BackgroundDepth::kBehindScene);
         DrawViewLayer(*pass.params.background, pass.view, background);
     }
 }
@@ -73,7 +103,7 @@ void DrawBackgroundFront(FramePass& pass) {
     if (pass.params.background == nullptr) {
         return;
     }
-    BackgroundPass background = BackgroundPassOf(pass);
+    BackgroundPass background = BackgroundPassOf(pass, BackgroundDepth::kInFront);
     DrawPixelLayer(*pass.params.background, 1, pass.view, background);
     DrawOverlayImage(*pass.params.background, pass.device,
                      static_cast<std::uint32_t>(pass.part.client.height()));

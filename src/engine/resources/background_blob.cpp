@@ -20,7 +20,7 @@ constexpr std::uint32_t kKindWithAlternateColour = 1001;
 constexpr std::uint32_t kKindWithOption3 = 1004;
 
 std::string SourceName(const Texture_* texture) {
-    return texture != nullptr ? base::Utf8ToCp1252(texture->LoadedName()) : std::string();
+    return texture != nullptr ? base::EncodeStoredText(texture->LoadedName()) : std::string();
 }
 
 Texture_* TextureFromStoredName(const std::string& storedName) {
@@ -28,7 +28,7 @@ Texture_* TextureFromStoredName(const std::string& storedName) {
         return nullptr;
     }
     Texture_* texture = nullptr;
-    CreateTextureFromFile(base::Cp1252ToUtf8(storedName), nullptr, &texture, true);
+    CreateTextureFromFile(base::DecodeStoredText(storedName), nullptr, &texture, true);
     return texture;
 }
 

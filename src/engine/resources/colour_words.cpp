@@ -3,8 +3,6 @@
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
 
-namespace {
-
 std::uint32_t ChannelByte(float channel) {
     if (channel > 1.0f) {
         return 255;
@@ -14,8 +12,6 @@ std::uint32_t ChannelByte(float channel) {
     }
     return 0;
 }
-
-}  // namespace
 
 std::uint32_t ColorToArgb(float red, float green, float blue, float alpha) {
     return ChannelByte(alpha) << 24 | ChannelByte(red) << 16 | ChannelByte(green) << 8 |

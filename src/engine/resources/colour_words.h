@@ -13,7 +13,11 @@ struct ColourF {
     friend constexpr bool operator==(const ColourF&, const ColourF&) = default;
 };
 
-// Each channel above 1 gives 255, above 0 gives truncate(channel * 255), otherwise (NaN too) 0.
+// A channel above 1 gives 255, above 0 gives truncate(channel * 255), otherwise (NaN too) 0.
+// Every colour, factor and strength that becomes a byte goes through this one rule.
+std::uint32_t ChannelByte(float channel);
+
+// Each channel as ChannelByte, alpha in the top byte.
 std::uint32_t ColorToArgb(float red, float green, float blue, float alpha);
 inline std::uint32_t ColorToArgb(const ColourF& c) {
     return ColorToArgb(c.r, c.g, c.b, c.a);

@@ -47,7 +47,7 @@ constexpr int kObjectColumn3[4][2] = {{0, 2}, {1, 2}, {2, 2}, {3, 2}};
 constexpr int kRecordElements[6][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {3, 0}, {3, 1}};
 
 std::string Stored(const std::string& text) {
-    return base::Utf8ToCp1252(text);
+    return base::EncodeStoredText(text);
 }
 
 void WriteTransformRecord(base::ByteWriter& out, const TexTransformBlock& block) {
@@ -295,17 +295,17 @@ std::optional<MaterialDesc> ReadMaterialDescBlob(std::span<const std::uint8_t> b
     ForEachFlagBit([&](const DescFlagBit& entry) { desc.*entry.field = (flags & entry.bit) != 0; });
 
     if (flags & flag::kDisplayName) {
-        desc.name = base::Cp1252ToUtf8(in.CString());
+        desc.name = base::DecodeStoredText(in.CString());
     }
     const bool indexed = (flags & flag::kIndexedNames) != 0;
     const auto readName = [&](std::optional<std::string>& name) {
         if (!indexed) {
-            name = base::Cp1252ToUtf8(in.CString());
+            name = base::DecodeStoredText(in.CString());
             return;
         }
         const std::uint16_t index = in.U16();
         if (table != nullptr && index < table->size()) {
-            name = base::Cp1252ToUtf8((*table)[index]);
+            name = base::DecodeStoredText((*table)[index]);
         }
     };
     const bool bumpFromBase = desc.bumpFromBaseTexture;

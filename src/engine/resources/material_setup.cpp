@@ -5,6 +5,7 @@
 
 #include "engine/core/engine_root.h"
 #include "engine/render/scene_effect.h"
+#include "engine/resources/colour_words.h"
 #include "engine/resources/material.h"
 #include "engine/resources/tex_effects.h"
 #include "engine/resources/tex_stage_transform.h"
@@ -318,10 +319,6 @@ Texture_* ChooseAlternative(Texture_* texture, const SetupDrawContext& draw) {
         }
     }
     return texture;
-}
-
-std::uint8_t ChannelByte(float value) {
-    return static_cast<std::uint8_t>(static_cast<std::int32_t>(value * 255.0f));
 }
 
 void ApplyObjectTint(MaterialColours& c, const SetupObject* object) {
@@ -675,11 +672,10 @@ bool Setup::EmitRows(const Configuration& configuration, std::span<const Row> ro
             device_.SetRenderState(gfx::RenderState::TextureFactor, v << 24 | v << 16 | v << 8 | v);
         } else {
             const float f = hasBase ? 1.0f - rs : rs;
-            device_.SetRenderState(gfx::RenderState::TextureFactor,
-                                   std::uint32_t{ChannelByte(f)} << 24);
+            device_.SetRenderState(gfx::RenderState::TextureFactor, ChannelByte(f) << 24);
         }
     } else if (configuration.rows.empty()) {
-        const std::uint32_t alpha = std::uint32_t{ChannelByte(m_.bumpStrength)} << 24;
+        const std::uint32_t alpha = ChannelByte(m_.bumpStrength) << 24;
         device_.SetRenderState(gfx::RenderState::TextureFactor,
                                multiplies_ ? alpha | 0xFFFFFFu : alpha);
     }

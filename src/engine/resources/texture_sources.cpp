@@ -134,7 +134,8 @@ image::Bitmap CropAndKey(const image::Bitmap& source, const TextureLoadParams& p
         const int sourceRow = flip ? out.height - 1 - y : y;
         for (int x = 0; x < out.width; ++x) {
             image::Argb pixel = source.at(x, sourceRow);
-            if (pixel == params.colourKey) {
+            // A key of 0 keys nothing, as the pipeline's own key of 0 does.
+            if (params.colourKey != 0 && pixel == params.colourKey) {
                 pixel = (pixel & 0x00FFFFFFu) | (image::Argb{kColourKeyedAlpha} << 24);
             }
             out.at(x, y) = pixel;
@@ -317,7 +318,7 @@ base::HResult CreateTextureFromBitmap(const image::Bitmap& bitmap, const Texture
         unkeyed.format = load.format == kDirectFormat
                              ? static_cast<std::uint32_t>(gfx::Format::A8R8G8B8)
                              : load.format;
-        // Only a colour key of 0 exists here, which no opaque pixel matches.
+        // A bitmap's pixels are taken as they are: no colour key.
         PipelineResult made = BitmapToTexture(MainDevice(), bitmap, unkeyed, false);
         if (made.result < 0) {
             return made.result;

@@ -26,8 +26,9 @@ bool InjectedFault(AtomicWriteStep step) {
     return faultHook && faultHook(step);
 }
 
-std::string SystemError(const std::string& what, const std::filesystem::path& path) {
-    return what + " \"" + path.string() + "\": " + std::strerror(errno);
+// The step and the reason; the caller names the file (the temporary's name would puzzle).
+std::string SystemError(const std::string& what) {
+    return what + ": " + DescribeFileError(errno);
 }
 
 // Writing through a link replaces what it points to, not the link itself.
@@ -116,9 +117,61 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::pa
     return bytes;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         std::string* error) {
     AtomicFileWriter writer;
-    return writer.Open(path) && writer.Write(bytes) && writer.Commit();
+    if (writer.Open(path) && writer.Write(bytes) && writer.Commit()) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = writer.error();
+    }
+    return false;
+}
+
+std::string DescribeFileError(int errorNumber) {
+    static const struct {
+        int number;
+        const char* text;
+    } kReasons[] = {
+        {ENOENT, "no such file"},
+        {EACCES, "permission denied"},
+        {EPERM, "permission denied"},
+        {ENOSPC, "no space is left on the disk"},
+        {EDQUOT, "the disk quota is used up"},
+        {EROFS, "the disk is read-only"},
+        {EISDIR, "it is a folder"},
+        {ENOTDIR, "a folder on its path is a file"},
+        {EIO, "the disk reported an error"},
+        {EFBIG, "the file is larger than the system allows"},
+    };
+    for (const auto& reason : kReasons) {
+        if (reason.number == errorNumber) {
+            return reason.text;
+        }
+    }
+    return std::strerror(errorNumber);
+}
+
+std::optional<std::string> FileUnreadableReason(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return DescribeFileError(errno);
+    }
+    struct stat info {};
+    const bool stated = ::fstat(fd, &info) == 0;
+    const int statError = errno;
+    ::close(fd);
+    if (!stated) {
+        return DescribeFileError(statError);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return DescribeFileError(EISDIR);
+    }
+    if (S_ISREG(info.st_mode) && info.st_size == 0) {
+        return std::string("the file is empty");
+    }
+    return std::nullopt;
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -133,12 +186,12 @@ bool AtomicFileWriter::Open(const std::filesystem::path& path) {
     target_ = ResolveLinks(path);
     if (InjectedFault(AtomicWriteStep::Create)) {
         errno = EACCES;
-        return Fail(SystemError("Cannot create a file beside", target_));
+        return Fail(SystemError("the new file could not be made beside it"));
     }
     fd_ = CreateTemporaryBeside(target_, temporary_);
     if (fd_ < 0) {
         temporary_.clear();
-        return Fail(SystemError("Cannot create a file beside", target_));
+        return Fail(SystemError("the new file could not be made beside it"));
     }
     return true;
 }
@@ -153,7 +206,7 @@ bool AtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
     }
     if (InjectedFault(AtomicWriteStep::Write)) {
         errno = ENOSPC;
-        return Fail(SystemError("Cannot write", temporary_));
+        return Fail(SystemError("the new content could not be written"));
     }
     while (!bytes.empty()) {
         const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
@@ -161,7 +214,7 @@ bool AtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
             continue;
         }
         if (put <= 0) {
-            return Fail(SystemError("Cannot write", temporary_));
+            return Fail(SystemError("the new content could not be written"));
         }
         bytes = bytes.subspan(static_cast<std::size_t>(put));
         written_ += static_cast<std::uint64_t>(put);
@@ -178,26 +231,26 @@ bool AtomicFileWriter::Commit() {
     if (::stat(target_.c_str(), &old) == 0) {
         if (!S_ISREG(old.st_mode)) {
             errno = EISDIR;
-            return Fail(SystemError("Cannot replace", target_));
+            return Fail(SystemError("the file could not be replaced"));
         }
         (void)::fchmod(fd_, old.st_mode & 07777);
     }
     if (InjectedFault(AtomicWriteStep::Sync) || ::fsync(fd_) != 0) {
-        return Fail(SystemError("Cannot flush", temporary_));
+        return Fail(SystemError("the new content could not be flushed to the disk"));
     }
     struct stat written {};
     if (InjectedFault(AtomicWriteStep::Check) || ::fstat(fd_, &written) != 0 ||
         static_cast<std::uint64_t>(written.st_size) != written_) {
         errno = EIO;
-        return Fail(SystemError("The written file is incomplete:", temporary_));
+        return Fail(SystemError("the written file came out incomplete"));
     }
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) {
-        return Fail(SystemError("Cannot close", temporary_));
+        return Fail(SystemError("the new file could not be closed"));
     }
     if (InjectedFault(AtomicWriteStep::Rename) ||
         ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        return Fail(SystemError("Cannot replace", target_));
+        return Fail(SystemError("the file could not be replaced"));
     }
     temporary_.clear();
     SyncFolder(target_.parent_path());

@@ -20,7 +20,17 @@ namespace base {
 // The whole file, or nullopt when it cannot be opened or read (a folder is not a file).
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path);
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// False, with the reason in `error`, when any step fails; the old file is then kept.
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         std::string* error = nullptr);
+
+// Why a file operation failed, in the user's words, for the system's error number: "no such
+// file", "permission denied", "no space is left on the disk", ...
+std::string DescribeFileError(int errorNumber);
+
+// Why `path` cannot be opened for reading ("no such file", "permission denied", "it is a
+// folder", "the file is empty"), or nothing when it can be read and holds bytes.
+std::optional<std::string> FileUnreadableReason(const std::filesystem::path& path);
 
 // Streams a new file content into a temporary beside `path`. Nothing is visible at `path`
 // until Commit succeeds; a writer destroyed without a successful Commit removes its temporary.
@@ -40,7 +50,8 @@ class AtomicFileWriter {
     void Abandon();
 
     bool ok() const { return fd_ >= 0 && !failed_; }
-    // What went wrong, for the user: empty while nothing has.
+    // Why it went wrong, for the user (the step and the system's reason): empty while nothing
+    // has.
     const std::string& error() const { return error_; }
 
   private:

@@ -50,8 +50,9 @@ char ByteOf(char32_t cp) {
 // Decodes one UTF-8 sequence at `text[pos]`, advancing `pos`. Malformed input (a stray
 // continuation byte, a truncated or overlong sequence, a surrogate) consumes one byte and
 // yields U+FFFF, which has no Windows-1252 byte.
+constexpr char32_t kInvalid = 0xFFFF;
+
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
-    constexpr char32_t kInvalid = 0xFFFF;
     const auto lead = static_cast<std::uint8_t>(text[pos]);
     int length = 0;
     char32_t cp = 0;
@@ -114,6 +115,62 @@ std::string Utf8ToCp1252(std::string_view text) {
         out += ByteOf(DecodeUtf8(text, pos));
     }
     return out;
+}
+
+namespace {
+
+// True when the text is well-formed UTF-8 and every character has a Windows-1252 byte.
+bool FitsCp1252(std::string_view text, bool* wellFormed) {
+    bool fits = true;
+    *wellFormed = true;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t cp = DecodeUtf8(text, pos);
+        if (cp == kInvalid) {
+            *wellFormed = false;
+            return false;
+        }
+        fits = fits && ByteOf(cp) != '?';
+    }
+    return fits;
+}
+
+bool IsWellFormedNonAsciiUtf8(std::string_view bytes) {
+    bool ascii = true;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const auto lead = static_cast<std::uint8_t>(bytes[pos]);
+        ascii = ascii && lead < 0x80;
+        if (DecodeUtf8(bytes, pos) == kInvalid) {
+            return false;
+        }
+    }
+    return !ascii;
+}
+
+}  // namespace
+
+std::string EncodeStoredText(std::string_view text) {
+    bool wellFormed = true;
+    const bool fits = FitsCp1252(text, &wellFormed);
+    if (!wellFormed) {
+        return Utf8ToCp1252(text);
+    }
+    if (fits) {
+        // Windows-1252 bytes that read as UTF-8 ("Ã©") would come back as other text.
+        std::string bytes = Utf8ToCp1252(text);
+        if (!IsWellFormedNonAsciiUtf8(bytes)) {
+            return bytes;
+        }
+    }
+    return std::string(text);
+}
+
+std::string DecodeStoredText(std::string_view bytes) {
+    if (IsWellFormedNonAsciiUtf8(bytes)) {
+        return std::string(bytes);
+    }
+    return Cp1252ToUtf8(bytes);
 }
 
 char AsciiUpper(char c) {

@@ -15,6 +15,14 @@ namespace base {
 std::string Cp1252ToUtf8(std::string_view bytes);
 std::string Utf8ToCp1252(std::string_view text);
 
+// The one codec of stored names and texts. Text that Windows-1252 holds whole is written in
+// it, so that older readers keep reading it; any other text (a Cyrillic folder, say) is written
+// as its UTF-8 bytes, so that nothing becomes '?'. Reading takes valid UTF-8 that is not plain
+// ASCII as UTF-8 and anything else as Windows-1252. Malformed UTF-8 given to the encoder is
+// written as Windows-1252 with '?' for what it cannot read.
+std::string EncodeStoredText(std::string_view text);
+std::string DecodeStoredText(std::string_view bytes);
+
 // Only 'a'..'z' and 'A'..'Z' change; every other byte, UTF-8 included, stays as it is.
 char AsciiUpper(char c);
 char AsciiLower(char c);

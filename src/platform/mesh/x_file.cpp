@@ -4,6 +4,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <assimp/Importer.hpp>
 #include <cstring>
 
@@ -64,8 +65,13 @@ XMaterial ConvertMaterial(const aiMaterial& source) {
     return material;
 }
 
-// Even legitimate files import in well under this.
-constexpr int kImportTimeoutMs = 60000;
+// Real models take a few times their size while they import (the largest models at hand, under
+// a megabyte, peak at MEASURED); a damaged count asks for gigabytes at once.
+constexpr std::uint64_t kImportMemoryFloor = std::uint64_t{256} << 20;
+constexpr std::uint64_t kImportMemoryPerByte = 64;
+// Real models import in a fraction of a second; a damaged one may loop for minutes.
+constexpr int kImportTimeFloorMs = 3000;
+constexpr int kImportMsPerMiB = 1000;
 
 std::optional<XMeshData> Import(std::span<const std::uint8_t> bytes, std::string* error) {
     Assimp::Importer importer;
@@ -241,24 +247,48 @@ std::optional<XMeshData> Decode(std::span<const std::uint8_t> bytes, std::string
     return data;
 }
 
+// The user's words for an import that the child did not finish.
+std::string RefusalReason(ChildFailure failure, const std::string& detail) {
+    switch (failure) {
+        case ChildFailure::OutOfMemory:
+        case ChildFailure::TimedOut:
+            return "the X file is damaged, or too large to read (" + detail + ")";
+        case ChildFailure::Crashed:
+            return "the X file is damaged (" + detail + ")";
+        default:
+            return "the X file cannot be read: " + detail;
+    }
+}
+
 }  // namespace
 
-std::optional<XMeshData> LoadXMesh(std::span<const std::uint8_t> bytes, std::string* error) {
+ChildBounds XImportBounds(std::size_t byteCount) {
+    ChildBounds bounds;
+    bounds.extraAddressSpace = kImportMemoryFloor + kImportMemoryPerByte * byteCount;
+    const std::uint64_t mebibytes = byteCount >> 20;
+    bounds.timeoutMs = static_cast<int>(
+        std::min<std::uint64_t>(kImportTimeFloorMs + kImportMsPerMiB * mebibytes, 600000));
+    return bounds;
+}
+
+std::optional<XMeshData> LoadXMesh(std::span<const std::uint8_t> bytes, std::string* error,
+                                   const ChildWaitHook& keepWaiting) {
     if (bytes.size() < 16 || std::memcmp(bytes.data(), "xof ", 4) != 0) {
         return Fail(error, "the data is not an X file");
     }
     // The importer trusts the counts in a file; damaged files can crash or stall it, so it
     // runs in a process of its own.
     std::string reason;
+    ChildFailure failure = ChildFailure::None;
     const auto answer = RunInChildProcess(
         [&] {
             std::string importError;
             const auto data = Import(bytes, &importError);
             return Encode(data, importError);
         },
-        kImportTimeoutMs, &reason);
+        XImportBounds(bytes.size()), keepWaiting, &reason, &failure);
     if (!answer) {
-        return Fail(error, "the X file cannot be read: " + reason);
+        return Fail(error, RefusalReason(failure, reason));
     }
     return Decode(*answer, error);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mesh/child_process.h"
 #include "platform/mesh/mesh.h"
 
 namespace mesh {
@@ -32,9 +33,15 @@ struct XMeshData {
 };
 
 // Fails with a reason for data that is not an X file or cannot be read, and for a mesh with
-// more vertices than 16-bit indices reach. The import runs in a child process, so that a
-// damaged file that would crash or stall the importer gives an error instead.
+// more vertices than 16-bit indices reach. The import runs in a child process under
+// `XImportBounds`, so that a damaged file that would crash the importer, stall it or make it
+// take memory without end gives an error instead; `keepWaiting` is asked while it runs.
 std::optional<XMeshData> LoadXMesh(std::span<const std::uint8_t> bytes,
-                                   std::string* error = nullptr);
+                                   std::string* error = nullptr,
+                                   const ChildWaitHook& keepWaiting = {});
+
+// The bounds of importing `byteCount` bytes: memory in proportion to the size above a floor that
+// every real model fits under, and a few seconds.
+ChildBounds XImportBounds(std::size_t byteCount);
 
 }  // namespace mesh

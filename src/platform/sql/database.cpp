@@ -363,7 +363,24 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path,
     if (!db->Query("SELECT COUNT(*) FROM sqlite_master").Step()) {
         return fail(db->error().empty() ? "not a database file" : db->error());
     }
+    // Damage inside a file (a cut, overwritten pages) shows only where it is read; it is found
+    // at the door instead, before anything relies on the file or writes to it.
+    if (auto damage = db->FirstDamage()) {
+        return fail("the database is damaged: " + *damage);
+    }
     return db;
+}
+
+std::optional<std::string> Database::FirstDamage() {
+    Statement check = Query("PRAGMA quick_check(1)");
+    if (!check.Step()) {
+        return error().empty() ? std::string("its pages cannot be read") : error();
+    }
+    std::optional<std::string> verdict = check.GetText(0);
+    if (verdict && *verdict == "ok") {
+        return std::nullopt;
+    }
+    return verdict.value_or("its pages do not hold together");
 }
 
 Statement Database::Query(std::string_view text, const std::vector<Value>& args) {

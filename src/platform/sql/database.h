@@ -99,7 +99,8 @@ class Database {
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens a SQLite or Jet file. Null with a message in `error` when it cannot be opened.
+    // Opens a SQLite or Jet file. Null with a message in `error` when it cannot be opened or
+    // when a SQLite file fails its quick integrity check; such a file is left as it is.
     static std::unique_ptr<Database> Open(const std::filesystem::path& path,
                                           const OpenOptions& options, std::string* error);
     // An empty writable database in memory.
@@ -131,6 +132,9 @@ class Database {
 
     // The number of rows the last statement changed.
     std::int64_t ChangedRows() const;
+
+    // The first problem that a quick integrity check finds, or nothing for a sound database.
+    std::optional<std::string> FirstDamage();
 
     // The bytes of a whole database file holding what this database holds.
     std::optional<Blob> Serialize();

@@ -136,6 +136,7 @@ QWidget* Dialog::CreateWidget(QWidget* parent) {
 bool Dialog::Build(Window* parent, const Rect* rect, std::uint32_t id, bool child) {
     child_ = child;
     result_ = 0;
+    quietDepth_ = 0;  // a scope that outlived the last window of this dialog counts no more
     // Without a rectangle the size comes from the template: created empty, then fitted to
     // its layout in OnCreate.
     return Create(parent, rect != nullptr ? *rect : Rect{}, id,
@@ -199,7 +200,7 @@ void Dialog::ConnectControls() {
     auto changed = [self](std::uint32_t id) {
         return [self, id] {
             if (auto* d = static_cast<Dialog*>(self.get())) {
-                Guarded("control changed", [&] { d->OnControlChanged(id); });
+                d->ReportControlChanged(id);
             }
         };
     };
@@ -216,19 +217,48 @@ void Dialog::ConnectControls() {
                 }
             });
             if (b->isCheckable()) {
-                QObject::connect(b, &QAbstractButton::toggled, b, changed(*id));
+                // Of a group of radio buttons only the one chosen tells of the change.
+                QObject::connect(b, &QAbstractButton::toggled, b,
+                                 [b, report = changed(*id)](bool on) {
+                                     if (on || !b->autoExclusive()) {
+                                         report();
+                                     }
+                                 });
             }
         } else if (auto* e = qobject_cast<QLineEdit*>(c)) {
             QObject::connect(e, &QLineEdit::textEdited, e, changed(*id));
         } else if (auto* combo = qobject_cast<QComboBox*>(c)) {
             QObject::connect(combo, &QComboBox::activated, combo, changed(*id));
         } else if (auto* s = qobject_cast<QAbstractSlider*>(c)) {
-            QObject::connect(s, &QAbstractSlider::valueChanged, s, changed(*id));
+            QObject::connect(s, &QAbstractSlider::valueChanged, s, [s, report = changed(*id)] {
+                if (!s->property(kReportedByPartnerProperty).isValid()) {
+                    report();
+                }
+            });
         } else if (auto* p = qobject_cast<QPlainTextEdit*>(c)) {
             QObject::connect(p, &QPlainTextEdit::textChanged, p, changed(*id));
         } else if (auto* spin = qobject_cast<QSpinBox*>(c)) {
             QObject::connect(spin, &QSpinBox::valueChanged, spin, changed(*id));
         }
+    }
+}
+
+void Dialog::ReportControlChanged(std::uint32_t id) {
+    if (quietDepth_ == 0) {
+        Guarded("control changed", [&] { OnControlChanged(id); });
+    }
+}
+
+Dialog::QuietChanges::QuietChanges(Dialog* dialog)
+    : dialog_(dialog != nullptr ? dialog->Ref() : WindowRef()) {
+    if (dialog != nullptr) {
+        ++dialog->quietDepth_;
+    }
+}
+
+Dialog::QuietChanges::~QuietChanges() {
+    if (auto* dialog = static_cast<Dialog*>(dialog_.get())) {
+        --dialog->quietDepth_;
     }
 }
 

@@ -21,6 +21,10 @@
 
 namespace ui {
 
+// A dynamic property of a control whose changes another control reports (a slider paired with
+// an edit): the dialog does not report the control itself.
+inline constexpr char kReportedByPartnerProperty[] = "reportedByPartner";
+
 class Dialog : public Window {
   public:
     explicit Dialog(std::uint32_t templateId, Window* owner = nullptr);
@@ -56,6 +60,23 @@ class Dialog : public Window {
     void ShowItem(std::uint32_t id, bool show);
     void CheckItem(std::uint32_t id, bool checked);
     bool IsItemChecked(std::uint32_t id) const;
+
+    // Reports a change of a control as the user's, for a control that learns of it itself (an
+    // edit moved by its slider). Nothing is reported while changes are quiet.
+    void ReportControlChanged(std::uint32_t id);
+    // While one lives, the values that code puts into the dialog's controls are not reported as
+    // the user's changes.
+    class QuietChanges {
+      public:
+        explicit QuietChanges(Dialog* dialog);
+        ~QuietChanges();
+        QuietChanges(const QuietChanges&) = delete;
+        QuietChanges& operator=(const QuietChanges&) = delete;
+
+      private:
+        WindowRef dialog_;
+    };
+    bool ChangesAreQuiet() const { return quietDepth_ > 0; }
 
     // Centres the dialog over a window (the owner, or the screen when there is none).
     void CenterWindow(Window* over = nullptr);
@@ -95,6 +116,7 @@ class Dialog : public Window {
     bool modal_ = false;
     bool child_ = false;
     int result_ = 0;
+    int quietDepth_ = 0;
     QPointer<QWidget> form_;
     std::map<std::uint32_t, std::unique_ptr<Window>> items_;
 };

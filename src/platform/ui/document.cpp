@@ -296,11 +296,20 @@ bool Document::DoSave(const std::filesystem::path& path, bool replace) {
         }
         target = *chosen;
     }
+    std::error_code ec;
+    const bool hadEarlierFile = std::filesystem::exists(target, ec);
     std::string error;
     if (!OnSaveDocument(target, &error)) {
-        MessageBox(nullptr,
-                   Arg(LoadString(res::str::SaveFailed), target.string(), error).toStdString(),
-                   kMbOk | kMbIconError);
+        // Saves replace a file only once the whole new one is written, so a failed save has
+        // left the earlier file as it was.
+        std::string text =
+            error.find(target.string()) != std::string::npos
+                ? error
+                : Arg(LoadString(res::str::SaveFailed), target.string(), error).toStdString();
+        if (hadEarlierFile) {
+            text += "\n" + LoadString(res::str::SaveKeptEarlier);
+        }
+        MessageBox(nullptr, text, kMbOk | kMbIconError);
         return false;
     }
     SetPathName(target);

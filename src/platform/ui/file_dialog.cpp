@@ -121,9 +121,15 @@ std::optional<std::filesystem::path> PromptForFile(Window* owner,
     }
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
+        if (request.filterIndex > 0 && request.filterIndex < filters.size()) {
+            dialog.selectNameFilter(filters[request.filterIndex]);
+        }
     }
     if (!request.defaultExtension.empty()) {
         dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    }
+    if (!request.initialFolder.empty()) {
+        dialog.setDirectory(QString::fromStdString(request.initialFolder.string()));
     }
     if (!request.initialPath.empty()) {
         dialog.selectFile(QString::fromStdString(request.initialPath.string()));

@@ -20,6 +20,10 @@ struct FileDialogRequest {
     std::string filter;  // "Name|*.a;*.b|...||"
     std::string defaultExtension;
     std::filesystem::path initialPath;
+    // The folder the prompt opens in; a relative initial path names a file in it.
+    std::filesystem::path initialFolder;
+    // The filter entry chosen at first, counted from 0; one outside the list chooses the first.
+    int filterIndex = 0;
     bool mustExist = true;        // open: the file must exist
     bool overwritePrompt = true;  // save: asks before replacing a file
     // Called with the prompt before it shows (never under a script), to add a panel, say.

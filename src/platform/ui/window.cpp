@@ -87,6 +87,8 @@ Qt::CursorShape CursorToQt(CursorShape shape) {
             return Qt::SizeVerCursor;
         case CursorShape::Hand:
             return Qt::PointingHandCursor;
+        case CursorShape::NoEntry:
+            return Qt::ForbiddenCursor;
     }
     return Qt::ArrowCursor;
 }

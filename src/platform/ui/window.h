@@ -53,7 +53,17 @@ enum WindowStyle : std::uint32_t {
     kStyleThickFrame = 0x00040000,
 };
 
-enum class CursorShape { Arrow, Wait, Cross, IBeam, SizeAll, SizeHorizontal, SizeVertical, Hand };
+enum class CursorShape {
+    Arrow,
+    Wait,
+    Cross,
+    IBeam,
+    SizeAll,
+    SizeHorizontal,
+    SizeVertical,
+    Hand,
+    NoEntry
+};
 
 // Shows the wait cursor over the whole program while it lives; nothing without a user interface.
 class WaitCursor {

@@ -46,6 +46,39 @@ TEST(TextEncoding, UnmappableAndMalformedUtf8BecomeQuestionMarks) {
     }
 }
 
+struct StoredTextCase {
+    std::string text;    // as the program holds it, UTF-8
+    std::string stored;  // the bytes written
+};
+
+TEST(TextEncoding, StoredTextKeepsWindows1252WhereItCanAndUtf8Elsewhere) {
+    const StoredTextCase cases[] = {
+        {"TEX\\WOOD.JPG", "TEX\\WOOD.JPG"},
+        {"Gr\xC3\xBCn \xE2\x82\xAC", "Gr\xFCn \x80"},  // umlaut and euro: Windows-1252
+        // Cyrillic, CJK and a character beyond the basic plane stay UTF-8.
+        {"/home/\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD/tex/wood.png",
+         "/home/\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD/tex/wood.png"},
+        {"\xE4\xB8\xAD", "\xE4\xB8\xAD"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        // Mixed text with one character outside Windows-1252 is written whole as UTF-8.
+        {"\xC3\xA9\xD0\x96", "\xC3\xA9\xD0\x96"},
+        // Windows-1252 bytes that would read as UTF-8 ("\xC3\xA9" is "Ã©") are written as UTF-8.
+        {"\xC3\x83\xC2\xA9", "\xC3\x83\xC2\xA9"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(base::EncodeStoredText(c.text), c.stored) << c.text;
+        EXPECT_EQ(base::DecodeStoredText(c.stored), c.text) << c.text;
+    }
+    // Two names of one length that Windows-1252 cannot hold stay apart.
+    EXPECT_NE(base::EncodeStoredText("\xD0\xB0.png"), base::EncodeStoredText("\xD0\xB1.png"));
+    // Older files: Windows-1252 bytes, also those that are no UTF-8, read as before.
+    EXPECT_EQ(base::DecodeStoredText("Gr\xFCn\xE9"), "Gr\xC3\xBCn\xC3\xA9");
+    EXPECT_EQ(base::DecodeStoredText("\xC3"), "\xC3\x83");
+    // Malformed UTF-8 from the caller is written as Windows-1252, as it always was.
+    EXPECT_EQ(base::EncodeStoredText("a\x80"), "a?");
+}
+
 TEST(TextEncoding, CaseRulesTouchOnlyAscii) {
     EXPECT_EQ(base::AsciiUpper("tex\\wood.jpg \xC3\xA9"), "TEX\\WOOD.JPG \xC3\xA9");
     EXPECT_EQ(base::AsciiLower("TEX>WOOD"), "tex>wood");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -173,7 +177,81 @@ TEST(XFile, DamagedFileThatUpsetsTheImporterGivesAnError) {
     bytes[1874] = 5;
     std::string error;
     EXPECT_FALSE(LoadXMesh(bytes, &error));
-    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+}
+
+// A copy of a model with some bytes set, or one bit flipped.
+struct Damage {
+    const char* file;
+    std::size_t offset;
+    std::vector<std::uint8_t> bytes;  // empty: flip bit `bit` of the byte at `offset`
+    int bit = 0;
+};
+
+std::vector<std::uint8_t> Damaged(const Damage& damage) {
+    auto bytes = ReadFile(std::string(kModelDir) + damage.file);
+    if (damage.bytes.empty()) {
+        bytes.at(damage.offset) ^= static_cast<std::uint8_t>(1u << damage.bit);
+    } else {
+        std::copy(damage.bytes.begin(), damage.bytes.end(), bytes.begin() + damage.offset);
+    }
+    return bytes;
+}
+
+// The binary cube's vertex list: its token at 944, its length word at 946 and the vertex count
+// at 950; its face count at 1254. Flips there made the importer ask for gigabytes at once.
+const Damage kDamages[] = {
+    {"test_cube_binary.x", 945, {}, 7},
+    {"test_cube_binary.x", 946, {}, 7},
+    {"test_cube_binary.x", 1257, {}, 7},
+    {"test_cube_binary.x", 1786, {}, 7},
+    {"test_cube_binary.x", 946, {0xFF, 0xFF, 0xFF, 0x7F}},
+    {"test_cube_binary.x", 950, {0xFF, 0xFF, 0xFF, 0xFF}},
+    {"test_cube_binary.x", 1254, {0xFF, 0xFF, 0xFF, 0x7F}},
+    {"fromtruespace_bin32.x", 51176, {}, 1},
+    {"fromtruespace_bin32.x", 58183, {}, 1},
+};
+
+TEST(XFile, DamagedCopiesAreRefusedWithinTheirTimeAndMemory) {
+    for (const Damage& damage : kDamages) {
+        SCOPED_TRACE(std::string(damage.file) + " at " + std::to_string(damage.offset));
+        const auto bytes = Damaged(damage);
+        std::string error;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(LoadXMesh(bytes, &error));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    }
+    // The largest resident size any child reached, the inherited pages included.
+    rusage children{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    EXPECT_LT(children.ru_maxrss, 1L << 20) << "kilobytes";
+}
+
+TEST(XFile, TextModelWithAHugeCountIsRefused) {
+    auto bytes = ReadFile(std::string(kModelDir) + "test_cube_text.x");
+    std::string text(bytes.begin(), bytes.end());
+    const auto mesh = text.find("Mesh Cube {");
+    ASSERT_NE(mesh, std::string::npos);
+    const auto count = text.find("24;", mesh);
+    ASSERT_NE(count, std::string::npos);
+    text.replace(count, 2, "4000000000");
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(LoadXMesh(Bytes(text), &error));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(XFile, ImportBoundsGrowWithTheFileAboveTheirFloor) {
+    const ChildBounds small = XImportBounds(1000);
+    const ChildBounds large = XImportBounds(std::size_t{64} << 20);
+    // Every model at hand takes under 10 MiB beyond what it inherits while it imports.
+    EXPECT_GE(small.extraAddressSpace, std::uint64_t{128} << 20);
+    EXPECT_LE(small.extraAddressSpace, std::uint64_t{1} << 30);
+    EXPECT_GT(large.extraAddressSpace, std::uint64_t{64} << 20);
+    EXPECT_LE(small.timeoutMs, 4000);
+    EXPECT_GT(large.timeoutMs, small.timeoutMs);
 }
 
 }  // namespace

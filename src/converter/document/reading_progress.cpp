@@ -1,0 +1,54 @@
+#include "converter/document/reading_progress.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+#include "platform/base/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/resources.h"
+#include "resources/ids.h"
+
+namespace converter {
+
+namespace {
+
+// Reads that end sooner show no dialog, so that opening a small file does not flash one.
+constexpr auto kQuietTime = std::chrono::milliseconds(300);
+
+}  // namespace
+
+ReadingProgress::ReadingProgress(const std::filesystem::path& path)
+    : text_(base::Format(ui::LoadString(res::str::ConvReadingFile), path.string())),
+      start_(std::chrono::steady_clock::now()) {}
+
+ReadingProgress::~ReadingProgress() = default;
+
+mesh::ChildWaitHook ReadingProgress::Hook() {
+    return [this] { return KeepWaiting(); };
+}
+
+bool ReadingProgress::KeepWaiting() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return true;  // no window to keep painting
+    }
+    if (dialog_ == nullptr && std::chrono::steady_clock::now() - start_ < kQuietTime) {
+        // Paint, but take no input yet: nothing may start another command while this one waits.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    }
+    if (dialog_ == nullptr) {
+        dialog_ = std::make_unique<QProgressDialog>(
+            QString::fromStdString(text_),
+            QString::fromStdString(ui::LoadString(res::str::ConvProgressCancel)), 0, 0,
+            QApplication::activeWindow());
+        dialog_->setWindowModality(Qt::WindowModal);
+        dialog_->setMinimumDuration(0);
+        dialog_->setAutoReset(false);
+        dialog_->setAutoClose(false);
+        dialog_->show();
+    }
+    // The dialog is modal: only its Cancel takes input while the read goes on.
+    return ui::PumpPendingMessages() && !dialog_->wasCanceled();
+}
+
+}  // namespace converter

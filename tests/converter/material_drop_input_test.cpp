@@ -1,0 +1,152 @@
+// A material dragged with the real mouse from a list of the program onto the scene's view:
+// the list's drag goes through the drag manager to the view's drop messages, and the part
+// under the pointer takes the material. Beside the scene the drop is refused.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "converter/application/app.h"
+#include "converter/application/main_frame.h"
+#include "converter/document/document.h"
+#include "converter/view/view.h"
+#include "engine/zv_api.h"
+#include "framework/drag_manager.h"
+#include "framework/list_view.h"
+#include "platform/ui/ui_test_app.h"
+#include "test_home.h"
+
+namespace converter {
+namespace {
+
+const std::filesystem::path kSample =
+    std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
+
+bool Xdotool(const QStringList& steps) {
+    QProcess xdotool;
+    xdotool.start("xdotool", steps);
+    if (!xdotool.waitForStarted(5000)) {
+        return false;
+    }
+    ui::testing::PumpUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 20000);
+    ui::testing::PumpUntil([] { return false; }, 300);
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
+QStringList Drag(ui::Point from, ui::Point to) {
+    QStringList s{
+        "mousemove", QString::number(from.x), QString::number(from.y), "sleep", "0.2", "mousedown",
+        "1"};
+    constexpr int kSteps = 16;
+    for (int i = 1; i <= kSteps; ++i) {
+        s << "mousemove" << QString::number(from.x + (to.x - from.x) * i / kSteps)
+          << QString::number(from.y + (to.y - from.y) * i / kSteps) << "sleep"
+          << "0.03";
+    }
+    return s << "sleep"
+             << "0.2"
+             << "mouseup"
+             << "1";
+}
+
+ui::LParam PackedPoint(ui::Point p) {
+    return static_cast<ui::LParam>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.x)) |
+                                   static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.y))
+                                       << 16);
+}
+
+// A list row of one material that talks to targets by the material messages.
+class MaterialRow final : public framework::CListViewItem {
+  public:
+    explicit MaterialRow(Material_* material) : material_(material) {}
+    std::string GetText() override { return "Red"; }
+    bool TestDropTarget(ui::Window& target, ui::Point client) override {
+        return ui::SendMessage(&target, Ids().targetOk, 1, PackedPoint(client)) != 0;
+    }
+    bool DragOverWindow(ui::Window& target, ui::Point client) override {
+        ++dragsAnswered;
+        return ui::SendMessage(&target, Ids().drag, Handle(), PackedPoint(client)) != 0;
+    }
+    bool DropOnWindow(ui::Window& target, ui::Point client) override {
+        dropTaken = ui::SendMessage(&target, Ids().drop, Handle(), PackedPoint(client)) != 0;
+        return dropTaken;
+    }
+    int dragsAnswered = 0;
+    bool dropTaken = false;
+
+  private:
+    static const MaterialDragMessages& Ids() { return MaterialDragMessages::Get(); }
+    ui::WParam Handle() const { return reinterpret_cast<ui::WParam>(material_); }
+    Material_* material_;
+};
+
+TEST(MaterialDrop, DraggedFromAListOntoAPartOfTheScene) {
+    ui::testing::App();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    TestHome home;
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
+    app.MainFrame()->Move({0, 0, 900, 700});
+    app.MainFrame()->Show();
+    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CPlayerControl* player = view->Player();
+    ASSERT_NE(player, nullptr);
+    ui::testing::PumpUntil([] { return false; }, 800);
+
+    const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
+    {
+        ui::Window listFrame;
+        ASSERT_TRUE(listFrame.Create(nullptr, {940, 80, 1240, 400}, 0, ui::kStyleVisible, "List"));
+        framework::CExListView list;
+        ASSERT_TRUE(list.Create(&listFrame, listFrame.ClientRect()));
+        auto* row =
+            static_cast<MaterialRow*>(list.AddItem(std::make_unique<MaterialRow>(red.Get())));
+        ui::testing::PumpUntil([] { return false; }, 500);
+
+        const ui::Size size = player->ViewportSize();
+        const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+        PickRecord pick = player->Pick(block);
+        ZVReleaseMaterial(&pick.material);
+        ASSERT_TRUE(pick.valid);
+        Object_* object = view->GetDocument()->GetConversionJob()->GetObjectSet().At(0);
+        const auto partMaterial = [&] {
+            Material_* material = nullptr;
+            EXPECT_EQ(ZVGetObjectPartMaterial(object, pick.part, &material, nullptr), base::kOk);
+            Material_* worn = material;
+            ZVReleaseMaterial(&material);
+            return worn;
+        };
+        Material_* before = partMaterial();
+        ASSERT_NE(before, red.Get());
+        const ui::Rect cell = list.ItemRect(row);
+        const ui::Point from = list.ClientToScreen(
+            ui::Point{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        const ui::Point onBlock = player->ClientToScreen(block);
+        ASSERT_NE(framework::WindowAtScreenPoint(onBlock), nullptr);
+
+        // Dropped beside the scene (on the view's empty corner) nothing changes.
+        ASSERT_TRUE(Xdotool(Drag(from, player->ClientToScreen(ui::Point{2, 2}))));
+        EXPECT_FALSE(row->dropTaken);
+        EXPECT_EQ(partMaterial(), before);
+
+        ASSERT_TRUE(Xdotool(Drag(from, onBlock)));
+        EXPECT_GT(row->dragsAnswered, 0) << "the view heard the drag";
+        EXPECT_TRUE(row->dropTaken);
+        EXPECT_EQ(partMaterial(), red.Get());
+        EXPECT_FALSE(list.IsDragging());
+        QProcess import;
+        import.start(
+            "import",
+            {"-window", "root",
+             QString::fromStdString(
+                 (std::filesystem::temp_directory_path() / "zenor_material_drop.png").string())});
+        import.waitForFinished(10000);
+    }
+    app.CloseAllDocuments();
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+}  // namespace
+}  // namespace converter
