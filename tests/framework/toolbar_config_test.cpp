@@ -10,6 +10,7 @@
 
 #include "framework/toolbar_config.h"
 #include "framework/toolbar_manager.h"
+#include "framework/user_chunk_clients.h"
 #include "platform/base/file.h"
 #include "platform/base/temp_folder.h"
 #include "platform/ui/toolbar_source.h"
@@ -238,6 +239,52 @@ TEST_F(ConfigFile, WritingAtTheEndCanBeSwitchedOff) {
     app.features.insert(318);
     EXPECT_TRUE(manager.SaveConfigFileIfEnabled());
     EXPECT_FALSE(fs::exists(manager.GetConfigFilePath()));
+}
+
+// A window with a view mode that its command toggles.
+struct ModeWindow : ui::Window {
+    ModeWindow() {
+        Create(nullptr, {0, 0, 10, 10}, 0, 0);
+        Commands().On(kToggle, [this] {
+            on = !on;
+            ++toggles;
+        });
+        Commands().OnUpdate(kToggle, [this](ui::CommandUI& item) { item.SetCheck(on ? 1 : 0); });
+    }
+    static constexpr ui::CommandId kToggle = 4711;
+    bool on = false;
+    int toggles = 0;
+};
+
+TEST_F(ConfigFile, ACommandClientTogglesItsModeBackAfterARestart) {
+    const fs::path file = temp.path() / "modes.tbc";
+    {
+        CZFToolBarManager manager;
+        ModeWindow window;
+        CZFTBCUserChunkClients clients(30, manager);
+        clients.AddCommandClient(1, ModeWindow::kToggle, window);
+        ASSERT_TRUE(window.ExecuteCommand(ModeWindow::kToggle));
+        ASSERT_TRUE(manager.SaveConfigFile(file));
+    }
+    // The next run starts with the mode off; reading the file switches it on, once.
+    CZFToolBarManager manager;
+    ModeWindow window;
+    CZFTBCUserChunkClients clients(30, manager);
+    clients.AddCommandClient(1, ModeWindow::kToggle, window);
+    ASSERT_TRUE(manager.LoadConfigFile(file));
+    EXPECT_TRUE(window.on);
+    EXPECT_EQ(window.toggles, 1);
+    ASSERT_TRUE(manager.LoadConfigFile(file));
+    EXPECT_EQ(window.toggles, 1) << "the state is already the stored one";
+
+    // A client that registers after the reading gets its chunk at once; two bytes are refused.
+    ModeWindow late;
+    CUserChunkClientCMD client(30, 1, ModeWindow::kToggle, late, manager);
+    client.RegisterUserChunkClient();
+    EXPECT_TRUE(late.on);
+    const std::uint8_t two[] = {0, 0};
+    EXPECT_FALSE(client.LoadState(two));
+    EXPECT_TRUE(late.on);
 }
 
 }  // namespace
