@@ -24,6 +24,7 @@
 #include "framework/platform_services.h"
 #include "framework/plugin_manager.h"
 #include "framework/splash.h"
+#include "framework/toolbar_manager.h"
 #include "platform/base/registry.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/mdi.h"
@@ -590,14 +591,17 @@ void CZFWinAppImpl::RestoreMainWindowPlacement() {
     WindowPlacement p;
     if (!LoadWindowPlacement(p)) {
         main->widget()->showMaximized();
-        return;
+    } else {
+        ui::WindowPlacement placement;
+        placement.state = p.showCommand == kShowMaximized   ? ui::WindowPlacement::kMaximized
+                          : p.showCommand == kShowMinimized ? ui::WindowPlacement::kMinimized
+                                                            : ui::WindowPlacement::kNormal;
+        placement.normal = {p.left, p.top, p.right, p.bottom};
+        ui::SetWindowPlacement(*main, placement);
     }
-    ui::WindowPlacement placement;
-    placement.state = p.showCommand == kShowMaximized   ? ui::WindowPlacement::kMaximized
-                      : p.showCommand == kShowMinimized ? ui::WindowPlacement::kMinimized
-                                                        : ui::WindowPlacement::kNormal;
-    placement.normal = {p.left, p.top, p.right, p.bottom};
-    ui::SetWindowPlacement(*main, placement);
+    if (auto* frame = dynamic_cast<CZFMainFrame*>(main)) {
+        ZFGetToolBarManager().RestoreLayout(*frame);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QObject>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -266,6 +267,10 @@ class CZFWinAppImpl : public CZFWinApp {
     void RegisterExitCleaner(IPreAppExitCleaner* cleaner);
     void UnregisterExitCleaner(IPreAppExitCleaner* cleaner);
     std::size_t ExitCleanerCount() const { return exitCleaners_.size(); }
+    bool HasExitCleaner(const IPreAppExitCleaner* cleaner) const {
+        return std::find(exitCleaners_.begin(), exitCleaners_.end(), cleaner) !=
+               exitCleaners_.end();
+    }
 
     // --- Plug-ins.
     bool PluginBroadcast(std::uint32_t code, std::intptr_t argument);
