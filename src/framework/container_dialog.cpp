@@ -260,6 +260,10 @@ void CZFContainerDlg::AdjustContainer(bool keepPosition, bool relayout) {
         dw = std::min(dw, work.Width() - extraWidth - dialog.Width());
         dh = std::min(dh, work.Height() - extraHeight - dialog.Height());
     }
+    // Never so narrow that the button row is cut off.
+    if (buttonRowHeight_ > 0) {
+        dw = std::max(dw, buttonRowWidth_ + 2 * buttonMargin_ - ClientRect().Width());
+    }
     if (dw == 0 && dh == 0) {
         container_.RecalcLayout();
         return;

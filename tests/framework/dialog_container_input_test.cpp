@@ -18,6 +18,7 @@
 #include "container_pages.h"
 #include "framework/caption_button.h"
 #include "framework/container_dialog.h"
+#include "framework/wizard_dialog.h"
 #include "platform/ui/tab_control.h"
 
 namespace framework {
@@ -282,6 +283,51 @@ TEST_F(ContainerInput, CtrlTabSwitchesPagesAndEnterPressesTheFocusedButton) {
     ASSERT_TRUE(Keys("Return"));
     EXPECT_EQ(dialog.Result(), ui::kIdOk);
     EXPECT_EQ(dialog.browsed, 1);
+}
+
+// A wizard of the three pages, the middle one switched off.
+class PagesWizard : public CZFWizardDlg {
+  public:
+    PagesWizard() : CZFWizardDlg(nullptr) {}
+    ~PagesWizard() override { Destroy(); }
+    bool IsPageEnabled(ui::Window* page) override { return page != &texture; }
+
+    testing::Page colours{testing::kColoursPage};
+    testing::Page texture{testing::kTexturePage};
+    testing::Page transform{testing::kTransformPage};
+
+  protected:
+    void AddPages() override {
+        for (auto [page, id] :
+             {std::pair{&colours, kColoursBand}, std::pair{&texture, kTextureBand},
+              std::pair{&transform, kTransformBand}}) {
+            page->CreateChild(&Container());
+            AddPage(page, id);
+        }
+    }
+};
+
+TEST_F(ContainerInput, TheWizardsNextAndBackButtonsPassTheDisabledPage) {
+    PagesWizard wizard;
+    ASSERT_TRUE(wizard.CreateModeless());
+    wizard.Show();
+    ui::testing::PumpUntil([] { return false; }, 400);
+    Screenshot("wizard_first.png");
+    auto press = [&](std::uint32_t id) {
+        const QWidget* button = wizard.ItemWidget(id);
+        const QPoint centre = button->mapToGlobal(button->rect().center());
+        return Click({centre.x(), centre.y()});
+    };
+    ASSERT_TRUE(press(CZFWizardDlg::kIdNext));
+    EXPECT_EQ(wizard.CurrentPage(), &wizard.transform);
+    EXPECT_TRUE(wizard.transform.IsVisible());
+    EXPECT_FALSE(wizard.colours.IsVisible());
+    EXPECT_EQ(wizard.Text(), "Transform (page 2 of 2)");
+    Screenshot("wizard_last.png");
+    ASSERT_TRUE(press(CZFWizardDlg::kIdBack));
+    EXPECT_EQ(wizard.CurrentPage(), &wizard.colours);
+    ASSERT_TRUE(press(CZFWizardDlg::kIdFinish));
+    EXPECT_EQ(wizard.Result(), ui::kIdOk);
 }
 
 }  // namespace
