@@ -329,7 +329,7 @@ TEST_F(ViewEvents, WithoutAToolTheSelectedLayerFollowsTheMouseAndItsPinIsMarked)
     ImageLayerList* front = nullptr;
     view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
     QImage picture(200, 100, QImage::Format_ARGB32);
-    picture.fill(0xFFC02020);
+    picture.fill(0xFF2040C0);
     back->push_back(MakeImageLayer("layer.png", picture, client));
     ImageLayerRecord* layer = back->back().get();
     ASSERT_NE(layer, nullptr);
@@ -373,8 +373,13 @@ TEST_F(ViewEvents, WithoutAToolTheSelectedLayerFollowsTheMouseAndItsPinIsMarked)
     ASSERT_TRUE(view->CollectFrameObjects({player->EngineView(), client}, scene, overlay));
     EXPECT_EQ(scene.size(), 1u) << "the ball on the pinned point";
     view->OnFrameDone();
-    Picture().save(
+    // The needle's marker, a red pin, stands with its tip on the clicked spot.
+    const QImage pinned = Picture();
+    pinned.save(
         (std::filesystem::temp_directory_path() / "zenor_view_pinned_layer.png").string().c_str());
+    const QColor pinHead = pinned.pixelColor(onScene.x, onScene.y - 16);
+    EXPECT_GT(pinHead.red(), 150);
+    EXPECT_LT(pinHead.green(), 100);
 
     // The layer goes: the view lets go of it first.
     view->ReleaseLayer(layer);
