@@ -185,36 +185,49 @@ TEST_F(Containers, FolderConversionNamesTheDamagedFileAndConvertsTheRest) {
 }
 
 TEST_F(Containers, ConversionsWriteWithTheSettingsTheyAreGiven) {
-    const auto convert = [&](const char* name, std::uint32_t bits, float quality) {
+    // A rock of many vertices for the geometry, and a noisy picture for the texture: both are
+    // large enough that what the settings save stands out of the container's few bytes of noise.
+    std::filesystem::copy_file("/usr/share/assimp/models/3DS/fels.3ds", folder / "rock.3ds");
+    QImage noise(256, 256, QImage::Format_RGB32);
+    std::uint32_t seed = 1;
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    }
+    ASSERT_TRUE(noise.save(QString::fromStdString((folder / "TILES.PNG").string()), "PNG"));
+
+    const auto settingsOf = [](std::uint32_t bits, float quality) {
         database::p3d::WriteParams settings;
         settings.positionBits = bits;
         settings.textureQuality = quality;
         settings.valid =
             database::p3d::valid_bits::kPositionBits | database::p3d::valid_bits::kTextureQuality;
+        return settings;
+    };
+    const auto convert = [&](const char* source, const char* name,
+                             const database::p3d::WriteParams& settings) {
         std::vector<std::string> failures;
         const auto target = folder / name;
-        EXPECT_TRUE(
-            ConvertSingleObject(folder / "courtyard.3ds", target, failures, nullptr, &settings));
+        EXPECT_TRUE(ConvertSingleObject(folder / source, target, failures, nullptr, &settings))
+            << (failures.empty() ? "" : failures[0]);
         return std::filesystem::file_size(target);
     };
-    const auto fine = convert("fine.e3d", 16, 1.0f);
-    EXPECT_LT(convert("coarse.e3d", 4, 1.0f), fine) << "fewer coordinate bits";
-    EXPECT_LT(convert("lossy.e3d", 16, 0.0001f), fine) << "lower texture quality";
+    const auto fineRock = convert("rock.3ds", "fine_rock.e3d", settingsOf(16, 1.0f));
+    const auto coarseRock = convert("rock.3ds", "coarse_rock.e3d", settingsOf(4, 1.0f));
+    EXPECT_LT(coarseRock + 1000, fineRock) << "fewer coordinate bits";
+    const auto fineYard = convert("courtyard.3ds", "fine_yard.e3d", settingsOf(16, 1.0f));
+    const auto lossyYard = convert("courtyard.3ds", "lossy_yard.e3d", settingsOf(16, 0.0001f));
+    EXPECT_LT(lossyYard * 2, fineYard) << "lower texture quality";
 
     // A folder conversion hands its settings to every file.
-    database::p3d::WriteParams coarse;
-    coarse.positionBits = 4;
-    coarse.textureQuality = 1.0f;
-    coarse.valid =
-        database::p3d::valid_bits::kPositionBits | database::p3d::valid_bits::kTextureQuality;
     std::filesystem::remove(folder / "broken.3ds");
+    std::filesystem::remove_all(folder / "sub");
     std::vector<std::string> failures;
+    const database::p3d::WriteParams coarse = settingsOf(4, 1.0f);
     ASSERT_TRUE(ConvertDirectory(folder, folder, DirectoryFlags{}, failures, nullptr, &coarse));
-    // Within a few bytes: the containers differ in what they name, not in their geometry.
-    const auto folderSize = std::filesystem::file_size(folder / "sub" / "courtyard.e3d");
-    EXPECT_LT(folderSize, fine);
-    EXPECT_NEAR(static_cast<double>(folderSize),
-                static_cast<double>(std::filesystem::file_size(folder / "coarse.e3d")), 16.0);
+    EXPECT_LT(std::filesystem::file_size(folder / "rock.e3d") + 1000, fineRock);
 }
 
 }  // namespace

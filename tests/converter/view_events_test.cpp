@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
@@ -582,6 +583,71 @@ TEST_F(ViewEvents, TheLayerManagerListsSelectsBlinksAndMovesLayers) {
     ui::SetMessageBoxScript({});
     ui::SetFileDialogScript({});
     manager.Destroy();
+}
+
+}  // namespace
+}  // namespace converter
+
+namespace converter {
+namespace {
+
+double MeanValue(const QImage& image) {
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            sum += qRed(p) + qGreen(p) + qBlue(p);
+        }
+    }
+    return sum / (3.0 * image.width() * image.height());
+}
+
+TEST_F(ViewEvents, TheToolBarShowsTheToolsAndEditsTheBrightnessOfTheProject) {
+    Start();
+    Ck4vConvMainFrame* frame = app.MainFrame();
+    framework::CZFToolbar& bar = frame->ToolBar();
+    ASSERT_TRUE(bar.IsVisible());
+    const int mirror = bar.CommandToIndex(res::cmd::ConvToolAddReflection);
+    ASSERT_GE(mirror, 0);
+
+    // A tool presses its button while it runs and releases it at its end.
+    player->SetReflections(true);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolAddReflection));
+    frame->UpdateControlBars();
+    EXPECT_NE(bar.GetButtonStyle(mirror) & framework::kCheckedLook, 0u);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvEndTool));
+    frame->UpdateControlBars();
+    EXPECT_EQ(bar.GetButtonStyle(mirror) & framework::kCheckedLook, 0u);
+    // The paint-material button is shown only by its tool.
+    EXPECT_NE(
+        bar.GetButtonStyleByCommand(res::cmd::ConvToolMaterialToElement) & framework::ZFTBS_HIDDEN,
+        0u);
+
+    // The field: 2 instead of 1 brightens the scene and moves the slider.
+    CTBBrightnessEdit* edit = frame->BrightnessEdit();
+    ASSERT_NE(edit, nullptr);
+    auto* field = qobject_cast<QLineEdit*>(edit->widget());
+    auto* slider =
+        qobject_cast<QAbstractSlider*>(bar.Child(res::str::ConvBrightnessSlider)->widget());
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(field->text().toStdString(), "1");
+    const int before = slider->value();
+    const double dim = MeanValue(Picture());
+    field->setText("2");
+    edit->UpdateValue();
+    EXPECT_FLOAT_EQ(view->GetDocument()->GetBrightness(), 2.0f);
+    EXPECT_GT(slider->value(), before);
+    EXPECT_GT(MeanValue(Picture()), dim + 5);
+
+    // The project keeps it, and the field shows it when the project comes back.
+    const std::filesystem::path project = home.Path() / "bright.rtr";
+    std::string error;
+    ASSERT_TRUE(view->GetDocument()->OnSaveDocument(project, &error)) << error;
+    app.CloseAllDocuments();
+    Open(project);
+    EXPECT_FLOAT_EQ(view->GetDocument()->GetBrightness(), 2.0f);
+    EXPECT_EQ(field->text().toStdString(), "2");
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "converter/view/reflections_dialog.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
+#include "framework/toolbar_manager.h"
+#include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/math/vector.h"
 #include "platform/ui/file_dialog.h"
@@ -165,6 +167,9 @@ void Ck4vConvChildView::OnInitialUpdate() {
     }
     player_->SetLightBufferOptions(job->GetLightBufferOptions());
     player_->SetBrightness(document->GetBrightness());
+    if (Ck4vConvMainFrame* main = MainFrame()) {
+        main->ShowBrightness(document->GetBrightness());
+    }
     ShowSceneSurroundings();
     if (ui::ChildFrame* frame = GetParentFrame()) {
         frame->Maximize(true);
@@ -176,6 +181,9 @@ void Ck4vConvChildView::OnActivateView(bool activate, ui::View* activated, ui::V
     if (activate && activated == this) {
         if (Ck4vConvDoc* document = GetDocument(); document != nullptr && player_) {
             player_->SetBrightness(document->GetBrightness());
+            if (Ck4vConvMainFrame* main = MainFrame()) {
+                main->ShowBrightness(document->GetBrightness());
+            }
         }
         if (ui::ChildFrame* frame = GetParentFrame()) {
             frame->OnUpdateFrameTitle();
@@ -212,6 +220,28 @@ void Ck4vConvChildView::OnPrint(QPainter& painter, ui::PrintInfo& info) {
     painter.drawImage(QRect(QPoint(page.left, page.top), fitted), picture);
 }
 
+void Ck4vConvChildView::SaveCopyAs() {
+    Ck4vConvDoc* document = GetDocument();
+    if (document == nullptr) {
+        return;
+    }
+    const std::string note = ui::LoadString(res::str::ConvSaveCopyNote) + "\n" +
+                             ui::LoadString(res::str::ConvSaveCopyKeepsName);
+    if (ui::MessageBox(this, note, ui::kMbOkCancel | ui::kMbIconInformation, {},
+                       res::str::ConvSaveCopyNote) != ui::kIdOk) {
+        return;
+    }
+    StoreViewState();
+    document->DoSaveAs(std::nullopt, false, res::cmd::ConvSaveCopyAs);
+}
+
+void Ck4vConvChildView::ConvertScene(bool besideSource) {
+    if (Ck4vConvDoc* document = GetDocument()) {
+        StoreViewState();
+        document->DoConvert(besideSource);
+    }
+}
+
 void Ck4vConvChildView::RegisterCommands() {
     auto& commands = Commands();
     commands.On(res::cmd::FileSave, [this] {
@@ -226,6 +256,9 @@ void Ck4vConvChildView::RegisterCommands() {
             document->DoFileSave(true);
         }
     });
+    commands.On(res::cmd::ConvSaveCopyAs, [this] { SaveCopyAs(); });
+    commands.On(res::cmd::ConvSceneToContainer, [this] { ConvertScene(false); });
+    commands.On(res::cmd::ConvSceneToContainerBeside, [this] { ConvertScene(true); });
     commands.On(res::cmd::ConvConvertObject, [this] { RunSingleObjectConversion(this, false); });
     commands.On(res::cmd::ConvConvertObjectBeside,
                 [this] { RunSingleObjectConversion(this, true); });
@@ -341,6 +374,7 @@ void Ck4vConvChildView::StartTool(std::uint32_t command, Args&&... args) {
     if (!player_) {
         return;
     }
+    framework::ZFGetToolBarManager().SetCommandButtonStyle(command, true);
     tool_ = std::make_unique<Tool>(player_.get(), std::forward<Args>(args)...);
     toolCommand_ = command;
     UpdateRenderSink();
@@ -761,8 +795,11 @@ void Ck4vConvChildView::AddBackDrop() {
     PickRecord pick = player_->Pick({client.Width() / 2, client.Height() / 2});
     ZVReleaseMaterial(&pick.material);
     if (!AddBackDropAtPoint(path->string(), pick.hitPoint, pick.valid)) {
+        const std::string reason =
+            base::FileUnreadableReason(*path).value_or("it is not a picture this program reads");
         ui::MessageBox(
-            this, base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path->string()),
+            this,
+            base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path->string(), reason),
             ui::kMbOk | ui::kMbIconError);
     }
 }

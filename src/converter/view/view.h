@@ -128,6 +128,10 @@ class Ck4vConvChildView : public ui::View,
     void StoreShadowSwitch();
     void ToggleBrightnessOverride();
     void LoadAnotherObject(bool withOption);
+    // Tells the user what a copy keeps, and on OK saves one as a project under a new name.
+    void SaveCopyAs();
+    // The scene's objects, as the view shows them, into an object container.
+    void ConvertScene(bool besideSource);
     // For a scene read from a model file: offers its material file, then names the unnamed
     // materials.
     void PrepareSceneMaterials();
