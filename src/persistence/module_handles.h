@@ -23,7 +23,8 @@ class Window;
 namespace persistence {
 
 // The database user interface's two entries. Its code sits above this layer, so it hands them
-// over when the program starts (dbui::RegisterDBUIEntries); until then both answer 0.
+// over when the program starts (dbui::RegisterDBUIEntries); until then the module is not
+// available and both answer 0.
 struct DBUIEntries {
     // The folder dialog: command 2, 3 or 6 edits the name and picture given, 5 starts empty;
     // both are handed back. The dialog's answer, or 0 for another command.
@@ -63,6 +64,7 @@ class CzoruDBUIDLL : public CDllHandleOrLib {
   public:
     CzoruDBUIDLL() : CDllHandleOrLib("zoruDBUI.dll", false) {}
 
+    bool IsAvailable() const override { return GetDBUIEntries() != nullptr; }
     int ZDBUIEditFolderProps(ui::Window* parent, int command, std::string& name,
                              QImage& image) const;
     int RunDBNodeCommand(ui::Window* parent, unsigned command,

@@ -359,12 +359,14 @@ TEST(Dispatcher, MissingDatabasesRetryAndForgottenPaths) {
         EXPECT_EQ(listedPath(), answer == ui::kIdNo);
     }
     // Through the module handle the same commands answer the same, once the module gave its
-    // entries; before, the handle answers 0.
+    // entries; before, the handle is not available and answers 0.
     persistence::CzoruDBUIDLL handle;
     ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdNo; });
+    EXPECT_FALSE(handle.IsAvailable());
     EXPECT_EQ(
         handle.RunDBNodeCommand(nullptr, kCommandMissingDatabases, &missing, nullptr, nullptr), 0);
     RegisterDBUIEntries();
+    EXPECT_TRUE(handle.IsAvailable());
     EXPECT_EQ(
         handle.RunDBNodeCommand(nullptr, kCommandMissingDatabases, &missing, nullptr, nullptr),
         ui::kIdRetry);
