@@ -190,6 +190,50 @@ TEST_F(FrameRenderer, ATexturedPartOfA3dsFileShowsItsTexture) {
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(FrameRenderer, ATwoSided3dsMaterialIsSeenFromBehind) {
+    using tds_test::ChunkBytes;
+    for (bool twoSided : {false, true}) {
+        SCOPED_TRACE(twoSided);
+        // A square of side 100 inches whose front faces -z, away from the eye.
+        ChunkBytes faces{0x4120, {}};
+        faces.Put<std::uint16_t>(2);
+        for (std::uint16_t corner : {0, 2, 1, 0, 0, 3, 2, 0}) {
+            faces.Put(corner);
+        }
+        faces.Add(ChunkBytes{0x4130, {}}
+                      .Name("Red")
+                      .Put<std::uint16_t>(2)
+                      .Put<std::uint16_t>(0)
+                      .Put<std::uint16_t>(1));
+        ChunkBytes mesh{0x4100, {}};
+        mesh.Add(tds_test::Vertices({{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}}))
+            .Add(faces);
+        ChunkBytes material{0xAFFF, {}};
+        material.Add(ChunkBytes{0xA000, {}}.Name("Red"));
+        material.Add(
+            ChunkBytes{0xA020, {}}.Add(ChunkBytes{0x0010, {}}.Put(1.0f).Put(0.0f).Put(0.0f)));
+        if (twoSided) {
+            material.Add(ChunkBytes{0xA081, {}});
+        }
+        const auto bytes =
+            tds_test::SceneFile({material, ChunkBytes{0x4000, {}}.Name("Sq").Add(mesh)});
+        const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                           ("zr-two-sided-" + std::to_string(getpid()) + ".3ds");
+        ASSERT_TRUE(base::WriteFileAtomically(file, bytes));
+        Model_* model = nullptr;
+        ASSERT_EQ(ZVLoadModelEx(file.c_str(), 0, 1, &model), base::kOk);
+        std::filesystem::remove(file);
+        Object_* object = nullptr;
+        ASSERT_EQ(ZVCreateObject(model, &object, nullptr), base::kOk);
+        LookFrom({0, 0, 10});
+        params.headlight = 1;
+        const image::Bitmap shown = Render({object});
+        EXPECT_EQ(PixelAt(shown, kWidth / 2, kHeight / 2) != kBackground, twoSided);
+        ZVReleaseObject(&object);
+        ZVReleaseModel(&model);
+    }
+}
+
 // A red quad of side 2 facing +z at depth z, as an object of its own model.
 struct Quad {
     Quad(float x, float y, float z, float r, float g, float b, float a = 1.0f) {
