@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/geometry/geometry_block.h"
+#include "engine/loaders/animation.h"
 #include "geometry_fixtures.h"
 
 namespace {
@@ -178,4 +179,20 @@ TEST_F(GeometryBlockTest, EveryCountedChunkMustDecode) {
         }
         ZVReleaseModel(&model);
     }
+}
+
+TEST_F(GeometryBlockTest, AModelFromABlockTakesTheAnimationItIsGiven) {
+    ModelHolder cube(Cube());
+    ASSERT_EQ(cube.result, base::kOk);
+    Block block;
+    ASSERT_EQ(ZVSaveModelGeometry(cube.model, 0, 0, 0, 0, 0.0f, &block.bytes, &block.size),
+              base::kOk);
+    AnimationStruct_TYP* animation = CreateAnimation();
+    for (AnimationStruct_TYP* given : {static_cast<AnimationStruct_TYP*>(nullptr), animation}) {
+        Model_* model = nullptr;
+        ASSERT_EQ(ZVCreateModelFromData(block.bytes, block.size, 0, given, &model), base::kOk);
+        EXPECT_EQ(model->animation(), given);
+        ZVReleaseModel(&model);
+    }
+    ReleaseAnimationRef(animation);  // the model's own reference went with it
 }
