@@ -9,9 +9,12 @@
 #include "chunk_3ds_builder.h"
 #include "engine/geometry/object.h"
 #include "engine/render/cell_graph.h"
+#include "engine/render/edge_lists.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/view.h"
+#include "engine/resources/texture.h"
+#include "engine/resources/texture_sources.h"
 #include "geometry_fixtures.h"
 #include "platform/base/file.h"
 #include "platform/image/codec.h"
@@ -249,6 +252,10 @@ struct Quad {
     std::unique_ptr<ModelHolder> holder;
     Object_* object = nullptr;
 };
+
+Model_& own(Quad& quad) {
+    return *quad.object->model();
+}
 
 Light_* WhiteLight(math::Vec3 direction) {
     LightDesc desc = DefaultLightDesc();
@@ -619,6 +626,100 @@ TEST_F(FrameRenderer, LevelsOfDetailAndAlternativesReplaceTheModelForTheDraw) {
     masks.Append(0x0F);
     params.alternativeMasks = &masks;
     EXPECT_EQ(PixelAt(Render({red.object}), kWidth / 2, kHeight / 2), (Rgb{255, 255, 255}));
+}
+
+// A render record lays its layers over every part of the model, each where its mask lets it:
+// the second layer first, then the first one over it.
+TEST_F(FrameRenderer, RenderRecordsLayTheirMaterialsOverThePartsThroughTheirMasks) {
+    Quad quad(0, 0, 0, 1, 0, 0);
+    LookFrom({0, 0, 10}, true, 4.0f);
+    params.headlight = 1;
+    // The mask's left texel is opaque, its right one clear; no colour key.
+    TextureLoadParams unkeyed;
+    unkeyed.colourKey = 0;
+    unkeyed.filter = unkeyed.mipFilter = 1;
+    const std::uint32_t leftOnly[] = {0xFFFFFFFF, 0x00FFFFFF};
+    const std::uint32_t everywhere[] = {0xFFFFFFFF, 0xFFFFFFFF};
+    Texture_* leftMask = nullptr;
+    Texture_* fullMask = nullptr;
+    ASSERT_EQ(ZVCreateTextureFromPixels(leftOnly, nullptr, 2, 1, &unkeyed, &leftMask, nullptr),
+              base::kOk);
+    ASSERT_EQ(ZVCreateTextureFromPixels(everywhere, nullptr, 2, 1, &unkeyed, &fullMask, nullptr),
+              base::kOk);
+    ModelRenderRecord record;
+    record.first = {Colour(0, 0, 1), leftMask->mainTexture(), {1, 1, 0, 0}};
+    record.second = {Colour(0, 1, 0), fullMask->mainTexture(), {1, 1, 0, 0}};
+    own(quad).renderRecords().push_back(std::move(record));
+    const image::Bitmap shown = Render({quad.object});
+    DumpPicture(shown, "render_records");
+    const Rgb left = PixelAt(shown, kWidth / 2 - 8, kHeight / 2);
+    const Rgb right = PixelAt(shown, kWidth / 2 + 8, kHeight / 2);
+    EXPECT_TRUE(left.b > 200 && left.r < 40 && left.g < 40) << left;
+    EXPECT_TRUE(right.g > 200 && right.r < 40 && right.b < 40) << right;
+    own(quad).renderRecords().clear();
+    ZVReleaseTexture(&leftMask);
+    ZVReleaseTexture(&fullMask);
+}
+
+// Clipped instances draw the parts again at their own places, cut by their planes; when the
+// first has a place of its own the object itself is not drawn.
+TEST_F(FrameRenderer, ClippedInstancesDrawTheObjectAgainAtTheirPlacesCutByTheirPlanes) {
+    Quad quad(0, 0, 0, 1, 0, 0);
+    LookFrom({0, 0, 10}, true, 4.0f);  // 6 x 4 units over 96 x 64 pixels
+    params.headlight = 1;
+    const math::Plane keepAll{0, 0, 1, 100};
+    ClippedInstance leftCopy{
+        quad.object, true, {keepAll, keepAll, keepAll}, math::Translation({-2, 0, 0}), {}, nullptr};
+    ClippedInstance rightHalf{quad.object,
+                              true,
+                              {math::Plane{1, 0, 0, -2}, keepAll, keepAll},
+                              math::Translation({2, 0, 0}),
+                              {},
+                              nullptr};
+    quad.object->instances = {leftCopy, rightHalf};
+    const image::Bitmap shown = Render({quad.object});
+    DumpPicture(shown, "clipped_instances");
+    const auto red = [&shown](int x) { return PixelAt(shown, x, kHeight / 2).r > 200; };
+    EXPECT_TRUE(red(16));           // the left copy, whole
+    EXPECT_FALSE(red(kWidth / 2));  // the object's own place
+    EXPECT_FALSE(red(72));          // the right copy's cut-off half
+    EXPECT_TRUE(red(88));           // its kept half
+    EXPECT_EQ(
+        CurrentRoot()->devices().mainGfxDevice()->GetRenderState(gfx::RenderState::ClipPlaneEnable),
+        0u);
+    // An instance without a place of its own draws at its source; the object is drawn too.
+    Quad other(0, 0, 0, 0, 1, 0);
+    const math::Mat4 aside = math::Translation({2, 0, 0});
+    ZVSetObjectTransform(other.object, &aside);
+    quad.object->instances = {{other.object, false, {}, {}, {}, nullptr}};
+    const image::Bitmap both = Render({quad.object});
+    EXPECT_GT(PixelAt(both, kWidth / 2, kHeight / 2).r, 200);
+    EXPECT_GT(PixelAt(both, 80, kHeight / 2).r, 200);
+    quad.object->instances.clear();
+}
+
+// A level of detail stands in for an object during its draw only: afterwards it holds no
+// pointer to the object, which may be gone before the level is drawn or examined again.
+TEST_F(FrameRenderer, ALevelOfDetailKeepsNoPointerToTheObjectItDrew) {
+    Quad own(0, 0, 0, 1, 0, 0);
+    Quad level(0, 0, 0, 0, 0, 1);
+    LookFrom({0, 0, 10}, true, 4.0f);
+    params.headlight = 1;
+    Model_* model = own.object->model();
+    Model_* far = level.object->model();
+    far->AddRef();
+    model->levelsOfDetail().push_back({far, 1000.0f});
+    Object_* copy = nullptr;
+    ASSERT_EQ(ZVCreateObject(model, &copy, nullptr), base::kOk);
+    copy->SetDeformations({Deformation{{1, 0, 0, 0}, 1, 2, 0}});
+    EXPECT_EQ(PixelAt(Render({copy}), kWidth / 2, kHeight / 2), (Rgb{0, 0, 255}));
+    EXPECT_NE(far->currentObject(), copy);
+    ZVReleaseObject(&copy);
+    // Examining and drawing the level afterwards touches nothing of the object that is gone.
+    far->BindObject(far->currentObject(), 0);
+    BuildEdgeLists(*far, *view, true);
+    FreeEdgeLists(*far);
+    EXPECT_EQ(PixelAt(Render({level.object}), kWidth / 2, kHeight / 2), (Rgb{0, 0, 255}));
 }
 
 }  // namespace
