@@ -473,8 +473,8 @@ TEST(DockedBar, ANarrowFrameGivesItsDockedBarTheForwardArrow) {
     ASSERT_TRUE(frame.CreateFrame({0, 0, 900, 400}, "Main"));
     frame.EnableDefaultDocking();
     CZFToolbar bar;
-    ASSERT_TRUE(bar.CreateEx(frame, 0, 0x50000034 | ui::kBarGripper | ui::kBarAlignTop, {},
-                             0xE820 + 9100));
+    ASSERT_TRUE(
+        bar.CreateEx(frame, 0, 0x50000034 | ui::kBarGripper | ui::kBarAlignTop, {}, 0xE820 + 9100));
     std::string source = "toolbar 9100\n direction 2\n";
     for (int i = 0; i < 8; ++i) {
         source += " button " + std::to_string(50 + i) + " at " + std::to_string(30 * i) +
