@@ -562,9 +562,10 @@ TEST_F(ProgramWindow, ALongReadShowsItsProgressAndCanBeCancelled) {
     Wait(500);
     Keys(window, "ctrl+o");
     AnswerFilePrompt("Open", Path("long.x"));
-    const QString dialog = FindMessageBox();
+    // The dialog is titled with the file's name.
+    const QString dialog = FindWindow("^long.x$", 10000);
     ASSERT_FALSE(dialog.isEmpty()) << "no reading dialog";
-    ASSERT_LT(WindowGeometry(dialog).width, 400) << "the read ended before its dialog was seen";
+    Wait(500);  // mapped a moment ago; painted by the loop that waits for the reader
     const QImage shown = Shot(dialog, Path("reading.png"));
     ASSERT_FALSE(shown.isNull());
     int dark = 0;
@@ -582,8 +583,7 @@ TEST_F(ProgramWindow, ALongReadShowsItsProgressAndCanBeCancelled) {
     Xdotool({"mousemove", QString::number(g.x + g.width - 45), QString::number(g.y + g.height - 22),
              "click", "1"});
     while (clock.elapsed() < 10000 &&
-           RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Zenor Renderer$"})
-               .contains(dialog)) {
+           !RunTool("xdotool", {"search", "--onlyvisible", "--name", "^long.x$"}).isEmpty()) {
         Wait(100);
     }
     const QString text = MessageText("cancelled.png");

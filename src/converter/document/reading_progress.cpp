@@ -19,6 +19,7 @@ constexpr auto kQuietTime = std::chrono::milliseconds(300);
 
 ReadingProgress::ReadingProgress(const std::filesystem::path& path)
     : text_(base::Format(ui::LoadString(res::str::ConvReadingFile), path.string())),
+      title_(path.filename().string()),
       start_(std::chrono::steady_clock::now()) {}
 
 ReadingProgress::~ReadingProgress() = default;
@@ -42,7 +43,7 @@ bool ReadingProgress::KeepWaiting() {
         dialog_ = std::make_unique<QProgressDialog>(
             QString::fromStdString(text_),
             QString::fromStdString(ui::LoadString(res::str::ConvProgressCancel)), 0, 0);
-        dialog_->setWindowTitle(QString::fromStdString(ui::LoadString(res::str::AppTitle)));
+        dialog_->setWindowTitle(QString::fromStdString(title_));
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setMinimumDuration(0);
         dialog_->setAutoReset(false);
