@@ -17,12 +17,14 @@
 #include "database/cache.h"
 #include "database/manager.h"
 #include "engine_client/viewer.h"
+#include "framework/dialog_container.h"
 #include "framework/drag_manager.h"
 #include "framework/hierarchy_viewer.h"
 #include "framework/main_frame.h"
 #include "framework/platform_services.h"
 #include "framework/plugin_manager.h"
 #include "framework/splash.h"
+#include "framework/toolbar_manager.h"
 #include "platform/base/registry.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/mdi.h"
@@ -249,6 +251,10 @@ std::unique_ptr<QImage> ZFLoadResourceImage(std::uint32_t id) {
 const QImage* ZFLoadResourceImageAlt(std::uint32_t id) {
     CZFWinAppImpl* app = ZFGetApp();
     return app != nullptr ? app->LoadResourceImageAlt(id) : nullptr;
+}
+
+std::unique_ptr<CZFDialogContainer> CZFWinAppImpl::CreateDialogContainer() {
+    return std::make_unique<CZFDialogContainer>(false);
 }
 
 std::unique_ptr<CZFTextureFileDialog> CZFWinAppImpl::CreateTextureFileDialog(
@@ -585,14 +591,17 @@ void CZFWinAppImpl::RestoreMainWindowPlacement() {
     WindowPlacement p;
     if (!LoadWindowPlacement(p)) {
         main->widget()->showMaximized();
-        return;
+    } else {
+        ui::WindowPlacement placement;
+        placement.state = p.showCommand == kShowMaximized   ? ui::WindowPlacement::kMaximized
+                          : p.showCommand == kShowMinimized ? ui::WindowPlacement::kMinimized
+                                                            : ui::WindowPlacement::kNormal;
+        placement.normal = {p.left, p.top, p.right, p.bottom};
+        ui::SetWindowPlacement(*main, placement);
     }
-    ui::WindowPlacement placement;
-    placement.state = p.showCommand == kShowMaximized   ? ui::WindowPlacement::kMaximized
-                      : p.showCommand == kShowMinimized ? ui::WindowPlacement::kMinimized
-                                                        : ui::WindowPlacement::kNormal;
-    placement.normal = {p.left, p.top, p.right, p.bottom};
-    ui::SetWindowPlacement(*main, placement);
+    if (auto* frame = dynamic_cast<CZFMainFrame*>(main)) {
+        ZFGetToolBarManager().RestoreLayout(*frame);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

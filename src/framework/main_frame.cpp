@@ -8,6 +8,8 @@
 #include "framework/app.h"
 #include "framework/child_frame.h"
 #include "framework/dock_bar.h"
+#include "framework/toolbar.h"
+#include "framework/toolbar_manager.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/document.h"
 #include "platform/ui/message_box.h"
@@ -20,6 +22,9 @@ namespace {
 
 constexpr std::uint32_t kStrReplaceScratchQuestion = 2424;
 constexpr ui::LResult kSuspendAnswer = 42;
+// Child, visible, tool tips, fly-by and dynamic sizing.
+constexpr std::uint32_t kToolBarWindowStyle = 0x50000034;
+constexpr std::uint32_t kHelpContext = 1;
 
 }  // namespace
 
@@ -70,11 +75,17 @@ bool CZFMainFrame::OnCreate() {
     if (!ui::MdiFrame::OnCreate()) {
         return false;
     }
+    if (UsesToolBarManager()) {
+        ZFGetToolBarManager().SetParentWindow(this);
+    }
     CreateStatusBar();
     CreateMainToolBars();
     std::uint8_t option = ZFIsFeatureAvailableCached289() ? 1 : 0;
     ZVSwapGlobalOption(&option);
     CreateDockedPanes();
+    if (UsesToolBarManager()) {
+        ZFGetToolBarManager().LoadFrameLayout(*this);
+    }
     OnFrameCreated();
     return true;
 }
@@ -90,8 +101,27 @@ void CZFMainFrame::EnableDefaultDocking() {
     EnableDocking(ui::kBarAlignRight);
 }
 
+bool CZFMainFrame::CreateToolBar(CZFToolbar& bar, std::uint32_t index, std::uint32_t valueA,
+                                 std::uint32_t valueB, std::uint32_t dockStyle,
+                                 std::uint32_t extraStyle) {
+    if (!bar.CreateEx(*this, 0, kToolBarWindowStyle | extraStyle, {}, kFirstBarId + index)) {
+        return false;
+    }
+    if (!UsesToolBarManager()) {
+        return true;
+    }
+    if (!ZFGetToolBarManager().RegisterToolBar(bar, index, valueA, valueB, dockStyle)) {
+        bar.Destroy();
+        return false;
+    }
+    return true;
+}
+
 void CZFMainFrame::DestroyBars() {
     owned_.clear();
+    if (UsesToolBarManager()) {
+        ZFGetToolBarManager().CleanUpBeforeExit();
+    }
 }
 
 void CZFMainFrame::ShowControlBar(std::uint32_t id, bool show) {
@@ -101,9 +131,19 @@ void CZFMainFrame::ShowControlBar(std::uint32_t id, bool show) {
 }
 
 void CZFMainFrame::ToggleControlBar(std::uint32_t id) {
-    if (ui::ControlBar* bar = GetControlBar(kFirstBarId + id)) {
-        ui::FrameWindow::ShowControlBar(*bar, !bar->widget()->isVisibleTo(widget()));
+    ui::ControlBar* bar = GetControlBar(kFirstBarId + id);
+    if (bar == nullptr) {
+        return;
     }
+    const bool shown = !bar->widget()->isVisibleTo(widget());
+    ui::FrameWindow::ShowControlBar(*bar, shown);
+    if (UsesToolBarManager()) {
+        ZFGetToolBarManager().SetBarVisible(id, shown);
+    }
+}
+
+void CZFMainFrame::OnUpdateControlBarMenu(ui::CommandUI& item) {
+    IsControlBarVisible(item);
 }
 
 void CZFMainFrame::IsControlBarVisible(ui::CommandUI& item) {
@@ -167,6 +207,9 @@ void CZFMainFrame::ContextHelp(ui::Point screen) {
     }
     QWidget* under = QApplication::widgetAt(QPoint(screen.x, screen.y));
     ui::Window* window = ui::Window::FromWidget(under);
+    if (window != nullptr && ToolbarHelp(*window, screen, *app)) {
+        return;
+    }
     for (ui::Window* w = window; w != nullptr; w = w->Parent()) {
         if (auto* frame = dynamic_cast<CZFChildFrame*>(w); frame != nullptr && frame->HelpId()) {
             if (!app->ShowHelpPopup(frame, frame->HelpId(), screen.x, screen.y)) {
@@ -181,6 +224,44 @@ void CZFMainFrame::ContextHelp(ui::Point screen) {
         }
     }
     app->WinHelp(0, 1);
+}
+
+bool CZFMainFrame::ToolbarHelp(ui::Window& under, ui::Point screen, CZFWinAppImpl& app) {
+    // An item of a toolbar under the pointer: its command or control id is its help.
+    if (under.Send(ZF_TBM_QUERYTYPE) == kToolbarQueryAnswer) {
+        auto* bar = dynamic_cast<CZFToolbar*>(&under);
+        const auto [kind, id] = bar != nullptr ? bar->ItemFromPoint(bar->ScreenToClient(screen))
+                                               : std::pair<int, std::uint32_t>{0, 0};
+        if (kind == kItemControl) {
+            const int index = [&] {
+                for (int i = 0; i < bar->ItemCount(kItemControl); ++i) {
+                    if (bar->GetItemCommand(kItemControl, i) == id) {
+                        return i;
+                    }
+                }
+                return -1;
+            }();
+            if (!bar->IsItemInMode(kItemControl, index, ZFGetToolBarManager().GetActiveLayout())) {
+                return true;
+            }
+        }
+        if ((kind == kItemButton || kind == kItemControl) && id != 0) {
+            app.WinHelp(id, kHelpContext);
+            return true;
+        }
+        return false;
+    }
+    // A control on a toolbar that holds it as an item.
+    ui::Window* parent = under.Parent();
+    if (parent != nullptr && parent->Send(ZF_TBM_QUERYTYPE) == kToolbarQueryAnswer &&
+        under.Id() != 0) {
+        auto* bar = dynamic_cast<CZFToolbar*>(parent);
+        if (bar != nullptr && bar->HasItem(kItemControl, under.Id())) {
+            app.WinHelp(under.Id(), kHelpContext);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace framework

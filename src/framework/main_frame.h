@@ -6,7 +6,9 @@
 // every device is reset, answer 42), saves the window placement when it closes and sends
 // context help to the help of whatever is under the pointer.
 //
-// Control bars shown and toggled by id are the bars 59424 + id.
+// Control bars shown and toggled by id are the bars 59424 + id. Toolbars are made through
+// CreateToolBar and registered with the toolbar manager, which places their items and docks
+// them when the frame is created.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +17,9 @@
 #include "platform/ui/mdi.h"
 
 namespace framework {
+
+class CZFToolbar;
+class CZFWinAppImpl;
 
 class CZFMainFrame : public ui::MdiFrame {
   public:
@@ -26,11 +31,20 @@ class CZFMainFrame : public ui::MdiFrame {
     CZFMainFrame();
     ~CZFMainFrame() override;
 
+    // Whether the bars go through the toolbar manager.
+    virtual bool UsesToolBarManager() { return true; }
+
     // --- Hooks of creation, in the order OnCreate calls them.
     virtual bool CreateStatusBar() { return true; }
     virtual bool CreateMainToolBars() { return false; }
     virtual void CreateDockedPanes() {}
     virtual void OnFrameCreated() {}
+
+    // Creates a customisable toolbar with the bar id 59424 + index and registers it with the
+    // toolbar manager (valueA and valueB are kept for its users; dockStyle 0: it never docks).
+    // False, with the bar's window destroyed, when the manager has no description of it.
+    bool CreateToolBar(CZFToolbar& bar, std::uint32_t index, std::uint32_t valueA,
+                       std::uint32_t valueB, std::uint32_t dockStyle, std::uint32_t extraStyle);
 
     // Docking on the top, left and right edges.
     void EnableDefaultDocking();
@@ -42,6 +56,8 @@ class CZFMainFrame : public ui::MdiFrame {
     void ShowControlBar(std::uint32_t id, bool show);
     void ToggleControlBar(std::uint32_t id);
     void IsControlBarVisible(ui::CommandUI& item);
+    // The check mark of a bar's command: whether the bar is visible.
+    void OnUpdateControlBarMenu(ui::CommandUI& item);
 
     // Whether the frame may close: the active document lets its frame go, and without an
     // active document every modified document is saved or given up. hideApplication hides the
@@ -63,6 +79,9 @@ class CZFMainFrame : public ui::MdiFrame {
     std::unique_ptr<ui::DockBar> MakeDockBar(std::uint32_t id) override;
 
   private:
+    // Context help for a toolbar item or a control on a toolbar; false when it is neither.
+    bool ToolbarHelp(ui::Window& under, ui::Point screen, CZFWinAppImpl& app);
+
     std::vector<std::shared_ptr<void>> owned_;
 };
 

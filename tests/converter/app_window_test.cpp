@@ -3,7 +3,10 @@
 // while idle, writes the material file it offers, saves an object container on Ctrl+S, quits with 0
 // on Ctrl+Q, and the container shows the same picture after the source files are gone. Ctrl+O opens
 // a file from the prompt. A file the user may not read and a save onto a full disk are told in
-// words that say why.
+// words that say why. A backdrop painted in the view is saved as a project on Ctrl+S and keeps
+// its paint without its sources. The tool bar shows the tools and their states, edits the
+// brightness, floats and docks again, scrolls in a narrow window and is shown and hidden from the
+// menu.
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -225,6 +228,36 @@ class ProgramWindow : public ::testing::Test {
         Xdotool({"key", "Return"});
     }
 
+    // The program on the sample model, the material file declined; the scene's window.
+    QString StartOnTheSample() {
+        Start({Path("courtyard.3ds")});
+        AnswerMaterialFileQuestion(false);
+        const QString window = FindWindow("courtyard.3ds");
+        Wait(1500);
+        return window;
+    }
+
+    // A click at a place given in fractions of the window's size.
+    void ClickAt(const QString& window, double fx, double fy) {
+        const Geometry g = WindowGeometry(window);
+        EXPECT_TRUE(Xdotool({"mousemove", QString::number(g.x + static_cast<int>(g.width * fx)),
+                             QString::number(g.y + static_cast<int>(g.height * fy)), "sleep", "0.2",
+                             "click", "1"}));
+        Wait(700);
+    }
+
+    // Ctrl+S, and the name typed into the save prompt; true once the file is there.
+    bool SaveWithCtrlS(const QString& window, const QString& typed, const QString& expected) {
+        Keys(window, "ctrl+s");
+        AnswerFilePrompt("Save As", typed);
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(expected) && clock.elapsed() < 15000) {
+            Wait(200);
+        }
+        return QFile::exists(expected);
+    }
+
     // Opening a model file asks whether to write its material file beside it; the answer goes
     // to that question, the small window with the program's bare title.
     void AnswerMaterialFileQuestion(bool yes) {
@@ -350,15 +383,9 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
     EXPECT_GT(DifferingShare(orbited, zoomed, 24), 0.05) << "the wheel zoomed";
     EXPECT_GE(Measure(zoomed).covered, Measure(orbited).covered);
 
-    // Ctrl+S asks for a name (the model file is never written over) and writes a container.
-    Keys(window, "ctrl+s");
-    AnswerFilePrompt("Save As", Path("courtyard.e3d"));
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(Path("courtyard.e3d")) && clock.elapsed() < 15000) {
-        Wait(200);
-    }
-    EXPECT_TRUE(QFile::exists(Path("courtyard.e3d")));
+    // Ctrl+S asks for a name (the model file is never written over); one that ends in ".e3d"
+    // writes a container.
+    EXPECT_TRUE(SaveWithCtrlS(window, Path("courtyard.e3d"), Path("courtyard.e3d")));
     EXPECT_TRUE(QFile::exists(Path("courtyard.zvm"))) << "the material file was written";
     EXPECT_EQ(QuitWithCtrlQ(FindWindow("Zenor Renderer")), 0);
 
@@ -377,6 +404,75 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
     EXPECT_EQ(QuitWithCtrlQ(reopened), 0);
 }
 
+TEST_F(ProgramWindow, APaintedBackdropIsSavedAsAProjectAndShowsItsPaintWithoutItsSources) {
+    const QImage sheet = [] {
+        QImage white(64, 96, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        return white;
+    }();
+    ASSERT_TRUE(sheet.save(Path("sheet.png")));
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    const Geometry g = WindowGeometry(window);
+    const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
+    const QPoint onBackdrop(static_cast<int>(g.width * 0.5), static_cast<int>(g.height * 0.42));
+
+    // Scene > Add Backdrop stands the white sheet in the middle of the view.
+    Keys(window, "alt+s");
+    Wait(300);
+    Xdotool({"key", "b"});
+    AnswerFilePrompt("Add Backdrop", Path("sheet.png"));
+    Wait(1500);
+    const QImage standing = SettledShot(program_.processId(), window, Path("standing.png"));
+    const QRgb white = standing.pixel(onBackdrop);
+    EXPECT_LT(std::abs(qRed(white) - qBlue(white)), 8) << "the sheet is grey in the light";
+
+    // Tools > Copy Material takes the red pyramid's material and paints the sheet with it.
+    Keys(window, "alt+t");
+    Wait(300);
+    Xdotool({"key", "c"});
+    Wait(500);
+    // The pyramid is the pure red of the scene, beside the sheet and right of the brick block,
+    // wherever the bars above the view leave it.
+    std::vector<QPoint> reds;
+    for (int y = 0; y < standing.height(); ++y) {
+        for (int x = 0; x < standing.width(); ++x) {
+            const QRgb p = standing.pixel(x, y);
+            if (qRed(p) > 100 && qRed(p) > 3 * qGreen(p) && qRed(p) > 3 * qBlue(p)) {
+                reds.emplace_back(x, y);
+            }
+        }
+    }
+    ASSERT_GT(reds.size(), 50u) << "the red pyramid stands in the view";
+    std::sort(reds.begin(), reds.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
+    const QPoint pyramid = reds[reds.size() * 9 / 10];
+    click(static_cast<double>(pyramid.x()) / g.width, static_cast<double>(pyramid.y()) / g.height);
+    click(0.5, 0.42);
+    const QImage painted = SettledShot(program_.processId(), window, Path("painted_sheet.png"));
+    const QRgb paint = painted.pixel(onBackdrop);
+    EXPECT_GT(qRed(paint), qBlue(paint) + 8) << "the sheet wears the red now";
+
+    // Save offers a project; a name without extension becomes one.
+    ASSERT_TRUE(SaveWithCtrlS(window, Path("garden"), Path("garden.rtr")));
+    EXPECT_FALSE(QFile::exists(Path("garden.e3d")));
+    EXPECT_EQ(QuitWithCtrlQ(FindWindow("garden.rtr")), 0);
+
+    // Without the model, its textures and the sheet, the project shows the painted sheet.
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG", "sheet.png"}) {
+        QFile::remove(Path(name));
+    }
+    Start({Path("garden.rtr")});
+    const QString reopened = FindWindow("garden.rtr");
+    ASSERT_FALSE(reopened.isEmpty());
+    Wait(1500);
+    const QImage again = SettledShot(program_.processId(), reopened, Path("garden.png"));
+    const QRgb kept = again.pixel(onBackdrop);
+    EXPECT_LT(std::abs(qRed(kept) - qRed(paint)) + std::abs(qBlue(kept) - qBlue(paint)), 12)
+        << "the sheet keeps its paint";
+    EXPECT_LT(DifferingShare(painted, again, 24), 0.03) << "the project looks as it was saved";
+    EXPECT_EQ(QuitWithCtrlQ(reopened), 0);
+}
+
 TEST_F(ProgramWindow, StartsEmptyAndOpensWithCtrlO) {
     Start({});
     const QString window = FindWindow("Zenor Renderer");
@@ -390,23 +486,9 @@ TEST_F(ProgramWindow, StartsEmptyAndOpensWithCtrlO) {
 }
 
 TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
-    Start({Path("courtyard.3ds")});
-    AnswerMaterialFileQuestion(false);
-    const QString window = FindWindow("courtyard.3ds");
+    const QString window = StartOnTheSample();
     ASSERT_FALSE(window.isEmpty());
-    Wait(1500);
-    const Geometry g = WindowGeometry(window);
-    const auto at = [&](double fx, double fy) {
-        return QStringList{"mousemove", QString::number(g.x + static_cast<int>(g.width * fx)),
-                           QString::number(g.y + static_cast<int>(g.height * fy))};
-    };
-    const auto click = [&](double fx, double fy) {
-        ASSERT_TRUE(Xdotool(at(fx, fy) << "sleep"
-                                       << "0.2"
-                                       << "click"
-                                       << "1"));
-        Wait(700);
-    };
+    const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
     const QImage plain = Shot(window, Path("plain.png"));
 
     // Tools > Add Shadow Plane asks to switch the shadows on; then a click on the floor.
@@ -590,6 +672,159 @@ TEST_F(ProgramWindow, ALongReadShowsItsProgressAndCanBeCancelled) {
     EXPECT_TRUE(text.contains("long.x")) << text.toStdString();
     EXPECT_TRUE(text.contains("cancelled")) << text.toStdString();
     EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
+// Pixels of a rectangle within `tolerance` (red, green and blue summed) of a colour.
+int PixelsNear(const QImage& image, const QRect& area, QRgb colour, int tolerance) {
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
+                                 std::abs(qBlue(p) - qBlue(colour)) <=
+                             tolerance
+                         ? 1
+                         : 0;
+        }
+    }
+    return count;
+}
+
+double MeanValue(const QImage& image, const QRect& area) {
+    double sum = 0;
+    qint64 count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            sum += qRed(p) + qGreen(p) + qBlue(p);
+            ++count;
+        }
+    }
+    return count > 0 ? sum / (3.0 * count) : 0.0;
+}
+
+TEST_F(ProgramWindow, TheToolBarShowsTheToolsAndTheirStates) {
+    Start({Path("courtyard.3ds")});
+    AnswerMaterialFileQuestion(false);
+    const QString window = FindWindow("courtyard.3ds");
+    ASSERT_FALSE(window.isEmpty());
+    Wait(1500);
+    Xdotool({"windowfocus", "--sync", window});
+    const Geometry g = WindowGeometry(window);
+    // The bar stands below the menu bar; its buttons are 30 pixels apart.
+    const int barY = 35;
+    const auto buttonX = [](int n) { return 25 + 30 * n; };
+    const auto move = [&](int x, int y) {
+        return Xdotool({"mousemove", QString::number(g.x + x), QString::number(g.y + y)});
+    };
+    const auto click = [&](int x, int y) {
+        ASSERT_TRUE(move(x, y));
+        Wait(200);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        Wait(600);
+    };
+    const auto drag = [&](QPoint from, QPoint to) {
+        QStringList steps{"mousemove", QString::number(from.x()), QString::number(from.y()),
+                          "mousedown", "1"};
+        for (int i = 1; i <= 8; ++i) {
+            steps << "mousemove" << QString::number(from.x() + (to.x() - from.x()) * i / 8)
+                  << QString::number(from.y() + (to.y() - from.y()) * i / 8) << "sleep"
+                  << "0.05";
+        }
+        steps << "mouseup"
+              << "1";
+        ASSERT_TRUE(Xdotool(steps));
+        Wait(800);
+    };
+    const QRect addReflection(buttonX(1) - 14, barY - 14, 28, 28);
+    const QRgb mirrorBlue = qRgb(0x9f, 0xd3, 0xff);
+    const QRgb checkedFrame = qRgb(0xc4, 0xda, 0xf2);
+    const QRect view(g.width / 8, g.height / 4, g.width * 3 / 4, g.height / 2);
+
+    // The tool buttons with their pictures; hovering shows the tool tip and the prompt.
+    const QImage first = Shot(window, Path("bar.png"));
+    EXPECT_GT(PixelsNear(first, QRect(0, barY - 14, 260, 28), mirrorBlue, 30), 40)
+        << "the two reflection tools show their mirrors";
+    ASSERT_TRUE(move(buttonX(1), barY));
+    Wait(1500);
+    const QImage hovered = Shot(window, Path("hovered.png"));
+    const QRect statusLine(0, g.height - 22, g.width / 2, 20);
+    EXPECT_GT(DifferingShare(first.copy(statusLine), hovered.copy(statusLine), 40), 0.01)
+        << "the status line shows the tool's prompt";
+    EXPECT_GT(
+        DifferingShare(first.copy(0, barY + 14, 260, 40), hovered.copy(0, barY + 14, 260, 40), 40),
+        0.05)
+        << "the tool tip shows below the button";
+
+    // Add Reflection stays checked while its tool runs; Esc ends the tool and releases it.
+    click(buttonX(1), barY);
+    ASSERT_TRUE(move(g.width / 2, g.height - 60));
+    Wait(800);
+    const QImage checked = Shot(window, Path("checked.png"));
+    EXPECT_GT(PixelsNear(checked, addReflection, checkedFrame, 12), 100);
+    Xdotool({"key", "Escape"});
+    Wait(800);
+    const QImage released = Shot(window, Path("released.png"));
+    EXPECT_LT(PixelsNear(released, addReflection, checkedFrame, 12), 10);
+
+    // The brightness field: 2 instead of 1 draws the scene brighter, and the slider follows.
+    const double dim = MeanValue(SettledShot(program_.processId(), window, Path("dim.png")), view);
+    // The field follows the last button, its slider the field.
+    const QRect slider(290, barY - 12, 110, 24);
+    click(250, barY);
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "2"});
+    Xdotool({"key", "Return"});
+    Wait(800);
+    const QImage bright = SettledShot(program_.processId(), window, Path("bright.png"));
+    EXPECT_GT(MeanValue(bright, view), dim + 5) << "the scene is drawn brighter";
+    EXPECT_GT(DifferingShare(released.copy(slider), bright.copy(slider), 40), 0.02)
+        << "the slider moved";
+
+    // Dragged by its background the bar floats in a frame of its own, and docks again.
+    drag({g.x + buttonX(8) + 200, g.y + barY}, {g.x + 500, g.y + 350});
+    const QString floating = FindWindow("^Tools$", 5000);
+    ASSERT_FALSE(floating.isEmpty()) << "the bar floats";
+    const Geometry f = WindowGeometry(floating);
+    drag({f.x + 40, f.y + 6}, {g.x + 60, g.y + 28});
+    EXPECT_TRUE(RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Tools$"}).isEmpty())
+        << "the bar docked again";
+    const QImage docked = Shot(window, Path("docked.png"));
+    EXPECT_GT(PixelsNear(docked, QRect(0, barY - 14, 260, 28), mirrorBlue, 30), 40);
+
+    // A narrow window shows the forward arrow; a click on it moves the bar on by 25 pixels.
+    Xdotool({"windowsize", window, "170", "500"});
+    Wait(1000);
+    const QImage narrow = Shot(window, Path("narrow.png"));
+    const QRgb arrow = qRgb(0x30, 0x30, 0x30);
+    EXPECT_GT(PixelsNear(narrow, QRect(140, barY - 12, 30, 24), arrow, 20), 20)
+        << "the forward arrow at the end";
+    click(160, barY);
+    const QImage scrolled = Shot(window, Path("scrolled.png"));
+    EXPECT_GT(PixelsNear(scrolled, QRect(8, barY - 12, 16, 24), arrow, 20), 20)
+        << "the back arrow at the start";
+    EXPECT_GT(DifferingShare(narrow.copy(30, barY - 14, 100, 28),
+                             scrolled.copy(30, barY - 14, 100, 28), 40),
+              0.05);
+    Xdotool({"windowsize", window, QString::number(g.width), QString::number(g.height)});
+    Wait(1000);
+
+    // View > Tool Bar hides the bar and shows it again.
+    Keys(window, "alt+v");
+    Wait(300);
+    Xdotool({"key", "t"});
+    Wait(800);
+    const QImage hidden = Shot(window, Path("hidden.png"));
+    EXPECT_LT(PixelsNear(hidden, QRect(0, barY - 14, 260, 28), mirrorBlue, 30), 10);
+    Keys(window, "alt+v");
+    Wait(300);
+    Xdotool({"key", "t"});
+    Wait(800);
+    const QImage shown = Shot(window, Path("shown.png"));
+    EXPECT_GT(PixelsNear(shown, QRect(0, barY - 14, 260, 28), mirrorBlue, 30), 40);
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
 

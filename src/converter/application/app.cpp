@@ -21,6 +21,7 @@
 #include "database/p3d/client_entries.h"
 #include "database/profile_host.h"
 #include "database/texture_write_protect.h"
+#include "dbui/command_dispatcher.h"
 #include "framework/child_frame.h"
 #include "platform/base/format.h"
 #include "platform/base/registry.h"
@@ -246,6 +247,8 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
         [](std::string_view text) { ui::MessageBox(nullptr, text, ui::kMbOk | ui::kMbIconError); });
     // The client layer's viewers read and write object containers through the same code.
     database::p3d::RegisterClientEntries();
+    // The database dialogs are reached through their module handle.
+    dbui::RegisterDBUIEntries();
     database::CZDBManager* manager = database::CreateZDBManager(*databaseHost_);
     if (manager == nullptr) {
         return;
@@ -315,13 +318,13 @@ std::optional<std::filesystem::path> CK4VConverterApp::PromptOpenFileName(std::u
     return ui::PromptForFile(mainFrame_.get(), request);
 }
 
-std::optional<std::filesystem::path> CK4VConverterApp::PromptSaveFileName(
-    const std::filesystem::path& initial) {
+std::optional<std::filesystem::path> CK4VConverterApp::PromptProjectFileName(
+    const std::filesystem::path& initial, std::uint32_t titleId) {
     ui::FileDialogRequest request;
     request.open = false;
-    request.title = ui::TipText(res::cmd::FileSaveAs);
-    request.filter = ui::LoadString(res::str::ConvSaveFilter);
-    request.defaultExtension = kE3DDefaultExtension;
+    request.title = ui::TipText(titleId);
+    request.filter = ProjectFilter() + "|";
+    request.defaultExtension = "rtr";
     request.initialPath = initial;
     request.overwritePrompt = true;
     return ui::PromptForFile(mainFrame_.get(), request);

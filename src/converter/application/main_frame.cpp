@@ -1,9 +1,15 @@
 #include "converter/application/main_frame.h"
 
+#include <QLineEdit>
+#include <QSlider>
+
 #include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
+#include "converter/application/texture_paths_dialog.h"
 #include "converter/player/player_control.h"
+#include "converter/view/view.h"
 #include "engine/core/engine_root.h"
+#include "framework/toolbar_manager.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
 
@@ -13,14 +19,43 @@ namespace {
 
 constexpr std::uint32_t kSidePanelId = 2090;
 constexpr ui::Rect kInitialFrameRect{80, 60, 80 + 1100, 60 + 760};
+// The tool bar docks only along the top; it has a gripper and a line below it.
+constexpr std::uint32_t kToolBarDockStyle = ui::kBarAlignTop;
+constexpr std::uint32_t kToolBarStyle = ui::kBarGripper | ui::kBarAlignTop | ui::kBarBorderBottom;
+constexpr double kBrightnessMinimum = 0.05;
+constexpr double kBrightnessMaximum = 3.0;
+constexpr int kBrightnessDecimals = 2;
 
 }  // namespace
+
+CTBBrightnessEdit::CTBBrightnessEdit(Ck4vConvMainFrame& frame, double& brightness)
+    : framework::CZFDoubleEdit(brightness, kBrightnessDecimals,
+                               {kBrightnessMinimum, kBrightnessMaximum},
+                               res::str::ConvBrightnessSlider),
+      frame_(frame) {}
+
+bool CTBBrightnessEdit::UpdateValue() {
+    if (!UpdateData(true, true, nullptr)) {
+        return false;
+    }
+    if (auto* view = dynamic_cast<Ck4vConvChildView*>(frame_.GetActiveView())) {
+        view->SetBrightness(static_cast<float>(GetValue()));
+    }
+    return true;
+}
 
 Ck4vConvMainFrame::Ck4vConvMainFrame() {
     Commands().On(res::cmd::ConvConvertObject, [this] { ConvertSingleObjectCommand(false); });
     Commands().On(res::cmd::ConvConvertObjectBeside, [this] { ConvertSingleObjectCommand(true); });
     Commands().On(res::cmd::ConvConvertFolder, [this] { ConvertDirectoryCommand(false); });
     Commands().On(res::cmd::ConvConvertFolderInPlace, [this] { ConvertDirectoryCommand(true); });
+    Commands().On(res::cmd::ConvTexturePaths, [this] { OnTexturePaths(); });
+    Commands().On(res::cmd::ConvToggleToolBar, [this] { ToggleControlBar(res::bar::ConvToolBar); });
+    Commands().OnUpdate(res::cmd::ConvToggleToolBar,
+                        [this](ui::CommandUI& item) { OnUpdateControlBarMenu(item); });
+    // The paint-material command is only ever shown by its tool.
+    Commands().OnUpdate(res::cmd::ConvToolMaterialToElement,
+                        [](ui::CommandUI& item) { item.SetCheck(ui::CommandUI::kHideCheck); });
 }
 
 Ck4vConvMainFrame::~Ck4vConvMainFrame() {
@@ -52,8 +87,73 @@ bool Ck4vConvMainFrame::CreateStatusBar() {
     return true;
 }
 
+bool Ck4vConvMainFrame::OnCreate() {
+    if (!framework::CZFMainFrame::OnCreate()) {
+        return false;
+    }
+    ShowControlBar(res::bar::ConvToolBar, true);
+    return true;
+}
+
+bool Ck4vConvMainFrame::CreateMainToolBars() {
+    CreateToolBar(toolBar_, res::bar::ConvToolBar, 0, 0, kToolBarDockStyle, kToolBarStyle);
+    return false;
+}
+
+void Ck4vConvMainFrame::CheckToolButton(std::uint32_t command) {
+    const int index = toolBar_.CommandToIndex(command);
+    if (index >= 0) {
+        toolBar_.SetButtonStyle(index, toolBar_.GetButtonStyle(index) | framework::ZFTBS_CHECKED);
+    }
+}
+
+void Ck4vConvMainFrame::ShowBrightness(double value) {
+    brightness_ = value;
+    if (brightnessEdit_) {
+        brightnessEdit_->UpdateData(false, true, nullptr);
+    }
+}
+
+void Ck4vConvMainFrame::CreateBrightnessControls() {
+    framework::CZFToolBarManager& manager = framework::ZFGetToolBarManager();
+    framework::ToolRect fieldRect, sliderRect;
+    framework::CZFToolbar* fieldBar = nullptr;
+    framework::CZFToolbar* sliderBar = nullptr;
+    if (!manager.GetControlPlacement(res::str::ConvBrightnessField, fieldRect, fieldBar) ||
+        !manager.GetControlPlacement(res::str::ConvBrightnessSlider, sliderRect, sliderBar) ||
+        !fieldBar->Exists() || !sliderBar->Exists()) {
+        return;
+    }
+    auto* slider = new QSlider(Qt::Horizontal, sliderBar->widget());
+    slider->setProperty("id", res::str::ConvBrightnessSlider);
+    slider->setGeometry(sliderRect.left, sliderRect.top, sliderRect.Width(), sliderRect.Height());
+    brightnessSlider_ = std::make_unique<ui::Window>();
+    brightnessSlider_->Attach(slider, res::str::ConvBrightnessSlider, true);
+
+    // The bar's controls take the focus only when clicked: the view keeps the keys.
+    slider->setFocusPolicy(Qt::ClickFocus);
+    auto* field = new QLineEdit(fieldBar->widget());
+    field->setFocusPolicy(Qt::ClickFocus);
+    field->setGeometry(fieldRect.left, fieldRect.top, fieldRect.Width(), fieldRect.Height());
+    brightnessEdit_ = std::make_unique<CTBBrightnessEdit>(*this, brightness_);
+    brightnessEdit_->Attach(field, res::str::ConvBrightnessField, true);
+    brightnessEdit_->OnAttached();
+    CTBBrightnessEdit* edit = brightnessEdit_.get();
+    QObject::connect(field, &QLineEdit::editingFinished, field, [edit] { edit->UpdateValue(); });
+    // Only the user's moves of the slider count; the field moves it too.
+    QObject::connect(slider, &QSlider::valueChanged, slider, [edit, slider] {
+        if (slider->isSliderDown() || slider->hasFocus()) {
+            edit->UpdateValue();
+        }
+    });
+    ui::PostMessage(brightnessEdit_->Ref(), framework::UpdateDataMessage(), 0, 0);
+    fieldBar->UpdateLayout();
+}
+
 void Ck4vConvMainFrame::CreateDockedPanes() {
-    // The side panel waits hidden at the right edge until a panel is put into it.
+    // The side panel waits hidden at the right edge until a panel is put into it; bars dock
+    // on the top, left and right.
+    EnableDefaultDocking();
     EnableDocking(ui::kBarAlignRight);
     if (container_.CreateBar(*this, ui::kStyleChild, ui::kBarAlignRight, kSidePanelId)) {
         container_.SetText("MatDB");
@@ -66,14 +166,30 @@ void Ck4vConvMainFrame::CreateDockedPanes() {
         playerObject_ = std::move(player);
     }
     RecalcLayout();
+    CreateBrightnessControls();
 }
 
 void Ck4vConvMainFrame::OnDestroy() {
+    brightnessEdit_.reset();
+    brightnessSlider_.reset();
     if (playerObject_) {
         playerObject_->AttachEngine(nullptr);
         playerObject_.reset();
     }
     CZFMainFrame::OnDestroy();
+}
+
+void Ck4vConvMainFrame::OnTexturePaths() {
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    if (app == nullptr) {
+        return;
+    }
+    CConversionSettings& settings = app->GetConversionSettings();
+    std::vector<std::string> paths = settings.GetTexturePaths();
+    CdlgTexturePaths dialog(paths, this);
+    if (dialog.DoModal() == ui::kIdOk) {
+        settings.SetTexturePaths(paths);
+    }
 }
 
 void Ck4vConvMainFrame::ConvertSingleObjectCommand(bool beside) {

@@ -1,17 +1,34 @@
 #pragma once
-// The converter's main frame: the menu of the program, a status bar, the side panel at the
-// right edge, the conversion commands, and a player control without a window through which
-// the player shares the application's engine.
+// The converter's main frame: the menu of the program, a status bar, the tool bar (its view
+// tools' buttons, and the brightness field with its slider), the side panel at the right edge,
+// the conversion commands, and a player control without a window through which the player
+// shares the application's engine.
 
 #include <memory>
 
 #include "converter/application/side_panel.h"
+#include "framework/controls.h"
 #include "framework/main_frame.h"
+#include "framework/toolbar.h"
 #include "platform/ui/status_bar.h"
 
 namespace converter {
 
 class CPlayerControl;
+class Ck4vConvMainFrame;
+
+// The brightness field of the tool bar: a number edit that hands each new value to the active
+// view.
+class CTBBrightnessEdit : public framework::CZFDoubleEdit {
+  public:
+    CTBBrightnessEdit(Ck4vConvMainFrame& frame, double& brightness);
+    // Takes the typed or slid value and gives it to the active view; false when the text does
+    // not read as a number.
+    bool UpdateValue() override;
+
+  private:
+    Ck4vConvMainFrame& frame_;
+};
 
 class Ck4vConvMainFrame : public framework::CZFMainFrame {
   public:
@@ -29,18 +46,37 @@ class Ck4vConvMainFrame : public framework::CZFMainFrame {
     // The title: the program's name, and the active document's name after it.
     void UpdateTitle(const std::string& documentName);
 
+    // The tool bar (id 5705); its buttons show the view tools.
+    framework::CZFToolbar& ToolBar() { return toolBar_; }
+    // Checks the command's button when the bar has one.
+    void CheckToolButton(std::uint32_t command);
+    CTBBrightnessEdit* BrightnessEdit() const { return brightnessEdit_.get(); }
+    double Brightness() const { return brightness_; }
+    // Shows a view's brightness in the field.
+    void ShowBrightness(double value);
+
     // The conversions of the main frame's menu; the views run the same ones.
+    // The texture search folders, edited on a copy; the settings take a changed list.
+    void OnTexturePaths();
     void ConvertSingleObjectCommand(bool beside);
     void ConvertDirectoryCommand(bool inPlace);
 
   protected:
     // The framework's creation calls these at their places.
     bool CreateStatusBar() override;
+    bool CreateMainToolBars() override;
     void CreateDockedPanes() override;
+    bool OnCreate() override;
     void OnDestroy() override;
 
   private:
+    void CreateBrightnessControls();
+
     ui::StatusBar statusBar_;
+    framework::CZFToolbar toolBar_;
+    std::unique_ptr<CTBBrightnessEdit> brightnessEdit_;
+    std::unique_ptr<ui::Window> brightnessSlider_;
+    double brightness_ = 1.0;
     CNoContainer container_;
     std::unique_ptr<CPlayerControl> playerObject_;
     bool playerMissingFlag_ = false;

@@ -8,6 +8,7 @@
 #include "converter/view/view.h"
 #include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
+#include "framework/toolbar_manager.h"
 #include "persistence/material_services.h"
 #include "platform/math/plane.h"
 #include "platform/ui/input.h"
@@ -191,9 +192,25 @@ bool CToolRemoveShadow::Execute(ui::Point point, const PickRecord& pick) {
 
 // --- Materials -----------------------------------------------------------------------------
 
+namespace {
+
+// Both material tools bring the buttons of both back when they start or end; the update pass
+// then hides the one that does not apply.
+void ShowMaterialButtons() {
+    framework::CZFToolBarManager& manager = framework::ZFGetToolBarManager();
+    manager.ShowControl(res::cmd::ConvToolMaterialFromElement, true);
+    manager.ShowControl(res::cmd::ConvToolMaterialToElement, true);
+}
+
+}  // namespace
+
 CToolMaterialFromElement::CToolMaterialFromElement(CPlayerControl* control)
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolMaterialFromElement,
                                 res::img::CursorCopyMaterial) {}
+
+CToolMaterialFromElement::~CToolMaterialFromElement() {
+    ShowMaterialButtons();
+}
 
 std::uint32_t CToolMaterialFromElement::GetCommandId() const {
     return res::cmd::ConvToolMaterialToElement;
@@ -222,7 +239,13 @@ CToolMaterialToElement::CToolMaterialToElement(CPlayerControl* control, Ck4vConv
     : CToolWithClickOnLButtonUp(control, kToolModeNavigate, res::cmd::ConvToolMaterialToElement,
                                 res::img::CursorPaintMaterial),
       document_(document),
-      view_(view) {}
+      view_(view) {
+    ShowMaterialButtons();
+}
+
+CToolMaterialToElement::~CToolMaterialToElement() {
+    ShowMaterialButtons();
+}
 
 bool CToolMaterialToElement::OnClick(ui::Point point, const PickRecord& pick) {
     (void)point;

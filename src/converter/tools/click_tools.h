@@ -68,6 +68,7 @@ class CToolRemoveShadow : public CToolWithClickOnLButtonUp {
 class CToolMaterialFromElement : public CToolWithClickOnLButtonUp {
   public:
     explicit CToolMaterialFromElement(CPlayerControl* control);
+    ~CToolMaterialFromElement() override;
     std::uint32_t GetCommandId() const override;
     bool Execute(ui::Point point, const PickRecord& pick) override;
     bool UpdateCommandUI(ui::CommandUI& item) override;
@@ -78,6 +79,7 @@ class CToolMaterialFromElement : public CToolWithClickOnLButtonUp {
 class CToolMaterialToElement : public CToolWithClickOnLButtonUp {
   public:
     CToolMaterialToElement(CPlayerControl* control, Ck4vConvDoc* document, Ck4vConvChildView* view);
+    ~CToolMaterialToElement() override;
     bool KeepsViewState() const override { return true; }
     bool ExecutesOnButtonUp() const override { return false; }
     bool OnClick(ui::Point point, const PickRecord& pick) override;

@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 #include "converter/player/player_control.h"
+#include "framework/toolbar_manager.h"
 #include "platform/ui/resources.h"
 
 namespace converter {
@@ -34,6 +35,9 @@ CToolImpl::CToolImpl(CPlayerControl* control, std::int32_t toolMode, std::uint32
 }
 
 CToolImpl::~CToolImpl() {
+    if (commandId_ != 0) {
+        framework::ZFGetToolBarManager().SetCommandButtonStyle(commandId_, false);
+    }
     // The control goes back to navigating, with its own cursor.
     if (control_ != nullptr) {
         control_->SetToolCursor(nullptr);

@@ -31,13 +31,17 @@ struct CommandUI {
 
     void Enable(bool on = true) { enabled = on; }
     // 0 unchecked, 1 checked, 2 indeterminate, kHideCheck hidden.
-    void SetCheck(int state = 1) { check = state; }
+    void SetCheck(int state = 1) {
+        check = state;
+        checkSet = true;
+    }
     void SetText(std::string_view newText) { text = std::string(newText); }
     bool IsHidden() const { return check == kHideCheck; }
 
     CommandId id;
     bool enabled = true;
     int check = 0;
+    bool checkSet = false;  // a handler called SetCheck
     std::optional<std::string> text;
     // Set for a menu item: the menu and the item's position in it, so a handler may edit it.
     Menu* menu = nullptr;

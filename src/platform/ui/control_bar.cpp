@@ -193,6 +193,8 @@ bool ControlBar::CreateBar(FrameWindow& frame, std::uint32_t windowStyle, std::u
         frame_ = nullptr;
         return false;
     }
+    // A click on a bar leaves the keys where they were; only the bar's own controls take them.
+    widget()->setFocusPolicy(Qt::NoFocus);
     if (std::find(frame.bars_.begin(), frame.bars_.end(), this) == frame.bars_.end()) {
         frame.bars_.push_back(this);
     }
@@ -452,7 +454,9 @@ void DockBar::OnPaint(QPainter& painter, const Rect&) {
 // ---------------------------------------------------------------------------------------------
 
 QWidget* MiniFrame::CreateWidget(QWidget*) {
-    return new WindowWidget(this, nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    auto* frame = new WindowWidget(this, nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    frame->setFocusPolicy(Qt::NoFocus);
+    return frame;
 }
 
 int MiniFrame::CaptionHeight() const {

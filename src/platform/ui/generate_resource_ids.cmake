@@ -1,13 +1,13 @@
 # Turns resources/ids.txt into a header of named ids and a table of the names.
 #   cmake -DIDS=<ids.txt> -DHEADER=<ids.h> -DTABLE=<names.cpp> -P generate_resource_ids.cmake
 file(STRINGS "${IDS}" lines)
-set(kinds str cmd menu accel dlg img)
+set(kinds str cmd menu accel dlg img bar)
 foreach(kind IN LISTS kinds)
   set(body_${kind} "")
 endforeach()
 set(table "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^[ \t]*(str|cmd|menu|accel|dlg|img)[ \t]+([0-9]+)[ \t]+([A-Za-z][A-Za-z0-9_]*)")
+  if(line MATCHES "^[ \t]*(str|cmd|menu|accel|dlg|img|bar)[ \t]+([0-9]+)[ \t]+([A-Za-z][A-Za-z0-9_]*)")
     set(kind "${CMAKE_MATCH_1}")
     string(APPEND body_${kind} "inline constexpr std::uint32_t ${CMAKE_MATCH_3} = ${CMAKE_MATCH_2};\n")
     string(APPEND table "    {\"${CMAKE_MATCH_3}\", ${CMAKE_MATCH_2}},\n")

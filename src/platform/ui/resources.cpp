@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/ui/resource_names.h"
+#include "platform/ui/toolbar_source.h"
 
 namespace ui {
 
@@ -157,6 +158,11 @@ class ResourcePack {
                 return false;
             }
         }
+        for (const QFileInfo& f : QDir(dir.filePath("toolbars")).entryInfoList({"*.txt"})) {
+            if (!LoadToolbars(f.filePath(), error)) {
+                return false;
+            }
+        }
         for (const char* folder : {"templates", "images"}) {
             auto& map = std::string_view(folder) == "templates" ? templates_ : images_;
             for (const QFileInfo& f : QDir(dir.filePath(folder)).entryInfoList(QDir::Files)) {
@@ -173,6 +179,7 @@ class ResourcePack {
     std::map<std::uint32_t, std::vector<Accelerator>> accelerators_;
     std::map<std::uint32_t, QString> templates_;
     std::map<std::uint32_t, QString> images_;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> toolbars_;
 
   private:
     static bool Fail(std::string* error, const std::string& why) {
@@ -201,6 +208,18 @@ class ResourcePack {
                                        ": expected a known name, '=' and the text");
             }
             strings_[*id] = Unescape(Trim(line.substr(eq + 1)));
+        }
+        return true;
+    }
+
+    bool LoadToolbars(const QString& path, std::string* error) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return Fail(error, path.toStdString() + ": cannot be read");
+        }
+        std::string why;
+        if (!CompileToolbarSource(file.readAll().toStdString(), toolbars_, &why)) {
+            return Fail(error, path.toStdString() + ": " + why);
         }
         return true;
     }
@@ -354,6 +373,13 @@ std::optional<QByteArray> Resources::Template(std::uint32_t id) const {
         return std::nullopt;
     }
     return file.readAll();
+}
+
+std::optional<std::vector<std::uint8_t>> Resources::Toolbar(std::uint32_t id) const {
+    if (const auto* t = FindIn(packs_, &ResourcePack::toolbars_, id)) {
+        return *t;
+    }
+    return std::nullopt;
 }
 
 QImage Resources::Image(std::uint32_t id, Size size) const {

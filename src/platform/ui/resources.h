@@ -41,6 +41,8 @@ class Resources {
     std::optional<std::vector<Accelerator>> Accelerators(std::uint32_t id) const;
     // The bytes of the dialog template (a Qt Designer file); nullopt when none.
     std::optional<QByteArray> Template(std::uint32_t id) const;
+    // A toolbar description compiled from its source (toolbar_source.h); nullopt when none.
+    std::optional<std::vector<std::uint8_t>> Toolbar(std::uint32_t id) const;
     // An image, rendered at the given size for vector images (their own size when empty).
     // A null image when there is none or it cannot be decoded.
     QImage Image(std::uint32_t id, Size size = {}) const;

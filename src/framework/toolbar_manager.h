@@ -1,0 +1,186 @@
+#pragma once
+// The toolbar manager: the one owner of the main frame's customisable toolbars. It keeps a
+// record per registered toolbar (built from the bar's "ZFTOOLBAR" description), the placement
+// of every item on the bars (the user may move items, also from one bar to another), which bars
+// show in which frame layout, and forwards button states to the live bars.
+//
+// One process-wide manager exists (ZFGetToolBarManager). Tests make managers of their own.
+// Ids that name a toolbar are the ids of its description; the main frame gives the bar the
+// control-bar id 59424 + id. The ids 2089 (container bar) and 2090 (selector bar) name the
+// frame's container and selector bars in the visibility operations.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/app.h"
+#include "framework/toolbar.h"
+#include "framework/toolbar_desc.h"
+
+class QImage;
+
+namespace ui {
+class FrameWindow;
+class Window;
+}  // namespace ui
+
+namespace framework {
+
+class CZFMainFrame;
+
+inline constexpr std::uint32_t kContainerBarId = 2089;
+inline constexpr std::uint32_t kSelectorBarId = 2090;
+inline constexpr std::uint32_t kFloatingDockId = 0xFFFF;
+
+// Where an item of a bar stands: which bar it came from and its place on this bar.
+struct ToolPlacement {
+    std::uint32_t sourceToolbar = 0;
+    std::uint32_t itemId = 0;
+    std::int32_t x = 0, y = 0;
+};
+
+// A button as the manager keeps it, in the field order its checksum reads.
+struct ToolButtonRecord {
+    ToolDescButton desc;
+    std::uint32_t owningToolbar = 0;
+    std::uint32_t commandValue = 0;
+    std::uint32_t workingModeMask = 0;
+    std::uint32_t checkGroup = 0;
+    std::uint32_t workingStyle = 0;
+};
+
+struct ToolbarRecord {
+    std::uint32_t id = 0;
+    std::uint32_t valueA = 0, valueB = 0;
+    CZFToolbar* bar = nullptr;
+    std::uint32_t dockStyle = 0;            // 0: never docks
+    CZFToolBarDesc desc;                    // header, colours, image sets; items below
+    std::vector<ToolButtonRecord> buttons;  // reverse order of the description
+    std::vector<ToolDescControl> controls;
+    std::vector<ToolDescImageItem> imageItems;
+    ToolRect rect;                // from the configuration
+    std::uint32_t dockBarId = 0;  // 0 until known, 0xFFFF or more floating
+    std::vector<ToolPlacement> buttonPlacements, controlPlacements, imagePlacements;
+    std::uint32_t checksum = 0;
+    bool placementsBuilt = false;
+    bool visible = true;
+    bool moved = false;
+    // Images of the description's sets, loaded on first request.
+    std::vector<std::pair<std::uint16_t, std::vector<std::shared_ptr<const QImage>>>> setImages;
+};
+
+class CZFToolBarManager : public IPreAppExitCleaner {
+  public:
+    CZFToolBarManager();
+    ~CZFToolBarManager() override;
+    CZFToolBarManager(const CZFToolBarManager&) = delete;
+    CZFToolBarManager& operator=(const CZFToolBarManager&) = delete;
+
+    // --- Toolbars.
+    bool AddToolBarFromResource(std::uint32_t id);
+    bool AddToolBar(std::uint32_t id, const CZFToolBarDesc& desc);
+    bool IsToolBarAvailable(std::uint32_t id) const;
+    // Connects a created bar with its record (adding the record from the resource first);
+    // false, with no record left, without a resource. The bar's text becomes the toolbar's name.
+    bool RegisterToolBar(CZFToolbar& bar, std::uint32_t id, std::uint32_t valueA,
+                         std::uint32_t valueB, std::uint32_t dockStyle);
+    // A registered bar that goes away; its record stays.
+    void ForgetBar(const CZFToolbar& bar);
+    // Places the items of every registered bar and docks the bars at their dock bars.
+    bool LoadFrameLayout(ui::FrameWindow& frame);
+    // Floats or docks each bar at its saved place.
+    void RestoreLayout(CZFMainFrame& frame);
+    bool ApplyConfiguration();
+    std::size_t GetToolBarCount() const { return records_.size(); }
+    bool GetToolBarInfo(std::size_t index, std::uint32_t& id, std::uint32_t& valueA,
+                        std::uint32_t& valueB) const;
+    bool GetToolBarName(std::size_t index, std::string& name) const;
+    bool HasItems(std::size_t index) const;
+    bool GetToolBarFlag(std::uint32_t id) const;
+    // The record with the id; null when none.
+    const ToolbarRecord* Record(std::uint32_t id) const;
+    std::uint32_t Checksum(std::uint32_t id);
+
+    // --- Items and button states.
+    // The control's rectangle and bar: its placement on a bar, else the hidden holder bar and
+    // the control's default rectangle. False when no toolbar has the control.
+    bool GetControlPlacement(std::uint32_t controlId, ToolRect& rect, CZFToolbar*& bar);
+    bool FindCommand(std::uint32_t command, ToolRect& rect, CZFToolbar*& bar) const;
+    // Sets or clears ZFTBS_CHECKED on the command's button of the first bar that holds it.
+    void SetCommandButtonStyle(std::uint32_t command, bool checked);
+    bool SetCommandValue(std::uint32_t command, std::uint32_t value);
+    bool ShowControl(std::uint32_t controlId, bool show);
+    void CheckGroupCommand(std::uint32_t group, std::uint32_t command);
+    std::uint32_t GetCommandGroup(std::uint32_t command) const;
+    bool IsCommandHidden(std::uint32_t command) const;
+    bool SetItemText(std::uint32_t itemId, int kind, const std::string& text);
+    void ResetPlacements();
+    void RemoveItem(std::uint32_t toolbar, int index, int kind, ui::Window* control);
+    void MoveItem(std::uint32_t source, int index, std::uint32_t destination, int destIndex,
+                  int kind, const ui::Point* point, ui::Window* control);
+    void InsertItem(std::uint32_t source, std::uint32_t itemId, std::uint32_t destination,
+                    int index, int kind, const ui::Point* point, ui::Window* control);
+    void SetItemPosition(std::uint32_t toolbar, int index, int kind, ui::Point point,
+                         ui::Window* control);
+    bool HasItem(std::uint32_t itemId, int kind) const;
+    void SyncPlacementsFromBar(std::uint32_t id);
+    // The eight images of a set of the toolbar's description; false for an unknown bar or set.
+    bool GetImageSet(std::uint32_t toolbar, std::uint16_t setId,
+                     std::vector<std::shared_ptr<const QImage>>& images);
+    bool GetImageTripleSet(std::uint32_t toolbar, std::uint16_t setId,
+                           std::vector<std::shared_ptr<const QImage>>& images,
+                           ToolStateImages& offsets);
+
+    // --- Layouts and visibility.
+    bool SetActiveLayout(std::uint32_t mask);
+    std::uint32_t GetActiveLayout() const { return activeLayout_; }
+    void SetBarVisible(std::uint32_t id, bool visible);
+    bool IsBarVisible(std::uint32_t id) const;
+    void SetSelectorBarMasks(std::uint32_t layoutMask, std::uint32_t filterMask);
+    bool IsSelectorBarAllowed() const;
+    bool IsSelectorContainerVisible() const { return selectorContainerVisible_; }
+
+    // --- Blocks other windows keep in the configuration.
+    void SetUserBlob(std::vector<std::uint8_t> bytes) { userBlob_ = std::move(bytes); }
+    bool GetUserBlob(std::vector<std::uint8_t>& bytes) const;
+    void ClearUserBlob() { userBlob_.reset(); }
+
+    // --- Frame and exit.
+    void SetParentWindow(ui::Window* window);
+    ui::Window* ParentWindow() const { return parent_; }
+    CZFToolbar& HolderBar();
+    // Deletes the records, their images and the holder bar; running it twice is harmless.
+    void CleanUpBeforeExit() override;
+    bool IsConfigurationLoaded() const { return configurationLoaded_; }
+
+  private:
+    ToolbarRecord* FindRecord(std::uint32_t id);
+    const ToolbarRecord* FindRecord(std::uint32_t id) const;
+    std::vector<ToolPlacement>* PlacementList(ToolbarRecord& record, int kind);
+    void BuildPlacements(ToolbarRecord& record);
+    void ApplyToBar(ToolbarRecord& record);
+    void MarkMoved(std::uint32_t id);
+
+    std::vector<std::unique_ptr<ToolbarRecord>> records_;
+    std::unique_ptr<CZFToolbar> holder_;
+    ui::Window* parent_ = nullptr;
+    std::uint32_t activeLayout_ = 1;
+    std::uint32_t checkGroupCounter_ = 0;
+    std::uint32_t selectorLayoutMask_ = 0xFFFFFFFF;
+    std::uint32_t selectorFilterMask_ = 0xFFFFFFFF;
+    bool configurationLoaded_ = false;
+    bool selectorContainerVisible_ = true;
+    std::optional<std::vector<std::uint8_t>> userBlob_;
+};
+
+// The process-wide manager. While a framework application exists, the first call registers the
+// manager with its exit cleaners (once per application object).
+CZFToolBarManager& ZFGetToolBarManager();
+
+// The checksum of a record's items: crc32 over the counts, the buttons as 49 words each, the
+// controls as 6 and the image items as 7 (little-endian).
+std::uint32_t ToolbarChecksum(const ToolbarRecord& record);
+
+}  // namespace framework

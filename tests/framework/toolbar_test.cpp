@@ -1,0 +1,562 @@
+// Toolbars: descriptions compiled from their source form and parsed back, the manager's
+// records (check groups, checksum, layouts, visibility, placements), and the toolbar's own
+// behaviour (type query, auto-repeat on the program's clock, capture loss, firing, hit masks,
+// drawing states, label fitting, hiding by the update pass, scrolling).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPalette>
+#include <filesystem>
+#include <vector>
+
+#include "framework/main_frame.h"
+#include "framework/toolbar.h"
+#include "framework/toolbar_desc.h"
+#include "framework/toolbar_manager.h"
+#include "platform/base/clock.h"
+#include "platform/ui/toolbar_source.h"
+#include "platform/ui/ui_test_app.h"
+#include "test_app.h"
+
+namespace framework {
+namespace {
+
+std::vector<std::uint8_t> Compile(const std::string& source, std::uint32_t id) {
+    std::map<std::uint32_t, std::vector<std::uint8_t>> out;
+    std::string error;
+    EXPECT_TRUE(ui::CompileToolbarSource(source, out, &error)) << error;
+    return out[id];
+}
+
+std::uint16_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t word) {
+    return static_cast<std::uint16_t>(bytes[2 * word] | (bytes[2 * word + 1] << 8));
+}
+
+void AppendWord(std::vector<std::uint8_t>& bytes, std::uint16_t w) {
+    bytes.push_back(static_cast<std::uint8_t>(w & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(w >> 8));
+}
+
+CZFToolBarDesc Parse(const std::vector<std::uint8_t>& bytes) {
+    CZFToolBarDesc desc;
+    EXPECT_TRUE(ParseToolBarResource(bytes, desc));
+    return desc;
+}
+
+const char* const kHeaderOnly = R"(
+toolbar 9000
+    flags 0x11
+    direction 1
+    text-colour 10 20 30
+    checked-text-colour 40 50 60
+    font 2124 500 800
+    layouts 0x00050003
+end
+)";
+
+TEST(ToolbarResource, AHeaderAloneIsADescriptionAndBrokenResourcesAreRefused) {
+    std::vector<std::uint8_t> bytes = Compile(kHeaderOnly, 9000);
+    bytes.resize(32);  // exactly the 16 header words
+    const CZFToolBarDesc desc = Parse(bytes);
+    EXPECT_EQ(desc.flags, 0x11u);
+    EXPECT_EQ(desc.layoutMask, 0x00050003u);
+    EXPECT_EQ(desc.headerValues[kHeaderDirection], 1u);
+    EXPECT_EQ(desc.headerValues[kHeaderTextColour], 0xFF0A141Eu);
+    EXPECT_EQ(desc.headerValues[kHeaderCheckedTextColour], 0xFF28323Cu);
+    EXPECT_EQ(desc.headerValues[kHeaderFontFace], 2124u);
+    EXPECT_EQ(desc.headerValues[kHeaderNormalWeight], 500u);
+    EXPECT_EQ(desc.headerValues[kHeaderCheckedWeight], 800u);
+    EXPECT_TRUE(desc.buttons.empty());
+
+    CZFToolBarDesc refused;
+    std::vector<std::uint8_t> shortOne(bytes.begin(), bytes.begin() + 30);
+    EXPECT_FALSE(ParseToolBarResource(shortOne, refused));
+
+    // The long header list must be version 1.
+    std::vector<std::uint8_t> longForm = Compile(R"(
+toolbar 9000
+    grid 8
+    background 5710 5711 5712 1
+end
+)",
+                                                 9000);
+    ASSERT_EQ(WordAt(longForm, 16), 0xFFFF);
+    EXPECT_EQ(Parse(longForm).extendedValue, 8u);
+    longForm[2 * 17] = 2;
+    EXPECT_FALSE(ParseToolBarResource(longForm, refused));
+
+    // A record type the format does not have, and a record cut off by the end.
+    std::vector<std::uint8_t> unknown = Compile(kHeaderOnly, 9000);
+    AppendWord(unknown, 8);
+    for (int i = 0; i < 30; ++i) {
+        AppendWord(unknown, 0);
+    }
+    EXPECT_FALSE(ParseToolBarResource(unknown, refused));
+    std::vector<std::uint8_t> trailingZero = Compile(kHeaderOnly, 9000);
+    AppendWord(trailingZero, 0);
+    EXPECT_FALSE(ParseToolBarResource(trailingZero, refused));
+}
+
+TEST(ToolbarResource, EveryFieldOfTheSourceReachesItsDescriptionField) {
+    const CZFToolBarDesc desc = Parse(Compile(R"(
+toolbar 9001
+    background 5710 0 0 0x4
+    gradient 1 1 2 3 4 5 5 0x80112233 0x10
+    image-set 3 1 2 3 4 5 6 7 8
+    image-triple-set 4 11 1 2  12 3 4  13 0 0  14 0 0  15 0 0  16 0 0  17 0 0  18 5 6
+    button 40 at 7 9 style checkgroup|textfar modes 6 parameter 77 bracket 5 text 1 2 20 10 hit 0 0 24 26 pressed-offset -1 2 kind 1
+    button 41 at 40 0 sets 3 4 state 2 5721 3 4 state 4 5722 kind 8
+    control 50 100 2 60 20 modes 3 parameter 9 value 4
+    image 5727 200 1 20 20 fixed parameter 6
+end
+)",
+                                              9001));
+    ASSERT_EQ(desc.buttons.size(), 2u);
+    const ToolDescButton& simple = desc.buttons[0];
+    EXPECT_EQ(simple.command, 40u);
+    EXPECT_EQ(simple.defaultX, 7);
+    EXPECT_EQ(simple.defaultY, 9);
+    EXPECT_EQ(simple.style, ZFTBS_CHECKGROUP | ZFTBS_TEXTFAR);
+    EXPECT_EQ(simple.modeMask, 6u);
+    EXPECT_EQ(simple.parameter, 77u);
+    EXPECT_EQ(simple.bracket, 5u);
+    EXPECT_EQ(simple.textRect, (ToolRect{1, 2, 21, 12}));
+    EXPECT_EQ(simple.hitRect, (ToolRect{0, 0, 24, 26}));
+    EXPECT_EQ(simple.pressedOffset[0], -1);
+    EXPECT_EQ(simple.pressedOffset[1], 2);
+    EXPECT_EQ(simple.checkKind, 1u);  // the simple record of check kind 1
+    const ToolDescButton& states = desc.buttons[1];
+    EXPECT_EQ(states.checkKind, 8u);
+    EXPECT_EQ(states.imageSets[0], 3u);
+    EXPECT_EQ(states.imageSets[1], 4u);
+    EXPECT_EQ(states.states[2], (ToolStateImage{5721, 3, 4}));
+    EXPECT_EQ(states.states[4], (ToolStateImage{5722, 0, 0}));
+    EXPECT_EQ(states.modeMask, 0xFFFFFFFFu);
+
+    ASSERT_EQ(desc.controls.size(), 1u);
+    EXPECT_EQ(desc.controls[0].id, 50u);
+    EXPECT_EQ(desc.controls[0].rect, (ToolRect{100, 2, 160, 22}));
+    EXPECT_EQ(desc.controls[0].modeMask, 3u);
+    EXPECT_EQ(desc.controls[0].parameter, 9u);
+    EXPECT_EQ(desc.controls[0].value, 4u);
+    ASSERT_EQ(desc.imageItems.size(), 1u);
+    EXPECT_TRUE(desc.imageItems[0].keepsPlace);
+    EXPECT_EQ(desc.imageItems[0].parameter, 6u);
+
+    ASSERT_EQ(desc.headerEntries.size(), 1u);
+    EXPECT_EQ(desc.headerEntries[0].tileImage, 5710u);
+    EXPECT_EQ(desc.headerEntries[0].modeMask, 4u);
+    ASSERT_EQ(desc.imageSets.size(), 1u);
+    EXPECT_EQ(desc.imageSets[0].images[7], 8u);
+    ASSERT_EQ(desc.tripleSets.size(), 1u);
+    EXPECT_EQ(desc.tripleSets[0].images[7], (ToolStateImage{18, 5, 6}));
+
+    // Colour 1 is system colour 5, the window's (flag bit 0), colour 2 an explicit ARGB value.
+    ASSERT_EQ(desc.colours.size(), 1u);
+    const ToolDescColourEntry& gradient = desc.colours[0];
+    EXPECT_EQ(gradient.direction, 1u);
+    EXPECT_EQ(gradient.margins, (std::array<std::int32_t, 4>{2, 3, 4, 5}));
+    const QColor window = QApplication::palette().color(QPalette::Active, QPalette::Base);
+    EXPECT_EQ(gradient.colour1, window.rgba() | 0xFF000000u);
+    EXPECT_EQ(gradient.colour2, 0x80112233u);
+    EXPECT_EQ(gradient.modeMask, 0x10u);
+}
+
+TEST(ToolbarResource, SourceErrorsNameTheirLine) {
+    std::map<std::uint32_t, std::vector<std::uint8_t>> out;
+    std::string error;
+    EXPECT_FALSE(ui::CompileToolbarSource("toolbar 1\n  button 5 at 0\nend\n", out, &error));
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    EXPECT_FALSE(ui::CompileToolbarSource("toolbar 1\n  flags 1\n", out, &error));
+    EXPECT_NE(error.find("no 'end'"), std::string::npos) << error;
+    EXPECT_FALSE(
+        ui::CompileToolbarSource("toolbar 1\n button 5 at 0 0 style round\nend\n", out, &error));
+    EXPECT_NE(error.find("round"), std::string::npos) << error;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+const char* const kGroupBar = R"(
+toolbar 9002
+    layouts 1
+    button 10 at 0 0 style checkgroup|groupstart state 4 100
+    button 11 at 30 0 style checkgroup state 4 101
+    button 12 at 60 0 style checkgroup|groupstart state 4 102
+    button 13 at 90 0 style checkgroup state 4 103
+    control 20 130 2 50 20
+end
+)";
+
+TEST(ToolbarManager, GroupsAreNumberedFromTheLastButtonAndTheChecksumIsFixed) {
+    CZFToolBarManager manager;
+    ASSERT_TRUE(manager.AddToolBar(9002, Parse(Compile(kGroupBar, 9002))));
+    const ToolbarRecord* record = manager.Record(9002);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->buttons.size(), 4u);
+    const std::pair<std::uint32_t, std::uint32_t> expected[] = {{13, 0}, {12, 1}, {11, 1}, {10, 2}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(record->buttons[i].desc.command, expected[i].first);
+        EXPECT_EQ(record->buttons[i].checkGroup, expected[i].second);
+    }
+    EXPECT_EQ(manager.GetCommandGroup(11), 1u);
+    // crc32 over the counts, 49 words per button, 6 per control.
+    EXPECT_EQ(manager.Checksum(9002), 0x486FC5B7u);
+}
+
+class ManagedBar : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::testing::App();
+        ASSERT_TRUE(parent.Create(nullptr, {0, 0, 600, 100}, 0, ui::kStyleVisible));
+        ASSERT_TRUE(manager.AddToolBar(9002, Parse(Compile(kGroupBar, 9002))));
+        ASSERT_TRUE(bar.CreateEx(parent, 0, ui::kStyleChild | ui::kStyleVisible, {}, 9002));
+        bar.Move({0, 0, 600, 40});
+        ASSERT_TRUE(manager.RegisterToolBar(bar, 9002, 7, 8, 0));
+        manager.ApplyConfiguration();
+    }
+    ui::Window parent;
+    CZFToolBarManager manager;
+    CZFToolbar bar;
+};
+
+TEST_F(ManagedBar, RegistrationKeepsOneRecordAndNeedsADescription) {
+    ASSERT_TRUE(manager.RegisterToolBar(bar, 9002, 1, 2, 0));
+    EXPECT_EQ(manager.GetToolBarCount(), 1u);
+    std::uint32_t id = 0, a = 0, b = 0;
+    ASSERT_TRUE(manager.GetToolBarInfo(0, id, a, b));
+    EXPECT_EQ(std::make_tuple(id, a, b), std::make_tuple(9002u, 1u, 2u));
+    EXPECT_EQ(bar.Text(), "Not found (ID=9002)");
+
+    CZFToolbar other;
+    ASSERT_TRUE(other.CreateEx(parent, 0, ui::kStyleChild, {}, 9003));
+    EXPECT_FALSE(manager.RegisterToolBar(other, 9003, 0, 0, 0));
+    EXPECT_FALSE(manager.IsToolBarAvailable(9003));
+    EXPECT_EQ(manager.GetToolBarCount(), 1u);
+}
+
+TEST_F(ManagedBar, LayoutsAndSelectorMasksDecideVisibility) {
+    EXPECT_TRUE(bar.IsVisible());
+    manager.SetActiveLayout(2);  // the bar shows in layout 1 only
+    EXPECT_FALSE(bar.IsVisible());
+    manager.SetActiveLayout(1);
+    EXPECT_TRUE(bar.IsVisible());
+
+    EXPECT_TRUE(manager.IsBarVisible(kSelectorBarId));
+    manager.SetBarVisible(kSelectorBarId, false);  // takes the active layout's bit away
+    EXPECT_FALSE(manager.IsBarVisible(kSelectorBarId));
+    manager.SetActiveLayout(4);
+    EXPECT_TRUE(manager.IsBarVisible(kSelectorBarId));
+}
+
+TEST_F(ManagedBar, ARemovedControlWaitsOnTheHolderBarAtItsDefaultPlace) {
+    ToolRect rect;
+    CZFToolbar* holder = nullptr;
+    ASSERT_TRUE(manager.GetControlPlacement(20, rect, holder));
+    EXPECT_EQ(holder, &bar);
+    ui::Window control;
+    ASSERT_TRUE(control.Create(&bar, {130, 2, 180, 22}, 20));
+    manager.RemoveItem(9002, 0, kItemControl, &control);
+    ASSERT_TRUE(manager.GetControlPlacement(20, rect, holder));
+    EXPECT_EQ(holder, &manager.HolderBar());
+    EXPECT_EQ(rect, (ToolRect{130, 2, 180, 22}));
+    EXPECT_TRUE(control.Exists());
+    EXPECT_EQ(control.Parent(), &manager.HolderBar());
+    EXPECT_FALSE(control.IsVisible());
+    EXPECT_FALSE(manager.GetControlPlacement(21, rect, holder));
+}
+
+TEST_F(ManagedBar, CommandButtonStylesAndTheGroupRule) {
+    const int a = bar.CommandToIndex(10);
+    const int b = bar.CommandToIndex(11);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    manager.SetCommandButtonStyle(10, true);
+    EXPECT_NE(bar.GetButtonStyle(a) & ZFTBS_CHECKED, 0u);
+    // Checking another member of the group takes the check from the first.
+    bar.SetButtonStyle(b, bar.GetButtonStyle(b) | ZFTBS_CHECKED);
+    EXPECT_EQ(bar.GetButtonStyle(a) & kCheckedLook, 0u);
+    EXPECT_NE(bar.GetButtonStyle(b) & ZFTBS_CHECKED, 0u);
+    manager.SetCommandButtonStyle(11, false);
+    EXPECT_EQ(bar.GetButtonStyle(b) & ZFTBS_CHECKED, 0u);
+}
+
+TEST(ToolbarManager, TheProcessManagerIsAnExitCleanerOnce) {
+    testing::TestApp app(std::filesystem::temp_directory_path());
+    const std::size_t before = app.ExitCleanerCount();
+    CZFToolBarManager& manager = ZFGetToolBarManager();
+    ZFGetToolBarManager();
+    EXPECT_EQ(app.ExitCleanerCount(), before + 1);
+    EXPECT_TRUE(app.HasExitCleaner(&manager));
+    manager.CleanUpBeforeExit();
+    manager.CleanUpBeforeExit();
+    EXPECT_EQ(manager.GetToolBarCount(), 0u);
+    app.UnregisterExitCleaner(&manager);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A bar that lets the test deliver its timer.
+class TestBar : public CZFToolbar {
+  public:
+    using CZFToolbar::OnCaptureLost;
+    using CZFToolbar::OnTimer;
+};
+
+class BarInput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::testing::App();
+        ASSERT_TRUE(parent.Create(nullptr, {0, 0, 400, 100}, 0, ui::kStyleVisible));
+        parent.Commands().OnRange(1, 999, [this](ui::CommandId id) {
+            fired.push_back({id, base::NowMs()});
+        });
+        ASSERT_TRUE(bar.CreateEx(parent, 0, ui::kStyleChild | ui::kStyleVisible, {}, 1));
+        bar.Move({0, 0, 400, 40});
+    }
+    void Load(const std::string& source) {
+        CZFToolBarDesc desc = Parse(Compile(source, 9100));
+        bar.ApplyDescription(9100, desc);
+    }
+    // A press and release at the middle of the button, in strip coordinates.
+    ui::Point Middle(std::uint32_t command) const {
+        const ToolRect r = bar.GetButtonRect(bar.CommandToIndex(command));
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    std::vector<std::pair<ui::CommandId, std::uint32_t>> Fired() {
+        ui::DeliverPostedMessages();
+        return fired;
+    }
+    ui::Window parent;
+    TestBar bar;
+    std::vector<std::pair<ui::CommandId, std::uint32_t>> fired;
+};
+
+TEST_F(BarInput, EveryToolbarAnswersTheTypeQuery) {
+    EXPECT_EQ(bar.Send(ZF_TBM_QUERYTYPE), 42);
+    EXPECT_EQ(parent.Send(ZF_TBM_QUERYTYPE), 0);
+}
+
+TEST_F(BarInput, AutoRepeatFiresOnPressThenAfter500AndEvery90Ms) {
+    base::ScopedTestClock clock(0);
+    Load("toolbar 9100\n button 30 at 0 0 style autorepeat hit 0 0 24 24 state 0 5721\nend\n");
+    const ui::Point at = Middle(30);
+    bar.OnPressAt(0, at.x, at.y);
+    Fired();
+    for (std::uint32_t ms : {499u, 500u, 550u, 590u, 680u}) {
+        clock.Set(ms);
+        bar.OnTimer(kAutoRepeatTimer);
+        Fired();
+    }
+    bar.OnReleaseAt(0, at.x, at.y);  // an auto-repeat button does not fire on release
+    const auto fired = Fired();
+    ASSERT_EQ(fired.size(), 4u);
+    const std::uint32_t times[] = {0, 500, 590, 680};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(fired[i].first, 30u);
+        EXPECT_EQ(fired[i].second, times[i]);
+    }
+    EXPECT_FALSE(bar.HasTimer(kAutoRepeatTimer));
+}
+
+TEST_F(BarInput, LosingTheCaptureReleasesThePressAndStopsTheRepeat) {
+    Load(R"(toolbar 9100
+ button 31 at 0 0 hit 0 0 24 24 state 0 5721
+ button 32 at 30 0 style autorepeat hit 0 0 24 24 state 0 5722
+end
+)");
+    ui::Window thief;
+    ASSERT_TRUE(thief.Create(nullptr, {500, 0, 510, 10}, 0, ui::kStyleVisible));
+    for (std::uint32_t command : {31u, 32u}) {
+        const int index = bar.CommandToIndex(command);
+        const ui::Point at = Middle(command);
+        bar.OnPressAt(0, at.x, at.y);
+        ASSERT_EQ(bar.PressedButton(), index);
+        EXPECT_NE(bar.GetButtonStyle(index) & ZFTBS_PRESSED, 0u);
+        thief.SetCapture();
+        EXPECT_EQ(bar.PressedButton(), -1);
+        EXPECT_EQ(bar.GetButtonStyle(index) & kCheckedLook, 0u);
+        EXPECT_FALSE(bar.HasTimer(kAutoRepeatTimer));
+        thief.ReleaseCapture();
+    }
+    // Only the auto-repeat button fired, at its press.
+    const auto fired = Fired();
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].first, 32u);
+}
+
+TEST_F(BarInput, AButtonWithoutANormalPictureFiresOnPressAndOnlyThen) {
+    Load(
+        "toolbar 9100\n button 33 at 0 0 hit 0 0 24 24 state 4 5721\n"
+        " button 34 at 30 0 hit 0 0 24 24 state 0 5721 state 4 5722\nend\n");
+    const ui::Point plain = Middle(33);
+    bar.OnPressAt(0, plain.x, plain.y);
+    EXPECT_EQ(Fired().size(), 1u);
+    bar.OnReleaseAt(0, plain.x, plain.y);
+    const ui::Point pictured = Middle(34);
+    bar.OnPressAt(0, pictured.x, pictured.y);
+    EXPECT_EQ(Fired().size(), 1u);  // fires on release
+    bar.OnReleaseAt(0, pictured.x, pictured.y);
+    const auto fired = Fired();
+    ASSERT_EQ(fired.size(), 2u);
+    EXPECT_EQ(fired[0].first, 33u);
+    EXPECT_EQ(fired[1].first, 34u);
+}
+
+TEST_F(BarInput, CheckGroupPressesKeepOrRestoreTheGroup) {
+    Load(R"(toolbar 9100
+ button 40 at 0 0 style checkgroup|groupstart|checked hit 0 0 24 24 state 0 5721 state 4 5722
+ button 41 at 30 0 style checkgroup hit 0 0 24 24 state 0 5721 state 4 5722
+end
+)");
+    const int first = bar.CommandToIndex(40), second = bar.CommandToIndex(41);
+    // Pressing the unchecked member and releasing outside: the group is as it was.
+    const ui::Point at = Middle(41);
+    bar.OnPressAt(0, at.x, at.y);
+    EXPECT_NE(bar.GetButtonStyle(second) & ZFTBS_CHECKED, 0u);
+    EXPECT_EQ(bar.GetButtonStyle(first) & ZFTBS_CHECKED, 0u);
+    bar.OnReleaseAt(0, 300, 30);
+    EXPECT_NE(bar.GetButtonStyle(first) & ZFTBS_CHECKED, 0u);
+    EXPECT_EQ(bar.GetButtonStyle(second) & ZFTBS_CHECKED, 0u);
+    EXPECT_TRUE(Fired().empty());
+    // Pressing the checked member fires it again and leaves it checked.
+    const ui::Point checked = Middle(40);
+    bar.OnPressAt(0, checked.x, checked.y);
+    bar.OnReleaseAt(0, checked.x, checked.y);
+    EXPECT_NE(bar.GetButtonStyle(first) & ZFTBS_CHECKED, 0u);
+    ASSERT_EQ(Fired().size(), 1u);
+}
+
+TEST_F(BarInput, AButtonHiddenByTheUpdateStaysHiddenUntilShown) {
+    Load("toolbar 9100\n button 35 at 0 0 hit 0 0 24 24 state 0 5721\nend\n");
+    int check = ui::CommandUI::kHideCheck;
+    parent.Commands().OnUpdate(35, [&check](ui::CommandUI& item) { item.SetCheck(check); });
+    bar.UpdateButtons(parent, true);
+    EXPECT_NE(bar.GetButtonStyleByCommand(35) & ZFTBS_HIDDEN, 0u);
+    check = 0;
+    bar.UpdateButtons(parent, true);
+    EXPECT_NE(bar.GetButtonStyleByCommand(35) & ZFTBS_HIDDEN, 0u);
+    EXPECT_TRUE(bar.ShowControl(35, true));
+    EXPECT_EQ(bar.GetButtonStyleByCommand(35) & ZFTBS_HIDDEN, 0u);
+}
+
+TEST_F(BarInput, ANarrowBarShowsTheForwardArrowAndScrollsBy25) {
+    std::string source = "toolbar 9100\n direction 2\n";
+    for (int i = 0; i < 8; ++i) {
+        source += " button " + std::to_string(50 + i) + " at " + std::to_string(30 * i) +
+                  " 0 sets 1 0 state 0 5721 state 4 5721\n";
+    }
+    source += " image-set 1 5713 5712 5714 5713 5710 5712 5711 5710\n";
+    source += " control 70 300 0 40 20\nend\n";
+    Load(source);
+    ui::Window control;
+    ASSERT_TRUE(control.Create(&bar, {300, 0, 340, 20}, 70));
+    bar.Move({0, 0, 120, 40});
+    bar.RenderDrawing();
+    const ui::Rect forward = bar.ForwardArrowRect();
+    EXPECT_FALSE(forward.IsEmpty());
+    EXPECT_TRUE(bar.BackArrowRect().IsEmpty());
+    EXPECT_LT(bar.VisibleLength(), 120);
+    EXPECT_FALSE(control.IsVisible());  // it starts beyond the visible part
+    bar.OnPressAt(0, forward.left + 2, forward.top + 2);
+    EXPECT_EQ(bar.ScrollOffset(), kScrollStep);
+    bar.RenderDrawing();
+    EXPECT_FALSE(bar.BackArrowRect().IsEmpty());
+    const ui::Rect back = bar.BackArrowRect();
+    bar.OnPressAt(0, back.left + 2, back.top + 2);
+    EXPECT_EQ(bar.ScrollOffset(), 0);
+}
+
+TEST(DockedBar, ANarrowFrameGivesItsDockedBarTheForwardArrow) {
+    ui::testing::App();
+    CZFMainFrame frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 900, 400}, "Main"));
+    frame.EnableDefaultDocking();
+    CZFToolbar bar;
+    ASSERT_TRUE(
+        bar.CreateEx(frame, 0, 0x50000034 | ui::kBarGripper | ui::kBarAlignTop, {}, 0xE820 + 9100));
+    std::string source = "toolbar 9100\n direction 2\n";
+    for (int i = 0; i < 8; ++i) {
+        source += " button " + std::to_string(50 + i) + " at " + std::to_string(30 * i) +
+                  " 0 state 0 5721 state 4 5721\n";
+    }
+    bar.ApplyDescription(9100, Parse(Compile(source + "end\n", 9100)));
+    bar.EnableDocking(ui::kBarAlignTop);
+    ASSERT_TRUE(frame.DockControlBar(bar, ui::kIdDockBarTop));
+    frame.RecalcLayout();
+    bar.RenderDrawing();
+    EXPECT_TRUE(bar.ForwardArrowRect().IsEmpty());
+    frame.Resize({150, 400});
+    frame.RecalcLayout();
+    EXPECT_LE(bar.RectInParent().Width(), 150);
+    bar.RenderDrawing();
+    EXPECT_FALSE(bar.ForwardArrowRect().IsEmpty());
+    frame.Destroy();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(ToolbarDrawing, HitMaskBitsFollowTheAlpha) {
+    QImage image(3, 10, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 3));  // the least alpha that counts
+    image.setPixel(1, 0, qRgba(0, 0, 0, 2));
+    image.setPixel(2, 9, qRgba(255, 0, 0, 255));
+    image.setPixel(1, 7, qRgba(9, 9, 9, 200));
+    const std::vector<std::uint8_t> mask = BuildHitMask(image);
+    // Eight rows a byte: bytes (y / 8) * width + x, bit y % 8.
+    ASSERT_EQ(mask.size(), 6u);
+    EXPECT_EQ(mask, (std::vector<std::uint8_t>{0x01, 0x80, 0x00, 0x00, 0x00, 0x02}));
+    EXPECT_TRUE(HitMaskBit(mask, 3, 2, 9));
+    EXPECT_FALSE(HitMaskBit(mask, 3, 1, 0));
+    EXPECT_FALSE(HitMaskBit(mask, 3, 3, 0));
+    EXPECT_FALSE(HitMaskBit(mask, 3, 0, 40));
+}
+
+TEST(ToolbarDrawing, StatesFallBackToPicturesTheButtonHas) {
+    std::array<bool, kToolStateCount> all{};
+    all.fill(true);
+    std::array<bool, kToolStateCount> plain{};
+    plain[0] = plain[4] = true;
+    struct Row {
+        bool checked, disabled, hot, pressed;
+        std::uint32_t previous;
+        std::array<bool, kToolStateCount> images;
+        std::uint32_t state;
+    };
+    const Row rows[] = {
+        {false, false, false, true, 6, all, 5},  // pressed after hovering
+        {false, false, false, true, 4, all, 5},
+        {true, false, false, true, 0, all, 1},  // pressed from the checked look
+        {false, false, true, false, 4, all, 6},
+        {true, false, true, false, 4, all, 2},
+        {true, false, true, false, 4, plain, 0},   // no hot picture: the checked one
+        {false, true, false, false, 4, plain, 4},  // no disabled picture: the normal one
+        {true, true, false, false, 4, all, 3},
+        {true, false, false, false, 4, all, 0},
+    };
+    for (const Row& r : rows) {
+        ButtonStateInput in;
+        in.checkedLook = r.checked;
+        in.disabled = r.disabled;
+        in.hot = r.hot;
+        in.pressed = r.pressed;
+        in.previousState = r.previous;
+        in.hasImage = r.images;
+        EXPECT_EQ(ChooseButtonState(in), r.state) << r.checked << r.disabled << r.hot << r.pressed;
+    }
+}
+
+TEST(ToolbarDrawing, LabelFittingFindsTheLargestSizeAndAlwaysEnds) {
+    const ToolRect box{0, 0, 52, 40};
+    auto byWidth = [](int size) { return std::optional<LabelFit>(LabelFit{5 * size, size}); };
+    EXPECT_EQ(FitLabelHeight(box, byWidth), 10);
+    // A label that fits at every size, and one no font can be made for.
+    auto always = [](int) { return std::optional<LabelFit>(LabelFit{0, 0}); };
+    EXPECT_GE(FitLabelHeight(box, always), 10);
+    auto never = [](int) { return std::optional<LabelFit>(); };
+    EXPECT_EQ(FitLabelHeight(box, never), 10);
+}
+
+}  // namespace
+}  // namespace framework
