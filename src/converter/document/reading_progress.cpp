@@ -17,8 +17,9 @@ constexpr auto kQuietTime = std::chrono::milliseconds(300);
 
 }  // namespace
 
+// The dialog names the file by its name alone: a long folder would stretch it across the screen.
 ReadingProgress::ReadingProgress(const std::filesystem::path& path)
-    : text_(base::Format(ui::LoadString(res::str::ConvReadingFile), path.string())),
+    : text_(base::Format(ui::LoadString(res::str::ConvReadingFile), path.filename().string())),
       title_(path.filename().string()),
       start_(std::chrono::steady_clock::now()) {}
 
