@@ -48,6 +48,25 @@ function(zr_test name)
       PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
 
+# zr_input_test(NAME SOURCES ... [DEPS ...])
+#   A GoogleTest program driven with real mouse and keys (xdotool), run as one test in an X
+#   server of its own, so that nothing else moves the pointer under it.
+function(zr_input_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZR_WARNINGS})
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
+  target_compile_definitions(${name} PRIVATE ZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QT_NO_KEYWORDS)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name}
+           COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+  # The X keyboard library hands strndup a buffer without a terminating NUL, which strict
+  # string checks report.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 180 ENVIRONMENT
+      "QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0")
+endfunction()
+
 function(zr_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(ZR_BUILD_FUZZERS)

@@ -20,23 +20,26 @@ command -v assimp > /dev/null || {
 mkdir -p "$out"
 rm -f "$out"/*.3ds "$out/corpus.txt"
 
-# One model ($3, with the model and output folders before it): its path below the model folder, with / and blanks as _, names the copy.
+# One model ($3, after the model and output folders): its path below the model folder, with /
+# and blanks as _, names the copy. Some of the deliberately damaged models make the command
+# grow without end, so each export runs within 2 GiB of memory and a minute; the shell's notes
+# on exports that crash are not shown.
 export_one='
     name=$(printf "%s" "${3#"$1"/}" | tr "/ " "__").3ds
-    if timeout 60 assimp export "$3" "$2/$name" > /dev/null 2>&1 && [ -s "$2/$name" ]; then
+    if (ulimit -v 2097152; timeout 60 assimp export "$3" "$2/$name") > /dev/null 2>&1 &&
+        [ -s "$2/$name" ]; then
         printf "%s\n" "$name"
     else
         rm -f "$2/$name"
     fi'
 
-# Reference pictures, sources, texts and deliberately broken files are not models.
+# Reference pictures, sources of other programs and texts are not models.
 find "$models" -type f \
-    ! -path '*/ReferenceImages/*' ! -path '*/invalid/*' ! -path '*/SourceFiles/*' \
-    ! -path '*/ParsingFiles/*' \
+    ! -path '*/ReferenceImages/*' ! -path '*/SourceFiles/*' ! -path '*/ParsingFiles/*' \
     ! -iname '*.png' ! -iname '*.jpg' ! -iname '*.jpeg' ! -iname '*.tga' ! -iname '*.bmp' \
     ! -iname '*.dds' ! -iname '*.txt' ! -iname '*.mtl' ! -iname '*.bin' ! -iname '*.xml' \
     ! -iname '*.glsl' ! -iname '*.vert' ! -iname '*.frag' ! -iname '*.skin' \
     ! -name 'LICENSE' ! -name 'README' -print0 |
-    xargs -0 -n1 -P3 sh -c "$export_one" export_one "$models" "$out" |
+    xargs -0 -n1 -P3 sh -c "$export_one" export_one "$models" "$out" 2> /dev/null |
     sort > "$out/corpus.txt"
 echo "$(wc -l < "$out/corpus.txt") models written to $out"

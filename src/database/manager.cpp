@@ -97,6 +97,9 @@ class CZDBManagerImpl final : public CZDBManager, public CZDBDatabaseOwner {
         return true;
     }
     void EnumerateDirectory(const fs::path& folder, bool writable, bool allowWrite) override;
+    std::vector<DBDescription> UnreadableInDirectory() const override {
+        return unreadableInDirectory_;
+    }
     void SuppressProfileUpdate(std::uint32_t options) override {
         if (options & 1) {
             noProfileUpdate_ = true;
@@ -148,6 +151,7 @@ class CZDBManagerImpl final : public CZDBManager, public CZDBDatabaseOwner {
     std::map<std::string, std::uint16_t> columnLanguages_;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<std::uint32_t> knownIds_;
+    std::vector<DBDescription> unreadableInDirectory_;
     std::uint32_t nextSubstituteId_ = kFirstSubstituteId;
     bool opened_ = false;
     bool renumber_ = false;
@@ -253,10 +257,18 @@ void CZDBManagerImpl::EnumerateDirectory(const fs::path& folder, bool writable, 
         }
     }
     std::sort(files.begin(), files.end());  // the order of listing is stable
+    unreadableInDirectory_.clear();
     for (const fs::path& path : files) {
         DBDescription description;
-        OpenOneFile(path, writable ? 0u : static_cast<std::uint32_t>(kReadOnlyListing), allowWrite,
-                    description, kFoundInDirectory);
+        const bool opened =
+            OpenOneFile(path, writable ? 0u : static_cast<std::uint32_t>(kReadOnlyListing),
+                        allowWrite, description, kFoundInDirectory);
+        // A file read as a library but refused (a duplicate id, say) is the listing's own
+        // choice; one that could not be read at all the user hears of.
+        if (!opened && description.Valid == 0) {
+            description.Path = FullPath(path);
+            unreadableInDirectory_.push_back(std::move(description));
+        }
     }
 }
 

@@ -79,6 +79,9 @@ class CZDBManager {
     virtual bool ScheduleScratchReplacement() = 0;
     virtual void EnumerateDirectory(const std::filesystem::path& folder, bool writable,
                                     bool allowWrite) = 0;
+    // The files of the last EnumerateDirectory that could not be read as databases (damaged,
+    // or not a library at all), each with its path and, in Name, why. They are left as they are.
+    virtual std::vector<DBDescription> UnreadableInDirectory() const = 0;
     // Bit 0: do not write the profile when the manager goes.
     virtual void SuppressProfileUpdate(std::uint32_t options) = 0;
     virtual std::uint16_t GetLanguageOfColumn(std::string_view column) = 0;

@@ -17,6 +17,7 @@
 #include "database/cache.h"
 #include "database/manager.h"
 #include "engine_client/viewer.h"
+#include "framework/dialog_container.h"
 #include "framework/drag_manager.h"
 #include "framework/hierarchy_viewer.h"
 #include "framework/main_frame.h"
@@ -250,6 +251,10 @@ std::unique_ptr<QImage> ZFLoadResourceImage(std::uint32_t id) {
 const QImage* ZFLoadResourceImageAlt(std::uint32_t id) {
     CZFWinAppImpl* app = ZFGetApp();
     return app != nullptr ? app->LoadResourceImageAlt(id) : nullptr;
+}
+
+std::unique_ptr<CZFDialogContainer> CZFWinAppImpl::CreateDialogContainer() {
+    return std::make_unique<CZFDialogContainer>(false);
 }
 
 std::unique_ptr<CZFTextureFileDialog> CZFWinAppImpl::CreateTextureFileDialog(

@@ -56,6 +56,7 @@ class CZFDragManager;
 class CListFrameWithTBs;
 class CZFSplashDisplay;
 class CZFMainFrame;
+class CZFDialogContainer;
 
 // Objects torn down before the application exits, in the order they registered.
 using IPreAppExitCleaner = persistence::IPreAppExitCleaner;
@@ -178,6 +179,8 @@ class CZFWinAppImpl : public CZFWinApp {
     virtual std::unique_ptr<CZFTextureFileDialog> CreateTextureFileDialog(
         bool open, const std::string& defaultExtension, const std::filesystem::path& fileName,
         const std::string& filter, ui::Window* parent);
+    // A dialog container in caption mode, for windows that stack dialogs.
+    virtual std::unique_ptr<CZFDialogContainer> CreateDialogContainer();
     // The list frame of hierarchy viewers (thumbnail size, single selection, frame word).
     virtual std::unique_ptr<CListFrameWithTBs> CreateListFrameWithToolBars(bool largeThumbnails,
                                                                            bool singleSelection,

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "framework/dialog_container.h"
 #include "framework/dialog_impl.h"
 #include "platform/ui/resources.h"
 
@@ -18,11 +19,12 @@ QImage LoadImage(std::uint32_t id, std::uint32_t defaultId) {
     return ui::Resources::Get().Image(id == 1 ? defaultId : id);
 }
 
-// The nearest window above that is a framework dialog; null when there is none.
-CZFDialogImpl* ParentDialog(const CZFDialogImpl& dialog) {
+// The nearest window above whose background the dialog continues: a framework dialog or a
+// dialog container; null when there is none.
+ui::Window* BackgroundHost(const CZFDialogImpl& dialog) {
     for (ui::Window* w = dialog.Parent(); w != nullptr; w = w->Parent()) {
-        if (CZFDialogImpl* d = ZFGetDialogImpl(w)) {
-            return d;
+        if (ZFGetDialogImpl(w) != nullptr || CZFDialogContainer::FromWindow(w) != nullptr) {
+            return w;
         }
     }
     return nullptr;
@@ -80,8 +82,12 @@ std::optional<QColor> CZFDialogBackground::UniformColour(const CZFDialogImpl& di
         state_ = State::Mixed;
         return std::nullopt;
     }
-    if (CZFDialogImpl* parent = ParentDialog(dialog)) {
+    ui::Window* host = BackgroundHost(dialog);
+    if (CZFDialogImpl* parent = ZFGetDialogImpl(host)) {
         return parent->Background().UniformColour(*parent);
+    }
+    if (host != nullptr) {
+        return CZFDialogContainer::GetBackgroundColour(host);
     }
     // The top framework dialog decides.
     if (state_ == State::Mixed) {
@@ -92,20 +98,29 @@ std::optional<QColor> CZFDialogBackground::UniformColour(const CZFDialogImpl& di
         state_ = State::Uniform;
         return colour_;
     }
-    const QImage pixels = tile_.convertToFormat(QImage::Format_ARGB32);
+    const std::optional<QColor> single = SingleColourOf(tile_);
+    state_ = single ? State::Uniform : State::Mixed;
+    if (single) {
+        colour_ = *single;
+    }
+    return single;
+}
+
+std::optional<QColor> SingleColourOf(const QImage& image) {
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
     const QRgb first = pixels.pixel(0, 0);
     for (int y = 0; y < pixels.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         for (int x = 0; x < pixels.width(); ++x) {
             if (row[x] != first) {
-                state_ = State::Mixed;
                 return std::nullopt;
             }
         }
     }
-    colour_ = QColor::fromRgba(first);
-    state_ = State::Uniform;
-    return colour_;
+    return QColor::fromRgba(first);
 }
 
 const QImage& CZFDialogBackground::Composed(const CZFDialogImpl& dialog) {
@@ -116,12 +131,21 @@ const QImage& CZFDialogBackground::Composed(const CZFDialogImpl& dialog) {
     }
     cache_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&cache_);
-    CZFDialogImpl* parent = ParentDialog(dialog);
+    ui::Window* host = BackgroundHost(dialog);
+    CZFDialogImpl* parent = ZFGetDialogImpl(host);
+    CZFDialogContainer* container =
+        parent == nullptr ? CZFDialogContainer::FromWindow(host) : nullptr;
     const bool continuesParent =
         parent != nullptr && dialog.TemplateId() != 0 && (dialog.Style() & ui::kStyleChild) != 0;
-    if (!continuesParent ||
-        !parent->Background().Draw(*parent, painter,
-                                   parent->ScreenToClient(dialog.ClientToScreen(client)))) {
+    const bool continuesContainer = container != nullptr && dialog.TemplateId() != 0;
+    bool painted = false;
+    if (continuesContainer) {
+        painted = container->DrawChildBackground(painter, dialog.ClientToScreen(client));
+    } else if (continuesParent) {
+        painted = parent->Background().Draw(*parent, painter,
+                                            parent->ScreenToClient(dialog.ClientToScreen(client)));
+    }
+    if (!painted) {
         painter.fillRect(cache_.rect(), WindowColour(dialog));
         if (!tile_.isNull()) {
             for (int y = 0; y < size.height(); y += tile_.height()) {

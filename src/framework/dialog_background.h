@@ -30,6 +30,9 @@ ui::MessageId BandIsStandardMessage();
 inline constexpr std::uint32_t kDefaultTileImage = 3248;
 inline constexpr std::uint32_t kDefaultSmallBandImage = 3249;
 
+// The colour of an image whose pixels all have one colour; nothing for any other image.
+std::optional<QColor> SingleColourOf(const QImage& image);
+
 class CZFDialogBackground {
   public:
     // Image ids: 0 none; 1 the default tile or small band image; the band image id 1 is none.

@@ -10,7 +10,10 @@
 #include <QWidget>
 
 #include "framework/app.h"
+#include "framework/container_dialog.h"
+#include "framework/dialog_container_messages.h"
 #include "framework/expression.h"
+#include "framework/wizard_dialog.h"
 #include "platform/base/format.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/message_box.h"
@@ -218,8 +221,14 @@ CZFDialogImpl::CZFDialogImpl(std::uint32_t templateId, ui::Window* owner,
     Commands().On(kIdSaveValues, [this] { SaveControlValues(); });
     Commands().On(kIdHelp, [this] {
         if (CZFWinAppImpl* app = ZFGetApp()) {
-            app->WinHelp(TemplateId(), 1);
+            app->WinHelp(HelpContextId(), 1);
         }
+    });
+    OnMessageId(DoBigAlternateVersionMessage(), [this](ui::WParam, ui::LParam) -> ui::LResult {
+        if (HasBigAlternateVersion() && !IsBigAlternateVersion()) {
+            SwitchToBigAlternateVersion();
+        }
+        return 0;
     });
 }
 
@@ -608,12 +617,112 @@ void CZFDialogImpl::OnSize(ui::Size client) {
     }
 }
 
+void CZFDialogImpl::OnMove(ui::Point topLeft) {
+    (void)topLeft;
+    if ((Style() & ui::kStyleChild) != 0) {
+        background_.DropCache();
+    }
+}
+
 void CZFDialogImpl::OnCancel() {
     if (VetoCloseButton(ui::kIdCancel, ItemWidget(ui::kIdCancel) != nullptr ? this : nullptr)) {
         return;
     }
     SaveDefaultPosition(ui::kIdCancel);
     EndDialog(ui::kIdCancel);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse pass-through
+
+void CZFDialogImpl::PassMouseToParent(ui::WParam kind, const ui::MouseEvent& e) {
+    if (Parent() == nullptr) {
+        return;
+    }
+    DialogMousePoint point{e.screen.x, e.screen.y, e.buttons};
+    Parent()->Send(ParentIsDialogContainerMessage(), kind, reinterpret_cast<ui::LParam>(&point));
+}
+
+void CZFDialogImpl::OnMouseMove(const ui::MouseEvent& e) {
+    PassMouseToParent(kPassMouseMove, e);
+}
+
+void CZFDialogImpl::OnMouseDown(const ui::MouseEvent& e) {
+    if (e.button == ui::kLeftButton && ChildFromPoint(e.pos, true, true) == this) {
+        PassMouseToParent(kPassButtonDown, e);
+    }
+}
+
+void CZFDialogImpl::OnMouseUp(const ui::MouseEvent& e) {
+    if (e.button == ui::kLeftButton && ChildFromPoint(e.pos, true, false) == this) {
+        PassMouseToParent(kPassButtonUp, e);
+    }
+}
+
+void CZFDialogImpl::OnSetCursor(ui::Point client) {
+    (void)client;
+    if (Parent() != nullptr && (Style() & ui::kStyleChild) != 0) {
+        DialogMousePoint none;
+        Parent()->Send(ParentIsDialogContainerMessage(), kPassSetCursor,
+                       reinterpret_cast<ui::LParam>(&none));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// As a wizard's page
+
+bool CZFDialogImpl::OnControlCommand(std::uint32_t id, bool* enabled, bool* shown) {
+    switch (id) {
+        case CZFWizardDlg::kIdDontShowAgain:
+        case CZFWizardDlg::kIdBack:
+        case CZFWizardDlg::kIdNext:
+            *enabled = true;
+            *shown = true;
+            return true;
+        case CZFWizardDlg::kIdFinish:
+            *enabled = ExchangeControlData(true, true);
+            *shown = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CZFDialogImpl::NotifyWizardUpdate(bool updateTitle) {
+    for (ui::Window* w = Parent(); w != nullptr; w = w->Parent()) {
+        w->Post(UpdateWizardMessage(), updateTitle ? 1 : 0, 0);
+        if (w != Parent()) {
+            break;  // the parent and the parent's parent
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The big alternate version
+
+void CZFDialogImpl::SwitchToBigAlternateVersion() {
+    std::unique_ptr<CZFDialogImpl> big = CreateBigAlternateVersion(true);
+    if (!big) {
+        return;
+    }
+    big->SetBigAlternateVersion(true);
+    ui::Window* parent = Parent();
+    const auto self = reinterpret_cast<ui::LParam>(static_cast<ui::Window*>(this));
+    const auto captionId =
+        parent != nullptr
+            ? static_cast<std::uint32_t>(parent->Send(SetBandVisibleMessage(), 0, self))
+            : 0;
+    {
+        CTempContainerDlg host(captionId, {{big.get(), 0}}, parent);
+        host.DoModal();
+        // The copy goes before its host, whose container held it.
+        host.Container().RemoveBand(big.get());
+        big.reset();
+    }
+    if (parent != nullptr) {
+        parent->Send(SetBandVisibleMessage(), 1, self);
+    }
+    ExchangeControlData(false, true);
 }
 
 }  // namespace framework

@@ -179,6 +179,40 @@ class CZFDialogImpl : public CZFDialogBase {
     // The dialog's background; children ask for the part under them.
     CZFDialogBackground& Background() const { return background_; }
 
+    std::uint32_t GetTemplateId() const { return TemplateId(); }
+    // The help topic of the dialog's Help button: its template id.
+    virtual std::uint32_t HelpContextId() const { return TemplateId(); }
+
+    // --- The big alternate version: a bigger copy of a dialog in a band, which opens in a
+    // modal dialog of its own while the band is hidden, and changes the same variables.
+    virtual bool HasBigAlternateVersion() const { return false; }
+    bool IsBigAlternateVersion() const { return bigAlternateVersion_; }
+    void SetBigAlternateVersion(bool big) { bigAlternateVersion_ = big; }
+    // The copy, not yet a window; null when there is none.
+    virtual std::unique_ptr<CZFDialogImpl> CreateBigAlternateVersion(bool big) {
+        (void)big;
+        return nullptr;
+    }
+    // Runs the copy modally under the band's caption; the band is hidden meanwhile and the
+    // controls show the variables again afterwards.
+    void SwitchToBigAlternateVersion();
+
+    // --- As a wizard's page. The state of a wizard button while this is the current page:
+    // Back, Next and the wizard's box are enabled and shown, Finish while every control takes
+    // its value; false for a button the page does not know.
+    virtual bool OnControlCommand(std::uint32_t id, bool* enabled, bool* shown);
+    virtual void OnWizardPageEnter(bool backwards) { (void)backwards; }
+    virtual void OnWizardPageLeave(bool backwards) { (void)backwards; }
+    // Asks the wizard (the parent, and the parent's parent) to refresh its buttons, and with
+    // updateTitle its title.
+    void NotifyWizardUpdate(bool updateTitle);
+    virtual bool CanFinishWizard() { return true; }
+    virtual bool CanGoBack() { return true; }
+    // Whether Next may leave the page: its controls validate.
+    virtual bool CanClose() { return ValidateControls(); }
+    // True makes Next finish the wizard.
+    virtual bool IsFinalWizardPage() { return false; }
+
     // Whether a close button stops the dialog from closing: without its item it does.
     virtual bool VetoCloseButton(std::uint32_t buttonId, ui::Window* button) {
         (void)buttonId;
@@ -205,9 +239,18 @@ class CZFDialogImpl : public CZFDialogBase {
     void OnCancel() override;
     void OnPaint(QPainter& painter, const ui::Rect& dirty) override;
     void OnSize(ui::Size client) override;
+    // A background continued from the parent shifts with the dialog.
+    void OnMove(ui::Point topLeft) override;
     bool PreTranslateKey(const ui::KeyEvent& e, bool down) override;
+    // The mouse over the dialog's own background goes to a parent container too, so that a
+    // band's edge can be dragged from inside its dialog.
+    void OnMouseMove(const ui::MouseEvent& e) override;
+    void OnMouseDown(const ui::MouseEvent& e) override;
+    void OnMouseUp(const ui::MouseEvent& e) override;
+    void OnSetCursor(ui::Point client) override;
 
   private:
+    void PassMouseToParent(ui::WParam kind, const ui::MouseEvent& e);
     struct Registered {
         std::unique_ptr<CZFControl> control;
         std::uint32_t id;
@@ -233,6 +276,7 @@ class CZFDialogImpl : public CZFDialogBase {
     std::vector<std::unique_ptr<CZFStatic>> statics_;
     std::shared_ptr<CABScopeImpl> dataObject_;
     bool controlsSetUp_ = false;
+    bool bigAlternateVersion_ = false;
     bool fitToContents_ = false;
     int fitMargin_ = 11;
     mutable CZFDialogBackground background_;

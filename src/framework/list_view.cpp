@@ -56,10 +56,15 @@ int CListViewItem::GetIndex() const {
 class CExListView::Widget final : public QListWidget {
   public:
     Widget(CExListView& owner, QWidget* parent) : QListWidget(parent), owner_(owner) {
-        setItemDelegate(new LabelDelegate(owner));
+        setItemDelegate(new LabelDelegate(owner, this));
         setEditTriggers(QAbstractItemView::EditKeyPressed);
         setDragEnabled(false);
         setMouseTracking(true);
+        connect(this, &QListWidget::currentItemChanged, [](QListWidgetItem* row, QListWidgetItem*) {
+            if (CListViewItem* item = ItemOf(row)) {
+                item->OnSelected();
+            }
+        });
         connect(this, &QListWidget::itemDoubleClicked, [this](QListWidgetItem* row) {
             if (CListViewItem* item = ItemOf(row)) {
                 item->OnDefaultAction();
@@ -128,7 +133,8 @@ class CExListView::Widget final : public QListWidget {
     // Hands the edited text to the item; the row shows what the item answers afterwards.
     class LabelDelegate final : public QStyledItemDelegate {
       public:
-        explicit LabelDelegate(CExListView& owner) : owner_(owner) {}
+        LabelDelegate(CExListView& owner, QObject* parent)
+            : QStyledItemDelegate(parent), owner_(owner) {}
         void setModelData(QWidget* editor, QAbstractItemModel*,
                           const QModelIndex& index) const override {
             auto* line = qobject_cast<QLineEdit*>(editor);
@@ -299,7 +305,10 @@ bool CExListView::RemoveItem(CListViewItem* item) {
     auto* own = static_cast<ListRow*>(row);
     own->item->view_ = nullptr;
     removed_.push_back(std::move(own->item));
+    // The row that becomes current meanwhile was not chosen by the user.
+    const bool blocked = list_->blockSignals(true);
     delete list_->takeItem(list_->row(row));
+    list_->blockSignals(blocked);
     FreeRemovedLater();
     return true;
 }

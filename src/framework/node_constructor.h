@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "database/database.h"
 #include "framework/view_items.h"
 
 namespace ui {
@@ -44,6 +45,16 @@ class CZFNodeConstructorImpl : public CZFNodeConstructor {
     hierarchy::CHierNodeBase* CreateChild(hierarchy::CHierNodeBase& parent, bool folder,
                                           ui::Window* owner) override;
     void ReportCreateFailure(ui::Window* owner) override;
+};
+
+// The defaults for the nodes of one database, which the items it makes can reach.
+class CZFNodeConstructorDB : public CZFNodeConstructorImpl {
+  public:
+    explicit CZFNodeConstructorDB(database::CZDBDatabase* database) : database_(database) {}
+    database::CZDBDatabase* Database() const { return database_.get(); }
+
+  private:
+    database::DBRef<database::CZDBDatabase> database_;
 };
 
 }  // namespace framework

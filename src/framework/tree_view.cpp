@@ -51,7 +51,7 @@ CHTreeView* TreeViewOf(ui::Window* window) {
 class CHTreeView::Widget final : public QTreeWidget {
   public:
     Widget(CHTreeView& owner, QWidget* parent) : QTreeWidget(parent), owner_(owner) {
-        setItemDelegate(new LabelDelegate(owner));
+        setItemDelegate(new LabelDelegate(owner, this));
         setEditTriggers(QAbstractItemView::EditKeyPressed);
         setDragEnabled(false);
         setHeaderHidden(true);
@@ -120,7 +120,8 @@ class CHTreeView::Widget final : public QTreeWidget {
   private:
     class LabelDelegate final : public QStyledItemDelegate {
       public:
-        explicit LabelDelegate(CHTreeView& owner) : owner_(owner) {}
+        LabelDelegate(CHTreeView& owner, QObject* parent)
+            : QStyledItemDelegate(parent), owner_(owner) {}
         void setModelData(QWidget* editor, QAbstractItemModel*,
                           const QModelIndex& index) const override {
             auto* line = qobject_cast<QLineEdit*>(editor);

@@ -88,6 +88,8 @@ class CListViewItem : public CViewItem {
         (void)size;
         return nullptr;
     }
+    // The item became the current row of its view.
+    virtual void OnSelected() {}
     // The item's row in its view; -1 while it is in none.
     int GetIndex() const;
     CExListView* View() const { return view_; }

@@ -4,11 +4,42 @@
 // loads nothing and every module is available; callers still hold one counted handle per module
 // and reach its entry points through it.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "persistence/ref_counted.h"
 
+class QImage;
+
+namespace database {
+class CZDBDatabase;
+}
+
+namespace ui {
+class Window;
+}
+
 namespace persistence {
+
+// The database user interface's two entries. Its code sits above this layer, so it hands them
+// over when the program starts (dbui::RegisterDBUIEntries); until then the module is not
+// available.
+struct DBUIEntries {
+    // The folder dialog: command 2, 3 or 6 edits the name and picture given, 5 starts empty;
+    // both are handed back. The dialog's answer, or 0 for another command.
+    int (*editFolderProps)(ui::Window* parent, int command, std::string& name,
+                           QImage& image) = nullptr;
+    // One of the database commands on the objects the key texts name.
+    int (*runDBNodeCommand)(ui::Window* parent, unsigned command,
+                            const std::vector<std::string>* selection,
+                            const std::vector<std::string>* context,
+                            database::CZDBDatabase* database) = nullptr;
+};
+
+void SetDBUIEntries(const DBUIEntries& entries);
+// Null until the module handed its entries over.
+const DBUIEntries* GetDBUIEntries();
 
 class CDllHandleOrLib : public RefCounted {
   public:
@@ -28,9 +59,18 @@ class CzoruMatSelectorDLL : public CDllHandleOrLib {
     CzoruMatSelectorDLL() : CDllHandleOrLib("zoruMatSelector.dll", false) {}
 };
 
+// Forwards every argument and answer unchanged; 0 while the module gave no entries.
 class CzoruDBUIDLL : public CDllHandleOrLib {
   public:
     CzoruDBUIDLL() : CDllHandleOrLib("zoruDBUI.dll", false) {}
+
+    bool IsAvailable() const override { return GetDBUIEntries() != nullptr; }
+    int ZDBUIEditFolderProps(ui::Window* parent, int command, std::string& name,
+                             QImage& image) const;
+    int RunDBNodeCommand(ui::Window* parent, unsigned command,
+                         const std::vector<std::string>* selection,
+                         const std::vector<std::string>* context,
+                         database::CZDBDatabase* database) const;
 };
 
 class C3DViewerWrapper : public CDllHandleOrLib {

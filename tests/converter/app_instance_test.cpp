@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
 #include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
 #include "converter/application/main_frame.h"
+#include "converter/application/texture_paths_dialog.h"
 #include "converter/document/container_export.h"
 #include "converter/document/document.h"
 #include "converter/tools/click_tools.h"
@@ -53,6 +57,41 @@ class AppInstance : public ::testing::Test {
         return home.ProgramFolder("XDG_DATA_HOME") / "Materials.mdb";
     }
     TestHome home;
+};
+
+// Answers a test's file prompts from a list, in turn (cancel once it is empty), and its message
+// boxes with `reply`, and keeps what was asked.
+struct ScriptedAnswers {
+    ScriptedAnswers() {
+        ui::SetFileDialogScript([this](const ui::FileDialogRequest& request) {
+            prompts.push_back(request);
+            auto answer = answers.empty() ? std::nullopt : answers.front();
+            if (!answers.empty()) {
+                answers.erase(answers.begin());
+            }
+            return answer;
+        });
+        ui::SetMessageBoxScript([this](const ui::MessageBoxRequest& request) {
+            messages.push_back(request);
+            return reply;
+        });
+    }
+    ~ScriptedAnswers() { Stop(); }
+    void Stop() {
+        ui::SetFileDialogScript(nullptr);
+        ui::SetMessageBoxScript(nullptr);
+    }
+    // Forgets what was asked and takes the answers for the next command.
+    void Expect(std::vector<std::optional<std::filesystem::path>> given) {
+        prompts.clear();
+        messages.clear();
+        answers = std::move(given);
+    }
+
+    std::vector<ui::FileDialogRequest> prompts;
+    std::vector<std::optional<std::filesystem::path>> answers;
+    std::vector<ui::MessageBoxRequest> messages;
+    int reply = ui::kIdNo;
 };
 
 TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
@@ -135,6 +174,95 @@ TEST_F(AppInstance, TheAboutBoxShowsTheIconAndTheVersion) {
 }
 
 // The conversion commands of the main frame, with the prompts answered by a script.
+// The number of parts of the file's first object that show a texture.
+int TexturedParts(const std::filesystem::path& file) {
+    CLoadedObjectSet set;
+    std::string error;
+    EXPECT_TRUE(LoadObjectFile(file, set, &error)) << error;
+    if (set.size() == 0) {
+        return 0;
+    }
+    Model_* model = nullptr;
+    ZVGetObjectModel(set.At(0), &model);
+    std::uint32_t parts = 0;
+    ZVGetModelPartCount(model, &parts);
+    int textured = 0;
+    for (std::uint32_t p = 0; p < parts; ++p) {
+        Material_* material = nullptr;
+        ZVGetObjectPartMaterial(set.At(0), p, &material, nullptr);
+        Texture_* texture = nullptr;
+        if (ZVGetMaterialTexture(material, 0, &texture) == base::kOk && texture != nullptr) {
+            ++textured;
+            ZVReleaseTexture(&texture);
+        }
+        ZVReleaseMaterial(&material);
+    }
+    ZVReleaseModel(&model);
+    return textured;
+}
+
+TEST_F(AppInstance, ATexturePathAddedInItsDialogFindsTexturesAndIsKept) {
+    // The model in one folder, its pictures only in another.
+    const std::filesystem::path models = home.Path() / "models";
+    const std::filesystem::path pictures = home.Path() / "pictures";
+    std::filesystem::create_directories(models);
+    std::filesystem::create_directories(pictures);
+    std::filesystem::copy_file(kSample, models / "courtyard.3ds");
+    for (const char* name : {"TILES.PNG", "BRICKS.PNG"}) {
+        std::filesystem::copy_file(kSample.parent_path() / name, pictures / name);
+    }
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) { return pictures; });
+    const auto clickInDialog = [](std::vector<std::uint32_t> buttons) {
+        ui::Dialog::SetModalScript([buttons](ui::Dialog& dialog) {
+            for (std::uint32_t id : buttons) {
+                qobject_cast<QAbstractButton*>(dialog.ItemWidget(id))->click();
+            }
+            return static_cast<int>(ui::kIdCancel);
+        });
+    };
+    {
+        CK4VConverterApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        const std::vector<std::string> before = app.GetConversionSettings().GetTexturePaths();
+        EXPECT_EQ(TexturedParts(models / "courtyard.3ds"), 0);
+
+        // Cancel keeps the list, even after a folder was added in the dialog.
+        clickInDialog({CdlgTexturePaths::kIdAdd, ui::kIdCancel});
+        ASSERT_TRUE(app.MainFrame()->ExecuteCommand(res::cmd::ConvTexturePaths));
+        EXPECT_EQ(app.GetConversionSettings().GetTexturePaths(), before);
+
+        // The same folder twice is listed once.
+        clickInDialog({CdlgTexturePaths::kIdAdd, CdlgTexturePaths::kIdAdd, ui::kIdOk});
+        ASSERT_TRUE(app.MainFrame()->ExecuteCommand(res::cmd::ConvTexturePaths));
+        std::vector<std::string> expected = before;
+        expected.push_back(pictures.string());
+        EXPECT_EQ(app.GetConversionSettings().GetTexturePaths(), expected);
+        EXPECT_EQ(TexturedParts(models / "courtyard.3ds"), 2) << "found in the added folder";
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    {
+        CK4VConverterApp again;
+        ASSERT_TRUE(again.InitInstance({}));
+        EXPECT_EQ(again.GetConversionSettings().GetTexturePaths().back(), pictures.string());
+        EXPECT_EQ(TexturedParts(models / "courtyard.3ds"), 2) << "after a restart";
+
+        // Removing the folder takes it out of the search again.
+        ui::Dialog::SetModalScript([](ui::Dialog& dialog) {
+            auto* list =
+                qobject_cast<QListWidget*>(dialog.ItemWidget(CdlgTexturePaths::kIdFolders));
+            list->setCurrentRow(list->count() - 1);
+            qobject_cast<QAbstractButton*>(dialog.ItemWidget(CdlgTexturePaths::kIdRemove))->click();
+            qobject_cast<QAbstractButton*>(dialog.ItemWidget(ui::kIdOk))->click();
+            return static_cast<int>(ui::kIdCancel);
+        });
+        ASSERT_TRUE(again.MainFrame()->ExecuteCommand(res::cmd::ConvTexturePaths));
+        EXPECT_EQ(TexturedParts(models / "courtyard.3ds"), 0);
+        EXPECT_EQ(again.ExitInstance(), 0);
+    }
+    ui::Dialog::SetModalScript({});
+    ui::SetFileDialogScript({});
+}
+
 TEST_F(AppInstance, ConversionCommandsAskWhatTheyShouldAndReportTheOutcome) {
     const std::filesystem::path folder = home.Path() / "in";
     const std::filesystem::path other = home.Path() / "out";
@@ -148,27 +276,12 @@ TEST_F(AppInstance, ConversionCommandsAskWhatTheyShouldAndReportTheOutcome) {
     CK4VConverterApp app;
     ASSERT_TRUE(app.InitInstance({}));
     Ck4vConvMainFrame* frame = app.MainFrame();
-    std::vector<ui::FileDialogRequest> prompts;
-    std::vector<std::optional<std::filesystem::path>> answers;
-    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
-        prompts.push_back(request);
-        auto answer = answers.empty() ? std::nullopt : answers.front();
-        if (!answers.empty()) {
-            answers.erase(answers.begin());
-        }
-        return answer;
-    });
-    std::vector<ui::MessageBoxRequest> messages;
-    int reply = ui::kIdNo;
-    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
-        messages.push_back(request);
-        return reply;
-    });
+    ScriptedAnswers script;
+    const auto& prompts = script.prompts;
+    const auto& messages = script.messages;
     const auto run = [&](ui::CommandId command,
                          std::vector<std::optional<std::filesystem::path>> given) {
-        prompts.clear();
-        messages.clear();
-        answers = std::move(given);
+        script.Expect(std::move(given));
         EXPECT_TRUE(frame->ExecuteCommand(command)) << command;
     };
 
@@ -215,8 +328,7 @@ TEST_F(AppInstance, ConversionCommandsAskWhatTheyShouldAndReportTheOutcome) {
     EXPECT_EQ(prompts.size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(other / "courtyard.e3d"));
 
-    ui::SetFileDialogScript(nullptr);
-    ui::SetMessageBoxScript(nullptr);
+    script.Stop();
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
@@ -445,6 +557,125 @@ TEST_F(AppInstance, LoadingAnotherObjectReplacesTheSceneAndOffersItsMaterialFile
     app.CloseAllDocuments();
     ui::SetMessageBoxScript(nullptr);
     EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// A scene opened from a model is saved as a project, which keeps what it was dressed with; a
+// copy leaves the scene under its name, and the scene's objects go into a container on demand.
+TEST_F(AppInstance, AModelsSceneIsSavedAsAProjectCopiedAndConvertedOnDemand) {
+    const std::filesystem::path folder = home.Path();
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+        std::filesystem::copy_file(kSample.parent_path() / name, folder / name);
+    }
+    const std::filesystem::path model = folder / "courtyard.3ds";
+    CK4VConverterApp app;
+    ASSERT_TRUE(app.InitInstance({model.string()}));
+    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    Ck4vConvDoc* document = view->GetDocument();
+    ScriptedAnswers script;
+    script.reply = ui::kIdOk;
+    const auto& prompts = script.prompts;
+    const auto& messages = script.messages;
+    const auto run = [&](ui::CommandId command, std::optional<std::filesystem::path> given) {
+        script.Expect({given});
+        EXPECT_TRUE(view->ExecuteCommand(command)) << command;
+    };
+
+    // Save offers a project under the model's name, never a container.
+    run(res::cmd::FileSave, std::nullopt);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_FALSE(prompts[0].open);
+    EXPECT_EQ(prompts[0].defaultExtension, "rtr");
+    EXPECT_EQ(prompts[0].initialPath.filename(), "courtyard.rtr");
+    EXPECT_NE(prompts[0].filter.find("*.rtr"), std::string::npos) << prompts[0].filter;
+    EXPECT_EQ(prompts[0].filter.find("*.e3d"), std::string::npos) << prompts[0].filter;
+    EXPECT_EQ(document->PathName(), model) << "cancelled";
+
+    // A copy is announced first; Cancel writes nothing, OK writes the copy and keeps the name.
+    script.reply = ui::kIdCancel;
+    run(res::cmd::ConvSaveCopyAs, folder / "copy.rtr");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].helpId, res::str::ConvSaveCopyNote);
+    EXPECT_NE(messages[0].flags & ui::kMbOkCancel, 0u);
+    EXPECT_TRUE(prompts.empty());
+    script.reply = ui::kIdOk;
+    run(res::cmd::ConvSaveCopyAs, folder / "copy.rtr");
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].defaultExtension, "rtr");
+    EXPECT_TRUE(std::filesystem::exists(folder / "copy.rtr"));
+    EXPECT_EQ(document->PathName(), model);
+
+    // Saved as a project, the scene is written there again without asking.
+    run(res::cmd::FileSave, folder / "scene.rtr");
+    ASSERT_EQ(prompts.size(), 1u);
+    ASSERT_TRUE(std::filesystem::exists(folder / "scene.rtr"));
+    EXPECT_EQ(document->PathName(), folder / "scene.rtr");
+    std::filesystem::remove(folder / "scene.rtr");
+    run(res::cmd::FileSave, std::nullopt);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "scene.rtr"));
+
+    // The scene's objects into a container: beside their source, or where the user says.
+    run(res::cmd::ConvSceneToContainerBeside, std::nullopt);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "courtyard.e3d"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].flags & ui::kMbIconInformation, 0u);
+    EXPECT_NE(messages[0].text.find("courtyard.e3d"), std::string::npos) << messages[0].text;
+    run(res::cmd::ConvSceneToContainer, folder / "chosen.e3d");
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].initialPath.filename(), "courtyard.e3d");
+    EXPECT_TRUE(std::filesystem::exists(folder / "chosen.e3d"));
+    {
+        CLoadedObjectSet contained;
+        std::string error;
+        ASSERT_TRUE(ReadObjectContainer(folder / "chosen.e3d", contained, &error)) << error;
+        EXPECT_EQ(contained.size(), 1u);
+    }
+
+    script.reply = ui::kIdNo;
+    app.CloseAllDocuments();
+    script.Stop();
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// Converts a folder with a quit already asked for, then leaves with 0 when nothing was
+// written and nobody was asked or told anything.
+[[noreturn]] void ConvertFolderWhileQuitting(const std::filesystem::path& home) {
+    const std::filesystem::path folder = home / "in";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"TILES.PNG", "BRICKS.PNG"}) {
+        std::filesystem::copy_file(kSample.parent_path() / name, folder / name);
+    }
+    for (const char* name : {"a.3ds", "b.3ds", "c.3ds"}) {
+        std::filesystem::copy_file(kSample, folder / name);
+    }
+    CK4VConverterApp app;
+    if (!app.InitInstance({})) {
+        std::_Exit(2);
+    }
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) {
+        // The quit arrives while the progress dialog handles its first events.
+        QTimer::singleShot(0, [] { ui::PostQuitMessage(0); });
+        return std::optional<std::filesystem::path>(folder);
+    });
+    int told = 0;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest&) {
+        ++told;
+        return static_cast<int>(ui::kIdOk);
+    });
+    app.MainFrame()->ExecuteCommand(res::cmd::ConvConvertFolderInPlace);
+    int written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        written += entry.path().extension() == ".e3d" ? 1 : 0;
+    }
+    std::fprintf(stderr, "written %d, told %d\n", written, told);
+    std::_Exit(written == 0 && told == 0 && ui::QuitRequested() ? 0 : 1);
+}
+
+TEST_F(AppInstance, AQuitDuringAConversionStopsItWithoutAReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ConvertFolderWhileQuitting(home.Path()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AppInstance, ASingleConversionWritesAContainerAndAsksBeforeReplacingOne) {

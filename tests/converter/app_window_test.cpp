@@ -2,19 +2,28 @@
 // sample scene fitted and lit, orbits on a drag, zooms on the wheel, uses no processor time
 // while idle, writes the material file it offers, saves an object container on Ctrl+S, quits with 0
 // on Ctrl+Q, and the container shows the same picture after the source files are gone. Ctrl+O opens
-// a file from the prompt. The tool bar shows the tools and their states, edits the brightness,
-// floats and docks again, scrolls in a narrow window and is shown and hidden from the menu.
+// a file from the prompt. A file the user may not read and a save onto a full disk are told in
+// words that say why. A backdrop painted in the view is saved as a project on Ctrl+S and keeps
+// its paint without its sources. The tool bar shows the tools and their states, edits the
+// brightness, floats and docks again, scrolls in a narrow window and is shown and hidden from the
+// menu.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,11 +35,16 @@ namespace {
 const QString kProgram = ZR_PROGRAM;
 const QString kSamples = QString(ZR_SOURCE_DIR) + "/samples";
 
-QCoreApplication& App() {
+// A window-system application of its own, so that the test can read what the program puts on
+// the clipboard.
+QGuiApplication& App() {
     static int argc = 1;
     static char name[] = "zenor-window-tests";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    static QGuiApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return new QGuiApplication(argc, argv);
+    }();
     return *app;
 }
 
@@ -180,7 +194,7 @@ class ProgramWindow : public ::testing::Test {
 
     QString Path(const QString& name) const { return home_.path() + "/" + name; }
 
-    void Start(const QStringList& args) {
+    void Start(const QStringList& args, const QStringList& asUser = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // The user's files go to a folder of the test's own.
         env.insert("XDG_CONFIG_HOME", Path("config"));
@@ -189,7 +203,11 @@ class ProgramWindow : public ::testing::Test {
         env.insert("QT_QPA_PLATFORM", "xcb");
         program_.setProcessEnvironment(env);
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
-        program_.start(kProgram, args);
+        if (asUser.isEmpty()) {
+            program_.start(kProgram, args);
+        } else {
+            program_.start(asUser.front(), asUser.mid(1) + QStringList{kProgram} + args);
+        }
         ASSERT_TRUE(program_.waitForStarted(10000));
     }
 
@@ -210,9 +228,53 @@ class ProgramWindow : public ::testing::Test {
         Xdotool({"key", "Return"});
     }
 
+    // The program on the sample model, the material file declined; the scene's window.
+    QString StartOnTheSample() {
+        Start({Path("courtyard.3ds")});
+        AnswerMaterialFileQuestion(false);
+        const QString window = FindWindow("courtyard.3ds");
+        Wait(1500);
+        return window;
+    }
+
+    // A click at a place given in fractions of the window's size.
+    void ClickAt(const QString& window, double fx, double fy) {
+        const Geometry g = WindowGeometry(window);
+        EXPECT_TRUE(Xdotool({"mousemove", QString::number(g.x + static_cast<int>(g.width * fx)),
+                             QString::number(g.y + static_cast<int>(g.height * fy)), "sleep", "0.2",
+                             "click", "1"}));
+        Wait(700);
+    }
+
+    // Ctrl+S, and the name typed into the save prompt; true once the file is there.
+    bool SaveWithCtrlS(const QString& window, const QString& typed, const QString& expected) {
+        Keys(window, "ctrl+s");
+        AnswerFilePrompt("Save As", typed);
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(expected) && clock.elapsed() < 15000) {
+            Wait(200);
+        }
+        return QFile::exists(expected);
+    }
+
     // Opening a model file asks whether to write its material file beside it; the answer goes
     // to that question, the small window with the program's bare title.
     void AnswerMaterialFileQuestion(bool yes) {
+        const QString question = FindMessageBox();
+        if (question.isEmpty()) {
+            ADD_FAILURE() << "no question about the material file";
+            return;
+        }
+        Xdotool({"windowfocus", "--sync", question});
+        Wait(300);
+        Xdotool({"key", yes ? "alt+y" : "alt+n"});
+        Wait(1000);  // the scene opens on
+    }
+
+    // The program's message box: the small window with its bare title; empty when none shows
+    // within the time.
+    static QString FindMessageBox() {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 20000) {
@@ -220,16 +282,12 @@ class ProgramWindow : public ::testing::Test {
                 RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Zenor Renderer$"}, 5000);
             for (const QString& id : ids.split('\n')) {
                 if (!id.isEmpty() && WindowGeometry(id).width < 640) {
-                    Xdotool({"windowfocus", "--sync", id});
-                    Wait(300);
-                    Xdotool({"key", yes ? "alt+y" : "alt+n"});
-                    Wait(1000);  // the scene opens on
-                    return;
+                    return id;
                 }
             }
             Wait(200);
         }
-        ADD_FAILURE() << "no question about the material file";
+        return {};
     }
 
     int QuitWithCtrlQ(const QString& window) {
@@ -248,6 +306,31 @@ class ProgramWindow : public ::testing::Test {
             return -1;
         }
         return program_.exitStatus() == QProcess::NormalExit ? program_.exitCode() : -1;
+    }
+
+    // The text of the program's message box (the small window with its bare title), copied
+    // as a user copies it, with Ctrl+C; the box is then answered with Return.
+    QString MessageText(const QString& screenshot) {
+        const QString box = FindMessageBox();
+        if (box.isEmpty()) {
+            return {};
+        }
+        Xdotool({"windowfocus", "--sync", box});
+        Wait(300);
+        Shot(box, Path(screenshot));
+        // Clicked first, so that the keys go to the box whatever has the focus.
+        const Geometry where = WindowGeometry(box);
+        Xdotool({"mousemove", QString::number(where.x + where.width / 2),
+                 QString::number(where.y + 20), "click", "1"});
+        Xdotool({"key", "ctrl+c"});
+        QString text;
+        for (int tries = 0; tries < 20 && text.isEmpty(); ++tries) {
+            Wait(100);
+            QCoreApplication::processEvents();
+            text = QGuiApplication::clipboard()->text();
+        }
+        Xdotool({"key", "Return"});
+        return text;
     }
 
     QTemporaryDir home_;
@@ -300,15 +383,9 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
     EXPECT_GT(DifferingShare(orbited, zoomed, 24), 0.05) << "the wheel zoomed";
     EXPECT_GE(Measure(zoomed).covered, Measure(orbited).covered);
 
-    // Ctrl+S asks for a name (the model file is never written over) and writes a container.
-    Keys(window, "ctrl+s");
-    AnswerFilePrompt("Save As", Path("courtyard.e3d"));
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(Path("courtyard.e3d")) && clock.elapsed() < 15000) {
-        Wait(200);
-    }
-    EXPECT_TRUE(QFile::exists(Path("courtyard.e3d")));
+    // Ctrl+S asks for a name (the model file is never written over); one that ends in ".e3d"
+    // writes a container.
+    EXPECT_TRUE(SaveWithCtrlS(window, Path("courtyard.e3d"), Path("courtyard.e3d")));
     EXPECT_TRUE(QFile::exists(Path("courtyard.zvm"))) << "the material file was written";
     EXPECT_EQ(QuitWithCtrlQ(FindWindow("Zenor Renderer")), 0);
 
@@ -327,6 +404,75 @@ TEST_F(ProgramWindow, OpensOrbitsZoomsSavesAndQuits) {
     EXPECT_EQ(QuitWithCtrlQ(reopened), 0);
 }
 
+TEST_F(ProgramWindow, APaintedBackdropIsSavedAsAProjectAndShowsItsPaintWithoutItsSources) {
+    const QImage sheet = [] {
+        QImage white(64, 96, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        return white;
+    }();
+    ASSERT_TRUE(sheet.save(Path("sheet.png")));
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    const Geometry g = WindowGeometry(window);
+    const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
+    const QPoint onBackdrop(static_cast<int>(g.width * 0.5), static_cast<int>(g.height * 0.42));
+
+    // Scene > Add Backdrop stands the white sheet in the middle of the view.
+    Keys(window, "alt+s");
+    Wait(300);
+    Xdotool({"key", "b"});
+    AnswerFilePrompt("Add Backdrop", Path("sheet.png"));
+    Wait(1500);
+    const QImage standing = SettledShot(program_.processId(), window, Path("standing.png"));
+    const QRgb white = standing.pixel(onBackdrop);
+    EXPECT_LT(std::abs(qRed(white) - qBlue(white)), 8) << "the sheet is grey in the light";
+
+    // Tools > Copy Material takes the red pyramid's material and paints the sheet with it.
+    Keys(window, "alt+t");
+    Wait(300);
+    Xdotool({"key", "c"});
+    Wait(500);
+    // The pyramid is the pure red of the scene, beside the sheet and right of the brick block,
+    // wherever the bars above the view leave it.
+    std::vector<QPoint> reds;
+    for (int y = 0; y < standing.height(); ++y) {
+        for (int x = 0; x < standing.width(); ++x) {
+            const QRgb p = standing.pixel(x, y);
+            if (qRed(p) > 100 && qRed(p) > 3 * qGreen(p) && qRed(p) > 3 * qBlue(p)) {
+                reds.emplace_back(x, y);
+            }
+        }
+    }
+    ASSERT_GT(reds.size(), 50u) << "the red pyramid stands in the view";
+    std::sort(reds.begin(), reds.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
+    const QPoint pyramid = reds[reds.size() * 9 / 10];
+    click(static_cast<double>(pyramid.x()) / g.width, static_cast<double>(pyramid.y()) / g.height);
+    click(0.5, 0.42);
+    const QImage painted = SettledShot(program_.processId(), window, Path("painted_sheet.png"));
+    const QRgb paint = painted.pixel(onBackdrop);
+    EXPECT_GT(qRed(paint), qBlue(paint) + 8) << "the sheet wears the red now";
+
+    // Save offers a project; a name without extension becomes one.
+    ASSERT_TRUE(SaveWithCtrlS(window, Path("garden"), Path("garden.rtr")));
+    EXPECT_FALSE(QFile::exists(Path("garden.e3d")));
+    EXPECT_EQ(QuitWithCtrlQ(FindWindow("garden.rtr")), 0);
+
+    // Without the model, its textures and the sheet, the project shows the painted sheet.
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG", "sheet.png"}) {
+        QFile::remove(Path(name));
+    }
+    Start({Path("garden.rtr")});
+    const QString reopened = FindWindow("garden.rtr");
+    ASSERT_FALSE(reopened.isEmpty());
+    Wait(1500);
+    const QImage again = SettledShot(program_.processId(), reopened, Path("garden.png"));
+    const QRgb kept = again.pixel(onBackdrop);
+    EXPECT_LT(std::abs(qRed(kept) - qRed(paint)) + std::abs(qBlue(kept) - qBlue(paint)), 12)
+        << "the sheet keeps its paint";
+    EXPECT_LT(DifferingShare(painted, again, 24), 0.03) << "the project looks as it was saved";
+    EXPECT_EQ(QuitWithCtrlQ(reopened), 0);
+}
+
 TEST_F(ProgramWindow, StartsEmptyAndOpensWithCtrlO) {
     Start({});
     const QString window = FindWindow("Zenor Renderer");
@@ -340,23 +486,9 @@ TEST_F(ProgramWindow, StartsEmptyAndOpensWithCtrlO) {
 }
 
 TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
-    Start({Path("courtyard.3ds")});
-    AnswerMaterialFileQuestion(false);
-    const QString window = FindWindow("courtyard.3ds");
+    const QString window = StartOnTheSample();
     ASSERT_FALSE(window.isEmpty());
-    Wait(1500);
-    const Geometry g = WindowGeometry(window);
-    const auto at = [&](double fx, double fy) {
-        return QStringList{"mousemove", QString::number(g.x + static_cast<int>(g.width * fx)),
-                           QString::number(g.y + static_cast<int>(g.height * fy))};
-    };
-    const auto click = [&](double fx, double fy) {
-        ASSERT_TRUE(Xdotool(at(fx, fy) << "sleep"
-                                       << "0.2"
-                                       << "click"
-                                       << "1"));
-        Wait(700);
-    };
+    const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
     const QImage plain = Shot(window, Path("plain.png"));
 
     // Tools > Add Shadow Plane asks to switch the shadows on; then a click on the floor.
@@ -393,6 +525,91 @@ TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
     EXPECT_GT(qRed(was), qGreen(was) + 60) << "the pyramid was red";
     EXPECT_LT(qRed(now) - qGreen(now), qRed(was) - qGreen(was) - 20)
         << "it wears the block's bricks now, not its own red";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
+// A file the user may not read, opened by a user who is not the superuser (who reads
+// everything): the message says that permission is denied, and the program ends once it is
+// answered.
+TEST_F(ProgramWindow, AFileWithoutReadPermissionSaysPermissionDenied) {
+    const QString locked = Path("locked.3ds");
+    ASSERT_TRUE(QFile::copy(Path("courtyard.3ds"), locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::WriteOwner));
+    QStringList asUser;
+    if (::geteuid() == 0) {
+        if (QProcess::execute("setpriv",
+                              {"--reuid=65534", "--regid=65534", "--clear-groups", "true"}) != 0) {
+            GTEST_SKIP() << "the program cannot be run as the user nobody here";
+        }
+        asUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        // The other user needs the way into the test's folder and the key to the X server.
+        ASSERT_TRUE(QFile::setPermissions(home_.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadOther |
+                                                            QFile::WriteOther | QFile::ExeOther));
+        const QString key = qEnvironmentVariable("XAUTHORITY");
+        if (!key.isEmpty()) {
+            ASSERT_TRUE(QFile::copy(key, Path("xauthority")));
+            ASSERT_TRUE(
+                QFile::setPermissions(Path("xauthority"), QFile::ReadOwner | QFile::ReadOther));
+            qputenv("XAUTHORITY", Path("xauthority").toUtf8());
+        }
+        Start({locked}, asUser);
+        qputenv("XAUTHORITY", key.toUtf8());
+    } else {
+        Start({locked});
+    }
+    const QString text = MessageText("permission_denied.png");
+    EXPECT_TRUE(text.contains("locked.3ds")) << text.toStdString();
+    EXPECT_TRUE(text.contains("permission denied")) << text.toStdString();
+    ASSERT_TRUE(program_.waitForFinished(15000)) << "the program ends after the message";
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+}
+
+// Saving onto a disk that has no room left: the message says so and that the earlier file is
+// kept, and the earlier file is there byte for byte.
+TEST_F(ProgramWindow, ASaveOntoAFullDiskSaysNoSpaceIsLeftAndKeepsTheEarlierFile) {
+    const QString disk = Path("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    // One page, which the earlier file fills.
+    if (::mount("tmpfs", disk.toUtf8().constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4096") !=
+        0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{disk.toUtf8()};
+    const QString target = disk + "/scene.rtr";
+    const QByteArray earlier(1000, 'Z');
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(earlier), earlier.size());
+    }
+
+    Start({Path("courtyard.3ds")});
+    AnswerMaterialFileQuestion(false);
+    const QString window = FindWindow("courtyard.3ds");
+    ASSERT_FALSE(window.isEmpty());
+    Wait(1000);
+    Keys(window, "ctrl+s");
+    AnswerFilePrompt("Save As", target);
+    // The prompt asks before it names a file that is there.
+    Wait(800);
+    const QString confirm = RunTool("xdotool", {"search", "--onlyvisible", "--name", "Save As"});
+    if (!confirm.isEmpty()) {
+        Xdotool({"windowfocus", "--sync", confirm.split('\n').last()});
+        Xdotool({"key", "alt+y"});
+    }
+    const QString text = MessageText("disk_full.png");
+    EXPECT_TRUE(text.contains("scene.rtr")) << text.toStdString();
+    EXPECT_TRUE(text.contains("no space is left")) << text.toStdString();
+    EXPECT_TRUE(text.contains("The earlier file is kept unchanged.")) << text.toStdString();
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlier) << "byte for byte";
+    file.close();
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 1) << "nothing left over";
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
 

@@ -142,7 +142,7 @@ TEST_F(SceneMaterials, TheMaterialFileListsEveryPartsMaterialBesideTheSource) {
     CLoadedObjectSet loose;
     loose.Add(objects.At(0));
     EXPECT_FALSE(BuildMaterialFileChunks(loose, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find("came from no file"), std::string::npos) << error;
 }
 
 }  // namespace

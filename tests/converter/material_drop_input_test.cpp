@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
@@ -14,6 +12,7 @@
 #include "framework/drag_manager.h"
 #include "framework/list_view.h"
 #include "platform/ui/ui_test_app.h"
+#include "platform/ui/xdotool.h"
 #include "test_home.h"
 
 namespace converter {
@@ -22,31 +21,10 @@ namespace {
 const std::filesystem::path kSample =
     std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
 
-bool Xdotool(const QStringList& steps) {
-    QProcess xdotool;
-    xdotool.start("xdotool", steps);
-    if (!xdotool.waitForStarted(5000)) {
-        return false;
-    }
-    ui::testing::PumpUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 20000);
-    ui::testing::PumpUntil([] { return false; }, 300);
-    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
-}
+using ui::testing::Xdotool;
 
 QStringList Drag(ui::Point from, ui::Point to) {
-    QStringList s{
-        "mousemove", QString::number(from.x), QString::number(from.y), "sleep", "0.2", "mousedown",
-        "1"};
-    constexpr int kSteps = 16;
-    for (int i = 1; i <= kSteps; ++i) {
-        s << "mousemove" << QString::number(from.x + (to.x - from.x) * i / kSteps)
-          << QString::number(from.y + (to.y - from.y) * i / kSteps) << "sleep"
-          << "0.03";
-    }
-    return s << "sleep"
-             << "0.2"
-             << "mouseup"
-             << "1";
+    return ui::testing::DragSteps(from, to, 16);
 }
 
 ui::LParam PackedPoint(ui::Point p) {
@@ -95,8 +73,9 @@ TEST(MaterialDrop, DraggedFromAListOntoAPartOfTheScene) {
     ASSERT_NE(player, nullptr);
     ui::testing::PumpUntil([] { return false; }, 800);
 
-    const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
     {
+        // Released before the engine stops, with the document.
+        const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
         ui::Window listFrame;
         ASSERT_TRUE(listFrame.Create(nullptr, {940, 80, 1240, 400}, 0, ui::kStyleVisible, "List"));
         framework::CExListView list;
@@ -136,13 +115,7 @@ TEST(MaterialDrop, DraggedFromAListOntoAPartOfTheScene) {
         EXPECT_TRUE(row->dropTaken);
         EXPECT_EQ(partMaterial(), red.Get());
         EXPECT_FALSE(list.IsDragging());
-        QProcess import;
-        import.start(
-            "import",
-            {"-window", "root",
-             QString::fromStdString(
-                 (std::filesystem::temp_directory_path() / "zenor_material_drop.png").string())});
-        import.waitForFinished(10000);
+        ui::testing::Screenshot("zenor_material_drop.png");
     }
     app.CloseAllDocuments();
     EXPECT_EQ(app.ExitInstance(), 0);

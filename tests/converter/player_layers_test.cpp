@@ -10,12 +10,14 @@
 #include "converter/document/image_layer.h"
 #include "converter/document/object_set.h"
 #include "converter/player/player_control.h"
+#include "converter/tools/layer_tools.h"
 #include "engine/core/engine_root.h"
 #include "engine/render/light.h"
 #include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
 #include "engine_client/simple_view.h"
 #include "picture_difference.h"
+#include "platform/math/matrix.h"
 
 namespace converter {
 namespace {
@@ -251,6 +253,78 @@ TEST_F(PlayerScene, PinnedLayerHangsAtItsNeedleAndFollowsTheCamera) {
     // A needle whose tip lies behind the eye is not drawn.
     pinned.needleLength = -2 * distance;
     EXPECT_FALSE(PlaceLayer(pinned, player.EngineView(), 400, 200));
+}
+
+TEST_F(PlayerScene, PinningKeepsALayersPlaceAndShapeAndItsClickedSpot) {
+    constexpr ui::Size kClient{400, 200};
+    View_* view = player.EngineView();
+    // The scene point under a click, at the depth of the camera's target.
+    math::Mat4 viewProjection;
+    math::Mat4 inverse;
+    ASSERT_EQ(ZVGetViewProjectionMatrix(view, &viewProjection), base::kOk);
+    ASSERT_EQ(ZVGetInverseViewProjectionMatrix(view, &inverse), base::kOk);
+    const float depth = math::TransformCoord(player.GetCamera().target, viewProjection).z;
+    const auto under = [&](ui::Point click) {
+        const math::Vec3 screen{2.0f * static_cast<float>(click.x) / kClient.width - 1,
+                                2.0f * static_cast<float>(click.y) / kClient.height - 1, depth};
+        return math::TransformCoord(screen, inverse);
+    };
+    struct Case {
+        const char* what;
+        float left, top, right, bottom;
+        bool rightAnchored;
+        ui::Point click;
+        LayerPixelRect shown;  // where it lies on the client before and after pinning
+        float needleX, needleY;
+    };
+    // A 200 x 100 picture squeezed to 120 x 30 pixels; anchored, 40 pixels left of the edge.
+    const Case cases[] = {
+        {"in fractions", 0.1f, 0.2f, 0.4f, 0.35f, false, {100, 55}, {40, 160, 40, 70}, 100, 50},
+        {"right anchored", 0.5f, 0.2f, 0.6f, 0.35f, true, {130, 55}, {120, 160, 40, 70}, 50, 50},
+    };
+    for (const Case& c : cases) {
+        auto layer = Layer(0xFFFF0000, c.left, c.top, c.right, c.bottom);
+        layer->image = Solid(0xFFFF0000, 200, 100);
+        layer->rightAnchored = c.rightAnchored ? 1 : 0;
+        const math::Vec3 anchor = under(c.click);
+        ASSERT_TRUE(PinLayer(*layer, view, kClient, c.click, anchor)) << c.what;
+        EXPECT_EQ(layer->pinned, 1);
+        EXPECT_EQ(layer->units, 0) << "a pinned layer is measured in pixels";
+        EXPECT_NEAR(layer->needleX, c.needleX, 1e-3) << c.what;
+        EXPECT_NEAR(layer->needleY, c.needleY, 1e-3) << c.what;
+        EXPECT_EQ(layer->fixedPoint, anchor);
+        const auto placed = LayerRectOnView(*layer, view, kClient);
+        ASSERT_TRUE(placed) << c.what;
+        EXPECT_NEAR(placed->left, c.shown.left, 0.5) << c.what;
+        EXPECT_NEAR(placed->right, c.shown.right, 0.5) << c.what;
+        EXPECT_NEAR(placed->top, c.shown.top, 0.5) << c.what << ": not stretched";
+        EXPECT_NEAR(placed->bottom, c.shown.bottom, 0.5) << c.what << ": not stretched";
+    }
+
+    // Orbiting, the picture's pinned pixel stays on the clicked spot of the scene.
+    auto layer = Layer(0xFFFF0000, 0.1f, 0.2f, 0.4f, 0.35f);
+    layer->image = Solid(0xFFFF0000, 200, 100);
+    const math::Vec3 anchor = under({100, 55});
+    ASSERT_TRUE(PinLayer(*layer, view, kClient, {100, 55}, anchor));
+    CameraRecord orbited = player.GetCamera();
+    const math::Vec3 offset = orbited.eye - orbited.target;
+    orbited.eye = orbited.target + math::TransformCoord(offset, math::RotationY(0.6f));
+    orbited.target = orbited.target + math::Vec3{0.3f, 0, 0};
+    player.SetCamera(orbited);
+    ASSERT_EQ(ZVGetViewProjectionMatrix(view, &viewProjection), base::kOk);
+    const math::Vec3 spot = math::TransformCoord(anchor, viewProjection);
+    const auto placed = LayerRectOnView(*layer, view, kClient);
+    ASSERT_TRUE(placed);
+    const float scale = (placed->right - placed->left) / 200;
+    EXPECT_NEAR(placed->left + layer->needleX * scale, (spot.x + 1) * 0.5f * kClient.width, 0.5);
+    EXPECT_NEAR(placed->top + layer->needleY * (placed->bottom - placed->top) / 100,
+                (spot.y + 1) * 0.5f * kClient.height, 0.5);
+
+    // A layer of no size on the view is not pinned.
+    auto flat = Layer(0xFFFF0000, 0.3f, 0.2f, 0.3f, 0.4f);
+    EXPECT_FALSE(PinLayer(*flat, view, kClient, {120, 60}, anchor));
+    EXPECT_EQ(flat->pinned, 0);
+    EXPECT_EQ(flat->units, 1);
 }
 
 TEST_F(PlayerScene, BackgroundIsDrawn) {

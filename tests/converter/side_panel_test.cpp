@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include "converter/application/side_panel.h"
+#include "framework/caption_button.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/ui_test_app.h"
+#include "resources/ids.h"
 
 namespace converter {
 namespace {
@@ -101,6 +106,59 @@ TEST(SidePanel, ThePanelIsTheOneOwnerOfItsToolDialogs) {
         EXPECT_FALSE(second);
     }
     EXPECT_EQ(deleted, 3);
+    frame.Destroy();
+}
+
+TEST(SidePanel, IsADialogContainerWhoseBandsShowWithTheirCaptions) {
+    ui::testing::App();
+    ui::FrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 800, 600}, "frame", nullptr, 0));
+    CNoContainer panel;
+    ASSERT_TRUE(
+        panel.CreateBar(frame, ui::kStyleChild | ui::kStyleVisible, ui::kBarAlignRight, 2090));
+    panel.Resize({284, 400});
+    frame.Show();
+    framework::CZFDialogContainerIF& container = panel;
+    auto top = Child(panel, 60);
+    panel.SetTopWindow(top.get());
+
+    // A dialog put in through the interface stands below the top window, under its caption.
+    auto dialog = Child(frame, 120);
+    const framework::BandId id = res::str::AppTitle;
+    ASSERT_TRUE(container.AddBand(id, dialog.get()));
+    EXPECT_EQ(container.GetBandCount(), 1);
+    EXPECT_EQ(container.GetBandIdOfDialog(dialog.get()), id);
+    framework::CZFDialogContainer& bands = panel.Bands();
+    EXPECT_EQ(container.GetContainerWnd(), &bands);
+    EXPECT_EQ(bands.RectInParent(), (ui::Rect{0, 60, 284, 400}));
+    const framework::CZFDlgExpandButton& caption = *bands.GetBandRecord(0)->caption;
+    EXPECT_TRUE(caption.IsVisible());
+    EXPECT_EQ(caption.Title(), "Zenor Renderer");
+    EXPECT_EQ(caption.RectInParent(), (ui::Rect{0, 0, 284, bands.CaptionHeight()}));
+    EXPECT_EQ(dialog->Parent(), &bands);
+    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_EQ(dialog->RectInParent().top, bands.CaptionHeight());
+    panel.widget()->grab().save("side_panel_band.png");
+
+    // Hiding the band by its id hides dialog and caption; showing it brings both back.
+    ASSERT_TRUE(container.SetBandVisibleById(id, false));
+    EXPECT_FALSE(dialog->IsVisible());
+    EXPECT_FALSE(caption.IsVisible());
+    EXPECT_FALSE(container.IsBandOpen(dialog.get(), true));
+    ASSERT_TRUE(container.SetBandVisibleById(id, true));
+    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_TRUE(caption.IsVisible());
+    EXPECT_TRUE(container.IsBandPresentById(id));
+
+    // A full dialog hides the bands too; without bands the container takes no room.
+    panel.SetFullDialog(Child(frame, 30));
+    EXPECT_FALSE(bands.widget()->isVisibleTo(panel.widget()));
+    panel.SetFullDialog(nullptr);
+    EXPECT_TRUE(bands.widget()->isVisibleTo(panel.widget()));
+    ASSERT_TRUE(container.RemoveBand(dialog.get()));
+    EXPECT_FALSE(bands.widget()->isVisibleTo(panel.widget()));
+    panel.SetTopWindow(nullptr);
+    panel.Destroy();
     frame.Destroy();
 }
 

@@ -12,15 +12,22 @@
 #include <QAbstractSlider>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <filesystem>
 #include <optional>
 
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
+#include "converter/document/conversion_job.h"
 #include "converter/document/document.h"
+#include "converter/document/image_layer.h"
+#include "converter/document/layer_placement.h"
 #include "converter/document/material_file.h"
 #include "converter/tools/click_tools.h"
+#include "converter/tools/layer_tools.h"
+#include "converter/view/layer_props_dialog.h"
 #include "converter/view/reflections_dialog.h"
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
@@ -298,6 +305,170 @@ TEST_F(ViewEvents, AModelFileOffersItsMaterialFileAndAProjectDoesNot) {
     Open(project);
     EXPECT_TRUE(asked.empty()) << "a project keeps its materials itself";
     ui::SetMessageBoxScript(nullptr);
+}
+
+// Mouse events on the player's window, as the user makes them.
+void Mouse(CPlayerControl* player, QEvent::Type type, ui::Point at, Qt::MouseButtons held) {
+    const QPointF local(at.x, at.y);
+    const QPointF global = player->widget()->mapToGlobal(local);
+    QMouseEvent e(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(player->widget(), &e);
+}
+
+void Wheel(CPlayerControl* player, ui::Point at, int delta) {
+    const QPointF local(at.x, at.y);
+    QWheelEvent e(local, player->widget()->mapToGlobal(local), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(player->widget(), &e);
+}
+
+TEST_F(ViewEvents, WithoutAToolTheSelectedLayerFollowsTheMouseAndItsPinIsMarked) {
+    Start();
+    const ui::Size client = player->ClientRect().GetSize();
+    ASSERT_GT(client.width, 200);
+    ImageLayerList* back = nullptr;
+    ImageLayerList* front = nullptr;
+    view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
+    QImage picture(200, 100, QImage::Format_ARGB32);
+    picture.fill(0xFFC02020);
+    back->push_back(MakeImageLayer("layer.png", picture, client));
+    ImageLayerRecord* layer = back->back().get();
+    ASSERT_NE(layer, nullptr);
+    view->SetCurrentLayer(layer);
+    EXPECT_EQ(view->SelectedLayer(), layer);
+    EXPECT_EQ(view->CurrentLayer(), nullptr) << "not pinned: no marker";
+    const CameraRecord camera = player->GetCamera();
+
+    // A drag moves the picture, not the camera.
+    const auto shownAt = [&] { return *LayerRectOnView(*layer, player->EngineView(), client); };
+    const LayerPixelRect before = shownAt();
+    Mouse(player, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+    Mouse(player, QEvent::MouseMove, {112, 95}, Qt::LeftButton);
+    Mouse(player, QEvent::MouseButtonRelease, {112, 95}, Qt::NoButton);
+    const LayerPixelRect moved = shownAt();
+    EXPECT_NEAR(moved.left - before.left, 12, 0.01);
+    EXPECT_NEAR(moved.top - before.top, -5, 0.01);
+    EXPECT_EQ(player->GetCamera().eye, camera.eye);
+    // A notch of the wheel scales it by 2 % about the cursor.
+    const ui::Point cursor{static_cast<int>(moved.left) + 40, static_cast<int>(moved.top) + 10};
+    Wheel(player, cursor, 120);
+    const LayerPixelRect zoomed = shownAt();
+    EXPECT_NEAR(zoomed.right - zoomed.left, (moved.right - moved.left) * 1.02f, 0.01);
+    EXPECT_NEAR(zoomed.left + (cursor.x - moved.left) * 1.02f, cursor.x, 0.01);
+    EXPECT_EQ(player->GetCamera().eye, camera.eye);
+
+    // Pinned by a click on the scene, it gets its marker in the frames, and the tool ends.
+    view->StartLayerFixNeedleTool(layer);
+    const ui::Point onScene{client.width / 2, client.height / 2};
+    PickRecord hit = player->Pick(onScene);
+    ZVReleaseMaterial(&hit.material);
+    ASSERT_TRUE(hit.valid);
+    Mouse(player, QEvent::MouseButtonPress, onScene, Qt::LeftButton);
+    Mouse(player, QEvent::MouseButtonRelease, onScene, Qt::NoButton);
+    EXPECT_EQ(layer->pinned, 1);
+    EXPECT_EQ(view->ActiveTool(), nullptr);
+    EXPECT_EQ(view->CurrentLayer(), layer);
+    EXPECT_EQ(player->RenderSink(), view);
+    std::vector<Object_*> scene;
+    std::vector<Object_*> overlay;
+    ASSERT_TRUE(view->CollectFrameObjects({player->EngineView(), client}, scene, overlay));
+    EXPECT_EQ(scene.size(), 1u) << "the ball on the pinned point";
+    view->OnFrameDone();
+    Picture().save(
+        (std::filesystem::temp_directory_path() / "zenor_view_pinned_layer.png").string().c_str());
+
+    // The layer goes: the view lets go of it first.
+    view->ReleaseLayer(layer);
+    EXPECT_EQ(view->SelectedLayer(), nullptr);
+    EXPECT_EQ(view->CurrentLayer(), nullptr);
+    back->pop_back();
+    view->UpdateBackground();
+}
+
+TEST_F(ViewEvents, TheLayerPropertiesEditTheLayerInPlace) {
+    Start();
+    const ui::Size client = player->ClientRect().GetSize();
+    ImageLayerList* back = nullptr;
+    ImageLayerList* front = nullptr;
+    view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
+    QImage picture(200, 100, QImage::Format_ARGB32);
+    picture.fill(0xFF2020C0);
+    back->push_back(MakeImageLayer("layer.png", picture, client));
+    ImageLayerRecord* layer = back->back().get();
+    ASSERT_NE(layer, nullptr);
+    view->SetCurrentLayer(layer);
+
+    CLayerPropsDlg props(view);
+    ASSERT_TRUE(props.CreateModeless());
+    EXPECT_FALSE(props.ItemWidget(CLayerPropsDlg::kIdX)->isEnabled()) << "no layer yet";
+    props.ShowLayer(layer);
+    EXPECT_TRUE(props.ItemWidget(CLayerPropsDlg::kIdX)->isEnabled());
+    props.widget()->grab().save(
+        (std::filesystem::temp_directory_path() / "zenor_layer_properties.png").string().c_str());
+    const auto box = [&](std::uint32_t id) {
+        return qobject_cast<QAbstractButton*>(props.ItemWidget(id));
+    };
+    const auto edit = [&](std::uint32_t id) {
+        return qobject_cast<QLineEdit*>(props.ItemWidget(id));
+    };
+    const auto shown = [&] { return *LayerRectOnView(*layer, player->EngineView(), client); };
+    const LayerGeometry first = *layer;
+    const LayerPixelRect place = shown();
+
+    // Units and anchors change the numbers, not the place; there and back, the same numbers.
+    for (std::uint32_t id : {CLayerPropsDlg::kIdUnits, CLayerPropsDlg::kIdRightAnchored,
+                             CLayerPropsDlg::kIdUnits, CLayerPropsDlg::kIdRightAnchored}) {
+        box(id)->click();
+        const LayerPixelRect now = shown();
+        EXPECT_NEAR(now.left, place.left, 1e-2) << id;
+        EXPECT_NEAR(now.bottom, place.bottom, 1e-2) << id;
+    }
+    EXPECT_EQ(layer->units, 1);
+    EXPECT_NEAR(layer->left, first.left, 1e-6);
+    EXPECT_NEAR(layer->right, first.right, 1e-6);
+    box(CLayerPropsDlg::kIdUnits)->click();
+    EXPECT_EQ(edit(CLayerPropsDlg::kIdWidth)->text().toStdString(),
+              std::to_string(static_cast<int>(std::lround(place.right - place.left))))
+        << "pixels are shown as pixels";
+    box(CLayerPropsDlg::kIdUnits)->click();
+
+    // A width typed with the shape kept takes the height along; from a width of 0 it cannot.
+    const auto type = [&](std::uint32_t id, const char* text) {
+        edit(id)->setText(text);
+        Q_EMIT edit(id)->editingFinished();
+        QCoreApplication::processEvents();
+    };
+    const float height = layer->bottom - layer->top;
+    const float width = layer->right - layer->left;
+    type(CLayerPropsDlg::kIdWidth, "0.4");
+    EXPECT_NEAR(layer->right - layer->left, 0.4f, 1e-6);
+    EXPECT_NEAR(layer->bottom - layer->top, height * 0.4f / width, 1e-5);
+    type(CLayerPropsDlg::kIdWidth, "0");
+    type(CLayerPropsDlg::kIdWidth, "0.5");
+    EXPECT_TRUE(std::isfinite(layer->bottom));
+    EXPECT_NEAR(layer->right - layer->left, 0.5f, 1e-6);
+
+    // The picture's own size, in fractions of the view.
+    props.Send(ui::kCommandMessage, CLayerPropsDlg::kIdSizeFromImage);
+    EXPECT_NEAR(layer->right - layer->left, 200.0f / client.width, 1e-6);
+    EXPECT_NEAR(layer->bottom - layer->top, 100.0f / client.height, 1e-6);
+
+    // Pinning asks first; Cancel leaves the layer loose, OK lets the next click pin it.
+    int answer = ui::kIdCancel;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest&) { return answer; });
+    box(CLayerPropsDlg::kIdPinned)->click();
+    EXPECT_FALSE(box(CLayerPropsDlg::kIdPinned)->isChecked());
+    EXPECT_EQ(view->ActiveTool(), nullptr);
+    answer = ui::kIdOk;
+    box(CLayerPropsDlg::kIdPinned)->click();
+    EXPECT_NE(dynamic_cast<CLayerFixNeedleTool*>(view->ActiveTool()), nullptr);
+    ui::SetMessageBoxScript({});
+    EXPECT_EQ(layer->pinned, 0);
+
+    props.Destroy();
+    view->ReleaseLayer(layer);
+    back->pop_back();
+    view->UpdateBackground();
 }
 
 }  // namespace

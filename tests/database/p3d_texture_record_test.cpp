@@ -46,6 +46,16 @@ TEST(TextureRecord, DecodesByHandAndRefusesBadNames) {
     EncodeTextureRecord(encoded, kTextureWriteProtected, record->name, record->image);
     EXPECT_EQ(encoded.bytes(), good.bytes());
 
+    // A name Windows-1252 cannot hold is written as its UTF-8, so that two of one length stay
+    // two textures instead of both becoming "?.png".
+    for (const std::string name : {"\xD0\xB0.png", "\xD0\xB1.png"}) {
+        base::ByteWriter cyrillic;
+        EncodeTextureRecord(cyrillic, 0, name, Bytes{1});
+        const auto back = DecodeTextureRecord(cyrillic.bytes(), true);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->name, name);
+    }
+
     // The older layout has no flags word.
     auto old = DecodeTextureRecord(std::span(good.bytes()).subspan(4), false);
     ASSERT_TRUE(old);

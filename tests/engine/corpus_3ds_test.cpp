@@ -354,8 +354,9 @@ TEST_F(Corpus3ds, EveryExportedModelOpensAndCoversAssimpsPixels) {
         Bounds bounds{low, high};
         // The engine's model is the file's in metres, the file's units taken as inches.
         const float unit = 0.0254f * record.masterScale;
-        EXPECT_NEAR(bounds.Radius(), referenceBounds.Radius() * unit,
-                    std::max(referenceBounds.Radius() * unit * 0.01f, 1e-5f));
+        const float reach = std::max(referenceBounds.Radius() * unit * 0.01f, 1e-5f);
+        EXPECT_NEAR(bounds.Radius(), referenceBounds.Radius() * unit, reach);
+        EXPECT_LE(math::Length(bounds.Centre() - referenceBounds.Centre() * unit), reach);
         if (bounds.Radius() < 10 * kWeldTolerance) {
             // Smaller than the welding tolerance: its corners become one point when the model
             // is built, so there is nothing to compare.

@@ -9,9 +9,12 @@
 #include "chunk_3ds_builder.h"
 #include "engine/geometry/object.h"
 #include "engine/render/cell_graph.h"
+#include "engine/render/edge_lists.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/view.h"
+#include "engine/resources/texture.h"
+#include "engine/resources/texture_sources.h"
 #include "geometry_fixtures.h"
 #include "platform/base/file.h"
 #include "platform/image/codec.h"
@@ -190,6 +193,50 @@ TEST_F(FrameRenderer, ATexturedPartOfA3dsFileShowsItsTexture) {
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(FrameRenderer, ATwoSided3dsMaterialIsSeenFromBehind) {
+    using tds_test::ChunkBytes;
+    for (bool twoSided : {false, true}) {
+        SCOPED_TRACE(twoSided);
+        // A square of side 100 inches whose front faces -z, away from the eye.
+        ChunkBytes faces{0x4120, {}};
+        faces.Put<std::uint16_t>(2);
+        for (std::uint16_t corner : {0, 2, 1, 0, 0, 3, 2, 0}) {
+            faces.Put(corner);
+        }
+        faces.Add(ChunkBytes{0x4130, {}}
+                      .Name("Red")
+                      .Put<std::uint16_t>(2)
+                      .Put<std::uint16_t>(0)
+                      .Put<std::uint16_t>(1));
+        ChunkBytes mesh{0x4100, {}};
+        mesh.Add(tds_test::Vertices({{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}}))
+            .Add(faces);
+        ChunkBytes material{0xAFFF, {}};
+        material.Add(ChunkBytes{0xA000, {}}.Name("Red"));
+        material.Add(
+            ChunkBytes{0xA020, {}}.Add(ChunkBytes{0x0010, {}}.Put(1.0f).Put(0.0f).Put(0.0f)));
+        if (twoSided) {
+            material.Add(ChunkBytes{0xA081, {}});
+        }
+        const auto bytes =
+            tds_test::SceneFile({material, ChunkBytes{0x4000, {}}.Name("Sq").Add(mesh)});
+        const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                           ("zr-two-sided-" + std::to_string(getpid()) + ".3ds");
+        ASSERT_TRUE(base::WriteFileAtomically(file, bytes));
+        Model_* model = nullptr;
+        ASSERT_EQ(ZVLoadModelEx(file.c_str(), 0, 1, &model), base::kOk);
+        std::filesystem::remove(file);
+        Object_* object = nullptr;
+        ASSERT_EQ(ZVCreateObject(model, &object, nullptr), base::kOk);
+        LookFrom({0, 0, 10});
+        params.headlight = 1;
+        const image::Bitmap shown = Render({object});
+        EXPECT_EQ(PixelAt(shown, kWidth / 2, kHeight / 2) != kBackground, twoSided);
+        ZVReleaseObject(&object);
+        ZVReleaseModel(&model);
+    }
+}
+
 // A red quad of side 2 facing +z at depth z, as an object of its own model.
 struct Quad {
     Quad(float x, float y, float z, float r, float g, float b, float a = 1.0f) {
@@ -205,6 +252,10 @@ struct Quad {
     std::unique_ptr<ModelHolder> holder;
     Object_* object = nullptr;
 };
+
+Model_& own(Quad& quad) {
+    return *quad.object->model();
+}
 
 Light_* WhiteLight(math::Vec3 direction) {
     LightDesc desc = DefaultLightDesc();
@@ -575,6 +626,100 @@ TEST_F(FrameRenderer, LevelsOfDetailAndAlternativesReplaceTheModelForTheDraw) {
     masks.Append(0x0F);
     params.alternativeMasks = &masks;
     EXPECT_EQ(PixelAt(Render({red.object}), kWidth / 2, kHeight / 2), (Rgb{255, 255, 255}));
+}
+
+// A render record lays its layers over every part of the model, each where its mask lets it:
+// the second layer first, then the first one over it.
+TEST_F(FrameRenderer, RenderRecordsLayTheirMaterialsOverThePartsThroughTheirMasks) {
+    Quad quad(0, 0, 0, 1, 0, 0);
+    LookFrom({0, 0, 10}, true, 4.0f);
+    params.headlight = 1;
+    // The mask's left texel is opaque, its right one clear; no colour key.
+    TextureLoadParams unkeyed;
+    unkeyed.colourKey = 0;
+    unkeyed.filter = unkeyed.mipFilter = 1;
+    const std::uint32_t leftOnly[] = {0xFFFFFFFF, 0x00FFFFFF};
+    const std::uint32_t everywhere[] = {0xFFFFFFFF, 0xFFFFFFFF};
+    Texture_* leftMask = nullptr;
+    Texture_* fullMask = nullptr;
+    ASSERT_EQ(ZVCreateTextureFromPixels(leftOnly, nullptr, 2, 1, &unkeyed, &leftMask, nullptr),
+              base::kOk);
+    ASSERT_EQ(ZVCreateTextureFromPixels(everywhere, nullptr, 2, 1, &unkeyed, &fullMask, nullptr),
+              base::kOk);
+    ModelRenderRecord record;
+    record.first = {Colour(0, 0, 1), leftMask->mainTexture(), {1, 1, 0, 0}};
+    record.second = {Colour(0, 1, 0), fullMask->mainTexture(), {1, 1, 0, 0}};
+    own(quad).renderRecords().push_back(std::move(record));
+    const image::Bitmap shown = Render({quad.object});
+    DumpPicture(shown, "render_records");
+    const Rgb left = PixelAt(shown, kWidth / 2 - 8, kHeight / 2);
+    const Rgb right = PixelAt(shown, kWidth / 2 + 8, kHeight / 2);
+    EXPECT_TRUE(left.b > 200 && left.r < 40 && left.g < 40) << left;
+    EXPECT_TRUE(right.g > 200 && right.r < 40 && right.b < 40) << right;
+    own(quad).renderRecords().clear();
+    ZVReleaseTexture(&leftMask);
+    ZVReleaseTexture(&fullMask);
+}
+
+// Clipped instances draw the parts again at their own places, cut by their planes; when the
+// first has a place of its own the object itself is not drawn.
+TEST_F(FrameRenderer, ClippedInstancesDrawTheObjectAgainAtTheirPlacesCutByTheirPlanes) {
+    Quad quad(0, 0, 0, 1, 0, 0);
+    LookFrom({0, 0, 10}, true, 4.0f);  // 6 x 4 units over 96 x 64 pixels
+    params.headlight = 1;
+    const math::Plane keepAll{0, 0, 1, 100};
+    ClippedInstance leftCopy{
+        quad.object, true, {keepAll, keepAll, keepAll}, math::Translation({-2, 0, 0}), {}, nullptr};
+    ClippedInstance rightHalf{quad.object,
+                              true,
+                              {math::Plane{1, 0, 0, -2}, keepAll, keepAll},
+                              math::Translation({2, 0, 0}),
+                              {},
+                              nullptr};
+    quad.object->instances = {leftCopy, rightHalf};
+    const image::Bitmap shown = Render({quad.object});
+    DumpPicture(shown, "clipped_instances");
+    const auto red = [&shown](int x) { return PixelAt(shown, x, kHeight / 2).r > 200; };
+    EXPECT_TRUE(red(16));           // the left copy, whole
+    EXPECT_FALSE(red(kWidth / 2));  // the object's own place
+    EXPECT_FALSE(red(72));          // the right copy's cut-off half
+    EXPECT_TRUE(red(88));           // its kept half
+    EXPECT_EQ(
+        CurrentRoot()->devices().mainGfxDevice()->GetRenderState(gfx::RenderState::ClipPlaneEnable),
+        0u);
+    // An instance without a place of its own draws at its source; the object is drawn too.
+    Quad other(0, 0, 0, 0, 1, 0);
+    const math::Mat4 aside = math::Translation({2, 0, 0});
+    ZVSetObjectTransform(other.object, &aside);
+    quad.object->instances = {{other.object, false, {}, {}, {}, nullptr}};
+    const image::Bitmap both = Render({quad.object});
+    EXPECT_GT(PixelAt(both, kWidth / 2, kHeight / 2).r, 200);
+    EXPECT_GT(PixelAt(both, 80, kHeight / 2).r, 200);
+    quad.object->instances.clear();
+}
+
+// A level of detail stands in for an object during its draw only: afterwards it holds no
+// pointer to the object, which may be gone before the level is drawn or examined again.
+TEST_F(FrameRenderer, ALevelOfDetailKeepsNoPointerToTheObjectItDrew) {
+    Quad own(0, 0, 0, 1, 0, 0);
+    Quad level(0, 0, 0, 0, 0, 1);
+    LookFrom({0, 0, 10}, true, 4.0f);
+    params.headlight = 1;
+    Model_* model = own.object->model();
+    Model_* far = level.object->model();
+    far->AddRef();
+    model->levelsOfDetail().push_back({far, 1000.0f});
+    Object_* copy = nullptr;
+    ASSERT_EQ(ZVCreateObject(model, &copy, nullptr), base::kOk);
+    copy->SetDeformations({Deformation{{1, 0, 0, 0}, 1, 2, 0}});
+    EXPECT_EQ(PixelAt(Render({copy}), kWidth / 2, kHeight / 2), (Rgb{0, 0, 255}));
+    EXPECT_NE(far->currentObject(), copy);
+    ZVReleaseObject(&copy);
+    // Examining and drawing the level afterwards touches nothing of the object that is gone.
+    far->BindObject(far->currentObject(), 0);
+    BuildEdgeLists(*far, *view, true);
+    FreeEdgeLists(*far);
+    EXPECT_EQ(PixelAt(Render({level.object}), kWidth / 2, kHeight / 2), (Rgb{0, 0, 255}));
 }
 
 }  // namespace

@@ -179,6 +179,9 @@ ChunkBytes ForeignMaterial() {
     material.Add(ChunkBytes{0xA000, {}}.Name("a material name of thirty chars"));
     material.Add(FloatPercent(0xA041, 0.75f)).Add(FloatPercent(0xA050, 0.25f));
     material.Add(ChunkBytes{0xA081, {}});
+    material.Add(ChunkBytes{0xA200, {}}
+                     .Add(ChunkBytes{0xA300, {}}.Name("a texture name beyond 12.png"))
+                     .Add(ChunkBytes{0x0031, {}}.Put(0.5f)));
     return material;
 }
 
@@ -197,6 +200,8 @@ TEST(Import3ds, FilesOfOtherWritersAreRead) {
     ASSERT_EQ(record.materials.size(), 1u);
     EXPECT_FLOAT_EQ(record.materials[0].shininessStrength, 0.75f);
     EXPECT_FLOAT_EQ(record.materials[0].transparency, 0.25f);
+    EXPECT_EQ(record.materials[0].texture.name, "a texture name beyond 12.png");
+    EXPECT_FLOAT_EQ(record.materials[0].texture.amount, 0.5f);
     LoadedGeometry geometry;
     ASSERT_EQ(Build3dsGeometry(record, geometry, &error), base::kOk) << error;
     ASSERT_EQ(geometry.parts.size(), 1u);
@@ -251,6 +256,28 @@ TEST(Import3ds, NodesPlaceOnlyTheMeshesTheyName) {
     EXPECT_EQ(placed({}), 4u);
     EXPECT_EQ(placed({ObjectNode("A", 0, 0xFFFF, {})}), 2u);
     EXPECT_EQ(placed({ObjectNode("A", 0, 0xFFFF, {}), ObjectNode("A", 1, 0xFFFF, {})}), 4u);
+}
+
+TEST(Import3ds, AMirroringFrameKeepsTheFrontsOfFaces) {
+    // The mesh's frame mirrors x, so its node's placement mirrors the stored vertices.
+    ChunkBytes frame{0x4160, {}};
+    for (float value : {-1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f}) {
+        frame.Put(value);
+    }
+    ChunkBytes mesh{0x4100, {}};
+    mesh.Add(Vertices({{100, 0, 0}, {0, 100, 0}, {0, 0, 100}})).Add(frame);
+    ChunkBytes faces{0x4120, {}};
+    faces.Put<std::uint16_t>(1).Put<std::uint16_t>(0).Put<std::uint16_t>(1).Put<std::uint16_t>(2);
+    faces.Put<std::uint16_t>(0);
+    mesh.Add(faces);
+    ImportRecord record;
+    ASSERT_TRUE(Parse3dsData(SceneFile({ChunkBytes{0x4000, {}}.Name("Tri").Add(mesh)},
+                                       {ObjectNode("Tri", 0, 0xFFFF, {})}),
+                             record));
+    LoadedGeometry geometry;
+    ASSERT_EQ(Build3dsGeometry(record, geometry), base::kOk);
+    EXPECT_FLOAT_EQ(geometry.vertices[0].x, -2.54f);
+    EXPECT_EQ(geometry.indices, (std::vector<std::uint32_t>{0, 2, 1}));
 }
 
 TEST(Import3ds, KeyframesBecomeAnAnimationThatStartsAtIdentity) {

@@ -569,11 +569,11 @@ struct ScreenQuad {
     }
 };
 
-ScreenQuad FloorMirrorOnScreen(View_& view, int width, int height) {
+ScreenQuad QuadOnScreen(View_& view, const std::array<math::Vec3, 4>& corners, int width,
+                        int height) {
     math::Mat4 viewProjection;
     EXPECT_EQ(view.GetViewProjectionMatrix(&viewProjection), base::kOk);
     // Normalised y grows towards the bottom row.
-    const math::Vec3 corners[4] = {{0.5f, 0, -1}, {0.5f, 0, 4}, {3, 0, 4}, {3, 0, -1}};
     ScreenQuad quad;
     for (int i = 0; i < 4; ++i) {
         const math::Vec3 p = math::TransformCoord(corners[i], viewProjection);
@@ -592,7 +592,8 @@ TEST_F(SceneRender, AMirrorReflectsOverEveryKindOfBackground) {
     Object_* mirror = FloorMirror(glass);
     Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
     params.headlight = 1;
-    const ScreenQuad inMirror = FloorMirrorOnScreen(*view, kWidth, kHeight);
+    const ScreenQuad inMirror = QuadOnScreen(
+        *view, {{{0.5f, 0, -1}, {0.5f, 0, 4}, {3, 0, 4}, {3, 0, -1}}}, kWidth, kHeight);
 
     const std::uint32_t sky[6] = {0xFF2040FF, 0xFF20FF40, 0xFFFFFF20,
                                   0xFF20FFFF, 0xFFFF20FF, 0xFF808080};
@@ -606,6 +607,7 @@ TEST_F(SceneRender, AMirrorReflectsOverEveryKindOfBackground) {
         {"gradient", background_kind::kStoredGradient, 0},
         {"picture", background_kind::kPicture, 1},
         {"sphere", background_kind::kSphere, 1},
+        {"cylinder", background_kind::kCylinder, 2},
         {"sky_box", background_kind::kSkyBox, 6},
         {"projected", background_kind::kProjectedFit, 1},
     };
@@ -651,6 +653,64 @@ TEST_F(SceneRender, AMirrorReflectsOverEveryKindOfBackground) {
     }
     ZVReleaseObject(&box);
     ZVReleaseObject(&mirror);
+    ZVReleaseMaterial(&red);
+    ZVReleaseMaterial(&glass);
+}
+
+// Two mirrors at different heights are two groups, each drawn through its own stencil: the
+// backdrop of the second group's pass stays out of the first mirror, so both show their box.
+TEST_F(SceneRender, EachMirrorGroupKeepsItsReflectionOverTheGradient) {
+    Material_* red = Colour(1, 0, 0);
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Object_* right = Box(red, {1.75f, 0.75f, 1.5f}, 0.5f);
+    Object_* left = Box(red, {-1.75f, 0.45f, 1.5f}, 0.5f);
+    Object_* rightMirror = FloorMirror(glass);
+    Object_* leftMirror = FloorMirror(glass);
+    const math::Mat4 lower = math::Scaling({1.25f, 2.5f, 1}) * math::RotationX(-1.5707964f) *
+                             math::Translation({-1.75f, -0.3f, 1.5f});
+    ZVSetObjectTransform(leftMirror, &lower);
+    BackgroundSettings settings;
+    settings.kind = background_kind::kStoredGradient;
+    Background_* background = nullptr;
+    ASSERT_EQ(ZVCreateBackground(&settings, &background), base::kOk);
+    params.background = background;
+    Look({0, 3, 9}, {0, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    std::uint32_t groups = 0;
+    params.mode = render_mode::kMirrors;
+    params.mirrorGroupCount = &groups;
+    const std::vector<Object_*> scene{right, left, rightMirror, leftMirror};
+    Render(scene);
+    EXPECT_EQ(groups, 2u);
+    params.mirrorGroupCount = nullptr;
+    const image::Bitmap mirrored = Render(scene);
+    params.mode = 0;
+    const image::Bitmap plain = Render(scene);
+    DumpPicture(mirrored, "mirror_groups_gradient");
+    const std::array<std::array<math::Vec3, 4>, 2> mirrors{{
+        {{{0.5f, 0, -1}, {0.5f, 0, 4}, {3, 0, 4}, {3, 0, -1}}},
+        {{{-3, -0.3f, -1}, {-3, -0.3f, 4}, {-0.5f, -0.3f, 4}, {-0.5f, -0.3f, -1}}},
+    }};
+    for (const auto& corners : mirrors) {
+        const ScreenQuad inMirror = QuadOnScreen(*view, corners, kWidth, kHeight);
+        int reflected = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const float cx = static_cast<float>(x) + 0.5f;
+                const float cy = static_cast<float>(y) + 0.5f;
+                const bool shown =
+                    Reddish(PixelAt(mirrored, x, y)) && !Reddish(PixelAt(plain, x, y));
+                reflected += inMirror.Contains(cx, cy, 1.5f) && shown ? 1 : 0;
+            }
+        }
+        EXPECT_GT(reflected, 20) << corners[0].x;
+    }
+    params.background = nullptr;
+    ZVReleaseBackground(&background);
+    for (Object_* o : scene) {
+        Object_* held = o;
+        ZVReleaseObject(&held);
+    }
     ZVReleaseMaterial(&red);
     ZVReleaseMaterial(&glass);
 }

@@ -55,6 +55,40 @@ TEST_F(ViewTest, DescriptionsAndWindows) {
     ZVReleaseView(&view);
 }
 
+// A camera that no matrix can be built from is refused, and the matrices stay stale: picking
+// and culling never read a zero, NaN or made-up matrix.
+TEST_F(ViewTest, BrokenCameraSetUpsAreRefused) {
+    struct Case {
+        const char* name;
+        math::Vec3 up;
+        float nearPlane, farPlane;
+        float width, height;
+    };
+    const Case cases[] = {
+        {"up along the line of sight", {0, 0, 3}, 1, 100, 4, 4},
+        {"no up vector", {0, 0, 0}, 1, 100, 4, 4},
+        {"near plane at the eye", {0, 1, 0}, 0, 100, 4, 4},
+        {"near plane behind the eye", {0, 1, 0}, -1, 100, 4, 4},
+        {"near and far together", {0, 1, 0}, 5, 5, 4, 4},
+        {"window without width", {0, 1, 0}, 1, 100, 0, 4},
+    };
+    const math::Vec3 eye{0, 0, 10}, target{0, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View_* view = nullptr;
+        ASSERT_EQ(ZVCreateView(&eye, &target, &c.up, 0, c.width, c.height, c.nearPlane, c.farPlane,
+                               &view),
+                  base::kOk);
+        math::Mat4 matrix;
+        EXPECT_EQ(ZVGetViewProjectionMatrix(view, &matrix), base::kInvalidArg);
+        EXPECT_EQ(ZVGetInverseViewProjectionMatrix(view, &matrix), base::kInvalidArg);
+        EXPECT_FALSE(view->matricesCurrent());
+        const ViewTargetRect rect{{0, 0, 64, 64}, {0, 0, 64, 64}, nullptr};
+        EXPECT_EQ(view->UpdateRectProjection(rect, view), base::kInvalidArg);
+        ZVReleaseView(&view);
+    }
+}
+
 TEST_F(ViewTest, PartProjectionIsUprightAndKeptPerPart) {
     View_* view = nullptr;
     const math::Vec3 eye{0, 0, 10}, target{0, 0, 0}, up{0, 1, 0};
@@ -114,23 +148,23 @@ TEST_F(ViewTest, FrustumPlanesFaceInwards) {
     ZVReleaseView(&view);
 }
 
-// Points projected by a known camera are reproduced by navigating another view to them.
-TEST_F(ViewTest, NavigationReproducesTheScreenPointsOfAKnownCamera) {
+void NavigateToAKnownCamera(float width, float height, std::uint32_t largestCount) {
     const math::Vec3 points[4] = {
         {0.5f, 0.2f, 0.1f}, {-1, 0.5f, 0.3f}, {0.4f, -1, -0.2f}, {0.2f, 0.3f, 1.1f}};
     View_* known = nullptr;
     const math::Vec3 eye{3, -4, 8}, target{0.2f, 0.1f, 0}, up{0, 1, 0};
-    ASSERT_EQ(ZVCreateView(&eye, &target, &up, 0, 3, 3, 1, 100, &known), base::kOk);
+    ASSERT_EQ(ZVCreateView(&eye, &target, &up, 0, width, height, 1, 100, &known), base::kOk);
     math::Vec2 screen[4];
     for (int i = 0; i < 4; ++i) {
         const math::Vec3 q = Project(known, points[i]);
         screen[i] = {q.x, q.y};
     }
     const float knownFocal = 2 * math::Length(target - eye) / 3;
-    for (std::uint32_t n = 1; n <= 4; ++n) {
+    for (std::uint32_t n = 1; n <= largestCount; ++n) {
         View_* view = nullptr;
         const math::Vec3 startEye{1, -3, 9}, startTarget{0, 0, 0};
-        ASSERT_EQ(ZVCreateView(&startEye, &startTarget, &up, 0, 3, 3, 1, 100, &view), base::kOk);
+        ASSERT_EQ(ZVCreateView(&startEye, &startTarget, &up, 0, width, height, 1, 100, &view),
+                  base::kOk);
         float focal = 0;
         ASSERT_EQ(ZVNavigateView(n, points, screen, 0, view, n == 4 ? knownFocal : 0, &focal),
                   base::kOk)
@@ -151,6 +185,19 @@ TEST_F(ViewTest, NavigationReproducesTheScreenPointsOfAKnownCamera) {
         ZVReleaseView(&view);
     }
     ZVReleaseView(&known);
+}
+
+// Points projected by a known camera are reproduced by navigating another view to them, on a
+// square window and on one twice as wide as high (the fitted points, one to three, there).
+TEST_F(ViewTest, NavigationReproducesTheScreenPointsOfAKnownCamera) {
+    struct Window {
+        float width, height;
+        std::uint32_t largestCount;
+    };
+    for (const Window w : {Window{3, 3, 4}, Window{4, 2, 3}}) {
+        SCOPED_TRACE(w.width);
+        NavigateToAKnownCamera(w.width, w.height, w.largestCount);
+    }
 }
 
 TEST_F(ViewTest, PoseSearchPicksAFocalLengthFromItsSeries) {

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 
 #include "framework/dialog_impl.h"
@@ -196,6 +197,8 @@ TEST_F(BoundControls, ACheckBoxOnABitChangesOnlyItsBitAndItemsFollowTheirSwitch)
     panel.glow = 0;
     panel.size = 0;
     ASSERT_TRUE(panel.CreateModeless());
+    panel.widget()->grab().save(
+        (std::filesystem::temp_directory_path() / "zenor_bound_controls.png").string().c_str());
     // At load: glow off disables its size; "large" disables the limit.
     EXPECT_FALSE(panel.ItemWidget(kGlowSize)->isEnabled());
     EXPECT_FALSE(panel.ItemWidget(kLimit)->isEnabled());

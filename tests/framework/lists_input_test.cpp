@@ -7,7 +7,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
+#include "platform/ui/xdotool.h"
 #include "resources/ids.h"
 
 namespace framework {
@@ -30,20 +30,10 @@ using database::testing::ManagerRef;
 using database::testing::TestHost;
 using hierarchy::CHierNodeBase;
 
-// Runs xdotool with the steps and keeps the event loop going while it works.
-bool Xdotool(const QStringList& steps) {
-    QProcess xdotool;
-    xdotool.start("xdotool", steps);
-    if (!xdotool.waitForStarted(5000)) {
-        return false;
-    }
-    ui::testing::PumpUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 20000);
-    ui::testing::PumpUntil([] { return false; }, 200);  // the last events arrive
-    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
-}
+using ui::testing::Xdotool;
 
 QStringList At(ui::Point p) {
-    return {"mousemove", QString::number(p.x), QString::number(p.y)};
+    return ui::testing::MoveTo(p);
 }
 
 QStringList Click(ui::Point p, const QString& modifier = {}) {
@@ -60,21 +50,9 @@ QStringList Click(ui::Point p, const QString& modifier = {}) {
              << "0.2";
 }
 
-// A press, a move in small steps, a release.
 QStringList Drag(ui::Point from, ui::Point to) {
-    QStringList s = At(from) + QStringList{"sleep", "0.1", "mousedown", "1"};
-    constexpr int kSteps = 12;
-    for (int i = 1; i <= kSteps; ++i) {
-        s << At({from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps})
-          << "sleep"
-          << "0.03";
-    }
-    return s << "sleep"
-             << "0.1"
-             << "mouseup"
-             << "1"
-             << "sleep"
-             << "0.2";
+    return ui::testing::DragSteps(from, to) << "sleep"
+                                            << "0.2";
 }
 
 ui::Point Centre(ui::Window& view, const ui::Rect& r) {
@@ -82,11 +60,7 @@ ui::Point Centre(ui::Window& view, const ui::Rect& r) {
 }
 
 QImage Screenshot(const char* name) {
-    const auto file = (std::filesystem::temp_directory_path() / name).string();
-    QProcess import;
-    import.start("import", {"-window", "root", QString::fromStdString(file)});
-    import.waitForFinished(10000);
-    return QImage(QString::fromStdString(file));
+    return QImage(QString::fromStdString(ui::testing::Screenshot(name).string()));
 }
 
 // Records the moves that the hierarchy announces, by display text.

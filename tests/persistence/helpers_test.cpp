@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 
 #include <cmath>
@@ -56,13 +58,21 @@ TEST(RefCounting, LastReleaseDestroys) {
     EXPECT_TRUE(destroyed);
 }
 
-TEST(RefCounting, EveryModuleIsAvailable) {
+TEST(RefCounting, EveryModuleIsAvailableOnceItsCodeIsThere) {
     const RefPtr<CDllHandleOrLib> modules[] = {
-        MakeRef<CzoruP3DDLL>(), MakeRef<CzoruMatSelectorDLL>(), MakeRef<CzoruDBUIDLL>(),
-        MakeRef<C3DViewerWrapper>()};
+        MakeRef<CzoruP3DDLL>(), MakeRef<CzoruMatSelectorDLL>(), MakeRef<C3DViewerWrapper>()};
     for (const auto& module : modules) {
         EXPECT_TRUE(module->IsAvailable());
     }
+    // The database dialogs sit above this layer: their module is there once they handed over
+    // their entries, and answers 0 until then.
+    const auto dialogs = MakeRef<CzoruDBUIDLL>();
+    EXPECT_FALSE(dialogs->IsAvailable());
+    std::string name;
+    QImage image;
+    EXPECT_EQ(dialogs->ZDBUIEditFolderProps(nullptr, 5, name, image), 0);
+    SetDBUIEntries({});
+    EXPECT_TRUE(dialogs->IsAvailable());
     auto info = MakeRef<zoruvis::CXFPExtendedInfo>();
     info->SetText("note");
     EXPECT_EQ(info->text(), "note");

@@ -21,6 +21,7 @@
 #include "database/p3d/client_entries.h"
 #include "database/profile_host.h"
 #include "database/texture_write_protect.h"
+#include "dbui/command_dispatcher.h"
 #include "framework/child_frame.h"
 #include "platform/base/format.h"
 #include "platform/base/registry.h"
@@ -38,13 +39,15 @@ namespace {
 constexpr std::uint32_t kMaterialDatabaseId = 0x1234;
 constexpr char kMaterialDatabaseName[] = "k4vConversion Materials";
 
-void ReportUnusableMaterialDatabase(const std::filesystem::path& path, const std::string& reason) {
-    ui::MessageBox(
-        nullptr,
-        base::Format(ui::LoadString(res::str::ConvMaterialDatabaseDamaged), path.string(),
-                     reason.empty() ? std::string("it cannot be read") : reason),
-        ui::kMbOk | ui::kMbIconWarning);
+// `text` names the file, why it cannot be used and what the program does instead.
+void ReportUnusableDatabase(std::uint32_t text, const std::filesystem::path& path,
+                            const std::string& reason) {
+    ui::MessageBox(nullptr,
+                   base::Format(ui::LoadString(text), path.string(),
+                                reason.empty() ? std::string("it cannot be read") : reason),
+                   ui::kMbOk | ui::kMbIconWarning);
 }
+
 constexpr std::uint32_t kSceneTemplateId = 129;
 constexpr std::uint32_t kMainFrameId = 128;
 // The object files the engine reads, as the open prompts list them.
@@ -244,6 +247,8 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
         [](std::string_view text) { ui::MessageBox(nullptr, text, ui::kMbOk | ui::kMbIconError); });
     // The client layer's viewers read and write object containers through the same code.
     database::p3d::RegisterClientEntries();
+    // The database dialogs are reached through their module handle.
+    dbui::RegisterDBUIEntries();
     database::CZDBManager* manager = database::CreateZDBManager(*databaseHost_);
     if (manager == nullptr) {
         return;
@@ -271,7 +276,7 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
             materialDatabase_ = manager->GetDatabase(description.DBID, false);
         } else if (exists) {
             // The file may be the user's only copy: it is neither replaced nor removed.
-            ReportUnusableMaterialDatabase(path, description.Name);
+            ReportUnusableDatabase(res::str::ConvMaterialDatabaseDamaged, path, description.Name);
         }
     }
     if (materialDatabase_ != nullptr) {
@@ -282,6 +287,9 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
         dataFolder / ui::LoadString(res::str::ConvExtraDatabaseFolder);
     if (std::filesystem::is_directory(extraFolder, ec)) {
         manager->EnumerateDirectory(extraFolder, false, false);
+        for (const auto& refused : manager->UnreadableInDirectory()) {
+            ReportUnusableDatabase(res::str::ConvExtraDatabaseDamaged, refused.Path, refused.Name);
+        }
         extraDatabases_ = manager->GetCache();
     }
     manager->Release();
@@ -310,13 +318,13 @@ std::optional<std::filesystem::path> CK4VConverterApp::PromptOpenFileName(std::u
     return ui::PromptForFile(mainFrame_.get(), request);
 }
 
-std::optional<std::filesystem::path> CK4VConverterApp::PromptSaveFileName(
-    const std::filesystem::path& initial) {
+std::optional<std::filesystem::path> CK4VConverterApp::PromptProjectFileName(
+    const std::filesystem::path& initial, std::uint32_t titleId) {
     ui::FileDialogRequest request;
     request.open = false;
-    request.title = ui::TipText(res::cmd::FileSaveAs);
-    request.filter = ui::LoadString(res::str::ConvSaveFilter);
-    request.defaultExtension = kE3DDefaultExtension;
+    request.title = ui::TipText(titleId);
+    request.filter = ProjectFilter() + "|";
+    request.defaultExtension = "rtr";
     request.initialPath = initial;
     request.overwritePrompt = true;
     return ui::PromptForFile(mainFrame_.get(), request);

@@ -63,10 +63,12 @@ class CK4VConverterApp : public framework::CZFWinAppImpl {
     // The main frame's mark that no player control could be made.
     bool PlayerMissing() const;
 
-    // File prompts. Open: projects and object files. Save: a container or a project. Object:
-    // the object files the engine reads. Nothing when the user cancelled.
+    // File prompts. Open: projects and object files. Project: the save prompt of a scene,
+    // which keeps everything it was dressed with only as a project. Object: the object files
+    // the engine reads. Nothing when the user cancelled.
     std::optional<std::filesystem::path> PromptOpenFileName(std::uint32_t titleId);
-    std::optional<std::filesystem::path> PromptSaveFileName(const std::filesystem::path& initial);
+    std::optional<std::filesystem::path> PromptProjectFileName(const std::filesystem::path& initial,
+                                                               std::uint32_t titleId);
     std::optional<std::filesystem::path> PromptObjectFileName(std::uint32_t titleId);
 
     // Opens a file or address with the desktop's program for it.

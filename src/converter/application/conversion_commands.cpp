@@ -1,9 +1,9 @@
 #include "converter/application/conversion_commands.h"
 
-#include <QProgressDialog>
-
 #include "converter/application/app.h"
+#include "converter/application/conversion_progress.h"
 #include "converter/document/container_export.h"
+#include "converter/document/document.h"
 #include "platform/base/format.h"
 #include "platform/base/text_encoding.h"
 #include "platform/ui/file_dialog.h"
@@ -15,31 +15,6 @@
 namespace converter {
 
 namespace {
-
-// A progress dialog over the owner for one conversion; Cancel stops it.
-class ConversionProgress {
-  public:
-    ConversionProgress(ui::Window* owner, const std::filesystem::path& source,
-                       const std::filesystem::path& target)
-        : dialog_(QString::fromStdString(source.string() + "\n" + target.string()),
-                  QString::fromStdString(ui::LoadString(res::str::ConvProgressCancel)), 0, 1000,
-                  owner != nullptr ? owner->widget() : nullptr) {
-        dialog_.setWindowModality(Qt::WindowModal);
-        dialog_.setMinimumDuration(300);
-        dialog_.setValue(0);
-    }
-
-    ProgressCallback Callback() {
-        return [this](std::uint64_t done, std::uint64_t total) {
-            dialog_.setValue(total == 0 ? 0 : static_cast<int>(done * 1000 / total));
-            ui::PumpPendingMessages();
-            return !dialog_.wasCanceled();
-        };
-    }
-
-  private:
-    QProgressDialog dialog_;
-};
 
 void ShowFailures(ui::Window* owner, const std::vector<std::string>& failures) {
     if (failures.empty()) {
@@ -61,7 +36,8 @@ bool MayReplace(ui::Window* owner, const std::filesystem::path& path) {
                ui::kMbYesNo | ui::kMbIconQuestion) == ui::kIdYes;
 }
 
-// The target of a conversion: a container, whatever name the user typed.
+}  // namespace
+
 std::optional<std::filesystem::path> PromptContainerName(ui::Window* owner,
                                                          const std::filesystem::path& initial) {
     ui::FileDialogRequest request;
@@ -81,6 +57,32 @@ std::optional<std::filesystem::path> PromptContainerName(ui::Window* owner,
         chosen = std::move(container);
     }
     return chosen;
+}
+
+namespace {
+
+void ReportConversion(ui::Window* owner, bool converted, const std::filesystem::path& source,
+                      const std::filesystem::path& target,
+                      const std::vector<std::string>& failures) {
+    if (!converted) {
+        std::string text = base::Format(ui::LoadString(res::str::ConvConversionFailed),
+                                        source.string(), target.string());
+        for (const std::string& failure : failures) {
+            text += "\n" + failure;
+        }
+        ui::MessageBox(owner, text, ui::kMbOk | ui::kMbIconError | ui::kMbTaskModal);
+        return;
+    }
+    ShowFailures(owner, failures);
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    if (app != nullptr && app->GetConversionSettings().GetOpenPlayerFlag()) {
+        app->OpenWithShell(target.string());
+    } else {
+        ui::MessageBox(owner,
+                       base::Format(ui::LoadString(res::str::ConvConversionDone), source.string(),
+                                    target.string()),
+                       ui::kMbOk | ui::kMbIconInformation | ui::kMbTaskModal);
+    }
 }
 
 }  // namespace
@@ -111,28 +113,16 @@ void RunSingleObjectConversion(ui::Window* owner, bool beside) {
     std::vector<std::string> failures;
     bool converted = false;
     {
-        ConversionProgress progress(owner, *source, target);
+        CConvProgDialog progress;
+        if (!progress.Start(owner, *source, target)) {
+            return;
+        }
         converted = ConvertSingleObject(
-            *source, target, failures, progress.Callback(),
+            *source, target, failures, progress.ConversionCallback(),
             &app->GetConversionSettings().GetParams(ConversionKind::SingleObject));
     }
-    if (!converted) {
-        std::string text = base::Format(ui::LoadString(res::str::ConvConversionFailed),
-                                        source->string(), target.string());
-        for (const std::string& failure : failures) {
-            text += "\n" + failure;
-        }
-        ui::MessageBox(owner, text, ui::kMbOk | ui::kMbIconError | ui::kMbTaskModal);
-        return;
-    }
-    ShowFailures(owner, failures);
-    if (app->GetConversionSettings().GetOpenPlayerFlag()) {
-        app->OpenWithShell(target.string());
-    } else {
-        ui::MessageBox(owner,
-                       base::Format(ui::LoadString(res::str::ConvConversionDone), source->string(),
-                                    target.string()),
-                       ui::kMbOk | ui::kMbIconInformation | ui::kMbTaskModal);
+    if (!ui::QuitRequested()) {
+        ReportConversion(owner, converted, *source, target, failures);
     }
 }
 
@@ -156,11 +146,17 @@ void RunDirectoryConversion(ui::Window* owner, bool inPlace) {
     std::vector<std::string> failures;
     bool converted = false;
     {
-        ConversionProgress progress(owner, *source, target);
+        CConvProgDialog progress;
+        if (!progress.Start(owner, *source, target)) {
+            return;
+        }
         CConversionSettings& settings = app->GetConversionSettings();
-        converted =
-            ConvertDirectory(*source, target, settings.GetDirectoryFlags(), failures,
-                             progress.Callback(), &settings.GetParams(ConversionKind::Directory));
+        converted = ConvertDirectory(*source, target, settings.GetDirectoryFlags(), failures,
+                                     progress.ConversionCallback(),
+                                     &settings.GetParams(ConversionKind::Directory));
+    }
+    if (ui::QuitRequested()) {
+        return;
     }
     std::string text = base::Format(
         ui::LoadString(converted ? res::str::ConvConversionDone : res::str::ConvConversionFailed),
@@ -170,6 +166,44 @@ void RunDirectoryConversion(ui::Window* owner, bool inPlace) {
     }
     ui::MessageBox(owner, text,
                    (converted ? ui::kMbIconInformation : ui::kMbIconError) | ui::kMbTaskModal);
+}
+
+bool RunSceneConversion(ui::Window* owner, Ck4vConvDoc& document, bool beside) {
+    Ck4vConversionJob* job = document.GetConversionJob();
+    if (job == nullptr || !job->HasLoadedObjects()) {
+        ui::MessageBox(owner, res::str::ConvNoObjects, ui::kMbOk | ui::kMbIconError);
+        return false;
+    }
+    const std::filesystem::path source = job->GetObjectSet().SourcePath();
+    std::filesystem::path target = MakeE3DFileName(source);
+    if (beside) {
+        if (!MayReplace(owner, target)) {
+            return false;
+        }
+    } else {
+        auto chosen = PromptContainerName(owner, target);
+        if (!chosen) {
+            return false;
+        }
+        target = *chosen;
+    }
+    std::string error;
+    bool converted = false;
+    {
+        CConvProgDialog progress;
+        if (!progress.Start(owner, source, target)) {
+            return false;
+        }
+        converted = document.ExportContainer(target, progress.ConversionCallback(), &error);
+    }
+    if (!ui::QuitRequested()) {
+        std::vector<std::string> failures;
+        if (!converted && !error.empty()) {
+            failures.push_back(error);
+        }
+        ReportConversion(owner, converted, source, target, failures);
+    }
+    return converted;
 }
 
 }  // namespace converter

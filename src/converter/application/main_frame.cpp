@@ -5,6 +5,7 @@
 
 #include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
+#include "converter/application/texture_paths_dialog.h"
 #include "converter/player/player_control.h"
 #include "converter/view/view.h"
 #include "engine/core/engine_root.h"
@@ -53,6 +54,7 @@ Ck4vConvMainFrame::Ck4vConvMainFrame() {
     Commands().On(res::cmd::ConvConvertObjectBeside, [this] { ConvertSingleObjectCommand(true); });
     Commands().On(res::cmd::ConvConvertFolder, [this] { ConvertDirectoryCommand(false); });
     Commands().On(res::cmd::ConvConvertFolderInPlace, [this] { ConvertDirectoryCommand(true); });
+    Commands().On(res::cmd::ConvTexturePaths, [this] { OnTexturePaths(); });
     Commands().On(res::cmd::ConvToggleToolBar, [this] { ToggleControlBar(res::bar::ConvToolBar); });
     Commands().OnUpdate(res::cmd::ConvToggleToolBar,
                         [this](ui::CommandUI& item) { OnUpdateControlBarMenu(item); });
@@ -179,6 +181,19 @@ void Ck4vConvMainFrame::OnDestroy() {
         playerObject_.reset();
     }
     CZFMainFrame::OnDestroy();
+}
+
+void Ck4vConvMainFrame::OnTexturePaths() {
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    if (app == nullptr) {
+        return;
+    }
+    CConversionSettings& settings = app->GetConversionSettings();
+    std::vector<std::string> paths = settings.GetTexturePaths();
+    CdlgTexturePaths dialog(paths, this);
+    if (dialog.DoModal() == ui::kIdOk) {
+        settings.SetTexturePaths(paths);
+    }
 }
 
 void Ck4vConvMainFrame::ConvertSingleObjectCommand(bool beside) {

@@ -57,6 +57,8 @@ class Ck4vConvMainFrame : public framework::CZFMainFrame {
     void ShowBrightness(double value);
 
     // The conversions of the main frame's menu; the views run the same ones.
+    // The texture search folders, edited on a copy; the settings take a changed list.
+    void OnTexturePaths();
     void ConvertSingleObjectCommand(bool beside);
     void ConvertDirectoryCommand(bool inPlace);
 

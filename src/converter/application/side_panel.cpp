@@ -21,6 +21,17 @@ int LogicalDpi() {
 
 CNoContainer::CNoContainer() = default;
 
+bool CNoContainer::OnCreate() {
+    return ui::ControlBar::OnCreate() &&
+           bands_.Create(this, {}, ui::kStyleChild | ui::kStyleClipChildren);
+}
+
+void CNoContainer::AfterBandsChanged() {
+    if (Exists()) {
+        Layout(ClientRect().GetSize());
+    }
+}
+
 CNoContainer::~CNoContainer() {
     Destroy();
 }
@@ -67,7 +78,8 @@ ui::WindowRef CNoContainer::SetFullDialog(std::unique_ptr<ui::Window> dialog) {
     }
     fullDialog_ = std::move(dialog);
     const bool stackedVisible = !fullDialog_;
-    for (ui::Window* w : {first_.get(), second_.get(), topWindow_}) {
+    for (ui::Window* w :
+         {first_.get(), second_.get(), topWindow_, static_cast<ui::Window*>(&bands_)}) {
         if (w != nullptr && w->Exists()) {
             w->Show(stackedVisible);
         }
@@ -125,6 +137,13 @@ void CNoContainer::Layout(ui::Size client) {
         if (w != nullptr && w->Exists()) {
             stacked.push_back(w);
         }
+    }
+    const bool holdsBands = bands_.Exists() && bands_.GetBandCount() > 0;
+    if (bands_.Exists()) {
+        bands_.Show(holdsBands);
+    }
+    if (holdsBands) {
+        stacked.push_back(&bands_);
     }
     if (stacked.empty()) {
         return;

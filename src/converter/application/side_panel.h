@@ -1,14 +1,20 @@
 #pragma once
 // The side panel that the main frame docks at its right edge: at most two stacked windows
 // below an optional top window, or one dialog that fills the whole panel and hides the others.
+//
+// It is also a dialog container: dialogs placed in it through the container interface stand
+// in bands with their captions, in a container that shares the stacked windows' room (the
+// panel lays it out as one more stacked window once it holds a band).
 
 #include <memory>
 
+#include "framework/dialog_container.h"
+#include "framework/dialog_container_forwarder.h"
 #include "platform/ui/control_bar.h"
 
 namespace converter {
 
-class CNoContainer : public ui::ControlBar {
+class CNoContainer : public ui::ControlBar, public framework::CZFDialogContainerForwarder {
   public:
     CNoContainer();
     ~CNoContainer() override;
@@ -29,9 +35,15 @@ class CNoContainer : public ui::ControlBar {
     // high as the frame's client area.
     ui::Size CalcFixedLayout(bool stretch, bool horizontal) override;
 
+    // The container that holds the panel's bands.
+    framework::CZFDialogContainer& Bands() { return bands_; }
+
   protected:
+    bool OnCreate() override;
     void OnSize(ui::Size client) override;
     void OnDestroy() override;
+    framework::CZFDialogContainerIF& Target() override { return bands_; }
+    void AfterBandsChanged() override;
 
   private:
     void Layout(ui::Size client);
@@ -42,6 +54,7 @@ class CNoContainer : public ui::ControlBar {
     std::uint32_t secondBandId_ = 0;
     ui::Window* topWindow_ = nullptr;
     std::unique_ptr<ui::Window> fullDialog_;
+    framework::CZFDialogContainer bands_;
 };
 
 }  // namespace converter

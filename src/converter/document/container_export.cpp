@@ -41,7 +41,12 @@ bool ConvertSingleObject(const std::filesystem::path& source, const std::filesys
     }
     CLoadedObjectSet objects;
     std::string error;
-    if (!LoadObjectFile(source, objects, &error)) {
+    // While the file is read the progress stays at its start, and the window paints on.
+    mesh::ChildWaitHook keepWaiting;
+    if (progress) {
+        keepWaiting = [&progress] { return progress(0, 1); };
+    }
+    if (!LoadObjectFile(source, objects, &error, keepWaiting)) {
         failures.push_back(error);
         return false;
     }
@@ -98,7 +103,14 @@ bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem
             continue;
         }
         std::filesystem::create_directories(output.parent_path(), ec);
-        if (ConvertSingleObject(files[i], output, failures, nullptr, settings)) {
+        // Each file's own steps report where the whole batch stands.
+        ProgressCallback batch;
+        if (progress) {
+            batch = [&progress, i, &files](std::uint64_t, std::uint64_t) {
+                return progress(i, files.size());
+            };
+        }
+        if (ConvertSingleObject(files[i], output, failures, batch, settings)) {
             ++converted;
         }
     }

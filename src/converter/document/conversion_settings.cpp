@@ -1,13 +1,46 @@
 #include "converter/document/conversion_settings.h"
 
 #include "converter/application/engine_start.h"
+#include "engine/loaders/loaded_part.h"
 #include "engine/zv_api.h"
+#include "platform/base/profile.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
 
 namespace converter {
 
 namespace {
+
+constexpr char kTexturePathsSection[] = "TexturePaths";
+constexpr char kTexturePathCountKey[] = "Count";
+
+std::string TexturePathKey(std::size_t index) {
+    return "Path" + std::to_string(index + 1);
+}
+
+// The list the user chose, or nothing when the profile keeps none.
+std::optional<std::vector<std::string>> LoadTexturePaths(const base::Profile& profile) {
+    const int count = profile.GetInt(kTexturePathsSection, kTexturePathCountKey, -1);
+    if (count < 0) {
+        return std::nullopt;
+    }
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        if (auto path = profile.GetString(kTexturePathsSection, TexturePathKey(i));
+            path && !path->empty()) {
+            paths.push_back(std::move(*path));
+        }
+    }
+    return paths;
+}
+
+void SaveTexturePaths(base::Profile& profile, const std::vector<std::string>& paths) {
+    profile.DeleteSection(kTexturePathsSection);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        profile.SetString(kTexturePathsSection, TexturePathKey(i), paths[i]);
+    }
+    profile.SetInt(kTexturePathsSection, kTexturePathCountKey, static_cast<int>(paths.size()));
+}
 
 void HandPathsToEngine(const std::vector<std::string>& paths) {
     std::string joined;
@@ -34,6 +67,11 @@ std::optional<std::string> CConversionSettings::Initialize(
         }
     }
     texturePaths_ = {(programFolder / "Texturen").string()};
+    if (profile_ != nullptr) {
+        if (auto stored = LoadTexturePaths(*profile_)) {
+            texturePaths_ = std::move(*stored);
+        }
+    }
     HandPathsToEngine(texturePaths_);
     return std::nullopt;
 }
@@ -57,6 +95,12 @@ void CConversionSettings::SetTexturePaths(const std::vector<std::string>& paths)
     }
     texturePaths_ = paths;
     HandPathsToEngine(texturePaths_);
+    // Objects and textures read before were looked for in the old folders: they are read anew.
+    ZVRemoveFromLoadCache(kKindObjectFile);
+    ZVRemoveFromLoadCache(kKindTexture);
+    if (profile_ != nullptr) {
+        SaveTexturePaths(*profile_, texturePaths_);
+    }
 }
 
 std::filesystem::path MakeE3DFileName(const std::filesystem::path& path) {

@@ -47,7 +47,8 @@ class CConversionSettings {
     void SetDirectoryFlags(const DirectoryFlags& flags) { directory_ = flags; }
 
     const std::vector<std::string>& GetTexturePaths() const { return texturePaths_; }
-    // Replaces the list when it differs and hands it to the engine.
+    // Replaces the list when it differs, hands it to the engine and keeps it in the profile of
+    // `Initialize`, whose list replaces the folder beside the program at the next start.
     void SetTexturePaths(const std::vector<std::string>& paths);
 
   private:

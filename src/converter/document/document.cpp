@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "converter/application/app.h"
+#include "converter/application/conversion_commands.h"
 #include "converter/document/container_export.h"
 #include "converter/document/light_buffer_options.h"
 #include "converter/document/project_file.h"
@@ -172,8 +173,7 @@ bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string*
         return false;
     }
     if (HasExtension(path, ".e3d")) {
-        return ExportObjectFile(job_->GetObjectSet(), path, background_, nullptr, error,
-                                job_->GetNonEmptyList(), ContainerWriteSettings());
+        return ExportContainer(path, nullptr, error);
     }
     if (HasExtension(path, ".rtr")) {
         ProjectContents project;
@@ -358,29 +358,61 @@ bool Ck4vConvDoc::SaveModified() {
     return answer != ui::kIdYes || DoFileSave(false);
 }
 
-bool Ck4vConvDoc::DoFileSave(bool saveAs) {
-    std::filesystem::path target = PathName();
-    // Only a project is written again under its own name: a model file the scene came from is
-    // never replaced by what the program writes.
-    if (saveAs || target.empty() || !HasExtension(target, ".rtr")) {
-        std::filesystem::path initial = target.empty() ? std::filesystem::path(Title()) : target;
-        initial.replace_extension(".e3d");
-        CK4VConverterApp* app = CK4VConverterApp::Get();
-        auto chosen = app != nullptr ? app->PromptSaveFileName(initial) : std::nullopt;
-        if (!chosen) {
-            return false;
+bool Ck4vConvDoc::ExportContainer(const std::filesystem::path& target,
+                                  const ProgressCallback& progress, std::string* error) {
+    if (job_ == nullptr || !job_->HasLoadedObjects()) {
+        if (error != nullptr) {
+            *error = ui::LoadString(res::str::ConvNoObjects);
         }
-        target = *chosen;
-    }
-    std::string error;
-    if (!OnSaveDocument(target, &error)) {
-        ui::MessageBox(nullptr, error, ui::kMbOk | ui::kMbIconError);
         return false;
     }
-    // The scene now belongs to what was written: a project is saved again under its name, a
-    // container is asked for anew.
-    SetPathName(target);
+    return ExportObjectFile(job_->GetObjectSet(), target, background_, progress, error,
+                            job_->GetNonEmptyList(), ContainerWriteSettings());
+}
+
+bool Ck4vConvDoc::DoFileSave(bool saveAs) {
+    const std::filesystem::path current = PathName();
+    // Only a project is written again under its own name: a model file the scene came from is
+    // never replaced by what the program writes.
+    if (!saveAs && !current.empty() && HasExtension(current, ".rtr")) {
+        return DoSaveAs(current, true, res::cmd::FileSave);
+    }
+    return DoSaveAs(std::nullopt, true, res::cmd::FileSaveAs);
+}
+
+bool Ck4vConvDoc::DoSaveAs(std::optional<std::filesystem::path> target, bool replace,
+                           std::uint32_t titleId) {
+    if (!target) {
+        const std::filesystem::path current = PathName();
+        std::filesystem::path initial = current.empty() ? std::filesystem::path(Title()) : current;
+        initial.replace_extension(".rtr");
+        CK4VConverterApp* app = CK4VConverterApp::Get();
+        target = app != nullptr ? app->PromptProjectFileName(initial, titleId) : std::nullopt;
+        if (!target) {
+            return false;
+        }
+    }
+    std::error_code ec;
+    const bool hadEarlierFile = std::filesystem::exists(*target, ec);
+    std::string error;
+    const bool wasProject = isProject_;
+    if (!OnSaveDocument(*target, &error)) {
+        ui::MessageBox(nullptr, ui::FailedSaveMessage(*target, error, hadEarlierFile),
+                       ui::kMbOk | ui::kMbIconError);
+        return false;
+    }
+    if (!replace) {
+        isProject_ = wasProject;
+    } else {
+        // The scene now belongs to what was written: a project is saved again under its name,
+        // a container is asked for anew.
+        SetPathName(*target);
+    }
     return true;
+}
+
+bool Ck4vConvDoc::DoConvert(bool besideSource) {
+    return RunSceneConversion(nullptr, *this, besideSource);
 }
 
 void Ck4vConvDoc::SetBackgroundSettings(const BackgroundSettings* record) {

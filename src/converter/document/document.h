@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "converter/document/backdrop.h"
+#include "converter/document/container_export.h"
 #include "converter/document/conversion_job.h"
 #include "converter/player/player_control.h"
 #include "platform/ui/document.h"
@@ -41,9 +42,20 @@ class Ck4vConvDoc : public ui::Document {
     void DeleteContents() override;
     bool SaveModified() override;
 
-    // Save: with a project path the project is written again; otherwise the user is asked
-    // for a name. Save As always asks. False when cancelled or failed (the user was told).
+    // Save: with a project path the project is written again; a scene from any other file is
+    // asked a project's name, as only a project keeps the camera, backdrops, layers and lamps.
+    // Save As always asks. False when cancelled or failed (the user was told).
     bool DoFileSave(bool saveAs);
+    // Writes the scene to the target, or to a project's name the user is asked for (titled by
+    // the command) when there is none. With `replace` the document takes the new name; without
+    // it the file is a copy and the document keeps its own.
+    bool DoSaveAs(std::optional<std::filesystem::path> target, bool replace, std::uint32_t titleId);
+    // The scene's objects as an object container: with `besideSource` next to the file the
+    // scene came from, else at a name the user chooses; the user is told the outcome.
+    bool DoConvert(bool besideSource);
+    // Writes the scene's objects with the background and the light groups as a container.
+    bool ExportContainer(const std::filesystem::path& target, const ProgressCallback& progress,
+                         std::string* error);
 
     // Replaces the scene by the objects of another file; false with the reason.
     bool Reconvert(const std::filesystem::path& path, bool openOption, std::string* error);

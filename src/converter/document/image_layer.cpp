@@ -30,6 +30,8 @@ zoruvis::zvhMaterialWrapper MakeLayerMaterial() {
     return made;
 }
 
+}  // namespace
+
 PlayerLayerRecord ToPlayerLayer(const ImageLayerRecord& layer, bool inFront) {
     PlayerLayerRecord record;
     static_cast<LayerGeometry&>(record) = layer;
@@ -40,7 +42,11 @@ PlayerLayerRecord ToPlayerLayer(const ImageLayerRecord& layer, bool inFront) {
     return record;
 }
 
-}  // namespace
+std::optional<LayerPixelRect> LayerRectOnView(const ImageLayerRecord& layer, View_* view,
+                                              ui::Size client) {
+    return PlaceLayer(ToPlayerLayer(layer, false), view, static_cast<float>(client.width),
+                      static_cast<float>(client.height));
+}
 
 bool ImageLayerRecord::CreateTextureFromImage() {
     if (image.isNull()) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ using ImageLayerList = std::vector<std::unique_ptr<ImageLayerRecord>>;
 // a material.
 std::unique_ptr<ImageLayerRecord> MakeImageLayer(const std::string& path, QImage image,
                                                  ui::Size view);
+
+// The record as the player control takes it.
+PlayerLayerRecord ToPlayerLayer(const ImageLayerRecord& layer, bool inFront);
+// Where the layer lies on a client of the size that shows the view, in pixels (PlaceLayer).
+std::optional<LayerPixelRect> LayerRectOnView(const ImageLayerRecord& layer, View_* view,
+                                              ui::Size client);
 
 // What the player control draws of the two lists: the visible layers of the back list from
 // its last to its first, then those of the front list in order.

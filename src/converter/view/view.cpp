@@ -10,11 +10,14 @@
 #include "converter/document/document.h"
 #include "converter/document/material_file.h"
 #include "converter/tools/click_tools.h"
+#include "converter/tools/layer_tools.h"
+#include "converter/view/layer_image_drag.h"
 #include "converter/view/material_names.h"
 #include "converter/view/reflections_dialog.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
 #include "framework/toolbar_manager.h"
+#include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/math/vector.h"
 #include "platform/ui/file_dialog.h"
@@ -217,6 +220,28 @@ void Ck4vConvChildView::OnPrint(QPainter& painter, ui::PrintInfo& info) {
     painter.drawImage(QRect(QPoint(page.left, page.top), fitted), picture);
 }
 
+void Ck4vConvChildView::SaveCopyAs() {
+    Ck4vConvDoc* document = GetDocument();
+    if (document == nullptr) {
+        return;
+    }
+    const std::string note = ui::LoadString(res::str::ConvSaveCopyNote) + "\n" +
+                             ui::LoadString(res::str::ConvSaveCopyKeepsName);
+    if (ui::MessageBox(this, note, ui::kMbOkCancel | ui::kMbIconInformation, {},
+                       res::str::ConvSaveCopyNote) != ui::kIdOk) {
+        return;
+    }
+    StoreViewState();
+    document->DoSaveAs(std::nullopt, false, res::cmd::ConvSaveCopyAs);
+}
+
+void Ck4vConvChildView::ConvertScene(bool besideSource) {
+    if (Ck4vConvDoc* document = GetDocument()) {
+        StoreViewState();
+        document->DoConvert(besideSource);
+    }
+}
+
 void Ck4vConvChildView::RegisterCommands() {
     auto& commands = Commands();
     commands.On(res::cmd::FileSave, [this] {
@@ -231,6 +256,9 @@ void Ck4vConvChildView::RegisterCommands() {
             document->DoFileSave(true);
         }
     });
+    commands.On(res::cmd::ConvSaveCopyAs, [this] { SaveCopyAs(); });
+    commands.On(res::cmd::ConvSceneToContainer, [this] { ConvertScene(false); });
+    commands.On(res::cmd::ConvSceneToContainerBeside, [this] { ConvertScene(true); });
     commands.On(res::cmd::ConvConvertObject, [this] { RunSingleObjectConversion(this, false); });
     commands.On(res::cmd::ConvConvertObjectBeside,
                 [this] { RunSingleObjectConversion(this, true); });
@@ -363,7 +391,35 @@ bool Ck4vConvChildView::ShowsSceneExtras() const {
     return currentLayer_ != nullptr || (document != nullptr && document->GetBackDropCount() > 0);
 }
 
+void Ck4vConvChildView::StartLayerFixNeedleTool(ImageLayerRecord* layer) {
+    if (layer != nullptr) {
+        StartTool<CLayerFixNeedleTool>(0, layer, this);
+    }
+}
+
+void Ck4vConvChildView::ReleaseLayer(const ImageLayerRecord* layer) {
+    if (layer == nullptr) {
+        return;
+    }
+    if (const auto* pinning = dynamic_cast<const CLayerFixNeedleTool*>(tool_.get());
+        pinning != nullptr && pinning->Layer() == layer) {
+        EndActiveTool();
+    }
+    if (selectedLayer_ == layer) {
+        SetCurrentLayer(nullptr);
+    }
+}
+
+bool Ck4vConvChildView::HasLayerImage() const {
+    return selectedLayer_ != nullptr && !selectedLayer_->image.isNull();
+}
+
 void Ck4vConvChildView::SetCurrentLayer(ImageLayerRecord* layer) {
+    selectedLayer_ = layer;
+    if (layer == nullptr && draggingLayer_ && player_) {
+        draggingLayer_ = false;
+        player_->ReleaseCapture();
+    }
     currentLayer_ = layer != nullptr && layer->pinned != 0 ? layer : nullptr;
     UpdateRenderSink();
     if (player_) {
@@ -728,8 +784,11 @@ void Ck4vConvChildView::AddBackDrop() {
     PickRecord pick = player_->Pick({client.Width() / 2, client.Height() / 2});
     ZVReleaseMaterial(&pick.material);
     if (!AddBackDropAtPoint(path->string(), pick.hitPoint, pick.valid)) {
+        const std::string reason =
+            base::FileUnreadableReason(*path).value_or("it is not a picture this program reads");
         ui::MessageBox(
-            this, base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path->string()),
+            this,
+            base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path->string(), reason),
             ui::kMbOk | ui::kMbIconError);
     }
 }
@@ -863,9 +922,53 @@ bool Ck4vConvChildView::RunToolAction(ui::Point point, const PickRecord& pick) {
     return result;
 }
 
+bool Ck4vConvChildView::StartLayerDrag(ui::Point point) {
+    if (!HasLayerImage() || !player_) {
+        return false;
+    }
+    draggingLayer_ = true;
+    lastDragPoint_ = point;
+    player_->SetCapture();
+    return true;
+}
+
+bool Ck4vConvChildView::DragLayer(ui::Point point) {
+    if (!draggingLayer_ || !HasLayerImage() || !player_) {
+        return false;
+    }
+    const ui::Size client = player_->ClientRect().GetSize();
+    const auto shown = LayerRectOnView(*selectedLayer_, player_->EngineView(), client);
+    PanLayerImage(*selectedLayer_, client, static_cast<float>(point.x - lastDragPoint_.x),
+                  static_cast<float>(point.y - lastDragPoint_.y), shown.value_or(LayerPixelRect{}),
+                  static_cast<float>(selectedLayer_->image.width()),
+                  static_cast<float>(selectedLayer_->image.height()));
+    lastDragPoint_ = point;
+    UpdateBackground();
+    return true;
+}
+
+bool Ck4vConvChildView::ZoomLayer(ui::WParam w, ui::LParam l) {
+    if (!HasLayerImage() || !player_) {
+        return false;
+    }
+    // The wheel's delta in the high word, the screen point packed into lParam.
+    const auto delta = static_cast<std::int16_t>(static_cast<std::uint32_t>(w) >> 16);
+    const auto packed = static_cast<std::uint32_t>(l);
+    const ui::Point screen{static_cast<std::int16_t>(packed & 0xFFFF),
+                           static_cast<std::int16_t>(packed >> 16)};
+    const ui::Point at = player_->ScreenToClient(screen);
+    const PinnedLayerWheel pinnedWheel = ui::IsKeyDown(ui::Key::Control)
+                                             ? PinnedLayerWheel::kNeedleLength
+                                             : PinnedLayerWheel::kScale;
+    ZoomLayerImage(*selectedLayer_, player_->ClientRect().GetSize(), static_cast<float>(at.x),
+                   static_cast<float>(at.y), static_cast<float>(delta) / 120.0f, pinnedWheel);
+    UpdateBackground();
+    return true;
+}
+
 bool Ck4vConvChildView::OnButtonDown(ui::Point point, const PickRecord& pick) {
     if (!tool_) {
-        return false;
+        return StartLayerDrag(point);
     }
     if (!pick.valid && !tool_->AcceptsEmptyClick()) {
         return false;
@@ -895,6 +998,10 @@ bool Ck4vConvChildView::OnWindowMessage(ui::MessageId message, ui::WParam w, ui:
     if (AnswerMaterialDrag(message, w, l, result)) {
         return true;
     }
+    if (message == kPlayerMouseWheel && !tool_ && ZoomLayer(w, l)) {
+        *result = 0;
+        return true;
+    }
     if (message == kPlayerKeyDown && tool_) {
         if (static_cast<ui::Key>(w) == ui::Key::Escape) {
             EndActiveTool();
@@ -912,10 +1019,17 @@ bool Ck4vConvChildView::OnDragMove(ui::Point point, std::uint32_t buttons) {
     if (tool_ && (tool_->IsFinished() || tool_->WantsMouseMoves())) {
         return tool_->OnMouseMove(point, PickRecord{});
     }
-    return false;
+    return !tool_ && DragLayer(point);
 }
 
 bool Ck4vConvChildView::OnButtonUp(ui::Point point, const PickRecord& pick, bool cancel) {
+    if (draggingLayer_) {
+        draggingLayer_ = false;
+        if (player_) {
+            player_->ReleaseCapture();
+        }
+        return true;
+    }
     if (!tool_) {
         return false;
     }

@@ -73,10 +73,18 @@ class Ck4vConvChildView : public ui::View,
     // The view's context menu: the entry that gives the hovered part a material of its own,
     // while the part shares its material with another part of its object.
     void ShowContextMenu(ui::Point screen);
-    // The layer whose pin the frames mark: kept only while it is pinned (null clears it). Whoever
-    // removes a layer clears it here first.
+    // The layer selected in the layer list: without a tool, a drag moves its picture and the
+    // wheel scales it (with Ctrl held, a pinned layer's needle grows instead). The frames mark
+    // its pin while it is pinned; CurrentLayer is then the layer, else null. Null clears both;
+    // whoever removes a layer lets go of it here first (ReleaseLayer).
     void SetCurrentLayer(ImageLayerRecord* layer);
     ImageLayerRecord* CurrentLayer() const { return currentLayer_; }
+    ImageLayerRecord* SelectedLayer() const { return selectedLayer_; }
+    bool HasLayerImage() const;
+    // Lets the next click in the scene pin the layer (CLayerFixNeedleTool).
+    void StartLayerFixNeedleTool(ImageLayerRecord* layer);
+    // Before a layer goes: ends a tool that works on it and lets go of it as the current layer.
+    void ReleaseLayer(const ImageLayerRecord* layer);
     // The control's scene lights become the job's lamps of the groups in the mask; a mask of 0,
     // or groups without lamps, leave the light table's group (or the control's own lights).
     void SetSceneLightGroup(std::uint32_t groupMask);
@@ -120,6 +128,10 @@ class Ck4vConvChildView : public ui::View,
     void StoreShadowSwitch();
     void ToggleBrightnessOverride();
     void LoadAnotherObject(bool withOption);
+    // Tells the user what a copy keeps, and on OK saves one as a project under a new name.
+    void SaveCopyAs();
+    // The scene's objects, as the view shows them, into an object container.
+    void ConvertScene(bool besideSource);
     // For a scene read from a model file: offers its material file, then names the unnamed
     // materials.
     void PrepareSceneMaterials();
@@ -146,6 +158,10 @@ class Ck4vConvChildView : public ui::View,
     // True when the message was one of the material drag messages; `result` is its answer.
     bool AnswerMaterialDrag(ui::MessageId message, ui::WParam w, ui::LParam l, ui::LResult* result);
     bool HoveredMaterialIsShared() const;
+    // Without a tool the selected layer's picture follows the mouse and the wheel.
+    bool StartLayerDrag(ui::Point point);
+    bool DragLayer(ui::Point point);
+    bool ZoomLayer(ui::WParam w, ui::LParam l);
     void OnPlayerMaterialPrompt();
     Ck4vConversionJob* Job() const;
 
@@ -162,8 +178,11 @@ class Ck4vConvChildView : public ui::View,
     PickRecord lastHover_;
     std::vector<Object_*> frameScene_;
     std::vector<Object_*> frameOverlay_;
-    ImageLayerRecord* currentLayer_ = nullptr;
+    ImageLayerRecord* selectedLayer_ = nullptr;
+    ImageLayerRecord* currentLayer_ = nullptr;  // the selected layer while it is pinned
     LayerNeedleMarker layerMarker_;
+    bool draggingLayer_ = false;
+    ui::Point lastDragPoint_;
 };
 
 }  // namespace converter

@@ -129,9 +129,28 @@ Model_::Model_(LoadedDataStruct_TYP* loadedData) : LoadedPart_(loadedData) {
     Init();
 }
 
+ModelRenderRecord::~ModelRenderRecord() {
+    ReleaseMaterial(first.material);
+    ReleaseMaterial(second.material);
+}
+
+ModelRenderRecord::ModelRenderRecord(ModelRenderRecord&& other) noexcept
+    : first(std::exchange(other.first, {})), second(std::exchange(other.second, {})) {}
+
+ModelRenderRecord& ModelRenderRecord::operator=(ModelRenderRecord&& other) noexcept {
+    if (this != &other) {
+        ReleaseMaterial(first.material);
+        ReleaseMaterial(second.material);
+        first = std::exchange(other.first, {});
+        second = std::exchange(other.second, {});
+    }
+    return *this;
+}
+
 Model_::~Model_() {
     // Objects hold a reference on their model, so none is left here.
     progressive_.clear();
+    renderRecords_.clear();
     SetAnimation(nullptr, false);
     ReleaseLinkedModels();
     ReleaseParts();

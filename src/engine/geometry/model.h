@@ -26,11 +26,34 @@
 
 class Material_;
 class Object_;
+namespace gfx {
+class Texture;
+}
 class ProgressiveMesh;
 struct AnimationStruct_TYP;
 struct DeviceStateRecord;
 
 // What an object's draw entry hands the model draw (render/model_draw.h) before each draw.
+// A material layer drawn over the model's parts after their own draw, limited by a mask
+// texture placed by (scale u, scale v, offset u, offset v). A record holds a first layer and an
+// optional second one drawn before it; each material is held with one reference.
+struct ModelRenderLayer {
+    Material_* material = nullptr;
+    std::shared_ptr<gfx::Texture> mask;
+    std::array<float, 4> maskPlacement{1, 1, 0, 0};
+};
+struct ModelRenderRecord {
+    ModelRenderLayer first;
+    ModelRenderLayer second;
+
+    ModelRenderRecord() = default;
+    ~ModelRenderRecord();
+    ModelRenderRecord(ModelRenderRecord&& other) noexcept;
+    ModelRenderRecord& operator=(ModelRenderRecord&& other) noexcept;
+    ModelRenderRecord(const ModelRenderRecord&) = delete;
+    ModelRenderRecord& operator=(const ModelRenderRecord&) = delete;
+};
+
 struct ModelDrawSettings {
     std::uint32_t passMode = 0;
     std::uint32_t passId = 0;
@@ -215,6 +238,11 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     std::vector<LinkedModel>& levelsOfDetail() { return levelsOfDetail_; }
     std::vector<LinkedModel>& alternatives() { return alternatives_; }
 
+    // --- Render records -------------------------------------------------------------------------
+    // Material layers drawn over every part of the model, in order (part_draw.h).
+    std::vector<ModelRenderRecord>& renderRecords() { return renderRecords_; }
+    const std::vector<ModelRenderRecord>& renderRecords() const { return renderRecords_; }
+
     // --- Progressive meshes -------------------------------------------------------------------
     // By chunk index (an entry may be null): the draw refines each to trunc(wedge capacity x
     // detail factor) and draws its current mesh in place of the chunk.
@@ -266,6 +294,7 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     std::vector<PartRecord> parts_;
     AnimationStruct_TYP* animation_ = nullptr;  // one reference, or null
     bool animationBySourceId_ = false;
+    std::vector<ModelRenderRecord> renderRecords_;
     std::vector<LinkedModel> levelsOfDetail_;
     std::vector<LinkedModel> alternatives_;
     std::vector<DataEntry> dataEntries_;

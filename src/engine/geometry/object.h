@@ -5,6 +5,7 @@
 // the model's on first change, its deformations (which select a shared vertex variant of the
 // model), reflection and shadow records per part, and its drawing settings.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,6 +48,18 @@ struct ObjectDrawCall {
     Light_* light = nullptr;  // the first light of a headlight-only pass
     // Drawn in place of the object's own model when it has no more parts than that one.
     Model_* model = nullptr;
+};
+
+// One more copy of an object's parts, drawn in the same draw: at the source object's place, or
+// at its own matrix cut by its three planes (kept on their positive sides), with its own
+// texture matrix and baked light buffer.
+struct ClippedInstance {
+    Object_* source = nullptr;  // not counted; places a copy without a matrix of its own
+    bool ownMatrix = false;
+    std::array<math::Plane, 3> planes;
+    math::Mat4 matrix;
+    math::Mat4 textureMatrix;
+    const LightBuf* lightBuffer = nullptr;  // not owned; may be null
 };
 
 // A part's mirror or shadow plane for one object, and what it covers while laid over the part.
@@ -224,6 +237,9 @@ class Object_ {
     // Planar shadows: each light casts the object onto each plane.
     std::vector<ShadowLight> shadowLights;
     std::vector<math::Plane> shadowPlanes;
+    // Further copies drawn with every part (see ClippedInstance); empty for most objects. When
+    // the first has a matrix of its own the object itself is not drawn, only its copies.
+    std::vector<ClippedInstance> instances;
     // Baked light buffers, one slot per model part (render/light_buffer.h); empty slots are null.
     std::vector<std::unique_ptr<LightBuf>> lightBufs;
     // The atlas of views that far copies are drawn from (render/impostors.h), held with one

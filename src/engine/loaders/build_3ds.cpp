@@ -357,6 +357,8 @@ base::HResult Build3dsGeometry(const ImportRecord& record, LoadedGeometry& out,
         const auto base = static_cast<std::uint32_t>(out.vertices.size());
         const std::uint32_t track =
             keyframed && entry.node >= 0 ? static_cast<std::uint32_t>(entry.node) : kNoTrack;
+        // A placement that mirrors the mesh would turn its faces inside out.
+        const bool mirrored = math::Determinant(entry.placement) < 0;
         auto addPart = [&](std::int32_t material, const auto& faceNumbers) {
             LoadedPartRecord part;
             part.firstTriangle = static_cast<std::uint32_t>(out.TriangleCount());
@@ -365,8 +367,8 @@ base::HResult Build3dsGeometry(const ImportRecord& record, LoadedGeometry& out,
             for (std::uint32_t f : faceNumbers) {
                 const Face& face = mesh.faces[f];
                 out.indices.push_back(base + face.a);
-                out.indices.push_back(base + face.b);
-                out.indices.push_back(base + face.c);
+                out.indices.push_back(base + (mirrored ? face.c : face.b));
+                out.indices.push_back(base + (mirrored ? face.b : face.c));
             }
             part.triangleCount =
                 static_cast<std::uint32_t>(out.TriangleCount()) - part.firstTriangle;

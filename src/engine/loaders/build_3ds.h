@@ -39,7 +39,9 @@ std::vector<MeshEntry> CollectMeshEntries(const ImportRecord& record, float unit
 // The material description of a 3DS material.
 MaterialDesc Convert3dsMaterial(const Material& material);
 
-// The model's geometry; kFail (with a reason) when the file gives no vertex or triangle.
+// The model's geometry; kFail (with a reason) when the file gives no vertex or triangle. A mesh
+// whose placement mirrors it gets the corners of its faces in turned order, so that its faces
+// keep their front side.
 base::HResult Build3dsGeometry(const ImportRecord& record, LoadedGeometry& out,
                                std::string* error = nullptr);
 

@@ -157,24 +157,32 @@ void ReadColour(base::ByteReader body, math::Vec3& colour) {
     }
 }
 
-// A fraction from a percentage sub-chunk: i16 hundredths, or an f32 fraction as other writers
-// store it.
+// The fraction of a percentage chunk: i16 hundredths, or an f32 fraction as other writers store
+// it. False, with `value` kept, for another chunk or one cut short.
+bool ReadPercentValue(Chunk chunk, float& value) {
+    auto& r = chunk.body;
+    if (chunk.id == kPercentInt) {
+        const std::int16_t percent = r.I16();
+        if (r.ok()) {
+            value = percent * 0.01f;
+            return true;
+        }
+    } else if (chunk.id == kPercentFloat) {
+        const float fraction = r.F32();
+        if (r.ok() && std::isfinite(fraction)) {
+            value = fraction;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A fraction from the first percentage sub-chunk that can be read.
 void ReadPercent(base::ByteReader body, float& value) {
     ChunkWalk walk(body);
     while (auto chunk = walk.Next()) {
-        auto& r = chunk->body;
-        if (chunk->id == kPercentInt) {
-            const std::int16_t percent = r.I16();
-            if (r.ok()) {
-                value = percent * 0.01f;
-                return;
-            }
-        } else if (chunk->id == kPercentFloat) {
-            const float fraction = r.F32();
-            if (r.ok() && std::isfinite(fraction)) {
-                value = fraction;
-                return;
-            }
+        if (ReadPercentValue(*chunk, value)) {
+            return;
         }
     }
 }
@@ -203,13 +211,10 @@ void ReadTextureMap(base::ByteReader body, TextureMap& map) {
                     map.name = *name;
                 }
                 break;
-            case kPercentInt: {
-                const std::int16_t percent = r.I16();
-                if (r.ok()) {
-                    map.amount = percent * 0.01f;
-                }
+            case kPercentInt:
+            case kPercentFloat:
+                ReadPercentValue(*chunk, map.amount);
                 break;
-            }
             case kMapTiling:
                 ReadU16Into(r, map.tiling);
                 break;

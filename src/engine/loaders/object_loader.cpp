@@ -189,11 +189,10 @@ std::string FailureReason(std::span<const std::uint8_t> bytes, base::HResult bui
         return reason;
     }
     std::string text = "the ";
-    text.append(format).append(" is damaged");
-    if (!reason.empty()) {
-        text.append(": ").append(reason);
+    if (reason.empty()) {
+        return text.append(format).append(" is damaged");
     }
-    return text;
+    return text.append(format).append(" cannot be read: ").append(reason);
 }
 
 }  // namespace

@@ -243,6 +243,11 @@ void DrawBackground(const Background_& background, View_* view, BackgroundPass& 
         gfx::Device& device = *pass.device;
         if (pass.depthOnlyClear) {
             device.Clear({}, gfx::clear::kDepth, 0, 1.0f, 0);
+            // A later mirror group keeps the colour the first one cleared to, and shows a
+            // projected picture unreflected as the first one does.
+            if (ClearsToColour(background.kind()) || pass.maskObjectsPresent) {
+                pass.mirrorPlane = nullptr;
+            }
         } else if (ClearsToColour(background.kind()) || pass.maskObjectsPresent) {
             if (pass.stencilLimitedClear) {
                 StencilFill(device, background.packedColour(), pass.secondLevel);

@@ -1,7 +1,6 @@
 #include "engine/render/frame_renderer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -847,21 +846,6 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
     call.mirror = &passInfo_;
     call.light = headlightOnlyLight_;
     call.model = entry.model;
-    if (entry.hostEdges) {
-        // The three edges take the clip planes after those in use.
-        const std::uint32_t mask = device.GetRenderState(RenderState::ClipPlaneEnable);
-        const auto first = static_cast<std::uint32_t>(std::bit_width(mask));
-        if (first + 3 <= gfx::kMaxClipPlanes) {
-            for (std::uint32_t k = 0; k < 3; ++k) {
-                math::Plane edge = (*entry.hostEdges)[k];
-                if (hasMirror_) {
-                    edge = math::TransformPlane(edge, math::Transpose(mirror_));  // its own inverse
-                }
-                SetUserClipPlane(device, first + k, edge);
-            }
-            device.SetRenderState(RenderState::ClipPlaneEnable, mask | (7u << first));
-        }
-    }
     object.Draw(call);
     if (lightsPerObject) {
         SwitchObjectLights(device, false);

@@ -100,6 +100,10 @@ class ModelDraw {
     void DrawEdgePart(const PartRecord& part, std::uint32_t index, APXMesh_& chunk);
     void DrawFilledPart(const PartRecord& part, std::uint32_t index, APXMesh_& chunk);
     void DrawLineStream(const PartRecord& part);
+    bool FirstInstanceHasOwnMatrix() const {
+        return !object_.instances.empty() && object_.instances.front().ownMatrix;
+    }
+    PartSubsetExtras SubsetExtras(bool reflected);
     bool FillIndexBuffer(const void* bytes, std::size_t size);
 
     DeviceSpecificModelData_& data_;
@@ -384,12 +388,19 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
         cachedMaterial_ = nullptr;
     }
     // A baked light buffer is laid over the part; a double-sided part's buffer belongs to the
-    // side it was baked for.
-    Texture_* lightBuffer = PartLightBufferTexture(object_, index);
-    if (lightBuffer != nullptr && IsDoubleSided(material) &&
-        object_.lightBufs[index]->shadowRecordFlag != (backPass ? 1 : 0)) {
-        lightBuffer = nullptr;
+    // side it was baked for. Copies of their own draw with the first copy's buffer.
+    Texture_* lightBuffer = nullptr;
+    if (FirstInstanceHasOwnMatrix()) {
+        const LightBuf* own = object_.instances.front().lightBuffer;
+        lightBuffer = own != nullptr ? own->texture : nullptr;
+    } else {
+        lightBuffer = PartLightBufferTexture(object_, index);
+        if (lightBuffer != nullptr && IsDoubleSided(material) &&
+            object_.lightBufs[index]->shadowRecordFlag != (backPass ? 1 : 0)) {
+            lightBuffer = nullptr;
+        }
     }
+    setup_.instance = FirstInstanceHasOwnMatrix();
     if (lightBuffer != setup_.lightBuffer) {
         setup_.lightBuffer = lightBuffer;
         cachedMaterial_ = nullptr;
@@ -474,7 +485,7 @@ void ModelDraw::DrawOutlinePart(const PartRecord& part, std::uint32_t index, APX
         boundHadLines_ = true;
     }
     if ((context_ != nullptr && context_->outlineFill != 0) || !transparent) {
-        DrawPartSubset(device_, chunk, index, {false, excluded, 0});
+        DrawPartSubset(device_, chunk, index, {false, excluded, 0}, SubsetExtras(false));
     }
     gfx::Material line;
     const gfx::Color c = context_ != nullptr ? context_->lineColour : 0xFF000000;
@@ -510,6 +521,21 @@ void ModelDraw::DrawEdgePart(const PartRecord& part, std::uint32_t index, APXMes
     }
 }
 
+// The render records and instances drawn with a part. They leave the device with other
+// material and texture states than the part's, so the next part sets its material up again.
+PartSubsetExtras ModelDraw::SubsetExtras(bool reflected) {
+    PartSubsetExtras extras;
+    extras.setup = &setup_;
+    extras.records = model_.renderRecords();
+    extras.instances = object_.instances;
+    extras.mirror =
+        reflected && mirror_ != nullptr && mirror_->plane != nullptr ? &reflection_ : nullptr;
+    if (!extras.records.empty() || !extras.instances.empty()) {
+        cachedMaterial_ = nullptr;
+    }
+    return extras;
+}
+
 void ModelDraw::DrawFilledPart(const PartRecord& part, std::uint32_t index, APXMesh_& chunk) {
     PartStencil stencil;
     stencil.write = passMode_ == 6 || passMode_ == 7;
@@ -523,9 +549,10 @@ void ModelDraw::DrawFilledPart(const PartRecord& part, std::uint32_t index, APXM
         stencil.test = true;
         stencil.reference = 0;
     }
+    const PartSubsetExtras extras = SubsetExtras(true);
     for (int pass = 0; pass < passCount_; ++pass) {
         BeginPass(pass);
-        DrawPartSubset(device_, chunk, index, stencil);
+        DrawPartSubset(device_, chunk, index, stencil, extras);
         EndPass();
     }
 }
@@ -542,7 +569,10 @@ void ModelDraw::DrawLineStream(const PartRecord& part) {
     bound_ = nullptr;
     for (int pass = 0; pass < passCount_; ++pass) {
         BeginPass(pass);
-        DrawPartLines(device_, part.firstLineVertex, part.lineCount);
+        const math::Mat4* reflection =
+            mirror_ != nullptr && mirror_->plane != nullptr ? &reflection_ : nullptr;
+        DrawPartLines(device_, part.firstLineVertex, part.lineCount, object_.instances, reflection,
+                      effect_);
         EndPass();
     }
 }

@@ -35,6 +35,14 @@ base::HResult Object_::Draw(const ObjectDrawCall& call) {
             }
         }
     }
+    if (model_ != own) {
+        // A level of detail or alternative is this object's model for the draw only: it must
+        // keep neither the object as its current one nor a vertex variant made for it.
+        if (model_->currentObject() == this) {
+            model_->BindObject(nullptr, 0);
+        }
+        model_->RemoveObjectVariant(this);
+    }
     model_ = own;
     if (turned) {
         world_ = savedWorld;

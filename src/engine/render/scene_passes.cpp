@@ -133,15 +133,21 @@ void ExpandMaterialAttachedObjects(FramePass& pass, std::vector<FrameDrawEntry>&
             }
             std::vector<TileInstance> tiles;
             PlaceMaterialTiles(model, part, host, *material, tiles, pass.params.animated);
-            // Each tile is an object of the attached model drawn with the host part's material.
-            for (const TileInstance& tile : tiles) {
-                auto* copy = new Object_(attached, &tile.placement, nullptr, true);
-                copy->SetTransformRaw(&tile.placement);
-                for (std::uint32_t p = 0; p < attached->PartCount(); ++p) {
-                    copy->ApplyPartMaterial(material, p);
-                }
-                entries.push_back({copy, attached, true, tile.edges});
+            if (tiles.empty()) {
+                continue;
             }
+            // One object of the attached model, drawn with the host part's material, draws every
+            // tile as an instance cut at the edges of its host triangle.
+            auto* copy = new Object_(attached, &tiles.front().placement, nullptr, true);
+            copy->SetTransformRaw(&tiles.front().placement);
+            for (std::uint32_t p = 0; p < attached->PartCount(); ++p) {
+                copy->ApplyPartMaterial(material, p);
+            }
+            for (const TileInstance& tile : tiles) {
+                copy->instances.push_back(
+                    {&host, true, tile.edges, tile.placement, tile.texture, nullptr});
+            }
+            entries.push_back({copy, attached, true});
         }
     }
 }

@@ -47,8 +47,6 @@ struct FrameDrawEntry {
     Object_* object = nullptr;
     Model_* model = nullptr;
     bool owned = false;  // made for this pass; released at its end
-    // A tile of a material-attached model is cut at the edges of its host triangle.
-    std::optional<std::array<math::Plane, 3>> hostEdges;
 };
 
 // The default background colour (58, 110, 165).
@@ -66,5 +64,6 @@ void DrawBackgroundFront(FramePass& pass);
 void DrawLightSprites(FramePass& pass, Light_& light);
 // Sets each object's visible flag from the cells and portals the view sees.
 void CullObjectsByCells(FramePass& pass, std::span<Object_* const> objects);
-// Appends one owned entry per model attached to a material of an entry's parts.
+// Appends one owned entry per part whose material carries a model: an object of that model
+// whose instances are the tiles of the part.
 void ExpandMaterialAttachedObjects(FramePass& pass, std::vector<FrameDrawEntry>& entries);

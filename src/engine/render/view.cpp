@@ -1,5 +1,7 @@
 #include "engine/render/view.h"
 
+#include <optional>
+
 #include "platform/gfx/device.h"
 #include "platform/math/matrix.h"
 #include "platform/math/plane.h"
@@ -91,6 +93,17 @@ bool View_::ScaledWindow(float out[4]) const {
     return true;
 }
 
+bool View_::CameraIsDegenerate() const {
+    const math::Vec3 sight = desc_.target - desc_.eye;
+    const math::Vec3 side = math::Cross(desc_.up, sight);
+    const bool upAlongSight = !(math::Dot(side, side) > 0);
+    const bool flatWindow =
+        !(desc_.window[1] != desc_.window[0] && desc_.window[2] != desc_.window[3]);
+    const bool noDepth = !(desc_.farPlane != desc_.nearPlane);
+    const bool nearBehindEye = desc_.orthographic == 0 && !(desc_.nearPlane > 0);
+    return upAlongSight || flatWindow || noDepth || nearBehindEye;
+}
+
 math::Mat4 View_::Projection(float left, float right, float bottom, float top) const {
     return desc_.orthographic != 0
                ? math::OrthoOffCenterRH(left, right, bottom, top, desc_.nearPlane, desc_.farPlane)
@@ -106,14 +119,24 @@ base::HResult View_::UpdateMatrices() {
     if (!ScaledWindow(window)) {
         return base::kFail;
     }
-    if (!rectProjectionCurrent_) {
-        view_ = math::LookAtRH(desc_.eye, desc_.target, desc_.up);
+    if (CameraIsDegenerate()) {
+        return base::kInvalidArg;
     }
+    const math::Mat4 view = math::LookAtRH(desc_.eye, desc_.target, desc_.up);
     // The top-row value goes in as the bottom: normalised y then grows towards the bottom row,
     // as window rows do.
-    projection_ = Projection(window[0], window[1], window[2], window[3]);
-    viewProjection_ = view_ * projection_;
-    inverseViewProjection_ = math::Inverse(viewProjection_).value_or(math::Mat4{});
+    const math::Mat4 projection = Projection(window[0], window[1], window[2], window[3]);
+    const math::Mat4 viewProjection = (rectProjectionCurrent_ ? view_ : view) * projection;
+    const std::optional<math::Mat4> inverse = math::Inverse(viewProjection);
+    if (!inverse) {
+        return base::kInvalidArg;  // picking and culling would run on a made-up matrix
+    }
+    if (!rectProjectionCurrent_) {
+        view_ = view;
+    }
+    projection_ = projection;
+    viewProjection_ = viewProjection;
+    inverseViewProjection_ = *inverse;
     matricesCurrent_ = true;
     ++matrixUpdates_;
     return base::kOk;
@@ -158,6 +181,9 @@ base::HResult View_::UpdateRectProjection(const ViewTargetRect& target, const vo
     float window[4];
     if (!ScaledWindow(window)) {
         return base::kFail;
+    }
+    if (CameraIsDegenerate()) {
+        return base::kInvalidArg;
     }
     if (!matricesCurrent_ && !rectProjectionCurrent_) {
         view_ = math::LookAtRH(desc_.eye, desc_.target, desc_.up);

@@ -61,7 +61,10 @@ class View_ {
     void SetNearFar(float nearPlane, float farPlane);
 
     // Recomputes the whole-window matrices when stale. kFail for a perspective view whose eye
-    // lies on its target; the matrices then stay stale.
+    // lies on its target; kInvalidArg for a camera no matrix can be built from (an up vector
+    // along the line of sight, a window without width or height, near and far planes that
+    // coincide, a perspective near plane not in front of the eye, a projection without an
+    // inverse). The matrices then stay stale.
     base::HResult UpdateMatrices();
     base::HResult GetViewMatrix(math::Mat4* out);
     base::HResult GetProjectionMatrix(math::Mat4* out);
@@ -88,6 +91,7 @@ class View_ {
   private:
     void MarkStale();
     bool ScaledWindow(float out[4]) const;
+    bool CameraIsDegenerate() const;
     math::Mat4 Projection(float left, float right, float bottom, float top) const;
 
     math::Mat4 view_;

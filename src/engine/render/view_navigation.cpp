@@ -47,16 +47,33 @@ std::optional<math::Vec3> Project(View_& view, math::Vec3 p) {
     return math::TransformCoord(p, vp);
 }
 
+// Normalised x and y span the window's width and height, which differ on a window that is not
+// square. Angles and lengths on the screen are taken after scaling both by the window's half
+// extents, in which units a turn of the camera turns the picture by the same angle.
+math::Vec2 WindowScale(const ViewDesc& desc) {
+    const float width = std::fabs(desc.window[1] - desc.window[0]);
+    const float height = std::fabs(desc.window[2] - desc.window[3]);
+    if (!(width > 0) || !(height > 0)) {
+        return {1, 1};
+    }
+    return {width / 2, height / 2};
+}
+
+math::Vec2 OnWindow(math::Vec2 normalised, math::Vec2 scale) {
+    return {normalised.x * scale.x, normalised.y * scale.y};
+}
+
 float SumScreenError(View_& view, std::span<const math::Vec3> points,
                      std::span<const math::Vec2> screen) {
+    const math::Vec2 scale = WindowScale(view.desc());
     float sum = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const auto q = Project(view, points[i]);
         if (!q) {
             return 1e30f;
         }
-        const float dx = q->x - screen[i].x;
-        const float dy = q->y - screen[i].y;
+        const float dx = (q->x - screen[i].x) * scale.x;
+        const float dy = (q->y - screen[i].y) * scale.y;
         sum += dx * dx + dy * dy;
     }
     return std::isfinite(sum) ? sum : 1e30f;
@@ -96,8 +113,11 @@ void RotateViewToPoints(View_& view, math::Vec3 p1, math::Vec3 p2, math::Vec2 s1
     if (!q1 || !q2) {
         return;
     }
-    const float projected = std::atan2(q2->y - q1->y, q2->x - q1->x);
-    const float picked = std::atan2(s2.y - s1.y, s2.x - s1.x);
+    const math::Vec2 scale = WindowScale(view.desc());
+    const math::Vec2 shownStep = OnWindow({q2->x - q1->x, q2->y - q1->y}, scale);
+    const math::Vec2 pickedStep = OnWindow(s2 - s1, scale);
+    const float projected = std::atan2(shownStep.y, shownStep.x);
+    const float picked = std::atan2(pickedStep.y, pickedStep.x);
     const math::Vec3 axis = math::Normalize(p1 - view.desc().eye);
     if (axis == math::Vec3{} || (q2->x == q1->x && q2->y == q1->y) ||
         (s2.x == s1.x && s2.y == s1.y)) {
@@ -129,8 +149,11 @@ void ZoomViewToPoints(View_& view, math::Vec3 p1, math::Vec3 p2, math::Vec2 s1, 
     if (!q1 || !q2) {
         return;
     }
-    const float projected = std::hypot(q2->x - q1->x, q2->y - q1->y);
-    const float picked = std::hypot(s2.x - s1.x, s2.y - s1.y);
+    const math::Vec2 scale = WindowScale(view.desc());
+    const math::Vec2 shownStep = OnWindow({q2->x - q1->x, q2->y - q1->y}, scale);
+    const math::Vec2 pickedStep = OnWindow(s2 - s1, scale);
+    const float projected = std::hypot(shownStep.x, shownStep.y);
+    const float picked = std::hypot(pickedStep.x, pickedStep.y);
     if (picked > 0 && projected > 0) {
         const float k = projected / picked;
         ViewDesc desc = view.desc();

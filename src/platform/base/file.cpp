@@ -26,9 +26,10 @@ bool InjectedFault(AtomicWriteStep step) {
     return faultHook && faultHook(step);
 }
 
-// The step and the reason; the caller names the file (the temporary's name would puzzle).
-std::string SystemError(const std::string& what) {
-    return what + ": " + DescribeFileError(errno);
+// The system's reason first, then the step; the caller names the file (the temporary's name
+// would only puzzle).
+std::string SystemError(const std::string& step) {
+    return DescribeFileError(errno) + " (" + step + ")";
 }
 
 // Writing through a link replaces what it points to, not the link itself.
@@ -186,12 +187,12 @@ bool AtomicFileWriter::Open(const std::filesystem::path& path) {
     target_ = ResolveLinks(path);
     if (InjectedFault(AtomicWriteStep::Create)) {
         errno = EACCES;
-        return Fail(SystemError("the new file could not be made beside it"));
+        return Fail(SystemError("while making the new file beside it"));
     }
     fd_ = CreateTemporaryBeside(target_, temporary_);
     if (fd_ < 0) {
         temporary_.clear();
-        return Fail(SystemError("the new file could not be made beside it"));
+        return Fail(SystemError("while making the new file beside it"));
     }
     return true;
 }
@@ -206,7 +207,7 @@ bool AtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
     }
     if (InjectedFault(AtomicWriteStep::Write)) {
         errno = ENOSPC;
-        return Fail(SystemError("the new content could not be written"));
+        return Fail(SystemError("while writing the new content"));
     }
     while (!bytes.empty()) {
         const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
@@ -214,7 +215,7 @@ bool AtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
             continue;
         }
         if (put <= 0) {
-            return Fail(SystemError("the new content could not be written"));
+            return Fail(SystemError("while writing the new content"));
         }
         bytes = bytes.subspan(static_cast<std::size_t>(put));
         written_ += static_cast<std::uint64_t>(put);
@@ -231,12 +232,12 @@ bool AtomicFileWriter::Commit() {
     if (::stat(target_.c_str(), &old) == 0) {
         if (!S_ISREG(old.st_mode)) {
             errno = EISDIR;
-            return Fail(SystemError("the file could not be replaced"));
+            return Fail(SystemError("while putting the new file in its place"));
         }
         (void)::fchmod(fd_, old.st_mode & 07777);
     }
     if (InjectedFault(AtomicWriteStep::Sync) || ::fsync(fd_) != 0) {
-        return Fail(SystemError("the new content could not be flushed to the disk"));
+        return Fail(SystemError("while flushing the new content to the disk"));
     }
     struct stat written {};
     if (InjectedFault(AtomicWriteStep::Check) || ::fstat(fd_, &written) != 0 ||
@@ -246,11 +247,11 @@ bool AtomicFileWriter::Commit() {
     }
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) {
-        return Fail(SystemError("the new file could not be closed"));
+        return Fail(SystemError("while closing the new file"));
     }
     if (InjectedFault(AtomicWriteStep::Rename) ||
         ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        return Fail(SystemError("the file could not be replaced"));
+        return Fail(SystemError("while putting the new file in its place"));
     }
     temporary_.clear();
     SyncFolder(target_.parent_path());

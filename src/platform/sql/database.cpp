@@ -361,7 +361,9 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path,
     db->readOnly_ = options.readOnly || sqlite3_db_readonly(handle, "main") == 1;
     // A file that is not a database shows here, at the first read.
     if (!db->Query("SELECT COUNT(*) FROM sqlite_master").Step()) {
-        return fail(db->error().empty() ? "not a database file" : db->error());
+        return fail(db->error().empty()
+                        ? "not a database file"
+                        : "the database is damaged or not a database: " + db->error());
     }
     // Damage inside a file (a cut, overwritten pages) shows only where it is read; it is found
     // at the door instead, before anything relies on the file or writes to it.

@@ -114,6 +114,10 @@ QWidget* Dialog::CreateWidget(QWidget* parent) {
     }
     Qt::WindowFlags flags = child_ ? Qt::Widget : Qt::Dialog;
     auto* widget = new DialogWidget(this, parent, flags);
+    if (child_) {
+        // A dialog widget makes itself a window unless told otherwise.
+        widget->setWindowFlags(Qt::Widget);
+    }
     QBuffer buffer;
     buffer.setData(*bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -148,15 +152,21 @@ bool Dialog::OnCreate() {
         return false;
     }
     QWidget* w = widget();
+    // Laying out a child shrinks the form to the child's empty rectangle: its size is taken
+    // first.
+    const QSize templateSize = form_->size();
     if (w->layout() != nullptr) {
         w->layout()->activate();
     }
     if (ClientRect().IsEmpty()) {
-        w->resize(w->sizeHint().expandedTo(form_->size()));
+        w->resize(w->sizeHint().expandedTo(templateSize));
     }
     if (w->layout() != nullptr) {
         w->layout()->activate();
     }
+    // The dialog hears the pointer over its own background, as every window does.
+    w->setMouseTracking(true);
+    form_->setMouseTracking(true);
     // Make every geometry real before the dialog may take the layout away.
     for (QWidget* c : w->findChildren<QWidget*>()) {
         if (c->layout() != nullptr) {

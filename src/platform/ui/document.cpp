@@ -202,6 +202,18 @@ void Document::UpdateAllViews(View* sender, LParam hint) {
     }
 }
 
+std::string FailedSaveMessage(const std::filesystem::path& target, const std::string& error,
+                              bool hadEarlierFile) {
+    std::string text =
+        error.find(target.string()) != std::string::npos
+            ? error
+            : Arg(LoadString(res::str::SaveFailed), target.string(), error).toStdString();
+    if (hadEarlierFile) {
+        text += "\n" + LoadString(res::str::SaveKeptEarlier);
+    }
+    return text;
+}
+
 bool Document::OnNewDocument() {
     DeleteContents();
     modified_ = false;
@@ -300,16 +312,7 @@ bool Document::DoSave(const std::filesystem::path& path, bool replace) {
     const bool hadEarlierFile = std::filesystem::exists(target, ec);
     std::string error;
     if (!OnSaveDocument(target, &error)) {
-        // Saves replace a file only once the whole new one is written, so a failed save has
-        // left the earlier file as it was.
-        std::string text =
-            error.find(target.string()) != std::string::npos
-                ? error
-                : Arg(LoadString(res::str::SaveFailed), target.string(), error).toStdString();
-        if (hadEarlierFile) {
-            text += "\n" + LoadString(res::str::SaveKeptEarlier);
-        }
-        MessageBox(nullptr, text, kMbOk | kMbIconError);
+        MessageBox(nullptr, FailedSaveMessage(target, error, hadEarlierFile), kMbOk | kMbIconError);
         return false;
     }
     SetPathName(target);

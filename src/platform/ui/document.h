@@ -22,6 +22,12 @@ class QPainter;
 
 namespace ui {
 
+// The message for a save that failed: the file and why (a reason that names the file already is
+// the whole of it), and that the earlier file is kept when there was one. Saves replace a file
+// only once the whole new one is written, so a failed save has left the earlier file as it was.
+std::string FailedSaveMessage(const std::filesystem::path& target, const std::string& error,
+                              bool hadEarlierFile);
+
 class ChildFrame;
 class DocTemplate;
 class Document;

@@ -1,7 +1,10 @@
 #include "platform/ui/message_box.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "platform/ui/application.h"
 #include "platform/ui/resources.h"
@@ -77,6 +80,11 @@ int MessageBox(Window* owner, std::string_view text, std::uint32_t flags, std::s
     QMessageBox box(IconOf(flags), QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), QMessageBox::NoButton,
                     owner != nullptr ? owner->widget() : nullptr);
+    // Ctrl+C copies the message, as users of message boxes expect, for a report or a search.
+    QShortcut copy(QKeySequence::Copy, &box);
+    QObject::connect(&copy, &QShortcut::activated, [&request] {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(request.text));
+    });
     const auto& buttons = ButtonsOf(flags & kMbButtonMask);
     std::vector<QAbstractButton*> made;
     for (const auto& [button, id] : buttons) {

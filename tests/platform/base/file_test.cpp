@@ -2,6 +2,8 @@
 #include "platform/base/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -53,6 +55,50 @@ TEST(File, AFailedSaveLeavesTheOldFileByteForByte) {
         EXPECT_EQ(base::ReadFileBytes(path), old) << static_cast<int>(failing);
         EXPECT_EQ(folder.EntryCount(), 1u) << "temporary left behind";
     }
+}
+
+TEST(File, AFailedWriteSaysWhyInTheUsersWords) {
+    TempFolder folder;
+    const auto path = folder.path() / "scene.rtr";
+    base::ScopedAtomicWriteFault full(
+        [](base::AtomicWriteStep step) { return step == base::AtomicWriteStep::Write; });
+    std::string error;
+    EXPECT_FALSE(base::WriteFileAtomically(path, Bytes("content"), &error));
+    EXPECT_NE(error.find("no space is left on the disk"), std::string::npos) << error;
+    EXPECT_EQ(error.find(".tmp"), std::string::npos) << "the temporary is not named: " << error;
+}
+
+// Why a file cannot be read; the permission case runs as a user who may not read it, since
+// the superuser reads everything.
+TEST(File, AnUnreadableFileSaysWhy) {
+    TempFolder folder;
+    const auto empty = folder.path() / "empty.3ds";
+    const auto locked = folder.path() / "locked.3ds";
+    const auto sound = folder.path() / "sound.3ds";
+    ASSERT_TRUE(base::WriteFileAtomically(empty, {}));
+    ASSERT_TRUE(base::WriteFileAtomically(locked, Bytes("secret")));
+    ASSERT_TRUE(base::WriteFileAtomically(sound, Bytes("bytes")));
+    fs::permissions(locked, fs::perms::owner_write);
+    fs::permissions(folder.path(), fs::perms::all);
+    EXPECT_EQ(base::FileUnreadableReason(folder.path() / "missing.3ds"), "no such file");
+    EXPECT_EQ(base::FileUnreadableReason(empty), "the file is empty");
+    EXPECT_EQ(base::FileUnreadableReason(folder.path()), "it is a folder");
+    EXPECT_EQ(base::FileUnreadableReason(sound), std::nullopt);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(2);  // no unprivileged user to become
+        }
+        ::_exit(base::FileUnreadableReason(locked) == "permission denied" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "the user nobody cannot be taken on here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "permission denied";
 }
 
 TEST(File, AWriterDestroyedBeforeCommitChangesNothing) {

@@ -1,0 +1,102 @@
+#include "converter/tools/layer_tools.h"
+
+#include <tuple>
+#include <utility>
+
+#include "converter/document/image_layer.h"
+#include "converter/player/pick_record.h"
+#include "converter/player/player_control.h"
+#include "converter/view/frame_gizmos.h"
+#include "converter/view/view.h"
+#include "engine/render/view.h"
+#include "engine/zv_api.h"
+
+namespace converter {
+
+namespace {
+
+// The needle step is measured over this share of the view's width (a hundredth of its
+// half-width), as the player measures it again when it lays a pinned layer out.
+constexpr float kNeedleStepShare = 0.005f;
+
+// Keeps the rectangle as the layer's place in pixels, measured from the edges it is anchored
+// to.
+void StoreRectInPixels(LayerGeometry& layer, const LayerPixelRect& rect, ui::Size client) {
+    const auto axis = [](float nearEdge, float farEdge, bool anchored, int extent) {
+        if (!anchored) {
+            return std::pair{nearEdge, farEdge};
+        }
+        const float fromFar = static_cast<float>(extent) - farEdge;
+        return std::pair{fromFar - (farEdge - nearEdge), fromFar};
+    };
+    std::tie(layer.left, layer.right) =
+        axis(rect.left, rect.right, layer.rightAnchored != 0, client.width);
+    std::tie(layer.top, layer.bottom) =
+        axis(rect.top, rect.bottom, layer.bottomAnchored != 0, client.height);
+    layer.units = 0;
+}
+
+}  // namespace
+
+bool PinLayer(ImageLayerRecord& layer, View_* view, ui::Size client, ui::Point point,
+              math::Vec3 anchor) {
+    ViewDesc desc;
+    if (layer.image.isNull() || view == nullptr || client.width <= 0 ||
+        base::Failed(ZVGetViewDesc(view, &desc))) {
+        return false;
+    }
+    // Anchored edges count from the far side: the needle point is taken on the picture as shown.
+    ImageLayerRecord unpinned;
+    static_cast<LayerGeometry&>(unpinned) = layer;
+    unpinned.image = layer.image;
+    unpinned.pinned = 0;
+    const auto rect = LayerRectOnView(unpinned, view, client);
+    if (!rect || rect->right - rect->left <= 0 || rect->bottom - rect->top <= 0) {
+        return false;
+    }
+    const float width = static_cast<float>(client.width);
+    const float step = PixelsToWorld(view, client.width, anchor, kNeedleStepShare * width);
+    if (step <= 0) {
+        return false;
+    }
+    const float shownWidth = rect->right - rect->left;
+    const float shownHeight = rect->bottom - rect->top;
+    layer.needleX = (static_cast<float>(point.x) - rect->left) *
+                    (static_cast<float>(layer.image.width()) / shownWidth);
+    layer.needleY = (static_cast<float>(point.y) - rect->top) *
+                    (static_cast<float>(layer.image.height()) / shownHeight);
+    layer.fixedPoint = anchor;
+    layer.needleDirection = math::Normalize(anchor - desc.eye);
+    layer.needleLength = 0;
+    layer.needleStep = step;
+    // Both kept sizes are fractions of the width, which is how the player reads them back.
+    layer.keptWidth = shownWidth / width;
+    layer.keptHeight = shownHeight / width;
+    StoreRectInPixels(layer, *rect, client);
+    layer.pinned = 1;
+    return true;
+}
+
+CLayerFixNeedleTool::CLayerFixNeedleTool(CPlayerControl* control, ImageLayerRecord* layer,
+                                         Ck4vConvChildView* view)
+    : CToolWithClickOnLButtonUp(control, kToolMode, 0, 0), layer_(layer), view_(view) {}
+
+bool CLayerFixNeedleTool::Execute(ui::Point point, const PickRecord& pick) {
+    if (layer_ == nullptr || control() == nullptr || !pick.valid) {
+        return false;
+    }
+    const ui::Rect client = control()->ClientRect();
+    if (!PinLayer(*layer_, control()->EngineView(), client.GetSize(), point, pick.hitPoint)) {
+        return false;
+    }
+    if (view_ != nullptr) {
+        // Pinned now, the selected layer gets its marker.
+        if (view_->SelectedLayer() == layer_) {
+            view_->SetCurrentLayer(layer_);
+        }
+        view_->UpdateBackground();
+    }
+    return true;
+}
+
+}  // namespace converter

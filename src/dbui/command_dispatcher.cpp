@@ -1,0 +1,79 @@
+#include "dbui/command_dispatcher.h"
+
+#include "database/manager.h"
+#include "database/value_encoding.h"
+#include "dbui/db_open_dialog.h"
+#include "dbui/folder_dialogs.h"
+#include "dbui/sub_positions_dialog.h"
+#include "framework/app.h"
+#include "persistence/module_handles.h"
+#include "platform/ui/message_box.h"
+#include "resources/ids.h"
+
+namespace dbui {
+
+namespace {
+
+const std::vector<std::string>& Entries(const std::vector<std::string>* list) {
+    static const std::vector<std::string> none;
+    return list != nullptr ? *list : none;
+}
+
+int ShowMissingDatabases(ui::Window* parent, const std::vector<std::string>& texts) {
+    CMissingDBsDlg dialog(parent, texts);
+    return dialog.DoModal();
+}
+
+int ForgetDatabases(ui::Window* parent, const std::vector<std::string>& paths) {
+    if (ui::MessageBox(parent, res::str::DbForgetDatabasesPrompt,
+                       ui::kMbYesNo | ui::kMbIconQuestion,
+                       res::str::DbForgetDatabasesPrompt) != ui::kIdYes) {
+        return 0;
+    }
+    framework::CZFWinAppImpl* app = framework::ZFGetApp();
+    database::CZDBManager* manager = app != nullptr ? app->GetDatabaseManager() : nullptr;
+    if (manager != nullptr) {
+        for (const std::string& path : paths) {
+            manager->RemovePathFromProfile(path);
+        }
+    }
+    return 0;
+}
+
+int EditSubPositions(ui::Window* parent, const std::vector<std::string>& selection,
+                     database::CZDBDatabase* database) {
+    database::HierObjInfoItem reference;
+    if (selection.size() != 1 || !database::ParseObjectReference(selection[0], reference)) {
+        return kCommandRefused;
+    }
+    // Without a database the object is found through the cache of all open ones.
+    const ZFDBRef source(database, true);
+    if (source.get() == nullptr) {
+        return kCommandRefused;
+    }
+    CEditSubPositionsDlg dialog({reference.DBID, reference.ID, 0}, source.get(), parent);
+    return dialog.DoModal();
+}
+
+}  // namespace
+
+int RunDBNodeCommand(ui::Window* parent, unsigned command,
+                     const std::vector<std::string>* selection, const std::vector<std::string>*,
+                     database::CZDBDatabase* database) {
+    switch (command) {
+        case kCommandMissingDatabases:
+            return ShowMissingDatabases(parent, Entries(selection));
+        case kCommandForgetDatabases:
+            return ForgetDatabases(parent, Entries(selection));
+        case kCommandSubPositions:
+            return EditSubPositions(parent, Entries(selection), database);
+        default:
+            return 0;
+    }
+}
+
+void RegisterDBUIEntries() {
+    persistence::SetDBUIEntries({&ZDBUIEditFolderProps, &RunDBNodeCommand});
+}
+
+}  // namespace dbui

@@ -1,0 +1,39 @@
+#pragma once
+// The database UI's commands on a selection of database objects. Each command opens its
+// dialog or runs its action and answers a small number:
+//   1   the missing databases (the selection's texts shown as they stand): the dialog's
+//       answer, OK, Cancel or Retry
+//   13  forget databases (the selection holds their file paths), after a yes/no question: 0
+//   14  the sub-positions of the one object the selection names, in the given database or
+//       the cache of all open ones: the dialog's answer
+// A selection that does not fit its command answers 2 (kCommandRefused). Every other number
+// does nothing and answers 0.
+
+#include <string>
+#include <vector>
+
+namespace database {
+class CZDBDatabase;
+}
+
+namespace ui {
+class Window;
+}
+
+namespace dbui {
+
+enum DBNodeCommand : unsigned {
+    kCommandMissingDatabases = 1,
+    kCommandForgetDatabases = 13,
+    kCommandSubPositions = 14,
+};
+inline constexpr int kCommandRefused = 2;
+
+int RunDBNodeCommand(ui::Window* parent, unsigned command,
+                     const std::vector<std::string>* selection,
+                     const std::vector<std::string>* context, database::CZDBDatabase* database);
+
+// Hands the module's entries (this dispatcher and the folder dialog) to its module handle.
+void RegisterDBUIEntries();
+
+}  // namespace dbui

@@ -1,0 +1,380 @@
+#include "framework/container_dialog.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QWidget>
+
+#include "framework/app.h"
+#include "platform/base/format.h"
+#include "platform/ui/frame_window.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/screen.h"
+
+namespace framework {
+
+namespace {
+
+// Where container dialogs keep their containers' layouts, by help id.
+constexpr std::string_view kLayoutSection = "Container Layouts";
+// The pages' container: a child that clips its siblings and children.
+constexpr std::uint32_t kContainerStyle =
+    ui::kStyleChild | ui::kStyleVisible | ui::kStyleClipSiblings | ui::kStyleClipChildren;
+
+std::string ToHex(std::span<const std::uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (std::uint8_t b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 0xF];
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> FromHex(const std::string& text) {
+    std::vector<std::uint8_t> bytes;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        return -1;
+    };
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        const int high = digit(text[i]);
+        const int low = digit(text[i + 1]);
+        if (high < 0 || low < 0) {
+            return {};  // not ours: nothing is restored
+        }
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return bytes;
+}
+
+bool IsPushButton(QWidget* widget) {
+    return qobject_cast<QPushButton*>(widget) != nullptr;
+}
+
+}  // namespace
+
+ui::MessageId AdjustContainerMessage() {
+    return ui::RegisterMessage("WMZFCD_ADJUST_CONTAINER");
+}
+
+CZFContainerDlg::CZFContainerDlg(std::uint32_t templateId, ui::Window* parent, bool tabMode)
+    : CZFDialogImpl(templateId, parent, nullptr, 1), container_(tabMode), helpId_(templateId) {
+    OnMessageId(AdjustContainerMessage(), [this](ui::WParam w, ui::LParam l) -> ui::LResult {
+        AdjustContainer(w != 0, l != 0);
+        return 0;
+    });
+    OnMessageId(BandDroppedMessage(), [this](ui::WParam, ui::LParam) -> ui::LResult {
+        PostAdjustContainer(true, false);
+        return 1;
+    });
+    OnMessageId(BarStateChangedMessage(), [this](ui::WParam, ui::LParam) -> ui::LResult {
+        PostAdjustContainer(true, true);
+        return 1;
+    });
+    OnMessageId(DialogSpecialKeyMessage(), [this](ui::WParam w, ui::LParam) -> ui::LResult {
+        return OnPageSpecialKey(static_cast<ui::Key>(w));
+    });
+}
+
+CZFContainerDlg::~CZFContainerDlg() {
+    Destroy();
+}
+
+bool CZFContainerDlg::AddPage(ui::Window* page, BandId id, std::uint32_t flags) {
+    return container_.AddBand(id, page, flags);
+}
+
+void CZFContainerDlg::SetTitleFromResource(std::uint32_t stringId) {
+    const std::string text = ui::LoadString(stringId);
+    if (text.empty()) {
+        return;
+    }
+    helpId_ = stringId;
+    const std::size_t newline = text.find('\n');
+    SetText(newline != std::string::npos ? text.substr(newline + 1) : text);
+}
+
+CZFDialogContainerCallback* CZFContainerDlg::GetExplorerDropInterface() {
+    CZFWinAppImpl* app = ZFGetApp();
+    ui::Window* main = app != nullptr ? app->MainWindow() : nullptr;
+    if (main == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<CZFDialogContainerCallback*>(
+        main->Send(GetExplorerDropInterfaceMessage()));
+}
+
+void CZFContainerDlg::RestoreLayout() {
+    CZFWinAppImpl* app = ZFGetApp();
+    if (app == nullptr) {
+        return;
+    }
+    const std::vector<std::uint8_t> state =
+        FromHex(app->GetProfileString(kLayoutSection, base::Format("%x", helpId_)));
+    if (!state.empty()) {
+        container_.LoadLayoutState(state);
+    }
+}
+
+void CZFContainerDlg::SaveLayout() {
+    CZFWinAppImpl* app = ZFGetApp();
+    if (app == nullptr) {
+        return;
+    }
+    std::vector<std::uint8_t> state(container_.GetLayoutStateSize());
+    if (container_.SaveLayoutState(state)) {
+        app->WriteProfileString(kLayoutSection, base::Format("%x", helpId_), ToHex(state));
+    }
+}
+
+bool CZFContainerDlg::PostAdjustContainer(bool keepPosition, bool relayout) {
+    if (!Exists()) {
+        return false;
+    }
+    Post(AdjustContainerMessage(), keepPosition ? 1 : 0, relayout ? 1 : 0);
+    return true;
+}
+
+void CZFContainerDlg::UpdateSinglePageMode() {
+    const int count = container_.GetBandCount();
+    if (count == 0) {
+        return;  // nothing to name the dialog after
+    }
+    const BandRecord* first = container_.GetBandRecord(0);
+    if (count == 1 && !first->HasSubBands()) {
+        ui::Window* page = first->dialog;
+        container_.SetBandFlags(page, kBandSinglePage, kBandSinglePage);
+        SetTitleFromResource(BandCaptionStringId(first->id));
+        if (page != nullptr && page->Exists()) {
+            page->SetFocus();
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t flags = container_.GetBandFlagsByIndex(i);
+        if ((flags & kBandSinglePage) != 0) {
+            container_.SetBandFlagsByIndex(i, flags & ~kBandSinglePage);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Initialisation and layout
+
+bool CZFContainerDlg::OnInitDialog() {
+    CZFDialogImpl::OnInitDialog();
+    if (!container_.Create(this, ClientRect(), kContainerStyle)) {
+        return true;
+    }
+    container_.BringToTop();
+    if (CZFDialogContainerCallback* callback = GetExplorerDropInterface()) {
+        container_.SetCallback(callback);
+    }
+    AddPages();
+    RestoreLayout();
+    CollectButtons();
+    UpdateSinglePageMode();
+    const ui::Rect client = ClientRect();
+    if (buttonRowHeight_ > 0) {
+        container_.Move({buttonMargin_, buttonMargin_, client.Width(),
+                         client.Height() - buttonMargin_ - buttonRowHeight_});
+    } else {
+        container_.Move(client);
+    }
+    const BandRecord* only = container_.GetBandCount() == 1 ? container_.GetBandRecord(0) : nullptr;
+    return only == nullptr || only->HasSubBands();
+}
+
+void CZFContainerDlg::CollectButtons() {
+    buttons_.clear();
+    ui::Rect row;
+    for (std::uint32_t id : ItemIds()) {
+        if (!IsLayoutButton(id)) {
+            continue;
+        }
+        const ui::Rect r = ItemRect(id);
+        if (r.IsEmpty()) {
+            continue;
+        }
+        buttons_.push_back({id, r.TopLeft()});
+        row = row.Union(r);
+    }
+    buttonRowHeight_ = row.Height();
+    buttonRowWidth_ = row.Width();
+    buttonMargin_ = buttons_.empty() ? 0 : ClientRect().bottom - row.bottom;
+    for (ButtonRecord& button : buttons_) {
+        button.offset = button.offset - row.TopLeft();
+    }
+}
+
+void CZFContainerDlg::PlaceButtons(ui::Size client) {
+    const int left = client.width / 2 - buttonRowWidth_ / 2;
+    const int top = client.height - buttonRowHeight_ - buttonMargin_;
+    for (const ButtonRecord& button : buttons_) {
+        if (QWidget* item = ItemWidget(button.id)) {
+            item->move(left + button.offset.x, top + button.offset.y);
+        }
+    }
+}
+
+void CZFContainerDlg::OnSize(ui::Size client) {
+    CZFDialogImpl::OnSize(client);
+    if (!container_.Exists()) {
+        return;
+    }
+    if (buttonRowHeight_ > 0) {
+        PlaceButtons(client);
+        container_.Move({0, 0, client.width, client.height - 2 * buttonMargin_ - buttonRowHeight_});
+    } else {
+        container_.Move({0, 0, client.width, client.height});
+    }
+}
+
+void CZFContainerDlg::AdjustContainer(bool keepPosition, bool relayout) {
+    if (!container_.Exists()) {
+        return;
+    }
+    const ui::Rect current = container_.WindowRect();
+    const int wantedWidth = container_.GetPreferredWidth(false);
+    const int wantedHeight =
+        PrefersOwnHeight() ? container_.GetContentHeight() : container_.GetPreferredHeight();
+    int dw = wantedWidth - current.Width();
+    int dh = wantedHeight - current.Height();
+    if (dw < 0 && keepPosition) {
+        dw = 0;  // the dialog does not narrow then
+    }
+    if (dw != 0 || dh != 0) {
+        // Never larger than the work area of the monitor the container is on.
+        const ui::Rect work = ui::WorkAreaNearest(current.TopLeft());
+        const QRect frame = widget()->frameGeometry();
+        const int extraWidth = frame.width() - widget()->width();
+        const int extraHeight = frame.height() - widget()->height();
+        const ui::Rect dialog = ClientRect();
+        dw = std::min(dw, work.Width() - extraWidth - dialog.Width());
+        dh = std::min(dh, work.Height() - extraHeight - dialog.Height());
+    }
+    if (dw == 0 && dh == 0) {
+        container_.RecalcLayout();
+        return;
+    }
+    const ui::Rect client = ClientRect();
+    const QPoint at = widget()->pos();
+    widget()->resize(client.Width() + dw, client.Height() + dh);
+    if (!keepPosition) {
+        widget()->move(at.x() - dw / 2, at.y() - dh / 2);
+        if ((Style() & ui::kStyleChild) == 0) {
+            PlaceWindow();
+            relayout = false;
+        }
+    }
+    if (relayout) {
+        container_.RecalcLayout();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing and keys
+
+void CZFContainerDlg::OnOK() {
+    const ui::LResult answer =
+        container_.Send(DialogOkToCloseMessage(), 1, reinterpret_cast<ui::LParam>(this));
+    if (answer != 0 && answer != 1) {
+        return;  // a page said no
+    }
+    SaveLayout();
+    CZFDialogImpl::OnOK();
+}
+
+void CZFContainerDlg::OnCancel() {
+    SaveLayout();
+    CZFDialogImpl::OnCancel();
+}
+
+void CZFContainerDlg::SwitchPage(bool backwards) {
+    // The window's own focus, also while another window is active.
+    QWidget* focus = widget() != nullptr ? widget()->focusWidget() : nullptr;
+    ui::Window* from = focus != nullptr ? ui::Window::FromWidget(focus) : nullptr;
+    // A closed page opens: with exclusive expansion only one page is ever open.
+    if (!container_.FocusNextBand(from, backwards, true)) {
+        SetFocus();
+    }
+}
+
+bool CZFContainerDlg::PreTranslateKey(const ui::KeyEvent& e, bool down) {
+    if (down && e.key == ui::Key::Tab && (e.modifiers & ui::kControlModifier) != 0) {
+        SwitchPage((e.modifiers & ui::kShiftModifier) != 0);
+        return true;
+    }
+    return CZFDialogImpl::PreTranslateKey(e, down);
+}
+
+ui::LResult CZFContainerDlg::OnPageSpecialKey(ui::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    if ((key == ui::Key::Return || key == ui::Key::Escape) && IsPushButton(focus)) {
+        return 0;  // the focused button takes the key
+    }
+    if (key == ui::Key::Escape) {
+        OnCancel();
+        return kSpecialKeyDecided;
+    }
+    if (key == ui::Key::Return) {
+        for (const ButtonRecord& button : buttons_) {
+            auto* push = qobject_cast<QPushButton*>(ItemWidget(button.id));
+            if (push == nullptr || !push->isDefault()) {
+                continue;
+            }
+            if (button.id == ui::kIdOk) {
+                OnOK();
+                return kSpecialKeyDecided;
+            }
+            if (button.id == ui::kIdCancel) {
+                OnCancel();
+                return kSpecialKeyDecided;
+            }
+            return 0;
+        }
+        return 0;
+    }
+    if (key == ui::Key::Tab && ui::IsKeyDown(ui::Key::Control)) {
+        SwitchPage(ui::IsKeyDown(ui::Key::Shift));
+        return kSpecialKeyDecided;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The temporary container dialog
+
+CTempContainerDlg::CTempContainerDlg(std::uint32_t captionId, std::vector<TempContainerPage> pages,
+                                     ui::Window* parent)
+    : CZFContainerDlg(kTemplateId, parent), captionId_(captionId), pages_(std::move(pages)) {}
+
+void CTempContainerDlg::AddPages() {
+    const std::string caption = ui::LoadString(captionId_);
+    if (!caption.empty()) {
+        SetText(caption);
+    }
+    BandId firstId = 0;
+    for (const TempContainerPage& page : pages_) {
+        if (page.dialog == nullptr) {
+            continue;
+        }
+        if (!page.dialog->Exists() && !page.dialog->CreateChild(&Container())) {
+            continue;
+        }
+        if (page.flag == 0 || firstId == 0) {
+            Container().AddBand(captionId_, page.dialog);
+            firstId = captionId_;
+        } else {
+            Container().InsertSubBand(firstId, page.dialog->TemplateId(), page.dialog);
+        }
+    }
+    PostAdjustContainer(false, false);
+}
+
+}  // namespace framework

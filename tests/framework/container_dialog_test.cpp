@@ -1,0 +1,268 @@
+// Container dialogs and wizards: pages in order, OK asking every page, the single page's
+// title, growing to the work area and no further, the centred button row, the big version's
+// modal host, and the wizard's page order, buttons and title.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QWidget>
+
+#include "container_pages.h"
+#include "framework/caption_button.h"
+#include "framework/wizard_dialog.h"
+#include "platform/ui/screen.h"
+
+namespace framework {
+namespace {
+
+using testing::ContainerFixture;
+using testing::kColoursBand;
+using testing::kTextureBand;
+using testing::kTransformBand;
+
+// A page with one text bound to a variable, that can refuse to close.
+class TextPage : public CZFDialogImpl {
+  public:
+    TextPage(std::uint32_t templateId, std::uint32_t editId) : CZFDialogImpl(templateId) {
+        AddStringEdit(editId, text);
+        OnMessageId(DialogOkToCloseMessage(), [this](ui::WParam, ui::LParam) -> ui::LResult {
+            return refuse ? 2 : (ValidateControls() ? 1 : 2);
+        });
+    }
+    std::string text;
+    bool refuse = false;
+    int entered = 0;
+    bool knowsNext = true;
+    bool enabled = true;
+
+    bool OnControlCommand(std::uint32_t id, bool* on, bool* shown) override {
+        if (id == CZFWizardDlg::kIdNext && !knowsNext) {
+            return false;
+        }
+        return CZFDialogImpl::OnControlCommand(id, on, shown);
+    }
+    void OnWizardPageEnter(bool) override { ++entered; }
+};
+
+// Options of three pages; the first is the dialog's own.
+class OptionsDialog : public CZFContainerDlg {
+  public:
+    OptionsDialog() : CZFContainerDlg(CTempContainerDlg::kTemplateId, nullptr) {}
+    ~OptionsDialog() override { Destroy(); }
+
+    TextPage own{testing::kColoursPage, 3101};
+    std::vector<std::pair<TextPage*, BandId>> others;
+    using CZFContainerDlg::SwitchPage;
+
+  protected:
+    void AddPages() override {
+        own.CreateChild(&Container());
+        AddPage(&own, kColoursBand);
+        for (auto& [page, id] : others) {
+            page->CreateChild(&Container());
+            AddPage(page, id);
+        }
+    }
+};
+
+class ContainerDialogs : public ContainerFixture {
+  protected:
+    void Type(ui::Dialog& page, std::uint32_t id, const char* text) {
+        ui::Window* edit = page.GetItem(id);
+        ASSERT_NE(edit, nullptr);
+        edit->SetText(text);
+    }
+};
+
+TEST_F(ContainerDialogs, OkAsksEveryPageAndStoresTheirValuesUnlessOneRefuses) {
+    TextPage texture(testing::kTexturePage, 3201);
+    TextPage transform(testing::kTransformPage, 3501);
+    OptionsDialog dialog;
+    dialog.others = {{&texture, kTextureBand}, {&transform, kTransformBand}};
+    ASSERT_TRUE(dialog.CreateModeless());
+    CZFDialogContainer& c = dialog.Container();
+    ASSERT_EQ(c.GetBandCount(), 3);
+    EXPECT_EQ(c.GetBandDialogByIndex(0), &dialog.own) << "the dialog's own page first";
+    EXPECT_EQ(c.GetBandDialogByIndex(1), &texture);
+    EXPECT_EQ(c.GetBandDialogByIndex(2), &transform);
+    EXPECT_EQ(c.GetBandFlagsByIndex(0) & kBandSinglePage, 0u);
+
+    // Ctrl+Tab goes from page to page.
+    dialog.own.GetItem(3101)->SetFocus();
+    dialog.SwitchPage(false);
+    QWidget* focus = dialog.widget()->focusWidget();
+    EXPECT_TRUE(focus == texture.widget() || texture.widget()->isAncestorOf(focus));
+
+    Type(dialog.own, 3101, "red");
+    Type(texture, 3201, "wood.jpg");
+    Type(transform, 3501, "2");
+    transform.refuse = true;
+    dialog.Send(ui::kCommandMessage, ui::kIdOk);
+    EXPECT_EQ(dialog.Result(), 0) << "a page said no";
+    EXPECT_EQ(app.GetProfileString("Container Layouts", "7d5"), "") << "no layout saved";
+    transform.refuse = false;
+    dialog.Send(ui::kCommandMessage, ui::kIdOk);
+    EXPECT_EQ(dialog.Result(), ui::kIdOk);
+    EXPECT_EQ(dialog.own.text, "red");
+    EXPECT_EQ(texture.text, "wood.jpg");
+    EXPECT_EQ(transform.text, "2");
+    EXPECT_EQ(app.GetProfileString("Container Layouts", "7d5").size(), 2 * (4 + 3 * 16u));
+}
+
+TEST_F(ContainerDialogs, ASinglePageNamesTheDialogAndASecondBringsTheCaptionsBack) {
+    OptionsDialog dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    CZFDialogContainer& c = dialog.Container();
+    ASSERT_EQ(c.GetBandCount(), 1);
+    EXPECT_EQ(dialog.Text(), "Base colours") << "the caption string's second line";
+    EXPECT_NE(c.GetBandFlagsByIndex(0) & kBandSinglePage, 0u);
+    EXPECT_FALSE(c.GetBandRecord(0)->caption->IsVisible());
+    EXPECT_EQ(dialog.own.RectInParent().top, 0) << "no caption above the page";
+    EXPECT_EQ(dialog.HelpContextId(), BandCaptionStringId(kColoursBand));
+
+    TextPage texture(testing::kTexturePage, 3201);
+    texture.CreateChild(&c);
+    dialog.AddPage(&texture, kTextureBand);
+    dialog.UpdateSinglePageMode();
+    EXPECT_EQ(c.GetBandFlagsByIndex(0) & kBandSinglePage, 0u);
+    EXPECT_EQ(c.GetBandFlagsByIndex(1) & kBandSinglePage, 0u);
+    EXPECT_TRUE(c.GetBandRecord(0)->caption->widget()->isVisibleTo(c.widget()));
+}
+
+TEST_F(ContainerDialogs, TheDialogGrowsToItsPagesButNoFurtherThanTheWorkArea) {
+    TextPage tall(testing::kTexturePage, 3201);
+    OptionsDialog dialog;
+    dialog.others = {{&tall, kTextureBand}};
+    ASSERT_TRUE(dialog.CreateModeless());
+    Settle();
+    const ui::Rect work = ui::WorkAreaNearest(dialog.Container().WindowRect().TopLeft());
+    EXPECT_LT(dialog.WindowRect().Height(), work.Height());
+    tall.Resize({240, 5000});
+    dialog.Container().SetBandHeight(&tall, 5000);
+    dialog.Container().ActivateBand(&tall, true);
+    dialog.PostAdjustContainer(false, false);
+    Settle();
+    EXPECT_EQ(dialog.widget()->frameGeometry().height(), work.Height());
+
+    // The button row stays centred at the bottom.
+    const QWidget* ok = dialog.ItemWidget(ui::kIdOk);
+    const QWidget* cancel = dialog.ItemWidget(ui::kIdCancel);
+    const int gap = cancel->x() - ok->x();
+    dialog.Resize({600, 400});
+    const int rowWidth = cancel->geometry().right() + 1 - ok->x();
+    EXPECT_EQ(ok->x(), 600 / 2 - rowWidth / 2);
+    EXPECT_EQ(cancel->x() - ok->x(), gap);
+    EXPECT_EQ(400 - (ok->y() + ok->height()), 10) << "the template's margin below";
+}
+
+TEST_F(ContainerDialogs, TheBigVersionRunsInItsOwnDialogWhileTheBandIsHidden) {
+    struct Counted : TextPage {
+        explicit Counted(int* gone) : TextPage(testing::kTransformPage, 3501), gone(gone) {}
+        ~Counted() override { ++*gone; }
+        int* gone;
+    };
+    struct Small : TextPage {
+        Small() : TextPage(testing::kTransformPage, 3501) {}
+        bool HasBigAlternateVersion() const override { return true; }
+        std::unique_ptr<CZFDialogImpl> CreateBigAlternateVersion(bool) override {
+            return std::make_unique<Counted>(&gone);
+        }
+        int gone = 0;
+    };
+    CZFDialogContainer& c = MakeContainer();
+    auto small = std::make_unique<Small>();
+    small->CreateChild(&c);
+    c.AddBand(kTransformBand, small.get());
+    EXPECT_NE(c.GetBandFlagsByIndex(0) & kBandHasBigVersion, 0u);
+    bool hiddenMeanwhile = false;
+    std::string title;
+    ui::Dialog::SetModalScript([&](ui::Dialog& host) {
+        hiddenMeanwhile = c.GetBandRecord(0)->hidden;
+        title = host.Text();
+        return ui::kIdOk;
+    });
+    small->Send(DoBigAlternateVersionMessage());
+    ui::Dialog::SetModalScript({});
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_EQ(title, "Transform");
+    EXPECT_FALSE(c.GetBandRecord(0)->hidden) << "shown again";
+    EXPECT_EQ(small->gone, 1) << "the big version is deleted after it ran";
+    c.RemoveBand(small.get());
+}
+
+// A wizard of three pages whose middle one is off.
+class ThreePageWizard : public CZFWizardDlg {
+  public:
+    ThreePageWizard() : CZFWizardDlg(nullptr) {}
+    ~ThreePageWizard() override { Destroy(); }
+    bool IsPageEnabled(ui::Window* page) override { return page != &second; }
+    std::uint32_t* GetDontShowAgainFlag() override { return withFlag ? &dontShow : nullptr; }
+
+    TextPage first{testing::kColoursPage, 3101};
+    TextPage second{testing::kTexturePage, 3201};
+    TextPage third{testing::kTransformPage, 3501};
+    bool withFlag = false;
+    std::uint32_t dontShow = 0;
+
+  protected:
+    void AddPages() override {
+        for (auto [page, id] : {std::pair{&first, kColoursBand}, std::pair{&second, kTextureBand},
+                                std::pair{&third, kTransformBand}}) {
+            page->CreateChild(&Container());
+            AddPage(page, id);
+        }
+    }
+};
+
+TEST_F(ContainerDialogs, TheWizardPassesDisabledPagesAndCountsOnlyTheOthers) {
+    ThreePageWizard wizard;
+    ASSERT_TRUE(wizard.CreateModeless());
+    ASSERT_EQ(wizard.CurrentPage(), &wizard.first);
+    EXPECT_EQ(wizard.Text(), "Colours (page 1 of 2)");
+    EXPECT_TRUE(wizard.first.IsVisible());
+    EXPECT_FALSE(wizard.third.IsVisible());
+    EXPECT_EQ(wizard.ItemWidget(CZFWizardDlg::kIdDontShowAgain), nullptr) << "no flag, no box";
+    EXPECT_FALSE(wizard.ItemWidget(CZFWizardDlg::kIdBack)->isEnabled());
+    EXPECT_TRUE(wizard.ItemWidget(CZFWizardDlg::kIdNext)->isEnabled());
+
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    EXPECT_EQ(wizard.CurrentPage(), &wizard.third);
+    EXPECT_EQ(wizard.Text(), "Transform (page 2 of 2)");
+    EXPECT_TRUE(wizard.third.IsVisible());
+    EXPECT_FALSE(wizard.first.IsVisible());
+    EXPECT_FALSE(wizard.ItemWidget(CZFWizardDlg::kIdNext)->isEnabled()) << "no page after it";
+    EXPECT_EQ(wizard.third.entered, 1);
+    // Next without a next page keeps the page.
+    wizard.Next();
+    EXPECT_EQ(wizard.CurrentPage(), &wizard.third);
+    EXPECT_TRUE(wizard.third.IsVisible());
+
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdBack);
+    EXPECT_EQ(wizard.CurrentPage(), &wizard.first);
+    wizard.Back();
+    EXPECT_EQ(wizard.CurrentPage(), &wizard.first) << "no page before the first";
+    EXPECT_TRUE(wizard.first.IsVisible());
+
+    // A page that does not know Next hides it and turns it off.
+    wizard.first.knowsNext = false;
+    wizard.Send(UpdateWizardMessage(), 0);
+    EXPECT_FALSE(wizard.ItemWidget(CZFWizardDlg::kIdNext)->isEnabled());
+    EXPECT_FALSE(wizard.ItemWidget(CZFWizardDlg::kIdNext)->isVisibleTo(wizard.widget()));
+
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdFinish);
+    EXPECT_EQ(wizard.Result(), ui::kIdOk);
+}
+
+TEST_F(ContainerDialogs, TheWizardsBoxSetsItsFlagWhenItFinishes) {
+    ThreePageWizard wizard;
+    wizard.withFlag = true;
+    ASSERT_TRUE(wizard.CreateModeless());
+    ASSERT_NE(wizard.ItemWidget(CZFWizardDlg::kIdDontShowAgain), nullptr);
+    EXPECT_TRUE(wizard.IsItemChecked(CZFWizardDlg::kIdDontShowAgain)) << "checked while 0";
+    wizard.CheckItem(CZFWizardDlg::kIdDontShowAgain, false);
+    wizard.Finish();
+    EXPECT_EQ(wizard.dontShow, 1u);
+}
+
+}  // namespace
+}  // namespace framework

@@ -1,0 +1,225 @@
+// A dialog container in a real X window, worked with the real mouse and wheel through xdotool:
+// pages in the shape of the material selector's, captions that open and close them, the
+// scroll bar's arrow, trough and the wheel, an edge between two variable bands dragged with the
+// sizing cursor, one background running on under the pages' controls, and tab mode with two
+// groups.
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+
+#include "container_pages.h"
+#include "framework/caption_button.h"
+#include "platform/ui/tab_control.h"
+
+namespace framework {
+namespace {
+
+using testing::kBumpBand;
+using testing::kColoursBand;
+using testing::kReflectionBand;
+using testing::kTextureBand;
+using testing::kTransformBand;
+
+// Runs xdotool with the steps and keeps the event loop going while it works.
+bool Xdotool(const QStringList& steps) {
+    QProcess xdotool;
+    xdotool.start("xdotool", steps);
+    if (!xdotool.waitForStarted(5000)) {
+        return false;
+    }
+    ui::testing::PumpUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 20000);
+    ui::testing::PumpUntil([] { return false; }, 200);  // the last events arrive
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
+QStringList At(ui::Point p) {
+    return {"mousemove", QString::number(p.x), QString::number(p.y), "sleep", "0.15"};
+}
+
+bool Click(ui::Point p) {
+    return Xdotool(At(p) << "click"
+                         << "1");
+}
+
+// The screen as the X server shows it, saved for a look and answered.
+QImage Screenshot(const char* file) {
+    QProcess import;
+    import.start("import", {"-window", "root", file});
+    import.waitForFinished(10000);
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+class ContainerInput : public testing::ContainerFixture {
+  protected:
+    void SetUp() override {
+        ContainerFixture::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    }
+    void ShowHost() {
+        host.Show();
+        ui::testing::PumpUntil([&] { return host.IsVisible(); });
+        ui::testing::PumpUntil([] { return false; }, 400);
+    }
+    // The selector's pages: colours, a texture and the maps take the height there is.
+    CZFDialogContainer& MakeSelectorPages() {
+        CZFDialogContainer& c = MakeContainer();
+        c.SetExclusiveExpansion(false);
+        c.AddBand(kColoursBand, &AddPage(testing::kColoursPage));
+        c.AddBand(kTextureBand, &AddPage(testing::kTexturePage), kBandVariableHeight);
+        c.AddBand(kBumpBand, &AddPage(testing::kBumpPage), kBandVariableHeight);
+        c.InsertSubBand(kBumpBand, kReflectionBand, &AddPage(testing::kReflectionPage),
+                        kBandVariableHeight);
+        c.AddBand(kTransformBand, &AddPage(testing::kTransformPage));
+        return c;
+    }
+    ui::Point CaptionCentre(int band) {
+        const CZFDlgExpandButton& caption = *container->GetBandRecord(band)->caption;
+        const ui::Rect r = caption.WindowRect();
+        return {r.left + r.Width() / 3, r.top + r.Height() / 2};
+    }
+};
+
+TEST_F(ContainerInput, CaptionsOpenAndCloseAndTheBarTheWheelAndTheEdgesMoveTheBands) {
+    CZFDialogContainer& c = MakeSelectorPages();
+    ShowHost();
+    Screenshot("container_pages.png");
+    ASSERT_TRUE(c.IsScrollBarShown()) << "the pages are taller than the window";
+
+    // The colours caption closes its band; the texture's caption moves up to its place.
+    ASSERT_TRUE(Click(CaptionCentre(0)));
+    EXPECT_FALSE(c.IsBandExpandedByIndex(0));
+    EXPECT_FALSE(pages[0]->IsVisible());
+    EXPECT_EQ(c.GetBandRecord(1)->caption->RectInParent().top, c.CaptionHeight());
+    Screenshot("container_colours_closed.png");
+    ASSERT_TRUE(Click(CaptionCentre(0)));
+    EXPECT_TRUE(c.IsBandExpandedByIndex(0));
+    EXPECT_TRUE(pages[0]->IsVisible());
+
+    // The scroll bar's lower arrow moves one caption, its trough one window, the wheel three
+    // captions a notch.
+    ASSERT_TRUE(c.IsScrollBarShown());
+    const ui::Rect bar = c.Child(CZFDialogContainer::kScrollBarId)->WindowRect();
+    ASSERT_EQ(bar.Width(), 13);
+    ASSERT_TRUE(Click({bar.left + 6, bar.bottom - 5}));
+    EXPECT_EQ(c.ScrollPosition(), c.CaptionHeight());
+    EXPECT_EQ(pages[0]->RectInParent().top, 0);
+    ASSERT_TRUE(Click({bar.left + 6, bar.bottom - 30}));
+    const int end = c.ContentHeight() - c.ClientRect().Height();
+    EXPECT_EQ(c.ScrollPosition(), std::min(end, c.CaptionHeight() + c.ClientRect().Height()));
+    Screenshot("container_scrolled.png");
+    ASSERT_TRUE(Click({bar.left + 6, bar.top + 5}));
+    const int before = c.ScrollPosition();
+    const ui::Point inside = c.ClientToScreen(ui::Point{150, 200});
+    ASSERT_TRUE(Xdotool(At(inside) << "click"
+                                   << "4"));
+    EXPECT_EQ(c.ScrollPosition(), std::max(0, before - 3 * c.CaptionHeight()));
+    ASSERT_TRUE(Xdotool(At(inside) << "click"
+                                   << "5"));
+    EXPECT_EQ(c.ScrollPosition(),
+              std::min(end, std::max(0, before - 3 * c.CaptionHeight()) + 3 * c.CaptionHeight()));
+
+    // With the transform closed in a taller window everything is in view, and the edge
+    // between the texture and the maps can be dragged. Over it the cursor is the sizing one;
+    // both heights follow.
+    ASSERT_TRUE(Click(CaptionCentre(3)));
+    host.Resize({320, 700});
+    c.Resize({320, 700});
+    ui::testing::PumpUntil([] { return false; }, 300);
+    ASSERT_FALSE(c.IsScrollBarShown());
+    const int texture = c.GetBandRecord(1)->height;
+    const int maps = c.GetBandRecord(2)->height;
+    const ui::Point edge =
+        c.ClientToScreen(ui::Point{200, c.GetBandRecord(2)->top - c.ScrollPosition() - 1});
+    ASSERT_TRUE(Xdotool(At(edge)));
+    EXPECT_EQ(pages[1]->widget()->cursor().shape(), Qt::SizeVerCursor);
+    QStringList drag = At(edge) << "mousedown"
+                                << "1";
+    for (int step = 1; step <= 6; ++step) {
+        drag << "mousemove" << QString::number(edge.x) << QString::number(edge.y + 5 * step)
+             << "sleep"
+             << "0.05";
+    }
+    drag << "mouseup"
+         << "1";
+    ASSERT_TRUE(Xdotool(drag));
+    EXPECT_EQ(c.GetBandRecord(1)->height + c.GetBandRecord(2)->height, texture + maps)
+        << "the window's height is still shared by the two";
+    EXPECT_GT(c.GetBandRecord(1)->height, texture);
+    EXPECT_LT(c.GetBandRecord(2)->height, maps);
+    Screenshot("container_edge_dragged.png");
+    ASSERT_TRUE(Xdotool(At(c.ClientToScreen(ui::Point{200, 5}))));
+    EXPECT_EQ(pages[1]->widget()->cursor().shape(), Qt::ArrowCursor);
+
+    // The sub-band chooser at the caption's right end shows the reflection map in the maps'
+    // place.
+    ui::SetPopupScript([](const ui::Menu& menu) { return menu.Item(1).id; });
+    const ui::Rect maps_caption = c.GetBandRecord(2)->caption->WindowRect();
+    ASSERT_TRUE(Click({maps_caption.right - 6, maps_caption.top + maps_caption.Height() / 2}));
+    ui::SetPopupScript({});
+    EXPECT_EQ(c.GetBandDialogByIndex(2), pages[3].get());
+    EXPECT_TRUE(pages[3]->IsVisible());
+    EXPECT_FALSE(pages[2]->IsVisible());
+
+    // One background under everything: beside a page's controls the screen shows the
+    // container's tile at the container's own coordinates.
+    ui::testing::PumpUntil([] { return false; }, 300);
+    const QImage screen = Screenshot("container_background.png");
+    const QImage tile = ui::Resources::Get().Image(3248).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(tile.isNull());
+    ASSERT_FALSE(screen.isNull());
+    const qreal scale = host.widget()->devicePixelRatioF();
+    int compared = 0;
+    for (const ui::Window* page :
+         {static_cast<ui::Window*>(pages[0].get()), static_cast<ui::Window*>(pages[3].get())}) {
+        // The right part of the pages holds no control.
+        const ui::Rect r = page->WindowRect();
+        for (int y = r.top + 4; y < r.bottom - 4; y += 7) {
+            for (int x = r.right - 14; x < r.right - 2; x += 5) {
+                const ui::Point local = c.ScreenToClient(ui::Point{x, y});
+                const QRgb want = tile.pixel(local.x % tile.width(), local.y % tile.height());
+                const QRgb got = screen.pixel(int(x * scale), int(y * scale));
+                EXPECT_EQ(QColor(got).name(), QColor(want).name()) << x << "," << y;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 20);
+}
+
+TEST_F(ContainerInput, TabModeShowsTwoGroupsAndATabClickSwitchesItsBand) {
+    CZFDialogContainer& c = MakeContainer(true);
+    c.AddBand(kColoursBand, &AddPage(testing::kColoursPage));
+    c.AddBand(kTextureBand, &AddPage(testing::kTexturePage));
+    c.AddBand(kTransformBand, &AddPage(testing::kTransformPage), kBandVariableHeight);
+    c.SetBandUserValue(kTransformBand, 2);
+    c.RecalcLayout();
+    ShowHost();
+    auto* first = static_cast<ui::TabControl*>(c.Child(100));
+    auto* second = static_cast<ui::TabControl*>(c.Child(102));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(pages[0]->IsVisible());
+    EXPECT_FALSE(pages[1]->IsVisible());
+    EXPECT_TRUE(pages[2]->IsVisible());
+    Screenshot("container_tabs.png");
+
+    const ui::Rect tab = first->ClientToScreen(first->TabRect(1));
+    ASSERT_TRUE(Click(tab.Centre()));
+    ui::testing::PumpUntil([&] { return pages[1]->IsVisible(); });
+    EXPECT_TRUE(pages[1]->IsVisible());
+    EXPECT_FALSE(pages[0]->IsVisible());
+    EXPECT_TRUE(pages[2]->IsVisible()) << "the other group keeps its page";
+    first = static_cast<ui::TabControl*>(c.Child(100));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetCurSel(), 1);
+    Screenshot("container_tabs_switched.png");
+}
+
+}  // namespace
+}  // namespace framework
