@@ -363,6 +363,20 @@ TEST_F(ConfigFile, AddOnEntriesLandAtTheirPlacesWithTheirCommands) {
     EXPECT_FALSE(update.enabled);
 }
 
+TEST_F(ConfigFile, AnAddOnRunsInTheAddOnsFolderWithoutAShell) {
+    const fs::path folder = app.ProfileFileName().parent_path();
+    const std::string ini = "[Menu0]\nTitle=Touch\nRun=touch \"made by add-on\" ;echo\n";
+    WriteAll(folder / "addOns.ini", std::vector<std::uint8_t>(ini.begin(), ini.end()));
+    app.features.insert(132);
+    CZFToolBarManager manager;
+    manager.ApplyConfiguration();
+    manager.RunAddOn(1950);
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return fs::exists(folder / "made by add-on"); }));
+    // ";echo" reached the program as a word of its own: no shell read it.
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return fs::exists(folder / ";echo"); }));
+    manager.RunAddOn(1975);  // no button entries: nothing happens
+}
+
 TEST_F(ConfigFile, StoredRenamesReachTheMenusOfAnUnchangedLayout) {
     CZFToolBarManager manager;
     const auto menu = FrameMenu();
