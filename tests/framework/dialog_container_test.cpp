@@ -231,6 +231,11 @@ TEST_F(ContainerFixture, TheBandVisibleMessageHidesTheBandAndAnswersItsCaption) 
     EXPECT_NE(c.Send(IsDialogContainerMessage()), 0);
     EXPECT_EQ(CZFDialogContainer::FromWindow(&c), &c);
     EXPECT_EQ(CZFDialogContainer::FromWindow(&host), nullptr);
+    const ui::Rect screen = c.WindowRect();
+    EXPECT_EQ(c.Send(DrawChildBackgroundMessage(), 0, reinterpret_cast<ui::LParam>(&screen)), 1)
+        << "a request without a painter paints nothing and is answered";
+    EXPECT_FALSE(CZFDialogContainer::GetBackgroundColour(pages[0].get()))
+        << "the tile is of two colours";
     EXPECT_EQ(GetDialogBandId(pages[1]->GetItem(3201)), (7u << 16) | 1110);
 }
 
