@@ -85,6 +85,7 @@ bool CZFMainFrame::OnCreate() {
     CreateDockedPanes();
     if (UsesToolBarManager()) {
         ZFGetToolBarManager().LoadFrameLayout(*this);
+        ZFGetToolBarManager().ApplyBarVisibilityBlob();
     }
     OnFrameCreated();
     return true;
@@ -118,6 +119,9 @@ bool CZFMainFrame::CreateToolBar(CZFToolbar& bar, std::uint32_t index, std::uint
 }
 
 void CZFMainFrame::DestroyBars() {
+    if (UsesToolBarManager()) {
+        ZFGetToolBarManager().SaveConfigFileIfEnabled();
+    }
     owned_.clear();
     if (UsesToolBarManager()) {
         ZFGetToolBarManager().CleanUpBeforeExit();

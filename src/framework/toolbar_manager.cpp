@@ -21,6 +21,7 @@ constexpr std::uint32_t kGroupStart = ZFTBS_CHECKGROUP | ZFTBS_GROUPSTART;
 constexpr std::uint32_t kDescFlagAllModes = 0x2;
 constexpr std::uint32_t kStandsAtDefault = 0x1;
 constexpr ui::Point kDefaultFloatPoint{60, 210};
+constexpr std::uint32_t kUnknownDock = 0xFFFFFFFF;
 
 // The dock bars in the order their bars are docked.
 constexpr std::array<std::uint32_t, 5> kDockOrder{ui::kIdDockBarTop, ui::kIdDockBarBottom,
@@ -414,6 +415,9 @@ bool CZFToolBarManager::ApplyConfiguration() {
 }
 
 bool CZFToolBarManager::LoadFrameLayout(ui::FrameWindow& frame) {
+    if (!configurationLoaded_) {
+        LoadDefaultConfigFile();
+    }
     ApplyConfiguration();
     for (std::uint32_t dockId : kDockOrder) {
         for (auto& r : records_) {
@@ -421,16 +425,18 @@ bool CZFToolBarManager::LoadFrameLayout(ui::FrameWindow& frame) {
                 continue;
             }
             if ((r->dockBarId & 0xFFFF) == 0) {
-                r->dockBarId = 0xFFFFFFFF;
+                r->dockBarId = kUnknownDock;
             }
-            const std::uint32_t wanted =
-                r->dockBarId == 0xFFFFFFFF ? ui::kIdDockBarTop : (r->dockBarId & 0xFFFF);
-            if (wanted != dockId) {
+            // A bar the file does not place docks on the first side it may use.
+            const bool unknown = r->dockBarId == kUnknownDock;
+            if ((unknown ? ui::kIdDockBarTop : (r->dockBarId & 0xFFFF)) != dockId) {
                 continue;
             }
             r->bar->EnableDocking(r->dockStyle);
-            if (dockId != kFloatingDockId && frame.GetDockBar(dockId) != nullptr) {
-                frame.DockControlBar(*r->bar, dockId);
+            if (dockId != kFloatingDockId && frame.DockControlBar(*r->bar, unknown ? 0 : dockId)) {
+                if (ui::Window* dock = r->bar->Parent(); unknown && dock != nullptr) {
+                    r->dockBarId = dock->Id();
+                }
             }
             frame.ShowControlBar(*r->bar, false);
         }
@@ -447,7 +453,7 @@ void CZFToolBarManager::RestoreLayout(CZFMainFrame& frame) {
             continue;
         }
         const std::uint32_t dock = r->dockBarId & 0xFFFF;
-        if (r->dockBarId != 0xFFFFFFFF && dock >= kFloatingDockId) {
+        if (r->dockBarId != kUnknownDock && dock >= kFloatingDockId) {
             ui::Point at =
                 r->rect.IsEmpty() ? kDefaultFloatPoint : ui::Point{r->rect.left, r->rect.top};
             at = {at.x + frameRect.left - 4, at.y + frameRect.top - 20};
@@ -866,7 +872,7 @@ void CZFToolBarManager::CleanUpBeforeExit() {
     }
     records_.clear();
     holder_.reset();
-    userBlob_.reset();
+    ReleaseHeldBlocks();
     parent_ = nullptr;
 }
 

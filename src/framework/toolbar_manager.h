@@ -10,8 +10,10 @@
 // frame's container and selector bars in the visibility operations.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,19 @@ class Window;
 namespace framework {
 
 class CZFMainFrame;
+struct TbcPlacementRecord;
+
+// A window that keeps a few bytes of its state in the toolbar configuration file, under its
+// two keys. ReadChunk is called once per reading, with no bytes when the file held none.
+class CZFTBCUserChunkClient {
+  public:
+    virtual ~CZFTBCUserChunkClient() = default;
+    // The bytes to keep; false or no bytes keep nothing.
+    virtual bool WriteChunk(std::uint32_t firstKey, std::uint32_t secondKey,
+                            std::vector<std::uint8_t>& bytes) = 0;
+    virtual void ReadChunk(std::uint32_t firstKey, std::uint32_t secondKey,
+                           std::span<const std::uint8_t> bytes) = 0;
+};
 
 inline constexpr std::uint32_t kContainerBarId = 2089;
 inline constexpr std::uint32_t kSelectorBarId = 2090;
@@ -147,6 +162,30 @@ class CZFToolBarManager : public IPreAppExitCleaner {
     bool GetUserBlob(std::vector<std::uint8_t>& bytes) const;
     void ClearUserBlob() { userBlob_.reset(); }
 
+    // --- The configuration file (not used while capability 318 is on).
+    // Beside the profile: "<base><language>[<string 2425> in easy mode].tbc".
+    std::filesystem::path GetConfigFilePath() const;
+    // Writes the file unless "DisableTBC" in "TBConfig" is set (false then).
+    bool SaveConfigFileIfEnabled();
+    // Replaces the file atomically; false, with the old file kept, on any error.
+    bool SaveConfigFile(const std::filesystem::path& file);
+    bool LoadDefaultConfigFile();
+    // True for a file of another kind (nothing taken); false when it cannot be read or its
+    // placement section has another version.
+    bool LoadConfigFile(const std::filesystem::path& file);
+    // Back to the descriptions' placements, then the file read and applied.
+    bool ReloadConfigFile(const std::filesystem::path& file);
+    // {2091, selector layout mask}, {2089, container shown}, then {id, shown} per toolbar.
+    std::vector<std::uint8_t> GetBarVisibilityState() const;
+    void ApplyBarVisibilityState(std::span<const std::uint8_t> bytes);
+    // Applies the visibility block read from the file and frees it.
+    void ApplyBarVisibilityBlob();
+    // The menu block read from the file, when it parses; freed afterwards.
+    std::optional<std::vector<std::uint8_t>> TakeMenuBlob();
+    bool AddUserChunkClient(std::uint32_t firstKey, std::uint32_t secondKey,
+                            CZFTBCUserChunkClient* client);
+    bool RemoveUserChunkClient(std::uint32_t firstKey, std::uint32_t secondKey);
+
     // --- Frame and exit.
     void SetParentWindow(ui::Window* window);
     ui::Window* ParentWindow() const { return parent_; }
@@ -162,6 +201,19 @@ class CZFToolBarManager : public IPreAppExitCleaner {
     void BuildPlacements(ToolbarRecord& record);
     void ApplyToBar(ToolbarRecord& record);
     void MarkMoved(std::uint32_t id);
+    void ReleaseHeldBlocks();
+    void DeliverUserChunks();
+    void ApplyPlacementRecord(const TbcPlacementRecord& record);
+    std::vector<std::uint8_t> BuildUserChunks();
+    bool WritePlacement(const ToolbarRecord& r, TbcPlacementRecord& out) const;
+
+    struct ChunkClient {
+        std::uint32_t firstKey = 0, secondKey = 0;
+        CZFTBCUserChunkClient* client = nullptr;
+        bool served = false;
+    };
+    std::vector<ChunkClient> chunkClients_;
+    std::optional<std::vector<std::uint8_t>> visibilityBlob_, menuBlob_, userChunksBlob_;
 
     std::vector<std::unique_ptr<ToolbarRecord>> records_;
     std::unique_ptr<CZFToolbar> holder_;

@@ -25,6 +25,7 @@ constexpr std::uint32_t kToolBarStyle = ui::kBarGripper | ui::kBarAlignTop | ui:
 constexpr double kBrightnessMinimum = 0.05;
 constexpr double kBrightnessMaximum = 3.0;
 constexpr int kBrightnessDecimals = 2;
+constexpr int kTypingDelayMs = 10;
 
 }  // namespace
 
@@ -35,13 +36,17 @@ CTBBrightnessEdit::CTBBrightnessEdit(Ck4vConvMainFrame& frame, double& brightnes
       frame_(frame) {}
 
 bool CTBBrightnessEdit::UpdateValue() {
-    if (!UpdateData(true, true, nullptr)) {
+    if (!framework::CZFDoubleEdit::UpdateValue()) {
         return false;
     }
+    ApplyToView();
+    return true;
+}
+
+void CTBBrightnessEdit::ApplyToView() {
     if (auto* view = dynamic_cast<Ck4vConvChildView*>(frame_.GetActiveView())) {
         view->SetBrightness(static_cast<float>(GetValue()));
     }
-    return true;
 }
 
 Ck4vConvMainFrame::Ck4vConvMainFrame() {
@@ -138,14 +143,11 @@ void Ck4vConvMainFrame::CreateBrightnessControls() {
     brightnessEdit_ = std::make_unique<CTBBrightnessEdit>(*this, brightness_);
     brightnessEdit_->Attach(field, res::str::ConvBrightnessField, true);
     brightnessEdit_->OnAttached();
+    brightnessEdit_->SetUpdateDelay(kTypingDelayMs);
     CTBBrightnessEdit* edit = brightnessEdit_.get();
     QObject::connect(field, &QLineEdit::editingFinished, field, [edit] { edit->UpdateValue(); });
-    // Only the user's moves of the slider count; the field moves it too.
-    QObject::connect(slider, &QSlider::valueChanged, slider, [edit, slider] {
-        if (slider->isSliderDown() || slider->hasFocus()) {
-            edit->UpdateValue();
-        }
-    });
+    // The field moves its slider quietly: every change heard here is the user's.
+    QObject::connect(slider, &QSlider::valueChanged, slider, [edit] { edit->ApplyToView(); });
     ui::PostMessage(brightnessEdit_->Ref(), framework::UpdateDataMessage(), 0, 0);
     fieldBar->UpdateLayout();
 }

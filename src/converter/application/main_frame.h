@@ -22,9 +22,10 @@ class Ck4vConvMainFrame;
 class CTBBrightnessEdit : public framework::CZFDoubleEdit {
   public:
     CTBBrightnessEdit(Ck4vConvMainFrame& frame, double& brightness);
-    // Takes the typed or slid value and gives it to the active view; false when the text does
-    // not read as a number.
+    // Takes the typed value and gives it to the active view.
     bool UpdateValue() override;
+    // Gives the stored value to the active view.
+    void ApplyToView();
 
   private:
     Ck4vConvMainFrame& frame_;

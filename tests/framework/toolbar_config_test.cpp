@@ -1,0 +1,291 @@
+// The toolbar configuration file through the test application: its name, its bytes, what a
+// written file gives back to a new manager, stale and damaged records, refused writes, the
+// switch that turns writing off, and the user-chunk clients.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "framework/toolbar_config.h"
+#include "framework/toolbar_manager.h"
+#include "framework/user_chunk_clients.h"
+#include "platform/base/file.h"
+#include "platform/base/temp_folder.h"
+#include "platform/ui/toolbar_source.h"
+#include "platform/ui/ui_test_app.h"
+#include "test_app.h"
+
+namespace framework {
+namespace {
+
+namespace fs = std::filesystem;
+
+CZFToolBarDesc Described(std::uint32_t id, int buttons, int firstCommand) {
+    std::string source = "toolbar " + std::to_string(id) + "\n direction 2\n";
+    for (int i = 0; i < buttons; ++i) {
+        source += " button " + std::to_string(firstCommand + i) + " at " + std::to_string(30 * i) +
+                  " 0 hit 0 0 24 24 state 4 5721\n";
+    }
+    source += " control " + std::to_string(firstCommand + 90) + " 200 0 40 20\nend\n";
+    std::map<std::uint32_t, std::vector<std::uint8_t>> out;
+    std::string error;
+    EXPECT_TRUE(ui::CompileToolbarSource(source, out, &error)) << error;
+    CZFToolBarDesc desc;
+    EXPECT_TRUE(ParseToolBarResource(out[id], desc));
+    return desc;
+}
+
+std::vector<std::uint8_t> ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+class ChunkClient : public CZFTBCUserChunkClient {
+  public:
+    bool WriteChunk(std::uint32_t, std::uint32_t, std::vector<std::uint8_t>& bytes) override {
+        bytes = state;
+        return true;
+    }
+    void ReadChunk(std::uint32_t, std::uint32_t, std::span<const std::uint8_t> bytes) override {
+        read.assign(bytes.begin(), bytes.end());
+        ++calls;
+    }
+    std::vector<std::uint8_t> state;
+    std::vector<std::uint8_t> read;
+    int calls = 0;
+};
+
+class ConfigFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::testing::App();
+        app.SetProfileFileName();
+        ASSERT_TRUE(parent.Create(nullptr, {0, 0, 600, 100}, 0, ui::kStyleVisible));
+    }
+    // A manager with the three bars 9201..9203, each registered with a bar window.
+    void Register(CZFToolBarManager& manager, std::vector<std::unique_ptr<CZFToolbar>>& bars) {
+        for (std::uint32_t id : {9201u, 9202u, 9203u}) {
+            ASSERT_TRUE(
+                manager.AddToolBar(id, Described(id, 3, static_cast<int>(id - 9200) * 100)));
+            auto bar = std::make_unique<CZFToolbar>();
+            ASSERT_TRUE(bar->CreateEx(parent, 0, ui::kStyleChild | ui::kStyleVisible, {}, id));
+            ASSERT_TRUE(manager.RegisterToolBar(*bar, id, 0, 0, 0));
+            bars.push_back(std::move(bar));
+        }
+        manager.ApplyConfiguration();
+    }
+
+    testing_support::TempFolder temp;
+    testing::TestApp app{temp.path()};
+    ui::Window parent;
+};
+
+TEST_F(ConfigFile, TheNameFollowsTheProgramAndItsLanguage) {
+    app.userLanguage = 1031;
+    CZFToolBarManager manager;
+    const fs::path path = manager.GetConfigFilePath();
+    EXPECT_EQ(path.parent_path(), app.ProfileFileName().parent_path());
+    EXPECT_EQ(path.filename().string(), "zenortest1031.tbc");
+}
+
+TEST_F(ConfigFile, AWrittenFileHasItsHeaderBlocksAndPlacesAndComesBack) {
+    std::vector<std::unique_ptr<CZFToolbar>> bars;
+    CZFToolBarManager manager;
+    Register(manager, bars);
+    ChunkClient client;
+    client.state = {7, 8, 9};
+    ASSERT_TRUE(manager.AddUserChunkClient(5, 6, &client));
+    // The second bar's last button moves to the front of the third bar.
+    manager.MoveItem(9202, 2, 9203, 0, kItemButton, nullptr, nullptr);
+    manager.SetBarVisible(9201, false);
+    const fs::path file = temp.path() / "bars.tbc";
+    ASSERT_TRUE(manager.SaveConfigFile(file));
+
+    const std::vector<std::uint8_t> bytes = ReadAll(file);
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8),
+              (std::vector<std::uint8_t>{0xF1, 0x04, 0x91, 0xF7, 0x03, 0x00, 0x00, 0x00}));
+    const TbcFile parsed = ParseTbc(bytes);
+    ASSERT_TRUE(parsed.recognised);
+    ASSERT_EQ(parsed.blocks.size(), 3u);
+    EXPECT_EQ(parsed.blocks[0].first, kTbcBarVisibility);
+    EXPECT_EQ(parsed.blocks[0].second.size(), 40u);  // 16 + 8 per toolbar
+    EXPECT_EQ(parsed.blocks[1].first, kTbcMenuBlock);
+    EXPECT_EQ(std::vector<std::uint8_t>(parsed.blocks[1].second.begin(),
+                                        parsed.blocks[1].second.begin() + 4),
+              (std::vector<std::uint8_t>{0x88, 0x31, 0x12, 0x69}));
+    EXPECT_EQ(parsed.blocks[2].first, kTbcUserChunks);
+    ASSERT_EQ(parsed.records.size(), 2u);  // the two bars whose items moved
+
+    // A new manager with the same bars takes the places, the visibility and the chunk back.
+    std::vector<std::unique_ptr<CZFToolbar>> again;
+    CZFToolBarManager next;
+    ChunkClient reader;
+    ASSERT_TRUE(next.AddUserChunkClient(5, 6, &reader));
+    Register(next, again);
+    ASSERT_TRUE(next.LoadConfigFile(file));
+    EXPECT_EQ(reader.read, (std::vector<std::uint8_t>{7, 8, 9}));
+    next.ApplyConfiguration();
+    EXPECT_EQ(again[1]->ButtonCount(), 2);
+    EXPECT_EQ(again[2]->ButtonCount(), 4);
+    EXPECT_GE(again[2]->CommandToIndex(200), 0);
+    next.ApplyBarVisibilityBlob();
+    EXPECT_FALSE(next.IsBarVisible(9201));
+    EXPECT_TRUE(next.IsBarVisible(9202));
+}
+
+TEST_F(ConfigFile, AStaleRecordIsSkippedAndTheNextStillApplies) {
+    std::vector<std::unique_ptr<CZFToolbar>> bars;
+    CZFToolBarManager manager;
+    Register(manager, bars);
+    manager.MoveItem(9201, 0, 9201, -1, kItemButton, nullptr, nullptr);
+    manager.MoveItem(9202, 0, 9202, -1, kItemButton, nullptr, nullptr);
+    const fs::path file = temp.path() / "stale.tbc";
+    ASSERT_TRUE(manager.SaveConfigFile(file));
+    TbcFile parsed = ParseTbc(ReadAll(file));
+    ASSERT_EQ(parsed.records.size(), 2u);
+    parsed.records[0].checksum ^= 1;  // as if the first bar's description had changed
+    WriteAll(file, WriteTbc(parsed));
+
+    std::vector<std::unique_ptr<CZFToolbar>> again;
+    CZFToolBarManager next;
+    Register(next, again);
+    ASSERT_TRUE(next.LoadConfigFile(file));
+    EXPECT_FALSE(next.Record(9201)->moved);
+    EXPECT_TRUE(next.Record(9202)->moved);
+    EXPECT_EQ(next.Record(9202)->buttonPlacements.back().itemId,
+              parsed.records[1].buttons.back().itemId);
+}
+
+TEST_F(ConfigFile, DamagedOrForeignFilesAreRefusedWithoutHarm) {
+    std::vector<std::unique_ptr<CZFToolbar>> bars;
+    CZFToolBarManager manager;
+    Register(manager, bars);
+    const fs::path file = temp.path() / "damaged.tbc";
+    // A block that claims more bytes than the file has ends the reading: nothing after it.
+    std::vector<std::uint8_t> bytes =
+        WriteTbc({true, {{kTbcBarVisibility, {1, 2, 3, 4}}}, false, true, {}});
+    bytes[12] = 0xFF;
+    bytes[13] = 0xFF;
+    const TbcFile damaged = ParseTbc(bytes);
+    EXPECT_TRUE(damaged.recognised);
+    EXPECT_TRUE(damaged.blocks.empty());
+    // Another magic: taken as nothing, and true.
+    WriteAll(file, {1, 2, 3, 4, 3, 0, 0, 0});
+    EXPECT_TRUE(manager.LoadConfigFile(file));
+    EXPECT_FALSE(manager.LoadConfigFile(temp.path() / "missing.tbc"));
+    // Only magic, version and an empty placement section: read without effect.
+    WriteAll(file, {0xF1, 0x04, 0x91, 0xF7, 3, 0, 0, 0, 90, 0, 0, 0, 2, 0, 0, 0});
+    EXPECT_TRUE(manager.LoadConfigFile(file));
+    EXPECT_FALSE(manager.Record(9201)->moved);
+    WriteAll(file, {0xF1, 0x04, 0x91, 0xF7, 3, 0, 0, 0, 90, 0, 0, 0, 3, 0, 0, 0});
+    EXPECT_FALSE(manager.LoadConfigFile(file)) << "a placement section of another version";
+
+    // The menu block: text numbers out of range skip their layout; endless nesting is refused.
+    MenuBlock menu;
+    menu.texts = {"Open", "Close"};
+    menu.layouts.push_back({1, 11, {{0x10001, 2, false}}, {}});
+    menu.layouts.push_back({2, 12, {{0x20001, 3, false}}, {}});
+    menu.layouts.push_back({3, 13, {{0x30001, 0, true}}, {{0x30002, {{0x30003, {}}}}}});
+    const std::optional<MenuBlock> read = ParseMenuBlock(WriteMenuBlock(menu));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->layouts.size(), 2u);
+    EXPECT_EQ(read->layouts[0].layoutId, 1u);
+    EXPECT_EQ(read->layouts[1].tree.at(0).children.at(0).itemKey, 0x30003u);
+    MenuBlock deep;
+    deep.layouts.push_back({4, 14, {}, {{1, {}}}});
+    MenuNode* node = &deep.layouts[0].tree[0];
+    for (int depth = 0; depth < 40; ++depth) {
+        node->children.push_back({static_cast<std::uint32_t>(depth + 2), {}});
+        node = &node->children[0];
+    }
+    EXPECT_TRUE(ParseMenuBlock(WriteMenuBlock(deep))->layouts.empty());
+}
+
+TEST_F(ConfigFile, AFailedWriteAnswersFalseAndKeepsTheOldFile) {
+    std::vector<std::unique_ptr<CZFToolbar>> bars;
+    CZFToolBarManager manager;
+    Register(manager, bars);
+    const fs::path file = temp.path() / "kept.tbc";
+    WriteAll(file, {1, 2, 3});
+    for (base::AtomicWriteStep step : {base::AtomicWriteStep::Create, base::AtomicWriteStep::Write,
+                                       base::AtomicWriteStep::Rename}) {
+        base::ScopedAtomicWriteFault fault([step](base::AtomicWriteStep s) { return s == step; });
+        EXPECT_FALSE(manager.SaveConfigFile(file));
+        EXPECT_EQ(ReadAll(file), (std::vector<std::uint8_t>{1, 2, 3}));
+    }
+}
+
+TEST_F(ConfigFile, WritingAtTheEndCanBeSwitchedOff) {
+    std::vector<std::unique_ptr<CZFToolbar>> bars;
+    CZFToolBarManager manager;
+    Register(manager, bars);
+    ASSERT_TRUE(app.WriteProfileInt("TBConfig", "DisableTBC", 1));
+    EXPECT_FALSE(manager.SaveConfigFileIfEnabled());
+    EXPECT_FALSE(fs::exists(manager.GetConfigFilePath()));
+    ASSERT_TRUE(app.WriteProfileInt("TBConfig", "DisableTBC", 0));
+    EXPECT_TRUE(manager.SaveConfigFileIfEnabled());
+    EXPECT_TRUE(fs::exists(manager.GetConfigFilePath()));
+    // With capability 318 the file is neither written nor read.
+    fs::remove(manager.GetConfigFilePath());
+    app.features.insert(318);
+    EXPECT_TRUE(manager.SaveConfigFileIfEnabled());
+    EXPECT_FALSE(fs::exists(manager.GetConfigFilePath()));
+}
+
+// A window with a view mode that its command toggles.
+struct ModeWindow : ui::Window {
+    ModeWindow() {
+        Create(nullptr, {0, 0, 10, 10}, 0, 0);
+        Commands().On(kToggle, [this] {
+            on = !on;
+            ++toggles;
+        });
+        Commands().OnUpdate(kToggle, [this](ui::CommandUI& item) { item.SetCheck(on ? 1 : 0); });
+    }
+    static constexpr ui::CommandId kToggle = 4711;
+    bool on = false;
+    int toggles = 0;
+};
+
+TEST_F(ConfigFile, ACommandClientTogglesItsModeBackAfterARestart) {
+    const fs::path file = temp.path() / "modes.tbc";
+    {
+        CZFToolBarManager manager;
+        ModeWindow window;
+        CZFTBCUserChunkClients clients(30, manager);
+        clients.AddCommandClient(1, ModeWindow::kToggle, window);
+        ASSERT_TRUE(window.ExecuteCommand(ModeWindow::kToggle));
+        ASSERT_TRUE(manager.SaveConfigFile(file));
+    }
+    // The next run starts with the mode off; reading the file switches it on, once.
+    CZFToolBarManager manager;
+    ModeWindow window;
+    CZFTBCUserChunkClients clients(30, manager);
+    clients.AddCommandClient(1, ModeWindow::kToggle, window);
+    ASSERT_TRUE(manager.LoadConfigFile(file));
+    EXPECT_TRUE(window.on);
+    EXPECT_EQ(window.toggles, 1);
+    ASSERT_TRUE(manager.LoadConfigFile(file));
+    EXPECT_EQ(window.toggles, 1) << "the state is already the stored one";
+
+    // A client that registers after the reading gets its chunk at once; two bytes are refused.
+    ModeWindow late;
+    CUserChunkClientCMD client(30, 1, ModeWindow::kToggle, late, manager);
+    client.RegisterUserChunkClient();
+    EXPECT_TRUE(late.on);
+    const std::uint8_t two[] = {0, 0};
+    EXPECT_FALSE(client.LoadState(two));
+    EXPECT_TRUE(late.on);
+}
+
+}  // namespace
+}  // namespace framework
