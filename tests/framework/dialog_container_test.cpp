@@ -89,7 +89,7 @@ TEST_F(ContainerFixture, LayoutStateIsVersionOneAndSixteenBytesABand) {
     // Another order, an unknown id, a height below the minimum and a partial last entry.
     std::vector<std::uint8_t> stored = Bytes(
         {1, kTransformBand, 1, 500, 500, 999, 1, 5, 5, kTextureBand, 0, 60, 90, kColoursBand, 0});
-    stored.resize(stored.size() - 2);
+    stored.erase(stored.end() - 2, stored.end());
     ASSERT_TRUE(c.LoadLayoutState(stored));
     EXPECT_EQ(c.GetBandRecord(0)->id, kColoursBand) << "the order stays";
     EXPECT_TRUE(c.IsBandExpandedByIndex(0)) << "the partial entry is not read";
