@@ -1,11 +1,25 @@
 // The layout state of a dialog container: which bands are open and how high they are.
 
+#include <algorithm>
+
 #include "framework/caption_button.h"
 #include "framework/dialog_container.h"
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
 
 namespace framework {
+
+namespace {
+
+// A stored height is taken only within what a band can be: at least its minimum, and no
+// taller than the largest client the container lays out, so that a damaged block cannot
+// make the sum of the bands overflow.
+int StoredHeight(int stored, const BandRecord& band) {
+    return std::clamp(stored, band.minHeight,
+                      std::max(band.minHeight, CZFDialogContainer::kLargestClient));
+}
+
+}  // namespace
 
 std::size_t CZFDialogContainer::GetLayoutStateSize() {
     return kLayoutStateHeaderSize + kLayoutStateEntrySize * bands_.size();
@@ -45,8 +59,8 @@ bool CZFDialogContainer::LoadLayoutState(std::span<const std::uint8_t> state) {
         }
         band->expanded = expanded;
         if (band->Has(kBandVariableHeight)) {
-            band->height = std::max(height, band->minHeight);
-            band->naturalHeight = std::max(naturalHeight, band->minHeight);
+            band->height = StoredHeight(height, *band);
+            band->naturalHeight = StoredHeight(naturalHeight, *band);
         }
         if (band->caption) {
             band->caption->SetExpanded(expanded);

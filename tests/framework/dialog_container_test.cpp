@@ -90,7 +90,7 @@ TEST_F(ContainerFixture, LayoutStateIsVersionOneAndSixteenBytesABand) {
     // Another order, an unknown id, a height below the minimum and a partial last entry.
     std::vector<std::uint8_t> stored = Bytes(
         {1, kTransformBand, 1, 500, 500, 999, 1, 5, 5, kTextureBand, 0, 60, 90, kColoursBand, 0});
-    stored.resize(stored.size() - 2);
+    stored.erase(stored.end() - 2, stored.end());
     ASSERT_TRUE(c.LoadLayoutState(stored));
     EXPECT_EQ(c.GetBandRecord(0)->id, kColoursBand) << "the order stays";
     EXPECT_TRUE(c.IsBandExpandedByIndex(0)) << "the partial entry is not read";
@@ -100,6 +100,15 @@ TEST_F(ContainerFixture, LayoutStateIsVersionOneAndSixteenBytesABand) {
     EXPECT_TRUE(c.IsBandExpandedByIndex(2));
     EXPECT_EQ(c.GetBandRecord(2)->height, 130) << "a fixed band keeps its height";
     EXPECT_FALSE(c.GetBandRecord(1)->caption->IsExpanded());
+
+    // Heights no band can have are brought within the largest client, and the sum holds.
+    const std::uint32_t huge = 0x7FFFFFF0;
+    ASSERT_TRUE(c.LoadLayoutState(Bytes({1, kTextureBand, 1, huge, huge})));
+    EXPECT_EQ(c.GetBandRecord(1)->height, CZFDialogContainer::kLargestClient);
+    EXPECT_EQ(c.GetBandRecord(1)->naturalHeight, CZFDialogContainer::kLargestClient);
+    EXPECT_EQ(c.ContentHeight(),
+              3 * c.CaptionHeight() + 110 + CZFDialogContainer::kLargestClient + 130);
+    ASSERT_TRUE(c.LoadLayoutState(Bytes({1, kTextureBand, 0, 150, 150})));
 
     EXPECT_TRUE(c.LoadLayoutState(Bytes({1})));
     EXPECT_FALSE(c.LoadLayoutState(Bytes({2, kTextureBand, 1, 150, 150})));
