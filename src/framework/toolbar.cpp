@@ -117,6 +117,7 @@ void CZFToolbar::Clear() {
     wraps_.clear();
     hasFonts_ = false;
     pressed_ = previousChecked_ = -1;
+    pressCheckedButton_ = false;
     dropDownCurrent_ = -1;
     cachedDrawing_.reset();
 }

@@ -419,6 +419,8 @@ class CZFToolbar : public ui::ControlBar {
 
     int pressed_ = -1;
     int previousChecked_ = -1;
+    // The press checked a group member that was not checked before.
+    bool pressCheckedButton_ = false;
     std::uint32_t hotItem_ = 0;
     bool dragPending_ = false;
     ui::Point dragFrom_;

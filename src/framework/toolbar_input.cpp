@@ -199,12 +199,14 @@ void CZFToolbar::OnPressAt(std::uint8_t keyFlags, int x, int y) {
         return;
     }
     if ((b.style & ZFTBS_CHECKGROUP) != 0) {
-        if ((b.style & ZFTBS_CHECKED) == 0) {
+        pressCheckedButton_ = (b.style & ZFTBS_CHECKED) == 0;
+        if (pressCheckedButton_) {
             SetButtonStyle(index, b.style | ZFTBS_CHECKED);
         }
         pressed_ = index;
     } else {
         pressed_ = index;
+        pressCheckedButton_ = false;
         if ((b.style & ZFTBS_PRESSED) == 0) {
             b.style |= ZFTBS_PRESSED;
         }
@@ -254,6 +256,7 @@ void CZFToolbar::OnReleaseAt(std::uint8_t keyFlags, int x, int y) {
             FireButton(index);
         }
         pressed_ = previousChecked_ = -1;
+        pressCheckedButton_ = false;
     } else {
         CancelPress();
     }
@@ -263,15 +266,18 @@ void CZFToolbar::OnReleaseAt(std::uint8_t keyFlags, int x, int y) {
 
 void CZFToolbar::CancelPress() {
     if (pressed_ >= 0 && pressed_ < ButtonCount()) {
-        if (previousChecked_ >= 0 && previousChecked_ < ButtonCount()) {
+        const bool hadPrevious = previousChecked_ >= 0 && previousChecked_ < ButtonCount();
+        if (hadPrevious) {
             buttons_[previousChecked_].style |= ZFTBS_CHECKED;
-            if (previousChecked_ != pressed_) {
-                buttons_[pressed_].style &= ~ZFTBS_CHECKED;
-            }
+        }
+        // The group gets back the choice it had before the press, also when it had none.
+        if ((hadPrevious || pressCheckedButton_) && previousChecked_ != pressed_) {
+            buttons_[pressed_].style &= ~ZFTBS_CHECKED;
         }
         DropCachedDrawing();
     }
     pressed_ = previousChecked_ = -1;
+    pressCheckedButton_ = false;
 }
 
 void CZFToolbar::ResetPress() {
@@ -315,6 +321,7 @@ void CZFToolbar::SetButtonStyle(int index, std::uint32_t style) {
         previousChecked_ = previous;
         if (previous >= 0 && previous == pressed_) {
             pressed_ = previousChecked_ = -1;
+            pressCheckedButton_ = false;
             DropCachedDrawing();
             return;
         }

@@ -427,6 +427,35 @@ end
     bar.OnReleaseAt(0, checked.x, checked.y);
     EXPECT_NE(bar.GetButtonStyle(first) & ZFTBS_CHECKED, 0u);
     ASSERT_EQ(Fired().size(), 1u);
+    // Releasing outside the checked member leaves it checked.
+    bar.OnPressAt(0, checked.x, checked.y);
+    bar.OnReleaseAt(0, 300, 30);
+    EXPECT_NE(bar.GetButtonStyle(first) & ZFTBS_CHECKED, 0u);
+}
+
+TEST_F(BarInput, ACancelledPressRestoresAGroupThatHadNoChoice) {
+    Load(R"(toolbar 9100
+ button 42 at 0 0 style checkgroup|groupstart hit 0 0 24 24 state 0 5721 state 4 5722
+ button 43 at 30 0 style checkgroup hit 0 0 24 24 state 0 5721 state 4 5722
+end
+)");
+    ui::Window thief;
+    ASSERT_TRUE(thief.Create(nullptr, {500, 0, 510, 10}, 0, ui::kStyleVisible));
+    for (const bool byCapture : {false, true}) {
+        const int member = bar.CommandToIndex(43);
+        const ui::Point at = Middle(43);
+        bar.OnPressAt(0, at.x, at.y);
+        EXPECT_NE(bar.GetButtonStyle(member) & ZFTBS_CHECKED, 0u);
+        if (byCapture) {
+            thief.SetCapture();
+            thief.ReleaseCapture();
+        } else {
+            bar.OnReleaseAt(0, 300, 30);
+        }
+        EXPECT_EQ(bar.GetButtonStyle(member) & kCheckedLook, 0u) << "by capture " << byCapture;
+        EXPECT_EQ(bar.GetButtonStyle(bar.CommandToIndex(42)) & kCheckedLook, 0u);
+    }
+    EXPECT_TRUE(Fired().empty());
 }
 
 TEST_F(BarInput, AButtonHiddenByTheUpdateStaysHiddenUntilShown) {
