@@ -510,6 +510,7 @@ TEST_F(ViewEvents, TheLayerManagerListsSelectsBlinksAndMovesLayers) {
     CLayerManagerDlg manager(view, *back, *front);
     ASSERT_TRUE(manager.Create(nullptr, {0, 0, 300, 700}, 0, ui::kStylePopup | ui::kStyleVisible));
     QCoreApplication::processEvents();
+    ui::DeliverPostedMessages();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(prompts, 1);
     ASSERT_EQ(back->size(), 1u);

@@ -19,6 +19,7 @@ constexpr int kPictureColumnWidth = kLayerThumbnailSide + 24;  // the thumbnail 
 constexpr int kFileColumnWidth = 145;
 constexpr int kCodeRole = Qt::UserRole;
 constexpr std::uint32_t kBarId = 0xE800;  // the id a window's own tool bar carries
+constexpr ui::MessageId kAskForFirstLayer = ui::kUserMessage + 1;
 
 std::int32_t CodeOf(const QTreeWidgetItem* item) {
     return item != nullptr ? item->data(0, kCodeRole).toInt() : LayerStack::kBackground;
@@ -44,6 +45,14 @@ CLayerManagerDlg::CLayerManagerDlg(Ck4vConvChildView* view, ImageLayerList& back
                                    ImageLayerList& front)
     : view_(view), stack_(back, front), properties_(view) {
     RegisterCommands();
+    OnMessageId(kAskForFirstLayer, [this](ui::WParam, ui::LParam) {
+        if (stack_.LayerCount() == 0 &&
+            ui::MessageBox(this, res::str::ConvLayerAskFirst, ui::kMbYesNo | ui::kMbIconQuestion) ==
+                ui::kIdYes) {
+            PostCommand(kCmdAdd);
+        }
+        return ui::LResult{0};
+    });
 }
 
 CLayerManagerDlg::~CLayerManagerDlg() {
@@ -134,11 +143,9 @@ void CLayerManagerDlg::OnSize(ui::Size client) {
         properties_.Move({0, listHeight + barHeight, client.width, client.height});
     }
     if (!askedForFirstLayer_ && IsVisible() && stack_.LayerCount() == 0) {
+        // Asked once the panel stands, not in the middle of laying it out.
         askedForFirstLayer_ = true;
-        if (ui::MessageBox(this, res::str::ConvLayerAskFirst, ui::kMbYesNo | ui::kMbIconQuestion) ==
-            ui::kIdYes) {
-            PostCommand(kCmdAdd);
-        }
+        Post(kAskForFirstLayer);
     }
 }
 
