@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 
@@ -122,7 +123,15 @@ CEditSubPositionsDlg::CEditSubPositionsDlg(const database::DBObjID& object,
 
 CEditSubPositionsDlg::~CEditSubPositionsDlg() {
     edit_.reset();
+    closedEdits_.clear();
     Destroy();
+}
+
+void CEditSubPositionsDlg::OnDestroy() {
+    // The edits go before the grid that holds their widgets.
+    edit_.reset();
+    closedEdits_.clear();
+    framework::CZFDialogImpl::OnDestroy();
 }
 
 QTableWidget* CEditSubPositionsDlg::Grid() const {
@@ -300,7 +309,18 @@ void CEditSubPositionsDlg::CommitEdit() {
 }
 
 void CEditSubPositionsDlg::CancelEdit() {
-    edit_.reset();
+    if (edit_) {
+        // The edit may be handling the key that closes it: it goes once that event is over.
+        if (QWidget* line = edit_->widget()) {
+            line->hide();
+        }
+        closedEdits_.push_back(std::move(edit_));
+        if (widget() != nullptr) {
+            QTimer::singleShot(0, widget(), [this] { closedEdits_.clear(); });
+        } else {
+            closedEdits_.clear();
+        }
+    }
     editRow_ = -1;
     editColumn_ = -1;
 }

@@ -50,6 +50,7 @@ class CEditSubPositionsDlg final : public framework::CZFDialogImpl {
   protected:
     bool OnInitDialog() override;
     void OnOK() override;
+    void OnDestroy() override;
 
   private:
     class ClickFilter;
@@ -72,6 +73,7 @@ class CEditSubPositionsDlg final : public framework::CZFDialogImpl {
     std::vector<database::DBProps::DBPropertyValue> values_;
     std::vector<database::DBProps::DBPropertyHeader> properties_;
     std::unique_ptr<framework::CZFControl> edit_;
+    std::vector<std::unique_ptr<framework::CZFControl>> closedEdits_;
     std::int32_t editedCount_ = 0;
     int editRow_ = -1;
     int editColumn_ = -1;

@@ -393,10 +393,11 @@ base::HResult ZVSaveModelGeometryEx(Model_* model, std::uint32_t positionBits,
                                     std::uint8_t detectUntextured, float creaseAngle,
                                     std::uint32_t option, std::uint8_t** block,
                                     std::uint32_t* size);
-// A model from a geometry block; `modelFlags` bit 0 keeps the computed normals unsmoothed.
-// kInvalidArg for a null block, a zero size or a null output; the decoder's result otherwise.
+// A model from a geometry block; `modelFlags` bit 0 keeps the computed normals unsmoothed. The
+// animation, when given, is the model's (it takes a reference of its own). kInvalidArg for a null
+// block, a zero size or a null output; the decoder's result otherwise.
 base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t size,
-                                    std::uint8_t modelFlags, std::uint32_t reserved,
+                                    std::uint8_t modelFlags, AnimationStruct_TYP* animation,
                                     Model_** model);
 
 // --- Object files ----------------------------------------------------------------------------

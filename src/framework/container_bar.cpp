@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "framework/app.h"
+#include "framework/toolbar_manager.h"
 #include "platform/ui/frame_window.h"
 
 namespace framework {
@@ -62,6 +63,11 @@ void CZFDlgContBar::OnTimer(std::uint32_t id) {
     }
 }
 
+void CZFDlgContBar::SetToolBarManagerId(std::uint32_t id, CZFToolBarManager* manager) {
+    toolBarManagerId_ = id;
+    toolBarManager_ = manager;
+}
+
 void CZFDlgContBar::UpdateVisibility(bool force) {
     if (!container_ || container_->IsLayoutSuspended()) {
         return;
@@ -77,6 +83,10 @@ void CZFDlgContBar::UpdateVisibility(bool force) {
         }
     };
     if (container_->HasVisibleDialog()) {
+        if (toolBarManagerId_ != 0 && toolBarManager_ != nullptr &&
+            !toolBarManager_->IsBarVisible(toolBarManagerId_)) {
+            return;  // the user switched the bar off
+        }
         if (shown && container_->ClientRect().Height() != 0 && !force) {
             return;
         }

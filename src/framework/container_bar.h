@@ -19,6 +19,8 @@
 
 namespace framework {
 
+class CZFToolBarManager;
+
 class CZFDlgContBar : public ui::ControlBar, public CZFDialogContainerForwarder {
   public:
     static constexpr std::uint32_t kUpdateTimer = 5021;
@@ -36,6 +38,8 @@ class CZFDlgContBar : public ui::ControlBar, public CZFDialogContainerForwarder 
     CZFDialogContainer* Inner() const { return container_.get(); }
     bool IsBarVisible() const { return IsVisible(); }
     void ShowBar(bool show) { Show(show); }
+    // The bar shows only while the manager lets the bar with this id show (0: always).
+    void SetToolBarManagerId(std::uint32_t id, CZFToolBarManager* manager);
     // With this set the bar takes no width while it holds no band.
     void SetCollapseWhenEmpty(bool collapse) { collapseWhenEmpty_ = collapse; }
     // Deletes the object later, from the bar's own queue.
@@ -76,6 +80,8 @@ class CZFDlgContBar : public ui::ControlBar, public CZFDialogContainerForwarder 
     std::uint32_t containerId_ = 0;
     std::uint32_t containerStyle_ = 0;
     int rememberedWidth_ = 0;
+    std::uint32_t toolBarManagerId_ = 0;
+    CZFToolBarManager* toolBarManager_ = nullptr;
     bool collapseWhenEmpty_ = false;
     std::vector<std::unique_ptr<ui::Window>> pendingDeletions_;
 };

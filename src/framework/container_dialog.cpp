@@ -201,7 +201,9 @@ void CZFContainerDlg::CollectButtons() {
         if (r.IsEmpty()) {
             continue;
         }
-        buttons_.push_back({id, r.TopLeft()});
+        // The template's default button; Qt moves the mark with the focus, the template not.
+        const auto* push = qobject_cast<const QPushButton*>(ItemWidget(id));
+        buttons_.push_back({id, r.TopLeft(), push != nullptr && push->isDefault()});
         row = row.Union(r);
     }
     buttonRowHeight_ = row.Height();
@@ -257,6 +259,10 @@ void CZFContainerDlg::AdjustContainer(bool keepPosition, bool relayout) {
         const ui::Rect dialog = ClientRect();
         dw = std::min(dw, work.Width() - extraWidth - dialog.Width());
         dh = std::min(dh, work.Height() - extraHeight - dialog.Height());
+    }
+    // Never so narrow that the button row is cut off.
+    if (buttonRowHeight_ > 0) {
+        dw = std::max(dw, buttonRowWidth_ + 2 * buttonMargin_ - ClientRect().Width());
     }
     if (dw == 0 && dh == 0) {
         container_.RecalcLayout();
@@ -324,8 +330,7 @@ ui::LResult CZFContainerDlg::OnPageSpecialKey(ui::Key key) {
     }
     if (key == ui::Key::Return) {
         for (const ButtonRecord& button : buttons_) {
-            auto* push = qobject_cast<QPushButton*>(ItemWidget(button.id));
-            if (push == nullptr || !push->isDefault()) {
+            if (!button.isDefault) {
                 continue;
             }
             if (button.id == ui::kIdOk) {

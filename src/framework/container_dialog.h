@@ -74,6 +74,7 @@ class CZFContainerDlg : public CZFDialogImpl {
     struct ButtonRecord {
         std::uint32_t id;
         ui::Point offset;  // from the row's top-left corner
+        bool isDefault = false;
     };
     void CollectButtons();
     void PlaceButtons(ui::Size client);

@@ -126,6 +126,8 @@ void CZFWizardDlg::GoToPage(CZFDialogImpl* page, bool backwards) {
     container.SetBandVisibleById(container.GetBandIdOfDialog(current_), true);
     current_->OnWizardPageEnter(backwards);
     UpdateButtons();
+    // A taller page makes the wizard taller, in place.
+    PostAdjustContainer(true, true);
 }
 
 void CZFWizardDlg::UpdateButton(std::uint32_t id, bool allowEnable, bool allowShow) {

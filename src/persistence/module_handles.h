@@ -24,7 +24,7 @@ namespace persistence {
 
 // The database user interface's two entries. Its code sits above this layer, so it hands them
 // over when the program starts (dbui::RegisterDBUIEntries); until then the module is not
-// available.
+// available and both answer 0.
 struct DBUIEntries {
     // The folder dialog: command 2, 3 or 6 edits the name and picture given, 5 starts empty;
     // both are handed back. The dialog's answer, or 0 for another command.

@@ -9,6 +9,7 @@
 
 #include "converter/document/backdrop.h"
 #include "converter/document/document.h"
+#include "converter/document/project_file.h"
 #include "converter/player/player_control.h"
 #include "engine/core/engine_root.h"
 #include "engine/resources/background_blob.h"
@@ -278,6 +279,66 @@ TEST_F(BackDrops, APaintedBackdropKeepsItsMaterialInAProjectWithoutItsSources) {
     EXPECT_EQ(texture, reopened.GetBackDrop(0)->GetTexture()) << "the picture is still shown";
     ZVReleaseTexture(&texture);
     EXPECT_NEAR(RedPixels(draw(reopened)), redBefore, redBefore / 20);
+}
+
+// Projects of older versions hold no name table: each backdrop carries its name itself, in
+// Windows-1252 where that could hold it (as the program wrote on Windows) or as UTF-8 bytes.
+TEST_F(BackDrops, AnOlderProjectsBackdropsKeepTheNamesTheyCarryThemselves) {
+    const fs::path samples = fs::path(ZR_SOURCE_DIR) / "samples";
+    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+        fs::copy_file(samples / name, folder / name);
+    }
+    struct Case {
+        std::string picture;  // the file's name, UTF-8
+        std::string stored;   // its bytes in the older backdrop record
+    };
+    const Case cases[] = {
+        {"Gr\xC3\xBCn.png", "Gr\xFCn.png"},
+        {"\xD0\x94\xD0\xB5\xD1\x80\xD0\xB5\xD0\xB2\xD0\xBE.png",
+         "\xD0\x94\xD0\xB5\xD1\x80\xD0\xB5\xD0\xB2\xD0\xBE.png"},
+    };
+    const fs::path project = folder / "older.rtr";
+    std::vector<std::string> paths;
+    {
+        Ck4vConvDoc document;
+        std::string error;
+        ASSERT_TRUE(document.OnOpenDocument(folder / "courtyard.3ds", &error)) << error;
+        for (const Case& c : cases) {
+            paths.push_back(WritePicture(c.picture, 16, 16, 0xFF20C020));
+            document.AddBackDrop(
+                CreateBackDropAt(document, {0, 4, 0}, {0, -12, 3}, {0, 0, 1}, paths.back(), 16.0f));
+        }
+        ASSERT_TRUE(document.OnSaveDocument(project, &error)) << error;
+    }
+    // The same project as an older version wrote it.
+    ProjectContents contents;
+    std::string error;
+    ASSERT_TRUE(ReadProjectFile(project, contents, &error)) << error;
+    ASSERT_EQ(contents.backdrops.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string stored = (folder.string() + "/") + cases[i].stored;
+        std::vector<std::uint8_t> blob(contents.backdrops[i].begin(),
+                                       contents.backdrops[i].begin() + 81);
+        const std::uint32_t length = static_cast<std::uint32_t>(stored.size() + 1);
+        const auto* lengthBytes = reinterpret_cast<const std::uint8_t*>(&length);
+        blob.insert(blob.end(), lengthBytes, lengthBytes + 4);
+        blob.insert(blob.end(), stored.begin(), stored.end());
+        blob.push_back(0);
+        contents.backdrops[i] = std::move(blob);
+    }
+    contents.references.reset();
+    ASSERT_TRUE(WriteProjectFile(project, contents, &error)) << error;
+    for (const std::string& path : paths) {
+        fs::remove(path);
+    }
+
+    Ck4vConvDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(project, &error)) << error;
+    ASSERT_EQ(reopened.GetBackDropCount(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(reopened.GetBackDrop(i)->GetFileName(), paths[i]);
+        EXPECT_TRUE(reopened.GetBackDrop(i)->HasImage()) << "from the project's own pictures";
+    }
 }
 
 TEST_F(BackDrops, AProjectedBackdropShowsTheBackgroundAsTheViewSeesIt) {

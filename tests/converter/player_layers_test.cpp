@@ -319,6 +319,22 @@ TEST_F(PlayerScene, PinningKeepsALayersPlaceAndShapeAndItsClickedSpot) {
     EXPECT_NEAR(placed->left + layer->needleX * scale, (spot.x + 1) * 0.5f * kClient.width, 0.5);
     EXPECT_NEAR(placed->top + layer->needleY * (placed->bottom - placed->top) / 100,
                 (spot.y + 1) * 0.5f * kClient.height, 0.5);
+    // Its needle's marker (a 16 x 24 picture) goes along, its tip on the same spot.
+    ImageLayerRecord pin;
+    pin.image = Solid(0xFFFF0000, 16, 24);
+    ImageLayerList back;
+    back.push_back(std::move(layer));
+    const std::vector<PlayerLayerRecord> records =
+        BuildPlayerLayers(back, {}, NeedleMarker{back[0].get(), &pin});
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records[1].marksNeedleOf, 0u);
+    const auto marker = PlaceListedLayer(records, 1, view, kClient.width, kClient.height);
+    ASSERT_TRUE(marker);
+    EXPECT_NEAR(marker->left + 10, (spot.x + 1) * 0.5f * kClient.width, 1.0);
+    EXPECT_NEAR(marker->bottom - 1, (spot.y + 1) * 0.5f * kClient.height, 1.0);
+    back[0]->pinned = 0;
+    EXPECT_EQ(BuildPlayerLayers(back, {}, NeedleMarker{back[0].get(), &pin}).size(), 1u)
+        << "a loose layer has no needle to mark";
 
     // A layer of no size on the view is not pinned.
     auto flat = Layer(0xFFFF0000, 0.3f, 0.2f, 0.3f, 0.4f);

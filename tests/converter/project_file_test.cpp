@@ -264,6 +264,38 @@ TEST_F(Projects, LayersAreStoredAsTheFormatSays) {
     EXPECT_EQ(*written, expected.bytes());
 }
 
+// Names of layers, viewpoints and pictures that Windows-1252 cannot hold come back whole, and
+// two of one length stay apart.
+TEST_F(Projects, NamesOutsideWindows1252ComeBackWhole) {
+    const std::string names[] = {
+        "/home/\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD/tex/\xD0\xB0.png",
+        "/home/\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD/tex/\xD0\xB1.png",
+        "Gr\xC3\xBCn.png",
+    };
+    ProjectContents contents;
+    contents.scene = {1, 2, 3};
+    for (const std::string& name : names) {
+        ImageLayerRecord layer;
+        layer.path = name;
+        contents.backLayers.push_back(std::move(layer));
+        contents.viewpoints.push_back({CourtyardCamera(), name});
+        contents.pictures.emplace_back(name, std::vector<std::uint8_t>{7});
+    }
+    const auto path = folder / "names.rtr";
+    std::string error;
+    ASSERT_TRUE(WriteProjectFile(path, contents, &error)) << error;
+    ProjectContents read;
+    ASSERT_TRUE(ReadProjectFile(path, read, &error)) << error;
+    ASSERT_EQ(read.backLayers.size(), std::size(names));
+    ASSERT_EQ(read.viewpoints.size(), std::size(names));
+    ASSERT_EQ(read.pictures.size(), std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(read.backLayers[i].path, names[i]);
+        EXPECT_EQ(read.viewpoints[i].name, names[i]);
+        EXPECT_EQ(read.pictures[i].first, names[i]);
+    }
+}
+
 TEST_F(Projects, LayersReopenWithTheirPicturesAfterTheFilesAreGone) {
     QImage picture(64, 48, QImage::Format_ARGB32);
     picture.fill(0xFF2040C0);

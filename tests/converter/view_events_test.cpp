@@ -10,10 +10,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <filesystem>
 #include <optional>
@@ -27,12 +29,14 @@
 #include "converter/document/material_file.h"
 #include "converter/tools/click_tools.h"
 #include "converter/tools/layer_tools.h"
+#include "converter/view/layer_manager.h"
 #include "converter/view/layer_props_dialog.h"
 #include "converter/view/reflections_dialog.h"
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
 #include "picture_difference.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
 #include "test_home.h"
@@ -307,6 +311,11 @@ TEST_F(ViewEvents, AModelFileOffersItsMaterialFileAndAProjectDoesNot) {
     ui::SetMessageBoxScript(nullptr);
 }
 
+std::int32_t CodeOfSelected(QTreeWidget* list) {
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -100 : selected.front()->data(0, Qt::UserRole).toInt();
+}
+
 // Mouse events on the player's window, as the user makes them.
 void Mouse(CPlayerControl* player, QEvent::Type type, ui::Point at, Qt::MouseButtons held) {
     const QPointF local(at.x, at.y);
@@ -330,7 +339,7 @@ TEST_F(ViewEvents, WithoutAToolTheSelectedLayerFollowsTheMouseAndItsPinIsMarked)
     ImageLayerList* front = nullptr;
     view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
     QImage picture(200, 100, QImage::Format_ARGB32);
-    picture.fill(0xFFC02020);
+    picture.fill(0xFF2040C0);
     back->push_back(MakeImageLayer("layer.png", picture, client));
     ImageLayerRecord* layer = back->back().get();
     ASSERT_NE(layer, nullptr);
@@ -374,8 +383,13 @@ TEST_F(ViewEvents, WithoutAToolTheSelectedLayerFollowsTheMouseAndItsPinIsMarked)
     ASSERT_TRUE(view->CollectFrameObjects({player->EngineView(), client}, scene, overlay));
     EXPECT_EQ(scene.size(), 1u) << "the ball on the pinned point";
     view->OnFrameDone();
-    Picture().save(
+    // The needle's marker, a red pin, stands with its tip on the clicked spot.
+    const QImage pinned = Picture();
+    pinned.save(
         (std::filesystem::temp_directory_path() / "zenor_view_pinned_layer.png").string().c_str());
+    const QColor pinHead = pinned.pixelColor(onScene.x, onScene.y - 16);
+    EXPECT_GT(pinHead.red(), 150);
+    EXPECT_LT(pinHead.green(), 100);
 
     // The layer goes: the view lets go of it first.
     view->ReleaseLayer(layer);
@@ -469,6 +483,106 @@ TEST_F(ViewEvents, TheLayerPropertiesEditTheLayerInPlace) {
     view->ReleaseLayer(layer);
     back->pop_back();
     view->UpdateBackground();
+}
+
+TEST_F(ViewEvents, TheLayerManagerListsSelectsBlinksAndMovesLayers) {
+    Start();
+    const ui::Size client = player->ClientRect().GetSize();
+    ImageLayerList* back = nullptr;
+    ImageLayerList* front = nullptr;
+    view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
+
+    // An empty job asks for a first layer; Yes opens the image prompt.
+    std::vector<std::string> asked;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        asked.push_back(request.text);
+        return ui::kIdYes;
+    });
+    QImage wide(200, 100, QImage::Format_ARGB32);
+    wide.fill(0xFF20A020);
+    const std::string widePath = (home.Path() / "wide.png").string();
+    ASSERT_TRUE(wide.save(QString::fromStdString(widePath)));
+    int prompts = 0;
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) {
+        ++prompts;
+        return std::optional<std::filesystem::path>(widePath);
+    });
+    CLayerManagerDlg manager(view, *back, *front);
+    ASSERT_TRUE(manager.Create(nullptr, {0, 0, 300, 700}, 0, ui::kStylePopup | ui::kStyleVisible));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(prompts, 1);
+    ASSERT_EQ(back->size(), 1u);
+    EXPECT_EQ(manager.Stack().Selection(), LayerStack::BackCode(0)) << "the new layer, selected";
+    // Its thumbnail keeps its shape: 96 x 48 at y 24.
+    QTreeWidget* list = manager.List();
+    const QImage thumbnail =
+        list->topLevelItem(0)->icon(0).pixmap(96, 96).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(thumbnail.pixel(48, 23)), 0);
+    EXPECT_EQ(qAlpha(thumbnail.pixel(48, 24)), 255);
+    EXPECT_EQ(qAlpha(thumbnail.pixel(48, 71)), 255);
+    EXPECT_EQ(qAlpha(thumbnail.pixel(48, 72)), 0);
+
+    // Two more: one behind, one in front; rows from the back list over the background.
+    back->push_back(MakeImageLayer("C:\\pics\\second.png", wide, client));
+    front->push_back(MakeImageLayer("/pics/front.png", wide, client));
+    manager.SelectRow(LayerStack::kBackground);
+    manager.Send(ui::kCommandMessage, CLayerManagerDlg::kCmdMoveDown);  // front to back...
+    manager.Send(ui::kCommandMessage, CLayerManagerDlg::kCmdMoveUp);    // ... and back again
+    const auto rows = [&] {
+        std::string text;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            text += list->topLevelItem(i)->text(1).toStdString() + " ";
+        }
+        return text;
+    };
+    EXPECT_EQ(rows(), "wide.png second.png Background front.png ");
+    // The background's switch cannot change.
+    list->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(list->topLevelItem(2)->checkState(0), Qt::Checked);
+
+    // Selecting a layer blinks it five times, then it shows as before.
+    manager.SelectRow(LayerStack::BackCode(1));
+    EXPECT_TRUE(manager.Blink().IsRunning());
+    EXPECT_EQ(view->SelectedLayer(), (*back)[1].get());
+    EXPECT_EQ(manager.Properties().Layer(), (*back)[1].get());
+    QElapsedTimer clock;
+    clock.start();
+    while (manager.Blink().IsRunning() && clock.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_GE(clock.elapsed(), 4 * LayerBlink::kIntervalMs);
+    EXPECT_FALSE(manager.Blink().IsRunning());
+    EXPECT_EQ((*back)[1]->visible, 1);
+
+    // Unticked, a layer hides and the background is selected; selected, it gives that back.
+    list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ((*back)[0]->visible, 0);
+    EXPECT_EQ(manager.Stack().Selection(), LayerStack::kBackground);
+    manager.SelectRow(LayerStack::BackCode(0));
+    EXPECT_EQ(manager.Stack().Selection(), LayerStack::kBackground);
+    while (manager.Blink().IsRunning() && clock.elapsed() < 6000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ((*back)[0]->visible, 0);
+    EXPECT_EQ(CodeOfSelected(list), LayerStack::kBackground);
+
+    // The first front layer moved up is the last back layer, still selected; removing the
+    // back layers ends on the background.
+    manager.SelectRow(LayerStack::FrontCode(0));
+    manager.Send(ui::kCommandMessage, CLayerManagerDlg::kCmdMoveUp);
+    EXPECT_EQ(manager.Stack().Selection(), LayerStack::BackCode(2));
+    EXPECT_EQ(rows(), "wide.png second.png front.png Background ");
+    for (int i = 0; i < 3; ++i) {
+        manager.Send(ui::kCommandMessage, CLayerManagerDlg::kCmdRemove);
+    }
+    EXPECT_TRUE(back->empty());
+    EXPECT_EQ(manager.Stack().Selection(), LayerStack::kBackground);
+    EXPECT_EQ(view->SelectedLayer(), nullptr);
+    ui::SetMessageBoxScript({});
+    ui::SetFileDialogScript({});
+    manager.Destroy();
 }
 
 }  // namespace

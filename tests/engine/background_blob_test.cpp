@@ -99,6 +99,45 @@ TEST_F(EngineTest, ImageNamesAreReadBackAndMissingOnesStayEmpty) {
     ZVReleaseTexture(&third);
 }
 
+// Picture names are stored in Windows-1252 where it holds them and as UTF-8 elsewhere, so two
+// Cyrillic names of one length stay two pictures.
+TEST_F(EngineTest, PictureNamesOutsideWindows1252KeepTheirOwnTextures) {
+    struct Case {
+        const char* name;    // as the program holds it, UTF-8
+        const char* stored;  // the bytes in the blob
+    };
+    const Case cases[] = {
+        {"GR\xC3\xBCN.PNG", "GR\xFCN.PNG"},
+        {"\xD0\xA4\xD0\x9E\xD0\x9D.PNG", "\xD0\xA4\xD0\x9E\xD0\x9D.PNG"},
+        {"\xD0\xA4\xD0\x9E\xD0\xA2.PNG", "\xD0\xA4\xD0\x9E\xD0\xA2.PNG"},
+    };
+    BackgroundSettings settings;
+    std::uint32_t colour = 0xFF;
+    for (const Case& c : cases) {
+        Texture_* texture = nullptr;
+        ZVCreateTextureFromLoaderData(colour <<= 4, &texture, c.name);
+        settings.images.push_back(texture);
+    }
+    std::uint8_t* blob = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_EQ(ZVBackgroundSettingsToBlob(&settings, &blob, &size, nullptr), base::kOk);
+    std::uint32_t position = 172;
+    for (const Case& c : cases) {
+        ASSERT_LT(position, size);
+        EXPECT_STREQ(reinterpret_cast<const char*>(blob + position), c.stored);
+        position += static_cast<std::uint32_t>(std::strlen(c.stored)) + 1;
+    }
+    BackgroundSettings read;
+    ASSERT_TRUE(ZVLoadBackgroundBlob(blob, size, &read, nullptr));
+    ASSERT_EQ(read.images.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(read.images[i], settings.images[i]) << cases[i].name;
+    }
+    ReleaseBackgroundTextures(read);
+    ZVFreeString(reinterpret_cast<char**>(&blob));
+    ReleaseBackgroundTextures(settings);
+}
+
 TEST_F(EngineTest, AnOlderShorterHeaderKeepsTheLaterFieldsAtTheirDefaults) {
     const auto blob = HandMade(120, 1, {""}, false);
     BackgroundSettings read;

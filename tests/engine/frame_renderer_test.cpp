@@ -348,6 +348,21 @@ TEST_F(FrameRenderer, WithCellsEveryDrawnObjectIsLitByTheSceneLights) {
     EXPECT_EQ(PixelAt(withCells, kWidth / 2, kHeight / 2), lit);
     EXPECT_EQ(allShown, 1);
     EXPECT_FALSE(CurrentRoot()->devices().mainGfxDevice()->GetLightEnable(0));
+
+    // An empty entry of the light list lights nothing, with or without cells, even where its
+    // slot held a light in the frame before.
+    const float dim = 0.4f;
+    params.intensity = &dim;
+    for (const bool withCells : {false, true}) {
+        SCOPED_TRACE(withCells ? "with cells" : "without cells");
+        params.cells = nullptr;
+        const Rgb once = PixelAt(Render({box}, {light}), kWidth / 2, kHeight / 2);
+        EXPECT_LT(once.r, 200) << once;
+        params.cells = withCells ? &cells : nullptr;
+        const image::Bitmap afterGap = Render({box}, {nullptr, light});
+        EXPECT_EQ(PixelAt(afterGap, kWidth / 2, kHeight / 2), once);
+    }
+    params.intensity = nullptr;
     params.cells = nullptr;
     ZVReleaseLight(&light);
     ZVReleaseObject(&box);
@@ -695,6 +710,42 @@ TEST_F(FrameRenderer, ClippedInstancesDrawTheObjectAgainAtTheirPlacesCutByTheirP
     const image::Bitmap both = Render({quad.object});
     EXPECT_GT(PixelAt(both, kWidth / 2, kHeight / 2).r, 200);
     EXPECT_GT(PixelAt(both, 80, kHeight / 2).r, 200);
+    quad.object->instances.clear();
+}
+
+// An instance's planes go after the highest plane the frame uses (planes 0 and 2 give 3 to 5),
+// so the user's plane and the extra one still cut the copies.
+TEST_F(FrameRenderer, ClippedInstancesKeepTheFramesPlanesAndTakeTheNextFreeOnes) {
+    Quad quad(0, 0, 0, 1, 0, 0);
+    LookFrom({0, 0, 10}, true, 4.0f);  // 16 pixels a unit
+    params.headlight = 1;
+    const math::Plane user{0, 1, 0, 0};    // y >= 0
+    const math::Plane extra{-1, 0, 0, 2};  // x <= 2
+    params.userClipPlane = &user;
+    params.extraClipPlanes = &extra;
+    params.extraClipPlaneCount = 1;
+    const math::Plane keepAll{0, 0, 1, 100};
+    const math::Plane leftOfMinusTwo{-1, 0, 0, -2};
+    quad.object->instances = {
+        {quad.object, true, {leftOfMinusTwo, keepAll, keepAll}, math::Translation({-2, 0, 0})},
+        {quad.object, true, {keepAll, keepAll, keepAll}, math::Translation({2, 0, 0})},
+    };
+    const image::Bitmap shown = Render({quad.object});
+    DumpPicture(shown, "clipped_instances_frame_planes");
+    const auto red = [&shown](float x, float y) {
+        return PixelAt(shown, static_cast<int>(kWidth / 2 + x * 16),
+                       static_cast<int>(kHeight / 2 - y * 16))
+                   .r > 200;
+    };
+    EXPECT_TRUE(red(-2.5f, 0.5f));
+    EXPECT_FALSE(red(-1.5f, 0.5f));   // the instance's own plane
+    EXPECT_FALSE(red(-2.5f, -0.5f));  // the user's plane
+    EXPECT_TRUE(red(1.5f, 0.5f));
+    EXPECT_FALSE(red(2.5f, 0.5f));   // the extra plane
+    EXPECT_FALSE(red(1.5f, -0.5f));  // the user's plane
+    EXPECT_EQ(
+        CurrentRoot()->devices().mainGfxDevice()->GetRenderState(gfx::RenderState::ClipPlaneEnable),
+        0b101u);
     quad.object->instances.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/geometry/geometry_block.h"
+#include "engine/loaders/animation.h"
 #include "geometry_fixtures.h"
 
 namespace {
@@ -17,6 +18,17 @@ struct Block {
     ~Block() { ZVFreeBlob(&bytes); }
     std::vector<std::uint8_t> Copy() const { return {bytes, bytes + size}; }
 };
+
+// The geometry block of a unit cube as the writer stores it; empty when it cannot be written.
+std::vector<std::uint8_t> CubeBlock() {
+    ModelHolder cube(Cube());
+    Block block;
+    if (cube.result != base::kOk ||
+        ZVSaveModelGeometry(cube.model, 0, 0, 0, 0, 0.0f, &block.bytes, &block.size) != base::kOk) {
+        return {};
+    }
+    return block.Copy();
+}
 
 Model_* Load(std::span<const std::uint8_t> bytes) {
     Model_* model = nullptr;
@@ -86,12 +98,8 @@ TEST_F(GeometryBlockTest, MultiChunkModelSurvivesWithPartsBoundsAndSettings) {
 }
 
 TEST_F(GeometryBlockTest, ShortOrUnknownBlocksAreRefused) {
-    ModelHolder cube(Cube());
-    ASSERT_EQ(cube.result, base::kOk);
-    Block block;
-    ASSERT_EQ(ZVSaveModelGeometry(cube.model, 0, 0, 0, 0, 0.0f, &block.bytes, &block.size),
-              base::kOk);
-    const auto good = block.Copy();
+    const auto good = CubeBlock();
+    ASSERT_FALSE(good.empty());
     std::uint32_t minimum = 0;
     std::memcpy(&minimum, good.data() + 8, 4);
     ASSERT_GT(minimum, 68u);
@@ -129,12 +137,8 @@ TEST_F(GeometryBlockTest, ShortOrUnknownBlocksAreRefused) {
 }
 
 TEST_F(GeometryBlockTest, EveryCountedChunkMustDecode) {
-    ModelHolder cube(Cube());
-    ASSERT_EQ(cube.result, base::kOk);
-    Block block;
-    ASSERT_EQ(ZVSaveModelGeometry(cube.model, 0, 0, 0, 0, 0.0f, &block.bytes, &block.size),
-              base::kOk);
-    const auto good = block.Copy();
+    const auto good = CubeBlock();
+    ASSERT_FALSE(good.empty());
     std::uint32_t lights = 0;
     std::memcpy(&lights, good.data() + 20, 4);
     const std::size_t stream =
@@ -178,4 +182,19 @@ TEST_F(GeometryBlockTest, EveryCountedChunkMustDecode) {
         }
         ZVReleaseModel(&model);
     }
+}
+
+TEST_F(GeometryBlockTest, AModelFromABlockTakesTheAnimationItIsGiven) {
+    const auto block = CubeBlock();
+    ASSERT_FALSE(block.empty());
+    AnimationStruct_TYP* animation = CreateAnimation();
+    for (AnimationStruct_TYP* given : {static_cast<AnimationStruct_TYP*>(nullptr), animation}) {
+        Model_* model = nullptr;
+        ASSERT_EQ(ZVCreateModelFromData(block.data(), static_cast<std::uint32_t>(block.size()), 0,
+                                        given, &model),
+                  base::kOk);
+        EXPECT_EQ(model->animation(), given);
+        ZVReleaseModel(&model);
+    }
+    ReleaseAnimationRef(animation);  // the model's own reference went with it
 }

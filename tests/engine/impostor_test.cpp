@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/geometry/object.h"
 #include "engine/render/impostors.h"
@@ -267,6 +268,73 @@ TEST_F(Impostors, CopiesInOtherMaterialsGetAtlasesOfTheirOwn) {
     }
     ZVReleaseMaterial(&red);
     ZVReleaseMaterial(&white);
+}
+
+// Every way in which a copy can look different keeps it out of its look-alikes' atlas, whether
+// it looked different from the start or was changed after an atlas was shared.
+TEST_F(Impostors, EachDifferenceInLooksGetsAnAtlasOfItsOwn) {
+    struct Case {
+        const char* name;
+        void (*change)(Object_&);
+    };
+    const Case cases[] = {
+        {"brightness", [](Object_& o) { ZVSetObjectBrightness(&o, 1, 0.4f); }},
+        {"tint",
+         [](Object_& o) {
+             o.tint = true;
+             o.tintColour = {1, 0, 0};
+         }},
+        {"handedness",
+         [](Object_& o) {
+             const math::Mat4 turned = math::Scaling({-1, 1, 1}) * o.world();
+             ZVSetObjectTransformRaw(&o, &turned);
+         }},
+        {"deformation",
+         [](Object_& o) {
+             o.SetDeformations({{{1, 0, 0, 0}, 1, 1.5f, 0}});
+         }},
+    };
+    ZVReleaseView(&view);
+    const math::Vec3 eye{30, -80, 60}, target{0, 0, 0}, up{0, 0, 1};
+    ASSERT_EQ(ZVCreateView(&eye, &target, &up, 0, 60.0f * kWidth / kHeight, 60, 1, 300, &view),
+              base::kOk);
+    params.view = view;
+    params.headlight = 1;
+    params.impostorThreshold = 1000;
+    for (const Case& c : cases) {
+        for (const bool changedLater : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (changedLater ? ", changed later" : ""));
+            for (int k = 0; k < 128; ++k) {
+                const math::Mat4 at =
+                    math::Translation({static_cast<float>(k % 16) * 3 - 22.5f,
+                                       static_cast<float>(k / 16) * 3 - 10.5f, 0});
+                Object_* object = nullptr;
+                ASSERT_EQ(ZVCreateObject(model, &object, &at), base::kOk);
+                copies.push_back(object);
+            }
+            const auto changeOdd = [&] {
+                for (std::size_t k = 1; k < copies.size(); k += 2) {
+                    c.change(*copies[k]);
+                }
+            };
+            if (changedLater) {
+                Render(copies);
+                ASSERT_NE(copies[0]->impostorAtlas, nullptr);
+                ASSERT_EQ(copies[1]->impostorAtlas, copies[0]->impostorAtlas);
+            }
+            changeOdd();
+            Render(copies);
+            ASSERT_NE(copies[0]->impostorAtlas, nullptr);
+            EXPECT_EQ(copies[2]->impostorAtlas, copies[0]->impostorAtlas);
+            EXPECT_NE(copies[1]->impostorAtlas, nullptr);
+            EXPECT_NE(copies[1]->impostorAtlas, copies[0]->impostorAtlas);
+            EXPECT_EQ(copies[3]->impostorAtlas, copies[1]->impostorAtlas);
+            for (Object_*& object : copies) {
+                ZVReleaseObject(&object);
+            }
+            copies.clear();
+        }
+    }
 }
 
 }  // namespace

@@ -126,12 +126,17 @@ TEST(RawBody, RepeatedCornersAndUnusedVerticesGo) {
 }
 
 TEST(RawBody, AFourCornerFaceThatFoldsOntoItselfVanishes) {
-    // {A, B, A, D}: both of its triangles have two equal corners.
-    const std::vector<Vertex> vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    auto built = BuildRawGeometry(
-        ParseBody(RawBodyBytes(vertices, {{{0, 1, 0, 3}, true}, {{0, 1, 2, 0}}}, {2})), {});
-    ASSERT_TRUE(built.has_value());
-    EXPECT_EQ(built->geometry.TriangleCount(), 1u);
+    // {A, B, A, D}: both of its triangles have two equal corners, also when every corner of A
+    // gets a copy of its own.
+    for (std::uint16_t split : {0, 0xFFFF}) {
+        SCOPED_TRACE(split);
+        const std::vector<Vertex> vertices = {
+            {0, 0, 0, split}, {1, 0, 0, split}, {1, 1, 0, split}, {0, 1, 0, split}};
+        auto built = BuildRawGeometry(
+            ParseBody(RawBodyBytes(vertices, {{{0, 1, 0, 3}, true}, {{0, 1, 2, 0}}}, {2})), {});
+        ASSERT_TRUE(built.has_value());
+        EXPECT_EQ(built->geometry.TriangleCount(), 1u);
+    }
 }
 
 TEST(RawBody, FacesWithTheirOwnTextureFlagOnlyTheMaterialTheyWear) {

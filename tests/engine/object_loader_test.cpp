@@ -6,9 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
+#include "chunk_3ds_builder.h"
 #include "engine/geometry/model.h"
 #include "engine/loaders/object_loader.h"
 #include "engine_fixture.h"
+#include "geometry_fixtures.h"
+#include "platform/base/file.h"
 
 namespace {
 
@@ -90,6 +95,77 @@ TEST_F(ObjectLoaderTest, CacheSettingsAndUnknownData) {
 
     EXPECT_EQ(ZVLoadModel(nullptr, &model), base::kInvalidArg);
     EXPECT_EQ(ZVLoadModel("", &model), base::kFail);
+}
+
+// A "Z3DD" container of a cube, as the program writes it.
+std::vector<std::uint8_t> CubeContainer() {
+    ModelHolder cube(Cube());
+    EXPECT_EQ(cube.result, base::kOk);
+    std::uint8_t* blob = nullptr;
+    std::uint32_t size = 0;
+    EXPECT_EQ(ZVSaveModelToBlob(cube.model, nullptr, &blob, &size), base::kOk);
+    std::vector<std::uint8_t> bytes(blob, blob + size);
+    ZVFreeBuffer(&blob);
+    return bytes;
+}
+
+TEST_F(ObjectLoaderTest, AFileThatIsRefusedSaysWhy) {
+    using tds_test::ChunkBytes;
+    // A face list that counts five faces and stores one.
+    ChunkBytes faces{0x4120, {}};
+    faces.Put<std::uint16_t>(5);
+    for (std::uint16_t word : {0, 1, 2, 0}) {
+        faces.Put(word);
+    }
+    ChunkBytes mesh{0x4100, {}};
+    mesh.Add(tds_test::Vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})).Add(faces);
+    ChunkBytes object{0x4000, {}};
+    object.Name("Tri");
+    object.Add(mesh);
+    ChunkBytes material{0xAFFF, {}};
+    material.Add(ChunkBytes{0xA000, {}}.Name("Red"));
+    const auto cutFaces = tds_test::SceneFile({object});
+    const auto noMesh = tds_test::SceneFile({material});
+
+    const auto container = CubeContainer();
+    constexpr std::size_t kGeometryCountWord = 20 + 4;
+    auto missingChunk = container;
+    missingChunk[kGeometryCountWord] = 2;
+    auto badAnimation = container;
+    badAnimation.insert(badAnimation.end(), 64, 0xAB);
+
+    const struct {
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        const char* why;
+    } cases[] = {
+        {"cut_faces.3ds", cutFaces, "a face list runs past its chunk"},
+        {"no_mesh.3ds", noMesh, "the file holds no mesh"},
+        {"missing_chunk.e3d", missingChunk, "fewer chunks than its header counts"},
+        {"bad_animation.e3d", badAnimation, "animation is damaged"},
+        {"unknown.bin", {'n', 'o', 'n', 'e'}, "not a format this program reads"},
+    };
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("zr-refused-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(base::WriteFileAtomically(folder / c.file, c.bytes));
+        std::string reason;
+        ObjectLoadSettings settings;
+        settings.useCache = false;
+        settings.reason = &reason;
+        Model_* model = nullptr;
+        EXPECT_TRUE(base::Failed(LoadObjectFile((folder / c.file).c_str(), settings, &model)));
+        EXPECT_EQ(model, nullptr);
+        EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
+    }
+    // The container as written opens.
+    ASSERT_TRUE(base::WriteFileAtomically(folder / "cube.e3d", container));
+    Model_* model = nullptr;
+    EXPECT_EQ(ZVLoadModelEx((folder / "cube.e3d").c_str(), 0, 1, &model), base::kOk);
+    ZVReleaseModel(&model);
+    std::filesystem::remove_all(folder);
 }
 
 std::vector<std::pair<std::uint32_t, LoadedPart_*>> g_created;

@@ -463,15 +463,20 @@ TEST_F(ObjectTest, GrowthScalesAboutTheModelsLowestLevel) {
 }
 
 // A clone stands where its source stands and reports the source's placement, so that reading
-// it back and setting it leaves it there: for a model turned by half a turn and for a grown one.
+// it back and setting it leaves it there: for a model turned by half a turn, a grown one and
+// one that is both.
 TEST_F(ObjectTest, AClonesPlacementReadBackAndSetLeavesItWhereItWas) {
     const math::Mat4 placement = math::RotationZ(0.5f) * math::Translation({3, 1, 0});
-    for (const bool rotated : {false, true}) {
-        SCOPED_TRACE(rotated);
+    struct Case {
+        bool rotated;
+        bool grown;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message() << "rotated " << c.rotated << ", grown " << c.grown);
         ModelBuildOptions options;
-        options.rotate = rotated;
+        options.rotate = c.rotated;
         ModelHolder held(Cube(), std::move(options));
-        if (!rotated) {
+        if (c.grown) {
             held.model->growth = {true, 0, {0.5f, 0.5f, 0.5f}, 10, {1, 1, 1}};
         }
         Object_* source = nullptr;

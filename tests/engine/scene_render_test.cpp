@@ -418,17 +418,26 @@ TEST_F(SceneRender, AnAttachedModelIsLaidIntoEveryTileOfTheSurface) {
     LookFrom({0, -6, 8}, false, 6);
     const image::Bitmap shown = Render({floor});
     DumpPicture(shown, "material_tiles");
-    ground->model = nullptr;
-    const image::Bitmap bare = Render({floor});
-    ground->model = pebble;
-    int changed = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            changed += PixelAt(shown, x, y) != PixelAt(bare, x, y) ? 1 : 0;
+    const auto changedByTiles = [&](const image::Bitmap& withTiles) {
+        ground->model = nullptr;
+        const image::Bitmap bare = Render({floor});
+        ground->model = pebble;
+        int changed = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                changed += PixelAt(withTiles, x, y) != PixelAt(bare, x, y) ? 1 : 0;
+            }
         }
-    }
-    EXPECT_GT(changed, 100);
+        return changed;
+    };
+    EXPECT_GT(changedByTiles(shown), 100);
     ExpectMatchesBaseline(shown, "material_tiles");
+    // A wireframe frame lays the tiles too, as edges.
+    params.mode = render_mode::kWireframe;
+    const image::Bitmap wires = Render({floor});
+    DumpPicture(wires, "material_tiles_wireframe");
+    EXPECT_GT(changedByTiles(wires), 30);
+    params.mode = render_mode::kNormal;
     ZVReleaseObject(&floor);
     ZVReleaseMaterial(&ground);
     ZVReleaseMaterial(&yellow);
@@ -658,8 +667,9 @@ TEST_F(SceneRender, AMirrorReflectsOverEveryKindOfBackground) {
 }
 
 // Two mirrors at different heights are two groups, each drawn through its own stencil: the
-// backdrop of the second group's pass stays out of the first mirror, so both show their box.
-TEST_F(SceneRender, EachMirrorGroupKeepsItsReflectionOverTheGradient) {
+// backdrop of the second group's pass stays out of the first mirror, so both show their box,
+// over the gradient and over a fog that fills the background.
+TEST_F(SceneRender, EachMirrorGroupKeepsItsReflectionOverTheGradientAndTheFog) {
     Material_* red = Colour(1, 0, 0);
     Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
     Object_* right = Box(red, {1.75f, 0.75f, 1.5f}, 0.5f);
@@ -676,35 +686,42 @@ TEST_F(SceneRender, EachMirrorGroupKeepsItsReflectionOverTheGradient) {
     params.background = background;
     Look({0, 3, 9}, {0, 0.5f, 0}, {0, 1, 0}, 6);
     params.headlight = 1;
-    std::uint32_t groups = 0;
-    params.mode = render_mode::kMirrors;
-    params.mirrorGroupCount = &groups;
+    const ColourF grey{0.5f, 0.5f, 0.5f, 1};
+    FogDesc fog = MakeFog(100, 100, &grey, true, false);  // fills the background, spares the boxes
     const std::vector<Object_*> scene{right, left, rightMirror, leftMirror};
-    Render(scene);
-    EXPECT_EQ(groups, 2u);
-    params.mirrorGroupCount = nullptr;
-    const image::Bitmap mirrored = Render(scene);
-    params.mode = 0;
-    const image::Bitmap plain = Render(scene);
-    DumpPicture(mirrored, "mirror_groups_gradient");
-    const std::array<std::array<math::Vec3, 4>, 2> mirrors{{
-        {{{0.5f, 0, -1}, {0.5f, 0, 4}, {3, 0, 4}, {3, 0, -1}}},
-        {{{-3, -0.3f, -1}, {-3, -0.3f, 4}, {-0.5f, -0.3f, 4}, {-0.5f, -0.3f, -1}}},
-    }};
-    for (const auto& corners : mirrors) {
-        const ScreenQuad inMirror = QuadOnScreen(*view, corners, kWidth, kHeight);
-        int reflected = 0;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const float cx = static_cast<float>(x) + 0.5f;
-                const float cy = static_cast<float>(y) + 0.5f;
-                const bool shown =
-                    Reddish(PixelAt(mirrored, x, y)) && !Reddish(PixelAt(plain, x, y));
-                reflected += inMirror.Contains(cx, cy, 1.5f) && shown ? 1 : 0;
+    for (const bool fogged : {false, true}) {
+        SCOPED_TRACE(fogged ? "fog" : "gradient");
+        params.fog = fogged ? &fog : nullptr;
+        std::uint32_t groups = 0;
+        params.mode = render_mode::kMirrors;
+        params.mirrorGroupCount = &groups;
+        Render(scene);
+        EXPECT_EQ(groups, 2u);
+        params.mirrorGroupCount = nullptr;
+        const image::Bitmap mirrored = Render(scene);
+        params.mode = 0;
+        const image::Bitmap plain = Render(scene);
+        DumpPicture(mirrored, fogged ? "mirror_groups_fog" : "mirror_groups_gradient");
+        const std::array<std::array<math::Vec3, 4>, 2> mirrors{{
+            {{{0.5f, 0, -1}, {0.5f, 0, 4}, {3, 0, 4}, {3, 0, -1}}},
+            {{{-3, -0.3f, -1}, {-3, -0.3f, 4}, {-0.5f, -0.3f, 4}, {-0.5f, -0.3f, -1}}},
+        }};
+        for (const auto& corners : mirrors) {
+            const ScreenQuad inMirror = QuadOnScreen(*view, corners, kWidth, kHeight);
+            int reflected = 0;
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const float cx = static_cast<float>(x) + 0.5f;
+                    const float cy = static_cast<float>(y) + 0.5f;
+                    const bool shown =
+                        Reddish(PixelAt(mirrored, x, y)) && !Reddish(PixelAt(plain, x, y));
+                    reflected += inMirror.Contains(cx, cy, 1.5f) && shown ? 1 : 0;
+                }
             }
+            EXPECT_GT(reflected, 20) << corners[0].x;
         }
-        EXPECT_GT(reflected, 20) << corners[0].x;
     }
+    params.fog = nullptr;
     params.background = nullptr;
     ZVReleaseBackground(&background);
     for (Object_* o : scene) {

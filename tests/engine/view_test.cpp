@@ -159,7 +159,7 @@ void NavigateToAKnownCamera(float width, float height, std::uint32_t largestCoun
         const math::Vec3 q = Project(known, points[i]);
         screen[i] = {q.x, q.y};
     }
-    const float knownFocal = 2 * math::Length(target - eye) / 3;
+    const float knownFocal = 2 * math::Length(target - eye) / width;
     for (std::uint32_t n = 1; n <= largestCount; ++n) {
         View_* view = nullptr;
         const math::Vec3 startEye{1, -3, 9}, startTarget{0, 0, 0};
@@ -194,7 +194,7 @@ TEST_F(ViewTest, NavigationReproducesTheScreenPointsOfAKnownCamera) {
         float width, height;
         std::uint32_t largestCount;
     };
-    for (const Window w : {Window{3, 3, 4}, Window{4, 2, 3}}) {
+    for (const Window w : {Window{3, 3, 4}, Window{4, 2, 4}}) {
         SCOPED_TRACE(w.width);
         NavigateToAKnownCamera(w.width, w.height, w.largestCount);
     }

@@ -6,6 +6,7 @@
 
 #include "container_pages.h"
 #include "framework/container_bar.h"
+#include "framework/toolbar_manager.h"
 #include "platform/ui/frame_window.h"
 
 namespace framework {
@@ -82,6 +83,21 @@ TEST_F(ContainerBar, HidesWithItsLastBandAndComesBackAtTheContainersWidth) {
     bar.SetCollapseWhenEmpty(true);
     c.RemoveBand(narrow.get());
     EXPECT_EQ(bar.CalcFixedLayout(false, false).width, 0);
+}
+
+TEST_F(ContainerBar, ABarTheToolBarManagerSwitchedOffNeverShows) {
+    CZFToolBarManager manager;
+    manager.SetBarVisible(kContainerBarId, false);
+    bar.SetToolBarManagerId(kContainerBarId, &manager);
+    bar.Hide();
+    auto colours = testing::MakePage(testing::kColoursPage, *bar.Inner());
+    ASSERT_TRUE(bar.AddBand(kColoursBand, colours.get()));
+    ui::testing::PumpUntil([] { return false; }, 150);
+    EXPECT_FALSE(BarShown());
+    manager.SetBarVisible(kContainerBarId, true);
+    bar.UpdateVisibility(false);
+    EXPECT_TRUE(BarShown());
+    bar.RemoveBand(colours.get());
 }
 
 TEST_F(ContainerBar, NoticesWithin75MillisecondsMakeOneUpdate) {

@@ -13,8 +13,12 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <QApplication>
+
 #include "container_pages.h"
 #include "framework/caption_button.h"
+#include "framework/container_dialog.h"
+#include "framework/wizard_dialog.h"
 #include "platform/ui/tab_control.h"
 
 namespace framework {
@@ -219,6 +223,111 @@ TEST_F(ContainerInput, TabModeShowsTwoGroupsAndATabClickSwitchesItsBand) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetCurSel(), 1);
     Screenshot("container_tabs_switched.png");
+}
+
+// Options of three pages, the texture's Browse button counting its presses.
+class KeysDialog : public CZFContainerDlg {
+  public:
+    KeysDialog() : CZFContainerDlg(CTempContainerDlg::kTemplateId, nullptr) {
+        texture.Commands().On(3204, [this] { ++browsed; });
+    }
+    ~KeysDialog() override { Destroy(); }
+
+    testing::Page colours{testing::kColoursPage};
+    testing::Page texture{testing::kTexturePage};
+    testing::Page transform{testing::kTransformPage};
+    int browsed = 0;
+
+  protected:
+    void AddPages() override {
+        for (auto [page, id] :
+             {std::pair{&colours, kColoursBand}, std::pair{&texture, kTextureBand},
+              std::pair{&transform, kTransformBand}}) {
+            page->CreateChild(&Container());
+            AddPage(page, id);
+        }
+    }
+};
+
+bool Keys(const char* keys) {
+    return Xdotool({"key", "--clearmodifiers", keys});
+}
+
+TEST_F(ContainerInput, CtrlTabSwitchesPagesAndEnterPressesTheFocusedButton) {
+    KeysDialog dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    dialog.Show();
+    // Without a window manager the keyboard goes where xdotool puts it.
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", QString::number(dialog.widget()->winId())}));
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return dialog.widget()->isActiveWindow(); }));
+    dialog.colours.GetItem(3101)->SetFocus();
+    ui::testing::PumpUntil([] { return false; }, 300);
+    Screenshot("container_dialog.png");
+
+    // Ctrl+Tab opens the next page and gives it the keyboard.
+    ASSERT_TRUE(Keys("ctrl+Tab"));
+    EXPECT_TRUE(dialog.texture.widget()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(dialog.Container().IsBandExpandedByIndex(1));
+    Screenshot("container_dialog_second_page.png");
+
+    // Enter on a focused push button presses it and leaves the dialog open.
+    dialog.texture.GetItem(3204)->SetFocus();
+    ui::testing::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(Keys("Return"));
+    EXPECT_EQ(dialog.browsed, 1);
+    EXPECT_EQ(dialog.Result(), 0);
+
+    // Enter in an edit is the dialog's OK.
+    dialog.texture.GetItem(3201)->SetFocus();
+    ui::testing::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(Keys("Return"));
+    EXPECT_EQ(dialog.Result(), ui::kIdOk);
+    EXPECT_EQ(dialog.browsed, 1);
+}
+
+// A wizard of the three pages, the middle one switched off.
+class PagesWizard : public CZFWizardDlg {
+  public:
+    PagesWizard() : CZFWizardDlg(nullptr) {}
+    ~PagesWizard() override { Destroy(); }
+    bool IsPageEnabled(ui::Window* page) override { return page != &texture; }
+
+    testing::Page colours{testing::kColoursPage};
+    testing::Page texture{testing::kTexturePage};
+    testing::Page transform{testing::kTransformPage};
+
+  protected:
+    void AddPages() override {
+        for (auto [page, id] :
+             {std::pair{&colours, kColoursBand}, std::pair{&texture, kTextureBand},
+              std::pair{&transform, kTransformBand}}) {
+            page->CreateChild(&Container());
+            AddPage(page, id);
+        }
+    }
+};
+
+TEST_F(ContainerInput, TheWizardsNextAndBackButtonsPassTheDisabledPage) {
+    PagesWizard wizard;
+    ASSERT_TRUE(wizard.CreateModeless());
+    wizard.Show();
+    ui::testing::PumpUntil([] { return false; }, 400);
+    Screenshot("wizard_first.png");
+    auto press = [&](std::uint32_t id) {
+        const QWidget* button = wizard.ItemWidget(id);
+        const QPoint centre = button->mapToGlobal(button->rect().center());
+        return Click({centre.x(), centre.y()});
+    };
+    ASSERT_TRUE(press(CZFWizardDlg::kIdNext));
+    EXPECT_EQ(wizard.CurrentPage(), &wizard.transform);
+    EXPECT_TRUE(wizard.transform.IsVisible());
+    EXPECT_FALSE(wizard.colours.IsVisible());
+    EXPECT_EQ(wizard.Text(), "Transform (page 2 of 2)");
+    Screenshot("wizard_last.png");
+    ASSERT_TRUE(press(CZFWizardDlg::kIdBack));
+    EXPECT_EQ(wizard.CurrentPage(), &wizard.colours);
+    ASSERT_TRUE(press(CZFWizardDlg::kIdFinish));
+    EXPECT_EQ(wizard.Result(), ui::kIdOk);
 }
 
 }  // namespace

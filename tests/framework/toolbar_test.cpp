@@ -14,6 +14,7 @@
 #include "framework/toolbar.h"
 #include "framework/toolbar_desc.h"
 #include "framework/toolbar_manager.h"
+#include "framework/toolbar_with_target.h"
 #include "platform/base/clock.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/toolbar_source.h"
@@ -536,6 +537,52 @@ end
 }
 
 // ---------------------------------------------------------------------------------------------
+
+TEST(PanelBar, CommandsAndStatesComeFromItsWindowNotThePath) {
+    ui::testing::App();
+    // The bar sits in a frame-like parent; its panel is another window.
+    ui::Window parent;
+    ui::Window panel;
+    ASSERT_TRUE(parent.Create(nullptr, {0, 0, 400, 100}, 0, ui::kStyleVisible));
+    ASSERT_TRUE(panel.Create(nullptr, {0, 200, 200, 300}, 0, ui::kStyleVisible));
+    std::vector<std::string> fired;
+    parent.Commands().OnRange(
+        1, 999, [&](ui::CommandId id) { fired.push_back("parent " + std::to_string(id)); });
+    panel.Commands().OnRange(
+        1, 999, [&](ui::CommandId id) { fired.push_back("panel " + std::to_string(id)); });
+    parent.Commands().OnUpdate(31, [](ui::CommandUI& item) { item.Enable(true); });
+    panel.Commands().OnUpdate(31, [](ui::CommandUI& item) { item.Enable(false); });
+    CZFToolbarWithCMDTarget bar(&panel);
+    ASSERT_TRUE(bar.CreateEx(parent, 0, ui::kStyleChild | ui::kStyleVisible, {}, 1));
+    bar.Move({0, 0, 400, 40});
+    bar.ApplyDescription(9100, Parse(Compile(R"(toolbar 9100
+ button 31 at 0 0 hit 0 0 24 24 state 0 5721
+ button 32 at 30 0 hit 0 0 24 24 state 0 5722
+end
+)",
+                                             9100)));
+    const auto click = [&](std::uint32_t command) {
+        const ToolRect r = bar.GetButtonRect(bar.CommandToIndex(command));
+        bar.OnPressAt(0, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        bar.OnReleaseAt(0, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ui::DeliverPostedMessages();
+    };
+    EXPECT_EQ(bar.GetCommandTarget(), &panel);
+    click(32);
+    // The frame's update pass hands the parent; the panel decides.
+    bar.UpdateButtons(parent, true);
+    EXPECT_NE(bar.GetButtonStyle(bar.CommandToIndex(31)) & ZFTBS_DISABLED, 0u);
+    EXPECT_EQ(bar.SetCommandTarget(nullptr), nullptr);
+    click(32);
+    bar.UpdateButtons(parent, true);
+    EXPECT_EQ(bar.GetButtonStyle(bar.CommandToIndex(31)) & ZFTBS_DISABLED, 0u);
+    // A panel that has gone leaves the bar to its parent.
+    bar.SetCommandTarget(&panel);
+    panel.Destroy();
+    click(32);
+    EXPECT_EQ(fired, (std::vector<std::string>{"panel 32", "parent 32", "parent 32"}));
+    bar.Destroy();
+}
 
 TEST(ToolbarDrawing, HitMaskBitsFollowTheAlpha) {
     QImage image(3, 10, QImage::Format_ARGB32);

@@ -97,17 +97,31 @@ std::unique_ptr<ImageLayerRecord> MakeImageLayer(const std::string& path, QImage
 }
 
 std::vector<PlayerLayerRecord> BuildPlayerLayers(const ImageLayerList& back,
-                                                 const ImageLayerList& front) {
+                                                 const ImageLayerList& front,
+                                                 const NeedleMarker& marker) {
     std::vector<PlayerLayerRecord> records;
+    std::optional<std::size_t> marked;
+    const auto add = [&](const ImageLayerRecord& layer, bool inFront) {
+        if (&layer == marker.marked) {
+            marked = records.size();
+        }
+        records.push_back(ToPlayerLayer(layer, inFront));
+    };
     for (auto it = back.rbegin(); it != back.rend(); ++it) {
         if (*it != nullptr && (*it)->visible != 0) {
-            records.push_back(ToPlayerLayer(**it, false));
+            add(**it, false);
         }
     }
     for (const auto& layer : front) {
         if (layer != nullptr && layer->visible != 0) {
-            records.push_back(ToPlayerLayer(*layer, true));
+            add(*layer, true);
         }
+    }
+    if (marked && marker.marked->pinned != 0 && marker.picture != nullptr) {
+        PlayerLayerRecord record = ToPlayerLayer(*marker.picture, true);
+        record.pinned = 0;
+        record.marksNeedleOf = marked;
+        records.push_back(std::move(record));
     }
     return records;
 }

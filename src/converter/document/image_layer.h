@@ -49,9 +49,17 @@ PlayerLayerRecord ToPlayerLayer(const ImageLayerRecord& layer, bool inFront);
 std::optional<LayerPixelRect> LayerRectOnView(const ImageLayerRecord& layer, View_* view,
                                               ui::Size client);
 
+// The picture that marks a pinned layer's needle point on the view.
+struct NeedleMarker {
+    const ImageLayerRecord* marked = nullptr;   // the pinned layer
+    const ImageLayerRecord* picture = nullptr;  // the marker's picture and material
+};
+
 // What the player control draws of the two lists: the visible layers of the back list from
-// its last to its first, then those of the front list in order.
+// its last to its first, then those of the front list in order, then the marker of the marked
+// layer's needle over everything, while that layer is drawn and pinned.
 std::vector<PlayerLayerRecord> BuildPlayerLayers(const ImageLayerList& back,
-                                                 const ImageLayerList& front);
+                                                 const ImageLayerList& front,
+                                                 const NeedleMarker& marker = {});
 
 }  // namespace converter

@@ -17,8 +17,9 @@ constexpr auto kQuietTime = std::chrono::milliseconds(300);
 
 }  // namespace
 
+// The dialog names the file by its name alone: a long folder would stretch it across the screen.
 ReadingProgress::ReadingProgress(const std::filesystem::path& path)
-    : text_(base::Format(ui::LoadString(res::str::ConvReadingFile), path.string())),
+    : text_(base::Format(ui::LoadString(res::str::ConvReadingFile), path.filename().string())),
       start_(std::chrono::steady_clock::now()) {}
 
 ReadingProgress::~ReadingProgress() = default;
@@ -37,11 +38,13 @@ bool ReadingProgress::KeepWaiting() {
         return true;
     }
     if (dialog_ == nullptr) {
+        // A window of its own: the window active now may be a closing file prompt, which would
+        // take a child dialog with it.
         dialog_ = std::make_unique<QProgressDialog>(
             QString::fromStdString(text_),
-            QString::fromStdString(ui::LoadString(res::str::ConvProgressCancel)), 0, 0,
-            QApplication::activeWindow());
-        dialog_->setWindowModality(Qt::WindowModal);
+            QString::fromStdString(ui::LoadString(res::str::ConvProgressCancel)), 0, 0);
+        dialog_->setWindowTitle(QString::fromStdString(ui::LoadString(res::str::AppTitle)));
+        dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setMinimumDuration(0);
         dialog_->setAutoReset(false);
         dialog_->setAutoClose(false);

@@ -65,6 +65,7 @@ enum PlayerToolMode : std::int32_t {
     kToolModeNavigate = 1,
     kToolModeTransform = 8,
     kToolModeLayerNeedle = 16,
+    kToolModeLayerImage = 19,  // the host moves the selected layer's picture
     kToolModePickPoints = 33,
 };
 

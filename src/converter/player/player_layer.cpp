@@ -84,4 +84,40 @@ std::optional<LayerPixelRect> PlaceLayer(const PlayerLayerRecord& layer, View_* 
     return LayerPixelRect{left, right, top, bottom};
 }
 
+std::optional<LayerPixelRect> PlaceNeedleMarker(const PlayerLayerRecord& marker,
+                                                const PlayerLayerRecord& marked, View_* view,
+                                                float viewportWidth, float viewportHeight) {
+    const auto rect = PlaceLayer(marked, view, viewportWidth, viewportHeight);
+    if (!rect || marked.imageWidth <= 0 || marked.imageHeight <= 0) {
+        return std::nullopt;
+    }
+    const float needleX =
+        rect->left + marked.needleX * (rect->right - rect->left) / marked.imageWidth;
+    const float needleY =
+        rect->top + marked.needleY * (rect->bottom - rect->top) / marked.imageHeight;
+    // The marker's tip: the middle of its bottom row, two pixels left of the centre.
+    const float width = marker.imageWidth;
+    const float height = marker.imageHeight;
+    LayerPixelRect placed;
+    placed.left = std::round(needleX) - std::trunc(width / 2) - 2;
+    placed.right = placed.left + width;
+    placed.top = std::round(needleY) - height + 1;
+    placed.bottom = placed.top + height;
+    return placed;
+}
+
+std::optional<LayerPixelRect> PlaceListedLayer(const std::vector<PlayerLayerRecord>& layers,
+                                               std::size_t index, View_* view, float viewportWidth,
+                                               float viewportHeight) {
+    const PlayerLayerRecord& layer = layers[index];
+    if (layer.marksNeedleOf) {
+        if (*layer.marksNeedleOf >= layers.size() || *layer.marksNeedleOf == index) {
+            return std::nullopt;
+        }
+        return PlaceNeedleMarker(layer, layers[*layer.marksNeedleOf], view, viewportWidth,
+                                 viewportHeight);
+    }
+    return PlaceLayer(layer, view, viewportWidth, viewportHeight);
+}
+
 }  // namespace converter

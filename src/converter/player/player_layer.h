@@ -51,6 +51,9 @@ struct PlayerLayerRecord : LayerGeometry {
     float imageWidth = 0;  // the picture in pixels; 0 without one
     float imageHeight = 0;
     bool inFront = false;  // drawn over the scene instead of behind it
+    // A marker of the pin of the record at this index of the same list: drawn at its picture's
+    // size in pixels, the middle of its bottom edge (less 2 pixels) on that layer's needle point.
+    std::optional<std::size_t> marksNeedleOf;
     // The picture as a material; a layer without one is not drawn.
     zoruvis::zvhMaterialWrapper material;
 };
@@ -68,5 +71,15 @@ struct LayerPixelRect {
 // view. An empty viewport gives nothing either.
 std::optional<LayerPixelRect> PlaceLayer(const PlayerLayerRecord& layer, View_* view,
                                          float viewportWidth, float viewportHeight);
+
+// Where a needle marker lies: on the needle point of the pinned layer it marks. Empty when that
+// layer lies nowhere on the view or has no picture size.
+std::optional<LayerPixelRect> PlaceNeedleMarker(const PlayerLayerRecord& marker,
+                                                const PlayerLayerRecord& marked, View_* view,
+                                                float viewportWidth, float viewportHeight);
+// Places every record of a list: markers on the layers they mark, the others by PlaceLayer.
+std::optional<LayerPixelRect> PlaceListedLayer(const std::vector<PlayerLayerRecord>& layers,
+                                               std::size_t index, View_* view, float viewportWidth,
+                                               float viewportHeight);
 
 }  // namespace converter

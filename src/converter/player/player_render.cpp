@@ -304,9 +304,11 @@ Background_* CPlayerControl::FrameBackground(ui::Size picture, bool withLayers) 
     std::vector<BackgroundLayerEntry> entries[2];
     std::vector<float> key;
     if (withLayers) {
-        for (const PlayerLayerRecord& layer : layers_) {
-            const auto rect = PlaceLayer(layer, view_.Get(), static_cast<float>(picture.width),
-                                         static_cast<float>(picture.height));
+        for (std::size_t i = 0; i < layers_.size(); ++i) {
+            const PlayerLayerRecord& layer = layers_[i];
+            const auto rect =
+                PlaceListedLayer(layers_, i, view_.Get(), static_cast<float>(picture.width),
+                                 static_cast<float>(picture.height));
             if (!rect || !layer.material.IsValid()) {
                 continue;
             }

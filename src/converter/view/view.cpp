@@ -421,6 +421,7 @@ void Ck4vConvChildView::SetCurrentLayer(ImageLayerRecord* layer) {
         player_->ReleaseCapture();
     }
     currentLayer_ = layer != nullptr && layer->pinned != 0 ? layer : nullptr;
+    UpdateBackground();  // the needle's marker comes and goes with the pinned layer
     UpdateRenderSink();
     if (player_) {
         player_->Redraw();
@@ -445,7 +446,17 @@ void Ck4vConvChildView::UpdateBackground() {
         ImageLayerList* back = nullptr;
         ImageLayerList* front = nullptr;
         job->GetResultLists(&back, &front);
-        player_->SetLayers(BuildPlayerLayers(*back, *front));
+        NeedleMarker marker;
+        if (currentLayer_ != nullptr) {
+            if (!needleMarker_) {
+                needleMarker_ = std::make_unique<ImageLayerRecord>();
+                needleMarker_->image = ui::Resources::Get().Image(res::img::LayerNeedleMarker);
+                needleMarker_->CreateTextureFromImage();
+            }
+            marker = {currentLayer_,
+                      needleMarker_->material.IsValid() ? needleMarker_.get() : nullptr};
+        }
+        player_->SetLayers(BuildPlayerLayers(*back, *front, marker));
     }
     player_->SetBackground(document->GetBackgroundSettings());
 }

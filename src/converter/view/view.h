@@ -181,6 +181,8 @@ class Ck4vConvChildView : public ui::View,
     ImageLayerRecord* selectedLayer_ = nullptr;
     ImageLayerRecord* currentLayer_ = nullptr;  // the selected layer while it is pinned
     LayerNeedleMarker layerMarker_;
+    // The picture on the pinned layer's needle point; made on first use.
+    std::unique_ptr<ImageLayerRecord> needleMarker_;
     bool draggingLayer_ = false;
     ui::Point lastDragPoint_;
 };

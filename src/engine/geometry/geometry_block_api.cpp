@@ -48,7 +48,7 @@ base::HResult ZVSaveModelGeometryEx(Model_* model, std::uint32_t positionBits,
 }
 
 base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t size,
-                                    std::uint8_t modelFlags, std::uint32_t /*reserved*/,
+                                    std::uint8_t modelFlags, AnimationStruct_TYP* animation,
                                     Model_** model) {
     if (StartedRoot() == nullptr) {
         return base::kFail;
@@ -62,6 +62,9 @@ base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t siz
     if (base::Failed(hr)) {
         LoadedPart_::Release(made);
         return hr;
+    }
+    if (animation != nullptr) {
+        made->SetAnimation(animation, false);
     }
     *model = made;
     return base::kOk;

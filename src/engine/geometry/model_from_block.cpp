@@ -51,6 +51,9 @@ base::HResult Model_::BuildFromGeometryBlock(std::span<const std::uint8_t> block
         base::HResult hr = base::kOk;
         auto mesh = DeviceMesh::FromMesh(device, prepared[c], mesh_options::kManaged, &hr);
         if (mesh == nullptr) {
+            if (error != nullptr) {
+                *error = "a chunk of the geometry block cannot be put on the device";
+            }
             Init();
             return base::kFail;
         }

@@ -62,6 +62,19 @@ struct ClippedInstance {
     const LightBuf* lightBuffer = nullptr;  // not owned; may be null
 };
 
+// What shapes an object's picture besides its model and its materials. Copies share an
+// impostor atlas, and an object keeps its atlas, only while these are equal (render/impostors.h).
+struct ObjectLooks {
+    bool mirrored = false;  // a world matrix of negative determinant
+    bool tint = false;
+    math::Vec3 tintColour{1, 1, 1};  // (1, 1, 1) without a tint
+    bool brightness = false;
+    float brightnessFactor = 1.0f;  // 1 without a brightness override
+    std::optional<ColourScaling> shading;
+    std::vector<Deformation> deformations;
+    friend bool operator==(const ObjectLooks&, const ObjectLooks&) = default;
+};
+
 // A part's mirror or shadow plane for one object, and what it covers while laid over the part.
 struct ObjectPartRecord {
     std::uint32_t part = 0;
@@ -243,9 +256,10 @@ class Object_ {
     // Baked light buffers, one slot per model part (render/light_buffer.h); empty slots are null.
     std::vector<std::unique_ptr<LightBuf>> lightBufs;
     // The atlas of views that far copies are drawn from (render/impostors.h), held with one
-    // reference, and the key it was captured for.
+    // reference, and the key and looks it was captured for.
     Texture_* impostorAtlas = nullptr;
     std::uint32_t atlasKey = 0xFFFFFFFF;
+    ObjectLooks atlasLooks;
 
   private:
     void FinishTransform();

@@ -9,13 +9,23 @@
 
 namespace {
 
+constexpr const char* kSizesPastTheEnd = "the container's blob sizes run past its end";
+
+base::HResult Refuse(std::string* reason, const char* why) {
+    if (reason != nullptr) {
+        *reason = why;
+    }
+    return base::kFail;
+}
+
 // The geometry, then the animation; false when the animation blob is damaged.
 base::HResult BuildGeometryAndAnimation(const ContainerBlobs& blobs, std::uint8_t modelFlags,
-                                        Model_& model) {
+                                        Model_& model, std::string* reason) {
     if (blobs.object.empty()) {
-        return base::kFail;
+        return Refuse(reason, "the container holds no object geometry");
     }
-    const base::HResult built = model.BuildFromGeometryBlock(blobs.object, (modelFlags & 1) != 0);
+    const base::HResult built =
+        model.BuildFromGeometryBlock(blobs.object, (modelFlags & 1) != 0, reason);
     if (base::Failed(built)) {
         return built;
     }
@@ -23,7 +33,7 @@ base::HResult BuildGeometryAndAnimation(const ContainerBlobs& blobs, std::uint8_
     if (!blobs.animation.empty()) {
         AnimationStruct_TYP* animation = LoadAnimationFromBlob(blobs.animation);
         if (animation == nullptr) {
-            return base::kFail;
+            return Refuse(reason, "the container's animation is damaged");
         }
         model.SetAnimation(animation, false);
         ReleaseAnimationRef(animation);
@@ -43,12 +53,12 @@ void SetMaterials(Model_& model, std::vector<Material_*>& materials) {
 }  // namespace
 
 base::HResult BuildModelFromZo3d(std::span<const std::uint8_t> bytes, std::uint8_t modelFlags,
-                                 Model_& model) {
+                                 Model_& model, std::string* reason) {
     const auto blobs = SplitZo3dContainer(bytes);
     if (!blobs) {
-        return base::kFail;
+        return Refuse(reason, kSizesPastTheEnd);
     }
-    if (const base::HResult built = BuildGeometryAndAnimation(*blobs, modelFlags, model);
+    if (const base::HResult built = BuildGeometryAndAnimation(*blobs, modelFlags, model, reason);
         base::Failed(built)) {
         return built;
     }
@@ -61,7 +71,7 @@ base::HResult BuildModelFromZo3d(std::span<const std::uint8_t> bytes, std::uint8
     if (base::Failed(ZVCreateMaterialsFromBlob(blobs->materials.data(),
                                                static_cast<std::uint32_t>(blobs->materials.size()),
                                                &list, &count, &consumed))) {
-        return base::kFail;
+        return Refuse(reason, "the container's material list is damaged");
     }
     std::vector<Material_*> materials(list, list + count);
     for (Material_* material : materials) {
@@ -77,12 +87,12 @@ base::HResult BuildModelFromZo3d(std::span<const std::uint8_t> bytes, std::uint8
 }
 
 base::HResult BuildModelFromZ3dd(std::span<const std::uint8_t> bytes, std::uint8_t modelFlags,
-                                 Model_& model) {
+                                 Model_& model, std::string* reason) {
     const auto blobs = SplitZ3ddContainer(bytes);
     if (!blobs) {
-        return base::kFail;
+        return Refuse(reason, kSizesPastTheEnd);
     }
-    if (const base::HResult built = BuildGeometryAndAnimation(*blobs, modelFlags, model);
+    if (const base::HResult built = BuildGeometryAndAnimation(*blobs, modelFlags, model, reason);
         base::Failed(built)) {
         return built;
     }

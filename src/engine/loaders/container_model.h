@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/base/result.h"
@@ -14,11 +15,12 @@ class Model_;
 
 // `modelFlags` bit 0 keeps the normals the geometry block's decoder computes unsmoothed. kFail
 // for a container whose sizes run past its end, without an object blob, or whose animation or
-// material list is damaged; else what the geometry block's builder reports.
+// material list is damaged; else what the geometry block's builder reports. `reason`, when
+// given, says what is wrong with a container that fails.
 base::HResult BuildModelFromZo3d(std::span<const std::uint8_t> bytes, std::uint8_t modelFlags,
-                                 Model_& model);
+                                 Model_& model, std::string* reason = nullptr);
 base::HResult BuildModelFromZ3dd(std::span<const std::uint8_t> bytes, std::uint8_t modelFlags,
-                                 Model_& model);
+                                 Model_& model, std::string* reason = nullptr);
 
 // How the geometry is stored: bits for positions, blend weights and texture coordinates, and
 // whether parts without a texture store no texture coordinates.

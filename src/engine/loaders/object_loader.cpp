@@ -105,11 +105,11 @@ base::HResult BuildByContent(std::span<const std::uint8_t> bytes, std::string_vi
                              const ObjectLoadSettings& settings, AllLoaders_& loaders,
                              Model_& model, std::string& reason) {
     if (IsZo3dContainer(bytes)) {
-        return BuildModelFromZo3d(bytes, settings.modelFlags, model);
+        return BuildModelFromZo3d(bytes, settings.modelFlags, model, &reason);
     }
     if (IsZ3ddContainer(bytes)) {
         const SideData side = LoadSideData(loaders, name);
-        const base::HResult built = BuildModelFromZ3dd(bytes, settings.modelFlags, model);
+        const base::HResult built = BuildModelFromZ3dd(bytes, settings.modelFlags, model, &reason);
         if (base::Succeeded(built)) {
             for (const BlobEntry& entry : side.entries) {
                 model.SetDataEntry(entry.id,

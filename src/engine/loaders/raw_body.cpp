@@ -409,11 +409,14 @@ std::optional<RawGeometry> BuildRawGeometry(RawBody body, const RawBuildSettings
             const std::uint32_t* corners = &cornerVertex[order[j].face * 4];
             std::array<std::array<std::uint32_t, 3>, 2> triangles{{{0, 1, 2}, {0, 2, 3}}};
             for (std::uint32_t t = 0; t + 2 < face.CornerCount(); ++t) {
-                std::array<std::uint32_t, 3> c{corners[triangles[t][0]], corners[triangles[t][1]],
-                                               corners[triangles[t][2]]};
-                if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) {
+                const auto& [k0, k1, k2] = triangles[t];
+                // Equal vertices of the body, not of the output: a vertex split at every corner
+                // gives each corner its own copy, which would keep a triangle folded flat.
+                if (face.corners[k0] == face.corners[k1] || face.corners[k1] == face.corners[k2] ||
+                    face.corners[k0] == face.corners[k2]) {
                     continue;
                 }
+                std::array<std::uint32_t, 3> c{corners[k0], corners[k1], corners[k2]};
                 if (!body.fromCompact && !body.normals.empty()) {
                     const math::Vec3 a = Position(body.vertices[groupSource[c[0]]]);
                     const math::Vec3 b = Position(body.vertices[groupSource[c[1]]]);

@@ -583,7 +583,8 @@ void FrameRenderer::SetUpLights(FramePass& pass) {
 }
 
 // With cells and portals the pass's lights are off between objects; each object that is drawn
-// switches them on for its own draw.
+// switches them on for its own draw. An empty entry of the scene's list set no light, so its
+// slot, which may still hold an earlier frame's light, stays off.
 bool FrameRenderer::LightsPerObject() const {
     return params_.cells != nullptr && params_.view != nullptr;
 }
@@ -591,7 +592,8 @@ bool FrameRenderer::LightsPerObject() const {
 void FrameRenderer::SwitchObjectLights(gfx::Device& device, bool on) {
     const auto limit = static_cast<std::uint32_t>(std::max(root_.devices().lightLimit(), 0));
     for (std::uint32_t i = 0; i < params_.lightCount; ++i) {
-        if (!on) {
+        const bool emptyEntry = i < lights_.size() && lights_[i] == nullptr;
+        if (!on || emptyEntry) {
             device.LightEnable(i, false);
         } else if ((i >= limit || device.LightEnable(i, true) != base::kOk) &&
                    params_.allLightsShown != nullptr) {

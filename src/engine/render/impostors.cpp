@@ -341,13 +341,33 @@ bool QualifiesForImpostor(Object_& object, float threshold, std::uint32_t width,
            ObjectProjectedSize(object, width, height, view) < threshold;
 }
 
+ObjectLooks LooksOf(const Object_& object) {
+    ObjectLooks looks;
+    looks.mirrored = object.determinant() < 0;
+    looks.tint = object.tint;
+    if (object.tint) {
+        looks.tintColour = object.tintColour;
+    }
+    looks.brightness = object.alphaOverride;
+    if (object.alphaOverride) {
+        looks.brightnessFactor = object.alphaFactor;
+    }
+    looks.shading = object.shading;
+    const auto deformations = object.deformations();
+    looks.deformations.assign(deformations.begin(), deformations.end());
+    return looks;
+}
+
 void ShareImpostorAtlas(std::span<Object_* const> group, std::uint32_t key) {
     if (group.empty()) {
         return;
     }
+    // An atlas is taken over only from a copy that looked then as the group looks now.
+    const ObjectLooks looks = LooksOf(*group.front());
     Texture_* atlas = nullptr;
     for (Object_* object : group) {
-        if (object->atlasKey == key && object->impostorAtlas != nullptr) {
+        if (object->atlasKey == key && object->impostorAtlas != nullptr &&
+            object->atlasLooks == looks) {
             atlas = object->impostorAtlas;
             break;
         }
@@ -369,6 +389,7 @@ void ShareImpostorAtlas(std::span<Object_* const> group, std::uint32_t key) {
             object->impostorAtlas = atlas;
         }
         object->atlasKey = key;
+        object->atlasLooks = looks;
     }
     LoadedPart_::Release(atlas);
 }
@@ -386,10 +407,7 @@ bool SameMaterial(const Material_* a, const Material_* b) {
 // material on every part, the same handedness, tint, alpha, brightness and deformation.
 bool HaveSameAppearance(const Object_& a, const Object_& b) {
     const Model_* model = a.model();
-    if (model != b.model() || (a.determinant() < 0) != (b.determinant() < 0) || a.tint != b.tint ||
-        (a.tint && a.tintColour != b.tintColour) || a.alphaOverride != b.alphaOverride ||
-        (a.alphaOverride && a.alphaFactor != b.alphaFactor) || a.shading != b.shading ||
-        !CompareDeformationLists(a.deformations(), b.deformations())) {
+    if (model != b.model() || LooksOf(a) != LooksOf(b)) {
         return false;
     }
     for (std::uint32_t part = 0; part < model->PartCount(); ++part) {

@@ -19,6 +19,7 @@
 class BackBuffer_;
 struct FrameDrawEntry;
 class Object_;
+struct ObjectLooks;
 class View_;
 namespace gfx {
 class Device;
@@ -77,6 +78,8 @@ std::vector<std::vector<Object_*>> TakeImpostorGroups(std::vector<FrameDrawEntry
 // Draws the groups' copies from their atlases.
 void DrawImpostorGroups(gfx::Device& device, View_& view,
                         std::span<const std::vector<Object_*>> groups);
-// Gives every object of the group one atlas for `key`: one that a member already has, else a
-// new capture of the first member.
+// The object's looks as an atlas records them.
+ObjectLooks LooksOf(const Object_& object);
+// Gives every object of the group one atlas for `key`: one that a member already has and was
+// given for the looks the group has now, else a new capture of the first member.
 void ShareImpostorAtlas(std::span<Object_* const> group, std::uint32_t key);

@@ -35,6 +35,23 @@ BackgroundStencilLimit StencilLimitOf(const FramePass& pass, BackgroundDepth dep
     return {};
 }
 
+// A mirror group after the first: the target already holds the earlier groups' reflections.
+bool IsLaterMirrorGroup(const FramePass& pass) {
+    return pass.mirrorPlane != nullptr && pass.stencilReference > 2;
+}
+
+// The fog's colour fills the background. A later mirror group keeps the colour the first one
+// cleared to, and so the earlier groups' reflections; it clears only the depth.
+void FillBackgroundWithFog(const FogDesc& fog, const FramePass& pass) {
+    if (IsLaterMirrorGroup(pass)) {
+        pass.device.Clear({}, gfx::clear::kDepth, 0, 1.0f, 0);
+        pass.device.SetRenderState(gfx::RenderState::FogEnable, 1u);
+        ApplyFog(fog, pass.nearPlane, pass.farPlane, pass.device);
+        return;
+    }
+    FogClear(fog, pass.nearPlane, pass.farPlane, pass.device, pass.finalMirrorPass, false);
+}
+
 // The background routines' view of the pass.
 BackgroundPass BackgroundPassOf(FramePass& pass, BackgroundDepth depth) {
     BackgroundPass background;
@@ -50,7 +67,7 @@ BackgroundPass BackgroundPassOf(FramePass& pass, BackgroundDepth depth) {
     // The final pass of a mirrored frame keeps what the reflected passes drew into the mirrors;
     // a later reflected pass keeps the earlier ones' mirrors.
     background.stencilLimitedClear = pass.finalMirrorPass;
-    background.depthOnlyClear = pass.mirrorPlane != nullptr && pass.stencilReference > 2;
+    background.depthOnlyClear = IsLaterMirrorGroup(pass);
     background.maskObjectsPresent =
         pass.params.maskObjects != nullptr && pass.params.maskObjects->GetCount() != 0;
     background.stencilLimit = StencilLimitOf(pass, depth);
@@ -75,7 +92,7 @@ BackgroundPass BackgroundPassOf(FramePass& pass, BackgroundDepth depth) {
 void DrawBackgroundBlock(FramePass& pass) {
     const FogDesc* fog = pass.params.fog;
     if (fog != nullptr && fog->on != 0 && fog->fillsBackground != 0) {
-        FogClear(*fog, pass.nearPlane, pass.farPlane, pass.device, pass.finalMirrorPass, false);
+        FillBackgroundWithFog(*fog, pass);
         return;
     }
     pass.device.SetRenderState(gfx::RenderState::FogEnable, 0u);

@@ -285,11 +285,13 @@ int Dialog::DoModal() {
     if (ModalScript()) {
         const int answer = ModalScript()(*this);
         result = result_ != 0 ? result_ : answer;
-    } else {
+    } else if (result_ == 0) {  // a dialog that ended while it initialised never shows
         auto* dialog = static_cast<QDialog*>(widget());
         dialog->setModal(true);
         dialog->exec();
         result = result_ != 0 ? result_ : kIdCancel;
+    } else {
+        result = result_;
     }
     modal_ = false;
     Destroy();

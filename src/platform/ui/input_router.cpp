@@ -33,20 +33,21 @@ class Filter : public QObject {
         auto* ke = static_cast<QKeyEvent*>(event);
         const bool down = event->type() == QEvent::KeyPress;
         const Key key = KeyFromQt(ke->key(), ke->modifiers() & Qt::KeypadModifier);
-        // An ignored key travels up to the parent widgets as the same event: look at it once.
-        if (ke == lastEvent_ && down == lastDown_) {
-            return false;
-        }
-        lastEvent_ = ke;
-        lastDown_ = down;
         if (down || !ke->isAutoRepeat()) {
             KeyTable().set(static_cast<std::size_t>(key) & 0xFF, down);
         }
         auto* widget = qobject_cast<QWidget*>(watched);
         Window* target = widget != nullptr ? Window::FromWidget(widget) : nullptr;
         if (target == nullptr || (!down && ke->isAutoRepeat())) {
+            return false;  // the window system's window passes the same event on to a widget
+        }
+        // An ignored key travels up to the parent widgets as the same event: look at it once.
+        // The next key may come in an event at the same address, so more than that is compared.
+        const SeenKey seen{ke, ke->timestamp(), ke->key(), down, ke->isAutoRepeat()};
+        if (seen == lastSeen_) {
             return false;
         }
+        lastSeen_ = seen;
         KeyEvent k;
         k.key = key;
         k.repeatCount = std::max(1, ke->count());
@@ -64,8 +65,15 @@ class Filter : public QObject {
     }
 
   private:
-    const QKeyEvent* lastEvent_ = nullptr;
-    bool lastDown_ = false;
+    struct SeenKey {
+        const QKeyEvent* event = nullptr;
+        quint64 timestamp = 0;
+        int key = 0;
+        bool down = false;
+        bool autoRepeat = false;
+        bool operator==(const SeenKey&) const = default;
+    };
+    SeenKey lastSeen_;
 };
 
 }  // namespace

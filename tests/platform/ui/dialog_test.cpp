@@ -52,6 +52,18 @@ class DialogTest : public ::testing::Test {
     }
 };
 
+// A dialog with nothing to show ends while it initialises: it never shows or waits.
+TEST_F(DialogTest, ModalDialogEndedWhileItInitialisesReturnsAtOnce) {
+    struct EndsAtOnce : OptionsDialog {
+        bool OnInitDialog() override {
+            EndDialog(kIdRetry);
+            return true;
+        }
+    } dialog;
+    EXPECT_EQ(dialog.DoModal(), kIdRetry);
+    EXPECT_FALSE(dialog.Exists());
+}
+
 TEST_F(DialogTest, ModalDialogRunsByScriptAndEndsThroughItsButtons) {
     OptionsDialog dialog;
     Dialog::SetModalScript([&](Dialog& d) {

@@ -1,0 +1,81 @@
+#pragma once
+// The layer manager: the side panel's list of the job's image layers around the background,
+// with a thumbnail, a visible switch and the file name in each row, and the selected layer's
+// properties below. Selecting a layer blinks it (when there are two or more), hands it to the
+// view (which drags and zooms its picture and marks its pin) and shows it in the properties.
+// Its commands add, remove, move and replace layers.
+
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+
+#include "converter/document/layer_stack.h"
+#include "converter/view/layer_props_dialog.h"
+#include "platform/ui/window.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace converter {
+
+class Ck4vConvChildView;
+
+class CLayerManagerDlg : public ui::Window {
+  public:
+    enum : std::uint32_t {
+        kCmdAdd = 1136,
+        kCmdRemove = 1137,
+        kCmdMoveUp = 1138,
+        kCmdMoveDown = 1139,
+        kCmdReplaceImage = 1156,
+    };
+    static constexpr std::uint32_t kBlinkTimer = 7654;
+
+    // The lists stay the job's; the view shows them.
+    CLayerManagerDlg(Ck4vConvChildView* view, ImageLayerList& back, ImageLayerList& front);
+    ~CLayerManagerDlg() override;
+
+    const LayerStack& Stack() const { return stack_; }
+    // Whether the layer is the selected one (the view's background hand-over asks).
+    bool IsLayerSelected(std::size_t index, bool front) const {
+        return stack_.IsLayerSelected(index, front);
+    }
+    // Selects the row of the code, as a click on it does.
+    void SelectRow(std::int32_t code);
+    // The list's rows: their codes and texts, and whether each is ticked.
+    QTreeWidget* List() const { return list_; }
+    CLayerPropsDlg& Properties() { return properties_; }
+    const LayerBlink& Blink() const { return blink_; }
+
+  protected:
+    bool OnCreate() override;
+    void OnDestroy() override;
+    void OnSize(ui::Size client) override;
+    void OnShow(bool shown) override;
+    void OnTimer(std::uint32_t id) override;
+
+  private:
+    void RegisterCommands();
+    void Fill();
+    void FillRow(std::int32_t code);
+    QImage BackgroundThumbnail() const;
+    void OnSelectionChanged();
+    void OnItemChanged(QTreeWidgetItem* item);
+    void StopBlink();
+    void SyncSelectedLayer();
+    void AddLayer();
+    void ReplaceImage();
+    // After a change of the lists: the list again, the selection handed on, the view redrawn.
+    void Refresh();
+    ui::Size ClientOfPlayer() const;
+
+    Ck4vConvChildView* view_;
+    LayerStack stack_;
+    LayerBlink blink_;
+    std::int32_t selectionBeforeBlink_ = LayerStack::kBackground;
+    QPointer<QTreeWidget> list_;
+    CLayerPropsDlg properties_;
+    bool askedForFirstLayer_ = false;
+};
+
+}  // namespace converter
