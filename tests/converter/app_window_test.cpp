@@ -537,8 +537,9 @@ TEST_F(ProgramWindow, AFileWithoutReadPermissionSaysPermissionDenied) {
     ASSERT_TRUE(QFile::setPermissions(locked, QFile::WriteOwner));
     QStringList asUser;
     if (::geteuid() == 0) {
-        if (QProcess::execute("setpriv",
-                              {"--reuid=65534", "--regid=65534", "--clear-groups", "true"}) != 0) {
+        // A build under a folder only its owner may enter cannot be run by anyone else.
+        if (QProcess::execute("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                          "test", "-x", kProgram}) != 0) {
             GTEST_SKIP() << "the program cannot be run as the user nobody here";
         }
         asUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};

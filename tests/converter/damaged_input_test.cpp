@@ -364,27 +364,32 @@ TEST_F(DamagedInput, SaveAsOntoAFullDiskSaysSoAndKeepsTheEarlierFile) {
         app.ExitInstance();
         GTEST_SKIP() << "no tmpfs can be mounted here: " << small.why();
     }
-    const std::filesystem::path target = disk / "scene.rtr";
-    const Bytes earlier(1000, 0x5A);
-    Write(target, earlier);
+    // A project and a container, each written through its own writer.
+    for (const char* name : {"scene.rtr", "scene.e3d"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path target = disk / name;
+        const Bytes earlier(1000, 0x5A);
+        Write(target, earlier);
 
-    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) { return target; });
-    std::vector<std::string> shown;
-    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
-        shown.push_back(request.text);
-        return static_cast<int>(ui::kIdOk);
-    });
-    EXPECT_TRUE(view->ExecuteCommand(res::cmd::FileSaveAs));
-    ui::SetFileDialogScript(nullptr);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find(target.string()), std::string::npos) << shown[0];
-    EXPECT_NE(shown[0].find("no space is left"), std::string::npos) << shown[0];
-    EXPECT_NE(shown[0].find(ui::LoadString(res::str::SaveKeptEarlier)), std::string::npos)
-        << shown[0];
-    EXPECT_EQ(Read(target), earlier) << "byte for byte";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 1)
-        << "no temporary left behind";
-    EXPECT_NE(document->PathName(), target);
+        ui::SetFileDialogScript([&](const ui::FileDialogRequest&) { return target; });
+        std::vector<std::string> shown;
+        ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+            shown.push_back(request.text);
+            return static_cast<int>(ui::kIdOk);
+        });
+        EXPECT_TRUE(view->ExecuteCommand(res::cmd::FileSaveAs));
+        ui::SetFileDialogScript(nullptr);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find(target.string()), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find("no space is left"), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find(ui::LoadString(res::str::SaveKeptEarlier)), std::string::npos)
+            << shown[0];
+        EXPECT_EQ(Read(target), earlier) << "byte for byte";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 1)
+            << "no temporary left behind";
+        EXPECT_NE(document->PathName(), target);
+        std::filesystem::remove(target);
+    }
 
     CloseWithoutSaving(app);
 }

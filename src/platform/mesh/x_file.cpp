@@ -65,8 +65,9 @@ XMaterial ConvertMaterial(const aiMaterial& source) {
     return material;
 }
 
-// Real models take a few times their size while they import (the largest models at hand, under
-// a megabyte, peak at MEASURED); a damaged count asks for gigabytes at once.
+// Real models take a few times their size while they import: the largest models at hand, under
+// a megabyte, peak at about 10 MiB of address space beyond what the process held before. A
+// damaged count asks for gigabytes at once.
 constexpr std::uint64_t kImportMemoryFloor = std::uint64_t{256} << 20;
 constexpr std::uint64_t kImportMemoryPerByte = 64;
 // Real models import in a fraction of a second; a damaged one may loop for minutes.
