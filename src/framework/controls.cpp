@@ -266,10 +266,15 @@ bool CZFStringEdit::UpdateData(bool store, bool, CABScopeImpl*) {
         return true;
     }
     if (store) {
-        variable_ = edit->text().toStdString();
+        // Untouched, the edit may show less than the variable holds (cut to the edit's length).
+        if (!shownText_ || edit->text() != *shownText_) {
+            variable_ = edit->text().toStdString();
+            shownText_ = edit->text();
+        }
     } else {
         const Loading loading(*this);
         edit->setText(Q(variable_));
+        shownText_ = edit->text();
     }
     return true;
 }

@@ -150,6 +150,20 @@ TEST_F(BoundControls, UntouchedValuesKeepTheirExactBitsThroughALoadAndAStore) {
     ASSERT_TRUE(panel.UpdateData(true));
     EXPECT_EQ(panel.share, 1.0f);
     EXPECT_EQ(Edit(panel, kShare)->text(), "1");
+
+    // A name longer than its edit allows is shown cut, and kept whole while it is not touched.
+    QLineEdit nameBox;
+    std::string name = "Oak, oiled and waxed";
+    CZFStringEdit nameEdit(name, 8);
+    ASSERT_TRUE(nameEdit.Attach(&nameBox, 5002));
+    nameEdit.OnAttached();
+    ASSERT_TRUE(nameEdit.UpdateData(false, true, nullptr));
+    EXPECT_EQ(nameBox.text(), "Oak, oil");
+    ASSERT_TRUE(nameEdit.UpdateData(true, true, nullptr));
+    EXPECT_EQ(name, "Oak, oiled and waxed");
+    nameBox.setText("Elm");
+    ASSERT_TRUE(nameEdit.UpdateData(true, true, nullptr));
+    EXPECT_EQ(name, "Elm");
 }
 
 TEST_F(BoundControls, LoadingFiresNoChangeHandlerAndASliderReportsItsEdit) {
