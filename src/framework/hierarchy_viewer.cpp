@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "framework/app.h"
+#include "framework/toolbar.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 
@@ -95,9 +96,6 @@ CListFrameWithTBs::CListFrameWithTBs(bool largeThumbnails, bool singleSelection,
     : largeThumbnails_(largeThumbnails), singleSelection_(singleSelection) {}
 
 CListFrameWithTBs::~CListFrameWithTBs() {
-    if (view_) {
-        view_->Destroy();
-    }
     Destroy();
 }
 
@@ -114,13 +112,33 @@ std::unique_ptr<CExListView> CListFrameWithTBs::CreateView() {
 
 bool CListFrameWithTBs::OnCreate() {
     view_ = CreateView();
-    return view_ && view_->Create(this, ClientRect(), Id());
+    if (!view_ || !view_->Create(this, ClientRect(), Id())) {
+        return false;
+    }
+    CreateToolBar();
+    Layout();
+    return true;
 }
 
-void CListFrameWithTBs::SetToolBar(ui::Window* bar, int height) {
-    bar_ = bar;
-    barHeight_ = bar != nullptr ? height : 0;
-    Layout();
+void CListFrameWithTBs::CreateToolBar() {
+    const std::uint32_t resourceId = GetFrameResourceId();
+    if (resourceId == 0) {
+        return;
+    }
+    bar_ = std::make_unique<CZFToolbar>();
+    if (!bar_->CreateEx(*this, 0, ui::kStyleChild | ui::kStyleVisible, {}, resourceId) ||
+        !bar_->LoadToolBar(resourceId)) {
+        bar_.reset();  // a frame without its bar still shows its list
+    }
+}
+
+void CListFrameWithTBs::OnDestroy() {
+    if (bar_) {
+        bar_->Destroy();
+    }
+    if (view_) {
+        view_->Destroy();
+    }
 }
 
 void CListFrameWithTBs::OnSize(ui::Size) {
@@ -132,10 +150,26 @@ void CListFrameWithTBs::Layout() {
         return;
     }
     const ui::Rect client = ClientRect();
-    if (bar_ != nullptr && bar_->Exists()) {
-        bar_->Move({0, 0, client.Width(), barHeight_});
+    int barHeight = 0;
+    if (bar_ && bar_->Exists()) {
+        barHeight = bar_->CalcFixedLayout(false, true).height;
+        bar_->Move({0, 0, client.Width(), barHeight});
     }
-    view_->Move({0, barHeight_, client.Width(), std::max(barHeight_, client.Height())});
+    view_->Move({0, barHeight, client.Width(), std::max(barHeight, client.Height())});
+}
+
+bool CListFrameWithTBs::OnCommand(ui::CommandId id) {
+    // The bar's commands act on the chosen rows, else on the shown folder.
+    if (view_) {
+        std::vector<CListViewItem*> chosen = view_->SelectedItems();
+        if (chosen.empty() && view_->BackgroundItem() != nullptr) {
+            chosen.push_back(view_->BackgroundItem());
+        }
+        if (!chosen.empty() && chosen.front()->ExecuteCommand(id)) {
+            return true;
+        }
+    }
+    return ui::Window::OnCommand(id);
 }
 
 // --- Viewer

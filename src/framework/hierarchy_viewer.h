@@ -19,6 +19,10 @@
 
 class QLabel;
 
+namespace framework {
+class CZFToolbar;
+}
+
 namespace ui {
 class Dialog;
 }
@@ -67,27 +71,33 @@ class CTreeFrame : public ui::Window {
     QLabel* header_ = nullptr;
 };
 
-// A list view under a place for a tool bar; without a bar the list takes the whole frame.
+// A list view under its tool bar: the bar of the frame's resource id, when it has one, whose
+// commands go to the items chosen in the list (and to the shown folder when none is).
+// Without a bar the list takes the whole frame.
 class CListFrameWithTBs : public ui::Window {
   public:
     CListFrameWithTBs(bool largeThumbnails, bool singleSelection, std::uint32_t frameWord);
     ~CListFrameWithTBs() override;
     virtual CExListView& View();
-    // A bar laid out above the list at its height (not owned; null: none).
-    void SetToolBar(ui::Window* bar, int height);
+    // The tool bar; null when the frame has none.
+    CZFToolbar* ToolBar() const { return bar_.get(); }
+    // The id of the frame's tool bar resource; 0 for none.
+    virtual std::uint32_t GetFrameResourceId() const { return 0; }
 
   protected:
     bool OnCreate() override;
+    void OnDestroy() override;
     void OnSize(ui::Size client) override;
+    bool OnCommand(ui::CommandId id) override;
     virtual std::unique_ptr<CExListView> CreateView();
 
   private:
+    void CreateToolBar();
     void Layout();
     std::unique_ptr<CExListView> view_;
+    std::unique_ptr<CZFToolbar> bar_;
     bool largeThumbnails_;
     bool singleSelection_;
-    ui::Window* bar_ = nullptr;
-    int barHeight_ = 0;
 };
 
 class CZFHierarchyViewer : public hierarchy::CHierarchyObserverInterface {

@@ -515,6 +515,22 @@ TEST_F(SubPositions, NewLinesTabThroughCellsAndEmptyLinesGoOnOk) {
     EXPECT_EQ(Run(), ui::kIdCancel);
 }
 
+TEST_F(SubPositions, WithoutADatabaseTheObjectIsFoundThroughTheCache) {
+    testing_support::TempFolder folder;
+    framework::testing::TestApp app(folder.path());
+    app.SetDatabaseManager(manager.manager);
+    bool editable = false;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        editable = static_cast<CEditSubPositionsDlg&>(dialog).IsEditable();
+        return ui::kIdCancel;
+    });
+    const std::vector<std::string> selection{reference};
+    EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandSubPositions, &selection, nullptr, nullptr),
+              ui::kIdCancel);
+    EXPECT_TRUE(editable);
+    app.SetDatabaseManager(nullptr);
+}
+
 TEST_F(SubPositions, ReadOnlyObjectsAndRefusedWritesChangeNothing) {
     // A selection that names no single object is refused without a dialog.
     const std::vector<std::string> two{reference, reference};

@@ -14,6 +14,7 @@
 #include "database/hier_node_db.h"
 #include "database/test_host.h"
 #include "framework/hierarchy_viewer.h"
+#include "framework/toolbar.h"
 #include "platform/sql/database.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
@@ -367,6 +368,67 @@ TEST_F(WritableLibrary, ContextMenusMakeAndDeleteEntries) {
     EXPECT_EQ(viewer->Tree()->Parent(made), TreeItem("Woods"));
     EXPECT_EQ(viewer->GetSelectedNode(), made->GetNode()) << "the new folder is opened";
     ui::SetPopupScript(nullptr);
+}
+
+// A list frame whose tool bar comes from a pack of the test's own.
+class FrameWithBar final : public CListFrameWithTBs {
+  public:
+    using CListFrameWithTBs::CListFrameWithTBs;
+    std::uint32_t GetFrameResourceId() const override { return kBarId; }
+    static constexpr std::uint32_t kBarId = 9300;
+};
+
+class ViewerWithBar final : public CZFHierarchyViewer {
+  public:
+    using CZFHierarchyViewer::CZFHierarchyViewer;
+
+  protected:
+    std::unique_ptr<CListFrameWithTBs> CreateListFrame() override {
+        return std::make_unique<FrameWithBar>(false, false, 0);
+    }
+};
+
+TEST_F(WritableLibrary, ListFrameBarButtonsActOnTheChosenRows) {
+    const auto pack = std::filesystem::temp_directory_path() / "zenor_list_bar_pack";
+    std::filesystem::create_directories(pack / "toolbars");
+    {
+        std::FILE* f = std::fopen((pack / "toolbars" / "9300_list_tools.txt").c_str(), "w");
+        std::fputs(
+            "toolbar 9300\n    layouts 0xFFFFFFFF\n"
+            "    button ListRenameItem at 0 0 hit 0 0 24 24 state 7 2200 state 0 2200 state 4 "
+            "2200\n"
+            "    button ListDeleteItem at 30 0 hit 0 0 24 24 state 7 2202 state 0 2202 state 4 "
+            "2202\n"
+            "end\n",
+            f);
+        std::fclose(f);
+    }
+    std::string error;
+    ASSERT_TRUE(ui::Resources::Get().AddPack(pack.string(), &error)) << error;
+    viewer.reset();
+    viewer = std::make_unique<ViewerWithBar>(
+        CZFHierarchyViewerData(tree, std::make_shared<CZFNodeConstructorImpl>()));
+    ASSERT_TRUE(viewer->Open(frame, frame.ClientRect()));
+    viewer->Tree()->Expand(TreeItem("Woods"));
+    ASSERT_TRUE(Xdotool(Click(OnTree("Woods"))));
+    CZFToolbar* bar = viewer->ListFrame()->ToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->ButtonCount(), 2);
+    EXPECT_GT(viewer->List()->RectInParent().top, 0) << "the list lies below its bar";
+
+    ASSERT_TRUE(Xdotool(Click(OnRow("Cedar"))));
+    Screenshot("zenor_list_bar.png");
+    const ToolRect button = bar->GetButtonRect(bar->CommandToIndex(res::cmd::ListDeleteItem));
+    ASSERT_GT(button.Width(), 0);
+    ASSERT_TRUE(
+        Xdotool(Click(Centre(*bar, {button.left, button.top, button.right, button.bottom}))));
+    ui::testing::PumpUntil([&] { return Row("Cedar") == nullptr; });
+    EXPECT_EQ(Row("Cedar"), nullptr) << "the bar's delete removed the chosen row";
+    database::HierObjInfoItem info;
+    EXPECT_FALSE(db->GetItemInfoNoPreview(objects["Cedar"], info));
+    viewer.reset();
+    ui::Resources::Get().RemovePack(pack.string());
+    std::filesystem::remove_all(pack);
 }
 
 }  // namespace
