@@ -344,6 +344,20 @@ TEST_F(BoundControls, AFloatColourIsPickedAsBytesAndPreviewsShowTransparency) {
     button.PickColour(QColor(255, 51, 0, 255));
     EXPECT_EQ(colour, (gfx::ColorValue{1.0f, 0.2f, 0.0f, 1.0f}));
 
+    // A picker without alpha answers opaque colours: the alpha it never showed stays.
+    gfx::ColorValue diffuse{0.3f, 0.6f, 0.1f, 0.4f};
+    std::uint32_t key = 0x00336699u;
+    QPushButton diffusePush;
+    QPushButton keyPush;
+    CZFColorPickButton diffuseButton(diffuse);
+    CZFColorPickButton keyButton(key);
+    ASSERT_TRUE(diffuseButton.Attach(&diffusePush, 5002));
+    ASSERT_TRUE(keyButton.Attach(&keyPush, 5003));
+    diffuseButton.PickColour(QColor(255, 51, 0, 255));
+    keyButton.PickColour(QColor(255, 51, 0, 255));
+    EXPECT_EQ(diffuse, (gfx::ColorValue{1.0f, 0.2f, 0.0f, 0.4f}));
+    EXPECT_EQ(key, 0x00FF3300u);
+
     QLabel label;
     label.resize(64, 64);
     CZFImageViewer viewer;
