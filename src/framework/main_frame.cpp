@@ -25,6 +25,7 @@ constexpr ui::LResult kSuspendAnswer = 42;
 // Child, visible, tool tips, fly-by and dynamic sizing.
 constexpr std::uint32_t kToolBarWindowStyle = 0x50000034;
 constexpr std::uint32_t kHelpContext = 1;
+constexpr ui::CommandId kLastAddOnCommand = 1999;
 
 }  // namespace
 
@@ -60,6 +61,11 @@ CZFMainFrame::CZFMainFrame() {
             manager->ScheduleScratchReplacement();
         }
     });
+    Commands().OnRange(CZFToolBarManager::kFirstAddOnMenuCommand, kLastAddOnCommand,
+                       [](ui::CommandId id) { ZFGetToolBarManager().RunAddOn(id); });
+    Commands().OnUpdateRange(
+        CZFToolBarManager::kFirstAddOnMenuCommand, kLastAddOnCommand,
+        [](ui::CommandUI& item) { ZFGetToolBarManager().UpdateAddOnCommand(item); });
     Commands().OnUpdate(kCmdReplaceScratch, [](ui::CommandUI& item) {
         CZFWinAppImpl* app = ZFGetApp();
         database::CZDBManager* manager = app != nullptr ? app->GetDatabaseManager() : nullptr;
@@ -115,6 +121,18 @@ bool CZFMainFrame::CreateToolBar(CZFToolbar& bar, std::uint32_t index, std::uint
         bar.Destroy();
         return false;
     }
+    return true;
+}
+
+bool CZFMainFrame::RegisterFrameMenu(std::uint32_t menuId, const std::shared_ptr<ui::Menu>& menu) {
+    if (!UsesToolBarManager() || !menu) {
+        return false;
+    }
+    CZFToolBarManager& manager = ZFGetToolBarManager();
+    if (!manager.FindLayout(menuId, menu.get())) {
+        manager.RegisterMenu(menuId, menu);
+    }
+    manager.ApplyMenuBlob();
     return true;
 }
 

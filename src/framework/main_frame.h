@@ -46,6 +46,10 @@ class CZFMainFrame : public ui::MdiFrame {
     bool CreateToolBar(CZFToolbar& bar, std::uint32_t index, std::uint32_t valueA,
                        std::uint32_t valueB, std::uint32_t dockStyle, std::uint32_t extraStyle);
 
+    // Registers the frame's menu of the resource id with the toolbar manager (its items get
+    // their keys, add-on entries go in) and applies the user's stored renames to it.
+    bool RegisterFrameMenu(std::uint32_t menuId, const std::shared_ptr<ui::Menu>& menu);
+
     // Docking on the top, left and right edges.
     void EnableDefaultDocking();
     // Objects deleted with the bars, when the frame closes.

@@ -41,7 +41,8 @@
 
 namespace ui {
 class FrameWindow;
-}
+class Menu;
+}  // namespace ui
 
 namespace framework {
 
@@ -273,6 +274,12 @@ class CZFToolbar : public ui::ControlBar {
     // and the hot item as hovering does); the item's id, -1 when there is none.
     int OnToolHitTest(ui::Point client, std::string* tip);
 
+    // --- Drop-down mode (window style kToolbarDropDown).
+    int DropDownCurrent() const { return dropDownCurrent_; }
+    // Opens the list of buttons at a client point; the choice becomes the current button and
+    // fires. False when nothing was chosen.
+    bool ShowDropDownList(ui::Point client);
+
     // --- Drawing.
     void DropCachedDrawing();
     // The complete drawing of the bar as the next paint shows it.
@@ -359,6 +366,12 @@ class CZFToolbar : public ui::ControlBar {
     ui::Window* StatusSite();
     void ShowStatus(std::uint32_t id, const std::string& status);
     void ClearStatus();
+    // Drop-down mode.
+    std::string ButtonTip(const ToolButtonInfo& b) const;
+    int ListedButtonCount() const;
+    void ChooseDropDownCurrent();
+    void PaintDropDown(QPainter& painter, ui::Size size);
+    std::shared_ptr<ui::Menu> BuildDropDownMenu() const;
     // Drawing.
     void PaintDrawing(QImage& target);
     void PaintBackground(QPainter& painter, ui::Size size);

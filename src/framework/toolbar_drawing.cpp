@@ -322,6 +322,10 @@ void CZFToolbar::OnPaint(QPainter& painter, const ui::Rect& dirty) {
 
 void CZFToolbar::PaintDrawing(QImage& target) {
     QPainter painter(&target);
+    if ((controlStyle_ & kToolbarDropDown) != 0) {
+        PaintDropDown(painter, {target.width(), target.height()});
+        return;
+    }
     PaintBackground(painter, {target.width(), target.height()});
     if (buttons_.empty() && controls_.empty() && images_.empty() &&
         (barFlags_ & kBarFlagNoHint) == 0 && !IsWrapping()) {

@@ -172,7 +172,9 @@ void CZFToolbar::OnPressAt(std::uint8_t keyFlags, int x, int y) {
         return;
     }
     if (forwardArrow_.Contains(client)) {
-        if ((controlStyle_ & kToolbarDropDown) == 0) {
+        if ((controlStyle_ & kToolbarDropDown) != 0) {
+            ShowDropDownList(client);
+        } else {
             Scroll(kScrollStep);
         }
         return;
@@ -187,6 +189,9 @@ void CZFToolbar::OnPressAt(std::uint8_t keyFlags, int x, int y) {
         return;
     }
     if ((controlStyle_ & kToolbarDropDown) != 0) {
+        if (index == dropDownCurrent_) {
+            ShowDropDownList(client);
+        }
         return;
     }
     ToolButtonInfo& b = buttons_[index];
@@ -585,6 +590,8 @@ void CZFToolbar::UpdateButtons(ui::CommandTarget& target, bool disableIfNoHandle
         }
         ApplyCommandUI(i, item);
     }
+    // The drop-down mode's current button comes from this pass, before any painting.
+    ChooseDropDownCurrent();
     NotifyObserver(target, disableIfNoHandler);
 }
 

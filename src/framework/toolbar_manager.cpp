@@ -406,10 +406,14 @@ void CZFToolBarManager::ApplyToBar(ToolbarRecord& r) {
 }
 
 bool CZFToolBarManager::ApplyConfiguration() {
+    ClearAddOns();
     for (auto& r : records_) {
         if (r->bar != nullptr) {
             ApplyToBar(*r);
         }
+    }
+    if (ZFIsFeatureAvailable(132)) {
+        ReadAddOnsFile();
     }
     return true;
 }
@@ -864,6 +868,8 @@ CZFToolbar& CZFToolBarManager::HolderBar() {
 }
 
 void CZFToolBarManager::CleanUpBeforeExit() {
+    ClearAddOns();
+    layouts_.clear();
     for (auto& r : records_) {
         if (r->bar != nullptr) {
             r->bar->SetManager(nullptr);

@@ -25,7 +25,9 @@ class QImage;
 
 namespace ui {
 class FrameWindow;
+class Menu;
 class Window;
+struct CommandUI;
 }  // namespace ui
 
 namespace framework {
@@ -186,6 +188,33 @@ class CZFToolBarManager : public IPreAppExitCleaner {
                             CZFTBCUserChunkClient* client);
     bool RemoveUserChunkClient(std::uint32_t firstKey, std::uint32_t secondKey);
 
+    // --- Menu layouts and add-on commands.
+    // Commands of add-on entries: menu entries from 1950, buttons from 1975, 25 of each.
+    static constexpr ui::CommandId kFirstAddOnMenuCommand = 1950;
+    static constexpr ui::CommandId kFirstAddOnButtonCommand = 1975;
+    static constexpr std::size_t kAddOnCommandsPerKind = 25;
+    // Registers a menu under the layout of its resource id: its items get their keys (layout
+    // index + 1 in the high 16 bits, their number in the low), a new layout its checksum, and
+    // the add-on menu entries are inserted into it.
+    bool RegisterMenu(std::uint32_t menuId, const std::shared_ptr<ui::Menu>& menu);
+    bool FindLayout(std::uint32_t layoutId, const ui::Menu* menu) const;
+    std::size_t GetLayoutCount() const { return layouts_.size(); }
+    bool GetLayoutName(std::size_t index, std::string& name) const;
+    std::uint32_t LayoutChecksum(std::uint32_t layoutId) const;
+    // Applies the renames and removals of the menu block read from the file to the live menus
+    // of the layouts whose checksum still matches; the block is freed.
+    void ApplyMenuBlob();
+    // Runs the program of an add-on entry in the add-ons folder (never through a shell).
+    void RunAddOn(ui::CommandId command);
+    void UpdateAddOnCommand(ui::CommandUI& item);
+    std::size_t AddOnMenuEntryCount() const { return addOnMenuEntries_.size(); }
+    const std::string& AddOnRunCommand(ui::CommandId command) const;
+    // "Web and Community" texts of the add-ons file.
+    bool GetStartAssistantLink(std::string& text) const;
+    bool GetStartAssistantDescription(std::string& text) const;
+    bool GetWebTitle(std::string& text) const;
+    bool GetSearchButtons(std::vector<std::string>& texts, std::vector<std::string>& urls) const;
+
     // --- Frame and exit.
     void SetParentWindow(ui::Window* window);
     ui::Window* ParentWindow() const { return parent_; }
@@ -213,6 +242,26 @@ class CZFToolBarManager : public IPreAppExitCleaner {
         bool served = false;
     };
     std::vector<ChunkClient> chunkClients_;
+
+    struct MenuLayout {
+        std::uint32_t id = 0;
+        std::string name;
+        std::vector<std::shared_ptr<ui::Menu>> menus;
+        std::uint32_t checksum = 0xFFFFFFFF;
+    };
+    struct AddOnEntry {
+        std::string title;
+        std::string run;
+        std::uint32_t placement = 1;
+        std::int32_t position = -2;
+    };
+    void ClearAddOns();
+    void ReadAddOnsFile();
+    void InsertAddOnEntries(ui::Menu& menu) const;
+    std::filesystem::path AddOnsFolder() const;
+    std::optional<std::string> WebText(const char* key, std::uint32_t capability) const;
+    std::vector<MenuLayout> layouts_;
+    std::vector<AddOnEntry> addOnMenuEntries_;
     std::optional<std::vector<std::uint8_t>> visibilityBlob_, menuBlob_, userChunksBlob_;
 
     std::vector<std::unique_ptr<ToolbarRecord>> records_;

@@ -613,6 +613,68 @@ TEST_F(ProgramWindow, ASaveOntoAFullDiskSaysNoSpaceIsLeftAndKeepsTheEarlierFile)
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
 
+// An X file of many meshes (36 MB of text) that takes the reader seconds before it is refused
+// for more vertices than one model holds.
+void WriteLongXFile(const QString& path) {
+    std::ofstream out(path.toStdString());
+    out << "xof 0303txt 0032\n";
+    constexpr int kVertices = 999;
+    for (int mesh = 0; mesh < 1500; ++mesh) {
+        out << "Mesh m" << mesh << " {\n " << kVertices << ";\n";
+        for (int v = 0; v < kVertices; ++v) {
+            out << mesh << ".5;" << v << ".25;" << v % 7 << ".0;"
+                << (v + 1 < kVertices ? ",\n" : ";\n");
+        }
+        out << " " << kVertices / 3 << ";\n";
+        for (int f = 0; f < kVertices / 3; ++f) {
+            out << "3;" << 3 * f << "," << 3 * f + 1 << "," << 3 * f + 2
+                << (f + 1 < kVertices / 3 ? ";,\n" : ";;\n");
+        }
+        out << "}\n";
+    }
+}
+
+// While a long read goes on, the window keeps working: the reading dialog comes up, drawn, and
+// its Cancel stops the read at once.
+TEST_F(ProgramWindow, ALongReadShowsItsProgressAndCanBeCancelled) {
+    WriteLongXFile(Path("long.x"));
+    Start({});
+    const QString window = FindWindow("Zenor Renderer");
+    ASSERT_FALSE(window.isEmpty());
+    Wait(500);
+    Keys(window, "ctrl+o");
+    AnswerFilePrompt("Open", Path("long.x"));
+    // The dialog is titled with the file's name.
+    const QString dialog = FindWindow("^long.x$", 10000);
+    ASSERT_FALSE(dialog.isEmpty()) << "no reading dialog";
+    Wait(500);  // mapped a moment ago; painted by the loop that waits for the reader
+    const QImage shown = Shot(dialog, Path("reading.png"));
+    ASSERT_FALSE(shown.isNull());
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            dark += qGray(shown.pixel(x, y)) < 96 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 50) << "the dialog is drawn, with its text";
+
+    // Cancel sits at the dialog's lower right.
+    QElapsedTimer clock;
+    clock.start();
+    const Geometry g = WindowGeometry(dialog);
+    Xdotool({"mousemove", QString::number(g.x + g.width - 45), QString::number(g.y + g.height - 22),
+             "click", "1"});
+    while (clock.elapsed() < 10000 &&
+           !RunTool("xdotool", {"search", "--onlyvisible", "--name", "^long.x$"}).isEmpty()) {
+        Wait(100);
+    }
+    const QString text = MessageText("cancelled.png");
+    EXPECT_TRUE(text.contains("long.x")) << text.toStdString();
+    EXPECT_TRUE(text.contains("cancelled")) << text.toStdString();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
 // Pixels of a rectangle within `tolerance` (red, green and blue summed) of a colour.
 int PixelsNear(const QImage& image, const QRect& area, QRgb colour, int tolerance) {
     int count = 0;
@@ -763,68 +825,6 @@ TEST_F(ProgramWindow, TheToolBarShowsTheToolsAndTheirStates) {
     Wait(800);
     const QImage shown = Shot(window, Path("shown.png"));
     EXPECT_GT(PixelsNear(shown, QRect(0, barY - 14, 260, 28), mirrorBlue, 30), 40);
-    EXPECT_EQ(QuitWithCtrlQ(window), 0);
-}
-
-// An X file of many meshes (36 MB of text) that takes the reader seconds before it is refused
-// for more vertices than one model holds.
-void WriteLongXFile(const QString& path) {
-    std::ofstream out(path.toStdString());
-    out << "xof 0303txt 0032\n";
-    constexpr int kVertices = 999;
-    for (int mesh = 0; mesh < 1500; ++mesh) {
-        out << "Mesh m" << mesh << " {\n " << kVertices << ";\n";
-        for (int v = 0; v < kVertices; ++v) {
-            out << mesh << ".5;" << v << ".25;" << v % 7 << ".0;"
-                << (v + 1 < kVertices ? ",\n" : ";\n");
-        }
-        out << " " << kVertices / 3 << ";\n";
-        for (int f = 0; f < kVertices / 3; ++f) {
-            out << "3;" << 3 * f << "," << 3 * f + 1 << "," << 3 * f + 2
-                << (f + 1 < kVertices / 3 ? ";,\n" : ";;\n");
-        }
-        out << "}\n";
-    }
-}
-
-// While a long read goes on, the window keeps working: the reading dialog comes up, drawn, and
-// its Cancel stops the read at once.
-TEST_F(ProgramWindow, ALongReadShowsItsProgressAndCanBeCancelled) {
-    WriteLongXFile(Path("long.x"));
-    Start({});
-    const QString window = FindWindow("Zenor Renderer");
-    ASSERT_FALSE(window.isEmpty());
-    Wait(500);
-    Keys(window, "ctrl+o");
-    AnswerFilePrompt("Open", Path("long.x"));
-    const QString dialog = FindMessageBox();
-    ASSERT_FALSE(dialog.isEmpty()) << "no reading dialog";
-    ASSERT_LT(WindowGeometry(dialog).width, 400) << "the read ended before its dialog was seen";
-    const QImage shown = Shot(dialog, Path("reading.png"));
-    ASSERT_FALSE(shown.isNull());
-    int dark = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            dark += qGray(shown.pixel(x, y)) < 96 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(dark, 50) << "the dialog is drawn, with its text";
-
-    // Cancel sits at the dialog's lower right.
-    QElapsedTimer clock;
-    clock.start();
-    const Geometry g = WindowGeometry(dialog);
-    Xdotool({"mousemove", QString::number(g.x + g.width - 45), QString::number(g.y + g.height - 22),
-             "click", "1"});
-    while (clock.elapsed() < 10000 &&
-           RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Zenor Renderer$"})
-               .contains(dialog)) {
-        Wait(100);
-    }
-    const QString text = MessageText("cancelled.png");
-    EXPECT_TRUE(text.contains("long.x")) << text.toStdString();
-    EXPECT_TRUE(text.contains("cancelled")) << text.toStdString();
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
 

@@ -568,10 +568,23 @@ TEST_F(ViewEvents, TheLayerManagerListsSelectsBlinksAndMovesLayers) {
     EXPECT_EQ((*back)[0]->visible, 0);
     EXPECT_EQ(CodeOfSelected(list), LayerStack::kBackground);
 
-    // The first front layer moved up is the last back layer, still selected; removing the
-    // back layers ends on the background.
+    // The bar follows the selection: with the background selected nothing can be removed.
+    framework::CZFToolbarWithCMDTarget& bar = manager.Bar();
+    const auto disabled = [&](std::uint32_t command) {
+        return (bar.GetButtonStyle(bar.CommandToIndex(command)) & framework::ZFTBS_DISABLED) != 0;
+    };
+    EXPECT_TRUE(disabled(CLayerManagerDlg::kCmdRemove));
+    EXPECT_FALSE(disabled(CLayerManagerDlg::kCmdAdd));
+
+    // The first front layer moved up (by its button) is the last back layer, still selected;
+    // removing the back layers ends on the background.
     manager.SelectRow(LayerStack::FrontCode(0));
-    manager.Send(ui::kCommandMessage, CLayerManagerDlg::kCmdMoveUp);
+    EXPECT_FALSE(disabled(CLayerManagerDlg::kCmdRemove));
+    const framework::ToolRect up =
+        bar.GetButtonRect(bar.CommandToIndex(CLayerManagerDlg::kCmdMoveUp));
+    bar.OnPressAt(0, (up.left + up.right) / 2, (up.top + up.bottom) / 2);
+    bar.OnReleaseAt(0, (up.left + up.right) / 2, (up.top + up.bottom) / 2);
+    ui::DeliverPostedMessages();
     EXPECT_EQ(manager.Stack().Selection(), LayerStack::BackCode(2));
     EXPECT_EQ(rows(), "wide.png second.png front.png Background ");
     for (int i = 0; i < 3; ++i) {

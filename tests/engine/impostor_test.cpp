@@ -80,12 +80,19 @@ class Impostors : public RenderTest {
     }
 
     // From far above and to the side, so that the copies are small.
-    void Look() {
+    void Look(math::Vec3 eye = {30, -60, 50}, float height = 36, float farPlane = 200) {
         ZVReleaseView(&view);
-        const math::Vec3 eye{30, -60, 50}, target{0, 0, 0}, up{0, 0, 1};
-        ASSERT_EQ(ZVCreateView(&eye, &target, &up, 0, 36.0f * kWidth / kHeight, 36, 1, 200, &view),
+        const math::Vec3 target{0, 0, 0}, up{0, 0, 1};
+        ASSERT_EQ(ZVCreateView(&eye, &target, &up, 0, height * kWidth / kHeight, height, 1,
+                               farPlane, &view),
                   base::kOk);
         params.view = view;
+    }
+
+    // From farther off over a grid of 16 x 8 copies, under the headlight.
+    void LookOverTheWideGrid() {
+        Look({30, -80, 60}, 60, 300);
+        params.headlight = 1;
     }
 
     Model_* model = nullptr;
@@ -234,12 +241,7 @@ TEST_F(Impostors, CopiesInOtherMaterialsGetAtlasesOfTheirOwn) {
         }
         copies.push_back(object);
     }
-    ZVReleaseView(&view);
-    const math::Vec3 eye{30, -80, 60}, target{0, 0, 0}, up{0, 0, 1};
-    ASSERT_EQ(ZVCreateView(&eye, &target, &up, 0, 60.0f * kWidth / kHeight, 60, 1, 300, &view),
-              base::kOk);
-    params.view = view;
-    params.headlight = 1;
+    LookOverTheWideGrid();
     const auto count = [](const image::Bitmap& shown, bool wantRed) {
         int found = 0;
         for (int y = 0; y < shown.height; ++y) {
@@ -294,12 +296,7 @@ TEST_F(Impostors, EachDifferenceInLooksGetsAnAtlasOfItsOwn) {
              o.SetDeformations({{{1, 0, 0, 0}, 1, 1.5f, 0}});
          }},
     };
-    ZVReleaseView(&view);
-    const math::Vec3 eye{30, -80, 60}, target{0, 0, 0}, up{0, 0, 1};
-    ASSERT_EQ(ZVCreateView(&eye, &target, &up, 0, 60.0f * kWidth / kHeight, 60, 1, 300, &view),
-              base::kOk);
-    params.view = view;
-    params.headlight = 1;
+    LookOverTheWideGrid();
     params.impostorThreshold = 1000;
     for (const Case& c : cases) {
         for (const bool changedLater : {false, true}) {

@@ -592,6 +592,22 @@ ScreenQuad QuadOnScreen(View_& view, const std::array<math::Vec3, 4>& corners, i
     return quad;
 }
 
+// The pixels inside the mirror that the reflection turned red: red with mirrors and not red in
+// the same frame without them.
+int ReflectedRedPixels(const image::Bitmap& mirrored, const image::Bitmap& plain,
+                       const ScreenQuad& inMirror) {
+    int reflected = 0;
+    for (int y = 0; y < mirrored.height; ++y) {
+        for (int x = 0; x < mirrored.width; ++x) {
+            const float cx = static_cast<float>(x) + 0.5f;
+            const float cy = static_cast<float>(y) + 0.5f;
+            const bool shown = Reddish(PixelAt(mirrored, x, y)) && !Reddish(PixelAt(plain, x, y));
+            reflected += inMirror.Contains(cx, cy, 1.5f) && shown ? 1 : 0;
+        }
+    }
+    return reflected;
+}
+
 // Every kind of background lies behind a mirror's reflection: the frame with mirrors shows the
 // box's reflection inside the mirror and is the plain frame everywhere else.
 TEST_F(SceneRender, AMirrorReflectsOverEveryKindOfBackground) {
@@ -666,6 +682,40 @@ TEST_F(SceneRender, AMirrorReflectsOverEveryKindOfBackground) {
     ZVReleaseMaterial(&glass);
 }
 
+// A mirror reflects clipped instances cut as they are in front of it: a copy whose plane keeps
+// only the lower half of the box shows only that half in the mirror too.
+TEST_F(SceneRender, AMirrorReflectsClippedInstancesCutByTheirPlanes) {
+    Material_* red = Colour(1, 0, 0);
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Object_* box = Box(red, {1.75f, 0.75f, 1.5f}, 0.5f);  // from y = 0.5 to 1
+    Object_* mirror = FloorMirror(glass);
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    const ScreenQuad inMirror = QuadOnScreen(
+        *view, {{{0.5f, 0, -1}, {0.5f, 0, 4}, {3, 0, 4}, {3, 0, -1}}}, kWidth, kHeight);
+    const math::Plane keepAll{0, 1, 0, 100};
+    const math::Plane lowerHalf{0, -1, 0, 0.75f};  // y <= 0.75
+    const auto reflectedWith = [&](const math::Plane& plane) {
+        box->instances = {{box, true, {plane, keepAll, keepAll}, box->world()}};
+        params.mode = 0;
+        const image::Bitmap plain = Render({box, mirror});
+        params.mode = render_mode::kMirrors;
+        const image::Bitmap mirrored = Render({box, mirror});
+        DumpPicture(mirrored, plane == keepAll ? "mirror_instance_whole" : "mirror_instance_cut");
+        return ReflectedRedPixels(mirrored, plain, inMirror);
+    };
+    const int whole = reflectedWith(keepAll);
+    const int cut = reflectedWith(lowerHalf);
+    EXPECT_GT(whole, 20);
+    EXPECT_GT(cut, 5) << whole;
+    EXPECT_LT(cut, whole * 3 / 4) << whole;
+    box->instances.clear();
+    ZVReleaseObject(&box);
+    ZVReleaseObject(&mirror);
+    ZVReleaseMaterial(&red);
+    ZVReleaseMaterial(&glass);
+}
+
 // Two mirrors at different heights are two groups, each drawn through its own stencil: the
 // backdrop of the second group's pass stays out of the first mirror, so both show their box,
 // over the gradient and over a fog that fills the background.
@@ -708,17 +758,7 @@ TEST_F(SceneRender, EachMirrorGroupKeepsItsReflectionOverTheGradientAndTheFog) {
         }};
         for (const auto& corners : mirrors) {
             const ScreenQuad inMirror = QuadOnScreen(*view, corners, kWidth, kHeight);
-            int reflected = 0;
-            for (int y = 0; y < kHeight; ++y) {
-                for (int x = 0; x < kWidth; ++x) {
-                    const float cx = static_cast<float>(x) + 0.5f;
-                    const float cy = static_cast<float>(y) + 0.5f;
-                    const bool shown =
-                        Reddish(PixelAt(mirrored, x, y)) && !Reddish(PixelAt(plain, x, y));
-                    reflected += inMirror.Contains(cx, cy, 1.5f) && shown ? 1 : 0;
-                }
-            }
-            EXPECT_GT(reflected, 20) << corners[0].x;
+            EXPECT_GT(ReflectedRedPixels(mirrored, plain, inMirror), 20) << corners[0].x;
         }
     }
     params.fog = nullptr;

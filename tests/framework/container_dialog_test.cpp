@@ -129,6 +129,16 @@ TEST_F(ContainerDialogs, ASinglePageNamesTheDialogAndASecondBringsTheCaptionsBac
     EXPECT_TRUE(c.GetBandRecord(0)->caption->widget()->isVisibleTo(c.widget()));
 }
 
+TEST_F(ContainerDialogs, ADialogWithoutPagesKeepsItsTitleAndAsksNobodyToTakeTornPages) {
+    CZFContainerDlg dialog(CTempContainerDlg::kTemplateId, nullptr);
+    ASSERT_TRUE(dialog.CreateModeless());
+    EXPECT_EQ(dialog.Container().GetBandCount(), 0);
+    dialog.UpdateSinglePageMode();
+    EXPECT_EQ(dialog.Text(), "Options") << "the template's title";
+    EXPECT_EQ(dialog.GetExplorerDropInterface(), nullptr) << "no selector container to take them";
+    dialog.Destroy();
+}
+
 TEST_F(ContainerDialogs, TheDialogGrowsToItsPagesButNoFurtherThanTheWorkArea) {
     TextPage tall(testing::kTexturePage, 3201);
     OptionsDialog dialog;

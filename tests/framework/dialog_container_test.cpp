@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QWidget>
 #include <type_traits>
 
@@ -230,6 +231,11 @@ TEST_F(ContainerFixture, TheBandVisibleMessageHidesTheBandAndAnswersItsCaption) 
     EXPECT_NE(c.Send(IsDialogContainerMessage()), 0);
     EXPECT_EQ(CZFDialogContainer::FromWindow(&c), &c);
     EXPECT_EQ(CZFDialogContainer::FromWindow(&host), nullptr);
+    const ui::Rect screen = c.WindowRect();
+    EXPECT_EQ(c.Send(DrawChildBackgroundMessage(), 0, reinterpret_cast<ui::LParam>(&screen)), 1)
+        << "a request without a painter paints nothing and is answered";
+    EXPECT_FALSE(CZFDialogContainer::GetBackgroundColour(pages[0].get()))
+        << "the tile is of two colours";
     EXPECT_EQ(GetDialogBandId(pages[1]->GetItem(3201)), (7u << 16) | 1110);
 }
 
@@ -426,6 +432,40 @@ TEST_F(ContainerFixture, BandsMoveBetweenContainersWithTheirCaptionsAndDialogs) 
     }
     EXPECT_EQ(a.GetBandCount(), 0);
     b.Destroy();
+}
+
+TEST_F(ContainerFixture, ADetachedDialogLeavesAPlaceholderThatTakesItBack) {
+    CZFDialogContainer& c = MakeContainer();
+    c.SetExclusiveExpansion(false);
+    c.AddBand(kColoursBand, &AddPage(testing::kColoursPage));
+    c.AddBand(kTextureBand, &AddPage(testing::kTexturePage));
+    ui::Window* taken = c.DetachBandDialog(kTextureBand, false);
+    ASSERT_EQ(taken, pages[1].get());
+    EXPECT_FALSE(pages[1]->IsVisible());
+    const BandRecord& place = *c.GetBandRecord(1);
+    EXPECT_NE(place.flags & kBandPlaceholder, 0u);
+    EXPECT_EQ(place.dialog, nullptr);
+    EXPECT_EQ(c.GetBandCount(), 2) << "the band keeps its place";
+    EXPECT_EQ(c.DetachBandDialog(kTextureBand, false), nullptr) << "nothing left to take";
+    // The placeholder's text is painted where the dialog was.
+    const QImage picture = c.widget()->grab().toImage();
+    const int top = c.GetBandRecord(1)->top;
+    bool dark = false;
+    for (int x = 100; x < 220 && !dark; ++x) {
+        for (int y = top + 50; y < top + 100 && !dark; ++y) {
+            dark = qGray(picture.pixel(x, y)) < 100;
+        }
+    }
+    EXPECT_TRUE(dark) << "placeholder text";
+
+    ASSERT_TRUE(c.AttachBandDialog(kTextureBand, taken, 0, 0, false));
+    EXPECT_EQ(c.GetBandDialogByIndex(1), taken);
+    EXPECT_EQ(taken->Parent(), &c);
+    EXPECT_TRUE(taken->IsVisible());
+    EXPECT_EQ(c.GetBandRecord(1)->minHeight, 150);
+    EXPECT_FALSE(c.AttachBandDialog(999, taken, 0, 0, false));
+    c.DetachBandDialog(kTextureBand, true);
+    EXPECT_TRUE(c.GetBandRecord(1)->hidden) << "hidden with it when asked";
 }
 
 TEST_F(ContainerFixture, ExclusiveExpansionIsOnUnlessTheApplicationSaysOtherwise) {

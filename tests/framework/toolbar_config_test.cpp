@@ -13,6 +13,8 @@
 #include "framework/user_chunk_clients.h"
 #include "platform/base/file.h"
 #include "platform/base/temp_folder.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/toolbar_source.h"
 #include "platform/ui/ui_test_app.h"
 #include "test_app.h"
@@ -285,6 +287,114 @@ TEST_F(ConfigFile, ACommandClientTogglesItsModeBackAfterARestart) {
     const std::uint8_t two[] = {0, 0};
     EXPECT_FALSE(client.LoadState(two));
     EXPECT_TRUE(late.on);
+}
+
+}  // namespace
+}  // namespace framework
+
+namespace framework {
+namespace {
+
+std::shared_ptr<ui::Menu> FrameMenu() {
+    auto file = std::make_shared<ui::Menu>();
+    for (ui::CommandId id = 100; id < 105; ++id) {
+        file->Append(ui::MenuItem::Command(id, "File " + std::to_string(id)));
+    }
+    auto edit = std::make_shared<ui::Menu>();
+    for (ui::CommandId id = 200; id < 203; ++id) {
+        edit->Append(ui::MenuItem::Command(id, "Edit " + std::to_string(id)));
+    }
+    auto help = std::make_shared<ui::Menu>();
+    help->Append(ui::MenuItem::Command(300, "About"));
+    auto menu = std::make_shared<ui::Menu>();
+    menu->Append(ui::MenuItem::Popup("File", file));
+    menu->Append(ui::MenuItem::Popup("Edit", edit));
+    menu->Append(ui::MenuItem::Popup("Help", help));
+    return menu;
+}
+
+TEST_F(ConfigFile, AddOnEntriesLandAtTheirPlacesWithTheirCommands) {
+    const fs::path pack = temp.path() / "version-pack";
+    testing::WritePack(pack, "2403 = V. 2.5\n");
+    ASSERT_TRUE(ui::Resources::Get().AddPack(pack.string()));
+    std::string ini =
+        "[Addon1]\nTitle=Never read\nIcon=x.png\nRun=x\n"
+        "[Menu0]\nTitle=Viewer\nRun=viewer --version ${version}\nPlacement=2\n"
+        "[Menu1]\nTitle=Top\nRun=top\nPlacement=1\nPosition=0\n"
+        "[Menu2]\nTitle=Nowhere\nRun=none\nPlacement=9\n";
+    for (int n = 3; n < 30; ++n) {
+        ini += "[Menu" + std::to_string(n) + "]\nTitle=More " + std::to_string(n) +
+               "\nRun=more\nPlacement=3\nPosition=-10\n";
+    }
+    WriteAll(app.ProfileFileName().parent_path() / "addOns.ini",
+             std::vector<std::uint8_t>(ini.begin(), ini.end()));
+    app.features.insert(132);
+    CZFToolBarManager manager;
+    manager.ApplyConfiguration();
+    ui::Resources::Get().RemovePack(pack.string());
+
+    EXPECT_EQ(manager.AddOnMenuEntryCount(), 25u) << "no 26th entry: its command is a button's";
+    EXPECT_EQ(manager.AddOnRunCommand(1950), "viewer --version 2.5");
+    const auto menu = FrameMenu();
+    ASSERT_TRUE(manager.RegisterMenu(7000, menu));
+    // Placement 2, position -2 in five items: a separator at 3, the entry at 4.
+    const ui::Menu& file = *menu->SubMenu(0);
+    ASSERT_EQ(file.Count(), 7);
+    EXPECT_EQ(file.Item(3).kind, ui::MenuItem::Kind::Separator);
+    EXPECT_EQ(file.Item(4).id, 1950u);
+    // Position 0: on top, a separator after it (placement 1 is the last menu).
+    const ui::Menu& help = *menu->SubMenu(2);
+    ASSERT_EQ(help.Count(), 3);
+    EXPECT_EQ(help.Item(0).id, 1951u);
+    EXPECT_EQ(help.Item(1).kind, ui::MenuItem::Kind::Separator);
+    // Placement 3, position -10 of three items: from index 0, in entry order.
+    const ui::Menu& edit = *menu->SubMenu(1);
+    EXPECT_EQ(edit.Item(0).id, 1953u);
+    EXPECT_EQ(edit.Find(1952), -1) << "placement 9 is past the menus";
+
+    // A second menu of the same layout leaves the layout's checksum as it was.
+    const std::uint32_t checksum = manager.LayoutChecksum(7000);
+    EXPECT_TRUE(manager.RegisterMenu(7000, FrameMenu()));
+    EXPECT_EQ(manager.LayoutChecksum(7000), checksum);
+    EXPECT_TRUE(manager.FindLayout(7000, menu.get()));
+    EXPECT_EQ(manager.GetLayoutCount(), 1u);
+    ui::CommandUI update(1999);
+    manager.UpdateAddOnCommand(update);
+    EXPECT_FALSE(update.enabled);
+}
+
+TEST_F(ConfigFile, AnAddOnRunsInTheAddOnsFolderWithoutAShell) {
+    const fs::path folder = app.ProfileFileName().parent_path();
+    const std::string ini = "[Menu0]\nTitle=Touch\nRun=touch \"made by add-on\" ;echo\n";
+    WriteAll(folder / "addOns.ini", std::vector<std::uint8_t>(ini.begin(), ini.end()));
+    app.features.insert(132);
+    CZFToolBarManager manager;
+    manager.ApplyConfiguration();
+    manager.RunAddOn(1950);
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return fs::exists(folder / "made by add-on"); }));
+    // ";echo" reached the program as a word of its own: no shell read it.
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return fs::exists(folder / ";echo"); }));
+    manager.RunAddOn(1975);  // no button entries: nothing happens
+}
+
+TEST_F(ConfigFile, StoredRenamesReachTheMenusOfAnUnchangedLayout) {
+    CZFToolBarManager manager;
+    const auto menu = FrameMenu();
+    ASSERT_TRUE(manager.RegisterMenu(7000, menu));
+    const std::uint32_t openKey = menu->SubMenu(0)->Item(0).data;
+    const std::uint32_t aboutKey = menu->SubMenu(2)->Item(0).data;
+    EXPECT_EQ(openKey >> 16, 1u);
+    MenuBlock block;
+    block.texts = {"Open Scene"};
+    block.layouts.push_back(
+        {7000, manager.LayoutChecksum(7000), {{openKey, 1, false}, {aboutKey, 0, true}}, {}});
+    TbcFile file{true, {{kTbcMenuBlock, WriteMenuBlock(block)}}, false, true, {}};
+    const fs::path path = temp.path() / "menus.tbc";
+    WriteAll(path, WriteTbc(file));
+    ASSERT_TRUE(manager.LoadConfigFile(path));
+    manager.ApplyMenuBlob();
+    EXPECT_EQ(menu->SubMenu(0)->Item(0).text, "Open Scene");
+    EXPECT_EQ(menu->SubMenu(2)->Count(), 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "framework/toolbar_manager.h"
 #include "framework/toolbar_with_target.h"
 #include "platform/base/clock.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/toolbar_source.h"
 #include "platform/ui/ui_test_app.h"
 #include "test_app.h"
@@ -493,6 +494,46 @@ TEST(DockedBar, ANarrowFrameGivesItsDockedBarTheForwardArrow) {
     bar.RenderDrawing();
     EXPECT_FALSE(bar.ForwardArrowRect().IsEmpty());
     frame.Destroy();
+}
+
+TEST_F(BarInput, TheDropDownListFiresTheChosenButtonEvenWithoutANormalPicture) {
+    TestBar list;
+    ASSERT_TRUE(
+        list.CreateEx(parent, kToolbarDropDown, ui::kStyleChild | ui::kStyleVisible, {}, 2));
+    list.Move({0, 0, 120, 30});
+    list.ApplyDescription(9100, Parse(Compile(R"(toolbar 9100
+ button 60 at 0 0 state 0 5721 state 4 5721
+ button 61 at 30 0 state 4 5722
+ button 62 at 60 0 state 0 5723 state 4 5723
+ button 63 at 90 0 style hidden state 0 5724 state 4 5724
+end
+)",
+                                              9100)));
+    // The update pass names the current button: the one it reports checked.
+    parent.Commands().OnUpdate(60, [](ui::CommandUI& item) { item.SetCheck(1); });
+    parent.Commands().OnUpdate(61, [](ui::CommandUI&) {});
+    parent.Commands().OnUpdate(62, [](ui::CommandUI& item) { item.Enable(false); });
+    list.UpdateButtons(parent, false);
+    EXPECT_EQ(list.DropDownCurrent(), list.CommandToIndex(60));
+    list.RenderDrawing();
+    EXPECT_FALSE(list.ForwardArrowRect().IsEmpty()) << "more than one button: the marker";
+
+    std::vector<ui::CommandId> listed;
+    ui::SetPopupScript([&listed](const ui::Menu& menu) -> ui::CommandId {
+        for (int i = 0; i < menu.Count(); ++i) {
+            listed.push_back(menu.Item(i).id);
+        }
+        return 61;
+    });
+    const ui::Rect marker = list.ForwardArrowRect();
+    list.OnPressAt(0, marker.left + 1, marker.top + 1);
+    ui::SetPopupScript(nullptr);
+    // Disabled buttons are left out, hidden ones that the mode admits are listed.
+    EXPECT_EQ(listed, (std::vector<ui::CommandId>{60, 61, 63}));
+    EXPECT_EQ(list.DropDownCurrent(), list.CommandToIndex(61));
+    const auto fired = Fired();
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].first, 61u);
 }
 
 // ---------------------------------------------------------------------------------------------

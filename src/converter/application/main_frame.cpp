@@ -71,7 +71,9 @@ bool Ck4vConvMainFrame::LoadFrame(std::uint32_t resourceId) {
     if (!CreateFrame(kInitialFrameRect, ui::LoadString(res::str::AppTitle), nullptr, 0)) {
         return false;
     }
-    SetDefaultMenu(ui::Resources::Get().LoadMenu(resourceId));
+    std::shared_ptr<ui::Menu> menu = ui::Resources::Get().LoadMenu(resourceId);
+    RegisterFrameMenu(resourceId, menu);
+    SetDefaultMenu(menu);
     if (auto keys = ui::Resources::Get().Accelerators(resourceId)) {
         SetAccelerators(*keys);
     }

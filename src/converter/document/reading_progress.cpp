@@ -20,6 +20,7 @@ constexpr auto kQuietTime = std::chrono::milliseconds(300);
 // The dialog names the file by its name alone: a long folder would stretch it across the screen.
 ReadingProgress::ReadingProgress(const std::filesystem::path& path)
     : text_(base::Format(ui::LoadString(res::str::ConvReadingFile), path.filename().string())),
+      title_(path.filename().string()),
       start_(std::chrono::steady_clock::now()) {}
 
 ReadingProgress::~ReadingProgress() = default;
@@ -43,7 +44,7 @@ bool ReadingProgress::KeepWaiting() {
         dialog_ = std::make_unique<QProgressDialog>(
             QString::fromStdString(text_),
             QString::fromStdString(ui::LoadString(res::str::ConvProgressCancel)), 0, 0);
-        dialog_->setWindowTitle(QString::fromStdString(ui::LoadString(res::str::AppTitle)));
+        dialog_->setWindowTitle(QString::fromStdString(title_));
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setMinimumDuration(0);
         dialog_->setAutoReset(false);

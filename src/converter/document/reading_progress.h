@@ -29,6 +29,7 @@ class ReadingProgress {
     bool KeepWaiting();
 
     std::string text_;
+    std::string title_;  // the file's name
     std::chrono::steady_clock::time_point start_;
     std::unique_ptr<QProgressDialog> dialog_;
 };

@@ -18,6 +18,7 @@ namespace {
 constexpr int kPictureColumnWidth = kLayerThumbnailSide + 24;  // the thumbnail and its check
 constexpr int kFileColumnWidth = 145;
 constexpr int kCodeRole = Qt::UserRole;
+constexpr std::uint32_t kBarId = 0xE800;  // the id a window's own tool bar carries
 
 std::int32_t CodeOf(const QTreeWidgetItem* item) {
     return item != nullptr ? item->data(0, kCodeRole).toInt() : LayerStack::kBackground;
@@ -98,12 +99,15 @@ bool CLayerManagerDlg::OnCreate() {
                      [this] { OnSelectionChanged(); });
     QObject::connect(list_, &QTreeWidget::itemChanged, list_,
                      [this](QTreeWidgetItem* item, int) { OnItemChanged(item); });
-    if (!properties_.CreateChild(this)) {
+    if (!bar_.CreateEx(*this, 0, ui::kStyleChild | ui::kStyleVisible, {}, kBarId) ||
+        !bar_.LoadToolBar(res::bar::ConvLayerBar) || !properties_.CreateChild(this)) {
         return false;
     }
+    bar_.SetCommandTarget(this);
     properties_.Show();
     Fill();
     SyncSelectedLayer();
+    UpdateBar();
     OnSize(ClientRect().GetSize());
     return true;
 }
@@ -118,12 +122,16 @@ void CLayerManagerDlg::OnDestroy() {
 void CLayerManagerDlg::OnSize(ui::Size client) {
     const int propertiesHeight =
         properties_.Exists() ? properties_.widget()->sizeHint().height() : 0;
-    const int listHeight = std::max(0, client.height - propertiesHeight);
+    const int barHeight = bar_.Exists() ? bar_.CalcFixedLayout(false, true).height : 0;
+    const int listHeight = std::max(0, client.height - propertiesHeight - barHeight);
     if (list_) {
         list_->setGeometry(0, 0, client.width, listHeight);
     }
+    if (bar_.Exists()) {
+        bar_.Move({0, listHeight, client.width, listHeight + barHeight});
+    }
     if (properties_.Exists()) {
-        properties_.Move({0, listHeight, client.width, client.height});
+        properties_.Move({0, listHeight + barHeight, client.width, client.height});
     }
     if (!askedForFirstLayer_ && IsVisible() && stack_.LayerCount() == 0) {
         askedForFirstLayer_ = true;
@@ -223,7 +231,6 @@ void CLayerManagerDlg::OnSelectionChanged() {
     if (ImageLayerRecord* layer = stack_.SelectedLayer();
         layer != nullptr && stack_.LayerCount() >= 2) {
         blink_.Start(*layer);
-        selectionBeforeBlink_ = previous;
         if (blink_.ReturnsSelection()) {
             stack_.Select(previous);  // a hidden layer only shows where it is
         }
@@ -235,6 +242,7 @@ void CLayerManagerDlg::OnSelectionChanged() {
             player->SetToolMode(stack_.Selection() > 0 ? kToolModeLayerImage : kToolModeNavigate);
         }
     }
+    UpdateBar();
 }
 
 void CLayerManagerDlg::OnItemChanged(QTreeWidgetItem* item) {
@@ -294,9 +302,16 @@ void CLayerManagerDlg::SyncSelectedLayer() {
     properties_.ShowLayer(layer);
 }
 
+void CLayerManagerDlg::UpdateBar() {
+    if (bar_.Exists()) {
+        bar_.UpdateButtons(*this, true);
+    }
+}
+
 void CLayerManagerDlg::Refresh() {
     Fill();
     SyncSelectedLayer();
+    UpdateBar();
     if (view_ != nullptr) {
         view_->UpdateBackground();
     }

@@ -3,7 +3,8 @@
 // with a thumbnail, a visible switch and the file name in each row, and the selected layer's
 // properties below. Selecting a layer blinks it (when there are two or more), hands it to the
 // view (which drags and zooms its picture and marks its pin) and shows it in the properties.
-// Its commands add, remove, move and replace layers.
+// Its commands add, remove, move and replace layers; its own bar under the list sends them to
+// it.
 
 #include <QPointer>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "converter/document/layer_stack.h"
 #include "converter/view/layer_props_dialog.h"
+#include "framework/toolbar_with_target.h"
 #include "platform/ui/window.h"
 
 class QTreeWidget;
@@ -45,6 +47,7 @@ class CLayerManagerDlg : public ui::Window {
     // The list's rows: their codes and texts, and whether each is ticked.
     QTreeWidget* List() const { return list_; }
     CLayerPropsDlg& Properties() { return properties_; }
+    framework::CZFToolbarWithCMDTarget& Bar() { return bar_; }
     const LayerBlink& Blink() const { return blink_; }
 
   protected:
@@ -67,13 +70,15 @@ class CLayerManagerDlg : public ui::Window {
     void ReplaceImage();
     // After a change of the lists: the list again, the selection handed on, the view redrawn.
     void Refresh();
+    // The bar's buttons follow what the selection allows.
+    void UpdateBar();
     ui::Size ClientOfPlayer() const;
 
     Ck4vConvChildView* view_;
     LayerStack stack_;
     LayerBlink blink_;
-    std::int32_t selectionBeforeBlink_ = LayerStack::kBackground;
     QPointer<QTreeWidget> list_;
+    framework::CZFToolbarWithCMDTarget bar_;
     CLayerPropsDlg properties_;
     bool askedForFirstLayer_ = false;
 };

@@ -193,6 +193,7 @@ void CaptureLightBuffer(Object_& object, std::uint32_t key) {
         object.impostorAtlas = nullptr;
     }
     object.atlasKey = key;
+    object.atlasLooks = LooksOf(object);
     gfx::Device* device = EngineMainDevice();
     Model_* model = object.model();
     if (device == nullptr || model == nullptr) {

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 
 #include "platform/ui/window.h"
 
@@ -87,6 +89,7 @@ Menu* Menu::FindOwner(CommandId id, int* pos) {
 
 std::shared_ptr<Menu> Menu::Clone() const {
     auto copy = std::make_shared<Menu>();
+    copy->data_ = data_;
     for (const MenuItem& item : items_) {
         MenuItem c = item;
         if (item.popup) {
@@ -160,6 +163,9 @@ void AddItems(QWidget& owner, const std::shared_ptr<Menu>& menu, const MenuHooks
             }
             case MenuItem::Kind::Command: {
                 auto* action = new QAction(text, &owner);
+                if (!item.image.isNull()) {
+                    action->setIcon(QIcon(QPixmap::fromImage(item.image)));
+                }
                 action->setEnabled(!item.disabled);
                 action->setCheckable(item.checked);
                 action->setChecked(item.checked);

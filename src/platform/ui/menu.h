@@ -5,6 +5,7 @@
 // let the command handlers enable, check, rename, hide or even remove items. Item texts use '&'
 // for the mnemonic and a tab before the accelerator text ("&Open...\tCtrl+O").
 
+#include <QImage>
 #include <QKeySequence>
 #include <functional>
 #include <memory>
@@ -37,6 +38,9 @@ struct MenuItem {
     bool disabled = false;
     bool hidden = false;
     std::shared_ptr<Menu> popup;
+    // A word of the menu's owner, and a picture shown beside the text (none when null).
+    std::uint32_t data = 0;
+    QImage image;
 };
 
 class Menu {
@@ -59,9 +63,13 @@ class Menu {
     // The menu (this or a sub-menu, depth first) holding the command, and its position there.
     Menu* FindOwner(CommandId id, int* pos);
     std::shared_ptr<Menu> Clone() const;
+    // A word of the menu's owner.
+    std::uint32_t Data() const { return data_; }
+    void SetData(std::uint32_t data) { data_ = data; }
 
   private:
     std::vector<MenuItem> items_;
+    std::uint32_t data_ = 0;
 };
 
 // Runs the update pass over the menu's items through the target's route (each item sees its

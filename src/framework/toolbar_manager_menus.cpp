@@ -1,0 +1,349 @@
+// The toolbar manager's menus: layouts of the frame's menus with the keys and checksum of their
+// items, the renames kept in the configuration file, and the add-on commands of "addOns.ini".
+
+#include <zlib.h>
+
+#include <QProcess>
+#include <QString>
+#include <algorithm>
+#include <cctype>
+
+#include "framework/toolbar_config.h"
+#include "framework/toolbar_manager.h"
+#include "platform/base/profile.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/resources.h"
+
+namespace framework {
+
+namespace {
+
+constexpr std::uint32_t kCapabilityAddOns = 132;
+constexpr std::uint32_t kCapabilityStartAssistant = 348;
+constexpr std::uint32_t kCapabilityWebTitle = 349;
+constexpr std::uint32_t kStrProgramVersion = 2403;
+constexpr char kAddOnsFile[] = "addOns.ini";
+constexpr char kWebSection[] = "Web and Community";
+constexpr std::size_t kWebTextLimit = 200;
+constexpr std::size_t kMaxSearchButtons = 100;
+constexpr std::uint32_t kSeparatorType = 0x800;
+constexpr std::uint32_t kTextType = 0;
+
+std::uint32_t Crc(std::uint32_t running, std::uint32_t value, int bytes) {
+    unsigned char b[4];
+    for (int i = 0; i < bytes; ++i) {
+        b[i] = static_cast<unsigned char>(value >> (8 * i));
+    }
+    return static_cast<std::uint32_t>(crc32(running, b, static_cast<uInt>(bytes)));
+}
+
+// Numbers the items depth first and extends the checksum over their ids and types.
+void WalkMenu(ui::Menu& menu, std::uint32_t layoutIndex, std::uint32_t& counter,
+              std::uint32_t* checksum) {
+    for (int i = 0; i < menu.Count(); ++i) {
+        ui::MenuItem& item = menu.Item(i);
+        const bool popup = item.kind == ui::MenuItem::Kind::Popup;
+        const bool separator = item.kind == ui::MenuItem::Kind::Separator;
+        if (checksum != nullptr) {
+            *checksum = Crc(*checksum, popup ? 0 : item.id, 2);
+            *checksum = Crc(*checksum, separator ? kSeparatorType : kTextType, 4);
+        }
+        const std::uint32_t sequence = counter++;
+        item.data = ((layoutIndex + 1) << 16) | (sequence & 0xFFFF);
+        if (popup && item.popup) {
+            WalkMenu(*item.popup, layoutIndex, counter, checksum);
+        }
+    }
+}
+
+// The program's version for "${version}": "V. 2.5" gives "2.5".
+std::string ProgramVersion() {
+    std::string version = ui::LoadString(kStrProgramVersion);
+    if (version.empty()) {
+        version = "V.0";
+    }
+    if (version.rfind("V.", 0) == 0) {
+        version.erase(0, 2);
+    }
+    version.erase(0, version.find_first_not_of(" \t"));
+    return version;
+}
+
+void ReplaceVersion(std::string& run, const std::string& version) {
+    static const std::string kToken = "${version}";
+    for (auto at = run.find(kToken); at != std::string::npos;
+         at = run.find(kToken, at + version.size())) {
+        run.replace(at, kToken.size(), version);
+    }
+}
+
+// Applies renames and removals to a live menu, finding items by their key.
+void ApplyRenames(ui::Menu& menu, const MenuBlock& block, const MenuLayoutRecord& layout) {
+    for (int i = 0; i < menu.Count(); ++i) {
+        ui::MenuItem& item = menu.Item(i);
+        const auto rename =
+            std::find_if(layout.renames.begin(), layout.renames.end(),
+                         [&](const MenuRename& r) { return r.itemKey == item.data; });
+        if (rename != layout.renames.end()) {
+            if (rename->removed) {
+                menu.Remove(i--);
+                continue;
+            }
+            item.text = block.texts[rename->textNumber - 1];
+        }
+        if (item.popup) {
+            ApplyRenames(*item.popup, block, layout);
+        }
+    }
+}
+
+}  // namespace
+
+bool CZFToolBarManager::RegisterMenu(std::uint32_t menuId, const std::shared_ptr<ui::Menu>& menu) {
+    if (!menu) {
+        return false;
+    }
+    auto layout = std::find_if(layouts_.begin(), layouts_.end(),
+                               [&](const MenuLayout& l) { return l.id == menuId; });
+    std::uint32_t counter = 1;
+    if (layout != layouts_.end()) {
+        // Only the first registration extends the checksum: stored customisations stay valid.
+        layout->menus.push_back(menu);
+        WalkMenu(*menu, static_cast<std::uint32_t>(layout - layouts_.begin()), counter, nullptr);
+    } else {
+        MenuLayout fresh;
+        fresh.id = menuId;
+        const std::string name = ui::LoadString(menuId);
+        fresh.name = name.substr(0, name.find('\n'));
+        fresh.menus.push_back(menu);
+        WalkMenu(*menu, static_cast<std::uint32_t>(layouts_.size()), counter, &fresh.checksum);
+        layouts_.push_back(std::move(fresh));
+    }
+    menu->SetData(menuId);
+    InsertAddOnEntries(*menu);
+    return true;
+}
+
+bool CZFToolBarManager::FindLayout(std::uint32_t layoutId, const ui::Menu* menu) const {
+    for (const MenuLayout& l : layouts_) {
+        if (l.id == layoutId) {
+            return std::any_of(l.menus.begin(), l.menus.end(),
+                               [&](const std::shared_ptr<ui::Menu>& m) { return m.get() == menu; });
+        }
+    }
+    return false;
+}
+
+bool CZFToolBarManager::GetLayoutName(std::size_t index, std::string& name) const {
+    if (index >= layouts_.size()) {
+        return false;
+    }
+    name = layouts_[index].name;
+    return true;
+}
+
+std::uint32_t CZFToolBarManager::LayoutChecksum(std::uint32_t layoutId) const {
+    for (const MenuLayout& l : layouts_) {
+        if (l.id == layoutId) {
+            return l.checksum;
+        }
+    }
+    return 0;
+}
+
+void CZFToolBarManager::ApplyMenuBlob() {
+    const std::optional<std::vector<std::uint8_t>> bytes = TakeMenuBlob();
+    const std::optional<MenuBlock> block = bytes ? ParseMenuBlock(*bytes) : std::nullopt;
+    if (!block) {
+        return;
+    }
+    for (const MenuLayoutRecord& record : block->layouts) {
+        auto layout = std::find_if(layouts_.begin(), layouts_.end(),
+                                   [&](const MenuLayout& l) { return l.id == record.layoutId; });
+        if (layout == layouts_.end() || layout->checksum != record.checksum) {
+            break;
+        }
+        for (const std::shared_ptr<ui::Menu>& menu : layout->menus) {
+            ApplyRenames(*menu, *block, record);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Add-on commands
+
+std::filesystem::path CZFToolBarManager::AddOnsFolder() const {
+    CZFWinAppImpl* app = ZFGetApp();
+    return app != nullptr ? app->ProfileFileName().parent_path() : std::filesystem::path();
+}
+
+void CZFToolBarManager::ClearAddOns() {
+    addOnMenuEntries_.clear();
+}
+
+void CZFToolBarManager::ReadAddOnsFile() {
+    base::Profile file;
+    if (!file.Open(AddOnsFolder() / kAddOnsFile)) {
+        return;
+    }
+    // Button entries need the application's add-on toolbar; the reading still ends at the
+    // first section without a title.
+    for (unsigned n = 0;; ++n) {
+        const std::string section = "Addon" + std::to_string(n);
+        if (file.GetString(section, "Title", "").empty()) {
+            break;
+        }
+    }
+    const std::string version = ProgramVersion();
+    for (unsigned n = 0;; ++n) {
+        const std::string section = "Menu" + std::to_string(n);
+        AddOnEntry entry;
+        entry.title = file.GetString(section, "Title", "");
+        if (entry.title.empty()) {
+            break;
+        }
+        entry.run = file.GetString(section, "Run", "");
+        if (entry.run.empty()) {
+            continue;
+        }
+        entry.placement = static_cast<std::uint32_t>(file.GetInt(section, "Placement", 1));
+        entry.position = file.GetInt(section, "Position", -2);
+        ReplaceVersion(entry.run, version);
+        // Only the first 25 entries have commands: a 26th would take a button's command.
+        if (addOnMenuEntries_.size() < kAddOnCommandsPerKind) {
+            addOnMenuEntries_.push_back(std::move(entry));
+        }
+    }
+    for (MenuLayout& layout : layouts_) {
+        for (const std::shared_ptr<ui::Menu>& menu : layout.menus) {
+            InsertAddOnEntries(*menu);
+        }
+    }
+}
+
+void CZFToolBarManager::InsertAddOnEntries(ui::Menu& menu) const {
+    const int topCount = menu.Count();
+    if (topCount == 0) {
+        return;
+    }
+    for (int top = 0; top < topCount; ++top) {
+        ui::Menu* sub = menu.SubMenu(top);
+        if (sub == nullptr) {
+            continue;
+        }
+        // Placement 1 is the last top-level menu, k >= 2 the top-level menu k - 2.
+        const std::uint32_t wanted = top == topCount - 1 ? 1 : static_cast<std::uint32_t>(top + 2);
+        int index = -1;
+        int inserted = 0;
+        bool separatorAfter = false;
+        for (std::size_t e = 0; e < addOnMenuEntries_.size(); ++e) {
+            const AddOnEntry& entry = addOnMenuEntries_[e];
+            if (entry.placement != wanted || (top == topCount - 1 && wanted != 1)) {
+                continue;
+            }
+            const ui::CommandId command = kFirstAddOnMenuCommand + static_cast<ui::CommandId>(e);
+            if (sub->Find(command) >= 0) {
+                continue;  // already in this menu
+            }
+            if (index < 0) {
+                const int count = sub->Count();
+                index = entry.position >= 0 ? std::min(entry.position, count)
+                                            : std::max(0, count + entry.position);
+                if (index == 0) {
+                    separatorAfter = true;
+                } else {
+                    sub->Insert(index++, ui::MenuItem::Separator());
+                }
+            }
+            sub->Insert(index + inserted, ui::MenuItem::Command(command, entry.title));
+            ++inserted;
+        }
+        if (separatorAfter && inserted > 0) {
+            sub->Insert(index + inserted, ui::MenuItem::Separator());
+        }
+    }
+}
+
+const std::string& CZFToolBarManager::AddOnRunCommand(ui::CommandId command) const {
+    static const std::string kNone;
+    const std::size_t n = command - kFirstAddOnMenuCommand;
+    return command >= kFirstAddOnMenuCommand && n < addOnMenuEntries_.size()
+               ? addOnMenuEntries_[n].run
+               : kNone;
+}
+
+void CZFToolBarManager::RunAddOn(ui::CommandId command) {
+    const std::string& run = AddOnRunCommand(command);
+    if (run.empty()) {
+        return;
+    }
+    QStringList words = QProcess::splitCommand(QString::fromStdString(run));
+    if (words.isEmpty()) {
+        return;
+    }
+    const QString program = words.takeFirst();
+    const QString folder = QString::fromStdString(AddOnsFolder().string());
+    QProcess::startDetached(program, words, folder);
+}
+
+void CZFToolBarManager::UpdateAddOnCommand(ui::CommandUI& item) {
+    item.Enable(!AddOnRunCommand(item.id).empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Web and Community
+
+std::optional<std::string> CZFToolBarManager::WebText(const char* key,
+                                                      std::uint32_t capability) const {
+    if (!ZFIsFeatureAvailable(capability)) {
+        return std::nullopt;
+    }
+    base::Profile file;
+    if (!file.Open(AddOnsFolder() / kAddOnsFile)) {
+        return std::nullopt;
+    }
+    const std::string text = file.GetString(kWebSection, key, "");
+    if (text.empty() || text.size() > kWebTextLimit) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool CZFToolBarManager::GetStartAssistantLink(std::string& text) const {
+    const auto found = WebText("StartAss Link", kCapabilityStartAssistant);
+    text = found.value_or(std::string());
+    return found.has_value();
+}
+
+bool CZFToolBarManager::GetStartAssistantDescription(std::string& text) const {
+    const auto found = WebText("StartAss Description", kCapabilityStartAssistant);
+    text = found.value_or(std::string());
+    return found.has_value();
+}
+
+bool CZFToolBarManager::GetWebTitle(std::string& text) const {
+    const auto found = WebText("Web Title", kCapabilityWebTitle);
+    text = found.value_or(std::string());
+    return found.has_value();
+}
+
+bool CZFToolBarManager::GetSearchButtons(std::vector<std::string>& texts,
+                                         std::vector<std::string>& urls) const {
+    texts.clear();
+    urls.clear();
+    for (std::size_t n = 0; n < kMaxSearchButtons; ++n) {
+        const std::string number = std::to_string(n);
+        const auto url =
+            WebText(("SearchButton" + number + "URL").c_str(), kCapabilityStartAssistant);
+        const auto text =
+            WebText(("SearchButton" + number + "Text").c_str(), kCapabilityStartAssistant);
+        if (!url || !text) {
+            break;
+        }
+        texts.push_back(*text);
+        urls.push_back(*url);
+    }
+    return !texts.empty();
+}
+
+}  // namespace framework
