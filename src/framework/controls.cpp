@@ -266,10 +266,15 @@ bool CZFStringEdit::UpdateData(bool store, bool, CABScopeImpl*) {
         return true;
     }
     if (store) {
-        variable_ = edit->text().toStdString();
+        // Untouched, the edit may show less than the variable holds (cut to the edit's length).
+        if (!shownText_ || edit->text() != *shownText_) {
+            variable_ = edit->text().toStdString();
+            shownText_ = edit->text();
+        }
     } else {
         const Loading loading(*this);
         edit->setText(Q(variable_));
+        shownText_ = edit->text();
     }
     return true;
 }
@@ -684,7 +689,8 @@ void CZFColorPickButton::ReadVariable() {
 void CZFColorPickButton::WriteVariable() {
     if (floatVariable_ != nullptr) {
         const ColourF c = ColorToFloat4(argb_);
-        *floatVariable_ = {c.r, c.g, c.b, c.a};
+        // Without alpha on the button, the variable's own alpha stays exact.
+        *floatVariable_ = {c.r, c.g, c.b, withAlpha_ ? c.a : floatVariable_->a};
     } else {
         *argbVariable_ = argb_;
     }
@@ -729,6 +735,9 @@ void CZFColorPickButton::OpenPicker() {
 }
 
 void CZFColorPickButton::PickColour(QColor colour) {
+    if (!withAlpha_) {
+        colour.setAlpha(qAlpha(argb_));  // a picker without alpha answers opaque colours
+    }
     colour_ = colour;
     argb_ = colour.rgba();
     WriteVariable();

@@ -23,6 +23,7 @@
 #include <QColor>
 #include <QImage>
 #include <QSignalBlocker>
+#include <QString>
 #include <QTimer>
 #include <concepts>
 #include <cstdint>
@@ -171,6 +172,7 @@ class CZFStringEdit : public CZFControl {
   private:
     std::string& variable_;
     int maxLength_;
+    std::optional<QString> shownText_;  // what loading showed
 };
 
 // The numeric edits share one body over a double; the variable's type is the subclass's.

@@ -338,11 +338,13 @@ void CZFHierarchyViewer::OnNodeAdded(hierarchy::CHierNodeBase* node) {
 
 void CZFHierarchyViewer::OnNodeMoved(hierarchy::CHierNodeBase* node, hierarchy::CHierNodeBase*,
                                      hierarchy::CHierNodeBase* newParent) {
-    const bool wasSelected = GetSelectedNode() == node;
+    // A folder takes its sub-folders along: a selection inside it follows it to its new place.
+    const hierarchy::RefPtr<hierarchy::CHierNodeBase> selected(GetSelectedNode());
+    const bool selectionMoves = IsBelowOrSame(selected.get(), node);
     RemoveFromViews(node);
     AddToViews(node, newParent);
-    if (wasSelected) {
-        SelectNode(node);
+    if (selectionMoves) {
+        SelectNode(selected.get());
     }
 }
 

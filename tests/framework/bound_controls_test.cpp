@@ -150,6 +150,20 @@ TEST_F(BoundControls, UntouchedValuesKeepTheirExactBitsThroughALoadAndAStore) {
     ASSERT_TRUE(panel.UpdateData(true));
     EXPECT_EQ(panel.share, 1.0f);
     EXPECT_EQ(Edit(panel, kShare)->text(), "1");
+
+    // A name longer than its edit allows is shown cut, and kept whole while it is not touched.
+    QLineEdit nameBox;
+    std::string name = "Oak, oiled and waxed";
+    CZFStringEdit nameEdit(name, 8);
+    ASSERT_TRUE(nameEdit.Attach(&nameBox, 5002));
+    nameEdit.OnAttached();
+    ASSERT_TRUE(nameEdit.UpdateData(false, true, nullptr));
+    EXPECT_EQ(nameBox.text(), "Oak, oil");
+    ASSERT_TRUE(nameEdit.UpdateData(true, true, nullptr));
+    EXPECT_EQ(name, "Oak, oiled and waxed");
+    nameBox.setText("Elm");
+    ASSERT_TRUE(nameEdit.UpdateData(true, true, nullptr));
+    EXPECT_EQ(name, "Elm");
 }
 
 TEST_F(BoundControls, LoadingFiresNoChangeHandlerAndASliderReportsItsEdit) {
@@ -329,6 +343,20 @@ TEST_F(BoundControls, AFloatColourIsPickedAsBytesAndPreviewsShowTransparency) {
     EXPECT_EQ(button.Colour().rgba(), 0x00FF7F00u);
     button.PickColour(QColor(255, 51, 0, 255));
     EXPECT_EQ(colour, (gfx::ColorValue{1.0f, 0.2f, 0.0f, 1.0f}));
+
+    // A picker without alpha answers opaque colours: the alpha it never showed stays.
+    gfx::ColorValue diffuse{0.3f, 0.6f, 0.1f, 0.4f};
+    std::uint32_t key = 0x00336699u;
+    QPushButton diffusePush;
+    QPushButton keyPush;
+    CZFColorPickButton diffuseButton(diffuse);
+    CZFColorPickButton keyButton(key);
+    ASSERT_TRUE(diffuseButton.Attach(&diffusePush, 5002));
+    ASSERT_TRUE(keyButton.Attach(&keyPush, 5003));
+    diffuseButton.PickColour(QColor(255, 51, 0, 255));
+    keyButton.PickColour(QColor(255, 51, 0, 255));
+    EXPECT_EQ(diffuse, (gfx::ColorValue{1.0f, 0.2f, 0.0f, 0.4f}));
+    EXPECT_EQ(key, 0x00FF3300u);
 
     QLabel label;
     label.resize(64, 64);

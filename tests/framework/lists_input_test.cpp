@@ -315,6 +315,18 @@ TEST_F(WritableLibrary, ViewsFollowChangesMadeElsewhere) {
     EXPECT_EQ(TreeItem("Woods"), nullptr);
 }
 
+TEST_F(WritableLibrary, AFolderMovedElsewhereKeepsTheSelectionInsideIt) {
+    ASSERT_TRUE(Xdotool(Click(OnTree("Inner"))));
+    CHierNodeBase* inner = TreeItem("Inner")->GetNode();
+    ASSERT_EQ(viewer->GetSelectedNode(), inner);
+    ASSERT_TRUE(TreeItem("Woods")->GetNode()->MoveNode(true, TreeItem("Metals")->GetNode()));
+    EXPECT_EQ(viewer->GetSelectedNode(), inner);
+    EXPECT_EQ(viewer->ShownFolder(), inner);
+    ASSERT_NE(TreeItem("Inner"), nullptr);
+    EXPECT_EQ(viewer->Tree()->Parent(TreeItem("Woods")), TreeItem("Metals"));
+    EXPECT_EQ(viewer->Tree()->Parent(TreeItem("Inner")), TreeItem("Woods"));
+}
+
 // The commands of a menu, in order (0 for a separator).
 std::vector<ui::CommandId> Commands(const ui::Menu& menu) {
     std::vector<ui::CommandId> ids;
