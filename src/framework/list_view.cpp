@@ -165,25 +165,6 @@ bool ListRow::operator<(const QListWidgetItem& other) const {
     return item->View()->CompareItems(*item, *view->item) < 0;
 }
 
-// Forwards the drag manager's questions to the item that was pressed.
-class CExListView::DragClient final : public CDragClientInterface {
-  public:
-    explicit DragClient(CListViewItem& item) : item_(item) {}
-    bool AcceptTarget(ui::Window& target, ui::Point client) override {
-        return item_.TestDropTarget(target, client);
-    }
-    bool DragOverWindow(ui::Window& target, ui::Point client) override {
-        return item_.DragOverWindow(target, client);
-    }
-    bool DropOnWindow(ui::Window& target, ui::Point client) override {
-        return item_.DropOnWindow(target, client);
-    }
-    std::string GetDragName() override { return "CExListView::DragName()"; }
-
-  private:
-    CListViewItem& item_;
-};
-
 CExListView::CExListView() = default;
 
 CExListView::~CExListView() {
@@ -478,7 +459,7 @@ void CExListView::BeginDrag(CListViewItem* pressed) {
         Select(pressed);
         dragged_ = {pressed};
     }
-    dragClient_ = std::make_unique<DragClient>(*pressed);
+    dragClient_ = std::make_unique<CItemDragClient>(*pressed, "CExListView::DragName()");
     dragging_ = DragManager().BeginDrag(dragClient_.get());
 }
 

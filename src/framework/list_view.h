@@ -90,7 +90,6 @@ class CExListView : public ui::Window {
 
   private:
     class Widget;
-    class DragClient;
     friend class Widget;
 
     QListWidgetItem* RowOf(const CListViewItem* item) const;
@@ -111,7 +110,7 @@ class CExListView : public ui::Window {
     std::vector<std::unique_ptr<CListViewItem>> removed_;
     CZFDragManager* dragManager_ = nullptr;
     CZFDragManager ownDragManager_;
-    std::unique_ptr<DragClient> dragClient_;
+    std::unique_ptr<CItemDragClient> dragClient_;
     std::vector<CListViewItem*> dragged_;
     bool dragging_ = false;
     CListViewItem* hotRow_ = nullptr;

@@ -140,25 +140,6 @@ class CHTreeView::Widget final : public QTreeWidget {
     CTreeViewItem* pressed_ = nullptr;
 };
 
-// Forwards the drag manager's questions to the dragged item.
-class CHTreeView::DragClient final : public CDragClientInterface {
-  public:
-    explicit DragClient(CTreeViewItem& item) : item_(item) {}
-    bool AcceptTarget(ui::Window& target, ui::Point client) override {
-        return item_.TestDropTarget(target, client);
-    }
-    bool DragOverWindow(ui::Window& target, ui::Point client) override {
-        return item_.DragOverWindow(target, client);
-    }
-    bool DropOnWindow(ui::Window& target, ui::Point client) override {
-        return item_.DropOnWindow(target, client);
-    }
-    std::string GetDragName() override { return "CHTreeView::DragName()"; }
-
-  private:
-    CTreeViewItem& item_;
-};
-
 CHTreeView::CHTreeView() = default;
 
 CHTreeView::~CHTreeView() {
@@ -466,7 +447,7 @@ void CHTreeView::BeginDrag(CTreeViewItem* pressed) {
         return;
     }
     EndDrag({}, false);
-    dragClient_ = std::make_unique<DragClient>(*pressed);
+    dragClient_ = std::make_unique<CItemDragClient>(*pressed, "CHTreeView::DragName()");
     if (DragManager().BeginDrag(dragClient_.get())) {
         dragged_ = pressed;
     }

@@ -72,7 +72,6 @@ class CHTreeView : public ui::Window {
 
   private:
     class Widget;
-    class DragClient;
     friend class Widget;
 
     QTreeWidgetItem* RowOf(const CTreeViewItem* item) const;
@@ -92,7 +91,7 @@ class CHTreeView : public ui::Window {
     std::vector<std::unique_ptr<CTreeViewItem>> removed_;
     CZFDragManager* dragManager_ = nullptr;
     CZFDragManager ownDragManager_;
-    std::unique_ptr<DragClient> dragClient_;
+    std::unique_ptr<CItemDragClient> dragClient_;
     CTreeViewItem* dragged_ = nullptr;
 };
 

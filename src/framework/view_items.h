@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "framework/drag_manager.h"
 #include "hierarchy/hierarchy.h"
 #include "platform/ui/command.h"
 #include "platform/ui/geometry.h"
@@ -79,6 +81,27 @@ class CViewItem {
         (void)client;
         return false;
     }
+};
+
+// Forwards the drag manager's questions to the item that is dragged, under the view's drag name.
+class CItemDragClient final : public CDragClientInterface {
+  public:
+    CItemDragClient(CViewItem& item, std::string dragName)
+        : item_(item), dragName_(std::move(dragName)) {}
+    bool AcceptTarget(ui::Window& target, ui::Point client) override {
+        return item_.TestDropTarget(target, client);
+    }
+    bool DragOverWindow(ui::Window& target, ui::Point client) override {
+        return item_.DragOverWindow(target, client);
+    }
+    bool DropOnWindow(ui::Window& target, ui::Point client) override {
+        return item_.DropOnWindow(target, client);
+    }
+    std::string GetDragName() override { return dragName_; }
+
+  private:
+    CViewItem& item_;
+    std::string dragName_;
 };
 
 class CListViewItem : public CViewItem {
