@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "framework/main_frame.h"
+#include "framework/string_parts.h"
 #include "platform/base/format.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/resources.h"
@@ -52,22 +53,13 @@ std::string ToolbarNameFromString(std::uint32_t id) {
     if (!text) {
         return base::Format("Not found (ID=%d)", static_cast<int>(id));
     }
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (true) {
-        const auto nl = text->find('\n', from);
-        lines.push_back(text->substr(from, nl == std::string::npos ? nl : nl - from));
-        if (nl == std::string::npos) {
-            break;
-        }
-        from = nl + 1;
-    }
-    for (std::size_t line : {std::size_t{2}, std::size_t{1}}) {
-        if (line < lines.size() && !lines[line].empty()) {
-            return lines[line];
+    // The third line names the bar; without it the second, and without that the first.
+    for (int line : {2, 1}) {
+        if (std::string part = TextPart(*text, line); !part.empty()) {
+            return part;
         }
     }
-    return *text;
+    return TextPart(*text, 0);
 }
 
 }  // namespace
