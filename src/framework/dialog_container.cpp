@@ -892,8 +892,8 @@ bool CZFDialogContainer::SetExclusiveGroup(std::uint32_t userValue, bool keep) {
     return false;
 }
 
-bool CZFDialogContainer::IsBandOpen(ui::Window* dialog, bool ignoreExpansion) {
-    const Location where = FindByDialog(dialog);
+// A band is open when it is shown and expanded; a sub-band when its parent is open too.
+bool CZFDialogContainer::IsOpen(const Location& where, bool ignoreExpansion) {
     if (where.band == nullptr || where.band->hidden) {
         return false;
     }
@@ -906,18 +906,12 @@ bool CZFDialogContainer::IsBandOpen(ui::Window* dialog, bool ignoreExpansion) {
     return where.band->expanded;
 }
 
+bool CZFDialogContainer::IsBandOpen(ui::Window* dialog, bool ignoreExpansion) {
+    return IsOpen(FindByDialog(dialog), ignoreExpansion);
+}
+
 bool CZFDialogContainer::IsBandOpenById(BandId id, bool ignoreExpansion) {
-    const Location where = FindById(id);
-    if (where.band == nullptr || where.band->hidden) {
-        return false;
-    }
-    if (ignoreExpansion) {
-        return true;
-    }
-    if (where.parent != nullptr) {
-        return where.parent->dialog != nullptr && !where.parent->hidden && where.parent->expanded;
-    }
-    return where.band->expanded;
+    return IsOpen(FindById(id), ignoreExpansion);
 }
 
 bool CZFDialogContainer::IsBandPresent(ui::Window* dialog) {

@@ -263,6 +263,7 @@ class CZFDialogContainer : public ui::Window, public CZFDialogContainerIF {
     // Finding.
     Location FindByDialog(ui::Window* dialog);
     Location FindById(BandId id);
+    static bool IsOpen(const Location& where, bool ignoreExpansion);
     BandRecord* Band(int index);
     const BandRecord* Band(int index) const;
     bool SetBandVisibleAt(const Location& where, bool visible);

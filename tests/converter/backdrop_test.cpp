@@ -44,6 +44,33 @@ class BackDrops : public ::testing::Test {
         EXPECT_TRUE(image.save(QString::fromStdString(path)));
         return path;
     }
+    // The sample courtyard with its pictures, in the test's folder.
+    void CopySampleScene() {
+        const fs::path samples = fs::path(ZR_SOURCE_DIR) / "samples";
+        for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+            fs::copy_file(samples / name, folder / name);
+        }
+    }
+    // A camera in front of the courtyard, looking at its middle.
+    static CameraRecord GardenCamera() {
+        CameraRecord camera;
+        camera.eye = {0, -12, 3};
+        camera.target = {0, 0, 1};
+        camera.up = {0, 0, 1};
+        return camera;
+    }
+    // The document's objects and shown backdrops, fitted into a small picture.
+    static QImage DrawScene(Ck4vConvDoc& document) {
+        CPlayerControl player;
+        player.AttachEngine(CurrentRoot());
+        std::vector<Object_*> objects = document.GetConversionJob()->GetSecondObjectSet().Handles();
+        for (Object_* object : document.BackDropObjects()) {
+            objects.push_back(object);
+        }
+        player.SetObjects(objects);
+        player.FitToScene();
+        return player.RenderToImage({160, 120});
+    }
     fs::path folder;
 };
 
@@ -149,26 +176,10 @@ TEST_F(BackDrops, APictureStandsOnItsPointWithTheImagesAspect) {
 }
 
 TEST_F(BackDrops, AProjectKeepsItsBackdropAndThePictureAfterTheFileIsGone) {
-    const fs::path samples = fs::path(ZR_SOURCE_DIR) / "samples";
-    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
-        fs::copy_file(samples / name, folder / name);
-    }
+    CopySampleScene();
     const std::string picture = WritePicture("tree.png", 64, 128, 0xFF20C020);
-    CameraRecord camera;
-    camera.eye = {0, -12, 3};
-    camera.target = {0, 0, 1};
-    camera.up = {0, 0, 1};
-    const auto draw = [&](Ck4vConvDoc& document) {
-        CPlayerControl player;
-        player.AttachEngine(CurrentRoot());
-        std::vector<Object_*> objects = document.GetConversionJob()->GetSecondObjectSet().Handles();
-        for (Object_* object : document.BackDropObjects()) {
-            objects.push_back(object);
-        }
-        player.SetObjects(objects);
-        player.FitToScene();
-        return player.RenderToImage({160, 120});
-    };
+    const CameraRecord camera = GardenCamera();
+    const auto draw = [](Ck4vConvDoc& document) { return DrawScene(document); };
     const auto green = [](const QImage& image) { return GreenPixels(image); };
     const fs::path project = folder / "garden.rtr";
     int before = 0;
@@ -210,27 +221,11 @@ int RedPixels(const QImage& image) {
 }
 
 TEST_F(BackDrops, APaintedBackdropKeepsItsMaterialInAProjectWithoutItsSources) {
-    const fs::path samples = fs::path(ZR_SOURCE_DIR) / "samples";
-    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
-        fs::copy_file(samples / name, folder / name);
-    }
+    CopySampleScene();
     // Two backdrops of one white picture: one painted red, one left as it is.
     const std::string picture = WritePicture("sheet.png", 64, 64, 0xFFFFFFFF);
-    CameraRecord camera;
-    camera.eye = {0, -12, 3};
-    camera.target = {0, 0, 1};
-    camera.up = {0, 0, 1};
-    const auto draw = [&](Ck4vConvDoc& document) {
-        CPlayerControl player;
-        player.AttachEngine(CurrentRoot());
-        std::vector<Object_*> objects = document.GetConversionJob()->GetSecondObjectSet().Handles();
-        for (Object_* object : document.BackDropObjects()) {
-            objects.push_back(object);
-        }
-        player.SetObjects(objects);
-        player.FitToScene();
-        return player.RenderToImage({160, 120});
-    };
+    const CameraRecord camera = GardenCamera();
+    const auto draw = [](Ck4vConvDoc& document) { return DrawScene(document); };
     const fs::path project = folder / "painted.rtr";
     int redBefore = 0;
     {
@@ -284,10 +279,7 @@ TEST_F(BackDrops, APaintedBackdropKeepsItsMaterialInAProjectWithoutItsSources) {
 // Projects of older versions hold no name table: each backdrop carries its name itself, in
 // Windows-1252 where that could hold it (as the program wrote on Windows) or as UTF-8 bytes.
 TEST_F(BackDrops, AnOlderProjectsBackdropsKeepTheNamesTheyCarryThemselves) {
-    const fs::path samples = fs::path(ZR_SOURCE_DIR) / "samples";
-    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
-        fs::copy_file(samples / name, folder / name);
-    }
+    CopySampleScene();
     struct Case {
         std::string picture;  // the file's name, UTF-8
         std::string stored;   // its bytes in the older backdrop record
