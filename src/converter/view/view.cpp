@@ -12,6 +12,7 @@
 #include "converter/tools/click_tools.h"
 #include "converter/tools/layer_tools.h"
 #include "converter/view/layer_image_drag.h"
+#include "converter/view/light_manager.h"
 #include "converter/view/material_names.h"
 #include "converter/view/reflections_dialog.h"
 #include "engine/core/engine_root.h"
@@ -105,6 +106,7 @@ bool Ck4vConvChildView::OnCreate() {
 }
 
 void Ck4vConvChildView::OnDestroy() {
+    CloseLightManager();
     EndActiveTool();
     if (player_) {
         player_->SetRenderSink(nullptr);
@@ -319,9 +321,11 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.OnUpdate(res::cmd::ConvAddBackDrop,
                       [this](ui::CommandUI& item) { item.Enable(Job() != nullptr && player_); });
     commands.On(res::cmd::ConvBrightnessOverride, [this] { ToggleBrightnessOverride(); });
-    commands.OnRange(
-        res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
-        [this](ui::CommandId id) { SelectLightGroup(id - res::cmd::ConvLightGroupFirst); });
+    commands.OnRange(res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
+                     [this](ui::CommandId id) { OnLightGroupCommand(id); });
+    commands.On(res::cmd::ConvLightBufferOptions, [this] { EditLightBufferOptions(); });
+    commands.OnUpdate(res::cmd::ConvLightBufferOptions,
+                      [this](ui::CommandUI& item) { item.Enable(Job() != nullptr); });
 
     // The tool commands show which tool is active.
     for (ui::CommandId id : {res::cmd::ConvToolAddReflection, res::cmd::ConvToolRemoveReflection,
@@ -397,6 +401,12 @@ void Ck4vConvChildView::StartLayerFixNeedleTool(ImageLayerRecord* layer) {
     }
 }
 
+void Ck4vConvChildView::StartLightPosTool(ILightPlacement* placement) {
+    if (placement != nullptr) {
+        StartTool<CLightPosTool>(0, placement);
+    }
+}
+
 void Ck4vConvChildView::ReleaseLayer(const ImageLayerRecord* layer) {
     if (layer == nullptr) {
         return;
@@ -433,7 +443,8 @@ void Ck4vConvChildView::UpdateRenderSink() {
         return;
     }
     // The view takes part in frames only while it has something to add to them.
-    const bool wanted = ShowsSceneExtras() || (tool_ != nullptr && tool_->WantsRenderEvents());
+    const bool wanted = ShowsSceneExtras() || LightManager() != nullptr ||
+                        (tool_ != nullptr && tool_->WantsRenderEvents());
     player_->SetRenderSink(wanted ? this : nullptr);
 }
 
@@ -651,6 +662,9 @@ void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
     SetSceneLightGroup(1u << group);
     if (player_) {
         player_->SelectLightGroup(group);
+    }
+    if (CLightManagerDlg* lights = LightManager()) {
+        lights->SetGroup(group);
     }
 }
 
@@ -1103,6 +1117,10 @@ bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
     if (tool_ && tool_->WantsRenderEvents()) {
         tool_->OnRender(frameScene_, context, 0);
         tool_->OnRender(frameOverlay_, context, 1);
+    }
+    if (const CLightManagerDlg* lights = LightManager(); lights != nullptr && player_) {
+        BuildLightGizmo(lights->GizmoSource(), context.view, player_->ClientRect().Width(),
+                        &frameOverlay_);
     }
     sceneObjects.insert(sceneObjects.end(), frameScene_.begin(), frameScene_.end());
     overlayObjects.insert(overlayObjects.end(), frameOverlay_.begin(), frameOverlay_.end());

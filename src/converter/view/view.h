@@ -16,8 +16,10 @@
 
 namespace converter {
 
+class CLightManagerDlg;
 class Ck4vConvDoc;
 class Ck4vConversionJob;
+class ILightPlacement;
 struct ImageLayerRecord;
 
 // The view's own messages.
@@ -88,6 +90,30 @@ class Ck4vConvChildView : public ui::View,
     // The control's scene lights become the job's lamps of the groups in the mask; a mask of 0,
     // or groups without lamps, leave the light table's group (or the control's own lights).
     void SetSceneLightGroup(std::uint32_t groupMask);
+    // The light-group commands: the group of the command, when the scene has it, is shown, also
+    // in the light manager.
+    void OnLightGroupCommand(ui::CommandId id);
+    // Hands the job's light table to the control again and shows the group.
+    void RefreshLightTable(std::uint32_t group);
+    // The point of the scene under the middle of the view, or the point half-way into the depth
+    // range there when nothing is hit.
+    math::Vec3 GetPointInFront();
+
+    // --- The light manager in the side panel. Opening it when it is open does nothing.
+    void OpenLightManager();
+    CLightManagerDlg* LightManager() const;
+    void CloseLightManager();
+    // The dialog is going: the view forgets it and ends the tool that places its light.
+    void ReleaseLightManager(const CLightManagerDlg* dialog);
+    // After a change of the edited light: the control shows the job's lamps again (it draws
+    // copies of them), shadows are off while lights are edited, and with `rebuild` the shown
+    // objects are handed over again.
+    void OnEditedLightChanged(bool rebuild);
+    // Lets the next click in the scene place the light.
+    void StartLightPosTool(ILightPlacement* placement);
+    // The light-buffer options of the job; OK hands them to the control, which bakes its soft
+    // shadows again.
+    void EditLightBufferOptions();
 
     // IK4vPlayerPrivate4Events
     bool OnButtonDown(ui::Point point, const PickRecord& pick) override;
@@ -185,6 +211,8 @@ class Ck4vConvChildView : public ui::View,
     std::unique_ptr<ImageLayerRecord> needleMarker_;
     bool draggingLayer_ = false;
     ui::Point lastDragPoint_;
+    ui::WindowRef lightManagerRef_;  // the panel owns the dialog
+    CLightManagerDlg* lightManager_ = nullptr;
 };
 
 }  // namespace converter
