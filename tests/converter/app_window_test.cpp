@@ -830,3 +830,47 @@ TEST_F(ProgramWindow, TheToolBarShowsTheToolsAndTheirStates) {
 }
 
 }  // namespace
+
+// The floor as a shadow plane (soft shadows come with it), then Scene > Light-Buffer Options:
+// a weaker intensity typed and OK bakes the shadows again, lighter.
+TEST_F(ProgramWindow, TheLightBufferOptionsBakeTheSoftShadowsAgain) {
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    Keys(window, "alt+t");
+    Wait(300);
+    Xdotool({"key", "s"});
+    Wait(800);
+    for (const QString& id :
+         RunTool("xdotool", {"search", "--onlyvisible", "--name", "Zenor Renderer"}).split('\n')) {
+        if (!id.isEmpty() && id != window) {
+            Xdotool({"windowfocus", "--sync", id});
+            Xdotool({"key", "alt+y"});
+        }
+    }
+    Wait(500);
+    ClickAt(window, 0.60, 0.56);
+    Keys(window, "Escape");
+    const QImage baked = SettledShot(program_.processId(), window, Path("baked.png"));
+
+    Keys(window, "alt+s");
+    Wait(300);
+    Xdotool({"key", "o"});
+    const QString options = FindWindow("Light-Buffer Options");
+    ASSERT_FALSE(options.isEmpty()) << "no light-buffer options";
+    Xdotool({"windowfocus", "--sync", options});
+    Wait(300);
+    Wait(1000);
+    Shot(options, Path("light_buffer_options.png"));
+    // The intensity's edit, a third of the way down on the right.
+    ClickAt(options, 0.45, 0.235);
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "--delay", "20", "10"});
+    Xdotool({"key", "Return"});
+    Wait(800);
+    EXPECT_TRUE(
+        RunTool("xdotool", {"search", "--onlyvisible", "--name", "Light-Buffer Options"}).isEmpty())
+        << "OK closed the dialog";
+    const QImage rebaked = SettledShot(program_.processId(), window, Path("rebaked.png"));
+    EXPECT_GT(DifferingShare(baked, rebaked, 12), 0.005) << "the shadows were baked again";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}

@@ -94,7 +94,13 @@ CdlgLightBufOptions::~CdlgLightBufOptions() {
 void CdlgLightBufOptions::AddPages() {
     if (page_.CreateChild(&Container())) {
         AddPage(&page_, res::str::ConvLightBufferCaption);
+        // The dialog takes the page's size.
+        PostAdjustContainer(false, true);
     }
+}
+
+bool CdlgLightBufOptions::IsLayoutButton(std::uint32_t id) {
+    return id == ui::kIdOk || id == ui::kIdCancel;
 }
 
 }  // namespace converter

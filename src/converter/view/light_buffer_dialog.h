@@ -68,6 +68,8 @@ class CdlgLightBufOptions : public framework::CZFContainerDlg {
 
   protected:
     void AddPages() override;
+    // OK and Cancel; the page's own buttons stay on the page.
+    bool IsLayoutButton(std::uint32_t id) override;
 
   private:
     CdlgLightBufProps page_;
