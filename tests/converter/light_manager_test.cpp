@@ -207,6 +207,9 @@ TEST_F(LightManager, EditsOfTheLampShowInThePictureAtOnce) {
     EXPECT_FALSE(dialog->ItemWidget(CLightManagerDlg::kIdGroupFourth)->isEnabled());
     EXPECT_TRUE(dialog->ItemWidget(CLightManagerDlg::kIdGroupFirst)->isEnabled());
     const QImage withGizmo = Picture();
+    const auto temp = std::filesystem::temp_directory_path();
+    withGizmo.save((temp / "zenor_light_gizmo.png").string().c_str());
+    dialog->widget()->grab().save((temp / "zenor_light_manager.png").string().c_str());
     EXPECT_GT(DifferingShare(before, withGizmo, 30), 0.001) << "the spot's gizmo is drawn";
 
     // Each kind of edit reaches the job's lamp and the drawn picture.
