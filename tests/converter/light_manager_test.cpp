@@ -196,10 +196,11 @@ class LightManager : public ::testing::Test {
 
 TEST_F(LightManager, EditsOfTheLampShowInThePictureAtOnce) {
     const QImage before = Picture();
-    view->OpenLightManager();
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvPanelLights));
     CLightManagerDlg* dialog = view->LightManager();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(app.MainFrame()->SidePanel().FullDialog(), dialog);
+    EXPECT_EQ(view->ToolDialog(res::cmd::ConvPanelLights), dialog);
     EXPECT_TRUE(asked.empty()) << "the group has a lamp: nothing to ask";
     EXPECT_EQ(dialog->Selection(), 0);
     EXPECT_EQ(Listed(*dialog),
@@ -263,9 +264,9 @@ TEST_F(LightManager, EditsOfTheLampShowInThePictureAtOnce) {
     EXPECT_NEAR(x->text().split(QChar(' '))[0].toDouble(), pick.hitPoint.x, 2e-3)
         << x->text().toStdString();
 
-    // Closing the panel while the tool waits ends the tool with it.
+    // The dialog going while its tool waits ends the tool with it.
     dialog->Send(ui::kCommandMessage, CLightManagerDlg::kIdPlaceByClick);
-    view->CloseLightManager();
+    view->CloseToolDialogs(true);
     EXPECT_EQ(view->LightManager(), nullptr);
     EXPECT_EQ(view->ActiveTool(), nullptr);
 }
@@ -350,7 +351,7 @@ TEST_F(LightManager, WithoutALampTheManagerOffersOne) {
     ASSERT_NE(view->LightManager(), nullptr);
     EXPECT_EQ(asked, std::vector<std::uint32_t>{res::str::ConvLightAskDelete});
     EXPECT_EQ(job->GetLampCount(), 0u);
-    view->CloseLightManager();
+    view->CloseToolDialogs(false);
     answer = ui::kIdYes;
     view->OpenLightManager();
     EXPECT_EQ(job->GetLampCount(), 1u);

@@ -160,6 +160,9 @@ void CLightManagerDlg::RegisterControls() {
 
 bool CLightManagerDlg::OnInitDialog() {
     const bool focus = CZFDialogImpl::OnInitDialog();
+    if (view_ != nullptr) {
+        view_->AttachLightManager(this);
+    }
     EnableControls(false);
     UpdateControls();
     if (selection_ <= kLampNew && job_ != nullptr) {

@@ -2,7 +2,6 @@
 // light gizmo's source and the light-buffer options.
 
 #include "converter/application/app.h"
-#include "converter/application/main_frame.h"
 #include "converter/document/conversion_job.h"
 #include "converter/document/document.h"
 #include "converter/tools/light_pos_tool.h"
@@ -66,50 +65,29 @@ math::Vec3 Ck4vConvChildView::GetPointInFront() {
     return h.w != 0 ? math::Vec3{h.x / h.w, h.y / h.w, h.z / h.w} : math::Vec3{};
 }
 
-CLightManagerDlg* Ck4vConvChildView::LightManager() const {
-    return lightManagerRef_ ? lightManager_ : nullptr;
+void Ck4vConvChildView::RegisterLightManager() {
+    RegisterToolDialog(res::cmd::ConvPanelLights, [this]() -> std::unique_ptr<ui::Window> {
+        Ck4vConversionJob* job = Job();
+        if (job == nullptr || !player_) {
+            return nullptr;
+        }
+        // Soft shadows would be baked again at every change.
+        if (player_->ShadowsOn() && player_->SoftShadows()) {
+            ui::MessageBox(this, res::str::ConvLightsShadowsOff, ui::kMbOk | ui::kMbIconInformation,
+                           res::str::ConvLightsShadowsOff);
+            player_->SetShadows(false, false);
+        }
+        return std::make_unique<CLightManagerDlg>(job, this, job->GetSceneOptionWord() & 3, true);
+    });
 }
 
 void Ck4vConvChildView::OpenLightManager() {
-    CK4VConverterApp* app = CK4VConverterApp::Get();
-    Ck4vConvMainFrame* main = app != nullptr ? app->MainFrame() : nullptr;
-    Ck4vConversionJob* job = Job();
-    if (LightManager() != nullptr || main == nullptr || job == nullptr || !player_) {
-        return;
-    }
-    CNoContainer& panel = main->SidePanel();
-    auto dialog =
-        std::make_unique<CLightManagerDlg>(job, this, job->GetSceneOptionWord() & 3, true);
-    CLightManagerDlg* raw = dialog.get();
-    lightManager_ = raw;
-    if (!dialog->CreateChild(&panel)) {
-        lightManager_ = nullptr;
-        return;
-    }
-    lightManagerRef_ = panel.SetFullDialog(std::move(dialog));
-    if (!panel.IsVisible()) {
-        main->ui::FrameWindow::ShowControlBar(panel, true);
-    }
-    // Soft shadows would be baked again at every change.
-    if (player_->ShadowsOn() && player_->SoftShadows()) {
-        ui::MessageBox(this, res::str::ConvLightsShadowsOff, ui::kMbOk | ui::kMbIconInformation,
-                       res::str::ConvLightsShadowsOff);
-        player_->SetShadows(false, false);
-    }
-    UpdateRenderSink();
-    player_->Redraw();
-    player_->SetFocus();
+    OpenToolDialog(res::cmd::ConvPanelLights);
 }
 
-void Ck4vConvChildView::CloseLightManager() {
-    CK4VConverterApp* app = CK4VConverterApp::Get();
-    Ck4vConvMainFrame* main = app != nullptr ? app->MainFrame() : nullptr;
-    if (LightManager() != nullptr && main != nullptr &&
-        main->SidePanel().FullDialog() == lightManagerRef_.get()) {
-        main->SidePanel().SetFullDialog(nullptr);
-    }
-    lightManager_ = nullptr;
-    lightManagerRef_ = {};
+void Ck4vConvChildView::AttachLightManager(CLightManagerDlg* dialog) {
+    lightManager_ = dialog;
+    UpdateRenderSink();
 }
 
 void Ck4vConvChildView::ReleaseLightManager(const CLightManagerDlg* dialog) {
@@ -119,7 +97,6 @@ void Ck4vConvChildView::ReleaseLightManager(const CLightManagerDlg* dialog) {
     }
     if (lightManager_ == dialog) {
         lightManager_ = nullptr;
-        lightManagerRef_ = {};
         UpdateRenderSink();
     }
 }
