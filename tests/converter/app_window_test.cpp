@@ -930,3 +930,51 @@ TEST_F(ProgramWindow, TheLightBufferOptionsBakeTheSoftShadowsAgain) {
     EXPECT_GT(DifferingShare(baked, rebaked, 12), 0.005) << "the shadows were baked again";
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
+
+// View > Lights on a scene without lamps offers one; the new lamp lights the scene and its gizmo
+// shows. Typed edits change the picture at once, and the light tool moves the lamp to a click.
+TEST_F(ProgramWindow, TheLightManagerAddsAndEditsALampThatThePictureShows) {
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    const QImage plain = SettledShot(program_.processId(), window, Path("lights_plain.png"));
+    Keys(window, "alt+v");
+    Wait(300);
+    Xdotool({"key", "i"});
+    const QString question = FindMessageBox();
+    ASSERT_FALSE(question.isEmpty()) << "no offer of a first lamp";
+    Xdotool({"windowfocus", "--sync", question});
+    Wait(300);
+    Xdotool({"key", "alt+y"});
+    Wait(1000);
+    const QImage lit = SettledShot(program_.processId(), window, Path("lights_new_lamp.png"));
+    EXPECT_GT(DifferingShare(plain, lit, 24), 0.02) << "the new lamp lights the scene";
+
+    // The panel's edits, at their places in the 1100 x 760 window; each changes the picture.
+    const auto type = [&](int x, int y, const char* text) {
+        ClickAt(window, x / 1100.0, y / 760.0);
+        Xdotool({"key", "ctrl+a"});
+        Xdotool({"type", "--delay", "20", text});
+        Xdotool({"key", "Return"});
+        Wait(800);
+    };
+    QImage last = lit;
+    const struct {
+        int x, y;
+        const char* text;
+        const char* shot;
+    } edits[] = {{968, 339, "3", "lights_intensity.png"}, {982, 408, "1.5", "lights_moved.png"}};
+    for (const auto& edit : edits) {
+        type(edit.x, edit.y, edit.text);
+        const QImage now = SettledShot(program_.processId(), window, Path(edit.shot));
+        EXPECT_GT(DifferingShare(last, now, 24), 0.01) << edit.shot;
+        last = now;
+    }
+
+    // Place by Clicking in the Scene, then a click on the floor: the lamp and its gizmo go
+    // there.
+    ClickAt(window, 949 / 1100.0, 492 / 760.0);
+    ClickAt(window, 0.25, 0.62);
+    const QImage placed = SettledShot(program_.processId(), window, Path("lights_placed.png"));
+    EXPECT_GT(DifferingShare(last, placed, 24), 0.01) << "the lamp moved to the click";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}

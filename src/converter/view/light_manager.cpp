@@ -1,10 +1,12 @@
 #include "converter/view/light_manager.h"
 
+#include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "converter/document/conversion_job.h"
+#include "converter/player/player_control.h"
 #include "converter/view/frame_gizmos.h"
 #include "converter/view/light_combos.h"
 #include "converter/view/view.h"
@@ -150,6 +152,14 @@ void CLightManagerDlg::RegisterControls() {
     } else {
         DeleteControlsOnInit({kIdGroupFirst, kIdGroupFirst + 1, kIdGroupFirst + 2, kIdGroupFourth});
     }
+    OnMessageId(framework::EditFocusChangedMessage(), [this](ui::WParam w, ui::LParam) {
+        for (std::uint32_t id : ItemIds()) {
+            if (GetItem(id) == reinterpret_cast<ui::Window*>(w)) {
+                ApplyControlChange(id);
+            }
+        }
+        return ui::LResult{0};
+    });
     Commands().On(kIdDelete, [this] { OnDeleteLight(); });
     Commands().On(kIdPlaceByClick, [this] {
         if (view_ != nullptr && light_.IsValid()) {
@@ -316,6 +326,16 @@ void CLightManagerDlg::ReadDescription() {
 }
 
 void CLightManagerDlg::OnControlChanged(std::uint32_t id) {
+    // A number being typed is taken when the user leaves its edit (or presses Enter), so that a
+    // half-typed one ("1.") never reaches the light; one moved by its slider is taken at once.
+    QWidget* item = ItemWidget(id);
+    if (qobject_cast<QLineEdit*>(item) != nullptr && item->hasFocus()) {
+        return;
+    }
+    ApplyControlChange(id);
+}
+
+void CLightManagerDlg::ApplyControlChange(std::uint32_t id) {
     if (id == kIdLamp) {
         UpdateControls();
         return;
@@ -381,9 +401,12 @@ void CLightManagerDlg::ResetLight() {
     if (!lamp.IsValid()) {
         return;
     }
-    // A new lamp stands where the view looks, so that it lights what is shown.
-    if (view_ != nullptr) {
-        const math::Mat4 placement = ComputeLightOrientation(view_->GetPointInFront(), {0, 0, -1});
+    // A new lamp stands half-way from the eye to what the view looks at, facing it: it lights
+    // what is shown, and its gizmo is in view.
+    if (CPlayerControl* player = view_ != nullptr ? view_->Player() : nullptr) {
+        const math::Vec3 eye = player->GetCamera().eye;
+        const math::Vec3 front = view_->GetPointInFront();
+        const math::Mat4 placement = ComputeLightOrientation((eye + front) * 0.5f, front - eye);
         ZVSetLightTransform(lamp.Get(), &placement);
     }
     job_->AddLamp(lamp.Get(), group_ < kGroupRadios ? 1u << group_ : 0);

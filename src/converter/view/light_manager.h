@@ -104,6 +104,8 @@ class CLightManagerDlg : public framework::CZFDialogImpl, public ILightPlacement
 
   private:
     void RegisterControls();
+    // Takes what the user changed, by the control that changed it.
+    void ApplyControlChange(std::uint32_t id);
     void EnableControls(bool enable);
     // Takes the light of the choice; false when there is none.
     bool TakeChosenLight();
