@@ -246,6 +246,24 @@ class ProgramWindow : public ::testing::Test {
         Wait(700);
     }
 
+    // Tools > Add Shadow Plane asks to switch the shadows on; then a click on the floor.
+    void AddFloorShadowPlane(const QString& window) {
+        Keys(window, "alt+t");
+        Wait(300);
+        Xdotool({"key", "s"});
+        Wait(800);
+        for (const QString& id :
+             RunTool("xdotool", {"search", "--onlyvisible", "--name", "Zenor Renderer"})
+                 .split('\n')) {
+            if (!id.isEmpty() && id != window) {
+                Xdotool({"windowfocus", "--sync", id});
+                Xdotool({"key", "alt+y"});
+            }
+        }
+        Wait(500);
+        ClickAt(window, 0.60, 0.56);
+    }
+
     // Ctrl+S, and the name typed into the save prompt; true once the file is there.
     bool SaveWithCtrlS(const QString& window, const QString& typed, const QString& expected) {
         Keys(window, "ctrl+s");
@@ -491,20 +509,7 @@ TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
     const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
     const QImage plain = Shot(window, Path("plain.png"));
 
-    // Tools > Add Shadow Plane asks to switch the shadows on; then a click on the floor.
-    Keys(window, "alt+t");
-    Wait(300);
-    Xdotool({"key", "s"});
-    Wait(800);
-    for (const QString& id :
-         RunTool("xdotool", {"search", "--onlyvisible", "--name", "Zenor Renderer"}).split('\n')) {
-        if (!id.isEmpty() && id != window) {
-            Xdotool({"windowfocus", "--sync", id});
-            Xdotool({"key", "alt+y"});
-        }
-    }
-    Wait(500);
-    click(0.60, 0.56);
+    AddFloorShadowPlane(window);
     const QImage shadowed = SettledShot(program_.processId(), window, Path("shadowed.png"));
     EXPECT_GT(DifferingShare(plain, shadowed, 24), 0.01)
         << "the block casts its shadow on the floor";
@@ -892,19 +897,7 @@ TEST_F(ProgramWindow, TheLayersCommandOpensTheListInTheSidePanelAndAddsAFirstLay
 TEST_F(ProgramWindow, TheLightBufferOptionsBakeTheSoftShadowsAgain) {
     const QString window = StartOnTheSample();
     ASSERT_FALSE(window.isEmpty());
-    Keys(window, "alt+t");
-    Wait(300);
-    Xdotool({"key", "s"});
-    Wait(800);
-    for (const QString& id :
-         RunTool("xdotool", {"search", "--onlyvisible", "--name", "Zenor Renderer"}).split('\n')) {
-        if (!id.isEmpty() && id != window) {
-            Xdotool({"windowfocus", "--sync", id});
-            Xdotool({"key", "alt+y"});
-        }
-    }
-    Wait(500);
-    ClickAt(window, 0.60, 0.56);
+    AddFloorShadowPlane(window);
     Keys(window, "Escape");
     const QImage baked = SettledShot(program_.processId(), window, Path("baked.png"));
 

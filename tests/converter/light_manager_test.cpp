@@ -330,9 +330,13 @@ TEST_F(LightManager, LampsAreAddedDeletedAndJoinTheGroupShown) {
 
 TEST_F(LightManager, TheSceneMenusLightGroupsReachTheLightManager) {
     job->AddLamp(MakeLight(gfx::LightType::Point, {0, -2, 3}, {0.1f, 0.2f, 1, 1}).Get(), 2);
+    // Soft shadows are said to go off while lights are edited.
+    player->SetShadows(true, true);
     view->OpenLightManager();
     CLightManagerDlg* dialog = view->LightManager();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(asked, std::vector<std::uint32_t>{res::str::ConvLightsShadowsOff});
+    EXPECT_FALSE(player->ShadowsOn());
     const QImage first = Picture();
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvLightGroupSecond));
     EXPECT_EQ(dialog->Group(), 1u);

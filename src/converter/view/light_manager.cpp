@@ -419,7 +419,7 @@ void CLightManagerDlg::ResetLight() {
 }
 
 void CLightManagerDlg::OnDeleteLight() {
-    if (job_ == nullptr || selection_ <= kLampNew) {
+    if (job_ == nullptr || view_ == nullptr || selection_ <= kLampNew) {
         return;
     }
     const int position = lampCombo_->GetCurSel();
