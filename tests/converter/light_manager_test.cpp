@@ -407,7 +407,10 @@ TEST_F(LightManager, TheLightBufferPageBakesTheSoftShadowsAgainAndStoresDefaults
         dialog.Send(ui::kCommandMessage, ui::kIdOk);
         return static_cast<int>(ui::kIdOk);
     });
+    // An unset choice of what takes shadows shows, and stores, both kinds.
+    job->GetLightBufferOptions().onWhat = 0;
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvLightBufferOptions));
+    EXPECT_EQ(job->GetLightBufferOptions().onWhat, 3u);
     EXPECT_NEAR(job->GetLightBufferOptions().intensity, 0.3337f, 1e-5);
     EXPECT_NEAR(player->LightBufferOptions().intensity, 0.3337f, 1e-5);
     EXPECT_EQ(job->GetLightBufferFlags(), kLightBufferSwitchA);
