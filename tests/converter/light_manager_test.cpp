@@ -24,6 +24,7 @@
 #include "engine/zv_api.h"
 #include "picture_difference.h"
 #include "platform/base/profile.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
@@ -360,6 +361,18 @@ TEST_F(LightManager, WithoutALampTheManagerOffersOne) {
     view->OpenLightManager();
     EXPECT_EQ(job->GetLampCount(), 1u);
     EXPECT_EQ(view->LightManager()->Selection(), 0);
+}
+
+TEST_F(LightManager, AnotherObjectLoadedClosesTheManagerOfTheOldScene) {
+    view->OpenLightManager();
+    ASSERT_NE(view->LightManager(), nullptr);
+    ui::SetFileDialogScript([](const ui::FileDialogRequest&) { return kSample; });
+    answer = ui::kIdNo;
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvLoadAnotherObject));
+    ui::SetFileDialogScript(nullptr);
+    EXPECT_NE(view->GetDocument()->GetConversionJob(), job) << "a new job";
+    EXPECT_EQ(view->LightManager(), nullptr);
+    EXPECT_EQ(app.MainFrame()->SidePanel().FullDialog(), nullptr);
 }
 
 TEST(LightBufferOptions, AStoredIntensityOutsideItsRangeIsHeldToIt) {

@@ -936,6 +936,8 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
         ui::MessageBox(this, error, ui::kMbOk | ui::kMbIconError);
         return;
     }
+    // The tool dialogs worked on the old scene's job, which is gone.
+    CloseToolDialogs(false);
     document->SetPathName(*path);
     PrepareSceneMaterials();
     if (!player_) {
