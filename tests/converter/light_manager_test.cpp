@@ -323,6 +323,14 @@ TEST_F(LightManager, LampsAreAddedDeletedAndJoinTheGroupShown) {
     job->GetLamp(1, nullptr, &groups);
     EXPECT_EQ(groups, 3u);
 
+    // Its group's radio button moves it to that group alone; it stays listed.
+    qobject_cast<QAbstractButton*>(dialog->ItemWidget(CLightManagerDlg::kIdGroupFirst + 2))
+        ->click();
+    job->GetLamp(1, nullptr, &groups);
+    EXPECT_EQ(groups, 4u);
+    EXPECT_EQ(dialog->Selection(), 1);
+    EXPECT_EQ(dialog->LampCombo()->GetItemText(dialog->LampCombo()->GetCurSel()), "[--C] 2");
+
     // The lamp is deleted: the scene's lights follow.
     dialog->OnDeleteLight();
     EXPECT_EQ(job->GetLampCount(), 2u);
