@@ -229,6 +229,14 @@ TEST_F(LightManager, EditsOfTheLampShowInThePictureAtOnce) {
          [](const LightDesc& d) { return std::abs(d.light.position.x - 3) < 1e-4; }},
         {"direction", [&] { Type(*dialog, CLightManagerDlg::kIdElevation, "-45"); },
          [](const LightDesc& d) { return std::abs(d.light.direction.z + 0.7071f) < 1e-3; }},
+        {"colour",
+         [&] {
+             auto* button = dynamic_cast<framework::CZFColorPickButton*>(
+                 dialog->GetItem(CLightManagerDlg::kIdDiffuse));
+             ASSERT_NE(button, nullptr);
+             button->PickColour(QColor(40, 255, 40));
+         },
+         [](const LightDesc& d) { return d.light.diffuse.g > 0.99f && d.light.diffuse.r < 0.2f; }},
         {"type", [&] { Choose(*dialog, CLightManagerDlg::kIdType, 1); },
          [](const LightDesc& d) { return d.light.type == gfx::LightType::Point; }},
         {"colour switch",
