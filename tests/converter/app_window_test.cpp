@@ -914,8 +914,8 @@ TEST_F(ProgramWindow, TheLightBufferOptionsBakeTheSoftShadowsAgain) {
     ClickAt(options, 0.45, 0.235);
     Xdotool({"key", "ctrl+a"});
     Xdotool({"type", "--delay", "20", "10"});
-    Xdotool({"key", "Return"});
-    Wait(800);
+    // OK, below the page and left of the middle.
+    ClickAt(options, 0.377, 0.947);
     EXPECT_TRUE(
         RunTool("xdotool", {"search", "--onlyvisible", "--name", "Light-Buffer Options"}).isEmpty())
         << "OK closed the dialog";
