@@ -518,6 +518,14 @@ void CZFWinAppImpl::SetEasyMode(bool on) {
     auto* main = dynamic_cast<CZFMainFrame*>(MainWindow());
     easyMode_ = on ? 1 : 0;
     WriteProfileInt("EasyMode", "UseEasyMode", easyMode_);
+    // Each mode keeps its own configuration file: the bars and menus take the new mode's.
+    if (main != nullptr && main->UsesToolBarManager()) {
+        CZFToolBarManager& manager = ZFGetToolBarManager();
+        const std::filesystem::path file = manager.GetConfigFilePath();
+        manager.ResetPlacements();
+        manager.ReloadConfigFile(file);
+        manager.ApplyMenuBlob();
+    }
     if (main != nullptr && ZFIsFeatureAvailableCached231() && ZFAppHasBehaviourCached84()) {
         for (ui::ChildFrame* child : main->ChildFrames()) {
             child->OnUpdateFrameTitle();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "framework/main_frame.h"
 #include "framework/toolbar_config.h"
 #include "framework/toolbar_manager.h"
 #include "framework/user_chunk_clients.h"
@@ -395,6 +396,43 @@ TEST_F(ConfigFile, StoredRenamesReachTheMenusOfAnUnchangedLayout) {
     manager.ApplyMenuBlob();
     EXPECT_EQ(menu->SubMenu(0)->Item(0).text, "Open Scene");
     EXPECT_EQ(menu->SubMenu(2)->Count(), 0);
+}
+
+TEST_F(ConfigFile, EasyModeTakesTheBarsOfItsOwnFileAndGivesThemBack) {
+    app.features.insert(231);
+    app.SetEasyMode(false);
+    CZFMainFrame main;
+    ASSERT_TRUE(main.CreateFrame({0, 0, 600, 300}, "Main"));
+    app.SetMainWindow(&main);
+    CZFToolBarManager& manager = ZFGetToolBarManager();
+    manager.SetParentWindow(&main);
+    std::vector<std::unique_ptr<CZFToolbar>> bars;
+    Register(manager, bars);
+    const fs::path normalFile = manager.GetConfigFilePath();
+
+    // The easy mode's file has the second bar's last button on the third bar.
+    {
+        std::vector<std::unique_ptr<CZFToolbar>> written;
+        CZFToolBarManager writer;
+        Register(writer, written);
+        writer.MoveItem(9202, 2, 9203, 0, kItemButton, nullptr, nullptr);
+        app.SetEasyMode(true);
+        ASSERT_NE(writer.GetConfigFilePath(), normalFile) << "each mode has its file";
+        ASSERT_TRUE(writer.SaveConfigFile(writer.GetConfigFilePath()));
+        app.SetEasyMode(false);
+    }
+    EXPECT_EQ(bars[1]->ButtonCount(), 3);
+    app.SetEasyMode(true);
+    EXPECT_EQ(bars[1]->ButtonCount(), 2);
+    EXPECT_EQ(bars[2]->ButtonCount(), 4);
+    // The normal mode has no file: the bars are as their descriptions have them again.
+    app.SetEasyMode(false);
+    EXPECT_FALSE(fs::exists(normalFile));
+    EXPECT_EQ(bars[1]->ButtonCount(), 3);
+    EXPECT_EQ(bars[2]->ButtonCount(), 3);
+    app.SetMainWindow(nullptr);
+    manager.CleanUpBeforeExit();
+    main.Destroy();
 }
 
 }  // namespace
