@@ -225,6 +225,9 @@ class CZFToolbar : public ui::ControlBar {
     void AddTrailingButton(std::uint32_t command, std::uint32_t normalImage,
                            std::uint32_t checkedImage, std::uint32_t disabledImage,
                            const std::string& text);
+    // The same with a picture of its own as the normal one (no checked or disabled picture).
+    void AddTrailingButton(std::uint32_t command, std::shared_ptr<const QImage> normal,
+                           const std::string& text);
     int GetButtonSubItemCount(int kind, int index) const;
     std::uint32_t GetButtonSubItem(int kind, int index, int n) const;
     int GetItemGroupOffset(int kind, int index) const;
@@ -321,6 +324,7 @@ class CZFToolbar : public ui::ControlBar {
     void BuildButtons(const std::vector<ToolDescButton>& buttons,
                       const std::vector<std::uint32_t>& radioGroups);
     void SortByDesignPosition();
+    void InsertTrailingButton(ToolButtonInfo button);
     void ComputeGroupOffsets();
     void SetCustomising(bool on);
     // Images and fonts.

@@ -9,6 +9,7 @@
 // control-bar id 59424 + id. The ids 2089 (container bar) and 2090 (selector bar) name the
 // frame's container and selector bars in the visibility operations.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,10 @@
 #include "framework/toolbar_desc.h"
 
 class QImage;
+
+namespace base {
+class Profile;
+}
 
 namespace ui {
 class FrameWindow;
@@ -45,6 +50,34 @@ class CZFTBCUserChunkClient {
                             std::vector<std::uint8_t>& bytes) = 0;
     virtual void ReadChunk(std::uint32_t firstKey, std::uint32_t secondKey,
                            std::span<const std::uint8_t> bytes) = 0;
+};
+
+// What an add-on command of a plug-in is asked: code kAddOnUpdate with the command's item, or
+// kAddOnRun without one, together with the data the plug-in gave.
+inline constexpr std::uint32_t kAddOnUpdate = 1;
+inline constexpr std::uint32_t kAddOnRun = 2;
+struct ZFAddOnCommandCall {
+    std::uint32_t code = 0;
+    std::uint32_t callbackData = 0;
+    ui::CommandUI* item = nullptr;
+};
+using ZFAddOnCallback = void (*)(ZFAddOnCommandCall* call);
+
+// A command a plug-in offers: a record with a first image becomes a button of the add-on
+// toolbar (normal, checked and disabled images), any other a menu entry at its placement and
+// position. The title is UTF-8 and needs to last only for the broadcast.
+struct ZFPluginAddOnRecord {
+    ZFAddOnCallback callback = nullptr;
+    std::uint32_t callbackData = 0;
+    const char* title = nullptr;
+    std::uint32_t images[3] = {0, 0, 0};
+    std::uint32_t placement = 0;
+    std::int32_t position = 0;
+};
+// What the add-on broadcast hands the plug-ins to fill.
+struct ZFPluginAddOnList {
+    std::uint32_t count = 0;
+    const ZFPluginAddOnRecord* records = nullptr;
 };
 
 inline constexpr std::uint32_t kContainerBarId = 2089;
@@ -208,11 +241,15 @@ class CZFToolBarManager : public IPreAppExitCleaner {
     void RunAddOn(ui::CommandId command);
     void UpdateAddOnCommand(ui::CommandUI& item);
     std::size_t AddOnMenuEntryCount() const { return addOnMenuEntries_.size(); }
+    std::size_t AddOnButtonCount() const { return addOnButtons_.size(); }
     const std::string& AddOnRunCommand(ui::CommandId command) const;
     // "Web and Community" texts of the add-ons file.
     bool GetStartAssistantLink(std::string& text) const;
     bool GetStartAssistantDescription(std::string& text) const;
     bool GetWebTitle(std::string& text) const;
+    // The "Web Icon" picture, its name as given or relative to the add-ons folder; null when
+    // there is none.
+    std::shared_ptr<const QImage> GetWebIcon() const;
     bool GetSearchButtons(std::vector<std::string>& texts, std::vector<std::string>& urls) const;
 
     // --- Frame and exit.
@@ -254,14 +291,38 @@ class CZFToolBarManager : public IPreAppExitCleaner {
         std::string run;
         std::uint32_t placement = 1;
         std::int32_t position = -2;
+        ZFAddOnCallback callback = nullptr;
+        std::uint32_t callbackData = 0;
+    };
+    struct AddOnButton {
+        std::string title;
+        std::string run;
+        std::shared_ptr<const QImage> icon;  // none for a plug-in's button
+        ZFAddOnCallback callback = nullptr;
+        std::uint32_t callbackData = 0;
     };
     void ClearAddOns();
     void ReadAddOnsFile();
+    void ReadAddOnButtons(const base::Profile& file, const std::string& version);
+    void ReadAddOnMenuEntries(const base::Profile& file, const std::string& version);
+    void TakePluginAddOns();
+    // The bar that takes an add-on button of the placement; null when none may.
+    CZFToolbar* AddOnBar(std::uint32_t placement, bool needsPositivePlacement) const;
+    void AddAddOnMenuEntry(AddOnEntry entry);
+    // The entry behind an add-on command; null past the end of its list.
+    const AddOnEntry* AddOnMenuEntry(ui::CommandId command) const;
+    const AddOnButton* AddOnButtonEntry(ui::CommandId command) const;
+    // The callback of a plug-in's entry (one without a program) and its data.
+    std::pair<ZFAddOnCallback, std::uint32_t> AddOnCallback(ui::CommandId command) const;
+    std::shared_ptr<const QImage> LoadAddOnIcon(const std::string& name) const;
+    void AddAddOnButton(AddOnButton entry, std::uint32_t placement, bool needsPositivePlacement,
+                        const std::array<std::uint32_t, 3>& images);
     void InsertAddOnEntries(ui::Menu& menu) const;
     std::filesystem::path AddOnsFolder() const;
     std::optional<std::string> WebText(const char* key, std::uint32_t capability) const;
     std::vector<MenuLayout> layouts_;
     std::vector<AddOnEntry> addOnMenuEntries_;
+    std::vector<AddOnButton> addOnButtons_;
     std::optional<std::vector<std::uint8_t>> visibilityBlob_, menuBlob_, userChunksBlob_;
 
     std::vector<std::unique_ptr<ToolbarRecord>> records_;

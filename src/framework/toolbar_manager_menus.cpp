@@ -3,11 +3,13 @@
 
 #include <zlib.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <algorithm>
 #include <cctype>
 
+#include "framework/plugin_manager.h"
 #include "framework/toolbar_config.h"
 #include "framework/toolbar_manager.h"
 #include "platform/base/profile.h"
@@ -18,13 +20,13 @@ namespace framework {
 
 namespace {
 
-constexpr std::uint32_t kCapabilityAddOns = 132;
 constexpr std::uint32_t kCapabilityStartAssistant = 348;
 constexpr std::uint32_t kCapabilityWebTitle = 349;
 constexpr std::uint32_t kStrProgramVersion = 2403;
 constexpr char kAddOnsFile[] = "addOns.ini";
 constexpr char kWebSection[] = "Web and Community";
 constexpr std::size_t kWebTextLimit = 200;
+constexpr std::size_t kWebIconNameLimit = 260;
 constexpr std::size_t kMaxSearchButtons = 100;
 constexpr std::uint32_t kSeparatorType = 0x800;
 constexpr std::uint32_t kTextType = 0;
@@ -179,22 +181,57 @@ std::filesystem::path CZFToolBarManager::AddOnsFolder() const {
 
 void CZFToolBarManager::ClearAddOns() {
     addOnMenuEntries_.clear();
+    addOnButtons_.clear();
 }
 
 void CZFToolBarManager::ReadAddOnsFile() {
     base::Profile file;
-    if (!file.Open(AddOnsFolder() / kAddOnsFile)) {
-        return;
+    if (file.Open(AddOnsFolder() / kAddOnsFile)) {
+        const std::string version = ProgramVersion();
+        ReadAddOnButtons(file, version);
+        ReadAddOnMenuEntries(file, version);
     }
-    // Button entries need the application's add-on toolbar; the reading still ends at the
-    // first section without a title.
-    for (unsigned n = 0;; ++n) {
-        const std::string section = "Addon" + std::to_string(n);
-        if (file.GetString(section, "Title", "").empty()) {
-            break;
+    TakePluginAddOns();
+    for (MenuLayout& layout : layouts_) {
+        for (const std::shared_ptr<ui::Menu>& menu : layout.menus) {
+            InsertAddOnEntries(*menu);
         }
     }
-    const std::string version = ProgramVersion();
+}
+
+std::shared_ptr<const QImage> CZFToolBarManager::LoadAddOnIcon(const std::string& name) const {
+    if (name.empty()) {
+        return nullptr;
+    }
+    // The name as given, else relative to the add-ons folder.
+    QImage image(QString::fromStdString(name));
+    if (image.isNull()) {
+        image = QImage(QString::fromStdString((AddOnsFolder() / name).string()));
+    }
+    return image.isNull() ? nullptr : std::make_shared<const QImage>(std::move(image));
+}
+
+void CZFToolBarManager::ReadAddOnButtons(const base::Profile& file, const std::string& version) {
+    for (unsigned n = 0;; ++n) {
+        const std::string section = "Addon" + std::to_string(n);
+        AddOnButton entry;
+        entry.title = file.GetString(section, "Title", "");
+        if (entry.title.empty()) {
+            break;
+        }
+        entry.icon = LoadAddOnIcon(file.GetString(section, "Icon", ""));
+        entry.run = file.GetString(section, "Run", "");
+        if (!entry.icon || entry.run.empty()) {
+            continue;
+        }
+        ReplaceVersion(entry.run, version);
+        const auto placement = static_cast<std::uint32_t>(file.GetInt(section, "Placement", 1));
+        AddAddOnButton(std::move(entry), placement, true, {});
+    }
+}
+
+void CZFToolBarManager::ReadAddOnMenuEntries(const base::Profile& file,
+                                             const std::string& version) {
     for (unsigned n = 0;; ++n) {
         const std::string section = "Menu" + std::to_string(n);
         AddOnEntry entry;
@@ -209,16 +246,71 @@ void CZFToolBarManager::ReadAddOnsFile() {
         entry.placement = static_cast<std::uint32_t>(file.GetInt(section, "Placement", 1));
         entry.position = file.GetInt(section, "Position", -2);
         ReplaceVersion(entry.run, version);
-        // Only the first 25 entries have commands: a 26th would take a button's command.
-        if (addOnMenuEntries_.size() < kAddOnCommandsPerKind) {
-            addOnMenuEntries_.push_back(std::move(entry));
+        AddAddOnMenuEntry(std::move(entry));
+    }
+}
+
+void CZFToolBarManager::TakePluginAddOns() {
+    CZFWinAppImpl* app = ZFGetApp();
+    ZFPluginAddOnList list;
+    if (app == nullptr ||
+        !app->PluginBroadcast(kPluginAddOnCommands, reinterpret_cast<std::intptr_t>(&list)) ||
+        list.records == nullptr) {
+        return;
+    }
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+        const ZFPluginAddOnRecord& record = list.records[i];
+        const std::string title = record.title != nullptr ? record.title : "";
+        if (record.images[0] != 0) {
+            AddOnButton entry{title, {}, nullptr, record.callback, record.callbackData};
+            AddAddOnButton(std::move(entry), record.placement, false,
+                           {record.images[0], record.images[1], record.images[2]});
+        } else {
+            AddAddOnMenuEntry(AddOnEntry{title,
+                                         {},
+                                         record.placement,
+                                         record.position,
+                                         record.callback,
+                                         record.callbackData});
         }
     }
-    for (MenuLayout& layout : layouts_) {
-        for (const std::shared_ptr<ui::Menu>& menu : layout.menus) {
-            InsertAddOnEntries(*menu);
-        }
+}
+
+void CZFToolBarManager::AddAddOnMenuEntry(AddOnEntry entry) {
+    // Only the first 25 entries have commands: a 26th would take a button's command.
+    if (addOnMenuEntries_.size() < kAddOnCommandsPerKind) {
+        addOnMenuEntries_.push_back(std::move(entry));
     }
+}
+
+CZFToolbar* CZFToolBarManager::AddOnBar(std::uint32_t placement,
+                                        bool needsPositivePlacement) const {
+    CZFWinAppImpl* app = ZFGetApp();
+    std::uint32_t toolbarId = 0, smallest = 0;
+    if ((needsPositivePlacement && placement == 0) || app == nullptr ||
+        !app->GetAddOnToolbar(toolbarId, smallest) || smallest > placement) {
+        return nullptr;
+    }
+    const ToolbarRecord* record = FindRecord(toolbarId);
+    return record != nullptr ? record->bar : nullptr;
+}
+
+void CZFToolBarManager::AddAddOnButton(AddOnButton entry, std::uint32_t placement,
+                                       bool needsPositivePlacement,
+                                       const std::array<std::uint32_t, 3>& images) {
+    // The placement decides only whether the button is added, not where.
+    CZFToolbar* bar = AddOnBar(placement, needsPositivePlacement);
+    if (bar == nullptr || addOnButtons_.size() >= kAddOnCommandsPerKind) {
+        return;
+    }
+    const ui::CommandId command =
+        kFirstAddOnButtonCommand + static_cast<ui::CommandId>(addOnButtons_.size());
+    if (entry.icon) {
+        bar->AddTrailingButton(command, entry.icon, entry.title);
+    } else {
+        bar->AddTrailingButton(command, images[0], images[1], images[2], entry.title);
+    }
+    addOnButtons_.push_back(std::move(entry));
 }
 
 void CZFToolBarManager::InsertAddOnEntries(ui::Menu& menu) const {
@@ -264,15 +356,48 @@ void CZFToolBarManager::InsertAddOnEntries(ui::Menu& menu) const {
     }
 }
 
+const CZFToolBarManager::AddOnEntry* CZFToolBarManager::AddOnMenuEntry(
+    ui::CommandId command) const {
+    const std::size_t n = command - kFirstAddOnMenuCommand;
+    return command >= kFirstAddOnMenuCommand && command < kFirstAddOnButtonCommand &&
+                   n < addOnMenuEntries_.size()
+               ? &addOnMenuEntries_[n]
+               : nullptr;
+}
+
+const CZFToolBarManager::AddOnButton* CZFToolBarManager::AddOnButtonEntry(
+    ui::CommandId command) const {
+    const std::size_t n = command - kFirstAddOnButtonCommand;
+    return command >= kFirstAddOnButtonCommand && n < addOnButtons_.size() ? &addOnButtons_[n]
+                                                                           : nullptr;
+}
+
 const std::string& CZFToolBarManager::AddOnRunCommand(ui::CommandId command) const {
     static const std::string kNone;
-    const std::size_t n = command - kFirstAddOnMenuCommand;
-    return command >= kFirstAddOnMenuCommand && n < addOnMenuEntries_.size()
-               ? addOnMenuEntries_[n].run
-               : kNone;
+    if (const AddOnEntry* entry = AddOnMenuEntry(command)) {
+        return entry->run;
+    }
+    const AddOnButton* button = AddOnButtonEntry(command);
+    return button != nullptr ? button->run : kNone;
+}
+
+std::pair<ZFAddOnCallback, std::uint32_t> CZFToolBarManager::AddOnCallback(
+    ui::CommandId command) const {
+    if (const AddOnEntry* entry = AddOnMenuEntry(command); entry && entry->run.empty()) {
+        return {entry->callback, entry->callbackData};
+    }
+    if (const AddOnButton* button = AddOnButtonEntry(command); button && button->run.empty()) {
+        return {button->callback, button->callbackData};
+    }
+    return {nullptr, 0};
 }
 
 void CZFToolBarManager::RunAddOn(ui::CommandId command) {
+    if (const auto [callback, data] = AddOnCallback(command); callback != nullptr) {
+        ZFAddOnCommandCall call{kAddOnRun, data, nullptr};
+        callback(&call);
+        return;
+    }
     const std::string& run = AddOnRunCommand(command);
     if (run.empty()) {
         return;
@@ -287,6 +412,11 @@ void CZFToolBarManager::RunAddOn(ui::CommandId command) {
 }
 
 void CZFToolBarManager::UpdateAddOnCommand(ui::CommandUI& item) {
+    if (const auto [callback, data] = AddOnCallback(item.id); callback != nullptr) {
+        ZFAddOnCommandCall call{kAddOnUpdate, data, &item};
+        callback(&call);
+        return;
+    }
     item.Enable(!AddOnRunCommand(item.id).empty());
 }
 
@@ -325,6 +455,11 @@ bool CZFToolBarManager::GetWebTitle(std::string& text) const {
     const auto found = WebText("Web Title", kCapabilityWebTitle);
     text = found.value_or(std::string());
     return found.has_value();
+}
+
+std::shared_ptr<const QImage> CZFToolBarManager::GetWebIcon() const {
+    const auto name = WebText("Web Icon", kCapabilityWebTitle);
+    return name && name->size() <= kWebIconNameLimit ? LoadAddOnIcon(*name) : nullptr;
 }
 
 bool CZFToolBarManager::GetSearchButtons(std::vector<std::string>& texts,

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "framework/main_frame.h"
+#include "framework/plugin_manager.h"
 #include "framework/toolbar_config.h"
 #include "framework/toolbar_manager.h"
 #include "framework/user_chunk_clients.h"
@@ -362,6 +364,82 @@ TEST_F(ConfigFile, AddOnEntriesLandAtTheirPlacesWithTheirCommands) {
     ui::CommandUI update(1999);
     manager.UpdateAddOnCommand(update);
     EXPECT_FALSE(update.enabled);
+}
+
+// What plug-in commands are asked, as "<code> <data>".
+std::vector<std::string> g_addOnCalls;
+void RecordAddOnCall(ZFAddOnCommandCall* call) {
+    g_addOnCalls.push_back(std::to_string(call->code) + " " + std::to_string(call->callbackData));
+    if (call->item != nullptr) {
+        call->item->Enable(false);
+    }
+}
+
+TEST_F(ConfigFile, AddOnButtonsAndPluginCommandsTakeTheirCommands) {
+    const fs::path folder = app.ProfileFileName().parent_path();
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    ASSERT_TRUE(icon.save(QString::fromStdString((folder / "icon.png").string())));
+    const std::string absolute = (folder / "icon.png").string();
+    const std::string ini =
+        "[Addon0]\nTitle=Viewer\nIcon=icon.png\nRun=viewer\nPlacement=2\n"
+        "[Addon1]\nTitle=Low\nIcon=icon.png\nRun=low\nPlacement=0\n"
+        "[Addon2]\nTitle=Lost\nIcon=missing.png\nRun=lost\n"
+        "[Addon3]\nTitle=Second\nIcon=" +
+        absolute + "\nRun=second\n";
+    WriteAll(folder / "addOns.ini", std::vector<std::uint8_t>(ini.begin(), ini.end()));
+    const ZFPluginAddOnRecord records[] = {
+        {RecordAddOnCall, 7, "Plug button", {5721, 0, 0}, 0, 0},
+        {RecordAddOnCall, 8, "Plug entry", {0, 0, 0}, 1, 0},
+    };
+    app.plugins = [&](std::uint32_t code, std::intptr_t argument) {
+        if (code != kPluginAddOnCommands) {
+            return false;
+        }
+        auto* list = reinterpret_cast<ZFPluginAddOnList*>(argument);
+        list->count = 2;
+        list->records = records;
+        return true;
+    };
+    app.addOnToolbar = 9201;
+    app.addOnSmallestPlacement = 0;
+    app.features.insert(132);
+    g_addOnCalls.clear();
+    std::vector<std::unique_ptr<CZFToolbar>> bars;
+    CZFToolBarManager manager;
+    Register(manager, bars);
+
+    // Placement 0 and an icon that cannot be loaded add no button from the file; a plug-in's
+    // button may have placement 0. Each new button stands before the trailing ones added before it.
+    CZFToolbar& bar = *bars[0];
+    ASSERT_EQ(manager.AddOnButtonCount(), 3u);
+    EXPECT_EQ(bar.ButtonCount(), 6);
+    EXPECT_LT(bar.CommandToIndex(1976), bar.CommandToIndex(1975));
+    EXPECT_LT(bar.CommandToIndex(1977), bar.CommandToIndex(1976));
+    EXPECT_EQ(manager.AddOnRunCommand(1975), "viewer");
+    EXPECT_EQ(manager.AddOnRunCommand(1976), "second");
+    EXPECT_EQ(bar.Button(bar.CommandToIndex(1975))->width, 16);
+
+    // The plug-in's entries are run and updated through their callback.
+    manager.RunAddOn(1977);
+    manager.RunAddOn(1950);
+    ui::CommandUI update(1977);
+    manager.UpdateAddOnCommand(update);
+    EXPECT_FALSE(update.enabled);
+    ui::CommandUI file(1975);
+    manager.UpdateAddOnCommand(file);
+    EXPECT_TRUE(file.enabled);
+    EXPECT_EQ(g_addOnCalls, (std::vector<std::string>{"2 7", "2 8", "1 7"}));
+    const auto menu = FrameMenu();
+    ASSERT_TRUE(manager.RegisterMenu(7000, menu));
+    EXPECT_EQ(menu->SubMenu(2)->Item(0).id, 1950u) << "placement 1, position 0";
+    EXPECT_EQ(menu->SubMenu(2)->Item(0).text, "Plug entry");
+
+    // Without an add-on toolbar no button is added.
+    app.addOnToolbar.reset();
+    manager.ApplyConfiguration();
+    EXPECT_EQ(manager.AddOnButtonCount(), 0u);
+    EXPECT_EQ(bar.CommandToIndex(1975), -1);
 }
 
 TEST_F(ConfigFile, AnAddOnRunsInTheAddOnsFolderWithoutAShell) {
