@@ -272,6 +272,9 @@ class CZFWinAppImpl : public CZFWinApp {
                exitCleaners_.end();
     }
 
+    // Keeps the focus-bar grips beside their dialogs; start-up installs it (once).
+    void InstallFocusBarGripsHook();
+
     // --- Plug-ins.
     // Hands every plug-in the code and argument; true when one of them answered.
     virtual bool PluginBroadcast(std::uint32_t code, std::intptr_t argument);
@@ -347,6 +350,7 @@ class CZFWinAppImpl : public CZFWinApp {
     int toolTipTiming_ = -1;
     // Watches the whole application for tool tips while this object lives.
     std::unique_ptr<QObject> toolTipFilter_;
+    std::unique_ptr<QObject> gripsHook_;
     zoruvis::zvhMaterialWrapper greyMaterial_;
     zoruvis::zvhMaterialWrapper translucentWhiteMaterial_;
     zoruvis::zvhMaterialWrapper redMaterial_;

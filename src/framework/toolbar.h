@@ -271,6 +271,9 @@ class CZFToolbar : public ui::ControlBar {
     int HitTestButton(int x, int y) const;
     void CancelPress();
     int PressedButton() const { return pressed_; }
+    // The button under a point as OnPressAt and OnReleaseAt receive it; -1 when none.
+    int ButtonAtPress(int x, int y) const { return HitTestButton(x + scrollX_, y + scrollY_); }
+    bool IsCustomising() const { return customising_; }
     // The item under a client point: kind (0 none) and id.
     std::pair<int, std::uint32_t> ItemFromPoint(ui::Point client) const;
     // The status text and tool tip of the item under a client point (updates the status line
