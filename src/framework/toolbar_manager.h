@@ -267,6 +267,7 @@ class CZFToolBarManager : public IPreAppExitCleaner {
     void BuildPlacements(ToolbarRecord& record);
     void ApplyToBar(ToolbarRecord& record);
     void MarkMoved(std::uint32_t id);
+    void FloatAtSavedPlace(CZFMainFrame& frame, const ToolbarRecord& record);
     void ReleaseHeldBlocks();
     void DeliverUserChunks();
     void ApplyPlacementRecord(const TbcPlacementRecord& record);
