@@ -80,6 +80,51 @@ struct ZFPluginAddOnList {
     const ZFPluginAddOnRecord* records = nullptr;
 };
 
+// A menu item as a menu layout keeps it. Its key is (layout index + 1) << 16 | sequence.
+struct MenuTreeNode {
+    std::string text;
+    std::uint16_t sequence = 0;
+    std::uint32_t layoutIndex = 0;
+    std::uint32_t commandId = 0;
+    bool separator = false;
+    std::vector<MenuTreeNode> children;
+    std::uint32_t Key() const { return ((layoutIndex + 1) << 16) | sequence; }
+};
+
+// A user's change of one item: a new text, or its removal.
+struct MenuRenameEntry {
+    std::string text;
+    std::uint32_t itemKey = 0;
+    bool removed = false;
+};
+
+// The tree control in which the user arranges a layout's menu. Items are named by handles the
+// control gives out; -1 is the invisible root.
+class CZFMenuTreeControl {
+  public:
+    virtual ~CZFMenuTreeControl() = default;
+    virtual void Clear() = 0;
+    virtual int Append(int parent, const std::string& text, std::uint32_t key) = 0;
+    virtual void Expand(int item) = 0;
+    virtual void ScrollToTop() = 0;
+    virtual std::vector<int> Children(int parent) const = 0;
+    virtual std::string Text(int item) const = 0;
+    virtual std::uint32_t Key(int item) const = 0;
+};
+
+// The renames and removals the user made while arranging, and who hears of them.
+class CZFMenuRenameSource {
+  public:
+    virtual ~CZFMenuRenameSource() = default;
+    virtual std::vector<MenuRenameEntry> Renames() const = 0;
+};
+class CZFMenuRenameObserver {
+  public:
+    virtual ~CZFMenuRenameObserver() = default;
+    virtual void Reset() = 0;
+    virtual void Add(const MenuRenameEntry& entry) = 0;
+};
+
 inline constexpr std::uint32_t kContainerBarId = 2089;
 inline constexpr std::uint32_t kSelectorBarId = 2090;
 inline constexpr std::uint32_t kFloatingDockId = 0xFFFF;
@@ -234,9 +279,24 @@ class CZFToolBarManager : public IPreAppExitCleaner {
     std::size_t GetLayoutCount() const { return layouts_.size(); }
     bool GetLayoutName(std::size_t index, std::string& name) const;
     std::uint32_t LayoutChecksum(std::uint32_t layoutId) const;
-    // Applies the renames and removals of the menu block read from the file to the live menus
-    // of the layouts whose checksum still matches; the block is freed.
+    // Takes the renames, removals and arrangement of the menu block read from the file into
+    // the layouts whose checksum still matches (the first that does not ends the block), and
+    // into their live menus; the block is freed.
     void ApplyMenuBlob();
+    // The layouts as the configuration file keeps them.
+    std::vector<std::uint8_t> BuildMenuBlock() const;
+    // Every layout's menus as they were registered, without renames.
+    void RestoreRegisteredMenus();
+    // Fills the control with a layout's registered or customised tree; false for an index past
+    // the end. The observer, when given, is reset, and hears the renames of the customised form.
+    bool FillMenuTree(std::size_t layoutIndex, CZFMenuTreeControl& tree, bool registeredForm,
+                      CZFMenuRenameObserver* observer);
+    // Takes the user's renames into the layout and its live menus and, with a tree control,
+    // its arrangement too; false for an index past the end.
+    bool TakeMenuTree(std::size_t layoutIndex, const CZFMenuTreeControl* tree,
+                      const CZFMenuRenameSource& renames);
+    // The customised tree of a layout; null for an index past the end.
+    const std::vector<MenuTreeNode>* CustomisedTree(std::size_t layoutIndex) const;
     // Runs the program of an add-on entry in the add-ons folder (never through a shell).
     void RunAddOn(ui::CommandId command);
     void UpdateAddOnCommand(ui::CommandUI& item);
@@ -284,9 +344,16 @@ class CZFToolBarManager : public IPreAppExitCleaner {
     struct MenuLayout {
         std::uint32_t id = 0;
         std::string name;
+        std::vector<MenuTreeNode> registered;
+        std::vector<MenuTreeNode> customised;
+        std::vector<MenuRenameEntry> renames;
         std::vector<std::shared_ptr<ui::Menu>> menus;
         std::uint32_t checksum = 0xFFFFFFFF;
+        bool renamed = false;
+        bool restructured = false;
     };
+    void RebuildLiveMenus(MenuLayout& layout);
+    void ApplyRenamesToLayout(MenuLayout& layout);
     struct AddOnEntry {
         std::string title;
         std::string run;

@@ -30,6 +30,7 @@ constexpr std::size_t kWebIconNameLimit = 260;
 constexpr std::size_t kMaxSearchButtons = 100;
 constexpr std::uint32_t kSeparatorType = 0x800;
 constexpr std::uint32_t kTextType = 0;
+constexpr std::uint32_t kStrSeparatorNode = 2086;
 
 std::uint32_t Crc(std::uint32_t running, std::uint32_t value, int bytes) {
     unsigned char b[4];
@@ -39,9 +40,10 @@ std::uint32_t Crc(std::uint32_t running, std::uint32_t value, int bytes) {
     return static_cast<std::uint32_t>(crc32(running, b, static_cast<uInt>(bytes)));
 }
 
-// Numbers the items depth first and extends the checksum over their ids and types.
+// Numbers the items depth first, extends the checksum over their ids and types, and keeps them
+// as nodes when asked to.
 void WalkMenu(ui::Menu& menu, std::uint32_t layoutIndex, std::uint32_t& counter,
-              std::uint32_t* checksum) {
+              std::uint32_t* checksum, std::vector<MenuTreeNode>* nodes) {
     for (int i = 0; i < menu.Count(); ++i) {
         ui::MenuItem& item = menu.Item(i);
         const bool popup = item.kind == ui::MenuItem::Kind::Popup;
@@ -50,12 +52,160 @@ void WalkMenu(ui::Menu& menu, std::uint32_t layoutIndex, std::uint32_t& counter,
             *checksum = Crc(*checksum, popup ? 0 : item.id, 2);
             *checksum = Crc(*checksum, separator ? kSeparatorType : kTextType, 4);
         }
-        const std::uint32_t sequence = counter++;
-        item.data = ((layoutIndex + 1) << 16) | (sequence & 0xFFFF);
+        MenuTreeNode node;
+        node.text = item.text;
+        node.sequence = static_cast<std::uint16_t>(counter++);
+        node.layoutIndex = layoutIndex;
+        node.commandId = popup ? 0 : item.id;
+        node.separator = separator;
+        item.data = node.Key();
         if (popup && item.popup) {
-            WalkMenu(*item.popup, layoutIndex, counter, checksum);
+            WalkMenu(*item.popup, layoutIndex, counter, checksum,
+                     nodes != nullptr ? &node.children : nullptr);
+        }
+        if (nodes != nullptr) {
+            nodes->push_back(std::move(node));
         }
     }
+}
+
+const MenuTreeNode* FindNode(const std::vector<MenuTreeNode>& nodes, std::uint32_t key) {
+    for (const MenuTreeNode& node : nodes) {
+        if (node.Key() == key) {
+            return &node;
+        }
+        if (const MenuTreeNode* inside = FindNode(node.children, key)) {
+            return inside;
+        }
+    }
+    return nullptr;
+}
+
+const MenuRenameEntry* FindRename(const std::vector<MenuRenameEntry>& renames, std::uint32_t key) {
+    const auto found = std::find_if(renames.begin(), renames.end(),
+                                    [&](const MenuRenameEntry& r) { return r.itemKey == key; });
+    return found != renames.end() ? &*found : nullptr;
+}
+
+// Removed nodes go, renamed ones take their new text.
+void ApplyRenamesToNodes(std::vector<MenuTreeNode>& nodes,
+                         const std::vector<MenuRenameEntry>& renames) {
+    for (auto node = nodes.begin(); node != nodes.end();) {
+        const MenuRenameEntry* rename = FindRename(renames, node->Key());
+        if (rename != nullptr && rename->removed) {
+            node = nodes.erase(node);
+            continue;
+        }
+        if (rename != nullptr) {
+            node->text = rename->text;
+        }
+        ApplyRenamesToNodes(node->children, renames);
+        ++node;
+    }
+}
+
+// The arrangement read from the file over the registered nodes: a node the layout does not
+// have, or one that was removed, is left out.
+std::vector<MenuTreeNode> NodesFromStored(const std::vector<MenuNode>& stored,
+                                          const std::vector<MenuTreeNode>& registered,
+                                          const std::vector<MenuRenameEntry>& renames) {
+    std::vector<MenuTreeNode> nodes;
+    for (const MenuNode& s : stored) {
+        const MenuTreeNode* known = FindNode(registered, s.itemKey);
+        const MenuRenameEntry* rename = FindRename(renames, s.itemKey);
+        if (known == nullptr || (rename != nullptr && rename->removed)) {
+            continue;
+        }
+        MenuTreeNode node = *known;
+        if (rename != nullptr) {
+            node.text = rename->text;
+        }
+        node.children = NodesFromStored(s.children, registered, renames);
+        nodes.push_back(std::move(node));
+    }
+    return nodes;
+}
+
+std::vector<MenuNode> StoredFromNodes(const std::vector<MenuTreeNode>& nodes) {
+    std::vector<MenuNode> stored;
+    for (const MenuTreeNode& node : nodes) {
+        stored.push_back({node.Key(), StoredFromNodes(node.children)});
+    }
+    return stored;
+}
+
+// The menu again from the nodes: every item goes, one item per node comes.
+void FillMenu(ui::Menu& menu, const std::vector<MenuTreeNode>& nodes) {
+    menu.Clear();
+    for (const MenuTreeNode& node : nodes) {
+        ui::MenuItem item = node.separator ? ui::MenuItem::Separator()
+                            : node.children.empty()
+                                ? ui::MenuItem::Command(node.commandId, node.text)
+                                : ui::MenuItem::Popup(node.text, std::make_shared<ui::Menu>());
+        if (item.popup) {
+            FillMenu(*item.popup, node.children);
+        }
+        item.data = node.Key();
+        menu.Append(std::move(item));
+    }
+}
+
+// The text a node shows in the configuration tree.
+std::string CleanedText(const MenuTreeNode& node) {
+    if (node.separator) {
+        return ui::LoadString(kStrSeparatorNode);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < node.text.size(); ++i) {
+        const char c = node.text[i];
+        if (c == '&') {
+            continue;
+        }
+        if (c == '\t') {
+            text += "   ";
+        } else if (c == '%' && i + 1 < node.text.size() && node.text[i + 1] == 's') {
+            text += " <..>";
+            ++i;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+void AppendToControl(CZFMenuTreeControl& tree, int parent, const std::vector<MenuTreeNode>& nodes) {
+    for (const MenuTreeNode& node : nodes) {
+        const int item = tree.Append(parent, CleanedText(node), node.Key());
+        AppendToControl(tree, item, node.children);
+        tree.Expand(item);
+    }
+}
+
+// The arrangement of the control over the registered nodes, without removed ones. A text the
+// user left as the tree showed it keeps the menu's own text, with its mnemonic and shortcut.
+std::vector<MenuTreeNode> NodesFromControl(const CZFMenuTreeControl& tree, int parent,
+                                           const std::vector<MenuTreeNode>& registered,
+                                           const std::vector<MenuRenameEntry>& renames) {
+    std::vector<MenuTreeNode> nodes;
+    for (const int item : tree.Children(parent)) {
+        const MenuTreeNode* known = FindNode(registered, tree.Key(item));
+        if (known == nullptr) {
+            continue;
+        }
+        MenuTreeNode node = *known;
+        const MenuRenameEntry* rename = FindRename(renames, node.Key());
+        if (rename != nullptr && rename->removed) {
+            continue;
+        }
+        if (rename != nullptr) {
+            node.text = rename->text;
+        } else if (tree.Text(item) != CleanedText(*known)) {
+            node.text = tree.Text(item);
+        }
+        node.children = NodesFromControl(tree, item, registered, renames);
+        nodes.push_back(std::move(node));
+    }
+    return nodes;
 }
 
 // The program's version for "${version}": "V. 2.5" gives "2.5".
@@ -79,22 +229,20 @@ void ReplaceVersion(std::string& run, const std::string& version) {
     }
 }
 
-// Applies renames and removals to a live menu, finding items by their key.
-void ApplyRenames(ui::Menu& menu, const MenuBlock& block, const MenuLayoutRecord& layout) {
+// Applies renames and removals to a live menu, finding items by their key; a removed item goes
+// with its submenu.
+void ApplyRenames(ui::Menu& menu, const std::vector<MenuRenameEntry>& renames) {
     for (int i = 0; i < menu.Count(); ++i) {
         ui::MenuItem& item = menu.Item(i);
-        const auto rename =
-            std::find_if(layout.renames.begin(), layout.renames.end(),
-                         [&](const MenuRename& r) { return r.itemKey == item.data; });
-        if (rename != layout.renames.end()) {
+        if (const MenuRenameEntry* rename = FindRename(renames, item.data)) {
             if (rename->removed) {
                 menu.Remove(i--);
                 continue;
             }
-            item.text = block.texts[rename->textNumber - 1];
+            item.text = rename->text;
         }
         if (item.popup) {
-            ApplyRenames(*item.popup, block, layout);
+            ApplyRenames(*item.popup, renames);
         }
     }
 }
@@ -111,14 +259,17 @@ bool CZFToolBarManager::RegisterMenu(std::uint32_t menuId, const std::shared_ptr
     if (layout != layouts_.end()) {
         // Only the first registration extends the checksum: stored customisations stay valid.
         layout->menus.push_back(menu);
-        WalkMenu(*menu, static_cast<std::uint32_t>(layout - layouts_.begin()), counter, nullptr);
+        WalkMenu(*menu, static_cast<std::uint32_t>(layout - layouts_.begin()), counter, nullptr,
+                 nullptr);
     } else {
         MenuLayout fresh;
         fresh.id = menuId;
         const std::string name = ui::LoadString(menuId);
         fresh.name = name.substr(0, name.find('\n'));
         fresh.menus.push_back(menu);
-        WalkMenu(*menu, static_cast<std::uint32_t>(layouts_.size()), counter, &fresh.checksum);
+        WalkMenu(*menu, static_cast<std::uint32_t>(layouts_.size()), counter, &fresh.checksum,
+                 &fresh.registered);
+        fresh.customised = fresh.registered;
         layouts_.push_back(std::move(fresh));
     }
     menu->SetData(menuId);
@@ -165,10 +316,111 @@ void CZFToolBarManager::ApplyMenuBlob() {
         if (layout == layouts_.end() || layout->checksum != record.checksum) {
             break;
         }
-        for (const std::shared_ptr<ui::Menu>& menu : layout->menus) {
-            ApplyRenames(*menu, *block, record);
+        layout->renames.clear();
+        for (const MenuRename& r : record.renames) {
+            layout->renames.push_back(
+                {r.removed ? std::string() : block->texts[r.textNumber - 1], r.itemKey, r.removed});
+        }
+        layout->renamed = true;
+        if (!record.tree.empty()) {
+            layout->customised = NodesFromStored(record.tree, layout->registered, layout->renames);
+            layout->restructured = true;
+            RebuildLiveMenus(*layout);
+        } else {
+            ApplyRenamesToLayout(*layout);
         }
     }
+}
+
+void CZFToolBarManager::ApplyRenamesToLayout(MenuLayout& layout) {
+    ApplyRenamesToNodes(layout.customised, layout.renames);
+    for (const std::shared_ptr<ui::Menu>& menu : layout.menus) {
+        ApplyRenames(*menu, layout.renames);
+    }
+}
+
+void CZFToolBarManager::RebuildLiveMenus(MenuLayout& layout) {
+    for (const std::shared_ptr<ui::Menu>& menu : layout.menus) {
+        FillMenu(*menu, layout.customised);
+        InsertAddOnEntries(*menu);
+    }
+}
+
+std::vector<std::uint8_t> CZFToolBarManager::BuildMenuBlock() const {
+    MenuBlock block;
+    for (const MenuLayout& layout : layouts_) {
+        MenuLayoutRecord record{layout.id, layout.checksum, {}, {}};
+        for (const MenuRenameEntry& r : layout.renames) {
+            if (!r.removed) {
+                block.texts.push_back(r.text);
+            }
+            const auto number = r.removed ? 0u : static_cast<std::uint32_t>(block.texts.size());
+            record.renames.push_back({r.itemKey, number, r.removed});
+        }
+        if (layout.restructured) {
+            record.tree = StoredFromNodes(layout.customised);
+        }
+        block.layouts.push_back(std::move(record));
+    }
+    return WriteMenuBlock(block);
+}
+
+void CZFToolBarManager::RestoreRegisteredMenus() {
+    for (MenuLayout& layout : layouts_) {
+        if (!layout.renamed && !layout.restructured) {
+            continue;
+        }
+        layout.customised = layout.registered;
+        layout.renames.clear();
+        layout.renamed = layout.restructured = false;
+        RebuildLiveMenus(layout);
+    }
+}
+
+const std::vector<MenuTreeNode>* CZFToolBarManager::CustomisedTree(std::size_t index) const {
+    return index < layouts_.size() ? &layouts_[index].customised : nullptr;
+}
+
+bool CZFToolBarManager::FillMenuTree(std::size_t layoutIndex, CZFMenuTreeControl& tree,
+                                     bool registeredForm, CZFMenuRenameObserver* observer) {
+    if (layoutIndex >= layouts_.size()) {
+        return false;
+    }
+    const MenuLayout& layout = layouts_[layoutIndex];
+    if (observer != nullptr) {
+        observer->Reset();
+        if (!registeredForm) {
+            for (const MenuRenameEntry& r : layout.renames) {
+                observer->Add(r);
+            }
+        }
+    }
+    tree.Clear();
+    AppendToControl(tree, -1, registeredForm ? layout.registered : layout.customised);
+    tree.Expand(-1);
+    tree.ScrollToTop();
+    return true;
+}
+
+bool CZFToolBarManager::TakeMenuTree(std::size_t layoutIndex, const CZFMenuTreeControl* tree,
+                                     const CZFMenuRenameSource& renames) {
+    if (layoutIndex >= layouts_.size()) {
+        return false;
+    }
+    MenuLayout& layout = layouts_[layoutIndex];
+    layout.renames = renames.Renames();
+    for (const std::shared_ptr<ui::Menu>& menu : layout.menus) {
+        ApplyRenames(*menu, layout.renames);
+    }
+    if (tree == nullptr) {
+        ApplyRenamesToNodes(layout.customised, layout.renames);
+        return true;
+    }
+    layout.restructured = true;
+    layout.customised = NodesFromControl(*tree, -1, layout.registered, layout.renames);
+    layout.renamed = true;
+    RebuildLiveMenus(layout);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

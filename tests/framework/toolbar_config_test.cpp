@@ -513,5 +513,117 @@ TEST_F(ConfigFile, EasyModeTakesTheBarsOfItsOwnFileAndGivesThemBack) {
     main.Destroy();
 }
 
+// A configuration tree as the user left it: items by handle, with their parents.
+class FakeMenuTree final : public CZFMenuTreeControl {
+  public:
+    struct Item {
+        int parent;
+        std::string text;
+        std::uint32_t key;
+    };
+    void Clear() override { items.clear(); }
+    int Append(int parent, const std::string& text, std::uint32_t key) override {
+        items.push_back({parent, text, key});
+        return static_cast<int>(items.size()) - 1;
+    }
+    void Expand(int item) override { expanded.push_back(item); }
+    void ScrollToTop() override {}
+    std::vector<int> Children(int parent) const override {
+        std::vector<int> children;
+        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+            if (items[static_cast<std::size_t>(i)].parent == parent) {
+                children.push_back(i);
+            }
+        }
+        return children;
+    }
+    std::string Text(int item) const override { return items[static_cast<std::size_t>(item)].text; }
+    std::uint32_t Key(int item) const override { return items[static_cast<std::size_t>(item)].key; }
+    int Find(const std::string& text) const {
+        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+            if (items[static_cast<std::size_t>(i)].text == text) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    std::vector<Item> items;
+    std::vector<int> expanded;
+};
+
+struct UserRenames final : CZFMenuRenameSource, CZFMenuRenameObserver {
+    std::vector<MenuRenameEntry> Renames() const override { return entries; }
+    void Reset() override { entries.clear(); }
+    void Add(const MenuRenameEntry& entry) override { entries.push_back(entry); }
+    std::vector<MenuRenameEntry> entries;
+};
+
+TEST_F(ConfigFile, TheTreeShowsCleanTextsAndTheUsersArrangementSurvivesRestarts) {
+    const auto menu = FrameMenu();
+    menu->SubMenu(0)->Item(0).text = "&Open%s\tCtrl+O";
+    menu->SubMenu(0)->Insert(1, ui::MenuItem::Separator());
+    const fs::path file = temp.path() / "arranged.tbc";
+    std::uint32_t aboutKey = 0;
+    {
+        CZFToolBarManager manager;
+        ASSERT_TRUE(manager.RegisterMenu(7000, menu));
+        FakeMenuTree tree;
+        UserRenames renames;
+        EXPECT_FALSE(manager.FillMenuTree(1, tree, false, &renames));
+        ASSERT_TRUE(manager.FillMenuTree(0, tree, true, &renames));
+        ASSERT_GE(tree.Find("Open <..>   Ctrl+O"), 0) << "no mnemonic, tab or placeholder";
+        EXPECT_GE(tree.Find(ui::LoadString(2086)), 0) << "the separator's own text";
+        EXPECT_EQ(tree.expanded.back(), -1) << "the root opens last";
+
+        // About moves to the end of File, Edit 200 is renamed and Edit 201 removed.
+        const int about = tree.Find("About");
+        aboutKey = tree.Key(about);
+        tree.items[static_cast<std::size_t>(about)].parent = tree.Find("File");
+        const std::uint32_t editKey = tree.Key(tree.Find("Edit 200"));
+        const std::uint32_t goneKey = tree.Key(tree.Find("Edit 201"));
+        renames.entries = {{"Undo", editKey, false}, {"", goneKey, true}};
+        ASSERT_TRUE(manager.TakeMenuTree(0, &tree, renames));
+        ASSERT_EQ(menu->SubMenu(0)->Count(), 7);
+        EXPECT_EQ(menu->SubMenu(0)->Item(6).text, "About");
+        EXPECT_EQ(menu->SubMenu(0)->Item(0).text, "&Open%s\tCtrl+O") << "its own text kept";
+        EXPECT_EQ(menu->SubMenu(0)->Item(1).kind, ui::MenuItem::Kind::Separator);
+        EXPECT_EQ(menu->SubMenu(2), nullptr) << "Help has no items left";
+        ASSERT_TRUE(manager.SaveConfigFile(file));
+    }
+    // The next run's menus, as registered, take the arrangement from the file.
+    const auto next = FrameMenu();
+    next->SubMenu(0)->Item(0).text = "&Open%s\tCtrl+O";
+    next->SubMenu(0)->Insert(1, ui::MenuItem::Separator());
+    CZFToolBarManager manager;
+    ASSERT_TRUE(manager.RegisterMenu(7000, next));
+    ASSERT_TRUE(manager.LoadConfigFile(file));
+    manager.ApplyMenuBlob();
+    ASSERT_NE(next->SubMenu(0), nullptr);
+    ASSERT_EQ(next->SubMenu(0)->Count(), 7);
+    EXPECT_EQ(next->SubMenu(0)->Item(6).text, "About");
+    EXPECT_EQ(next->SubMenu(0)->Item(6).data, aboutKey);
+    const ui::Menu& edit = *next->SubMenu(1);
+    ASSERT_EQ(edit.Count(), 2);
+    EXPECT_EQ(edit.Item(0).text, "Undo");
+    EXPECT_EQ(edit.Item(1).text, "Edit 202");
+    // Written again, the file still holds it: nothing is lost at the second exit.
+    const fs::path again = temp.path() / "again.tbc";
+    ASSERT_TRUE(manager.SaveConfigFile(again));
+    const TbcFile first = ParseTbc(ReadAll(file));
+    const TbcFile second = ParseTbc(ReadAll(again));
+    ASSERT_EQ(first.blocks.size(), second.blocks.size());
+    EXPECT_EQ(first.blocks[1].second, second.blocks[1].second);
+
+    // Reloading starts from the registered menus: a file without the layout leaves them so.
+    const fs::path plain = temp.path() / "plain.tbc";
+    CZFToolBarManager empty;
+    ASSERT_TRUE(empty.SaveConfigFile(plain));
+    ASSERT_TRUE(manager.ReloadConfigFile(plain));
+    manager.ApplyMenuBlob();
+    EXPECT_EQ(next->SubMenu(0)->Item(0).text, "&Open%s\tCtrl+O");
+    EXPECT_EQ(next->SubMenu(1)->Count(), 3);
+    EXPECT_EQ(next->SubMenu(2)->Item(0).text, "About");
+}
+
 }  // namespace
 }  // namespace framework
