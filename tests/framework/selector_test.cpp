@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "container_pages.h"
+#include "selector_frame.h"
 #include "framework/caption_fonts.h"
 #include "framework/container_bar.h"
 #include "framework/dialog_container_messages.h"
@@ -27,33 +27,7 @@ using testing::kTransformBand;
 
 constexpr std::uint32_t kFloatingFeature = 287;
 
-// A main frame that wants the selector container and docks three pages in it.
-class SelectorFrame : public CZFMainFrame {
-  public:
-    bool UsesToolBarManager() override { return false; }
-    bool CreateMainToolBars() override { return wantSelector; }
-    void CreateDockedPanes() override {
-        CZFDlgContBar* bar = SelectorContainer().ContainerBar();
-        if (bar == nullptr) {
-            return;
-        }
-        for (auto [page, band] : {std::pair{testing::kColoursPage, kColoursBand},
-                                  {testing::kTexturePage, kTextureBand},
-                                  {testing::kTransformPage, kTransformBand}}) {
-            pages.push_back(testing::MakePage(page, *bar->Inner()));
-            bar->AddBand(band, pages.back().get());
-        }
-    }
-    void OnTimer(std::uint32_t id) override {
-        refreshes += id == kRefreshBarsTimer ? 1 : 0;
-        CZFMainFrame::OnTimer(id);
-    }
-    void Deactivate() { OnActivate(false); }
-
-    bool wantSelector = true;
-    int refreshes = 0;
-    std::vector<std::unique_ptr<testing::Page>> pages;
-};
+using testing::SelectorFrame;
 
 class Selector : public testing::ContainerFixture {
   protected:
