@@ -21,6 +21,7 @@ constexpr std::size_t kMostFrames = 100;
 constexpr int kFrameWidening = 10;
 constexpr int kSmallCaptionHeight = 17;
 constexpr int kFloatAbovePointer = 10;
+constexpr int kDropAnywhere = 2;
 
 void PutU32BigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -64,8 +65,7 @@ bool CZFMultiDlgContainer::CreateSelectorBar(ui::FrameWindow& frame, std::uint32
     frame.DockControlBar(*containerBar_, ui::kIdDockBarLeft);
     frame.ShowControlBar(*containerBar_, false);
     if (CanFloat()) {
-        containerBar_->Inner()->SetDropTargetMode(2);
-        containerBar_->Inner()->SetCallback(this);
+        SetDropTargetMode(kDropAnywhere);
     }
     selectorBar_ = std::make_unique<CZFDialogContainerSelectorBar>(*this);
     if (!selectorBar_->Create(frame, selectorBarId_, style)) {
@@ -212,6 +212,60 @@ bool CZFMultiDlgContainer::RestoreLayout(std::span<const std::uint8_t> bytes, bo
     }
     UpdateContainerBar();
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The docked container's interface
+
+std::size_t CZFMultiDlgContainer::GetLayoutStateSize() const {
+    return containerBar_ ? containerBar_->GetLayoutStateSize() : 0;
+}
+
+bool CZFMultiDlgContainer::SaveLayoutState(std::span<std::uint8_t> buffer) {
+    return containerBar_ && containerBar_->SaveLayoutState(buffer);
+}
+
+bool CZFMultiDlgContainer::LoadLayoutState(std::span<const std::uint8_t> state) {
+    return containerBar_ && containerBar_->LoadLayoutState(state);
+}
+
+int CZFMultiDlgContainer::GetBandCount() const {
+    return containerBar_ ? containerBar_->GetBandCount() : 0;
+}
+
+bool CZFMultiDlgContainer::IsBandExpandedByIndex(int index) const {
+    return containerBar_ && containerBar_->IsBandExpandedByIndex(index);
+}
+
+bool CZFMultiDlgContainer::SetSideImage(std::uint32_t imageId) {
+    return containerBar_ && containerBar_->SetSideImage(imageId);
+}
+
+int CZFMultiDlgContainer::GetPreferredWidth(bool includeCaptionWidth) const {
+    return containerBar_ ? containerBar_->GetPreferredWidth(includeCaptionWidth) : 0;
+}
+
+int CZFMultiDlgContainer::GetPreferredHeight() const {
+    return containerBar_ ? containerBar_->GetPreferredHeight() : 0;
+}
+
+void CZFMultiDlgContainer::EnableLayout(bool enable) {
+    if (containerBar_) {
+        containerBar_->EnableLayout(enable);
+    }
+    if (selectorBar_) {
+        selectorBar_->EnableLayout(enable);
+    }
+}
+
+void CZFMultiDlgContainer::SetDropTargetMode(int mode) {
+    if (!containerBar_) {
+        return;
+    }
+    containerBar_->SetDropTargetMode(mode);
+    if (mode == kDropAnywhere) {
+        containerBar_->SetCallback(this);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

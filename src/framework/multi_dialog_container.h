@@ -90,6 +90,20 @@ class CZFMultiDlgContainer : public CZFDialogContainerCallback, public CZFTBCUse
     // applyNow also shows or hides the docked bar at once.
     bool RestoreLayout(std::span<const std::uint8_t> bytes, bool applyNow);
 
+    // --- The docked container's interface, passed on to it (nothing, 0 or false before it is
+    // made). Layout suspension reaches the selector bar too; drop target mode 2 makes this
+    // object the taker of bands torn off the docked container.
+    std::size_t GetLayoutStateSize() const;
+    bool SaveLayoutState(std::span<std::uint8_t> buffer);
+    bool LoadLayoutState(std::span<const std::uint8_t> state);
+    int GetBandCount() const;
+    bool IsBandExpandedByIndex(int index) const;
+    bool SetSideImage(std::uint32_t imageId);
+    int GetPreferredWidth(bool includeCaptionWidth) const;
+    int GetPreferredHeight() const;
+    void EnableLayout(bool enable);
+    void SetDropTargetMode(int mode);
+
     // --- Bars and frames.
     // The selector bar shows the docked bands again.
     void UpdateContainerBar();

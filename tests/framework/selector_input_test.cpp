@@ -10,6 +10,8 @@
 
 #include "database/hier_node_db.h"
 #include "database/test_host.h"
+#include "framework/band_record.h"
+#include "framework/caption_button.h"
 #include "framework/float_frame.h"
 #include "framework/node_constructor.h"
 #include "framework/selector_bar.h"
@@ -104,6 +106,19 @@ TEST_F(SelectorInput, ATabOpensItsBandAndATabDraggedOffTheBarFloatsIt) {
     ASSERT_TRUE(Xdotool(Click(OnTab(0))));
     EXPECT_TRUE(Bar().IsBandOpenById(kColoursBand, false));
     EXPECT_EQ(Multi().DialogCount(), 1);
+
+    // A caption dragged out of the docked bar floats its band too.
+    const ui::Rect caption = Bar().Inner()->GetBandRecord(0)->caption->WindowRect();
+    const ui::Point grip{caption.left + caption.Width() / 3, caption.top + caption.Height() / 2};
+    const ui::Point away = frame.ClientToScreen(ui::Point{700, 200});
+    ASSERT_TRUE(Xdotool(ui::testing::DragSteps(grip, away)));
+    ui::testing::PumpUntil([&] { return Multi().DialogCount() == 2; }, 1000);
+    ASSERT_EQ(Multi().DialogCount(), 2);
+    auto* second = dynamic_cast<CZFDlgContFloatFrame*>(Multi().GetDialog(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->FindContainerOf(kColoursBand), &second->Container());
+    EXPECT_EQ(second->Title(), "Colours");
+    EXPECT_EQ(Bar().Inner()->FindBandIndexById(kColoursBand), -1);
 }
 
 // A library of its own, Materials with Woods and Metals, shown by hierarchy viewers.
@@ -166,8 +181,8 @@ TEST_F(ViewerPlacement, AViewerOpensAsABandOfTheDockedBarOrOfTheContainerItNames
 
     // Another container, named by the caller, takes the next viewer as its own band.
     testing::Host other;
-    ASSERT_TRUE(other.Create(nullptr, {1000, 60, 1000 + 320, 60 + 400}, 0, ui::kStyleVisible,
-                             "Other"));
+    ASSERT_TRUE(
+        other.Create(nullptr, {1000, 60, 1000 + 320, 60 + 400}, 0, ui::kStyleVisible, "Other"));
     CZFDialogContainer place;
     ASSERT_TRUE(place.Create(&other, {0, 0, 320, 400}, ui::kStyleChild | ui::kStyleVisible));
     CZFHierarchyViewer* placed = frame.AddHierarchyViewer(Data(tree), &place);

@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <cmath>
 
-#include "selector_frame.h"
 #include "framework/caption_fonts.h"
 #include "framework/container_bar.h"
 #include "framework/dialog_container_messages.h"
@@ -17,6 +16,7 @@
 #include "framework/main_frame.h"
 #include "framework/selector_bar.h"
 #include "persistence/resource_settings.h"
+#include "selector_frame.h"
 
 namespace framework {
 namespace {
@@ -90,6 +90,17 @@ TEST_F(Selector, TheDockedBarAndItsTabsFollowTheBands) {
     EXPECT_TRUE(Shown(Bar()));
     EXPECT_EQ(Bar().CalcFixedLayout(false, false).width,
               std::max(CZFDlgContBar::kMinimumWidth, Bar().Inner()->GetPreferredWidth(true)));
+}
+
+TEST_F(Selector, TheDockedContainersOperationsPassThroughAndSuspendTheTabs) {
+    EXPECT_EQ(Multi().GetBandCount(), 3);
+    EXPECT_EQ(Multi().GetLayoutStateSize(), Bar().GetLayoutStateSize());
+    EXPECT_EQ(Multi().GetPreferredWidth(true), Bar().GetPreferredWidth(true));
+    Multi().EnableLayout(false);
+    Bar().RemoveBand(frame.pages[0].get());
+    EXPECT_EQ(Tabs().TabCount(), 3) << "no tabs are made while the layout is suspended";
+    Multi().EnableLayout(true);
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Texture", "Transform"}));
 }
 
 TEST_F(Selector, BarCommandsShowAndHideTheSelectorAndTheDockedBar) {
