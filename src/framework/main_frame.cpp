@@ -255,6 +255,7 @@ bool CZFMainFrame::RestoreSelectorState(bool applyNow) {
     }
     CZFToolBarManager& manager = ZFGetToolBarManager();
     manager.ApplyBarVisibilityBlob();
+    selector_.ApplyStoredChunks();
     std::vector<std::uint8_t> layout;
     if (selector_.GetWindow() == nullptr || !manager.GetUserBlob(layout)) {
         return false;

@@ -435,24 +435,34 @@ void CZFMultiDlgContainer::ReadChunk(std::uint32_t firstKey, std::uint32_t secon
     if (firstKey != selectorBarId_ || bytes.empty()) {
         return;
     }
-    switch (secondKey) {
-        case kChunkArrangement:
-            if (ReadArrangement(bytes)) {
-                ApplyCurrentLayout();
-            }
-            break;
-        case kChunkDockedLayout:
-            RestoreLayout(bytes, false);
-            break;
-        case kChunkShownBand:
-            if (bytes.size() == 4 && containerBar_) {
-                base::ByteReader reader(bytes);
-                containerBar_->ActivateBandById(GetU32BigEndian(reader), true);
-                UpdateContainerBar();
-            }
-            break;
-        default:
-            break;
+    if (secondKey == kChunkArrangement) {
+        if (ReadArrangement(bytes)) {
+            ApplyCurrentLayout();
+        }
+        return;
+    }
+    if (secondKey != kChunkDockedLayout && secondKey != kChunkShownBand) {
+        return;
+    }
+    if (GetBandCount() == 0) {
+        storedChunks_[secondKey].assign(bytes.begin(), bytes.end());
+        return;
+    }
+    if (secondKey == kChunkDockedLayout) {
+        RestoreLayout(bytes, false);
+    } else if (bytes.size() == 4) {
+        base::ByteReader reader(bytes);
+        containerBar_->ActivateBandById(GetU32BigEndian(reader), true);
+        UpdateContainerBar();
+    }
+}
+
+void CZFMultiDlgContainer::ApplyStoredChunks() {
+    ApplyCurrentLayout();
+    std::map<std::uint32_t, std::vector<std::uint8_t>> stored = std::move(storedChunks_);
+    storedChunks_.clear();
+    for (const auto& [kind, bytes] : stored) {
+        ReadChunk(selectorBarId_, kind, bytes);
     }
 }
 

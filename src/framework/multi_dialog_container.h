@@ -144,8 +144,11 @@ class CZFMultiDlgContainer : public CZFDialogContainerCallback, public CZFTBCUse
     void RegisterUserChunks(CZFToolBarManager& manager);
     bool WriteChunk(std::uint32_t firstKey, std::uint32_t secondKey,
                     std::vector<std::uint8_t>& bytes) override;
+    // Chunks of the docked bands that come before the bands do wait for ApplyStoredChunks.
     void ReadChunk(std::uint32_t firstKey, std::uint32_t secondKey,
                    std::span<const std::uint8_t> bytes) override;
+    // The chunks that waited for the docked bands, applied now that they stand.
+    void ApplyStoredChunks();
 
   private:
     // The docked container's band of the index, with its id; null past the end.
@@ -165,6 +168,7 @@ class CZFMultiDlgContainer : public CZFDialogContainerCallback, public CZFTBCUse
     int displayMode_ = 0;
     int layoutSetting_ = 0;
     CZFToolBarManager* chunkManager_ = nullptr;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> storedChunks_;
 };
 
 }  // namespace framework

@@ -28,7 +28,6 @@ using testing::kTextureBand;
 using testing::kTransformBand;
 using ui::testing::Xdotool;
 
-constexpr std::uint32_t kFloatingFeature = 287;
 // The viewer's band: its caption string is the pack's "Band 1110".
 constexpr BandId kViewerBand = 1110;
 
@@ -46,30 +45,18 @@ QImage Screenshot(const char* name) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-class SelectorInput : public testing::ContainerFixture {
+class SelectorInput : public testing::SelectorFixture {
   protected:
     void SetUp() override {
-        ContainerFixture::SetUp();
+        SelectorFixture::SetUp();
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        app.features.insert(kFloatingFeature);
-        ASSERT_TRUE(frame.CreateFrame({60, 60, 60 + 900, 60 + 640}, "Selector"));
-        frame.Show();
         ui::testing::PumpUntil([&] { return frame.IsVisible(); });
         ui::testing::PumpUntil([] { return false; }, 400);
     }
-    void TearDown() override {
-        frame.Destroy();
-        ContainerFixture::TearDown();
-    }
-    CZFMultiDlgContainer& Multi() { return frame.SelectorContainer(); }
-    CZFDlgContBar& Bar() { return *Multi().ContainerBar(); }
-    CZFDialogContainerSelectorBar& Tabs() { return *Multi().SelectorBar(); }
     ui::Point OnTab(int index) {
         const ui::Rect r = Tabs().TabRect(index);
         return Tabs().ClientToScreen(ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     }
-
-    testing::SelectorFrame frame;
 };
 
 TEST_F(SelectorInput, ATabOpensItsBandAndATabDraggedOffTheBarFloatsIt) {

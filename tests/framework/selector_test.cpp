@@ -25,27 +25,10 @@ using testing::kColoursBand;
 using testing::kTextureBand;
 using testing::kTransformBand;
 
-constexpr std::uint32_t kFloatingFeature = 287;
-
 using testing::SelectorFrame;
 
-class Selector : public testing::ContainerFixture {
+class Selector : public testing::SelectorFixture {
   protected:
-    void SetUp() override {
-        ContainerFixture::SetUp();
-        app.features.insert(kFloatingFeature);
-        ASSERT_TRUE(frame.CreateFrame({0, 0, 900, 700}, "Main"));
-        frame.Show();
-        frame.RecalcLayout();
-        Settle();
-    }
-    void TearDown() override {
-        frame.Destroy();
-        ContainerFixture::TearDown();
-    }
-    CZFMultiDlgContainer& Multi() { return frame.SelectorContainer(); }
-    CZFDlgContBar& Bar() { return *Multi().ContainerBar(); }
-    CZFDialogContainerSelectorBar& Tabs() { return *Multi().SelectorBar(); }
     bool Shown(ui::Window& w) { return w.widget()->isVisibleTo(frame.widget()); }
     std::vector<std::string> TabTexts() {
         std::vector<std::string> texts;
@@ -59,8 +42,6 @@ class Selector : public testing::ContainerFixture {
         frame.Commands().Update(item);
         return item.check;
     }
-
-    SelectorFrame frame;
 };
 
 TEST_F(Selector, TheDockedBarAndItsTabsFollowTheBands) {
@@ -172,9 +153,11 @@ TEST_F(Selector, TheStateTravelsThroughTheToolbarConfiguration) {
     }
     CZFToolBarManager reader;
     ASSERT_TRUE(reader.LoadConfigFile(file));
+    // The frame registers before its bands stand; what waited is applied once they do.
     SelectorFrame second;
-    ASSERT_TRUE(second.CreateFrame({20, 20, 900, 700}, "Second"));
     second.SelectorContainer().RegisterUserChunks(reader);
+    ASSERT_TRUE(second.CreateFrame({20, 20, 900, 700}, "Second"));
+    second.SelectorContainer().ApplyStoredChunks();
     EXPECT_EQ(second.SelectorContainer().WriteArrangement(), arrangement);
     CZFDlgContBar& bar = *second.SelectorContainer().ContainerBar();
     EXPECT_FALSE(bar.IsBandOpenById(kTransformBand, true)) << "hidden as the file says";
