@@ -127,7 +127,8 @@ bool CZFMainFrame::OnCreate() {
         if (UsesToolBarManager()) {
             selector_.RegisterUserChunks(ZFGetToolBarManager());
         }
-        selector_.CreateSelectorBar(*this, kSelectorBarStyle);
+        selector_.CreateSelectorBar(*this, kSelectorBarStyle,
+                                    UsesToolBarManager() ? &ZFGetToolBarManager() : nullptr);
         selector_.SetLayoutSetting(kSelectorLayoutSetting);
         selector_.SetDisplayMode(0);
     }
@@ -406,6 +407,7 @@ void CZFMainFrame::OnEasyModeChanged(bool on) {
     if (CZFWinAppImpl* app = ZFGetApp()) {
         app->PluginBroadcast(2, on ? 1 : 0);
     }
+    selector_.SetDisplayMode(1);
 }
 
 ui::Rect CZFMainFrame::GetPaneRect() const {

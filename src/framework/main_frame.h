@@ -91,7 +91,7 @@ class CZFMainFrame : public ui::MdiFrame {
     // active document every modified document is saved or given up. hideApplication hides the
     // main window before the documents close.
     virtual bool CloseAll(bool hideApplication);
-    // Plug-ins hear of the new mode (broadcast 2).
+    // Plug-ins hear of the new mode (broadcast 2); the selector container takes display mode 1.
     virtual void OnEasyModeChanged(bool on);
 
     // The first pane window's rectangle in client coordinates; empty when there is none.

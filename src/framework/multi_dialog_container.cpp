@@ -52,7 +52,8 @@ CZFMultiDlgContainer::~CZFMultiDlgContainer() {
     Destroy();
 }
 
-bool CZFMultiDlgContainer::CreateSelectorBar(ui::FrameWindow& frame, std::uint32_t style) {
+bool CZFMultiDlgContainer::CreateSelectorBar(ui::FrameWindow& frame, std::uint32_t style,
+                                             CZFToolBarManager* manager) {
     frame_ = &frame;
     containerBar_ = std::make_unique<CZFDlgContBar>();
     if (!containerBar_->Create(frame, kDockedContainerId, ui::kBarAlignLeft,
@@ -60,7 +61,7 @@ bool CZFMultiDlgContainer::CreateSelectorBar(ui::FrameWindow& frame, std::uint32
         containerBar_.reset();
         return false;
     }
-    containerBar_->SetToolBarManagerId(kContainerBarId, &ZFGetToolBarManager());
+    containerBar_->SetToolBarManagerId(manager != nullptr ? kContainerBarId : 0, manager);
     containerBar_->SetBandsChangedHandler([this] { UpdateContainerBar(); });
     frame.DockControlBar(*containerBar_, ui::kIdDockBarLeft);
     frame.ShowControlBar(*containerBar_, false);

@@ -61,8 +61,9 @@ class CZFMultiDlgContainer : public CZFDialogContainerCallback, public CZFTBCUse
     CZFMultiDlgContainer& operator=(const CZFMultiDlgContainer&) = delete;
 
     // Creates the selector bar (a child of the frame along its top) and the docked container
-    // bar at its left edge. False, with neither left, when a window cannot be made.
-    bool CreateSelectorBar(ui::FrameWindow& frame, std::uint32_t style);
+    // bar at its left edge. While the manager (when given) switches the docked bar off, it
+    // stays hidden. False, with neither left, when a window cannot be made.
+    bool CreateSelectorBar(ui::FrameWindow& frame, std::uint32_t style, CZFToolBarManager* manager);
     void Destroy();
 
     // The selector bar's window; null before it is made.

@@ -49,6 +49,11 @@ TEST_F(Selector, TheDockedBarAndItsTabsFollowTheBands) {
     EXPECT_EQ(frame.Send(GetExplorerDropInterfaceMessage()),
               reinterpret_cast<ui::LResult>(static_cast<CZFDialogContainerCallback*>(&Multi())));
     EXPECT_EQ(Multi().LayoutSetting(), 2);
+    EXPECT_EQ(Multi().DisplayMode(), 0);
+    frame.OnEasyModeChanged(true);
+    EXPECT_EQ(Multi().DisplayMode(), 1);
+    frame.SetEasyModeBars(true);
+    EXPECT_EQ(Multi().DisplayMode(), 0);
     EXPECT_TRUE(Shown(Bar()));
     EXPECT_EQ(Bar().CalcFixedLayout(false, false).height, 200);
     EXPECT_GE(Bar().CalcFixedLayout(false, false).width, CZFDlgContBar::kMinimumWidth);
