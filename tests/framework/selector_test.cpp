@@ -277,6 +277,7 @@ TEST(CaptionFonts, TheFirstCompleteSetOfStringsMakesTheFonts) {
         {"a negative size", {{2124, "Sans"}, {2125, "-9"}}, 9, 8, 700, {7, 7}},
         {"nothing", {}, 0, 0, 700, {7, 7}},
     };
+    ui::testing::App();
     const int dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
     auto pixels = [&](int points) {
         return points == 0 ? 12 : static_cast<int>(std::lround(points * dpi / 72.0));
