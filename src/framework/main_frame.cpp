@@ -6,6 +6,7 @@
 #include "database/manager.h"
 #include "engine/zv_api.h"
 #include "framework/app.h"
+#include "framework/caption_button.h"
 #include "framework/child_frame.h"
 #include "framework/container_bar.h"
 #include "framework/dialog_container_messages.h"
@@ -447,6 +448,13 @@ void CZFMainFrame::ContextHelp(ui::Point screen) {
     ui::Window* window = ui::Window::FromWidget(under);
     if (window != nullptr && ToolbarHelp(*window, screen, *app)) {
         return;
+    }
+    // A band's caption answers for the band.
+    if (auto* caption = dynamic_cast<CZFDlgExpandButton*>(window)) {
+        if (const std::uint32_t id = caption->HelpIdAt(caption->ScreenToClient(screen))) {
+            app->WinHelp(id, kHelpContext);
+            return;
+        }
     }
     for (ui::Window* w = window; w != nullptr; w = w->Parent()) {
         if (auto* frame = dynamic_cast<CZFChildFrame*>(w); frame != nullptr && frame->HelpId()) {

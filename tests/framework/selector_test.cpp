@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <cmath>
 
+#include "framework/band_record.h"
+#include "framework/caption_button.h"
 #include "framework/caption_fonts.h"
 #include "framework/container_bar.h"
 #include "framework/dialog_container_messages.h"
@@ -87,6 +89,14 @@ TEST_F(Selector, TheDockedContainersOperationsPassThroughAndSuspendTheTabs) {
     EXPECT_EQ(Tabs().TabCount(), 3) << "no tabs are made while the layout is suspended";
     Multi().EnableLayout(true);
     EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Texture", "Transform"}));
+}
+
+TEST_F(Selector, ContextHelpOverABandsCaptionIsTheBandsHelp) {
+    const CZFDlgExpandButton& caption = *Bar().Inner()->GetBandRecord(1)->caption;
+    frame.ContextHelp(caption.WindowRect().Centre());
+    ASSERT_EQ(app.help.size(), 1u);
+    EXPECT_EQ(app.help[0].command, CZFWinAppImpl::kHelpContext);
+    EXPECT_EQ(app.help[0].context, kTextureBand);
 }
 
 TEST_F(Selector, BarCommandsShowAndHideTheSelectorAndTheDockedBar) {
