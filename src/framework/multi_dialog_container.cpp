@@ -364,13 +364,48 @@ bool CZFMultiDlgContainer::FloatDockedBand(BandId id, ui::Point point) {
     return true;
 }
 
+bool CZFMultiDlgContainer::IsOwnContainer(const CZFDialogContainer* container) const {
+    if (container == nullptr) {
+        return false;
+    }
+    if (containerBar_ && container == containerBar_->Inner()) {
+        return true;
+    }
+    for (const auto& frame : frames_) {
+        if (container == &frame->Container()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Whether every dialog of the band (and of its sub-bands) belongs to the band itself.
+bool OwnsItsDialogs(const BandRecord& band) {
+    if (band.dialog != nullptr && band.dialog != band.ownedDialog.get()) {
+        return false;
+    }
+    for (const BandRecord& sub : band.subBands) {
+        if (!OwnsItsDialogs(sub)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void CZFMultiDlgContainer::OnBandTornOff(CZFDialogContainerIF& container, TornOffBand band) {
     auto* from = dynamic_cast<CZFDialogContainer*>(container.GetContainerWnd());
+    const BandId id = band.band->id;
+    // A page another window lends its container goes when that window goes, so it floats
+    // only out of the selector's own containers, whose owners outlive their frames.
+    const bool mayFloat = CanFloat() && (IsOwnContainer(from) || OwnsItsDialogs(*band.band));
     const ui::Rect rect = band.formerScreenRect.MovedTo(
         {band.pointer.x - band.formerScreenRect.Width() / 2, band.pointer.y - kFloatAbovePointer});
-    CZFDlgContFloatFrame* floating = CanFloat() ? CreateFloatFrame(rect) : nullptr;
+    CZFDlgContFloatFrame* floating = mayFloat ? CreateFloatFrame(rect) : nullptr;
     std::vector<BandRecord> bands;
-    const BandId id = band.band->id;
     bands.push_back(std::move(*band.band));
     if (floating == nullptr) {
         // Nowhere to float it: the band goes back where it came from.

@@ -31,6 +31,7 @@ class Window;
 
 namespace framework {
 
+class CZFDialogContainer;
 class CZFDlgContBar;
 class CZFDlgContFloatFrame;
 class CZFDialogContainerSelectorBar;
@@ -127,6 +128,8 @@ class CZFMultiDlgContainer : public CZFDialogContainerCallback, public CZFTBCUse
     // Floats the docked band of the id under the point. False when it has no dialog yet,
     // bands may not float, or it is the only one.
     bool FloatDockedBand(BandId id, ui::Point point);
+    // A torn-off band floats under the pointer; one that cannot (no capability 287, or a page
+    // lent by a window outside the selector, which would leave with that window) goes back.
     void OnBandTornOff(CZFDialogContainerIF& container, TornOffBand band) override;
 
     // --- Tracking of a selector tab; null while none is held.
@@ -155,6 +158,8 @@ class CZFMultiDlgContainer : public CZFDialogContainerCallback, public CZFTBCUse
     // The docked container's band of the index, with its id; null past the end.
     BandId DockedBandId(int index) const;
     bool IsDockedBandShown(int index) const;
+    // The docked bar's container or a floating frame's.
+    bool IsOwnContainer(const CZFDialogContainer* container) const;
 
     std::uint32_t selectorBarId_;
     ui::FrameWindow* frame_ = nullptr;

@@ -217,6 +217,33 @@ TEST_F(Selector, ABandFloatsInAFrameThatItsCommandShowsAndHides) {
     EXPECT_FALSE(Multi().FloatDockedBand(kTransformBand, at));
 }
 
+TEST_F(Selector, APageLentByAnotherWindowGoesBackWhereItCameFrom) {
+    struct PageFactory : CZFBandDialogFactory {
+        std::unique_ptr<ui::Window> CreateBandDialog(ui::Window*,
+                                                     CZFDialogContainerIF& c) override {
+            return testing::MakePage(testing::kTransformPage, *c.GetContainerWnd());
+        }
+    };
+    CZFDialogContainer& other = MakeContainer();
+    other.AddBand(kColoursBand, &AddPage(testing::kColoursPage));
+    other.AddBand(std::make_unique<PageFactory>(), kTransformBand, nullptr, 0, 0);
+    other.ExpandBandByIndex(1, true);
+    std::vector<BandRecord> taken;
+    other.TakeAllBands(taken);
+    ASSERT_EQ(taken.size(), 2u);
+    for (BandRecord& band : taken) {
+        TornOffBand torn;
+        torn.pointer = frame.ClientToScreen(ui::Point{500, 300});
+        torn.formerScreenRect = {0, 0, 240, 120};
+        torn.band = std::make_unique<BandRecord>(std::move(band));
+        Multi().OnBandTornOff(other, std::move(torn));
+    }
+    EXPECT_EQ(other.FindBandIndexById(kColoursBand), 0) << "its page lives with its lender";
+    ASSERT_EQ(Multi().DialogCount(), 1) << "the band that owns its page floats";
+    auto* floating = dynamic_cast<CZFDlgContFloatFrame*>(Multi().GetDialog(0));
+    EXPECT_EQ(floating->FindContainerOf(kTransformBand), &floating->Container());
+}
+
 TEST_F(Selector, WithoutCapability287BandsStayDocked) {
     SelectorFrame second;
     app.features.clear();
