@@ -27,8 +27,10 @@
 #include "converter/document/image_layer.h"
 #include "converter/document/layer_placement.h"
 #include "converter/document/material_file.h"
+#include "converter/tools/backdrop_tools.h"
 #include "converter/tools/click_tools.h"
 #include "converter/tools/layer_tools.h"
+#include "converter/view/backdrop_dialog.h"
 #include "converter/view/layer_manager.h"
 #include "converter/view/layer_props_dialog.h"
 #include "converter/view/reflections_dialog.h"
@@ -756,6 +758,132 @@ TEST_F(ViewEvents, TheSidePanelCommandsOpenCloseAndRestoreItsToolDialogs) {
     EXPECT_FALSE(other) << "the view's plain panel replaced the other dialog";
     EXPECT_TRUE(panel.IsVisible());
     back->clear();
+}
+
+}  // namespace
+}  // namespace converter
+
+namespace converter {
+namespace {
+
+int MagentaPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qRed(p) > qGreen(p) + 60 && qBlue(p) > qGreen(p) + 60 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The backdrop panel: a scene without backdrops asks for a first one; the key colour with the
+// tolerance it was stored with cuts the picture's surround out; a background that is no picture
+// cannot be projected; the position tool moves the backdrop to a click, facing the camera, and
+// whichever way the tool ends the backdrop shows again; deleting ends the tool on it.
+TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
+    Start();
+    CameraRecord camera = player->GetCamera();
+    camera.eye = {0, -12, 3};
+    camera.target = {0, 0, 1};
+    camera.up = {0, 0, 1};
+    player->SetCamera(camera);
+    QImage tree(64, 128, QImage::Format_ARGB32);
+    tree.fill(0xFFFF00FF);
+    QPainter(&tree).fillRect(16, 16, 32, 96, QColor(0x20, 0xC0, 0x20));
+    const std::string picture = (home.Path() / "tree.png").string();
+    ASSERT_TRUE(tree.save(QString::fromStdString(picture)));
+    std::vector<std::uint32_t> asked;
+    int answer = ui::kIdYes;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        asked.push_back(request.helpId);
+        return answer;
+    });
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) {
+        return std::optional<std::filesystem::path>(picture);
+    });
+
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
+    ui::DeliverPostedMessages();
+    auto* panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(asked, std::vector<std::uint32_t>{res::str::ConvBackDropAskFirst});
+    Ck4vConvDoc* document = view->GetDocument();
+    ASSERT_EQ(document->GetBackDropCount(), 1u);
+    ASSERT_EQ(panel->SelectedIndex(), 0);
+    CBackDrop* backdrop = panel->SelectedBackDrop();
+    ui::SendMessage(view, kViewRebuildScene);
+    const QImage standing = Picture();
+    EXPECT_GT(GreenPixels(standing), 100);
+    EXPECT_GT(MagentaPixels(standing), 100) << "the surround shows before it is keyed";
+
+    // The key and its tolerance as stored reach the controls; ticking the key cuts it out.
+    backdrop->Placement().keyColour = 0xFFFF00FF;
+    backdrop->Placement().keyTolerance = 0x00203040;
+    panel->SelectBackDrop(0);
+    EXPECT_EQ(panel->ItemText(CBackDropDlg::kIdToleranceRed), "32");
+    EXPECT_EQ(panel->ItemText(CBackDropDlg::kIdToleranceBlue), "64");
+    const auto click = [&](std::uint32_t id) {
+        auto* button = qobject_cast<QAbstractButton*>(panel->ItemWidget(id));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ui::DeliverPostedMessages();
+    };
+    click(CBackDropDlg::kIdColourKey);
+    EXPECT_EQ(backdrop->Placement().colourKeyOn, 1);
+    EXPECT_EQ(backdrop->Placement().keyTolerance, 0x00203040u) << "the tolerance kept";
+    const QImage keyed = Picture();
+    EXPECT_EQ(MagentaPixels(keyed), 0) << "the key cuts the surround out";
+    EXPECT_GT(GreenPixels(keyed), 100);
+
+    // The plain colour background cannot be projected: message 1153, and the box unticks.
+    asked.clear();
+    click(CBackDropDlg::kIdProjected);
+    EXPECT_EQ(asked, std::vector<std::uint32_t>{res::str::ConvBackgroundNotProjectable});
+    EXPECT_EQ(backdrop->Placement().projected, 0);
+    EXPECT_FALSE(
+        qobject_cast<QAbstractButton*>(panel->ItemWidget(CBackDropDlg::kIdProjected))->isChecked());
+
+    // The position tool hides the backdrop until its click, which moves it there.
+    const auto startTool = [&] {
+        answer = ui::kIdOk;
+        click(CBackDropDlg::kIdPositionTool);
+        ASSERT_NE(dynamic_cast<CBackDropPosTool*>(view->ActiveTool()), nullptr);
+        EXPECT_TRUE(document->BackDropObjects().empty()) << "hidden while the tool runs";
+    };
+    startTool();
+    const ui::Size client = player->ClientRect().GetSize();
+    const ui::Point onFloor{client.width * 3 / 4, client.height * 3 / 4};
+    PickRecord pick = player->Pick(onFloor);
+    ZVReleaseMaterial(&pick.material);
+    ASSERT_TRUE(pick.valid);
+    view->OnButtonDown(onFloor, pick);
+    view->OnButtonUp(onFloor, pick, false);
+    EXPECT_EQ(view->ActiveTool(), nullptr) << "one click, then the tool ends";
+    EXPECT_EQ(document->BackDropObjects().size(), 1u);
+    EXPECT_NEAR(backdrop->Placement().x, pick.hitPoint.x, 1e-4);
+    EXPECT_NEAR(backdrop->Placement().y, pick.hitPoint.y, 1e-4);
+    const float facing =
+        std::atan2(camera.eye.y - camera.target.y, camera.eye.x - camera.target.x) + 1.5707964f;
+    EXPECT_NEAR(backdrop->Placement().rotationZ, facing, 1e-4);
+    EXPECT_EQ(panel->ItemText(CBackDropDlg::kIdX).substr(0, 3),
+              QString::number(pick.hitPoint.x, 'f', 3).toStdString().substr(0, 3));
+
+    // Ended another way, the tool shows the backdrop again.
+    startTool();
+    view->EndActiveTool();
+    EXPECT_EQ(document->BackDropObjects().size(), 1u);
+
+    // Deleting while the tool moves it ends the tool first.
+    startTool();
+    click(CBackDropDlg::kIdDelete);
+    EXPECT_EQ(view->ActiveTool(), nullptr);
+    EXPECT_EQ(document->GetBackDropCount(), 0u);
+    EXPECT_EQ(panel->SelectedIndex(), -1);
+    view->OnButtonDown(onFloor, pick);
+    view->OnButtonUp(onFloor, pick, false);
+    ui::SetMessageBoxScript({});
+    ui::SetFileDialogScript({});
 }
 
 }  // namespace
