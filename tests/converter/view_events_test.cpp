@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include "converter/tools/click_tools.h"
 #include "converter/tools/layer_tools.h"
 #include "converter/view/backdrop_dialog.h"
+#include "converter/view/background_dialog.h"
 #include "converter/view/layer_manager.h"
 #include "converter/view/layer_props_dialog.h"
 #include "converter/view/reflections_dialog.h"
@@ -883,6 +885,128 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
     view->OnButtonDown(onFloor, pick);
     view->OnButtonUp(onFloor, pick, false);
     ui::SetMessageBoxScript({});
+    ui::SetFileDialogScript({});
+}
+
+}  // namespace
+}  // namespace converter
+
+namespace converter {
+namespace {
+
+// The background dialog: every kind shows in its preview at once; a first picture can be
+// chosen for an empty place, a cancelled prompt adds no picture to a series, and removing the
+// series' last picture asks for none. Cancel keeps the document's background, OK hands the
+// copy to the document and the view.
+TEST_F(ViewEvents, TheBackgroundDialogPreviewsEachKindAndTakesPicturesOnlyWhenChosen) {
+    Start();
+    QImage orange(32, 32, QImage::Format_RGB32);
+    orange.fill(qRgb(250, 130, 10));
+    const std::string picture = (home.Path() / "orange.png").string();
+    ASSERT_TRUE(orange.save(QString::fromStdString(picture)));
+    std::optional<std::filesystem::path> chosen;
+    int prompts = 0;
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) {
+        ++prompts;
+        return chosen;
+    });
+    const QImage shownBefore = Picture();
+    std::function<void(CdlgBackgroundProps&)> steps;
+    int button = ui::kIdCancel;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto& background = dynamic_cast<CdlgBackgroundProps&>(dialog);
+        steps(background);
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(button))->click();
+        return static_cast<int>(ui::kIdCancel);
+    });
+    // The kinds 0 to 5 and the places of a series stand in the lists in their order.
+    const auto choose = [](CdlgBackgroundProps& dialog, std::uint32_t id, int index) {
+        auto* combo = qobject_cast<QComboBox*>(dialog.ItemWidget(id));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_LT(index, combo->count()) << "no entry " << index << " in " << id;
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    };
+    const auto preview = [](CdlgBackgroundProps& dialog) {
+        return dialog.Preview()->RenderBackgroundToImage({64, 64});
+    };
+    const auto press = [](CdlgBackgroundProps& dialog, std::uint32_t id) {
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(id))->click();
+    };
+
+    steps = [&](CdlgBackgroundProps& dialog) {
+        ASSERT_NE(dialog.Preview(), nullptr);
+        // Colour, sky and ground, sky box: each kind shows itself at once.
+        std::vector<QImage> kinds;
+        for (std::uint32_t kind : {0u, 1u, 5u}) {
+            choose(dialog, CdlgBackgroundProps::kIdKind, kind);
+            EXPECT_EQ(dialog.Record().kind, kind);
+            kinds.push_back(preview(dialog));
+        }
+        EXPECT_GT(DifferingShare(kinds[0], kinds[1], 16), 0.2) << "sky and ground differ";
+        // A picture kind takes a first picture for its empty place.
+        choose(dialog, CdlgBackgroundProps::kIdKind, 2);
+        EXPECT_TRUE(dialog.GetItem(CdlgBackgroundProps::kIdChoosePicture)->IsEnabled());
+        EXPECT_FALSE(dialog.GetItem(CdlgBackgroundProps::kIdRemovePicture)->IsEnabled());
+        chosen = picture;
+        press(dialog, CdlgBackgroundProps::kIdChoosePicture);
+        ASSERT_FALSE(dialog.Record().images.empty());
+        EXPECT_NE(dialog.Record().images[0], nullptr);
+        const QRgb middle = preview(dialog).pixel(32, 32);
+        EXPECT_GT(qRed(middle), qBlue(middle) + 100) << "the orange picture shows";
+        EXPECT_TRUE(dialog.GetItem(CdlgBackgroundProps::kIdRemovePicture)->IsEnabled());
+        choose(dialog, CdlgBackgroundProps::kIdKind, 3);
+        const QRgb sphere = preview(dialog).pixel(32, 32);
+        EXPECT_GT(qRed(sphere), qBlue(sphere) + 100) << "the sphere wears the picture";
+
+        // Pictures around the scene: the add entry with a cancelled prompt adds nothing.
+        choose(dialog, CdlgBackgroundProps::kIdKind, 4);
+        ASSERT_EQ(dialog.SeriesCount(), 1);
+        chosen.reset();
+        prompts = 0;
+        choose(dialog, CdlgBackgroundProps::kIdSlot, 1);
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(dialog.SeriesCount(), 1);
+        EXPECT_EQ(dialog.Record().images.size(), 1u);
+        chosen = picture;
+        choose(dialog, CdlgBackgroundProps::kIdSlot, 1);
+        EXPECT_EQ(dialog.SeriesCount(), 2);
+        EXPECT_EQ(dialog.Record().images.size(), 2u);
+        // Removing the series' pictures asks for no new one.
+        prompts = 0;
+        choose(dialog, CdlgBackgroundProps::kIdSlot, 0);
+        press(dialog, CdlgBackgroundProps::kIdRemovePicture);
+        press(dialog, CdlgBackgroundProps::kIdRemovePicture);
+        EXPECT_EQ(prompts, 0);
+        EXPECT_EQ(dialog.SeriesCount(), 0);
+        choose(dialog, CdlgBackgroundProps::kIdKind, 2);
+    };
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvBackgroundProps));
+    Ck4vConvDoc* document = view->GetDocument();
+    EXPECT_TRUE(document->GetBackgroundSettings() == nullptr ||
+                document->GetBackgroundSettings()->kind != 2)
+        << "Cancel keeps the background";
+    EXPECT_LT(DifferingShare(shownBefore, Picture(), 8), 0.001);
+
+    // OK: the picture becomes the scene's background; a picture starts without an angle.
+    button = ui::kIdOk;
+    steps = [&](CdlgBackgroundProps& dialog) {
+        choose(dialog, CdlgBackgroundProps::kIdKind, 2);
+        chosen = picture;
+        press(dialog, CdlgBackgroundProps::kIdChoosePicture);
+        EXPECT_EQ(dialog.Record().valueC, 0.0f);
+        EXPECT_TRUE(
+            qobject_cast<QAbstractButton*>(dialog.ItemWidget(CdlgBackgroundProps::kIdAngleOff))
+                ->isChecked());
+    };
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvBackgroundProps));
+    ASSERT_NE(document->GetBackgroundSettings(), nullptr);
+    EXPECT_EQ(document->GetBackgroundSettings()->kind, 2u);
+    EXPECT_TRUE(view->IsBackgroundProjectable());
+    const QImage shownAfter = Picture();
+    const QRgb corner = shownAfter.pixel(4, 4);
+    EXPECT_GT(qRed(corner), qBlue(corner) + 100) << "the view shows the picture behind the scene";
+    ui::Dialog::SetModalScript({});
     ui::SetFileDialogScript({});
 }
 

@@ -14,6 +14,7 @@
 #include "converter/tools/click_tools.h"
 #include "converter/tools/layer_tools.h"
 #include "converter/view/backdrop_dialog.h"
+#include "converter/view/background_dialog.h"
 #include "converter/view/layer_image_drag.h"
 #include "converter/view/layer_manager.h"
 #include "converter/view/material_names.h"
@@ -326,6 +327,9 @@ void Ck4vConvChildView::RegisterCommands() {
     });
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
+    commands.On(res::cmd::ConvBackgroundProps, [this] { EditBackground(); });
+    commands.OnUpdate(res::cmd::ConvBackgroundProps,
+                      [this](ui::CommandUI& item) { item.Enable(GetDocument() != nullptr); });
     commands.On(res::cmd::ConvBrightnessOverride, [this] { ToggleBrightnessOverride(); });
     commands.OnRange(
         res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
@@ -1003,6 +1007,24 @@ bool Ck4vConvChildView::AddBackDropAtViewCentre(const std::string& path) {
                    base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path, reason),
                    ui::kMbOk | ui::kMbIconError);
     return false;
+}
+
+void Ck4vConvChildView::EditBackground() {
+    Ck4vConvDoc* document = GetDocument();
+    if (document == nullptr) {
+        return;
+    }
+    // The dialog edits a copy; the document and the view keep theirs until OK.
+    CdlgBackgroundProps dialog(document->GetBackgroundSettings(), this);
+    if (dialog.DoModal() != ui::kIdOk) {
+        return;
+    }
+    document->SetBackgroundSettings(&dialog.Record());
+    document->SetModified(true);
+    UpdateBackground();
+    if (player_) {
+        player_->Redraw();
+    }
 }
 
 bool Ck4vConvChildView::IsBackgroundProjectable() const {

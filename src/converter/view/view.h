@@ -111,6 +111,8 @@ class Ck4vConvChildView : public ui::View,
     enum class SidePanelContent : std::int32_t { kHidden = 0, kOptions = 1, kToolDialog = 2 };
     SidePanelContent SidePanelShown() const { return sidePanelShown_; }
 
+    // Edits the background in its dialog; the document takes it on OK.
+    void EditBackground();
     // Backdrops. The background can be shown on a backdrop when it is a picture.
     bool IsBackgroundProjectable() const;
     // Lets the next click in the scene move the backdrop there (CBackDropPosTool).
