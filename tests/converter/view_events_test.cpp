@@ -1006,8 +1006,103 @@ TEST_F(ViewEvents, TheBackgroundDialogPreviewsEachKindAndTakesPicturesOnlyWhenCh
     const QImage shownAfter = Picture();
     const QRgb corner = shownAfter.pixel(4, 4);
     EXPECT_GT(qRed(corner), qBlue(corner) + 100) << "the view shows the picture behind the scene";
+
+    // The picture background can be projected onto a backdrop, which then shows it.
+    QImage sheet(64, 64, QImage::Format_RGB32);
+    sheet.fill(qRgb(20, 20, 230));
+    const std::string sheetPath = (home.Path() / "sheet.png").string();
+    ASSERT_TRUE(sheet.save(QString::fromStdString(sheetPath)));
+    chosen = sheetPath;
+    std::vector<std::uint32_t> asked;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        asked.push_back(request.helpId);
+        return ui::kIdYes;
+    });
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
+    ui::DeliverPostedMessages();
+    auto* panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(document->GetBackDropCount(), 1u);
+    const auto bluePixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                count += qBlue(p) > qRed(p) + 80 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    ui::SendMessage(view, kViewRebuildScene);
+    ASSERT_GT(bluePixels(Picture()), 100) << "the blue sheet stands in the scene";
+    asked.clear();
+    qobject_cast<QAbstractButton*>(panel->ItemWidget(CBackDropDlg::kIdProjected))->click();
+    ui::DeliverPostedMessages();
+    EXPECT_TRUE(asked.empty()) << "a picture background can be projected";
+    EXPECT_EQ(document->GetBackDrop(0)->Placement().projected, 1);
+    EXPECT_EQ(bluePixels(Picture()), 0) << "the sheet shows the background now";
     ui::Dialog::SetModalScript({});
     ui::SetFileDialogScript({});
+    ui::SetMessageBoxScript({});
+}
+
+}  // namespace
+}  // namespace converter
+
+namespace converter {
+namespace {
+
+// What the backdrop panel changed is kept in the project, and a backdrop whose picture the
+// project holds re-keys from that copy after the picture's file is gone.
+TEST_F(ViewEvents, ABackdropSavedKeyedReKeysFromTheProjectsCopyOfItsPicture) {
+    Start();
+    QImage tree(64, 128, QImage::Format_ARGB32);
+    tree.fill(0xFFFF00FF);
+    QPainter(&tree).fillRect(16, 16, 32, 96, QColor(0x20, 0xC0, 0x20));
+    const std::filesystem::path picture = home.Path() / "tree.png";
+    ASSERT_TRUE(tree.save(QString::fromStdString(picture.string())));
+    Ck4vConvDoc* document = view->GetDocument();
+    CameraRecord camera = player->GetCamera();
+    camera.eye = {0, -12, 3};
+    camera.target = {0, 0, 1};
+    camera.up = {0, 0, 1};
+    player->SetCamera(camera);
+    document->AddBackDrop(
+        CreateBackDropAt(*document, {0, 4, 0}, camera.eye, camera.target, picture.string(), 16.0f));
+    document->GetBackDrop(0)->Placement().keyColour = 0xFFFF00FF;
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
+    ui::DeliverPostedMessages();
+    auto* panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    const auto click = [&](CBackDropDlg& dialog, std::uint32_t id) {
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(id))->click();
+        ui::DeliverPostedMessages();
+    };
+    click(*panel, CBackDropDlg::kIdColourKey);
+    ASSERT_EQ(MagentaPixels(Picture()), 0);
+    view->StoreViewState();
+    const std::filesystem::path project = home.Path() / "garden.rtr";
+    std::string error;
+    ASSERT_TRUE(document->OnSaveDocument(project, &error)) << error;
+    app.CloseAllDocuments();
+    std::filesystem::remove(picture);
+
+    Open(project);
+    document = view->GetDocument();
+    ASSERT_EQ(document->GetBackDropCount(), 1u);
+    EXPECT_EQ(document->GetBackDrop(0)->Placement().colourKeyOn, 1);
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
+    ui::DeliverPostedMessages();
+    panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->SelectedIndex(), 0);
+    EXPECT_EQ(MagentaPixels(Picture()), 0) << "reopened keyed";
+    click(*panel, CBackDropDlg::kIdColourKey);
+    EXPECT_EQ(document->GetBackDrop(0)->Placement().colourKeyOn, 0);
+    EXPECT_TRUE(document->GetBackDrop(0)->HasImage());
+    EXPECT_GT(MagentaPixels(Picture()), 100) << "unkeyed from the project's own picture";
+    ui::SetMessageBoxScript({});
 }
 
 }  // namespace
