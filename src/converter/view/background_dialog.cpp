@@ -227,14 +227,17 @@ void CdlgBackgroundProps::RegisterCommands() {
 
 bool CdlgBackgroundProps::OnInitDialog() {
     const bool focus = CZFDialogImpl::OnInitDialog();
-    // The preview stands where the template keeps its place.
-    const ui::Rect place = ItemRect(kIdPreview);
-    ShowItem(kIdPreview, false);
+    // The preview fills the place the template keeps for it.
+    ui::Window* place = GetItem(kIdPreview);
     auto preview = std::make_unique<CPlayerControl>();
-    if (!place.IsEmpty() && preview->Create(this, place) &&
-        preview->AttachEngine(CurrentRoot()) == base::kOk) {
-        preview_ = std::move(preview);
+    if (place != nullptr) {
+        const ui::Size size = place->ClientRect().GetSize();
+        if (preview->Create(place, {0, 0, std::max(1, size.width), std::max(1, size.height)}) &&
+            preview->AttachEngine(CurrentRoot()) == base::kOk) {
+            preview_ = std::move(preview);
+        }
     }
+    ShowKindControls();
     ApplyChange(0);
     return focus;
 }
@@ -465,7 +468,8 @@ void CdlgBackgroundProps::ShowKindControls() {
     ShowItem(kIdRectangleInUse, picture);
     EnableItem(kIdPartOfPicture, angleOff_ != 0);
     EnableItem(kIdRectangleInUse, partOfPicture_ != 0);
-    for (std::uint32_t id : {kIdSlot, kIdChoosePicture, kIdRemovePicture, kIdSlotName}) {
+    for (std::uint32_t id :
+         {kIdSlotLabel, kIdSlot, kIdChoosePicture, kIdRemovePicture, kIdSlotName}) {
         ShowItem(id, KindHasSlots());
     }
 }

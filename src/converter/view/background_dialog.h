@@ -27,6 +27,7 @@ class CdlgBackgroundProps : public framework::CZFDialogImpl {
     enum : std::uint32_t {
         kIdKind = 844,
         kIdSlot = 851,
+        kIdSlotLabel = 852,
         kIdChoosePicture = 853,
         kIdRemovePicture = 855,
         kIdSlotName = 854,
