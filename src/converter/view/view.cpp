@@ -10,8 +10,11 @@
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
 #include "converter/document/material_file.h"
+#include "converter/tools/backdrop_tools.h"
 #include "converter/tools/click_tools.h"
 #include "converter/tools/layer_tools.h"
+#include "converter/view/backdrop_dialog.h"
+#include "converter/view/background_dialog.h"
 #include "converter/view/layer_image_drag.h"
 #include "converter/view/layer_manager.h"
 #include "converter/view/material_names.h"
@@ -324,9 +327,9 @@ void Ck4vConvChildView::RegisterCommands() {
     });
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
-    commands.On(res::cmd::ConvAddBackDrop, [this] { AddBackDrop(); });
-    commands.OnUpdate(res::cmd::ConvAddBackDrop,
-                      [this](ui::CommandUI& item) { item.Enable(Job() != nullptr && player_); });
+    commands.On(res::cmd::ConvBackgroundProps, [this] { EditBackground(); });
+    commands.OnUpdate(res::cmd::ConvBackgroundProps,
+                      [this](ui::CommandUI& item) { item.Enable(GetDocument() != nullptr); });
     commands.On(res::cmd::ConvBrightnessOverride, [this] { ToggleBrightnessOverride(); });
     commands.OnRange(
         res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
@@ -390,6 +393,15 @@ void Ck4vConvChildView::RegisterSidePanelCommands() {
         job->GetResultLists(&back, &front);
         return std::make_unique<CLayerManagerDlg>(this, *back, *front);
     });
+    RegisterToolDialog(res::cmd::ConvPanelBackDrops, [this]() -> std::unique_ptr<ui::Window> {
+        auto dialog = std::make_unique<CBackDropDlg>(this, GetDocument());
+        const ui::Rect small{0, 0, 10, 10};
+        Ck4vConvMainFrame* frame = MainFrame();
+        if (frame == nullptr || GetDocument() == nullptr || !dialog->CreateChild(frame, &small)) {
+            return nullptr;
+        }
+        return dialog;
+    });
 
     auto& commands = Commands();
     commands.On(res::cmd::ConvPanelClose, [this] { CloseSidePanel(); });
@@ -433,8 +445,9 @@ void Ck4vConvChildView::OpenToolDialog(ui::CommandId command) {
     }
     CloseToolDialogs(false);
     std::unique_ptr<ui::Window> dialog = slot->create();
-    // Made hidden and small; the panel gives it its place once it holds it.
-    if (!dialog || !dialog->Create(frame, {0, 0, 10, 10}, 0, ui::kStyleChild)) {
+    // Made hidden and small, unless it made itself; the panel gives it its place.
+    if (!dialog ||
+        (!dialog->Exists() && !dialog->Create(frame, {0, 0, 10, 10}, 0, ui::kStyleChild))) {
         return;
     }
     slot->dialog = ShowToolDialog(std::move(dialog));
@@ -977,33 +990,66 @@ void Ck4vConvChildView::OfferMaterialFile() {
     }
 }
 
-void Ck4vConvChildView::AddBackDrop() {
-    Ck4vConvDoc* document = GetDocument();
-    if (document == nullptr || !player_) {
-        return;
-    }
-    ui::FileDialogRequest request;
-    request.open = true;
-    request.title = ui::TipText(res::cmd::ConvAddBackDrop);
-    request.filter = ui::LoadString(res::str::ConvPictureFilter) +
-                     "|*.png;*.jpg;*.jpeg;*.bmp;*.gif|" + ui::LoadString(res::str::AllFilesFilter) +
-                     "|*.*||";
-    request.mustExist = true;
-    const auto path = ui::PromptForFile(this, request);
-    if (!path) {
-        return;
+bool Ck4vConvChildView::AddBackDropAtViewCentre(const std::string& path) {
+    if (!player_) {
+        return false;
     }
     EndActiveTool();
-    const ui::Rect client = ClientRect();
+    const ui::Rect client = player_->ClientRect();
     PickRecord pick = player_->Pick({client.Width() / 2, client.Height() / 2});
     ZVReleaseMaterial(&pick.material);
-    if (!AddBackDropAtPoint(path->string(), pick.hitPoint, pick.valid)) {
-        const std::string reason =
-            base::FileUnreadableReason(*path).value_or("it is not a picture this program reads");
-        ui::MessageBox(
-            this,
-            base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path->string(), reason),
-            ui::kMbOk | ui::kMbIconError);
+    if (AddBackDropAtPoint(path, pick.hitPoint, pick.valid)) {
+        return true;
+    }
+    const std::string reason =
+        base::FileUnreadableReason(path).value_or("it is not a picture this program reads");
+    ui::MessageBox(this,
+                   base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path, reason),
+                   ui::kMbOk | ui::kMbIconError);
+    return false;
+}
+
+void Ck4vConvChildView::EditBackground() {
+    Ck4vConvDoc* document = GetDocument();
+    if (document == nullptr) {
+        return;
+    }
+    // The dialog edits a copy; the document and the view keep theirs until OK.
+    CdlgBackgroundProps dialog(document->GetBackgroundSettings(), this);
+    if (dialog.DoModal() != ui::kIdOk) {
+        return;
+    }
+    document->SetBackgroundSettings(&dialog.Record());
+    document->SetModified(true);
+    UpdateBackground();
+    if (player_) {
+        player_->Redraw();
+    }
+}
+
+bool Ck4vConvChildView::IsBackgroundProjectable() const {
+    Ck4vConvDoc* document = GetDocument();
+    return document != nullptr && IsPictureBackground(document->GetBackgroundSettings());
+}
+
+void Ck4vConvChildView::StartBackDropPosTool(CBackDrop* backdrop) {
+    Ck4vConvDoc* document = GetDocument();
+    if (backdrop == nullptr || document == nullptr) {
+        return;
+    }
+    StartTool<CBackDropPosTool>(0, document, backdrop, [this] {
+        if (auto* dialog = dynamic_cast<CBackDropDlg*>(ToolDialog(res::cmd::ConvPanelBackDrops))) {
+            dialog->ReloadFromBackDrop();
+        }
+        ui::PostMessage(Ref(), kViewRebuildScene);
+    });
+    RebuildShownObjects();
+}
+
+void Ck4vConvChildView::ReleaseBackDrop(const CBackDrop* backdrop) {
+    if (const auto* moving = dynamic_cast<const CBackDropPosTool*>(tool_.get());
+        moving != nullptr && moving->BackDrop() == backdrop) {
+        EndActiveTool();
     }
 }
 

@@ -17,6 +17,7 @@
 
 namespace converter {
 
+class CBackDrop;
 class Ck4vConvDoc;
 class Ck4vConversionJob;
 struct ImageLayerRecord;
@@ -110,6 +111,18 @@ class Ck4vConvChildView : public ui::View,
     enum class SidePanelContent : std::int32_t { kHidden = 0, kOptions = 1, kToolDialog = 2 };
     SidePanelContent SidePanelShown() const { return sidePanelShown_; }
 
+    // Edits the background in its dialog; the document takes it on OK.
+    void EditBackground();
+    // Backdrops. The background can be shown on a backdrop when it is a picture.
+    bool IsBackgroundProjectable() const;
+    // Lets the next click in the scene move the backdrop there (CBackDropPosTool).
+    void StartBackDropPosTool(CBackDrop* backdrop);
+    // Before a backdrop goes: ends a tool that moves it.
+    void ReleaseBackDrop(const CBackDrop* backdrop);
+    // Stands the picture in the scene where the middle of the view points; says why when the
+    // file is no picture this program reads.
+    bool AddBackDropAtViewCentre(const std::string& path);
+
     // The control's scene lights become the job's lamps of the groups in the mask; a mask of 0,
     // or groups without lamps, leave the light table's group (or the control's own lights).
     void SetSceneLightGroup(std::uint32_t groupMask);
@@ -177,8 +190,6 @@ class Ck4vConvChildView : public ui::View,
     // Hands the control the job's lamps and light table, the background and layers, the shadow
     // and reflection switches and the light group to start with.
     void ShowSceneSurroundings();
-    // Asks for a picture and stands it in the scene where the middle of the view points.
-    void AddBackDrop();
     // The new backdrop of the picture at the point (on the scene when hit, else at the objects'
     // mean distance along the view).
     bool AddBackDropAtPoint(const std::string& name, math::Vec3 point, bool isHit);
