@@ -17,6 +17,7 @@
 #include "converter/view/background_dialog.h"
 #include "converter/view/layer_image_drag.h"
 #include "converter/view/layer_manager.h"
+#include "converter/view/light_manager.h"
 #include "converter/view/material_names.h"
 #include "converter/view/reflections_dialog.h"
 #include "engine/core/engine_root.h"
@@ -331,9 +332,11 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.OnUpdate(res::cmd::ConvBackgroundProps,
                       [this](ui::CommandUI& item) { item.Enable(GetDocument() != nullptr); });
     commands.On(res::cmd::ConvBrightnessOverride, [this] { ToggleBrightnessOverride(); });
-    commands.OnRange(
-        res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
-        [this](ui::CommandId id) { SelectLightGroup(id - res::cmd::ConvLightGroupFirst); });
+    commands.OnRange(res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
+                     [this](ui::CommandId id) { OnLightGroupCommand(id); });
+    commands.On(res::cmd::ConvLightBufferOptions, [this] { EditLightBufferOptions(); });
+    commands.OnUpdate(res::cmd::ConvLightBufferOptions,
+                      [this](ui::CommandUI& item) { item.Enable(Job() != nullptr); });
 
     // The tool commands show which tool is active.
     for (ui::CommandId id : {res::cmd::ConvToolAddReflection, res::cmd::ConvToolRemoveReflection,
@@ -402,6 +405,7 @@ void Ck4vConvChildView::RegisterSidePanelCommands() {
         }
         return dialog;
     });
+    RegisterLightManager();
 
     auto& commands = Commands();
     commands.On(res::cmd::ConvPanelClose, [this] { CloseSidePanel(); });
@@ -612,6 +616,12 @@ void Ck4vConvChildView::StartLayerFixNeedleTool(ImageLayerRecord* layer) {
     }
 }
 
+void Ck4vConvChildView::StartLightPosTool(ILightPlacement* placement) {
+    if (placement != nullptr) {
+        StartTool<CLightPosTool>(0, placement);
+    }
+}
+
 void Ck4vConvChildView::ReleaseLayer(const ImageLayerRecord* layer) {
     if (layer == nullptr) {
         return;
@@ -648,7 +658,8 @@ void Ck4vConvChildView::UpdateRenderSink() {
         return;
     }
     // The view takes part in frames only while it has something to add to them.
-    const bool wanted = ShowsSceneExtras() || (tool_ != nullptr && tool_->WantsRenderEvents());
+    const bool wanted = ShowsSceneExtras() || LightManager() != nullptr ||
+                        (tool_ != nullptr && tool_->WantsRenderEvents());
     player_->SetRenderSink(wanted ? this : nullptr);
 }
 
@@ -867,6 +878,9 @@ void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
     SetSceneLightGroup(1u << group);
     if (player_) {
         player_->SelectLightGroup(group);
+    }
+    if (CLightManagerDlg* lights = LightManager()) {
+        lights->SetGroup(group);
     }
 }
 
@@ -1356,6 +1370,10 @@ bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
     if (tool_ && tool_->WantsRenderEvents()) {
         tool_->OnRender(frameScene_, context, 0);
         tool_->OnRender(frameOverlay_, context, 1);
+    }
+    if (const CLightManagerDlg* lights = LightManager(); lights != nullptr && player_) {
+        BuildLightGizmo(lights->GizmoSource(), context.view, player_->ClientRect().Width(),
+                        &frameOverlay_);
     }
     sceneObjects.insert(sceneObjects.end(), frameScene_.begin(), frameScene_.end());
     overlayObjects.insert(overlayObjects.end(), frameOverlay_.begin(), frameOverlay_.end());

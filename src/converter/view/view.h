@@ -18,8 +18,10 @@
 namespace converter {
 
 class CBackDrop;
+class CLightManagerDlg;
 class Ck4vConvDoc;
 class Ck4vConversionJob;
+class ILightPlacement;
 struct ImageLayerRecord;
 
 // The view's own messages.
@@ -126,6 +128,31 @@ class Ck4vConvChildView : public ui::View,
     // The control's scene lights become the job's lamps of the groups in the mask; a mask of 0,
     // or groups without lamps, leave the light table's group (or the control's own lights).
     void SetSceneLightGroup(std::uint32_t groupMask);
+    // The light-group commands: the group of the command, when the scene has it, is shown, also
+    // in the light manager.
+    void OnLightGroupCommand(ui::CommandId id);
+    // Hands the job's light table to the control again and shows the group.
+    void RefreshLightTable(std::uint32_t group);
+    // The point of the scene under the middle of the view, or the point half-way into the depth
+    // range there when nothing is hit.
+    math::Vec3 GetPointInFront();
+
+    // --- The light manager, the side panel's tool dialog of command 1161.
+    void OpenLightManager();
+    CLightManagerDlg* LightManager() const { return lightManager_; }
+    // The dialog tells when it is ready and when it goes; going, it ends the tool that places
+    // its light.
+    void AttachLightManager(CLightManagerDlg* dialog);
+    void ReleaseLightManager(const CLightManagerDlg* dialog);
+    // After a change of the edited light: the control shows the job's lamps again (it draws
+    // copies of them), shadows are off while lights are edited, and with `rebuild` the shown
+    // objects are handed over again.
+    void OnEditedLightChanged(bool rebuild);
+    // Lets the next click in the scene place the light.
+    void StartLightPosTool(ILightPlacement* placement);
+    // The light-buffer options of the job; OK hands them to the control, which bakes its soft
+    // shadows again.
+    void EditLightBufferOptions();
 
     // IK4vPlayerPrivate4Events
     bool OnButtonDown(ui::Point point, const PickRecord& pick) override;
@@ -155,6 +182,7 @@ class Ck4vConvChildView : public ui::View,
   private:
     void RegisterCommands();
     void RegisterSidePanelCommands();
+    void RegisterLightManager();
     // Shows or hides the main frame's side panel; the frame lays itself out again on a change.
     void SetSidePanelVisible(bool visible);
     bool IsSidePanelVisible() const;
@@ -241,6 +269,7 @@ class Ck4vConvChildView : public ui::View,
     SidePanelContent sidePanelShown_ = SidePanelContent::kHidden;
     bool draggingLayer_ = false;
     ui::Point lastDragPoint_;
+    CLightManagerDlg* lightManager_ = nullptr;  // the panel owns it
 };
 
 }  // namespace converter
