@@ -45,6 +45,12 @@ CToolImpl::~CToolImpl() {
     }
 }
 
+void CToolImpl::Release() {
+    if (control_ != nullptr) {
+        control_->SetToolMode(kToolModeNavigate);
+    }
+}
+
 bool CToolWithClickOnLButtonUp::QueryState(int kind, bool set) {
     if (kind != 1) {
         return false;

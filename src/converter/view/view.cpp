@@ -171,6 +171,7 @@ void Ck4vConvChildView::OnInitialUpdate() {
         main->ShowBrightness(document->GetBrightness());
     }
     ShowSceneSurroundings();
+    BuildViewpointMenus();
     if (ui::ChildFrame* frame = GetParentFrame()) {
         frame->Maximize(true);
     }
@@ -188,6 +189,8 @@ void Ck4vConvChildView::OnActivateView(bool activate, ui::View* activated, ui::V
         if (ui::ChildFrame* frame = GetParentFrame()) {
             frame->OnUpdateFrameTitle();
         }
+        // The menus are shared by every open scene: they show the active one's entries.
+        BuildViewpointMenus();
         if (player_) {
             player_->SetFocus();
         }
@@ -319,6 +322,16 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.OnUpdate(res::cmd::ConvAddBackDrop,
                       [this](ui::CommandUI& item) { item.Enable(Job() != nullptr && player_); });
     commands.On(res::cmd::ConvBrightnessOverride, [this] { ToggleBrightnessOverride(); });
+    commands.On(res::cmd::ConvNewViewpoint, [this] { OnNewViewpoint(); });
+    commands.OnUpdate(res::cmd::ConvNewViewpoint,
+                      [this](ui::CommandUI& item) { item.Enable(player_ != nullptr); });
+    commands.On(res::cmd::ConvDeleteViewpoint, [this] { OnDeleteViewpoint(); });
+    commands.OnUpdate(res::cmd::ConvDeleteViewpoint, [this](ui::CommandUI& item) {
+        Ck4vConvDoc* document = GetDocument();
+        item.Enable(document != nullptr && !document->GetViewpoints().empty());
+    });
+    commands.OnRange(res::cmd::ConvViewpointFirst, res::cmd::ConvViewpointLast,
+                     [this](ui::CommandId id) { GoToViewpoint(id); });
     commands.OnRange(
         res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
         [this](ui::CommandId id) { SelectLightGroup(id - res::cmd::ConvLightGroupFirst); });
@@ -380,7 +393,23 @@ void Ck4vConvChildView::StartTool(std::uint32_t command, Args&&... args) {
     UpdateRenderSink();
 }
 
+void Ck4vConvChildView::SetActiveTool(std::unique_ptr<IK4vConvTool> tool, std::uint32_t command) {
+    EndActiveTool();
+    if (!player_ || !tool) {
+        return;
+    }
+    if (command != 0) {
+        framework::ZFGetToolBarManager().SetCommandButtonStyle(command, true);
+    }
+    tool_ = std::move(tool);
+    toolCommand_ = command;
+    UpdateRenderSink();
+}
+
 void Ck4vConvChildView::EndActiveTool() {
+    if (tool_) {
+        tool_->Release();
+    }
     tool_.reset();
     toolCommand_ = 0;
     UpdateRenderSink();
@@ -992,6 +1021,13 @@ bool Ck4vConvChildView::OnButtonDown(ui::Point point, const PickRecord& pick) {
 }
 
 bool Ck4vConvChildView::OnPointerMove(ui::Point point, const PickRecord& pick) {
+    if (!tool_) {
+        return false;
+    }
+    // A tool that follows the mouse hears every move, with a button down or not.
+    if (tool_->WantsMouseMoves()) {
+        tool_->OnMouseMove(point, pick);
+    }
     if (tool_ && !tool_->QueryState(2, true)) {
         return tool_->OnMouseOver(point, pick);
     }
@@ -1028,7 +1064,12 @@ bool Ck4vConvChildView::OnWindowMessage(ui::MessageId message, ui::WParam w, ui:
 bool Ck4vConvChildView::OnDragMove(ui::Point point, std::uint32_t buttons) {
     (void)buttons;
     if (tool_ && (tool_->IsFinished() || tool_->WantsMouseMoves())) {
-        return tool_->OnMouseMove(point, PickRecord{});
+        PickRecord pick = player_ ? player_->Pick(point) : PickRecord{};
+        // The part keeps its material alive while the tool looks at it.
+        Material_* borrowed = pick.material;
+        ZVReleaseMaterial(&pick.material);
+        pick.material = borrowed;
+        return tool_->OnMouseMove(point, pick);
     }
     return !tool_ && DragLayer(point);
 }
@@ -1107,6 +1148,12 @@ bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
     sceneObjects.insert(sceneObjects.end(), frameScene_.begin(), frameScene_.end());
     overlayObjects.insert(overlayObjects.end(), frameOverlay_.begin(), frameOverlay_.end());
     return true;
+}
+
+void Ck4vConvChildView::PaintOverlay(QPainter& painter, const RenderContext& context) {
+    if (tool_ && tool_->WantsRenderEvents()) {
+        tool_->DrawOverlay(painter, context);
+    }
 }
 
 bool Ck4vConvChildView::OnFrameDone() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/document/document.h"
 #include "converter/player/player_control.h"
 #include "converter/player/player_events.h"
 #include "converter/tools/tool.h"
@@ -56,6 +57,9 @@ class Ck4vConvChildView : public ui::View,
 
     // Releases the active tool; the control navigates again.
     void EndActiveTool();
+    // Makes a tool made elsewhere (a tool panel's) the active one, after ending the present one;
+    // the command's button shows pressed while it lives.
+    void SetActiveTool(std::unique_ptr<IK4vConvTool> tool, std::uint32_t command = 0);
     // Hands the document's objects to the control again (after a change of the scene).
     void RebuildShownObjects();
     // Hands the document's background and the job's image layers to the control.
@@ -89,6 +93,15 @@ class Ck4vConvChildView : public ui::View,
     // or groups without lamps, leave the light table's group (or the control's own lights).
     void SetSceneLightGroup(std::uint32_t groupMask);
 
+    // The named viewpoints: the menu lists the document's; a command of the range recalls one
+    // (fitted to the view's shape); a new one takes the control's camera and is named by the
+    // user (a name already stored, in any letter case, asks to overwrite that one).
+    void BuildViewpointMenus();
+    void GoToViewpoint(ui::CommandId id);
+    void OnNewViewpoint();
+    bool NameAndStoreViewpoint(Viewpoint viewpoint);
+    void OnDeleteViewpoint();
+
     // IK4vPlayerPrivate4Events
     bool OnButtonDown(ui::Point point, const PickRecord& pick) override;
     bool OnPointerMove(ui::Point point, const PickRecord& pick) override;
@@ -106,6 +119,7 @@ class Ck4vConvChildView : public ui::View,
     bool CollectFrameObjects(const RenderContext& context, std::vector<Object_*>& sceneObjects,
                              std::vector<Object_*>& overlayObjects) override;
     bool OnFrameDone() override;
+    void PaintOverlay(QPainter& painter, const RenderContext& context) override;
 
   protected:
     bool OnCreate() override;
