@@ -50,6 +50,10 @@ Ck4vConvChildView::Ck4vConvChildView() {
                                  kDefaultValuesSection, kReflectionsKey, kDefaultReflection)) /
                              100.0f;
     }
+    if (CK4VConverterApp* app = CK4VConverterApp::Get()) {
+        filters_ = std::make_unique<FilterPluginList>(app->Profile());
+        filters_->Load();
+    }
     RegisterCommands();
     OnMessageId(kViewRebuildScene, [this](ui::WParam, ui::LParam) {
         RebuildShownObjects();
@@ -172,6 +176,7 @@ void Ck4vConvChildView::OnInitialUpdate() {
     }
     ShowSceneSurroundings();
     BuildViewpointMenus();
+    BuildFilterMenus();
     if (ui::ChildFrame* frame = GetParentFrame()) {
         frame->Maximize(true);
     }
@@ -191,6 +196,7 @@ void Ck4vConvChildView::OnActivateView(bool activate, ui::View* activated, ui::V
         }
         // The menus are shared by every open scene: they show the active one's entries.
         BuildViewpointMenus();
+        BuildFilterMenus();
         if (player_) {
             player_->SetFocus();
         }
@@ -332,6 +338,7 @@ void Ck4vConvChildView::RegisterCommands() {
     });
     commands.OnRange(res::cmd::ConvViewpointFirst, res::cmd::ConvViewpointLast,
                      [this](ui::CommandId id) { GoToViewpoint(id); });
+    RegisterPictureCommands();
     commands.OnRange(
         res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
         [this](ui::CommandId id) { SelectLightGroup(id - res::cmd::ConvLightGroupFirst); });
@@ -462,7 +469,8 @@ void Ck4vConvChildView::UpdateRenderSink() {
         return;
     }
     // The view takes part in frames only while it has something to add to them.
-    const bool wanted = ShowsSceneExtras() || (tool_ != nullptr && tool_->WantsRenderEvents());
+    const bool wanted = ShowsSceneExtras() || ShowsFilteredPicture() ||
+                        (tool_ != nullptr && tool_->WantsRenderEvents());
     player_->SetRenderSink(wanted ? this : nullptr);
 }
 
@@ -1007,6 +1015,7 @@ bool Ck4vConvChildView::ZoomLayer(ui::WParam w, ui::LParam l) {
 }
 
 bool Ck4vConvChildView::OnButtonDown(ui::Point point, const PickRecord& pick) {
+    DropFilteredPicture();
     if (!tool_) {
         return StartLayerDrag(point);
     }
@@ -1021,6 +1030,7 @@ bool Ck4vConvChildView::OnButtonDown(ui::Point point, const PickRecord& pick) {
 }
 
 bool Ck4vConvChildView::OnPointerMove(ui::Point point, const PickRecord& pick) {
+    DropFilteredPicture();
     if (!tool_) {
         return false;
     }
@@ -1063,6 +1073,7 @@ bool Ck4vConvChildView::OnWindowMessage(ui::MessageId message, ui::WParam w, ui:
 
 bool Ck4vConvChildView::OnDragMove(ui::Point point, std::uint32_t buttons) {
     (void)buttons;
+    DropFilteredPicture();
     if (tool_ && (tool_->IsFinished() || tool_->WantsMouseMoves())) {
         PickRecord pick = player_ ? player_->Pick(point) : PickRecord{};
         // The part keeps its material alive while the tool looks at it.
@@ -1118,8 +1129,12 @@ bool Ck4vConvChildView::OnHover(ui::Point point) {
 // --- Frames -------------------------------------------------------------------------------
 
 bool Ck4vConvChildView::OnPaintFrame(QPainter& painter) {
-    (void)painter;
-    return false;
+    if (filteredPicture_.isNull() || !player_) {
+        return false;
+    }
+    const ui::Size client = player_->ClientRect().GetSize();
+    painter.drawImage(QRect(0, 0, client.width, client.height), filteredPicture_);
+    return true;
 }
 
 bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,

@@ -13,6 +13,7 @@
 #include "converter/player/player_events.h"
 #include "converter/tools/tool.h"
 #include "converter/view/frame_gizmos.h"
+#include "converter/view/image_filters.h"
 #include "platform/ui/document.h"
 
 namespace converter {
@@ -102,6 +103,20 @@ class Ck4vConvChildView : public ui::View,
     bool NameAndStoreViewpoint(Viewpoint viewpoint);
     void OnDeleteViewpoint();
 
+    // Image filters: the menu lists the user's filters; a filter's command runs it over the
+    // view's picture, which the view shows until the next click or move of the mouse.
+    void BuildFilterMenus();
+    FilterPluginList* Filters() { return filters_.get(); }
+    bool ShowsFilteredPicture() const { return !filteredPicture_.isNull(); }
+    // The view's picture at the size, as shown (without the marker of a pinned layer); through
+    // the selected filter (with its last settings when `repeat` is set) when `filtered` is set.
+    // A null image, with the reason, when it cannot be made.
+    QImage RenderViewPicture(ui::Size size, int oversampling, bool filtered, bool repeat,
+                             std::string* error);
+    // Asks the size and the file, and saves the view's picture there; the user is told why
+    // when it fails, and an old file of that name is then kept as it was.
+    void SavePicture();
+
     // IK4vPlayerPrivate4Events
     bool OnButtonDown(ui::Point point, const PickRecord& pick) override;
     bool OnPointerMove(ui::Point point, const PickRecord& pick) override;
@@ -130,6 +145,7 @@ class Ck4vConvChildView : public ui::View,
 
   private:
     void RegisterCommands();
+    void RegisterPictureCommands();
     template <typename Tool, typename... Args>
     void StartTool(std::uint32_t command, Args&&... args);
     bool RunToolAction(ui::Point point, const PickRecord& pick);
@@ -199,6 +215,14 @@ class Ck4vConvChildView : public ui::View,
     std::unique_ptr<ImageLayerRecord> needleMarker_;
     bool draggingLayer_ = false;
     ui::Point lastDragPoint_;
+    std::unique_ptr<FilterPluginList> filters_;
+    QImage filteredPicture_;  // shown instead of the scene while it is not null
+    // The filter commands.
+    void AddFilter();
+    void DeleteFilters();
+    void ApplyFilter(int position, bool repeat);
+    // A click or a move of the mouse drops the filtered picture.
+    void DropFilteredPicture();
 };
 
 }  // namespace converter
