@@ -118,8 +118,7 @@ TEST_F(Viewpoints, TheMenuListsAtMostAHundredAboveTheNewEntry) {
             EXPECT_EQ(popup->Item(static_cast<int>(i)).id, res::cmd::ConvViewpointFirst + i);
             EXPECT_EQ(popup->Item(static_cast<int>(i)).text, viewpoints[i].name);
         }
-        EXPECT_EQ(app.MainFrame()->GetMenu()->FindOwner(res::cmd::ConvViewpointLast + 1, nullptr),
-                  nullptr)
+        EXPECT_EQ(popup->Find(res::cmd::ConvViewpointLast + 1), -1)
             << "no entry may take the id after the range";
     }
 }
