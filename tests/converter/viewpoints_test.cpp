@@ -268,19 +268,25 @@ TEST_F(Viewpoints, TheControlGivesToolsPointsOfTheWindowAndReportsALostPress) {
     math::Mat4 projection;
     ASSERT_EQ(ZVGetViewProjectionMatrix(player->EngineView(), &projection), base::kOk);
 
-    // Points of the window and in space land where the projection puts them, within a pixel.
-    for (const ui::Point at : {ui::Point{200, 150}, ui::Point{20, 30}, ui::Point{390, 280}}) {
+    // Points of the window and in space land where the projection puts them, within a pixel,
+    // as the surface points that the control picks there do.
+    for (const ui::Point at : {ui::Point{200, 150}, ui::Point{170, 160}, ui::Point{230, 165}}) {
         const math::Vec2 normalised = player->NormalisedPoint(at);
+        PickRecord there = player->Pick(at);
+        ZVReleaseMaterial(&there.material);
+        ASSERT_TRUE(there.valid) << at.x;
         const math::Vec3 inSpace = player->PointUnderMouse(at, hit.hitPoint, false);
-        const math::Vec3 projected = math::TransformCoord(inSpace, projection);
-        EXPECT_NEAR(projected.x, normalised.x, 2.0 / 400) << at.x;
-        EXPECT_NEAR(projected.y, normalised.y, 2.0 / 300) << at.y;
+        for (const math::Vec3 point : {inSpace, there.hitPoint}) {
+            const math::Vec3 projected = math::TransformCoord(point, projection);
+            EXPECT_NEAR(projected.x, normalised.x, 2.0 / 400) << at.x;
+            EXPECT_NEAR(projected.y, normalised.y, 2.0 / 300) << at.y;
+        }
         const CameraRecord camera = player->GetCamera();
         EXPECT_NEAR(math::Dot(inSpace - hit.hitPoint, camera.target - camera.eye), 0, 1e-3)
             << "on the plane through the start point that faces the camera";
     }
     EXPECT_LT(player->NormalisedPoint({0, 0}).x, -0.99f);
-    EXPECT_GT(player->NormalisedPoint({0, 0}).y, 0.99f) << "y grows upwards";
+    EXPECT_LT(player->NormalisedPoint({0, 0}).y, -0.99f) << "y grows downwards";
     const math::Vec3 onSurface = player->PointUnderMouse(centre, {0, 0, 0}, true);
     EXPECT_NEAR(math::Length(onSurface - hit.hitPoint), 0, 1e-4);
 

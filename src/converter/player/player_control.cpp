@@ -263,7 +263,7 @@ math::Vec2 CPlayerControl::NormalisedPoint(ui::Point client) const {
         return {0, 0};
     }
     return {2.0f * (client.x + 0.5f) / size.width - 1.0f,
-            1.0f - 2.0f * (client.y + 0.5f) / size.height};
+            2.0f * (client.y + 0.5f) / size.height - 1.0f};
 }
 
 math::Vec3 CPlayerControl::PointUnderMouse(ui::Point client, math::Vec3 start, bool onSurface) {
@@ -273,18 +273,28 @@ math::Vec3 CPlayerControl::PointUnderMouse(ui::Point client, math::Vec3 start, b
             return pick.hitPoint;
         }
     }
-    math::Mat4 inverse;
-    if (!view_.IsValid() || ZVGetInverseViewProjectionMatrix(view_.Get(), &inverse) != base::kOk) {
+    math::Vec3 nearPoint;
+    math::Vec3 farPoint;
+    if (!RayThroughPoint(client, &nearPoint, &farPoint)) {
         return start;
     }
-    // The ray through the pixel, from the near plane to the far one, meets the plane through
-    // the start point that faces the camera.
-    const math::Vec2 at = NormalisedPoint(client);
-    const math::Vec3 nearPoint = math::TransformCoord(math::Vec3{at.x, at.y, 0.0f}, inverse);
-    const math::Vec3 farPoint = math::TransformCoord(math::Vec3{at.x, at.y, 1.0f}, inverse);
+    // The line of sight meets the plane through the start point that faces the camera.
     const CameraRecord camera = GetCamera();
     const math::Plane facing = math::PlaneFromPointNormal(start, camera.target - camera.eye);
     return math::IntersectLine(facing, nearPoint, farPoint).value_or(start);
+}
+
+bool CPlayerControl::RayThroughPoint(ui::Point client, math::Vec3* nearPoint,
+                                     math::Vec3* farPoint) const {
+    math::Mat4 inverse;
+    if (!view_.IsValid() || ViewportSize().IsEmpty() ||
+        ZVGetInverseViewProjectionMatrix(view_.Get(), &inverse) != base::kOk) {
+        return false;
+    }
+    const math::Vec2 at = NormalisedPoint(client);
+    *nearPoint = math::TransformCoord(math::Vec3{at.x, at.y, 0.0f}, inverse);
+    *farPoint = math::TransformCoord(math::Vec3{at.x, at.y, 1.0f}, inverse);
+    return true;
 }
 
 PickRecord CPlayerControl::PickAt(ui::Point client, bool addReference, PickMode mode) {

@@ -146,13 +146,16 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     enum class PickMode { kNearest, kThroughSeeThrough };
     PickRecord Pick(ui::Point client, PickMode mode = PickMode::kNearest);
     // A point of the client area in the coordinates of the view's projection: x to the right
-    // and y upwards, -1 to +1 across the viewport, at the pixel's centre. (0, 0) while the
+    // and y downwards, -1 to +1 across the viewport, at the pixel's centre. (0, 0) while the
     // control has no size.
     math::Vec2 NormalisedPoint(ui::Point client) const;
     // The point in space under the mouse: with `onSurface` the surface of the element under it
     // when there is one; otherwise (or over no element) the point at the depth of `start`,
     // on the plane through it that faces the camera.
     math::Vec3 PointUnderMouse(ui::Point client, math::Vec3 start, bool onSurface);
+    // The line of sight through a point of the client area, from the near plane to the far
+    // one; false while the view has no projection.
+    bool RayThroughPoint(ui::Point client, math::Vec3* nearPoint, math::Vec3* farPoint) const;
 
     void SetToolMode(std::int32_t mode);
     std::int32_t ToolMode() const { return toolMode_; }

@@ -7,7 +7,9 @@
 // the release (`Execute`), unless a tool acts at once (`ExecutesOnButtonUp` false: `OnClick`).
 // After `Execute` a tool that does not keep the view state ends.
 
+#include <QCursor>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "converter/player/pick_record.h"
@@ -99,10 +101,13 @@ class CToolImpl : public IK4vConvTool {
 
   protected:
     CPlayerControl* control() const { return control_; }
+    // The cursor made from the tool's cursor image; null without one.
+    const QCursor* OwnCursor() const { return cursor_ ? &*cursor_ : nullptr; }
 
   private:
     CPlayerControl* control_;
     std::uint32_t commandId_;
+    std::optional<QCursor> cursor_;
 };
 
 // Base of the tools that act when the button goes up over the element it went down on.

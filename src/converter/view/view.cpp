@@ -12,6 +12,7 @@
 #include "converter/document/material_file.h"
 #include "converter/tools/click_tools.h"
 #include "converter/tools/layer_tools.h"
+#include "converter/tools/material_transform_tools.h"
 #include "converter/view/layer_image_drag.h"
 #include "converter/view/layer_manager.h"
 #include "converter/view/material_names.h"
@@ -331,6 +332,12 @@ void Ck4vConvChildView::RegisterCommands() {
         }
         StartTool<CToolBackGroundBrush>(res::cmd::ConvToolBackgroundBrush, document, this);
     });
+    commands.On(res::cmd::ConvToolRotateTexture,
+                [this] { StartTool<CToolMaterialRotate>(res::cmd::ConvToolRotateTexture); });
+    commands.On(res::cmd::ConvToolScaleTexture,
+                [this] { StartTool<CToolMaterialScale>(res::cmd::ConvToolScaleTexture); });
+    commands.On(res::cmd::ConvToolMoveTexture,
+                [this] { StartTool<CToolMaterialMovePan>(res::cmd::ConvToolMoveTexture); });
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
     commands.On(res::cmd::ConvAddBackDrop, [this] { AddBackDrop(); });
@@ -355,7 +362,8 @@ void Ck4vConvChildView::RegisterCommands() {
     // The tool commands show which tool is active.
     for (ui::CommandId id : {res::cmd::ConvToolAddReflection, res::cmd::ConvToolRemoveReflection,
                              res::cmd::ConvToolAddShadow, res::cmd::ConvToolRemoveShadow,
-                             res::cmd::ConvToolBackgroundBrush}) {
+                             res::cmd::ConvToolBackgroundBrush, res::cmd::ConvToolRotateTexture,
+                             res::cmd::ConvToolScaleTexture, res::cmd::ConvToolMoveTexture}) {
         commands.OnUpdate(id, [this, id](ui::CommandUI& item) {
             item.Enable(player_ != nullptr && Job() != nullptr);
             item.SetCheck(toolCommand_ == id ? 1 : 0);
@@ -1309,7 +1317,10 @@ bool Ck4vConvChildView::OnButtonUp(ui::Point point, const PickRecord& pick, bool
         return false;
     }
     if (finished && !pressed) {
-        tool_->Execute(point, pick);
+        // A drag whose mouse was taken away is abandoned, not kept.
+        if (!cancel) {
+            tool_->Execute(point, pick);
+        }
         EndActiveTool();
         return true;
     }
