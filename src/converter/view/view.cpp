@@ -15,6 +15,7 @@
 #include "converter/tools/layer_tools.h"
 #include "converter/view/backdrop_dialog.h"
 #include "converter/view/background_dialog.h"
+#include "converter/tools/material_transform_tools.h"
 #include "converter/view/layer_image_drag.h"
 #include "converter/view/layer_manager.h"
 #include "converter/view/light_manager.h"
@@ -55,6 +56,10 @@ Ck4vConvChildView::Ck4vConvChildView() {
         defaultReflection_ = static_cast<float>(app->GetProfileInt(
                                  kDefaultValuesSection, kReflectionsKey, kDefaultReflection)) /
                              100.0f;
+    }
+    if (CK4VConverterApp* app = CK4VConverterApp::Get()) {
+        filters_ = std::make_unique<FilterPluginList>(app->Profile());
+        filters_->Load();
     }
     RegisterCommands();
     OnMessageId(kViewRebuildScene, [this](ui::WParam, ui::LParam) {
@@ -177,6 +182,8 @@ void Ck4vConvChildView::OnInitialUpdate() {
         main->ShowBrightness(document->GetBrightness());
     }
     ShowSceneSurroundings();
+    BuildViewpointMenus();
+    BuildFilterMenus();
     // A scene opens with the side panel as the user left it, without a tool dialog of before.
     CloseToolDialogs(false);
     if (sidePanelShown_ == SidePanelContent::kToolDialog) {
@@ -200,6 +207,9 @@ void Ck4vConvChildView::OnActivateView(bool activate, ui::View* activated, ui::V
         if (ui::ChildFrame* frame = GetParentFrame()) {
             frame->OnUpdateFrameTitle();
         }
+        // The menus are shared by every open scene: they show the active one's entries.
+        BuildViewpointMenus();
+        BuildFilterMenus();
         if (player_) {
             player_->SetFocus();
         }
@@ -326,6 +336,12 @@ void Ck4vConvChildView::RegisterCommands() {
         }
         StartTool<CToolBackGroundBrush>(res::cmd::ConvToolBackgroundBrush, document, this);
     });
+    commands.On(res::cmd::ConvToolRotateTexture,
+                [this] { StartTool<CToolMaterialRotate>(res::cmd::ConvToolRotateTexture); });
+    commands.On(res::cmd::ConvToolScaleTexture,
+                [this] { StartTool<CToolMaterialScale>(res::cmd::ConvToolScaleTexture); });
+    commands.On(res::cmd::ConvToolMoveTexture,
+                [this] { StartTool<CToolMaterialMovePan>(res::cmd::ConvToolMoveTexture); });
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
     commands.On(res::cmd::ConvBackgroundProps, [this] { EditBackground(); });
@@ -337,11 +353,26 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.On(res::cmd::ConvLightBufferOptions, [this] { EditLightBufferOptions(); });
     commands.OnUpdate(res::cmd::ConvLightBufferOptions,
                       [this](ui::CommandUI& item) { item.Enable(Job() != nullptr); });
+    commands.On(res::cmd::ConvNewViewpoint, [this] { OnNewViewpoint(); });
+    commands.OnUpdate(res::cmd::ConvNewViewpoint,
+                      [this](ui::CommandUI& item) { item.Enable(player_ != nullptr); });
+    commands.On(res::cmd::ConvDeleteViewpoint, [this] { OnDeleteViewpoint(); });
+    commands.OnUpdate(res::cmd::ConvDeleteViewpoint, [this](ui::CommandUI& item) {
+        Ck4vConvDoc* document = GetDocument();
+        item.Enable(document != nullptr && !document->GetViewpoints().empty());
+    });
+    commands.OnRange(res::cmd::ConvViewpointFirst, res::cmd::ConvViewpointLast,
+                     [this](ui::CommandId id) { GoToViewpoint(id); });
+    RegisterPictureCommands();
+    commands.OnRange(
+        res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
+        [this](ui::CommandId id) { SelectLightGroup(id - res::cmd::ConvLightGroupFirst); });
 
     // The tool commands show which tool is active.
     for (ui::CommandId id : {res::cmd::ConvToolAddReflection, res::cmd::ConvToolRemoveReflection,
                              res::cmd::ConvToolAddShadow, res::cmd::ConvToolRemoveShadow,
-                             res::cmd::ConvToolBackgroundBrush}) {
+                             res::cmd::ConvToolBackgroundBrush, res::cmd::ConvToolRotateTexture,
+                             res::cmd::ConvToolScaleTexture, res::cmd::ConvToolMoveTexture}) {
         commands.OnUpdate(id, [this, id](ui::CommandUI& item) {
             item.Enable(player_ != nullptr && Job() != nullptr);
             item.SetCheck(toolCommand_ == id ? 1 : 0);
@@ -599,7 +630,23 @@ void Ck4vConvChildView::StartTool(std::uint32_t command, Args&&... args) {
     UpdateRenderSink();
 }
 
+void Ck4vConvChildView::SetActiveTool(std::unique_ptr<IK4vConvTool> tool, std::uint32_t command) {
+    EndActiveTool();
+    if (!player_ || !tool) {
+        return;
+    }
+    if (command != 0) {
+        framework::ZFGetToolBarManager().SetCommandButtonStyle(command, true);
+    }
+    tool_ = std::move(tool);
+    toolCommand_ = command;
+    UpdateRenderSink();
+}
+
 void Ck4vConvChildView::EndActiveTool() {
+    if (tool_) {
+        tool_->Release();
+    }
     tool_.reset();
     toolCommand_ = 0;
     UpdateRenderSink();
@@ -659,6 +706,7 @@ void Ck4vConvChildView::UpdateRenderSink() {
     }
     // The view takes part in frames only while it has something to add to them.
     const bool wanted = ShowsSceneExtras() || LightManager() != nullptr ||
+    const bool wanted = ShowsSceneExtras() || ShowsFilteredPicture() ||
                         (tool_ != nullptr && tool_->WantsRenderEvents());
     player_->SetRenderSink(wanted ? this : nullptr);
 }
@@ -1245,6 +1293,7 @@ bool Ck4vConvChildView::ZoomLayer(ui::WParam w, ui::LParam l) {
 }
 
 bool Ck4vConvChildView::OnButtonDown(ui::Point point, const PickRecord& pick) {
+    DropFilteredPicture();
     if (!tool_) {
         return StartLayerDrag(point);
     }
@@ -1259,6 +1308,14 @@ bool Ck4vConvChildView::OnButtonDown(ui::Point point, const PickRecord& pick) {
 }
 
 bool Ck4vConvChildView::OnPointerMove(ui::Point point, const PickRecord& pick) {
+    DropFilteredPicture();
+    if (!tool_) {
+        return false;
+    }
+    // A tool that follows the mouse hears every move, with a button down or not.
+    if (tool_->WantsMouseMoves()) {
+        tool_->OnMouseMove(point, pick);
+    }
     if (tool_ && !tool_->QueryState(2, true)) {
         return tool_->OnMouseOver(point, pick);
     }
@@ -1294,8 +1351,14 @@ bool Ck4vConvChildView::OnWindowMessage(ui::MessageId message, ui::WParam w, ui:
 
 bool Ck4vConvChildView::OnDragMove(ui::Point point, std::uint32_t buttons) {
     (void)buttons;
+    DropFilteredPicture();
     if (tool_ && (tool_->IsFinished() || tool_->WantsMouseMoves())) {
-        return tool_->OnMouseMove(point, PickRecord{});
+        PickRecord pick = player_ ? player_->Pick(point) : PickRecord{};
+        // The part keeps its material alive while the tool looks at it.
+        Material_* borrowed = pick.material;
+        ZVReleaseMaterial(&pick.material);
+        pick.material = borrowed;
+        return tool_->OnMouseMove(point, pick);
     }
     return !tool_ && DragLayer(point);
 }
@@ -1317,7 +1380,10 @@ bool Ck4vConvChildView::OnButtonUp(ui::Point point, const PickRecord& pick, bool
         return false;
     }
     if (finished && !pressed) {
-        tool_->Execute(point, pick);
+        // A drag whose mouse was taken away is abandoned, not kept.
+        if (!cancel) {
+            tool_->Execute(point, pick);
+        }
         EndActiveTool();
         return true;
     }
@@ -1344,8 +1410,12 @@ bool Ck4vConvChildView::OnHover(ui::Point point) {
 // --- Frames -------------------------------------------------------------------------------
 
 bool Ck4vConvChildView::OnPaintFrame(QPainter& painter) {
-    (void)painter;
-    return false;
+    if (filteredPicture_.isNull() || !player_) {
+        return false;
+    }
+    const ui::Size client = player_->ClientRect().GetSize();
+    painter.drawImage(QRect(0, 0, client.width, client.height), filteredPicture_);
+    return true;
 }
 
 bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
@@ -1378,6 +1448,12 @@ bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
     sceneObjects.insert(sceneObjects.end(), frameScene_.begin(), frameScene_.end());
     overlayObjects.insert(overlayObjects.end(), frameOverlay_.begin(), frameOverlay_.end());
     return true;
+}
+
+void Ck4vConvChildView::PaintOverlay(QPainter& painter, const RenderContext& context) {
+    if (tool_ && tool_->WantsRenderEvents()) {
+        tool_->DrawOverlay(painter, context);
+    }
 }
 
 bool Ck4vConvChildView::OnFrameDone() {

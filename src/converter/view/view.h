@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "converter/document/document.h"
 #include "converter/document/image_layer.h"
 #include "converter/player/player_control.h"
 #include "converter/player/player_events.h"
 #include "converter/tools/tool.h"
 #include "converter/view/frame_gizmos.h"
+#include "converter/view/image_filters.h"
 #include "platform/ui/document.h"
 
 namespace converter {
@@ -60,6 +62,9 @@ class Ck4vConvChildView : public ui::View,
 
     // Releases the active tool; the control navigates again.
     void EndActiveTool();
+    // Makes a tool made elsewhere (a tool panel's) the active one, after ending the present one;
+    // the command's button shows pressed while it lives.
+    void SetActiveTool(std::unique_ptr<IK4vConvTool> tool, std::uint32_t command = 0);
     // Hands the document's objects to the control again (after a change of the scene).
     void RebuildShownObjects();
     // Hands the document's background and the job's image layers to the control.
@@ -154,6 +159,29 @@ class Ck4vConvChildView : public ui::View,
     // shadows again.
     void EditLightBufferOptions();
 
+    // The named viewpoints: the menu lists the document's; a command of the range recalls one
+    // (fitted to the view's shape); a new one takes the control's camera and is named by the
+    // user (a name already stored, in any letter case, asks to overwrite that one).
+    void BuildViewpointMenus();
+    void GoToViewpoint(ui::CommandId id);
+    void OnNewViewpoint();
+    bool NameAndStoreViewpoint(Viewpoint viewpoint);
+    void OnDeleteViewpoint();
+
+    // Image filters: the menu lists the user's filters; a filter's command runs it over the
+    // view's picture, which the view shows until the next click or move of the mouse.
+    void BuildFilterMenus();
+    FilterPluginList* Filters() { return filters_.get(); }
+    bool ShowsFilteredPicture() const { return !filteredPicture_.isNull(); }
+    // The view's picture at the size, as shown (without the marker of a pinned layer); through
+    // the selected filter (with its last settings when `repeat` is set) when `filtered` is set.
+    // A null image, with the reason, when it cannot be made.
+    QImage RenderViewPicture(ui::Size size, int oversampling, bool filtered, bool repeat,
+                             std::string* error);
+    // Asks the size and the file, and saves the view's picture there; the user is told why
+    // when it fails, and an old file of that name is then kept as it was.
+    void SavePicture();
+
     // IK4vPlayerPrivate4Events
     bool OnButtonDown(ui::Point point, const PickRecord& pick) override;
     bool OnPointerMove(ui::Point point, const PickRecord& pick) override;
@@ -171,6 +199,7 @@ class Ck4vConvChildView : public ui::View,
     bool CollectFrameObjects(const RenderContext& context, std::vector<Object_*>& sceneObjects,
                              std::vector<Object_*>& overlayObjects) override;
     bool OnFrameDone() override;
+    void PaintOverlay(QPainter& painter, const RenderContext& context) override;
 
   protected:
     bool OnCreate() override;
@@ -181,6 +210,7 @@ class Ck4vConvChildView : public ui::View,
 
   private:
     void RegisterCommands();
+    void RegisterPictureCommands();
     void RegisterSidePanelCommands();
     void RegisterLightManager();
     // Shows or hides the main frame's side panel; the frame lays itself out again on a change.
@@ -270,6 +300,14 @@ class Ck4vConvChildView : public ui::View,
     bool draggingLayer_ = false;
     ui::Point lastDragPoint_;
     CLightManagerDlg* lightManager_ = nullptr;  // the panel owns it
+    std::unique_ptr<FilterPluginList> filters_;
+    QImage filteredPicture_;  // shown instead of the scene while it is not null
+    // The filter commands.
+    void AddFilter();
+    void DeleteFilters();
+    void ApplyFilter(int position, bool repeat);
+    // A click or a move of the mouse drops the filtered picture.
+    void DropFilteredPicture();
 };
 
 }  // namespace converter
