@@ -224,6 +224,23 @@ TEST_F(WriteProps, FieldsFollowTheirBitsAndTheOptionsThatUseThem) {
     EXPECT_FLOAT_EQ(params.textureQuality, 0.0001f);
 }
 
+TEST_F(WriteProps, TheGeometryLoadSettingsRunAsADialogOfTheirOwn) {
+    for (std::uint32_t button : {ui::kIdCancel, ui::kIdOk}) {
+        WriteParams settings;
+        ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+            EXPECT_NE(dynamic_cast<CdlgP3DParamsGEOLoad*>(&dialog), nullptr);
+            SetChecked(dialog, Geo::kIdTextureBitsOn, true);
+            EXPECT_TRUE(Enabled(dialog, Geo::kIdTextureBits));
+            Edit(dialog, Geo::kIdTextureBits)->setText("30");
+            Button(dialog, button)->click();
+            return static_cast<int>(ui::kIdCancel);
+        });
+        EXPECT_EQ(Ck4vConvDoc::RunGeoLoadParamsDialog(settings), static_cast<int>(button));
+        EXPECT_EQ(settings.textureBits, button == ui::kIdOk ? 16u : 10u) << "at most 16";
+        EXPECT_EQ(settings.valid, button == ui::kIdOk ? 0x4u : 0u);
+    }
+}
+
 TEST_F(WriteProps, FewerBitsAndALowerQualityWriteASmallerContainerOfTheSameScene) {
     ASSERT_NE(app->OpenDocumentFile(kSample), nullptr);
     auto* view = dynamic_cast<Ck4vConvChildView*>(app->MainFrame()->GetActiveView());

@@ -123,6 +123,25 @@ CdlgP3DParamsGEO::CdlgP3DParamsGEO(EditedWriteParams& params, std::uint32_t temp
         ->SetRange(kCreaseAngleRange);
 }
 
+CdlgP3DParamsGEOLoad::CdlgP3DParamsGEOLoad(WriteParams& params, ui::Window* owner)
+    : CdlgP3DParamsGEOLoad(params, std::make_unique<Values>(params), owner) {}
+
+CdlgP3DParamsGEOLoad::CdlgP3DParamsGEOLoad(WriteParams& params, std::unique_ptr<Values> values,
+                                           ui::Window* owner)
+    : CdlgP3DParamsGEO(values->edited, res::dlg::ConvGeometryLoadParamsDialog),
+      params_(params),
+      values_(std::move(values)) {
+    SetOwner(owner);
+}
+
+int CdlgP3DParamsGEOLoad::Run() {
+    const int result = DoModal();
+    if (result == ui::kIdOk) {
+        values_->edited.StoreInto(params_);
+    }
+    return result;
+}
+
 CdlgP3DParamsTEX::CdlgP3DParamsTEX(EditedWriteParams& params)
     : CP3DParamsPage(res::dlg::ConvTexturePage, {}) {
     AddCheckBoxEx(kIdQualityOn, params.valid, bits::kTextureQuality, {kIdQuality});

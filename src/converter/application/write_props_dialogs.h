@@ -83,6 +83,25 @@ class CdlgP3DParamsGEO : public CP3DParamsPage {
     explicit CdlgP3DParamsGEO(EditedWriteParams& params, std::uint32_t templateId = 0);
 };
 
+// The geometry fields of a write settings block as a modal dialog of their own; OK stores them
+// into the block.
+class CdlgP3DParamsGEOLoad : public CdlgP3DParamsGEO {
+  public:
+    CdlgP3DParamsGEOLoad(database::p3d::WriteParams& params, ui::Window* owner);
+    int Run();
+
+  private:
+    // Made before the page's controls bind to it.
+    struct Values {
+        explicit Values(const database::p3d::WriteParams& params) : edited(params) {}
+        EditedWriteParams edited;
+    };
+    CdlgP3DParamsGEOLoad(database::p3d::WriteParams& params, std::unique_ptr<Values> values,
+                         ui::Window* owner);
+    database::p3d::WriteParams& params_;
+    std::unique_ptr<Values> values_;
+};
+
 class CdlgP3DParamsTEX : public CP3DParamsPage {
   public:
     enum Id : std::uint32_t {
