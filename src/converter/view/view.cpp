@@ -1,4 +1,5 @@
 #include "converter/view/view.h"
+#include "converter/view/statistics_commands.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -288,6 +289,13 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.On(res::cmd::ConvConvertFolder, [this] { RunDirectoryConversion(this, false); });
     commands.On(res::cmd::ConvConvertFolderInPlace, [this] { RunDirectoryConversion(this, true); });
     commands.On(res::cmd::ConvLoadAnotherObject, [this] { LoadAnotherObject(false); });
+    commands.On(res::cmd::ConvSceneInformation, [this] { ShowStatisticsOfChosenFile(this); });
+    commands.On(res::cmd::ConvObjectStatistics, [this] {
+        if (Ck4vConvDoc* document = GetDocument()) {
+            StoreViewState();
+            ShowStatisticsOfScene(this, *document);
+        }
+    });
 
     // A tool command ends the active tool first, even when the user then declines to switch
     // reflections or shadows on.
