@@ -8,6 +8,7 @@
 #include "matselector/general_pages.h"
 #include "matselector/map_pages.h"
 #include "matselector/selector_entries.h"
+#include "matselector/standard_creator.h"
 #include "matselector/template_page.h"
 #include "platform/image/bitmap.h"
 #include "platform/ui/message_box.h"
@@ -70,11 +71,10 @@ CMatSelectorMainDlg::CMatSelectorMainDlg(const MainDialogArgs& args)
     std::uint32_t mask = 0;
     ZMSGetCapabilityMask(&mask);
     state_.pageMask = mask;
+    // The edits are new materials: the one the targets wear now stays as it is, and Cancel
+    // gives them that very material back (parts that share it go on sharing it).
     if (args.currentMaterial != nullptr && *args.currentMaterial != nullptr) {
-        MaterialDesc start;
-        if (ZVGetMaterialDesc(*args.currentMaterial, &start) == base::kOk) {
-            startMaterial_ = zoruvis::zvhMaterialWrapper(start);
-        }
+        startMaterial_ = zoruvis::zvhMaterialWrapper(*args.currentMaterial);
     }
     // The preview shows the material without its template settings.
     state_.templateValues = desc_->templateRules;
@@ -150,57 +150,19 @@ std::span<const CMatSelectorMainDlg::PageBand> CMatSelectorMainDlg::PageBands() 
 }
 
 void CMatSelectorMainDlg::CreatePages() {
-    if (CZMSDialogCreatorInterface* creator = ZMSGetDialogCreator()) {
-        CreatePagesThroughCreator(*creator);
-    } else {
-        CreatePagesDirectly();
-    }
+    CZMSDialogCreatorInterface* creator = ZMSGetDialogCreator();
+    CreatePagesThroughCreator(creator != nullptr ? *creator : StandardDialogCreator());
     AddPagesToContainer();
     UpdatePageAvailability(nullptr);
 }
 
 namespace {
 
-template <typename Page>
-std::unique_ptr<CZMPage> MakePage(MatSelectorEditState& state, std::uint32_t templateId,
-                                  ui::Window* parent) {
-    auto page = std::make_unique<Page>(state, templateId);
-    if (!page->CreateChild(parent)) {
-        return nullptr;
-    }
-    return page;
-}
-
 bool MirrorPageWanted(std::uint32_t mask) {
     return framework::ZFIsFeatureAvailable(kFeatureMirror) && (mask & kPageMirror) != 0;
 }
 
 }  // namespace
-
-void CMatSelectorMainDlg::CreatePagesDirectly() {
-    ui::Window* parent = &Container();
-    const std::uint32_t mask = state_.pageMask;
-    general_ = MakePage<CZMGeneral>(state_, res::dlg::MatSelGeneralPage, parent);
-    colours_ = MakePage<CZMColors>(state_, res::dlg::MatSelColoursPage, parent);
-    if (MirrorPageWanted(mask)) {
-        mirror_ = MakePage<CZMMirror>(state_, res::dlg::MatSelMirrorPage, parent);
-    }
-    texture_ = MakePage<CZMTexture>(state_, res::dlg::MatSelTexturePage, parent);
-    textureEffects_ = MakePage<CZMTextureEffects>(state_, res::dlg::MatSelEffectsPage, parent);
-    if ((mask & kPageBumpMap) != 0) {
-        bump_ = MakePage<CZMBumpmap>(state_, res::dlg::MatSelBumpMapPage, parent);
-        bumpEffects_ = MakePage<CZMBumpmapEffects>(state_, res::dlg::MatSelEffectsPage, parent);
-    }
-    if ((mask & kPageReflectionMap) != 0) {
-        reflection_ = MakePage<CZMReflectionmap>(state_, res::dlg::MatSelReflectionMapPage, parent);
-        reflectionEffects_ =
-            MakePage<CZMReflectionmapEffects>(state_, res::dlg::MatSelEffectsPage, parent);
-    }
-    template_ = std::make_unique<CZMTemplate>(state_);
-    if (!template_->CreateTemplatePage(parent)) {
-        template_.reset();
-    }
-}
 
 void CMatSelectorMainDlg::CreatePagesThroughCreator(CZMSDialogCreatorInterface& creator) {
     ui::Window* parent = &Container();

@@ -74,7 +74,6 @@ class CMatSelectorMainDlg : public framework::CZFDialogAndContainer, private Sel
   private:
     struct PageBand;
     static std::span<const PageBand> PageBands();
-    void CreatePagesDirectly();
     void CreatePagesThroughCreator(CZMSDialogCreatorInterface& creator);
     void AddPagesToContainer();
     void RemovePagesFromContainer();

@@ -11,6 +11,7 @@
 #include "converter/document/material_file.h"
 #include "converter/tools/click_tools.h"
 #include "converter/tools/layer_tools.h"
+#include "converter/tools/material_edit_tool.h"
 #include "converter/view/layer_image_drag.h"
 #include "converter/view/material_names.h"
 #include "converter/view/reflections_dialog.h"
@@ -53,6 +54,11 @@ Ck4vConvChildView::Ck4vConvChildView() {
     RegisterCommands();
     OnMessageId(kViewRebuildScene, [this](ui::WParam, ui::LParam) {
         RebuildShownObjects();
+        return 0;
+    });
+    OnMessageId(kViewEditMaterial, [this](ui::WParam w, ui::LParam l) {
+        const EditMaterialPart edited = EditMaterialPart::Unpack(l);
+        EditPartMaterial(static_cast<std::uint32_t>(w), edited.part, edited.face);
         return 0;
     });
     OnMessageId(kViewShadowAdded, [this](ui::WParam, ui::LParam) {
@@ -313,6 +319,15 @@ void Ck4vConvChildView::RegisterCommands() {
         }
         StartTool<CToolBackGroundBrush>(res::cmd::ConvToolBackgroundBrush, document, this);
     });
+    commands.On(res::cmd::ConvToolEditMaterial, [this] {
+        EndActiveTool();
+        StartTool<CToolEditMaterial>(res::cmd::ConvToolEditMaterial,
+                                     static_cast<ui::Window*>(this));
+    });
+    commands.On(res::cmd::ConvEditPartMaterial, [this] { EditHoveredPartMaterial(); });
+    commands.OnUpdate(res::cmd::ConvEditPartMaterial, [this](ui::CommandUI& item) {
+        item.Enable(pointedPart_.valid && Job() != nullptr);
+    });
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
     commands.On(res::cmd::ConvAddBackDrop, [this] { AddBackDrop(); });
@@ -326,7 +341,7 @@ void Ck4vConvChildView::RegisterCommands() {
     // The tool commands show which tool is active.
     for (ui::CommandId id : {res::cmd::ConvToolAddReflection, res::cmd::ConvToolRemoveReflection,
                              res::cmd::ConvToolAddShadow, res::cmd::ConvToolRemoveShadow,
-                             res::cmd::ConvToolBackgroundBrush}) {
+                             res::cmd::ConvToolBackgroundBrush, res::cmd::ConvToolEditMaterial}) {
         commands.OnUpdate(id, [this, id](ui::CommandUI& item) {
             item.Enable(player_ != nullptr && Job() != nullptr);
             item.SetCheck(toolCommand_ == id ? 1 : 0);
@@ -1062,6 +1077,9 @@ bool Ck4vConvChildView::OnButtonUp(ui::Point point, const PickRecord& pick, bool
 
 bool Ck4vConvChildView::OnHoverRecord(ui::Point point, const PickRecord* pick, bool suppress) {
     lastHover_ = pick != nullptr ? *pick : PickRecord{};
+    if (lastHover_.valid) {
+        pointedPart_ = lastHover_;
+    }
     if (tool_ && pick != nullptr && tool_->QueryState(2, false) && !suppress) {
         tool_->OnHover(point, *pick);
         return true;
