@@ -17,6 +17,7 @@
 #include "converter/view/backdrop_dialog.h"
 #include "converter/view/background_dialog.h"
 #include "converter/tools/material_transform_tools.h"
+#include "converter/tools/material_edit_tool.h"
 #include "converter/view/layer_image_drag.h"
 #include "converter/view/layer_manager.h"
 #include "converter/view/light_manager.h"
@@ -65,6 +66,11 @@ Ck4vConvChildView::Ck4vConvChildView() {
     RegisterCommands();
     OnMessageId(kViewRebuildScene, [this](ui::WParam, ui::LParam) {
         RebuildShownObjects();
+        return 0;
+    });
+    OnMessageId(kViewEditMaterial, [this](ui::WParam w, ui::LParam l) {
+        const EditMaterialPart edited = EditMaterialPart::Unpack(l);
+        EditPartMaterial(static_cast<std::uint32_t>(w), edited.part, edited.face);
         return 0;
     });
     OnMessageId(kViewShadowAdded, [this](ui::WParam, ui::LParam) {
@@ -350,6 +356,15 @@ void Ck4vConvChildView::RegisterCommands() {
                 [this] { StartTool<CToolMaterialScale>(res::cmd::ConvToolScaleTexture); });
     commands.On(res::cmd::ConvToolMoveTexture,
                 [this] { StartTool<CToolMaterialMovePan>(res::cmd::ConvToolMoveTexture); });
+    commands.On(res::cmd::ConvToolEditMaterial, [this] {
+        EndActiveTool();
+        StartTool<CToolEditMaterial>(res::cmd::ConvToolEditMaterial,
+                                     static_cast<ui::Window*>(this));
+    });
+    commands.On(res::cmd::ConvEditPartMaterial, [this] { EditHoveredPartMaterial(); });
+    commands.OnUpdate(res::cmd::ConvEditPartMaterial, [this](ui::CommandUI& item) {
+        item.Enable(pointedPart_.valid && Job() != nullptr);
+    });
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
     commands.On(res::cmd::ConvBackgroundProps, [this] { EditBackground(); });
@@ -380,7 +395,8 @@ void Ck4vConvChildView::RegisterCommands() {
     for (ui::CommandId id : {res::cmd::ConvToolAddReflection, res::cmd::ConvToolRemoveReflection,
                              res::cmd::ConvToolAddShadow, res::cmd::ConvToolRemoveShadow,
                              res::cmd::ConvToolBackgroundBrush, res::cmd::ConvToolRotateTexture,
-                             res::cmd::ConvToolScaleTexture, res::cmd::ConvToolMoveTexture}) {
+                             res::cmd::ConvToolScaleTexture, res::cmd::ConvToolMoveTexture,
+                             res::cmd::ConvToolEditMaterial}) {
         commands.OnUpdate(id, [this, id](ui::CommandUI& item) {
             item.Enable(player_ != nullptr && Job() != nullptr);
             item.SetCheck(toolCommand_ == id ? 1 : 0);
@@ -1403,6 +1419,9 @@ bool Ck4vConvChildView::OnButtonUp(ui::Point point, const PickRecord& pick, bool
 
 bool Ck4vConvChildView::OnHoverRecord(ui::Point point, const PickRecord* pick, bool suppress) {
     lastHover_ = pick != nullptr ? *pick : PickRecord{};
+    if (lastHover_.valid) {
+        pointedPart_ = lastHover_;
+    }
     if (tool_ && pick != nullptr && tool_->QueryState(2, false) && !suppress) {
         tool_->OnHover(point, *pick);
         return true;

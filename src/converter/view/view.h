@@ -15,6 +15,7 @@
 #include "converter/tools/tool.h"
 #include "converter/view/frame_gizmos.h"
 #include "converter/view/image_filters.h"
+#include "matselector/main_dialog.h"
 #include "platform/ui/document.h"
 
 namespace converter {
@@ -29,6 +30,19 @@ struct ImageLayerRecord;
 // The view's own messages.
 inline constexpr ui::MessageId kViewRebuildScene = ui::kUserMessage + 36;
 inline constexpr ui::MessageId kViewShadowAdded = ui::kUserMessage + 40;
+// Edit the material of a part: wParam the object index, lParam the packed part and face.
+inline constexpr ui::MessageId kViewEditMaterial = ui::kUserMessage + 42;
+
+// The part and face of the edit message.
+struct EditMaterialPart {
+    std::uint32_t part = 0;
+    std::uint32_t face = 0;
+    ui::LParam Packed() const { return static_cast<ui::LParam>(std::uint64_t{face} << 32 | part); }
+    static EditMaterialPart Unpack(ui::LParam l) {
+        const auto bits = static_cast<std::uint64_t>(l);
+        return {static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32)};
+    }
+};
 
 // The registered messages by which the material views drag materials onto other windows.
 // TARGET_OK: does the window take materials (answer wParam != 0)? DRAG and DROP: wParam the
@@ -44,7 +58,8 @@ struct MaterialDragMessages {
 class Ck4vConvChildView : public ui::View,
                           public IK4vPlayerPrivate4Events,
                           public IK4vPlayerPrivateDragEvents,
-                          public IK4vPlayerPrivateRenderEvents {
+                          public IK4vPlayerPrivateRenderEvents,
+                          private matselector::SelectorTargetHost {
   public:
     Ck4vConvChildView();
     ~Ck4vConvChildView() override;
@@ -74,6 +89,10 @@ class Ck4vConvChildView : public ui::View,
     // that wears the part's present material.
     void ApplyMaterialToPart(std::uint32_t objectIndex, std::uint32_t part, Material_* material,
                              bool allEqual);
+    // Opens the material selector on the part's material; the part shows each change at once,
+    // keeps it on OK and gets its material back on Cancel. A material that becomes a mirror
+    // adds a reflection at the face.
+    void EditPartMaterial(std::uint32_t objectIndex, std::uint32_t part, std::uint32_t face);
     // Reflections and shadows must be on for their tools; asks the user to switch them on.
     bool EnsureReflectionsOn();
     bool EnsureShadowsOn();
@@ -269,6 +288,9 @@ class Ck4vConvChildView : public ui::View,
     bool DragLayer(ui::Point point);
     bool ZoomLayer(ui::WParam w, ui::LParam l);
     void OnPlayerMaterialPrompt();
+    // The part the pointer was last over: Edit Material works on it.
+    void EditHoveredPartMaterial();
+    void RedrawTargets() override;
     Ck4vConversionJob* Job() const;
 
     std::unique_ptr<CPlayerControl> player_;
@@ -282,6 +304,7 @@ class Ck4vConvChildView : public ui::View,
     float brightnessFactor_ = 0.2f;
     float defaultReflection_ = 0.15f;  // of new mirrors, from the user's settings
     PickRecord lastHover_;
+    PickRecord pointedPart_;  // the last part the pointer was over
     std::vector<Object_*> frameScene_;
     std::vector<Object_*> frameOverlay_;
     ImageLayerRecord* selectedLayer_ = nullptr;
