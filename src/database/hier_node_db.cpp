@@ -488,6 +488,7 @@ bool CHierNodeDB::SetPicture(const Picture& picture) {
         return false;
     }
     record_.Picture = picture;
+    ForgetThumbnail();
     return true;
 }
 

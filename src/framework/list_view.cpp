@@ -558,9 +558,8 @@ bool CExListView::HitTestDrop(ui::Window& window, ui::Point screen,
     if (auto* tree = TreeViewOf(&window)) {
         DragManager().SetNoTarget();
         CTreeViewItem* target = tree->ItemAt(tree->ScreenToClient(screen));
-        const bool accepted = target != nullptr && target->GetNode() != nullptr &&
-                              !dragged.empty() && dragged.front()->GetNode() != nullptr &&
-                              target->GetNode() != dragged.front()->GetNode();
+        const bool accepted = target != nullptr && !dragged.empty() &&
+                              CanMoveNodeInto(dragged.front()->GetNode(), target->GetNode());
         tree->SetDropHighlight(accepted ? target : nullptr);
         highlightedTree_ = tree->Ref();
         return accepted;
