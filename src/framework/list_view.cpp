@@ -101,6 +101,9 @@ class CExListView::Widget final : public QListWidget {
         pressed_ = nullptr;
         if (owner_.dragging_ && e->button() == Qt::LeftButton) {
             owner_.EndDrag(Global(e), true);
+            // The view still counts the button as pressed, and would take the next click
+            // for the end of this press.
+            setState(QAbstractItemView::NoState);
             return;
         }
         QListWidget::mouseReleaseEvent(e);

@@ -95,6 +95,9 @@ class CHTreeView::Widget final : public QTreeWidget {
         pressed_ = nullptr;
         if (owner_.IsDragging() && e->button() == Qt::LeftButton) {
             owner_.EndDrag(Global(e), true);
+            // The view still counts the button as pressed, and would take the next click
+            // for the end of this press.
+            setState(QAbstractItemView::NoState);
             return;
         }
         QTreeWidget::mouseReleaseEvent(e);
