@@ -237,14 +237,6 @@ class ProgramWindow : public ::testing::Test {
         return window;
     }
 
-    // The material library takes the right edge of the window; the scene's view the rest. A
-    // place across the view, given as a fraction of the view's width, as a fraction of the
-    // window's.
-    static double AcrossView(int windowWidth, double fx) {
-        constexpr int kSidePanelWidth = 284;
-        return fx * (windowWidth - kSidePanelWidth) / windowWidth;
-    }
-
     // A click at a place given in fractions of the window's size.
     void ClickAt(const QString& window, double fx, double fy) {
         const Geometry g = WindowGeometry(window);
@@ -423,8 +415,7 @@ TEST_F(ProgramWindow, APaintedBackdropIsSavedAsAProjectAndShowsItsPaintWithoutIt
     ASSERT_FALSE(window.isEmpty());
     const Geometry g = WindowGeometry(window);
     const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
-    const QPoint onBackdrop(static_cast<int>(g.width * AcrossView(g.width, 0.5)),
-                            static_cast<int>(g.height * 0.42));
+    const QPoint onBackdrop(static_cast<int>(g.width * 0.5), static_cast<int>(g.height * 0.42));
 
     // Scene > Add Backdrop stands the white sheet in the middle of the view.
     Keys(window, "alt+s");
@@ -456,7 +447,7 @@ TEST_F(ProgramWindow, APaintedBackdropIsSavedAsAProjectAndShowsItsPaintWithoutIt
     std::sort(reds.begin(), reds.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
     const QPoint pyramid = reds[reds.size() * 9 / 10];
     click(static_cast<double>(pyramid.x()) / g.width, static_cast<double>(pyramid.y()) / g.height);
-    click(AcrossView(g.width, 0.5), 0.42);
+    click(0.5, 0.42);
     const QImage painted = SettledShot(program_.processId(), window, Path("painted_sheet.png"));
     const QRgb paint = painted.pixel(onBackdrop);
     EXPECT_GT(qRed(paint), qBlue(paint) + 8) << "the sheet wears the red now";
@@ -513,8 +504,7 @@ TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
         }
     }
     Wait(500);
-    const int width = WindowGeometry(window).width;
-    click(AcrossView(width, 0.60), 0.56);
+    click(0.60, 0.56);
     const QImage shadowed = SettledShot(program_.processId(), window, Path("shadowed.png"));
     EXPECT_GT(DifferingShare(plain, shadowed, 24), 0.01)
         << "the block casts its shadow on the floor";
@@ -525,10 +515,10 @@ TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
     Wait(300);
     Xdotool({"key", "c"});
     Wait(500);
-    click(AcrossView(width, 0.43), 0.42);
-    click(AcrossView(width, 0.565), 0.36);
+    click(0.43, 0.42);
+    click(0.565, 0.36);
     const QImage painted = Shot(window, Path("painted.png"));
-    const QPoint pyramid(static_cast<int>(before.width() * AcrossView(before.width(), 0.565)),
+    const QPoint pyramid(static_cast<int>(before.width() * 0.565),
                          static_cast<int>(before.height() * 0.36));
     const QRgb was = before.pixel(pyramid);
     const QRgb now = painted.pixel(pyramid);

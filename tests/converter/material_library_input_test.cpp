@@ -176,7 +176,12 @@ TEST_F(LibraryWindow, WoodsOfTheJetLibraryAreDraggedOntoAPartOfTheScene) {
     }
     Start(true);
     ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
+    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    // A scene's view starts with the side panel closed; the panel's command opens it.
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelOptions);
     ui::testing::PumpUntil([] { return false; }, 800);
+    ASSERT_TRUE(app.MainFrame()->SidePanel().IsVisible());
 
     ASSERT_TRUE(ClickAt(TreePoint(*viewer, "Hölzer")));
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return Row(*viewer, "Eiche") != nullptr; }));
@@ -184,8 +189,6 @@ TEST_F(LibraryWindow, WoodsOfTheJetLibraryAreDraggedOntoAPartOfTheScene) {
     EXPECT_TRUE(Row(*viewer, "Eiche")->GetThumbnail(64));
     EXPECT_TRUE(Row(*viewer, "Rotbuche")->GetThumbnail(64));
 
-    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
-    ASSERT_NE(view, nullptr);
     CPlayerControl* player = view->Player();
     const ui::Size size = player->ViewportSize();
     const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
