@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTreeWidget>
+#include <QWidget>
 #include <algorithm>
 
 #include "converter/application/app.h"
@@ -550,7 +551,9 @@ ui::WindowRef Ck4vConvChildView::ShowToolDialog(std::unique_ptr<ui::Window> dial
 
 bool Ck4vConvChildView::IsSidePanelVisible() const {
     Ck4vConvMainFrame* frame = MainFrame();
-    return frame != nullptr && frame->SidePanel().Exists() && frame->SidePanel().IsVisible();
+    // Shown, even while the frame itself is not shown yet (a view activated during start-up).
+    return frame != nullptr && frame->SidePanel().Exists() &&
+           !frame->SidePanel().widget()->isHidden();
 }
 
 void Ck4vConvChildView::SetSidePanelVisible(bool visible) {
