@@ -15,10 +15,10 @@
 #include "converter/tools/backdrop_tools.h"
 #include "converter/tools/click_tools.h"
 #include "converter/tools/layer_tools.h"
+#include "converter/tools/material_edit_tool.h"
+#include "converter/tools/material_transform_tools.h"
 #include "converter/view/backdrop_dialog.h"
 #include "converter/view/background_dialog.h"
-#include "converter/tools/material_transform_tools.h"
-#include "converter/tools/material_edit_tool.h"
 #include "converter/view/layer_image_drag.h"
 #include "converter/view/layer_manager.h"
 #include "converter/view/light_manager.h"
@@ -732,8 +732,7 @@ void Ck4vConvChildView::UpdateRenderSink() {
         return;
     }
     // The view takes part in frames only while it has something to add to them.
-    const bool wanted = ShowsSceneExtras() || LightManager() != nullptr ||
-    const bool wanted = ShowsSceneExtras() || ShowsFilteredPicture() ||
+    const bool wanted = ShowsSceneExtras() || LightManager() != nullptr || ShowsFilteredPicture() ||
                         (tool_ != nullptr && tool_->WantsRenderEvents());
     player_->SetRenderSink(wanted ? this : nullptr);
 }
