@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "framework/toolbar_collection.h"
 #include "platform/ui/resources.h"
@@ -40,8 +41,11 @@ class Collection : public ::testing::Test {
         std::filesystem::remove_all(pack);
     }
     static constexpr std::uint32_t kFirst = 9310, kSecond = 9320, kMissing = 9330;
+    // Each test has a pack of its own: the tests run side by side.
     const std::filesystem::path pack =
-        std::filesystem::temp_directory_path() / "zenor_collection_pack";
+        std::filesystem::temp_directory_path() /
+        ("zenor_collection_" +
+         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     ui::Window owner;
     int layouts = 0;
 };
