@@ -435,12 +435,22 @@ TEST_F(ProgramWindow, APaintedBackdropIsSavedAsAProjectAndShowsItsPaintWithoutIt
     const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
     const QPoint onBackdrop(static_cast<int>(g.width * 0.5), static_cast<int>(g.height * 0.42));
 
-    // Scene > Add Backdrop stands the white sheet in the middle of the view.
+    // Scene > Backdrops asks to stand a first picture in the scene: the white sheet, in the
+    // middle of the view. Then the side panel is hidden again.
     Keys(window, "alt+s");
     Wait(300);
     Xdotool({"key", "b"});
-    AnswerFilePrompt("Add Backdrop", Path("sheet.png"));
+    const QString question = FindMessageBox();
+    ASSERT_FALSE(question.isEmpty()) << "a scene without backdrops asks for a first one";
+    Xdotool({"windowfocus", "--sync", question});
+    Wait(300);
+    Xdotool({"key", "alt+y"});
+    AnswerFilePrompt("Open", Path("sheet.png"));
     Wait(1500);
+    Keys(window, "alt+v");
+    Wait(300);
+    Xdotool({"key", "h"});
+    Wait(1000);
     const QImage standing = SettledShot(program_.processId(), window, Path("standing.png"));
     const QRgb white = standing.pixel(onBackdrop);
     EXPECT_LT(std::abs(qRed(white) - qBlue(white)), 8) << "the sheet is grey in the light";
