@@ -839,7 +839,8 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
     };
     click(CBackDropDlg::kIdColourKey);
     EXPECT_EQ(backdrop->Placement().colourKeyOn, 1);
-    EXPECT_EQ(backdrop->Placement().keyTolerance, 0x00203040u) << "the tolerance kept";
+    const std::uint32_t tolerance = backdrop->Placement().keyTolerance;  // a packed field
+    EXPECT_EQ(tolerance, 0x00203040u) << "the tolerance kept";
     const QImage keyed = Picture();
     EXPECT_EQ(MagentaPixels(keyed), 0) << "the key cuts the surround out";
     EXPECT_GT(GreenPixels(keyed), 100);
