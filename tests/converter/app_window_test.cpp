@@ -246,6 +246,24 @@ class ProgramWindow : public ::testing::Test {
         Wait(700);
     }
 
+    // Tools > Add Shadow Plane asks to switch the shadows on; then a click on the floor.
+    void AddFloorShadowPlane(const QString& window) {
+        Keys(window, "alt+t");
+        Wait(300);
+        Xdotool({"key", "s"});
+        Wait(800);
+        for (const QString& id :
+             RunTool("xdotool", {"search", "--onlyvisible", "--name", "Zenor Renderer"})
+                 .split('\n')) {
+            if (!id.isEmpty() && id != window) {
+                Xdotool({"windowfocus", "--sync", id});
+                Xdotool({"key", "alt+y"});
+            }
+        }
+        Wait(500);
+        ClickAt(window, 0.60, 0.56);
+    }
+
     // Ctrl+S, and the name typed into the save prompt; true once the file is there.
     bool SaveWithCtrlS(const QString& window, const QString& typed, const QString& expected) {
         Keys(window, "ctrl+s");
@@ -501,20 +519,7 @@ TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
     const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
     const QImage plain = Shot(window, Path("plain.png"));
 
-    // Tools > Add Shadow Plane asks to switch the shadows on; then a click on the floor.
-    Keys(window, "alt+t");
-    Wait(300);
-    Xdotool({"key", "s"});
-    Wait(800);
-    for (const QString& id :
-         RunTool("xdotool", {"search", "--onlyvisible", "--name", "Zenor Renderer"}).split('\n')) {
-        if (!id.isEmpty() && id != window) {
-            Xdotool({"windowfocus", "--sync", id});
-            Xdotool({"key", "alt+y"});
-        }
-    }
-    Wait(500);
-    click(0.60, 0.56);
+    AddFloorShadowPlane(window);
     const QImage shadowed = SettledShot(program_.processId(), window, Path("shadowed.png"));
     EXPECT_GT(DifferingShare(plain, shadowed, 24), 0.01)
         << "the block casts its shadow on the floor";
@@ -897,7 +902,7 @@ TEST_F(ProgramWindow, TheLayersCommandOpensTheListInTheSidePanelAndAddsAFirstLay
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
 
-// The backdrop panel's tool: Alt+P asks for the click, and the click on the floor stands the
+// The backdrop panel's tool: Alt+C asks for the click, and the click on the floor stands the
 // sheet there, facing the camera.
 TEST_F(ProgramWindow, TheBackdropToolMovesTheSheetToTheClickedPoint) {
     QImage white(64, 96, QImage::Format_RGB32);
@@ -940,7 +945,7 @@ TEST_F(ProgramWindow, TheBackdropToolMovesTheSheetToTheClickedPoint) {
     ASSERT_GT(sheetIn(standing, there), 3000) << "the sheet stands in the middle";
     EXPECT_LT(sheetIn(standing, target), 100);
 
-    Keys(window, "alt+p");
+    Keys(window, "alt+c");
     const QString prompt = FindMessageBox();
     ASSERT_FALSE(prompt.isEmpty()) << "the tool asks for the click";
     Xdotool({"windowfocus", "--sync", prompt});
@@ -951,5 +956,85 @@ TEST_F(ProgramWindow, TheBackdropToolMovesTheSheetToTheClickedPoint) {
     const QImage moved = SettledShot(program_.processId(), window, Path("tool_after.png"));
     EXPECT_LT(sheetIn(moved, there), 300) << "the sheet left its place";
     EXPECT_GT(sheetIn(moved, target), 1000) << "and stands at the click";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
+// The floor as a shadow plane (soft shadows come with it), then Scene > Light-Buffer Options:
+// a weaker intensity typed and OK bakes the shadows again, lighter.
+TEST_F(ProgramWindow, TheLightBufferOptionsBakeTheSoftShadowsAgain) {
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    AddFloorShadowPlane(window);
+    Keys(window, "Escape");
+    const QImage baked = SettledShot(program_.processId(), window, Path("baked.png"));
+
+    Keys(window, "alt+s");
+    Wait(300);
+    Xdotool({"key", "o"});
+    const QString options = FindWindow("Light-Buffer Options");
+    ASSERT_FALSE(options.isEmpty()) << "no light-buffer options";
+    Xdotool({"windowfocus", "--sync", options});
+    Wait(300);
+    Wait(1000);
+    Shot(options, Path("light_buffer_options.png"));
+    // The intensity's edit, a third of the way down on the right.
+    ClickAt(options, 0.45, 0.235);
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "--delay", "20", "10"});
+    Xdotool({"key", "Return"});
+    Wait(800);
+    EXPECT_TRUE(
+        RunTool("xdotool", {"search", "--onlyvisible", "--name", "Light-Buffer Options"}).isEmpty())
+        << "OK closed the dialog";
+    const QImage rebaked = SettledShot(program_.processId(), window, Path("rebaked.png"));
+    EXPECT_GT(DifferingShare(baked, rebaked, 12), 0.005) << "the shadows were baked again";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
+// View > Lights on a scene without lamps offers one; the new lamp lights the scene and its gizmo
+// shows. Typed edits change the picture at once, and the light tool moves the lamp to a click.
+TEST_F(ProgramWindow, TheLightManagerAddsAndEditsALampThatThePictureShows) {
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    const QImage plain = SettledShot(program_.processId(), window, Path("lights_plain.png"));
+    Keys(window, "alt+v");
+    Wait(300);
+    Xdotool({"key", "i"});
+    const QString question = FindMessageBox();
+    ASSERT_FALSE(question.isEmpty()) << "no offer of a first lamp";
+    Xdotool({"windowfocus", "--sync", question});
+    Wait(300);
+    Xdotool({"key", "alt+y"});
+    Wait(1000);
+    const QImage lit = SettledShot(program_.processId(), window, Path("lights_new_lamp.png"));
+    EXPECT_GT(DifferingShare(plain, lit, 24), 0.02) << "the new lamp lights the scene";
+
+    // The panel's edits, at their places in the 1100 x 760 window; each changes the picture.
+    const auto type = [&](int x, int y, const char* text) {
+        ClickAt(window, x / 1100.0, y / 760.0);
+        Xdotool({"key", "ctrl+a"});
+        Xdotool({"type", "--delay", "20", text});
+        Xdotool({"key", "Return"});
+        Wait(800);
+    };
+    QImage last = lit;
+    const struct {
+        int x, y;
+        const char* text;
+        const char* shot;
+    } edits[] = {{968, 339, "3", "lights_intensity.png"}, {982, 408, "1.5", "lights_moved.png"}};
+    for (const auto& edit : edits) {
+        type(edit.x, edit.y, edit.text);
+        const QImage now = SettledShot(program_.processId(), window, Path(edit.shot));
+        EXPECT_GT(DifferingShare(last, now, 24), 0.01) << edit.shot;
+        last = now;
+    }
+
+    // Place by Clicking in the Scene, then a click on the floor: the lamp and its gizmo go
+    // there.
+    ClickAt(window, 949 / 1100.0, 492 / 760.0);
+    ClickAt(window, 0.25, 0.62);
+    const QImage placed = SettledShot(program_.processId(), window, Path("lights_placed.png"));
+    EXPECT_GT(DifferingShare(last, placed, 24), 0.01) << "the lamp moved to the click";
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }

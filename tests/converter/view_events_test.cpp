@@ -862,9 +862,15 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
     };
     startTool();
     const ui::Size client = player->ClientRect().GetSize();
-    const ui::Point onFloor{client.width * 3 / 4, client.height * 3 / 4};
-    PickRecord pick = player->Pick(onFloor);
-    ZVReleaseMaterial(&pick.material);
+    // A point of the floor right of the objects; how low the floor reaches depends on the
+    // view's shape, so walk up from three quarters of the height to the first hit.
+    ui::Point onFloor{client.width * 3 / 4, client.height * 3 / 4};
+    PickRecord pick;
+    for (; onFloor.y > client.height / 2 && !pick.valid; onFloor.y -= 4) {
+        pick = player->Pick(onFloor);
+        ZVReleaseMaterial(&pick.material);
+    }
+    onFloor.y += 4;
     ASSERT_TRUE(pick.valid);
     view->OnButtonDown(onFloor, pick);
     view->OnButtonUp(onFloor, pick, false);

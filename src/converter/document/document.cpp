@@ -6,6 +6,8 @@
 
 #include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
+#include "converter/application/main_frame.h"
+#include "converter/application/write_props_dialogs.h"
 #include "converter/document/container_export.h"
 #include "converter/document/light_buffer_options.h"
 #include "converter/document/project_file.h"
@@ -150,6 +152,12 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
     job_ = std::move(job);
     SetModified(true);
     return true;
+}
+
+int Ck4vConvDoc::RunGeoLoadParamsDialog(database::p3d::WriteParams& settings) {
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    CdlgP3DParamsGEOLoad dialog(settings, app != nullptr ? app->MainFrame() : nullptr);
+    return dialog.Run();
 }
 
 bool Ck4vConvDoc::Reconvert(const std::filesystem::path& path, bool openOption,

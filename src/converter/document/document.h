@@ -59,6 +59,9 @@ class Ck4vConvDoc : public ui::Document {
 
     // Replaces the scene by the objects of another file; false with the reason.
     bool Reconvert(const std::filesystem::path& path, bool openOption, std::string* error);
+    // The geometry settings of a block in a modal dialog of their own; OK stores them. The
+    // dialog's result.
+    static int RunGeoLoadParamsDialog(database::p3d::WriteParams& settings);
 
     Ck4vConversionJob* GetConversionJob() { return job_.get(); }
     bool IsDocumentModified() const;
