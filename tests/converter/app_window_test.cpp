@@ -902,6 +902,63 @@ TEST_F(ProgramWindow, TheLayersCommandOpensTheListInTheSidePanelAndAddsAFirstLay
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
 
+// The backdrop panel's tool: Alt+C asks for the click, and the click on the floor stands the
+// sheet there, facing the camera.
+TEST_F(ProgramWindow, TheBackdropToolMovesTheSheetToTheClickedPoint) {
+    QImage white(64, 96, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ASSERT_TRUE(white.save(Path("sheet.png")));
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    Keys(window, "alt+s");
+    Wait(300);
+    Xdotool({"key", "b"});
+    const QString question = FindMessageBox();
+    ASSERT_FALSE(question.isEmpty());
+    Xdotool({"windowfocus", "--sync", question});
+    Wait(300);
+    Xdotool({"key", "alt+y"});
+    AnswerFilePrompt("Open", Path("sheet.png"));
+    Wait(1500);
+    const Geometry g = WindowGeometry(window);
+    // The sheet stands in the middle of the view, left of the panel, in one shade of grey.
+    const QImage standing = SettledShot(program_.processId(), window, Path("tool_before.png"));
+    const QPoint middle(g.width * 37 / 100, g.height * 42 / 100);
+    const QRgb sheet = standing.pixel(middle);
+    const auto sheetIn = [&](const QImage& shot, const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                count += std::abs(qRed(p) - qRed(sheet)) + std::abs(qGreen(p) - qGreen(sheet)) +
+                                     std::abs(qBlue(p) - qBlue(sheet)) <=
+                                 6
+                             ? 1
+                             : 0;
+            }
+        }
+        return count;
+    };
+    const QRect there(middle.x() - 30, middle.y() - 30, 60, 60);
+    const QRect target(g.width * 12 / 100, g.height * 45 / 100, g.width * 16 / 100,
+                       g.height * 16 / 100);
+    ASSERT_GT(sheetIn(standing, there), 3000) << "the sheet stands in the middle";
+    EXPECT_LT(sheetIn(standing, target), 100);
+
+    Keys(window, "alt+c");
+    const QString prompt = FindMessageBox();
+    ASSERT_FALSE(prompt.isEmpty()) << "the tool asks for the click";
+    Xdotool({"windowfocus", "--sync", prompt});
+    Wait(300);
+    Xdotool({"key", "Return"});
+    Wait(500);
+    ClickAt(window, 0.22, 0.62);  // on the floor, left of the block
+    const QImage moved = SettledShot(program_.processId(), window, Path("tool_after.png"));
+    EXPECT_LT(sheetIn(moved, there), 300) << "the sheet left its place";
+    EXPECT_GT(sheetIn(moved, target), 1000) << "and stands at the click";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
 // The floor as a shadow plane (soft shadows come with it), then Scene > Light-Buffer Options:
 // a weaker intensity typed and OK bakes the shadows again, lighter.
 TEST_F(ProgramWindow, TheLightBufferOptionsBakeTheSoftShadowsAgain) {

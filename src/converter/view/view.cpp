@@ -1457,8 +1457,10 @@ bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
     frameOverlay_.clear();
     Ck4vConvDoc* document = GetDocument();
     if (document != nullptr && ShowsSceneExtras()) {
-        document->DrawBackDrops(context.view);
-        for (Object_* object : document->BackDropObjects()) {
+        // Projected backdrops take the background as this frame's view sees it.
+        std::vector<Object_*> backdrops;
+        document->HitTestBackDrops(context.view, backdrops, true);
+        for (Object_* object : backdrops) {
             // Backdrops follow the brightness override of the shown objects.
             ZVSetObjectBrightness(object, overrideApplied_ ? 1 : 0, brightnessFactor_);
             ZVObjectAddRef(object);
