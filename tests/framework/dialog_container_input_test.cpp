@@ -17,8 +17,10 @@
 
 #include "container_pages.h"
 #include "framework/caption_button.h"
+#include "framework/container_bar.h"
 #include "framework/container_dialog.h"
 #include "framework/wizard_dialog.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/tab_control.h"
 
 namespace framework {
@@ -328,6 +330,65 @@ TEST_F(ContainerInput, TheWizardsNextAndBackButtonsPassTheDisabledPage) {
     EXPECT_EQ(wizard.CurrentPage(), &wizard.colours);
     ASSERT_TRUE(press(CZFWizardDlg::kIdFinish));
     EXPECT_EQ(wizard.Result(), ui::kIdOk);
+}
+
+TEST_F(ContainerInput, TheDockedBarsBorderDraggedWithTheMouseSetsTheWidthItKeeps) {
+    ui::FrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame({40, 40, 940, 740}, "frame", nullptr, 0));
+    frame.EnableDocking(ui::kBarAlignAny);
+    CZFDlgContBar bar;
+    ASSERT_TRUE(bar.Create(frame, 2089, ui::kBarAlignLeft, ui::kStyleChild | ui::kStyleVisible,
+                           ui::kIdFirstUserBar));
+    ASSERT_TRUE(frame.DockControlBar(bar, ui::kIdDockBarLeft));
+    auto colours = testing::MakePage(testing::kColoursPage, *bar.Inner());
+    ASSERT_TRUE(bar.AddBand(kColoursBand, colours.get()));
+    frame.Show();
+    ui::testing::PumpUntil([&] { return frame.IsVisible(); });
+    ui::testing::PumpUntil([] { return false; }, 400);
+    const int before = bar.WindowRect().Width();
+    EXPECT_EQ(before, bar.Inner()->GetPreferredWidth(true) + CZFDlgContBar::kSizingBorder);
+    EXPECT_EQ(bar.Inner()->WindowRect().right + CZFDlgContBar::kSizingBorder,
+              bar.WindowRect().right)
+        << "the border lies beside the container";
+
+    const ui::Rect edge = bar.WindowRect();
+    const ui::Point grip{edge.right - CZFDlgContBar::kSizingBorder / 2, edge.top + 60};
+    ASSERT_TRUE(Xdotool(At(grip)));
+    EXPECT_EQ(bar.widget()->cursor().shape(), Qt::SizeHorCursor);
+    const QStringList wider = {"mousedown",
+                               "1",
+                               "mousemove",
+                               QString::number(grip.x + 40),
+                               QString::number(grip.y),
+                               "sleep",
+                               "0.1",
+                               "mousemove",
+                               QString::number(grip.x + 80),
+                               QString::number(grip.y),
+                               "sleep",
+                               "0.1",
+                               "mouseup",
+                               "1"};
+    ASSERT_TRUE(Xdotool(wider));
+    Screenshot("zenor_container_bar_wider.png");
+    EXPECT_EQ(bar.WindowRect().Width(), before + 80);
+    EXPECT_EQ(bar.Inner()->WindowRect().Width(), before + 80 - CZFDlgContBar::kSizingBorder);
+
+    // Never narrower than the least width, and the width stays after a new layout.
+    const ui::Point now{bar.WindowRect().right - CZFDlgContBar::kSizingBorder / 2, grip.y};
+    ASSERT_TRUE(Xdotool(At(now) << "mousedown"
+                                << "1"
+                                << "mousemove" << QString::number(bar.WindowRect().left + 5)
+                                << QString::number(now.y) << "sleep"
+                                << "0.1"
+                                << "mouseup"
+                                << "1"));
+    EXPECT_EQ(bar.WindowRect().Width(), CZFDlgContBar::kMinimumWidth);
+    frame.RecalcLayout();
+    EXPECT_EQ(bar.WindowRect().Width(), CZFDlgContBar::kMinimumWidth);
+    bar.RemoveBand(colours.get());
+    bar.Destroy();
+    frame.Destroy();
 }
 
 }  // namespace
