@@ -255,7 +255,7 @@ bool Keys(const char* keys) {
     return Xdotool({"key", "--clearmodifiers", keys});
 }
 
-TEST_F(ContainerInput, CtrlTabSwitchesPagesAndEnterPressesTheFocusedButton) {
+TEST_F(ContainerInput, CtrlTabSwitchesPagesEnterPressesTheFocusedButtonEscapeCancels) {
     KeysDialog dialog;
     ASSERT_TRUE(dialog.CreateModeless());
     dialog.Show();
@@ -285,6 +285,19 @@ TEST_F(ContainerInput, CtrlTabSwitchesPagesAndEnterPressesTheFocusedButton) {
     ASSERT_TRUE(Keys("Return"));
     EXPECT_EQ(dialog.Result(), ui::kIdOk);
     EXPECT_EQ(dialog.browsed, 1);
+
+    // Escape cancels the dialog also while a page's push button has the focus.
+    KeysDialog again;
+    ASSERT_TRUE(again.CreateModeless());
+    again.Show();
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", QString::number(again.widget()->winId())}));
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return again.widget()->isActiveWindow(); }));
+    again.Container().ActivateBand(&again.texture, true);
+    again.texture.GetItem(3204)->SetFocus();
+    ui::testing::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(Keys("Escape"));
+    EXPECT_EQ(again.Result(), ui::kIdCancel);
+    EXPECT_EQ(again.browsed, 0);
 }
 
 // A wizard of the three pages, the middle one switched off.
