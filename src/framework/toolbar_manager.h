@@ -374,6 +374,7 @@ class CZFToolBarManager : public IPreAppExitCleaner {
     void ReadAddOnButtons(const base::Profile& file, const std::string& version);
     void ReadAddOnMenuEntries(const base::Profile& file, const std::string& version);
     void TakePluginAddOns();
+    void InsertAddOnEntriesIntoLayouts();
     // The bar that takes an add-on button of the placement; null when none may.
     CZFToolbar* AddOnBar(std::uint32_t placement, bool needsPositivePlacement) const;
     void AddAddOnMenuEntry(AddOnEntry entry);

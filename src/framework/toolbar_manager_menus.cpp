@@ -443,7 +443,9 @@ void CZFToolBarManager::ReadAddOnsFile() {
         ReadAddOnButtons(file, version);
         ReadAddOnMenuEntries(file, version);
     }
-    TakePluginAddOns();
+}
+
+void CZFToolBarManager::InsertAddOnEntriesIntoLayouts() {
     for (MenuLayout& layout : layouts_) {
         for (const std::shared_ptr<ui::Menu>& menu : layout.menus) {
             InsertAddOnEntries(*menu);

@@ -435,11 +435,14 @@ TEST_F(ConfigFile, AddOnButtonsAndPluginCommandsTakeTheirCommands) {
     EXPECT_EQ(menu->SubMenu(2)->Item(0).id, 1950u) << "placement 1, position 0";
     EXPECT_EQ(menu->SubMenu(2)->Item(0).text, "Plug entry");
 
-    // Without an add-on toolbar no button is added.
+    // Without an add-on toolbar no button is added; without the add-ons file the plug-ins'
+    // entries still come.
     app.addOnToolbar.reset();
+    app.features.erase(132);
     manager.ApplyConfiguration();
     EXPECT_EQ(manager.AddOnButtonCount(), 0u);
     EXPECT_EQ(bar.CommandToIndex(1975), -1);
+    EXPECT_EQ(manager.AddOnMenuEntryCount(), 1u);
 }
 
 TEST_F(ConfigFile, WebAndCommunityTextsComeFromTheAddOnsFile) {
