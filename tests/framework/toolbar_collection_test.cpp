@@ -5,9 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "framework/toolbar_collection.h"
-#include "platform/base/temp_folder.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
 
@@ -38,11 +38,14 @@ class Collection : public ::testing::Test {
     void TearDown() override {
         owner.Destroy();
         ui::Resources::Get().RemovePack(pack.string());
+        std::filesystem::remove_all(pack);
     }
     static constexpr std::uint32_t kFirst = 9310, kSecond = 9320, kMissing = 9330;
-    // Of this test's own: the cases run side by side.
-    testing_support::TempFolder temp;
-    const std::filesystem::path pack = temp.path() / "collection-pack";
+    // Each test has a pack of its own: the tests run side by side.
+    const std::filesystem::path pack =
+        std::filesystem::temp_directory_path() /
+        ("zenor_collection_" +
+         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     ui::Window owner;
     int layouts = 0;
 };
