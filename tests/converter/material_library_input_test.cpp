@@ -167,6 +167,24 @@ TEST_F(LibraryWindow, AFirstStartListsTheMaterialsOfTheUsersLibrary) {
     ASSERT_NE(matselector::SaveMaterialRecord({}, red, "Red", root, tile), nullptr);
     ui::testing::PumpUntil([] { return false; }, 300);
     EXPECT_EQ(RowTexts(*viewer), (std::vector<std::string>{"Red"}));
+
+    // A texture file of a saved material goes into the library, and the record names it there.
+    const auto texture = home.Path() / "stone.png";
+    ASSERT_TRUE(QImage(16, 16, QImage::Format_RGB32).save(QString::fromStdString(texture)));
+    MaterialDesc desc;
+    desc.colours.diffuse = {1, 1, 1, 1};
+    desc.baseTextureName = texture.string();
+    CHierNodeBase* stone = matselector::SaveMaterialRecord(
+        app.MaterialRecords(), zoruvis::zvhMaterialWrapper(desc), "Stone", root, tile);
+    ASSERT_NE(stone, nullptr);
+    std::vector<std::uint8_t> blob;
+    ASSERT_TRUE(stone->Impl().ReadData(blob, matselector::kMaterialChunk));
+    MaterialDesc* stored = nullptr;
+    ASSERT_EQ(ZVMaterialDescFromBlob(blob.data(), static_cast<std::uint32_t>(blob.size()), &stored),
+              base::kOk);
+    EXPECT_EQ(stored->baseTextureName.value_or("").rfind("*0;", 0), 0u)
+        << stored->baseTextureName.value_or("");
+    ZVFreeMaterialDesc(&stored);
     ui::testing::Screenshot("zenor_library_first_start.png");
 }
 
