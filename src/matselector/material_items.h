@@ -16,20 +16,10 @@
 #include "engine_client/handles.h"
 #include "framework/node_constructor.h"
 #include "framework/view_items.h"
+#include "matselector/material_drop_messages.h"
 #include "matselector/material_records.h"
 
 namespace matselector {
-
-// The registered messages by which a dragged material talks to the window under the pointer.
-struct MaterialDropMessages {
-    ui::MessageId targetOk;
-    ui::MessageId drag;
-    ui::MessageId drop;
-    static const MaterialDropMessages& Get();
-};
-
-// A point packed as the messages carry it: x in the low word, y in the high word.
-ui::LParam PackPoint(ui::Point point);
 
 class CMatEditNodeConstructor final : public framework::CZFNodeConstructorDB {
   public:
