@@ -118,7 +118,8 @@ bool SaveMaterialToDatabase(CHierNodeBase* folder, const zoruvis::zvhMaterialWra
     }
     std::string name = zoruvis::GetExtInfoStringValue(material);
     // Held while the record is written: the chosen folder belongs to it.
-    const RefPtr<CHierarchy> tree = folder == nullptr ? LibraryHierarchy(library) : RefPtr<CHierarchy>();
+    const RefPtr<CHierarchy> tree =
+        folder == nullptr ? LibraryHierarchy(library) : RefPtr<CHierarchy>();
     RefPtr<CHierNodeBase> target(folder);
     if (folder == nullptr) {
         if (!tree) {
@@ -148,7 +149,8 @@ bool SaveMaterialOfSelection(CHierNodeBase* folder, const MaterialSource& source
     zoruvis::RenderObjectsToBitmap(source.objects, nullptr, kObjectPreviewPasses, &canvas);
     const auto objectsPreview = std::make_shared<const image::Bitmap>(canvas);
 
-    const RefPtr<CHierarchy> tree = folder == nullptr ? LibraryHierarchy(library) : RefPtr<CHierarchy>();
+    const RefPtr<CHierarchy> tree =
+        folder == nullptr ? LibraryHierarchy(library) : RefPtr<CHierarchy>();
     RefPtr<CHierNodeBase> target(folder);
     if (folder == nullptr) {
         if (!tree) {
