@@ -13,6 +13,7 @@
 #include "converter/application/engine_start.h"
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
+#include "converter/view/selector_creator.h"
 #include "converter/view/view.h"
 #include "database/cache.h"
 #include "database/database.h"
@@ -24,6 +25,7 @@
 #include "database/texture_write_protect.h"
 #include "dbui/command_dispatcher.h"
 #include "framework/child_frame.h"
+#include "matselector/selector_entries.h"
 #include "platform/base/format.h"
 #include "platform/base/registry.h"
 #include "platform/base/text_encoding.h"
@@ -99,6 +101,7 @@ CK4VConverterApp::CK4VConverterApp() {
 }
 
 CK4VConverterApp::~CK4VConverterApp() {
+    matselector::ZMSSetDialogCreator(nullptr);
     ReleaseMaterialDatabase();
     mainFrame_.reset();
     // The manager reads its host's profile to the end.
@@ -135,6 +138,7 @@ bool CK4VConverterApp::InitInstance(const std::vector<std::string>& args) {
         return false;
     }
     SetUpMaterialDatabase();
+    matselector::ZMSSetDialogCreator(&ConverterDialogCreator());
 
     // The template's string names the frames' kind in their titles.
     AddDocTemplate(std::make_unique<framework::CZFMultiDocTemplate>(

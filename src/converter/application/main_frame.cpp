@@ -7,6 +7,7 @@
 #include "converter/application/conversion_commands.h"
 #include "converter/application/material_library_pane.h"
 #include "converter/application/texture_paths_dialog.h"
+#include "converter/application/write_props_dialogs.h"
 #include "converter/player/player_control.h"
 #include "converter/view/view.h"
 #include "engine/core/engine_root.h"
@@ -57,6 +58,10 @@ Ck4vConvMainFrame::Ck4vConvMainFrame() {
     Commands().On(res::cmd::ConvConvertFolder, [this] { ConvertDirectoryCommand(false); });
     Commands().On(res::cmd::ConvConvertFolderInPlace, [this] { ConvertDirectoryCommand(true); });
     Commands().On(res::cmd::ConvTexturePaths, [this] { OnTexturePaths(); });
+    Commands().On(res::cmd::ConvWriteProps, [this] { EditWriteProps(this); });
+    Commands().On(res::cmd::ConvWritePropsSingleObject,
+                  [this] { EditSingleObjectWriteProps(this); });
+    Commands().On(res::cmd::ConvWritePropsDirectory, [this] { EditDirectoryWriteProps(this); });
     Commands().On(res::cmd::ConvToggleToolBar, [this] { ToggleControlBar(res::bar::ConvToolBar); });
     Commands().OnUpdate(res::cmd::ConvToggleToolBar,
                         [this](ui::CommandUI& item) { OnUpdateControlBarMenu(item); });
