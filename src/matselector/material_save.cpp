@@ -1,5 +1,7 @@
 #include "matselector/material_save.h"
 
+#include "matselector/selector_entries.h"
+
 #include "database/hier_node_db.h"
 #include "dbui/material_open_dialog.h"
 #include "engine_client/material_preview.h"
@@ -108,6 +110,37 @@ bool PickMaterialFromDatabase(zoruvis::zvhMaterialWrapper& material,
     }
     zoruvis::SetExtInfoString(material, name);
     return true;
+}
+
+bool EditMaterialWithSelector(zoruvis::zvhMaterialWrapper& material, Object_* const* targets,
+                              std::uint32_t targetCount, SelectorTargetHost* targetHost,
+                              database::CZDBDatabase* database) {
+    const std::optional<MaterialDesc> desc = zoruvis::GetMaterialDesc(material);
+    if (!desc) {
+        return false;
+    }
+    std::string name = zoruvis::GetExtInfoStringValue(material);
+    MaterialDesc* edited = nullptr;
+    Material_* current = material.Get();
+    SelectorRequest request;
+    request.initial = &*desc;
+    request.result = &edited;
+    request.database = database;
+    request.name = &name;
+    request.targets = targets;
+    request.targetCount = targetCount;
+    request.currentMaterial = &current;
+    request.targetHost = targetHost;
+    request.startMode = 0;
+    const bool confirmed = ZMSShowMaterialSelector(request) == base::kOk && edited != nullptr;
+    if (confirmed) {
+        material = zoruvis::zvhMaterialWrapper(*edited);
+        zoruvis::SetExtInfoString(material, name);
+    }
+    if (edited != nullptr) {
+        ZMSFreeMaterialDesc(&edited);
+    }
+    return confirmed;
 }
 
 bool SaveMaterialToDatabase(CHierNodeBase* folder, const zoruvis::zvhMaterialWrapper& material,
