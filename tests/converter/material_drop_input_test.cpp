@@ -13,6 +13,7 @@
 #include "framework/list_view.h"
 #include "platform/ui/ui_test_app.h"
 #include "platform/ui/xdotool.h"
+#include "sample_block.h"
 #include "test_home.h"
 
 namespace converter {
@@ -84,19 +85,11 @@ TEST(MaterialDrop, DraggedFromAListOntoAPartOfTheScene) {
             static_cast<MaterialRow*>(list.AddItem(std::make_unique<MaterialRow>(red.Get())));
         ui::testing::PumpUntil([] { return false; }, 500);
 
-        const ui::Size size = player->ViewportSize();
-        const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
-        PickRecord pick = player->Pick(block);
-        ZVReleaseMaterial(&pick.material);
-        ASSERT_TRUE(pick.valid);
+        const testing::SampleBlock sampleBlock(*player);
+        const ui::Point block = sampleBlock.point;
+        ASSERT_TRUE(sampleBlock.found);
         Object_* object = view->GetDocument()->GetConversionJob()->GetObjectSet().At(0);
-        const auto partMaterial = [&] {
-            Material_* material = nullptr;
-            EXPECT_EQ(ZVGetObjectPartMaterial(object, pick.part, &material, nullptr), base::kOk);
-            Material_* worn = material;
-            ZVReleaseMaterial(&material);
-            return worn;
-        };
+        const auto partMaterial = [&] { return sampleBlock.WornBy(object); };
         Material_* before = partMaterial();
         ASSERT_NE(before, red.Get());
         const ui::Rect cell = list.ItemRect(row);

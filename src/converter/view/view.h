@@ -16,6 +16,7 @@
 #include "converter/view/frame_gizmos.h"
 #include "converter/view/image_filters.h"
 #include "matselector/main_dialog.h"
+#include "matselector/material_drop_messages.h"
 #include "platform/ui/document.h"
 
 namespace converter {
@@ -48,12 +49,7 @@ struct EditMaterialPart {
 // TARGET_OK: does the window take materials (answer wParam != 0)? DRAG and DROP: wParam the
 // material, lParam the point in the window's client coordinates (signed 16-bit x low, y
 // high); the answer is 1 when the material is (or would be) taken there.
-struct MaterialDragMessages {
-    ui::MessageId targetOk;
-    ui::MessageId drag;
-    ui::MessageId drop;
-    static const MaterialDragMessages& Get();
-};
+using MaterialDragMessages = matselector::MaterialDropMessages;
 
 class Ck4vConvChildView : public ui::View,
                           public IK4vPlayerPrivate4Events,
