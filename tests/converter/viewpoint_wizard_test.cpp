@@ -31,51 +31,30 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
+#include "scene_view_fixture.h"
 #include "test_home.h"
 
 namespace converter {
 namespace {
 
-const std::filesystem::path kSample =
-    std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
-
-void Mouse(CPlayerControl* player, QEvent::Type type, ui::Point at, Qt::MouseButtons held) {
-    const QPointF local(at.x, at.y);
-    QMouseEvent e(type, local, player->widget()->mapToGlobal(local), Qt::LeftButton, held,
-                  Qt::NoModifier);
-    QCoreApplication::sendEvent(player->widget(), &e);
-}
-
 // A click; the view then hears what the tool posted, unless `thenWait` is false.
 void Click(CPlayerControl* player, ui::Point at, bool thenWait = true) {
-    Mouse(player, QEvent::MouseMove, at, Qt::NoButton);
-    Mouse(player, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    Mouse(player, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    SendMouse(player, QEvent::MouseMove, at, Qt::NoButton);
+    SendMouse(player, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    SendMouse(player, QEvent::MouseButtonRelease, at, Qt::NoButton);
     if (thenWait) {
         QCoreApplication::processEvents();
     }
 }
 
-class ViewpointWizard : public ::testing::Test {
+class ViewpointWizard : public SceneViewTest {
   protected:
     void SetUp() override {
-        ui::testing::App();
-        ASSERT_TRUE(home.folder.isValid());
-        ASSERT_TRUE(app.InitInstance({}));
-        ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
-        view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
-        ASSERT_NE(view, nullptr);
-        player = view->Player();
-        ASSERT_NE(player, nullptr);
-        player->Move({0, 0, 400, 300});
-    }
-    void TearDown() override {
-        ui::Dialog::SetModalScript({});
-        ui::SetMessageBoxScript(nullptr);
-        if (view != nullptr) {
-            app.CloseAllDocuments();
+        SceneViewTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
-        EXPECT_EQ(app.ExitInstance(), 0);
+        player->Move({0, 0, 400, 300});
     }
     void GiveAPictureBackground() {
         BackgroundSettings background;
@@ -91,10 +70,6 @@ class ViewpointWizard : public ::testing::Test {
         return label != nullptr ? label->text().toStdString() : std::string();
     }
 
-    TestHome home;
-    CK4VConverterApp app;
-    Ck4vConvChildView* view = nullptr;
-    CPlayerControl* player = nullptr;
     zoruvis::zvhTextureWrapper picture{image::Bitmap(8, 8, 0xFF8090A0), nullptr};
 };
 
@@ -159,7 +134,7 @@ TEST_F(ViewpointWizard, ThreePairsOfClicksPutTheSurfacePointsOnTheClickedPixels)
         ASSERT_EQ(view->ActiveTool(), tool);
         EXPECT_EQ(HintTitle(), ui::LoadString(pair.spotTitle));
         // The camera follows the mouse on the way to the pixel.
-        Mouse(player, QEvent::MouseMove, {pair.pixel.x - 20, pair.pixel.y}, Qt::NoButton);
+        SendMouse(player, QEvent::MouseMove, {pair.pixel.x - 20, pair.pixel.y}, Qt::NoButton);
         Click(player, pair.pixel, &pair != &pairs[2]);
     }
     EXPECT_EQ(view->ActiveTool(), nullptr) << "the last click ends the tool";
