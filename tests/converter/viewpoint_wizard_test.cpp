@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWidget>
 #include <filesystem>
 #include <optional>
 
@@ -135,6 +136,11 @@ TEST_F(ViewpointWizard, ThreePairsOfClicksPutTheSurfacePointsOnTheClickedPixels)
         EXPECT_EQ(HintTitle(), ui::LoadString(pair.spotTitle));
         // The camera follows the mouse on the way to the pixel.
         SendMouse(player, QEvent::MouseMove, {pair.pixel.x - 20, pair.pixel.y}, Qt::NoButton);
+        if (&pair == &pairs[1]) {
+            // The marker of the chosen point, its guide line and the step's hint.
+            app.MainFrame()->widget()->grab().save(QString::fromStdString(
+                (std::filesystem::temp_directory_path() / "zenor_viewpoint_wizard.png").string()));
+        }
         Click(player, pair.pixel, &pair != &pairs[2]);
     }
     EXPECT_EQ(view->ActiveTool(), nullptr) << "the last click ends the tool";

@@ -23,6 +23,7 @@ constexpr std::uint32_t kMarkerSegments = 16;
 constexpr float kMarkerColour[4] = {0, 1, 0, 0.7f};
 constexpr float kSnapMarkerColour[4] = {0, 0.7f, 0, 0.7f};
 constexpr QRgb kGuideLineColour = 0xFF20E020;
+constexpr double kSpotCross = 5;  // half the size of a spot's cross, in pixels
 
 zoruvis::zvhModelWrapper MakeSphere(const float colour[4]) {
     zoruvis::CzoruVisModelConstructor constructor;
@@ -233,10 +234,18 @@ bool CTool3PointViewing::DrawOverlay(QPainter& painter, const RenderContext& con
         ZVGetViewProjectionMatrix(context.view, &projection) != base::kOk) {
         return false;
     }
-    // Each surface point is joined to its spot of the window; the newest one, while its spot
-    // is awaited, to the mouse.
+    // Each surface point is joined to its spot of the window, which is marked by a cross; the
+    // newest one, while its spot is awaited, to the mouse.
     painter.setPen(QPen(QColor::fromRgba(kGuideLineColour), 1.5));
     bool drew = false;
+    for (const math::Vec2& spot : windowSpots_) {
+        const QPointF at = ToPixel(spot, context.viewport);
+        painter.drawLine(at - QPointF(kSpotCross, kSpotCross),
+                         at + QPointF(kSpotCross, kSpotCross));
+        painter.drawLine(at - QPointF(kSpotCross, -kSpotCross),
+                         at + QPointF(kSpotCross, -kSpotCross));
+        drew = true;
+    }
     for (std::size_t i = 0; i < surfacePoints_.size(); ++i) {
         const math::Vec3 shown = math::TransformCoord(surfacePoints_[i], projection);
         QPointF to;
