@@ -113,6 +113,7 @@ bool Ck4vConvChildView::OnCreate() {
 
 void Ck4vConvChildView::OnDestroy() {
     CloseToolDialogs(false);
+    CloseViewpointHint();  // it speaks to this view
     if (player_) {
         player_->SetRenderSink(nullptr);
         player_->SetInputSink(nullptr);
