@@ -543,6 +543,52 @@ TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
 
+// Tools > Move Texture and Scale Texture drag the tiles of the floor with the real mouse; Escape
+// in the middle of a drag puts every tile back exactly, a released drag is kept.
+TEST_F(ProgramWindow, TheTextureToolsDragTheFloorsTilesAndEscapePutsThemBack) {
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    const QImage plain = SettledShot(program_.processId(), window, Path("tiles_plain.png"));
+    const Geometry g = WindowGeometry(window);
+    const auto at = [&](double fx, double fy) {
+        return QStringList{QString::number(g.x + static_cast<int>(g.width * fx)),
+                           QString::number(g.y + static_cast<int>(g.height * fy))};
+    };
+    const auto startDrag = [&](const QString& menuKey) {
+        Keys(window, "alt+t");
+        Wait(300);
+        Xdotool({"key", menuKey});
+        Wait(500);
+        Xdotool(QStringList{"mousemove"} + at(0.45, 0.6));
+        Wait(300);
+        Xdotool({"mousedown", "1"});
+        for (const double fx : {0.47, 0.50, 0.53}) {
+            Xdotool(QStringList{"mousemove"} + at(fx, 0.6 - (fx - 0.45)));
+            Wait(150);
+        }
+        Wait(500);
+    };
+
+    startDrag("o");
+    const QImage dragged = Shot(window, Path("tiles_dragged.png"));
+    EXPECT_GT(DifferingShare(plain, dragged, 30), 0.01) << "the tiles slide with the mouse";
+    Xdotool({"key", "Escape"});
+    Xdotool({"mouseup", "1"});
+    Xdotool(QStringList{"mousemove"} + at(0.05, 0.98));
+    const QImage restored = SettledShot(program_.processId(), window, Path("tiles_restored.png"));
+    // The scene's area, below the bars.
+    const QRect scene(10, g.height / 8, g.width - 20, g.height * 3 / 4);
+    EXPECT_EQ(DifferingShare(plain.copy(scene), restored.copy(scene), 0), 0.0)
+        << "every tile as it was";
+
+    startDrag("a");
+    Xdotool({"mouseup", "1"});
+    Xdotool(QStringList{"mousemove"} + at(0.05, 0.98));
+    const QImage scaled = SettledShot(program_.processId(), window, Path("tiles_scaled.png"));
+    EXPECT_GT(DifferingShare(plain, scaled, 30), 0.01) << "a released drag is kept";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
 // A file the user may not read, opened by a user who is not the superuser (who reads
 // everything): the message says that permission is denied, and the program ends once it is
 // answered.

@@ -125,6 +125,7 @@ bool Ck4vConvChildView::OnCreate() {
 
 void Ck4vConvChildView::OnDestroy() {
     CloseToolDialogs(false);
+    CloseViewpointHint();  // it speaks to this view
     if (player_) {
         player_->SetRenderSink(nullptr);
         player_->SetInputSink(nullptr);
@@ -388,6 +389,7 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.OnRange(res::cmd::ConvViewpointFirst, res::cmd::ConvViewpointLast,
                      [this](ui::CommandId id) { GoToViewpoint(id); });
     RegisterPictureCommands();
+    RegisterViewpointWizard();
     commands.OnRange(
         res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
         [this](ui::CommandId id) { SelectLightGroup(id - res::cmd::ConvLightGroupFirst); });
@@ -795,6 +797,16 @@ void Ck4vConvChildView::SetBrightness(float value) {
     }
     if (player_) {
         player_->SetBrightness(value);
+    }
+}
+
+void Ck4vConvChildView::SetBrightnessFactor(float factor) {
+    if (brightnessFactor_ == factor) {
+        return;
+    }
+    brightnessFactor_ = factor;
+    if (brightnessOverride_) {
+        RebuildShownObjects();
     }
 }
 

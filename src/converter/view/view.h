@@ -81,6 +81,10 @@ class Ck4vConvChildView : public ui::View,
     // Hands the document's background and the job's image layers to the control.
     void UpdateBackground();
     void SetBrightness(float value);
+    // The factor of the brightness override (while it is on, every shown object is drawn that
+    // bright); the shown objects take it at once.
+    void SetBrightnessFactor(float factor);
+    float BrightnessFactor() const { return brightnessFactor_; }
     // Applies a material to a part of the document's objects; with `allEqual` to every part
     // that wears the part's present material.
     void ApplyMaterialToPart(std::uint32_t objectIndex, std::uint32_t part, Material_* material,
@@ -182,6 +186,10 @@ class Ck4vConvChildView : public ui::View,
     void OnNewViewpoint();
     bool NameAndStoreViewpoint(Viewpoint viewpoint);
     void OnDeleteViewpoint();
+    // The viewpoint wizards: they need a picture background, whose spots the scene's points are
+    // placed onto with the three-point tool. The guided one explains each surface step on a
+    // page and shows a hint in the side panel; the silent one shows a hint once.
+    void OnViewpointWizard(bool silent);
 
     // Image filters: the menu lists the user's filters; a filter's command runs it over the
     // view's picture, which the view shows until the next click or move of the mouse.
@@ -226,6 +234,10 @@ class Ck4vConvChildView : public ui::View,
   private:
     void RegisterCommands();
     void RegisterPictureCommands();
+    void RegisterViewpointWizard();
+    void ShowViewpointHint(int step);
+    void CloseViewpointHint();
+    bool sidePanelBeforeHint_ = false;
     void RegisterSidePanelCommands();
     void RegisterLightManager();
     // Shows or hides the main frame's side panel; the frame lays itself out again on a change.
