@@ -182,6 +182,11 @@ CdlgWriteProps::~CdlgWriteProps() {
     Destroy();
 }
 
+void CdlgWriteProps::AddPages() {
+    CreatePages();
+    PostAdjustContainer(false, true);
+}
+
 void CdlgWriteProps::CreatePages() {
     AddOwnPage(geometry_, res::str::ConvGeometryPageCaption);
     AddOwnPage(texture_, res::str::ConvTexturePageCaption);

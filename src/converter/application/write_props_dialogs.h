@@ -148,7 +148,8 @@ class CdlgWriteProps : public framework::CZFContainerDlg {
     bool OnInitDialog() override;
     // The command whose text's second line is the title; it is also the help id.
     virtual std::uint32_t TitleId() const { return res::cmd::ConvWriteProps; }
-    void AddPages() override { CreatePages(); }
+    // The pages, then the dialog's size for them.
+    void AddPages() override;
     // The geometry page and then the texture page.
     virtual void CreatePages();
     bool AddOwnPage(framework::CZFDialogImpl& page, std::uint32_t bandId);
