@@ -230,12 +230,9 @@ void CdlgWritePropsSingleObject::CreatePages() {
     CdlgWriteProps::CreatePages();
 }
 
-int CdlgWritePropsSingleObject::Run() {
-    const int result = CdlgWriteProps::Run();
-    if (result == ui::kIdOk) {
-        openPlayer_ = editedOpenPlayer_;
-    }
-    return result;
+void CdlgWritePropsSingleObject::StoreValues() {
+    CdlgWriteProps::StoreValues();
+    openPlayer_ = editedOpenPlayer_;
 }
 
 CdlgWritePropsDirectory::CdlgWritePropsDirectory(WriteParams& params, DirectoryFlags& flags,
@@ -251,12 +248,9 @@ void CdlgWritePropsDirectory::CreatePages() {
     CdlgWriteProps::CreatePages();
 }
 
-int CdlgWritePropsDirectory::Run() {
-    const int result = CdlgWriteProps::Run();
-    if (result == ui::kIdOk) {
-        flags_ = edited_;
-    }
-    return result;
+void CdlgWritePropsDirectory::StoreValues() {
+    CdlgWriteProps::StoreValues();
+    flags_ = edited_;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -141,8 +141,8 @@ class CdlgWriteProps : public framework::CZFContainerDlg {
 
     CdlgP3DParamsGEO& GeometryPage() { return geometry_; }
     CdlgP3DParamsTEX& TexturePage() { return texture_; }
-    // Stores the edited values into the block (what OK does).
-    void StoreValues();
+    // Stores the edited values into what the dialog was handed (what OK does).
+    virtual void StoreValues();
 
   protected:
     bool OnInitDialog() override;
@@ -166,7 +166,7 @@ class CdlgWritePropsSingleObject : public CdlgWriteProps {
     CdlgWritePropsSingleObject(database::p3d::WriteParams& params, bool& openPlayer,
                                ui::Window* parent);
     ~CdlgWritePropsSingleObject() override;
-    int Run();
+    void StoreValues() override;
     CdlgConvSingleObjectOptions& OptionsPage() { return options_; }
 
   protected:
@@ -184,7 +184,7 @@ class CdlgWritePropsDirectory : public CdlgWriteProps {
     CdlgWritePropsDirectory(database::p3d::WriteParams& params, DirectoryFlags& flags,
                             ui::Window* parent);
     ~CdlgWritePropsDirectory() override;
-    int Run();
+    void StoreValues() override;
     CdlgConvDirectoryOptions& OptionsPage() { return options_; }
 
   protected:
