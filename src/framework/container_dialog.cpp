@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "framework/app.h"
+#include "framework/profile_binary.h"
 #include "platform/base/format.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/resources.h"
@@ -19,38 +20,6 @@ constexpr std::string_view kLayoutSection = "Container Layouts";
 // The pages' container: a child that clips its siblings and children.
 constexpr std::uint32_t kContainerStyle =
     ui::kStyleChild | ui::kStyleVisible | ui::kStyleClipSiblings | ui::kStyleClipChildren;
-
-std::string ToHex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0xF];
-    }
-    return text;
-}
-
-std::vector<std::uint8_t> FromHex(const std::string& text) {
-    std::vector<std::uint8_t> bytes;
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        return -1;
-    };
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        const int high = digit(text[i]);
-        const int low = digit(text[i + 1]);
-        if (high < 0 || low < 0) {
-            return {};  // not ours: nothing is restored
-        }
-        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
-    }
-    return bytes;
-}
 
 bool IsPushButton(QWidget* widget) {
     return qobject_cast<QPushButton*>(widget) != nullptr;
@@ -219,6 +188,11 @@ void CZFContainerDlg::PlaceButtons(ui::Size client) {
     const int top = client.height - buttonRowHeight_ - buttonMargin_;
     for (const ButtonRecord& button : buttons_) {
         if (QWidget* item = ItemWidget(button.id)) {
+            // The template's form keeps the size it was made with; it grows with the dialog,
+            // or the buttons moved below its old edge would be cut off.
+            if (QWidget* form = item->parentWidget(); form != nullptr && form != widget()) {
+                form->resize(form->size().expandedTo({client.width, client.height}));
+            }
             item->move(left + button.offset.x, top + button.offset.y);
         }
     }

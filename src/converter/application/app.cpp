@@ -13,6 +13,7 @@
 #include "converter/application/engine_start.h"
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
+#include "converter/view/selector_creator.h"
 #include "converter/view/view.h"
 #include "database/cache.h"
 #include "database/database.h"
@@ -23,6 +24,7 @@
 #include "database/texture_write_protect.h"
 #include "dbui/command_dispatcher.h"
 #include "framework/child_frame.h"
+#include "matselector/selector_entries.h"
 #include "platform/base/format.h"
 #include "platform/base/registry.h"
 #include "platform/base/text_encoding.h"
@@ -38,6 +40,22 @@ namespace {
 
 constexpr std::uint32_t kMaterialDatabaseId = 0x1234;
 constexpr char kMaterialDatabaseName[] = "k4vConversion Materials";
+// The kind of the tree of materials that the side panel lists.
+constexpr std::uint32_t kMaterialRootType = 7;
+
+// A new database has no trees: the materials' one is made so that the library can take them.
+void EnsureMaterialRoot(database::CZDBDatabase& db) {
+    base::zoruVector<database::RootInfoItem> roots;
+    db.GetRoots(roots);
+    for (const auto& root : roots) {
+        if (root.Type == kMaterialRootType) {
+            return;
+        }
+    }
+    database::DBObjID made;
+    db.AddRoot(made, kMaterialRootType, ui::LoadString(res::str::MatBrowserRootName), nullptr,
+               nullptr);
+}
 
 // `text` names the file, why it cannot be used and what the program does instead.
 void ReportUnusableDatabase(std::uint32_t text, const std::filesystem::path& path,
@@ -82,6 +100,7 @@ CK4VConverterApp::CK4VConverterApp() {
 }
 
 CK4VConverterApp::~CK4VConverterApp() {
+    matselector::ZMSSetDialogCreator(nullptr);
     ReleaseMaterialDatabase();
     mainFrame_.reset();
     // The manager reads its host's profile to the end.
@@ -118,6 +137,7 @@ bool CK4VConverterApp::InitInstance(const std::vector<std::string>& args) {
         return false;
     }
     SetUpMaterialDatabase();
+    matselector::ZMSSetDialogCreator(&ConverterDialogCreator());
 
     // The template's string names the frames' kind in their titles.
     AddDocTemplate(std::make_unique<framework::CZFMultiDocTemplate>(
@@ -280,6 +300,7 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
         }
     }
     if (materialDatabase_ != nullptr) {
+        EnsureMaterialRoot(*materialDatabase_);
         materialLoaders_ = std::make_unique<database::CZDBEngineLoaders>(materialDatabase_);
     }
     // The cache over the extra folder's databases registers its own loaders.

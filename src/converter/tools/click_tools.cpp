@@ -31,13 +31,6 @@ void MakeMirror(MaterialDesc& desc, float strength) {
     desc.reflectionStrength = strength;
 }
 
-bool HasReflectionFactor(Material_* material) {
-    std::uint8_t set = 0;
-    float factor = 0;
-    return material != nullptr && ZVGetMaterialFactor(material, &set, &factor) == base::kOk &&
-           set != 0;
-}
-
 // A blank material for a part that has none.
 Material_* BlankMaterial() {
     Material_* material = nullptr;
@@ -62,6 +55,13 @@ void GiveMaterial(Ck4vConvDoc* document, Ck4vConvChildView* view, const PickReco
 }
 
 }  // namespace
+
+bool HasReflectionFactor(Material_* material) {
+    std::uint8_t set = 0;
+    float factor = 0;
+    return material != nullptr && ZVGetMaterialFactor(material, &set, &factor) == base::kOk &&
+           set != 0;
+}
 
 // --- Reflections ---------------------------------------------------------------------------
 

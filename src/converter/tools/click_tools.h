@@ -10,11 +10,15 @@
 #include "platform/ui/window.h"
 
 struct BackgroundSettings;
+class Material_;
 
 namespace converter {
 
 class CLoadedObjectSet;
 class Ck4vConvDoc;
+
+// Whether the material is a mirror: its reflection factor is set.
+bool HasReflectionFactor(Material_* material);
 
 // Adds a mirror reflection on the plane of the clicked face, with the given strength.
 class CToolAddReflection : public CToolWithClickOnLButtonUp {

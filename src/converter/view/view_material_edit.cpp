@@ -1,0 +1,90 @@
+// The view's material editing: the material selector on a part's material.
+
+#include "converter/application/app.h"
+#include "converter/document/conversion_job.h"
+#include "converter/document/document.h"
+#include "converter/tools/click_tools.h"
+#include "converter/view/view.h"
+#include "engine/zv_api.h"
+#include "matselector/selector_entries.h"
+
+namespace converter {
+
+namespace {
+
+// Every page the application offers.
+constexpr std::int32_t kAllPages = -1;
+
+database::CZDBDatabase* ActiveMaterialDatabase() {
+    auto* app = dynamic_cast<CK4VConverterApp*>(framework::ZFGetApp());
+    return app != nullptr ? app->GetActiveMaterialDatabase() : nullptr;
+}
+
+}  // namespace
+
+void Ck4vConvChildView::EditHoveredPartMaterial() {
+    if (pointedPart_.valid) {
+        EditPartMaterial(pointedPart_.objectIndex, pointedPart_.part, pointedPart_.face);
+    }
+}
+
+void Ck4vConvChildView::RedrawTargets() {
+    if (player_) {
+        player_->Redraw();
+    }
+}
+
+void Ck4vConvChildView::EditPartMaterial(std::uint32_t objectIndex, std::uint32_t part,
+                                         std::uint32_t face) {
+    Ck4vConversionJob* job = Job();
+    Object_* object = job != nullptr ? job->GetObjectSet().At(objectIndex) : nullptr;
+    if (object == nullptr) {
+        return;
+    }
+    zoruvis::zvhMaterialWrapper original;
+    ZVGetObjectPartMaterial(object, part, original.GetAddress(), nullptr);
+    const bool wasMirror = HasReflectionFactor(original.Get());
+    MaterialDesc* desc = nullptr;
+    if (original.Get() != nullptr) {
+        ZVCreateMaterialDesc(original.Get(), &desc);
+    }
+    // While the selector runs the object wears each edit in place of the part's material.
+    Material_* worn = original.GetHandleAddRef();
+    Object_* targets[] = {object};
+    const std::uint32_t targetCount = worn != nullptr ? 1 : 0;
+    MaterialDesc* edited = nullptr;
+    const bool accepted =
+        matselector::ZMSOpenMaterialSelector(
+            desc, &edited, ActiveMaterialDatabase(), nullptr, nullptr, targets, targetCount,
+            worn != nullptr ? &worn : nullptr, this, kAllPages) == base::kOk &&
+        edited != nullptr;
+    if (worn != original.Get() && original.Get() != nullptr) {
+        ZVModifyObjectMaterial(object, worn, original.Get());
+    }
+    if (worn != nullptr) {
+        ZVReleaseMaterial(&worn);
+    }
+    if (accepted) {
+        // Every part that shares the material takes the edit, as the material itself does.
+        zoruvis::zvhMaterialWrapper result;
+        if (original.Get() != nullptr) {
+            ZVSetMaterialDesc(edited, original.Get());
+            result = original;
+        } else {
+            result = zoruvis::zvhMaterialWrapper(*edited);
+        }
+        if (HasReflectionFactor(result.Get()) && !wasMirror) {
+            ZVAddObjectReflectionAtFace(object, part, face);
+        }
+        ZVSetObjectPartMaterial(object, part, result.Get());
+        if (Ck4vConvDoc* document = GetDocument()) {
+            document->NotifyBackDrop(object, part, result.Get());
+        }
+        ApplyMaterialToPart(objectIndex, part, result.Get(), false);
+    }
+    ZVFreeMaterialDesc(&edited);
+    ZVFreeMaterialDesc(&desc);
+    RedrawTargets();
+}
+
+}  // namespace converter

@@ -1,0 +1,106 @@
+#pragma once
+// CMatSelectorMainDlg: the modal dialog in which the user edits one material description page by
+// page. A live preview at the top shows the material on the dialog's own preview object, or,
+// when the caller hands in its objects, the caller's objects take every edit at once (and get
+// their material back on Cancel). The pages are bands of the dialog's container; a band is
+// available while its slot or flag is on.
+//
+// The description's template values are taken out of it while the dialog runs (the preview
+// shows the material without them) and put back on OK.
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine_client/handles.h"
+#include "framework/dialog_and_container.h"
+#include "matselector/dialog_creator.h"
+#include "matselector/edit_state.h"
+
+namespace zoruvis {
+class zoru3DViewerImpl;
+}
+
+namespace matselector {
+
+class CZMPage;
+class CZMTemplate;
+
+// Told when the caller's objects changed their look, so that the caller redraws them.
+class SelectorTargetHost {
+  public:
+    virtual void RedrawTargets() = 0;
+
+  protected:
+    ~SelectorTargetHost() = default;
+};
+
+class CMatSelectorMainDlg : public framework::CZFDialogAndContainer, private SelectorHost {
+  public:
+    static constexpr std::uint32_t kIdLoadFromDatabase = 19204;
+    static constexpr std::uint32_t kIdSaveToDatabase = 19203;
+    static constexpr int kPreviewHeight = 200;
+    static constexpr int kButtonRowHeight = 40;
+
+    explicit CMatSelectorMainDlg(const MainDialogArgs& args);
+    ~CMatSelectorMainDlg() override;
+
+    void SetPageMask(std::int32_t mask);
+    std::uint32_t GetPageMask() const { return state_.pageMask; }
+    void SetTargetHost(SelectorTargetHost* host) { targetHost_ = host; }
+    // The container's layout, handed in before the dialog runs and taken out after OK.
+    void SetStatusData(std::vector<std::uint8_t> layout);
+    const std::vector<std::uint8_t>& GetStatusData() const { return layout_; }
+
+    MatSelectorEditState& EditState() { return state_; }
+    zoruvis::zoru3DViewerImpl* Preview() const { return preview_; }
+    CZMPage* Page(std::uint32_t templateId) const;
+    CZMTemplate* TemplatePage() const { return template_.get(); }
+
+  protected:
+    void CreatePages() override;
+    void LayoutItems(ui::Size client) override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    bool OnCommand(ui::CommandId id) override;
+
+    // --- SelectorHost.
+    void UpdatePageAvailability(ui::Window* changed) override;
+    void ApplyMaterialToPreview() override;
+    void RebuildBands() override;
+    void RebuildPreviewScene() override;
+
+  private:
+    struct PageBand;
+    static std::span<const PageBand> PageBands();
+    void CreatePagesThroughCreator(CZMSDialogCreatorInterface& creator);
+    void AddPagesToContainer();
+    void RemovePagesFromContainer();
+    void CreatePreviewPlayer();
+    void RestoreWindowSize();
+    void StoreWindowSize();
+    void ReplaceTargetMaterial(const zoruvis::zvhMaterialWrapper& material);
+    void RenderPreviewImage();
+    void DestroyPages();
+    std::vector<Object_*> ShownObjects() const;
+
+    MaterialDesc* desc_;
+    MatSelectorEditState state_;
+    MainDialogArgs args_;
+    SelectorTargetHost* targetHost_ = nullptr;
+    zoruvis::zvhMaterialWrapper startMaterial_;
+    zoruvis::zvhObjectWrapper previewObject_;
+    std::vector<zoruvis::zvhObjectWrapper> textMarkers_;
+    zoruvis::zoru3DViewerImpl* preview_ = nullptr;
+    std::vector<std::uint8_t> layout_;
+    bool layoutPending_ = false;
+
+    std::unique_ptr<CZMPage> general_, colours_, mirror_;
+    std::unique_ptr<CZMPage> texture_, textureEffects_;
+    std::unique_ptr<CZMPage> bump_, bumpEffects_;
+    std::unique_ptr<CZMPage> reflection_, reflectionEffects_;
+    std::unique_ptr<CZMTemplate> template_;
+};
+
+}  // namespace matselector

@@ -1,0 +1,74 @@
+#include "matselector/texture_placement.h"
+
+#include <cmath>
+
+#include "persistence/shared_geometry.h"
+#include "platform/math/matrix.h"
+
+namespace matselector {
+
+namespace {
+
+constexpr float kDegreesPerRadian = 57.2957763671875f;
+constexpr float kRadiansPerDegree = 0.01745329238474369f;
+// A rotation drag starts only this far from the press point.
+constexpr int kRotationDeadZone = 10;
+
+// Rounded to so many decimals by truncation toward zero, as the stored values always were.
+float TruncateTo(float value, float scale) {
+    return static_cast<float>(static_cast<std::int64_t>(value * scale)) / scale;
+}
+
+}  // namespace
+
+TexturePlacement PlacementFromMatrix(const math::Mat4& matrix) {
+    const std::optional<math::Mat4> inverse = math::Inverse(matrix);
+    if (!inverse) {
+        return {};
+    }
+    const persistence::Placement2D parts = persistence::Matrix2DDecompose(*inverse);
+    return {parts.scale.x, parts.scale.y, parts.origin.x, parts.origin.y, parts.angle};
+}
+
+std::optional<math::Mat4> MatrixFromPlacement(const TexturePlacement& placement) {
+    if (placement.scaleX == 0.0f || placement.scaleY == 0.0f) {
+        return std::nullopt;
+    }
+    return math::Inverse(persistence::Matrix2DFromParts(placement.rotation, placement.offsetX,
+                                                        placement.offsetY, placement.scaleX,
+                                                        placement.scaleY));
+}
+
+float ScaleProportion(const TexturePlacement& placement) {
+    return placement.scaleY != 0.0f ? placement.scaleX / placement.scaleY : 1.0f;
+}
+
+void DragOffset(TexturePlacement& placement, int dx, int dy) {
+    placement.offsetX = TruncateTo(placement.offsetX + static_cast<float>(dx) / 100.0f, 10000.0f);
+    placement.offsetY = TruncateTo(placement.offsetY - static_cast<float>(dy) / 100.0f, 10000.0f);
+}
+
+void DragScale(TexturePlacement& placement, int dx, int dy, bool keepProportions) {
+    if (keepProportions) {
+        const float ratio = placement.scaleX != 0.0f ? placement.scaleY / placement.scaleX : 1.0f;
+        placement.scaleX += static_cast<float>(dx + dy) / 50.0f;
+        placement.scaleY = placement.scaleX * ratio;
+    } else {
+        placement.scaleX += static_cast<float>(dx) / 100.0f;
+        placement.scaleY += static_cast<float>(dy) / 100.0f;
+    }
+    placement.scaleX = TruncateTo(placement.scaleX, 1000.0f);
+    placement.scaleY = TruncateTo(placement.scaleY, 1000.0f);
+}
+
+bool DragRotation(TexturePlacement& placement, int dx, int dy) {
+    if (dx * dx + dy * dy <= kRotationDeadZone * kRotationDeadZone) {
+        return false;
+    }
+    const float degrees =
+        std::atan2(static_cast<float>(dy), static_cast<float>(dx)) * kDegreesPerRadian;
+    placement.rotation = TruncateTo(degrees, 10.0f) * kRadiansPerDegree;
+    return true;
+}
+
+}  // namespace matselector

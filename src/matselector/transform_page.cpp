@@ -1,0 +1,155 @@
+#include "matselector/transform_page.h"
+
+#include "matselector/texture_placement.h"
+
+namespace matselector {
+
+namespace {
+
+constexpr std::uint32_t kUnitPercent = 15;
+
+struct HandleRow {
+    std::uint32_t id;
+    CZMTransform::DragMode mode;
+};
+constexpr HandleRow kHandles[] = {
+    {CZMTransform::kIdOffsetHandle, CZMTransform::DragMode::kOffset},
+    {CZMTransform::kIdScaleHandle, CZMTransform::DragMode::kScale},
+    {CZMTransform::kIdRotationHandle, CZMTransform::DragMode::kRotation},
+};
+
+}  // namespace
+
+CZMTransform::CZMTransform(MatSelectorEditState& state, std::uint32_t templateId, TextureSlot slot)
+    : CZMPage(state, templateId), slot_(slot) {
+    TexturePlacement& placement = Placement();
+    scaleXEdit_ = AddUnitFloatEdit(kIdScaleX, placement.scaleX, kUnitPercent);
+    scaleYEdit_ = AddUnitFloatEdit(kIdScaleY, placement.scaleY, kUnitPercent);
+    scaleXEdit_->SetUpdateDelay(0);
+    scaleYEdit_->SetUpdateDelay(0);
+    AddFloatEdit(kIdOffsetX, placement.offsetX, 4)->SetUpdateDelay(0);
+    AddFloatEdit(kIdOffsetY, placement.offsetY, 4)->SetUpdateDelay(0);
+    AddAngleEdit(kIdRotation, placement.rotation)->SetUpdateDelay(0);
+    AddCheckBox(kIdKeepProportions, keepProportions_);
+    proportion_ = ScaleProportion(placement);
+}
+
+void CZMTransform::OnPageChanged(std::uint32_t senderId) {
+    const TexturePlacement before = Placement();
+    StoreControls();
+    TexturePlacement& placement = Placement();
+    if (senderId == kIdKeepProportions) {
+        if (placement.scaleY != 0.0f) {
+            proportion_ = placement.scaleX / placement.scaleY;
+        }
+        return;
+    }
+    // The other scale follows; the typed one keeps its text as typed.
+    if (KeepsProportions() && proportion_ != 0.0f) {
+        if (senderId == kIdScaleX) {
+            scaleYEdit_->SetValue(placement.scaleX / proportion_);
+        } else if (senderId == kIdScaleY) {
+            scaleXEdit_->SetValue(placement.scaleY * proportion_);
+        }
+    }
+    const std::optional<math::Mat4> matrix = MatrixFromPlacement(placement);
+    if (!matrix) {
+        // A zero scale: the slot keeps the matrix it had.
+        placement = before;
+        return;
+    }
+    (State().desc->*SlotFieldsOf(slot_).block).matrix = *matrix;
+    ApplyStageSettingsRule(State(), slot_);
+    UpdateSelector();
+}
+
+bool CZMTransform::OnCommand(ui::CommandId id) {
+    switch (id) {
+        case kIdResetOffset:
+            ResetAndApply([](TexturePlacement& p) { p.offsetX = p.offsetY = 0.0f; });
+            return true;
+        case kIdResetScale:
+            ResetAndApply([](TexturePlacement& p) { p.scaleX = p.scaleY = 1.0f; });
+            return true;
+        case kIdResetRotation:
+            ResetAndApply([](TexturePlacement& p) { p.rotation = 0.0f; });
+            return true;
+        default:
+            return CZMPage::OnCommand(id);
+    }
+}
+
+void CZMTransform::ResetAndApply(void (*reset)(TexturePlacement&)) {
+    reset(Placement());
+    LoadControls();
+    OnPageChanged(0);
+}
+
+void CZMTransform::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    for (std::uint32_t id : ItemIds()) {
+        EnableItem(id, enabled);
+    }
+    // The handles stay disabled windows: the page takes the mouse over them.
+    for (const HandleRow& handle : kHandles) {
+        EnableItem(handle.id, false);
+    }
+}
+
+CZMTransform::DragMode CZMTransform::HandleAt(ui::Point point) const {
+    for (const HandleRow& handle : kHandles) {
+        if (ItemRect(handle.id).Contains(point)) {
+            return handle.mode;
+        }
+    }
+    return DragMode::kNone;
+}
+
+void CZMTransform::OnMouseDown(const ui::MouseEvent& e) {
+    if (!enabled_) {
+        return;
+    }
+    dragMode_ = HandleAt(e.pos);
+    pressPoint_ = e.pos;
+    if (dragMode_ != DragMode::kNone) {
+        SetCapture();
+    }
+}
+
+void CZMTransform::OnMouseUp(const ui::MouseEvent& e) {
+    (void)e;
+    if (dragMode_ != DragMode::kNone) {
+        ReleaseCapture();
+    }
+    dragMode_ = DragMode::kNone;
+}
+
+void CZMTransform::OnMouseMove(const ui::MouseEvent& e) {
+    if (!enabled_ || dragMode_ == DragMode::kNone) {
+        return;
+    }
+    const int dx = e.pos.x - pressPoint_.x;
+    const int dy = e.pos.y - pressPoint_.y;
+    TexturePlacement& placement = Placement();
+    switch (dragMode_) {
+        case DragMode::kOffset:
+            DragOffset(placement, dx, dy);
+            pressPoint_ = e.pos;
+            break;
+        case DragMode::kScale:
+            DragScale(placement, dx, dy, KeepsProportions());
+            pressPoint_ = e.pos;
+            break;
+        case DragMode::kRotation:
+            if (!DragRotation(placement, dx, dy)) {
+                return;
+            }
+            break;
+        case DragMode::kNone:
+            return;
+    }
+    LoadControls();
+    OnPageChanged(0);
+}
+
+}  // namespace matselector

@@ -1,0 +1,54 @@
+#pragma once
+// The transform page of a texture slot: the slot's matrix edited as a placement, by typing or
+// by dragging three handles (offset, scale, rotation). A zero scale is refused: it would leave
+// the slot without a matrix.
+
+#include "matselector/selector_page.h"
+
+namespace matselector {
+
+class CZMTransform : public CZMPage {
+  public:
+    static constexpr std::uint32_t kIdScaleX = 19053;
+    static constexpr std::uint32_t kIdScaleY = 19054;
+    static constexpr std::uint32_t kIdOffsetX = 19046;
+    static constexpr std::uint32_t kIdOffsetY = 19050;
+    static constexpr std::uint32_t kIdRotation = 19056;
+    static constexpr std::uint32_t kIdOffsetHandle = 19063;
+    static constexpr std::uint32_t kIdScaleHandle = 19065;
+    static constexpr std::uint32_t kIdRotationHandle = 19067;
+    static constexpr std::uint32_t kIdKeepProportions = 19071;
+    static constexpr std::uint32_t kIdResetOffset = 19075;
+    static constexpr std::uint32_t kIdResetScale = 19077;
+    static constexpr std::uint32_t kIdResetRotation = 19079;
+
+    enum class DragMode { kNone = 0, kOffset = 1, kScale = 2, kRotation = 3 };
+
+    CZMTransform(MatSelectorEditState& state, std::uint32_t templateId, TextureSlot slot);
+
+    void SetEnabled(bool enabled);
+    bool KeepsProportions() const { return keepProportions_ != 0; }
+
+  protected:
+    void OnPageChanged(std::uint32_t senderId) override;
+    bool OnCommand(ui::CommandId id) override;
+    void OnMouseDown(const ui::MouseEvent& e) override;
+    void OnMouseMove(const ui::MouseEvent& e) override;
+    void OnMouseUp(const ui::MouseEvent& e) override;
+
+  private:
+    DragMode HandleAt(ui::Point point) const;
+    void ResetAndApply(void (*reset)(TexturePlacement&));
+    TexturePlacement& Placement() const { return State().Slot(slot_).placement; }
+
+    TextureSlot slot_;
+    framework::CZFUFloatEdit* scaleXEdit_ = nullptr;
+    framework::CZFUFloatEdit* scaleYEdit_ = nullptr;
+    DragMode dragMode_ = DragMode::kNone;
+    ui::Point pressPoint_{};
+    bool enabled_ = true;
+    std::uint8_t keepProportions_ = 1;
+    float proportion_ = 1;
+};
+
+}  // namespace matselector

@@ -1,0 +1,333 @@
+// The material selector run through its entry functions, with the dialog driven by a script:
+// what OK stores and the next opening starts from, what Cancel gives back, the transform and
+// texture pages' rules, and the shared preview objects.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/zv_api.h"
+#include "engine_client/scene_fixture.h"
+#include "framework/profile_binary.h"
+#include "framework/test_app.h"
+#include "matselector/general_pages.h"
+#include "matselector/main_dialog.h"
+#include "matselector/map_pages.h"
+#include "matselector/selector_entries.h"
+#include "matselector/transform_page.h"
+#include "platform/base/temp_folder.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/ui_test_app.h"
+#include "resources/ids.h"
+
+namespace matselector {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Selector : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::testing::App();
+        setenv("XDG_CONFIG_HOME", (temp_.path() / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (temp_.path() / "data").c_str(), 1);
+        fs::create_directories(folder_);
+        app_.features = {133, 273, 289};
+        app_.SetProfileFileName();
+        ASSERT_EQ(ZVStart(nullptr), base::kOk);
+    }
+    void TearDown() override {
+        ui::Dialog::SetModalScript(nullptr);
+        ui::SetMessageBoxScript(nullptr);
+        ZMSReleaseSharedObjects();
+        EXPECT_EQ(ZVStop(), base::kOk);
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    // Runs the selector with the script working the dialog; the script's answer ends it.
+    base::HResult Run(SelectorRequest request,
+                      const std::function<int(CMatSelectorMainDlg&)>& script) {
+        ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+            auto* selector = dynamic_cast<CMatSelectorMainDlg*>(&dialog);
+            return selector != nullptr ? script(*selector) : int{ui::kIdCancel};
+        });
+        return ZMSShowMaterialSelector(request);
+    }
+    static int Press(CMatSelectorMainDlg& dialog, int button) {
+        dialog.Send(ui::kCommandMessage, static_cast<ui::WParam>(button));
+        return dialog.Result() != 0 ? dialog.Result() : int{ui::kIdCancel};
+    }
+    static int PressOk(CMatSelectorMainDlg& dialog) { return Press(dialog, ui::kIdOk); }
+    static int PressCancel(CMatSelectorMainDlg& dialog) { return Press(dialog, ui::kIdCancel); }
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+    std::string Profile(const char* section, const char* key) {
+        return app_.GetProfileString(section, key, "");
+    }
+
+    testing_support::TempFolder temp_;
+    fs::path folder_ = temp_.path() / "program";
+    framework::testing::TestApp app_{folder_};
+};
+
+// The colour of part 0 of the object.
+ColourF PartDiffuse(Object_* object) {
+    Material_* material = nullptr;
+    EXPECT_EQ(ZVGetObjectPartMaterial(object, 0, &material, nullptr), base::kOk);
+    MaterialDesc desc;
+    ZVGetMaterialDesc(material, &desc);
+    ZVReleaseMaterial(&material);
+    return desc.colours.diffuse;
+}
+
+TEST_F(Selector, TheCapabilityMaskFollowsTheApplicationsFeature) {
+    std::uint32_t mask = 0;
+    EXPECT_EQ(ZMSGetCapabilityMask(nullptr), base::kPointer);
+    ASSERT_EQ(ZMSGetCapabilityMask(&mask), base::kOk);
+    EXPECT_EQ(mask, 1023u);
+    app_.features.erase(273);
+    ASSERT_EQ(ZMSGetCapabilityMask(&mask), base::kOk);
+    EXPECT_EQ(mask, 263u);
+    MaterialDesc* none = nullptr;
+    EXPECT_EQ(ZMSFreeMaterialDesc(nullptr), base::kFail);
+    EXPECT_EQ(ZMSFreeMaterialDesc(&none), base::kFail);
+}
+
+TEST_F(Selector, PreviewObjectsAreClonesOfOneCubeEachInItsOwnMaterial) {
+    MaterialDesc red = DefaultSelectorDescription();
+    red.colours.diffuse = {1, 0, 0, 1};
+    red.modelName = "no such model.x";  // does not load: the cube stands in
+    MaterialDesc green = DefaultSelectorDescription();
+    green.colours.diffuse = {0, 1, 0, 1};
+    zoruvis::zvhObjectWrapper first, second;
+    EXPECT_EQ(ZMSCreateMaterialPreviewObject(&red, nullptr), base::kPointer);
+    ASSERT_EQ(ZMSCreateMaterialPreviewObject(&red, first.GetAddress()), base::kOk);
+    ASSERT_EQ(ZMSCreateMaterialPreviewObject(&green, second.GetAddress()), base::kOk);
+    ASSERT_NE(first.Get(), second.Get());
+    EXPECT_EQ(PartDiffuse(first.Get()).r, 1.0f);
+    EXPECT_EQ(PartDiffuse(second.Get()).g, 1.0f);
+    math::Vec3 low, high;
+    ASSERT_EQ(ZVGetObjectBoundingBox(first.Get(), &low, &high), base::kOk);
+    EXPECT_FLOAT_EQ(low.x, -0.5f);
+    EXPECT_FLOAT_EQ(high.z, 0.5f);
+}
+
+TEST_F(Selector, TextMarkersStandOnTheSixSidesOfTheBox) {
+    const float low[3] = {-1, -1, -1};
+    const float high[3] = {3, 1, 1};
+    Object_** markers = nullptr;
+    std::uint32_t count = 0;
+    ASSERT_EQ(ZMSCreateTextMarkerObjects(low, high, nullptr, &count), base::kOk);
+    EXPECT_EQ(count, 0u);
+    ASSERT_EQ(ZMSCreateTextMarkerObjects(low, high, &markers, &count), base::kOk);
+    ASSERT_EQ(count, 6u);
+    const float d = std::sqrt(16.0f + 4.0f + 4.0f);
+    // The side each copy faces from the box centre (1, 0, 0).
+    const math::Vec3 sides[6] = {{0, -1, 0}, {1, 0, 0},  {0, 1, 0},
+                                 {-1, 0, 0}, {0, 0, -1}, {0, 0, 1}};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        math::Vec3 a, b;
+        ASSERT_EQ(ZVGetObjectBoundingBox(markers[i], &a, &b), base::kOk);
+        const math::Vec3 centre{(a.x + b.x) / 2 - 1, (a.y + b.y) / 2, (a.z + b.z) / 2};
+        const float along = centre.x * sides[i].x + centre.y * sides[i].y + centre.z * sides[i].z;
+        EXPECT_NEAR(along, d, 0.2f * d) << "copy " << i;
+        ZVReleaseObject(&markers[i]);
+    }
+    ZMSFreeObjectArray(markers);
+}
+
+TEST_F(Selector, OkStoresTheMaterialAndTheNextOpeningStartsFromIt) {
+    MaterialDesc* result = nullptr;
+    SelectorRequest request;
+    request.result = &result;
+    ColourF startColour;
+    ASSERT_EQ(Run(request,
+                  [&](CMatSelectorMainDlg& dialog) {
+                      startColour = dialog.EditState().desc->colours.diffuse;
+                      CZMPage* colours = dialog.Page(res::dlg::MatSelColoursPage);
+                      auto* button = dynamic_cast<framework::CZFColorPickButton*>(
+                          colours->GetItem(CZMColors::kIdDiffuse));
+                      EXPECT_NE(button, nullptr);
+                      button->PickColour(QColor(255, 0, 0));
+                      Settle();
+                      return PressOk(dialog);
+                  }),
+              base::kOk);
+    EXPECT_EQ(startColour.b, 1.0f) << "no stored material: the blue default";
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->colours.diffuse.r, 1.0f);
+    EXPECT_EQ(result->colours.diffuse.b, 0.0f);
+    ZMSFreeMaterialDesc(&result);
+    EXPECT_FALSE(Profile("MaterialSelector", "Data").empty());
+    EXPECT_FALSE(Profile("MaterialSelector", "Status").empty());
+    EXPECT_GT(std::stoi(Profile("MaterialDialog", "Height")), 0);
+    EXPECT_GT(std::stoi(Profile("MaterialDialog", "Width")), 0);
+
+    ASSERT_EQ(Run(request,
+                  [&](CMatSelectorMainDlg& dialog) {
+                      startColour = dialog.EditState().desc->colours.diffuse;
+                      return PressCancel(dialog);
+                  }),
+              base::kFail);
+    EXPECT_EQ(startColour.r, 1.0f);
+    EXPECT_EQ(startColour.b, 0.0f);
+    EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(Selector, AStoredMaterialThatDoesNotParseGivesTheDefault) {
+    ASSERT_TRUE(app_.WriteProfileString("MaterialSelector", "Data", "00ff00"));
+    const MaterialDesc start = StartingDescription();
+    EXPECT_EQ(start.colours.diffuse, (ColourF{0, 0, 1, 1}));
+    EXPECT_FLOAT_EQ(start.colours.power, 14.0f);
+}
+
+TEST_F(Selector, EditsShowOnTheTargetsAndCancelGivesTheirMaterialBack) {
+    const zoruvis::zvhModelWrapper cube = ColouredCube(0, 1, 0);
+    zoruvis::zvhObjectWrapper object(cube.Get(), nullptr);
+    Material_* original = nullptr;
+    ASSERT_EQ(ZVGetObjectPartMaterial(object.Get(), 0, &original, nullptr), base::kOk);
+    Material_* current = original;
+    ZVMaterialAddRef(current);
+    MaterialDesc* desc = nullptr;
+    ASSERT_EQ(ZVCreateMaterialDesc(original, &desc), base::kOk);
+    Object_* targets[] = {object.Get()};
+    const std::string dataBefore = Profile("MaterialSelector", "Data");
+    MaterialDesc* result = desc;  // must come back null
+    SelectorRequest request;
+    request.initial = desc;
+    request.result = &result;
+    request.targets = targets;
+    request.targetCount = 1;
+    request.currentMaterial = &current;
+    ColourF during;
+    ASSERT_EQ(Run(request,
+                  [&](CMatSelectorMainDlg& dialog) {
+                      auto* button = dynamic_cast<framework::CZFColorPickButton*>(
+                          dialog.Page(res::dlg::MatSelColoursPage)->GetItem(CZMColors::kIdDiffuse));
+                      button->PickColour(QColor(0, 0, 255));
+                      Settle();
+                      during = PartDiffuse(object.Get());
+                      return PressCancel(dialog);
+                  }),
+              base::kFail);
+    EXPECT_EQ(during.b, 1.0f) << "the target showed the edit at once";
+    EXPECT_EQ(during.g, 0.0f);
+    EXPECT_EQ(result, nullptr);
+    Material_* worn = nullptr;
+    ZVGetObjectPartMaterial(object.Get(), 0, &worn, nullptr);
+    EXPECT_EQ(worn, original);
+    EXPECT_EQ(current, original);
+    ZVReleaseMaterial(&worn);
+    ZVReleaseMaterial(&current);
+    ZVReleaseMaterial(&original);
+    ZVFreeMaterialDesc(&desc);
+    EXPECT_EQ(Profile("MaterialSelector", "Data"), dataBefore);
+}
+
+TEST_F(Selector, ATypedScaleOf200PercentHalvesTheTextureCoordinates) {
+    MaterialDesc* result = nullptr;
+    SelectorRequest request;
+    request.result = &result;
+    ASSERT_EQ(Run(request,
+                  [&](CMatSelectorMainDlg& dialog) {
+                      auto* texture =
+                          dynamic_cast<CZMMapPage*>(dialog.Page(res::dlg::MatSelTexturePage));
+                      CZMTransform* transform = texture->TransformPage();
+                      auto* edit =
+                          qobject_cast<QLineEdit*>(transform->ItemWidget(CZMTransform::kIdScaleX));
+                      EXPECT_NE(edit, nullptr);
+                      edit->setText("200");
+                      transform->ReportControlChanged(CZMTransform::kIdScaleX);
+                      edit->setText("0");  // refused: the slot keeps its matrix
+                      transform->ReportControlChanged(CZMTransform::kIdScaleX);
+                      return PressOk(dialog);
+                  }),
+              base::kOk);
+    ASSERT_NE(result, nullptr);
+    EXPECT_FLOAT_EQ(result->baseTransform.matrix.m[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(result->baseTransform.matrix.m[1][1], 0.5f) << "proportions kept";
+    EXPECT_TRUE(result->hasBaseTransform);
+    ZMSFreeMaterialDesc(&result);
+}
+
+TEST_F(Selector, TemplateValuesStayOutOfThePreviewAndComeBackOnOk) {
+    MaterialDesc start = DefaultSelectorDescription();
+    start.hasTemplateRules = true;
+    start.templateRules[3] = 2;
+    start.templateRules[18] = 3;
+    MaterialDesc* result = nullptr;
+    SelectorRequest request;
+    request.initial = &start;
+    request.result = &result;
+    request.startMode = kStartKeepsTemplate;
+    ASSERT_EQ(Run(request,
+                  [&](CMatSelectorMainDlg& dialog) {
+                      EXPECT_EQ(dialog.EditState().desc->templateRules[3], 0);
+                      EXPECT_EQ(dialog.EditState().templateValues[3], 2);
+                      return PressOk(dialog);
+                  }),
+              base::kOk);
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->hasTemplateRules);
+    EXPECT_EQ(result->templateRules[3], 2);
+    EXPECT_EQ(result->templateRules[18], 0);
+    ZMSFreeMaterialDesc(&result);
+
+    // The start mode 0 of the module's open entry clears the flag.
+    ui::Dialog::SetModalScript(
+        [](ui::Dialog& dialog) { return PressOk(static_cast<CMatSelectorMainDlg&>(dialog)); });
+    ASSERT_EQ(ZMSOpenMaterialSelector(&start, &result, nullptr, nullptr, nullptr, nullptr, 0,
+                                      nullptr, nullptr, -1),
+              base::kOk);
+    EXPECT_FALSE(result->hasTemplateRules);
+    ZMSFreeMaterialDesc(&result);
+}
+
+TEST_F(Selector, ATypedTextureThatDoesNotLoadKeepsTheSlotsTexture) {
+    const fs::path wood = temp_.path() / "wood.png";
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(QColor(120, 80, 40));
+    ASSERT_TRUE(picture.save(QString::fromStdString(wood.string())));
+    MaterialDesc start = DefaultSelectorDescription();
+    start.baseTextureName = wood.string();
+    std::vector<std::string> messages;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& box) {
+        messages.push_back(box.text);
+        return int{ui::kIdOk};
+    });
+    MaterialDesc* result = nullptr;
+    SelectorRequest request;
+    request.initial = &start;
+    request.result = &result;
+    std::string slotName;
+    ASSERT_EQ(
+        Run(request,
+            [&](CMatSelectorMainDlg& dialog) {
+                auto* texture = dynamic_cast<CZMMapPage*>(dialog.Page(res::dlg::MatSelTexturePage));
+                auto* edit = qobject_cast<QLineEdit*>(texture->ItemWidget(CZMMapPage::kIdFileName));
+                edit->setText("missing.png");
+                texture->ReportControlChanged(CZMMapPage::kIdFileName);
+                Q_EMIT edit->editingFinished();
+                slotName = dialog.EditState().Slot(TextureSlot::kTexture).name;
+                EXPECT_EQ(edit->text().toStdString(), wood.string());
+                return PressOk(dialog);
+            }),
+        base::kOk);
+    EXPECT_EQ(slotName, wood.string());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("missing.png"), std::string::npos);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->baseTextureName, wood.string());
+    ZMSFreeMaterialDesc(&result);
+}
+
+}  // namespace
+}  // namespace matselector
