@@ -830,3 +830,59 @@ TEST_F(ProgramWindow, TheToolBarShowsTheToolsAndTheirStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of the shot that are close to pure red.
+int RedPixels(const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// View > Layers opens the layer list in the side panel; a scene without layers asks for a first
+// one, and the picture chosen then shows behind the scene. View > Hide Side Panel gives the
+// view its room back.
+TEST_F(ProgramWindow, TheLayersCommandOpensTheListInTheSidePanelAndAddsAFirstLayer) {
+    QImage red(200, 100, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(red.save(Path("red.png")));
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    const QImage plain = Shot(window, Path("panel_closed.png"));
+    const Geometry g = WindowGeometry(window);
+    const QRect panelArea(g.width - 200, g.height / 4, 180, g.height / 2);
+
+    Keys(window, "alt+v");
+    Wait(300);
+    Xdotool({"key", "l"});
+    const QString question = FindMessageBox();
+    ASSERT_FALSE(question.isEmpty()) << "an empty scene asks for a first layer";
+    Xdotool({"windowfocus", "--sync", question});
+    Wait(300);
+    Xdotool({"key", "alt+y"});
+    AnswerFilePrompt("Open", Path("red.png"));
+    Wait(1500);
+    const QImage withLayer = SettledShot(program_.processId(), window, Path("panel_layers.png"));
+    EXPECT_GT(DifferingShare(plain.copy(panelArea), withLayer.copy(panelArea), 30), 0.2)
+        << "the side panel stands at the right edge";
+    EXPECT_EQ(RedPixels(plain, QRect(0, 0, plain.width(), plain.height())), 0);
+    EXPECT_GT(RedPixels(withLayer, QRect(0, 60, g.width / 2, g.height - 100)), 2000)
+        << "the red picture shows in the view, behind the scene";
+
+    Keys(window, "alt+v");
+    Wait(300);
+    Xdotool({"key", "h"});
+    Wait(1000);
+    const QImage hidden = SettledShot(program_.processId(), window, Path("panel_hidden.png"));
+    EXPECT_GT(DifferingShare(withLayer.copy(panelArea), hidden.copy(panelArea), 30), 0.2)
+        << "the panel is gone";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}

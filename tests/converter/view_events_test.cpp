@@ -666,3 +666,97 @@ TEST_F(ViewEvents, TheToolBarShowsTheToolsAndEditsTheBrightnessOfTheProject) {
 
 }  // namespace
 }  // namespace converter
+
+namespace converter {
+namespace {
+
+// The side panel's commands: Layers opens the layer manager as the panel's one dialog (a
+// second Layers keeps it), the plain panel closes it and Hide hides the panel; each command's
+// check follows. A view that comes back to the front shows the panel as it left it.
+TEST_F(ViewEvents, TheSidePanelCommandsOpenCloseAndRestoreItsToolDialogs) {
+    Start();
+    Ck4vConvMainFrame* frame = app.MainFrame();
+    CNoContainer& panel = frame->SidePanel();
+    ImageLayerList* back = nullptr;
+    ImageLayerList* front = nullptr;
+    view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
+    QImage wide(200, 100, QImage::Format_ARGB32);
+    wide.fill(0xFF20A020);
+    const ui::Size client = player->ClientRect().GetSize();
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        back->push_back(MakeImageLayer(name, wide, client));
+    }
+    (*back)[1]->visible = 0;
+    view->UpdateBackground();
+    const auto checked = [&](ui::CommandId command) {
+        ui::CommandUI item(command);
+        view->Commands().Update(item);
+        return item.check;
+    };
+    EXPECT_FALSE(panel.IsVisible());
+    EXPECT_EQ(checked(res::cmd::ConvPanelClose), 1);
+
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelLayers);
+    ui::DeliverPostedMessages();
+    auto* manager = dynamic_cast<CLayerManagerDlg*>(view->ToolDialog(res::cmd::ConvPanelLayers));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(panel.FullDialog(), manager);
+    EXPECT_TRUE(panel.IsVisible());
+    EXPECT_TRUE(manager->IsVisible());
+    EXPECT_GT(manager->ClientRect().Height(), 100) << "the dialog fills the panel";
+    EXPECT_EQ(view->SidePanelShown(), Ck4vConvChildView::SidePanelContent::kToolDialog);
+    EXPECT_EQ(checked(res::cmd::ConvPanelLayers), 1);
+    EXPECT_EQ(checked(res::cmd::ConvPanelClose), 0);
+    EXPECT_EQ(checked(res::cmd::ConvPanelOptions), 0);
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelLayers);
+    EXPECT_EQ(view->ToolDialog(res::cmd::ConvPanelLayers), manager) << "the open one stays";
+
+    // The selected layer's place in the control's list: the back list from its last layer.
+    const auto settled = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (manager->Blink().IsRunning() && clock.elapsed() < 3000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return view->SelectedPlayerLayer();
+    };
+    manager->SelectRow(LayerStack::BackCode(0));
+    EXPECT_EQ(view->SelectedLayer(), (*back)[0].get());
+    EXPECT_EQ(settled(), std::optional<std::size_t>(1))
+        << "the first back layer is drawn last of the back list, the hidden one not at all";
+    manager->SelectRow(LayerStack::BackCode(2));
+    EXPECT_EQ(settled(), std::optional<std::size_t>(0));
+    EXPECT_EQ(player->Layers().size(), 2u);
+    manager->SelectRow(LayerStack::kBackground);
+    EXPECT_EQ(settled(), std::nullopt);
+
+    // Hide, then the plain panel: the dialog closes with the first.
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelClose);
+    EXPECT_EQ(view->ToolDialog(res::cmd::ConvPanelLayers), nullptr);
+    EXPECT_EQ(panel.FullDialog(), nullptr);
+    EXPECT_FALSE(panel.IsVisible());
+    EXPECT_EQ(view->SelectedLayer(), nullptr) << "the closed manager let go of its layer";
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelOptions);
+    EXPECT_TRUE(panel.IsVisible());
+    EXPECT_EQ(checked(res::cmd::ConvPanelOptions), 1);
+    EXPECT_EQ(checked(res::cmd::ConvPanelLayers), 0);
+
+    // Another tool dialog in the panel (as another view's would be) gives way when this view
+    // comes back with its plain panel.
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelLayers);
+    ASSERT_NE(view->ToolDialog(res::cmd::ConvPanelLayers), nullptr);
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelClose);
+    view->OnActivateView(true, view, nullptr);
+    EXPECT_FALSE(panel.IsVisible()) << "the view left its panel hidden";
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelOptions);
+    auto foreign = std::make_unique<ui::Window>();
+    ASSERT_TRUE(foreign->Create(frame, {0, 0, 10, 10}, 0, ui::kStyleChild));
+    const ui::WindowRef other = panel.SetFullDialog(std::move(foreign));
+    view->OnActivateView(true, view, nullptr);
+    EXPECT_FALSE(other) << "the view's plain panel replaced the other dialog";
+    EXPECT_TRUE(panel.IsVisible());
+    back->clear();
+}
+
+}  // namespace
+}  // namespace converter

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QTreeWidget>
 #include <algorithm>
 
 #include "converter/application/app.h"
@@ -13,6 +14,7 @@
 #include "converter/tools/layer_tools.h"
 #include "converter/tools/material_edit_tool.h"
 #include "converter/view/layer_image_drag.h"
+#include "converter/view/layer_manager.h"
 #include "converter/view/material_names.h"
 #include "converter/view/reflections_dialog.h"
 #include "engine/core/engine_root.h"
@@ -111,7 +113,7 @@ bool Ck4vConvChildView::OnCreate() {
 }
 
 void Ck4vConvChildView::OnDestroy() {
-    EndActiveTool();
+    CloseToolDialogs(false);
     if (player_) {
         player_->SetRenderSink(nullptr);
         player_->SetInputSink(nullptr);
@@ -177,6 +179,11 @@ void Ck4vConvChildView::OnInitialUpdate() {
         main->ShowBrightness(document->GetBrightness());
     }
     ShowSceneSurroundings();
+    // A scene opens with the side panel as the user left it, without a tool dialog of before.
+    CloseToolDialogs(false);
+    if (sidePanelShown_ == SidePanelContent::kToolDialog) {
+        sidePanelShown_ = SidePanelContent::kOptions;
+    }
     if (ui::ChildFrame* frame = GetParentFrame()) {
         frame->Maximize(true);
     }
@@ -191,6 +198,7 @@ void Ck4vConvChildView::OnActivateView(bool activate, ui::View* activated, ui::V
                 main->ShowBrightness(document->GetBrightness());
             }
         }
+        ShowSidePanel();
         if (ui::ChildFrame* frame = GetParentFrame()) {
             frame->OnUpdateFrameTitle();
         }
@@ -249,6 +257,7 @@ void Ck4vConvChildView::ConvertScene(bool besideSource) {
 }
 
 void Ck4vConvChildView::RegisterCommands() {
+    RegisterSidePanelCommands();
     auto& commands = Commands();
     commands.On(res::cmd::FileSave, [this] {
         StoreViewState();
@@ -383,6 +392,199 @@ void Ck4vConvChildView::RegisterCommands() {
                            });
 }
 
+// --- The side panel and its tool dialogs ------------------------------------------------------
+
+void Ck4vConvChildView::RegisterSidePanelCommands() {
+    RegisterToolDialog(res::cmd::ConvPanelLayers, [this]() -> std::unique_ptr<ui::Window> {
+        Ck4vConversionJob* job = Job();
+        if (job == nullptr) {
+            return nullptr;
+        }
+        ImageLayerList* back = nullptr;
+        ImageLayerList* front = nullptr;
+        job->GetResultLists(&back, &front);
+        return std::make_unique<CLayerManagerDlg>(this, *back, *front);
+    });
+
+    auto& commands = Commands();
+    commands.On(res::cmd::ConvPanelClose, [this] { CloseSidePanel(); });
+    commands.On(res::cmd::ConvPanelOptions, [this] { ShowPanelOptions(); });
+    commands.OnUpdate(res::cmd::ConvPanelClose, [this](ui::CommandUI& item) {
+        item.Enable(MainFrame() != nullptr);
+        item.SetCheck(IsSidePanelVisible() ? 0 : 1);
+    });
+    commands.OnUpdate(res::cmd::ConvPanelOptions, [this](ui::CommandUI& item) {
+        const bool anyDialog = std::any_of(toolDialogs_.begin(), toolDialogs_.end(),
+                                           [](const ToolDialogSlot& slot) { return slot.dialog; });
+        item.Enable(MainFrame() != nullptr);
+        item.SetCheck(IsSidePanelVisible() && !anyDialog ? 1 : 0);
+    });
+}
+
+void Ck4vConvChildView::RegisterToolDialog(ui::CommandId command, ToolDialogFactory create) {
+    toolDialogs_.push_back({command, std::move(create), {}});
+    Commands().On(command, [this, command] { OpenToolDialog(command); });
+    Commands().OnUpdate(command, [this, command](ui::CommandUI& item) {
+        item.Enable(MainFrame() != nullptr && Job() != nullptr);
+        item.SetCheck(ToolDialog(command) != nullptr ? 1 : 0);
+    });
+}
+
+ui::Window* Ck4vConvChildView::ToolDialog(ui::CommandId command) const {
+    for (const ToolDialogSlot& slot : toolDialogs_) {
+        if (slot.command == command) {
+            return slot.dialog.get();
+        }
+    }
+    return nullptr;
+}
+
+void Ck4vConvChildView::OpenToolDialog(ui::CommandId command) {
+    Ck4vConvMainFrame* frame = MainFrame();
+    auto slot = std::find_if(toolDialogs_.begin(), toolDialogs_.end(),
+                             [command](const ToolDialogSlot& s) { return s.command == command; });
+    if (frame == nullptr || slot == toolDialogs_.end() || slot->dialog) {
+        return;
+    }
+    CloseToolDialogs(false);
+    std::unique_ptr<ui::Window> dialog = slot->create();
+    // Made hidden and small; the panel gives it its place once it holds it.
+    if (!dialog || !dialog->Create(frame, {0, 0, 10, 10}, 0, ui::kStyleChild)) {
+        return;
+    }
+    slot->dialog = ShowToolDialog(std::move(dialog));
+    frame->CheckToolButton(command);
+    SetSidePanelVisible(true);
+    sidePanelShown_ = SidePanelContent::kToolDialog;
+    if (player_) {
+        player_->SetFocus();
+        player_->Redraw();
+    }
+}
+
+bool Ck4vConvChildView::CloseToolDialogs(bool keepTool) {
+    const bool wasVisible = IsSidePanelVisible();
+    Ck4vConvMainFrame* frame = MainFrame();
+    // The panel may hold another view's dialog, which stays.
+    const bool holdsOurs =
+        frame != nullptr &&
+        std::any_of(toolDialogs_.begin(), toolDialogs_.end(), [frame](const ToolDialogSlot& s) {
+            return s.dialog && s.dialog.get() == frame->SidePanel().FullDialog();
+        });
+    if (holdsOurs) {
+        ShowToolDialog(nullptr);
+    }
+    if (!keepTool) {
+        EndActiveTool();
+    }
+    for (ToolDialogSlot& slot : toolDialogs_) {
+        slot.dialog = {};
+    }
+    return wasVisible;
+}
+
+ui::WindowRef Ck4vConvChildView::ShowToolDialog(std::unique_ptr<ui::Window> dialog) {
+    Ck4vConvMainFrame* frame = MainFrame();
+    if (frame == nullptr) {
+        return {};
+    }
+    return frame->SidePanel().SetFullDialog(std::move(dialog));
+}
+
+bool Ck4vConvChildView::IsSidePanelVisible() const {
+    Ck4vConvMainFrame* frame = MainFrame();
+    return frame != nullptr && frame->SidePanel().Exists() && frame->SidePanel().IsVisible();
+}
+
+void Ck4vConvChildView::SetSidePanelVisible(bool visible) {
+    Ck4vConvMainFrame* frame = MainFrame();
+    if (frame == nullptr || !frame->SidePanel().Exists()) {
+        return;
+    }
+    if (IsSidePanelVisible() != visible) {
+        frame->ui::FrameWindow::ShowControlBar(frame->SidePanel(), visible);
+        frame->RecalcLayout();
+    }
+}
+
+void Ck4vConvChildView::CloseSidePanel() {
+    CloseToolDialogs(false);
+    if (Ck4vConvMainFrame* frame = MainFrame()) {
+        frame->CheckToolButton(res::cmd::ConvPanelClose);
+    }
+    SetSidePanelVisible(false);
+    sidePanelShown_ = SidePanelContent::kHidden;
+    if (player_) {
+        player_->SetFocus();
+    }
+}
+
+void Ck4vConvChildView::ShowPanelOptions() {
+    CloseToolDialogs(false);
+    if (Ck4vConvMainFrame* frame = MainFrame()) {
+        frame->CheckToolButton(res::cmd::ConvPanelOptions);
+    }
+    SetSidePanelVisible(true);
+    sidePanelShown_ = SidePanelContent::kOptions;
+    if (player_) {
+        player_->SetFocus();
+        player_->Redraw();
+    }
+}
+
+void Ck4vConvChildView::ShowSidePanel() {
+    Ck4vConvMainFrame* frame = MainFrame();
+    if (frame == nullptr) {
+        return;
+    }
+    const auto open = std::find_if(toolDialogs_.begin(), toolDialogs_.end(),
+                                   [](const ToolDialogSlot& s) { return s.dialog; });
+    // A tool dialog that another view's took the place of is gone: the panel shows none.
+    if (sidePanelShown_ == SidePanelContent::kToolDialog && open == toolDialogs_.end()) {
+        sidePanelShown_ = SidePanelContent::kOptions;
+    }
+    if (sidePanelShown_ == SidePanelContent::kHidden) {
+        SetSidePanelVisible(false);
+        return;
+    }
+    if (sidePanelShown_ == SidePanelContent::kOptions &&
+        frame->SidePanel().FullDialog() != nullptr && open == toolDialogs_.end()) {
+        ShowToolDialog(nullptr);  // another view's dialog gives the panel back
+    }
+    frame->CheckToolButton(
+        sidePanelShown_ == SidePanelContent::kOptions ? res::cmd::ConvPanelOptions : open->command);
+    SetSidePanelVisible(true);
+}
+
+std::optional<std::size_t> Ck4vConvChildView::SelectedLayerIndexInPlayer(
+    const ImageLayerList& back, const ImageLayerList& front) const {
+    const auto* manager =
+        dynamic_cast<const CLayerManagerDlg*>(ToolDialog(res::cmd::ConvPanelLayers));
+    if (manager == nullptr) {
+        return std::nullopt;
+    }
+    // The control's list: the visible back layers from the last to the first, then the visible
+    // front layers in order.
+    std::size_t built = 0;
+    for (std::size_t i = back.size(); i-- > 0;) {
+        if (back[i] != nullptr && back[i]->visible != 0) {
+            if (manager->IsLayerSelected(i, false)) {
+                return built;
+            }
+            ++built;
+        }
+    }
+    for (std::size_t i = 0; i < front.size(); ++i) {
+        if (front[i] != nullptr && front[i]->visible != 0) {
+            if (manager->IsLayerSelected(i, true)) {
+                return built;
+            }
+            ++built;
+        }
+    }
+    return std::nullopt;
+}
+
 template <typename Tool, typename... Args>
 void Ck4vConvChildView::StartTool(std::uint32_t command, Args&&... args) {
     EndActiveTool();
@@ -471,6 +673,7 @@ void Ck4vConvChildView::UpdateBackground() {
             marker = {currentLayer_,
                       needleMarker_->material.IsValid() ? needleMarker_.get() : nullptr};
         }
+        selectedPlayerLayer_ = SelectedLayerIndexInPlayer(*back, *front);
         player_->SetLayers(BuildPlayerLayers(*back, *front, marker));
     }
     player_->SetBackground(document->GetBackgroundSettings());
@@ -963,7 +1166,11 @@ bool Ck4vConvChildView::DragLayer(ui::Point point) {
         return false;
     }
     const ui::Size client = player_->ClientRect().GetSize();
-    const auto shown = LayerRectOnView(*selectedLayer_, player_->EngineView(), client);
+    // Where the control drew the layer last, when it draws it; else where it would lie.
+    const std::vector<PlayerLayerRecord>& drawn = player_->Layers();
+    const auto shown = selectedPlayerLayer_ && *selectedPlayerLayer_ < drawn.size()
+                           ? player_->LayerRectOnView(drawn[*selectedPlayerLayer_])
+                           : LayerRectOnView(*selectedLayer_, player_->EngineView(), client);
     PanLayerImage(*selectedLayer_, client, static_cast<float>(point.x - lastDragPoint_.x),
                   static_cast<float>(point.y - lastDragPoint_.y), shown.value_or(LayerPixelRect{}),
                   static_cast<float>(selectedLayer_->image.width()),

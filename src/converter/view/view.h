@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/document/image_layer.h"
 #include "converter/player/player_control.h"
 #include "converter/player/player_events.h"
 #include "converter/tools/tool.h"
@@ -100,10 +101,34 @@ class Ck4vConvChildView : public ui::View,
     ImageLayerRecord* CurrentLayer() const { return currentLayer_; }
     ImageLayerRecord* SelectedLayer() const { return selectedLayer_; }
     bool HasLayerImage() const;
+    // The selected layer's index in the control's list of layers; empty when it draws none.
+    std::optional<std::size_t> SelectedPlayerLayer() const { return selectedPlayerLayer_; }
     // Lets the next click in the scene pin the layer (CLayerFixNeedleTool).
     void StartLayerFixNeedleTool(ImageLayerRecord* layer);
     // Before a layer goes: ends a tool that works on it and lets go of it as the current layer.
     void ReleaseLayer(const ImageLayerRecord* layer);
+    // The side panel's tool dialogs (the layer manager, the backdrop dialog, the light
+    // manager): at most one is open; the panel owns it and the view keeps a weak reference.
+    // Each has its command, which opens it and closes the others.
+    using ToolDialogFactory = std::function<std::unique_ptr<ui::Window>()>;
+    // Adds a tool dialog to the panel's choice; ShowSidePanel looks for an open one in the
+    // order of registration.
+    void RegisterToolDialog(ui::CommandId command, ToolDialogFactory create);
+    // Opens the command's tool dialog in the side panel, unless it is open already.
+    void OpenToolDialog(ui::CommandId command);
+    // The open tool dialog of the command; null when it is not open.
+    ui::Window* ToolDialog(ui::CommandId command) const;
+    // Closes this view's tool dialogs and, unless `keepTool`, ends the active tool. Answers
+    // whether the side panel was visible before.
+    bool CloseToolDialogs(bool keepTool);
+    // Hands the dialog to the side panel, in place of its other windows; null gives them back.
+    ui::WindowRef ShowToolDialog(std::unique_ptr<ui::Window> dialog);
+    // Shows the side panel as this view left it: hidden, without a tool dialog, or with its
+    // open tool dialog.
+    void ShowSidePanel();
+    enum class SidePanelContent : std::int32_t { kHidden = 0, kOptions = 1, kToolDialog = 2 };
+    SidePanelContent SidePanelShown() const { return sidePanelShown_; }
+
     // The control's scene lights become the job's lamps of the groups in the mask; a mask of 0,
     // or groups without lamps, leave the light table's group (or the control's own lights).
     void SetSceneLightGroup(std::uint32_t groupMask);
@@ -135,6 +160,18 @@ class Ck4vConvChildView : public ui::View,
 
   private:
     void RegisterCommands();
+    void RegisterSidePanelCommands();
+    // Shows or hides the main frame's side panel; the frame lays itself out again on a change.
+    void SetSidePanelVisible(bool visible);
+    bool IsSidePanelVisible() const;
+    // Shows the panel without a tool dialog.
+    void ShowPanelOptions();
+    // Hides the panel and closes its tool dialog.
+    void CloseSidePanel();
+    // The index of the layer manager's selected layer in the control's list; empty when the
+    // manager is closed or selects none that is drawn.
+    std::optional<std::size_t> SelectedLayerIndexInPlayer(const ImageLayerList& back,
+                                                          const ImageLayerList& front) const;
     template <typename Tool, typename... Args>
     void StartTool(std::uint32_t command, Args&&... args);
     bool RunToolAction(ui::Point point, const PickRecord& pick);
@@ -206,6 +243,14 @@ class Ck4vConvChildView : public ui::View,
     LayerNeedleMarker layerMarker_;
     // The picture on the pinned layer's needle point; made on first use.
     std::unique_ptr<ImageLayerRecord> needleMarker_;
+    std::optional<std::size_t> selectedPlayerLayer_;  // the selected layer in the control's list
+    struct ToolDialogSlot {
+        ui::CommandId command;
+        ToolDialogFactory create;
+        ui::WindowRef dialog;
+    };
+    std::vector<ToolDialogSlot> toolDialogs_;
+    SidePanelContent sidePanelShown_ = SidePanelContent::kHidden;
     bool draggingLayer_ = false;
     ui::Point lastDragPoint_;
 };
