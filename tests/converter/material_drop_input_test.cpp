@@ -8,18 +8,15 @@
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
 #include "converter/view/view.h"
+#include "courtyard_on_screen.h"
 #include "engine/zv_api.h"
 #include "framework/drag_manager.h"
 #include "framework/list_view.h"
 #include "platform/ui/ui_test_app.h"
 #include "platform/ui/xdotool.h"
-#include "test_home.h"
 
 namespace converter {
 namespace {
-
-const std::filesystem::path kSample =
-    std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
 
 using ui::testing::Xdotool;
 
@@ -59,19 +56,10 @@ class MaterialRow final : public framework::CListViewItem {
 };
 
 TEST(MaterialDrop, DraggedFromAListOntoAPartOfTheScene) {
-    ui::testing::App();
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    TestHome home;
-    CK4VConverterApp app;
-    ASSERT_TRUE(app.InitInstance({}));
-    ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
-    app.MainFrame()->Move({0, 0, 900, 700});
-    app.MainFrame()->Show();
-    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
-    ASSERT_NE(view, nullptr);
-    CPlayerControl* player = view->Player();
-    ASSERT_NE(player, nullptr);
-    ui::testing::PumpUntil([] { return false; }, 800);
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    Ck4vConvChildView* view = scene.view;
+    CPlayerControl* player = scene.player;
 
     {
         // Released before the engine stops, with the document.
@@ -84,8 +72,7 @@ TEST(MaterialDrop, DraggedFromAListOntoAPartOfTheScene) {
             static_cast<MaterialRow*>(list.AddItem(std::make_unique<MaterialRow>(red.Get())));
         ui::testing::PumpUntil([] { return false; }, 500);
 
-        const ui::Size size = player->ViewportSize();
-        const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+        const ui::Point block = scene.BlockPoint();
         PickRecord pick = player->Pick(block);
         ZVReleaseMaterial(&pick.material);
         ASSERT_TRUE(pick.valid);
@@ -117,8 +104,6 @@ TEST(MaterialDrop, DraggedFromAListOntoAPartOfTheScene) {
         EXPECT_FALSE(list.IsDragging());
         ui::testing::Screenshot("zenor_material_drop.png");
     }
-    app.CloseAllDocuments();
-    EXPECT_EQ(app.ExitInstance(), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
 #include "converter/view/view.h"
+#include "courtyard_on_screen.h"
 #include "engine/zv_api.h"
 #include "engine_client/viewer.h"
 #include "matselector/general_pages.h"
@@ -24,16 +25,12 @@
 #include "platform/ui/ui_test_app.h"
 #include "platform/ui/xdotool.h"
 #include "resources/ids.h"
-#include "test_home.h"
 
 namespace converter {
 namespace {
 
 using matselector::CMatSelectorMainDlg;
 using ui::testing::Xdotool;
-
-const std::filesystem::path kSample =
-    std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
 
 QStringList Click(ui::Point p) {
     return ui::testing::MoveTo(p) + QStringList{"sleep", "0.2", "click", "1"};
@@ -101,22 +98,13 @@ int BluePixels(const QImage& picture, ui::Point around, int radius) {
 }
 
 TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
-    ui::testing::App();
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    TestHome home;
-    CK4VConverterApp app;
-    ASSERT_TRUE(app.InitInstance({}));
-    ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
-    app.MainFrame()->Move({0, 0, 900, 700});
-    app.MainFrame()->Show();
-    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
-    ASSERT_NE(view, nullptr);
-    CPlayerControl* player = view->Player();
-    ASSERT_NE(player, nullptr);
-    ui::testing::PumpUntil([] { return false; }, 800);
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    CK4VConverterApp& app = scene.app;
+    Ck4vConvChildView* view = scene.view;
+    CPlayerControl* player = scene.player;
 
-    const ui::Size size = player->ViewportSize();
-    const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+    const ui::Point block = scene.BlockPoint();
     PickRecord pick = player->Pick(block);
     ZVReleaseMaterial(&pick.material);
     ASSERT_TRUE(pick.valid);
@@ -215,9 +203,6 @@ TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
     auto* ourApp = framework::ZFGetApp();
     EXPECT_FALSE(ourApp->GetProfileString("MaterialSelector", "Data", "").empty());
     EXPECT_GT(ourApp->GetProfileInt("MaterialDialog", "Width", -1), 0);
-
-    app.CloseAllDocuments();
-    EXPECT_EQ(app.ExitInstance(), 0);
 }
 
 }  // namespace
