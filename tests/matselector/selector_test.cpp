@@ -291,6 +291,34 @@ TEST_F(Selector, TemplateValuesStayOutOfThePreviewAndComeBackOnOk) {
     ZMSFreeMaterialDesc(&result);
 }
 
+TEST_F(Selector, SwitchingTheLayeredModeRelabelsTheBandsAndKeepsTheTemplateValues) {
+    MaterialDesc start = DefaultSelectorDescription();
+    start.hasTemplateRules = true;
+    start.templateRules[7] = 3;
+    MaterialDesc* result = nullptr;
+    SelectorRequest request;
+    request.initial = &start;
+    request.result = &result;
+    std::vector<bool> layeredLabels;
+    ASSERT_EQ(Run(request,
+                  [&](CMatSelectorMainDlg& dialog) {
+                      CZMPage* general = dialog.Page(res::dlg::MatSelGeneralPage);
+                      for (bool on : {true, false, true}) {
+                          general->CheckItem(CZMGeneral::kIdObjectMode, on);
+                          general->ReportControlChanged(CZMGeneral::kIdObjectMode);
+                          layeredLabels.push_back(
+                              dialog.Container().FindBandIndexById(19006u << 16 | 19213) >= 0);
+                      }
+                      return PressOk(dialog);
+                  }),
+              base::kOk);
+    EXPECT_EQ(layeredLabels, (std::vector<bool>{true, false, true}));
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->layered);
+    EXPECT_EQ(result->templateRules[7], 3);
+    ZMSFreeMaterialDesc(&result);
+}
+
 TEST_F(Selector, ATypedTextureThatDoesNotLoadKeepsTheSlotsTexture) {
     const fs::path wood = temp_.path() / "wood.png";
     QImage picture(8, 8, QImage::Format_ARGB32);
