@@ -131,6 +131,9 @@ CHierNodeBase* CHierNodeDB::CreateFolderChild(CHierNodeBase& node, std::string_v
     if (db == nullptr || name.empty() || !preview) {
         return nullptr;
     }
+    // The folder's children are read before the new one is stored: read afterwards, they would
+    // hold it a second time.
+    node.EnsureChildrenLoaded();
     DBObjID made;
     HierObjInfoItem record;
     if (!db->AddHierNode(made, Ref(), name, preview.get(), nullptr) ||
@@ -488,6 +491,7 @@ bool CHierNodeDB::SetPicture(const Picture& picture) {
         return false;
     }
     record_.Picture = picture;
+    ForgetThumbnail();
     return true;
 }
 

@@ -63,6 +63,8 @@ class CGenericSaveDBDlg : public CZFGenericDBOpenDlg {
     void GetSelection(std::string& key, std::string& name,
                       hierarchy::NodeObjectRef* record = nullptr) const override;
     const std::string& EnteredName() const { return entered_; }
+    // The name the dialog proposes when it opens.
+    void SetDefaultName(std::string name) { entered_ = std::move(name); }
     CHierNodeBase* ChosenNode() const { return chosen_.get(); }
 
     // The answer of the extra button; none shown here.

@@ -19,6 +19,7 @@
 #include "engine_client/viewer.h"
 #include "framework/dialog_container.h"
 #include "framework/drag_manager.h"
+#include "framework/focus_bar_grip.h"
 #include "framework/hierarchy_viewer.h"
 #include "framework/main_frame.h"
 #include "framework/platform_services.h"
@@ -168,8 +169,16 @@ bool CZFWinAppImpl::InitFramework(bool skipLanguage) {
     RecentFiles().Load([this](const std::string& key) -> std::optional<std::string> {
         return profile_.GetString("Recent File List", key);
     });
+    InstallFocusBarGripsHook();
     SetToolTipTiming(GetToolTipTiming());
     return true;
+}
+
+void CZFWinAppImpl::InstallFocusBarGripsHook() {
+    if (!gripsHook_ && qApp != nullptr) {
+        gripsHook_ = std::make_unique<CZFFocusBarGripsHook>();
+        qApp->installEventFilter(gripsHook_.get());
+    }
 }
 
 void CZFWinAppImpl::ShowSplash() {
@@ -518,6 +527,14 @@ void CZFWinAppImpl::SetEasyMode(bool on) {
     auto* main = dynamic_cast<CZFMainFrame*>(MainWindow());
     easyMode_ = on ? 1 : 0;
     WriteProfileInt("EasyMode", "UseEasyMode", easyMode_);
+    // Each mode keeps its own configuration file: the bars and menus take the new mode's.
+    if (main != nullptr && main->UsesToolBarManager()) {
+        CZFToolBarManager& manager = ZFGetToolBarManager();
+        const std::filesystem::path file = manager.GetConfigFilePath();
+        manager.ResetPlacements();
+        manager.ReloadConfigFile(file);
+        manager.ApplyMenuBlob();
+    }
     if (main != nullptr && ZFIsFeatureAvailableCached231() && ZFAppHasBehaviourCached84()) {
         for (ui::ChildFrame* child : main->ChildFrames()) {
             child->OnUpdateFrameTitle();

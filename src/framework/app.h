@@ -272,8 +272,19 @@ class CZFWinAppImpl : public CZFWinApp {
                exitCleaners_.end();
     }
 
+    // Keeps the focus-bar grips beside their dialogs; start-up installs it (once).
+    void InstallFocusBarGripsHook();
+
     // --- Plug-ins.
-    bool PluginBroadcast(std::uint32_t code, std::intptr_t argument);
+    // Hands every plug-in the code and argument; true when one of them answered.
+    virtual bool PluginBroadcast(std::uint32_t code, std::intptr_t argument);
+    // The toolbar that takes the add-on buttons and the smallest placement it admits; false
+    // when the application has none (the framework's own answer).
+    virtual bool GetAddOnToolbar(std::uint32_t& toolbarId, std::uint32_t& smallestPlacement) {
+        (void)toolbarId;
+        (void)smallestPlacement;
+        return false;
+    }
     CPluginMgr* PluginManager() const { return pluginManager_.get(); }
     // The name plug-ins are registered under: the application class's name without a leading
     // "C" and a trailing "App".
@@ -339,6 +350,7 @@ class CZFWinAppImpl : public CZFWinApp {
     int toolTipTiming_ = -1;
     // Watches the whole application for tool tips while this object lives.
     std::unique_ptr<QObject> toolTipFilter_;
+    std::unique_ptr<QObject> gripsHook_;
     zoruvis::zvhMaterialWrapper greyMaterial_;
     zoruvis::zvhMaterialWrapper translucentWhiteMaterial_;
     zoruvis::zvhMaterialWrapper redMaterial_;

@@ -5,6 +5,7 @@
 
 #include "framework/app.h"
 #include "framework/string_parts.h"
+#include "framework/toolbar_manager.h"
 #include "platform/ui/resources.h"
 
 namespace framework {
@@ -396,6 +397,13 @@ bool CZFMultiDocTemplate::GetDefaultLayout(PaneLayout& out) const {
     }
     out = default_;
     return true;
+}
+
+void CZFMultiDocTemplate::LoadTemplate() {
+    ui::DocTemplate::LoadTemplate();
+    if (const std::shared_ptr<ui::Menu> menu = SharedMenu()) {
+        ZFGetToolBarManager().RegisterMenu(ResourceId(), menu);
+    }
 }
 
 ui::ChildFrame* CZFMultiDocTemplate::CreateNewFrame(ui::Document& document, ui::ChildFrame* other) {

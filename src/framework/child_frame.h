@@ -105,6 +105,9 @@ class CZFMultiDocTemplate : public ui::DocTemplate {
 
     // Restores a maximised active frame first; a new frame is maximised when it is the first.
     ui::ChildFrame* CreateNewFrame(ui::Document& document, ui::ChildFrame* other) override;
+    // The template's menu is registered with the toolbar manager under the template's id, so
+    // that its items have their keys and take the add-on entries.
+    void LoadTemplate() override;
 
   private:
     std::uint32_t frameResourceId_;

@@ -72,6 +72,9 @@ void CZFDlgContBar::UpdateVisibility(bool force) {
     if (!container_ || container_->IsLayoutSuspended()) {
         return;
     }
+    if (bandsChanged_) {
+        bandsChanged_();
+    }
     const bool shown =
         (Style() & ui::kStyleVisible) != 0 && widget() != nullptr && !widget()->isHidden();
     ui::FrameWindow* frame = DockSite();

@@ -46,6 +46,10 @@ class CZFDlgContBar : public ui::ControlBar, public CZFDialogContainerForwarder 
     void DeleteLater(std::unique_ptr<ui::Window> object);
     // Shows or hides the bar as its bands ask (force: also when it seems unchanged).
     void UpdateVisibility(bool force);
+    // Called whenever the bands may have changed (before each visibility update).
+    void SetBandsChangedHandler(std::function<void()> handler) {
+        bandsChanged_ = std::move(handler);
+    }
 
     ui::Size CalcFixedLayout(bool stretch, bool horizontal) override;
 
@@ -84,6 +88,7 @@ class CZFDlgContBar : public ui::ControlBar, public CZFDialogContainerForwarder 
     CZFToolBarManager* toolBarManager_ = nullptr;
     bool collapseWhenEmpty_ = false;
     std::vector<std::unique_ptr<ui::Window>> pendingDeletions_;
+    std::function<void()> bandsChanged_;
 };
 
 }  // namespace framework

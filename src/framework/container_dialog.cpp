@@ -188,6 +188,11 @@ void CZFContainerDlg::PlaceButtons(ui::Size client) {
     const int top = client.height - buttonRowHeight_ - buttonMargin_;
     for (const ButtonRecord& button : buttons_) {
         if (QWidget* item = ItemWidget(button.id)) {
+            // The template's form keeps the size it was made with; it grows with the dialog,
+            // or the buttons moved below its old edge would be cut off.
+            if (QWidget* form = item->parentWidget(); form != nullptr && form != widget()) {
+                form->resize(form->size().expandedTo({client.width, client.height}));
+            }
             item->move(left + button.offset.x, top + button.offset.y);
         }
     }

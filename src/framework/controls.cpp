@@ -63,6 +63,12 @@ ui::MessageId EditFocusChangedMessage() {
 ui::MessageId ComboBoxChangedMessage() {
     return ui::RegisterMessage("ZFComboBoxChanged");
 }
+ui::MessageId ComboBoxFocusChangedMessage() {
+    return ui::RegisterMessage("ZFComboBoxFocusChanged");
+}
+ui::MessageId CmdUIMessage() {
+    return ui::RegisterMessage("ZFCmdUI");
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -89,7 +95,10 @@ CZFControl::CZFControl() {
 
 void CZFControl::NotifyParent(ui::MessageId message, ui::LParam value) {
     if (Parent() != nullptr) {
-        ui::PostMessage(Parent()->Ref(), message, reinterpret_cast<ui::WParam>(this), value);
+        const auto self = reinterpret_cast<ui::WParam>(this);
+        ui::PostMessage(Parent()->Ref(), message, self, value);
+        // Whatever mirrors the dialog's controls refreshes after a change.
+        ui::PostMessage(Parent()->Ref(), CmdUIMessage(), self, 0);
     }
 }
 
@@ -600,6 +609,10 @@ void CZFComboBox::OnAttached() {
     FillWidget();
     QObject::connect(combo, &QComboBox::activated, combo,
                      [this](int) { NotifyParent(ComboBoxChangedMessage(), 1); });
+}
+
+void CZFComboBox::OnFocus(bool gained) {
+    NotifyParent(ComboBoxFocusChangedMessage(), gained ? 1 : 0);
 }
 
 void CZFComboBox::SetCurSel(int index) {

@@ -18,7 +18,9 @@
 // shows what loading showed: an untouched value keeps its exact bits. Changes are told to the
 // parent: "ZFCheckBoxStatusChanged"
 // (control, state), "ZFRadioStatusChanged" (control, 1), "ZFEditFocusChanged" (control,
-// gained), "ZFComboBoxChanged" (control, 1), "ZFWmUpdateDisplay" (control, 0) for a new colour.
+// gained), "ZFComboBoxChanged" (control, 1), "ZFComboBoxFocusChanged" (control, gained),
+// "ZFWmUpdateDisplay" (control, 0) for a new colour; each notice is followed by "ZFCmdUI"
+// (control, 0).
 
 #include <QColor>
 #include <QImage>
@@ -50,6 +52,9 @@ ui::MessageId CheckBoxStatusChangedMessage();
 ui::MessageId RadioStatusChangedMessage();
 ui::MessageId EditFocusChangedMessage();
 ui::MessageId ComboBoxChangedMessage();
+ui::MessageId ComboBoxFocusChangedMessage();
+// Posted after every change notice, with the control as wParam.
+ui::MessageId CmdUIMessage();
 
 // wParam bits of "ZFWmUpdateData".
 inline constexpr ui::WParam kUpdateStore = 1;
@@ -324,6 +329,7 @@ class CZFComboBox : public CZFControl {
     void OnAttached() override;
 
   protected:
+    void OnFocus(bool gained) override;
     // Whether a store with no entry chosen accepts; the variable stays as it was either way.
     virtual bool AcceptsNoSelection() const { return true; }
     IntegerRef Variable() const { return variable_; }

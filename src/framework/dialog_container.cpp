@@ -6,6 +6,7 @@
 
 #include "framework/app.h"
 #include "framework/caption_button.h"
+#include "framework/caption_fonts.h"
 #include "framework/dialog_impl.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/scroll_bar.h"
@@ -133,17 +134,11 @@ bool CZFDialogContainer::OnCreate() {
 }
 
 void CZFDialogContainer::CreateFonts() {
-    // The caption font from the fonts table of the resources, else the general font at the
-    // caption's size: bold for titles, one point smaller and light for the second line.
-    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    captionFont_ = general;
-    captionFont_->setBold(true);
-    smallFont_ = general;
-    smallFont_->setWeight(QFont::Light);
-    if (general.pointSize() > 1) {
-        smallFont_->setPointSize(general.pointSize() - 1);
-    }
-    captionTextOffset_ = {0, 0};
+    const int dpi = widget() != nullptr ? widget()->logicalDpiY() : 96;
+    CaptionFonts fonts = LoadCaptionFonts(dpi, captionTextOffset_);
+    captionFont_ = fonts.caption;
+    smallFont_ = fonts.small;
+    captionTextOffset_ = fonts.textOffset;
 }
 
 void CZFDialogContainer::OnDestroy() {

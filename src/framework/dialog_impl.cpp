@@ -13,6 +13,7 @@
 #include "framework/container_dialog.h"
 #include "framework/dialog_container_messages.h"
 #include "framework/expression.h"
+#include "framework/focus_bar_grip.h"
 #include "framework/wizard_dialog.h"
 #include "platform/base/format.h"
 #include "platform/ui/frame_window.h"
@@ -230,9 +231,64 @@ CZFDialogImpl::CZFDialogImpl(std::uint32_t templateId, ui::Window* owner,
         }
         return 0;
     });
+    ForwardNoticesToGrip();
+}
+
+void CZFDialogImpl::ForwardNoticesToGrip() {
+    const auto on = [this](ui::MessageId message,
+                           ui::LResult (CZFDialogImpl::*handler)(ui::WParam, ui::LParam)) {
+        OnMessageId(message, [this, handler](ui::WParam w, ui::LParam l) -> ui::LResult {
+            return (this->*handler)(w, l);
+        });
+    };
+    on(EditFocusChangedMessage(), &CZFDialogImpl::OnEditFocusChanged);
+    on(CheckBoxStatusChangedMessage(), &CZFDialogImpl::OnCheckBoxStatusChanged);
+    on(ComboBoxFocusChangedMessage(), &CZFDialogImpl::OnComboBoxFocusChanged);
+    on(ComboBoxChangedMessage(), &CZFDialogImpl::OnComboBoxChanged);
+    on(RadioStatusChangedMessage(), &CZFDialogImpl::OnRadioStatusChanged);
+    on(CmdUIMessage(), &CZFDialogImpl::OnCmdUI);
+    OnMessageId(ScreenPositionChangedMessage(), [this](ui::WParam, ui::LParam) -> ui::LResult {
+        if (grip_) {
+            grip_->Send(FocusBarGripRealignMessage());
+        }
+        return 0;
+    });
+}
+
+namespace {
+
+ui::Window* NoticeControl(ui::WParam w) {
+    return reinterpret_cast<CZFControl*>(w);
+}
+
+}  // namespace
+
+ui::LResult CZFDialogImpl::OnEditFocusChanged(ui::WParam w, ui::LParam l) {
+    return grip_ ? grip_->OnFocusChanged(NoticeControl(w), l != 0) : 0;
+}
+
+ui::LResult CZFDialogImpl::OnComboBoxFocusChanged(ui::WParam w, ui::LParam l) {
+    return grip_ ? grip_->OnFocusChanged(NoticeControl(w), l != 0) : 0;
+}
+
+ui::LResult CZFDialogImpl::OnCheckBoxStatusChanged(ui::WParam w, ui::LParam l) {
+    return grip_ ? grip_->OnCheckBoxChanged(NoticeControl(w), static_cast<int>(l)) : 0;
+}
+
+ui::LResult CZFDialogImpl::OnComboBoxChanged(ui::WParam w, ui::LParam l) {
+    return grip_ ? grip_->OnComboBoxChanged(NoticeControl(w), l != 0) : 0;
+}
+
+ui::LResult CZFDialogImpl::OnRadioStatusChanged(ui::WParam w, ui::LParam) {
+    return grip_ ? grip_->OnRadioChanged(NoticeControl(w)) : 0;
+}
+
+ui::LResult CZFDialogImpl::OnCmdUI(ui::WParam, ui::LParam) {
+    return grip_ ? grip_->OnCmdUI() : 0;
 }
 
 CZFDialogImpl::~CZFDialogImpl() {
+    grip_.reset();
     Destroy();  // the controls let go of their items first
 }
 
@@ -357,7 +413,16 @@ void CZFDialogImpl::SetUpControls() {
         }
     }
     controlsSetUp_ = true;
+    CreateFocusBarGrip();
     SubclassStrayStatics();
+}
+
+void CZFDialogImpl::CreateFocusBarGrip() {
+    // Asked once a run, the first time any dialog gets here.
+    static const bool focusBars = ZFIsFeatureAvailable(kCapabilityFocusBar);
+    if (focusBars && !grip_ && TemplateId() != 0 && HasFocusBar(TemplateId())) {
+        grip_ = std::make_unique<CZFFocusbarGrip>(*this);
+    }
 }
 
 void CZFDialogImpl::SubclassStrayStatics() {

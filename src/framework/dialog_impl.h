@@ -28,6 +28,7 @@ namespace framework {
 
 class CABScopeImpl;
 class CZFWinAppImpl;
+class CZFFocusbarGrip;
 
 // Lends a dialog items it does not hold itself (a host that shows the dialog's items in its own
 // windows); consulted before the dialog's own items.
@@ -230,6 +231,17 @@ class CZFDialogImpl : public CZFDialogBase {
         (void)sender;
         (void)value;
     }
+    // The controls' notices (wParam: the control); each goes on to the focus-bar grip when
+    // the dialog has one, and answers 0.
+    virtual ui::LResult OnEditFocusChanged(ui::WParam control, ui::LParam gained);
+    virtual ui::LResult OnCheckBoxStatusChanged(ui::WParam control, ui::LParam state);
+    virtual ui::LResult OnComboBoxFocusChanged(ui::WParam control, ui::LParam gained);
+    virtual ui::LResult OnComboBoxChanged(ui::WParam control, ui::LParam changed);
+    virtual ui::LResult OnRadioStatusChanged(ui::WParam control, ui::LParam state);
+    virtual ui::LResult OnCmdUI(ui::WParam control, ui::LParam unused);
+    // The grip of a dialog whose template has a focus bar (capability 123); null otherwise.
+    CZFFocusbarGrip* FocusBarGrip() const { return grip_.get(); }
+    static constexpr std::uint32_t kCapabilityFocusBar = 123;
 
   protected:
     // Registers the dialog's controls; called once, before they take over their items.
@@ -261,6 +273,8 @@ class CZFDialogImpl : public CZFDialogBase {
         InitialState state;
     };
     void SetUpControls();
+    void CreateFocusBarGrip();
+    void ForwardNoticesToGrip();
     void SubclassStrayStatics();
     // Every registered control whose value the profile keeps, with its section and key.
     bool ForEachStoredControl(
@@ -281,6 +295,7 @@ class CZFDialogImpl : public CZFDialogBase {
     int fitMargin_ = 11;
     mutable CZFDialogBackground background_;
     ui::Size paintedSize_{};
+    std::unique_ptr<CZFFocusbarGrip> grip_;
 };
 
 ui::MessageId DialogOkToCloseMessage();

@@ -5,6 +5,7 @@
 
 #include "framework/app.h"
 #include "framework/toolbar.h"
+#include "framework/toolbar_collection.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 
@@ -120,22 +121,25 @@ bool CListFrameWithTBs::OnCreate() {
     return true;
 }
 
+CZFToolbar* CListFrameWithTBs::ToolBar() const {
+    return bars_ ? bars_->GetCurrentBar() : nullptr;
+}
+
 void CListFrameWithTBs::CreateToolBar() {
+    bars_ = std::make_unique<CZFToolbarCollection>(*this, [this] { Layout(); });
     const std::uint32_t resourceId = GetFrameResourceId();
     if (resourceId == 0) {
         return;
     }
-    bar_ = std::make_unique<CZFToolbar>();
-    if (!bar_->CreateEx(*this, 0, ui::kStyleChild | ui::kStyleVisible, {}, resourceId) ||
-        !bar_->LoadToolBar(resourceId)) {
-        bar_.reset();  // a frame without its bar still shows its list
+    bars_->SetDefaultBar(resourceId);
+    // The bar's buttons act on the list's rows, so its commands come here.
+    if (CZFToolBarEx* bar = bars_->GetBar(resourceId)) {
+        bar->SetCommandTarget(this);
     }
 }
 
 void CListFrameWithTBs::OnDestroy() {
-    if (bar_) {
-        bar_->Destroy();
-    }
+    bars_.reset();
     if (view_) {
         view_->Destroy();
     }
@@ -150,12 +154,22 @@ void CListFrameWithTBs::Layout() {
         return;
     }
     const ui::Rect client = ClientRect();
-    int barHeight = 0;
-    if (bar_ && bar_->Exists()) {
-        barHeight = bar_->CalcFixedLayout(false, true).height;
-        bar_->Move({0, 0, client.Width(), barHeight});
+    ui::Rect list = {0, 0, client.Width(), client.Height()};
+    CZFToolBarEx* bar = bars_ ? bars_->GetCurrentBar() : nullptr;
+    if (CZFToolbarCollection::IsShownInOwner(bar)) {
+        if ((bar->BarStyle() & ui::kBarOrientVertical) != 0) {
+            const int width = bar->CalcFixedLayout(false, false).width;
+            bar->Move({0, 0, width, client.Height()});
+            list.left = width;
+        } else {
+            const int height = bar->CalcFixedLayout(false, true).height;
+            bar->Move({0, 0, client.Width(), height});
+            list.top = height;
+        }
     }
-    view_->Move({0, barHeight, client.Width(), std::max(barHeight, client.Height())});
+    list.right = std::max(list.left, list.right);
+    list.bottom = std::max(list.top, list.bottom);
+    view_->Move(list);
 }
 
 bool CListFrameWithTBs::OnCommand(ui::CommandId id) {

@@ -21,7 +21,8 @@ class QLabel;
 
 namespace framework {
 class CZFToolbar;
-}
+class CZFToolbarCollection;
+}  // namespace framework
 
 namespace ui {
 class Dialog;
@@ -71,16 +72,18 @@ class CTreeFrame : public ui::Window {
     QLabel* header_ = nullptr;
 };
 
-// A list view under its tool bar: the bar of the frame's resource id, when it has one, whose
-// commands go to the items chosen in the list (and to the shown folder when none is).
-// Without a bar the list takes the whole frame.
+// A list view beside its tool bar: the frame keeps a collection of bars whose default is the bar
+// of the frame's resource id, when it has one. The shown bar's commands go to the items chosen
+// in the list (and to the shown folder when none is). Without a bar the list takes the whole
+// frame.
 class CListFrameWithTBs : public ui::Window {
   public:
     CListFrameWithTBs(bool largeThumbnails, bool singleSelection, std::uint32_t frameWord);
     ~CListFrameWithTBs() override;
     virtual CExListView& View();
-    // The tool bar; null when the frame has none.
-    CZFToolbar* ToolBar() const { return bar_.get(); }
+    // The bar shown; null when the frame has none.
+    CZFToolbar* ToolBar() const;
+    CZFToolbarCollection* ToolBars() const { return bars_.get(); }
     // The id of the frame's tool bar resource; 0 for none.
     virtual std::uint32_t GetFrameResourceId() const { return 0; }
 
@@ -95,7 +98,7 @@ class CListFrameWithTBs : public ui::Window {
     void CreateToolBar();
     void Layout();
     std::unique_ptr<CExListView> view_;
-    std::unique_ptr<CZFToolbar> bar_;
+    std::unique_ptr<CZFToolbarCollection> bars_;
     bool largeThumbnails_;
     bool singleSelection_;
 };

@@ -101,6 +101,9 @@ class CExListView::Widget final : public QListWidget {
         pressed_ = nullptr;
         if (owner_.dragging_ && e->button() == Qt::LeftButton) {
             owner_.EndDrag(Global(e), true);
+            // The view still counts the button as pressed, and would take the next click
+            // for the end of this press.
+            setState(QAbstractItemView::NoState);
             return;
         }
         QListWidget::mouseReleaseEvent(e);
@@ -558,9 +561,8 @@ bool CExListView::HitTestDrop(ui::Window& window, ui::Point screen,
     if (auto* tree = TreeViewOf(&window)) {
         DragManager().SetNoTarget();
         CTreeViewItem* target = tree->ItemAt(tree->ScreenToClient(screen));
-        const bool accepted = target != nullptr && target->GetNode() != nullptr &&
-                              !dragged.empty() && dragged.front()->GetNode() != nullptr &&
-                              target->GetNode() != dragged.front()->GetNode();
+        const bool accepted = target != nullptr && !dragged.empty() &&
+                              CanMoveNodeInto(dragged.front()->GetNode(), target->GetNode());
         tree->SetDropHighlight(accepted ? target : nullptr);
         highlightedTree_ = tree->Ref();
         return accepted;

@@ -6,10 +6,16 @@
 #include "database/manager.h"
 #include "engine/zv_api.h"
 #include "framework/app.h"
+#include "framework/caption_button.h"
 #include "framework/child_frame.h"
+#include "framework/container_bar.h"
+#include "framework/dialog_container_messages.h"
 #include "framework/dock_bar.h"
+#include "framework/float_frame.h"
+#include "framework/selector_bar.h"
 #include "framework/toolbar.h"
 #include "framework/toolbar_manager.h"
+#include "framework/viewer_band.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/document.h"
 #include "platform/ui/message_box.h"
@@ -26,6 +32,9 @@ constexpr ui::LResult kSuspendAnswer = 42;
 constexpr std::uint32_t kToolBarWindowStyle = 0x50000034;
 constexpr std::uint32_t kHelpContext = 1;
 constexpr ui::CommandId kLastAddOnCommand = 1999;
+// Child, visible, clip siblings and clip children.
+constexpr std::uint32_t kSelectorBarStyle = 0x56000000;
+constexpr int kSelectorLayoutSetting = 2;
 
 }  // namespace
 
@@ -71,10 +80,39 @@ CZFMainFrame::CZFMainFrame() {
         database::CZDBManager* manager = app != nullptr ? app->GetDatabaseManager() : nullptr;
         item.Enable(manager != nullptr && manager->ScratchFileExists());
     });
+    OnMessageId(GetExplorerDropInterfaceMessage(), [this](ui::WParam, ui::LParam) -> ui::LResult {
+        return reinterpret_cast<ui::LResult>(GetSelectorContainer());
+    });
+    RegisterSelectorCommands();
 }
 
 CZFMainFrame::~CZFMainFrame() {
+    CloseHierarchyViewers();
+    selector_.Destroy();
     Destroy();
+}
+
+void CZFMainFrame::RegisterSelectorCommands() {
+    Commands().OnRange(kFirstBandStyleCommand, kLastBandStyleCommand, [this](ui::CommandId id) {
+        selector_.ApplyBandStyleByIndex(static_cast<int>(id - kFirstBandStyleCommand));
+    });
+    Commands().OnUpdateRange(
+        kFirstBandStyleCommand, kLastBandStyleCommand, [this](ui::CommandUI& item) {
+            const int index = static_cast<int>(item.id - kFirstBandStyleCommand);
+            item.SetCheck(selector_.GetBandStyleByIndex(index) != 0 ? 1 : 0);
+        });
+    Commands().OnRange(kFirstFloaterCommand, kLastFloaterCommand, [this](ui::CommandId id) {
+        ui::Window* dialog = selector_.GetDialog(static_cast<int>(id - kFirstFloaterCommand));
+        if (auto* floater = dynamic_cast<CZFDlgContFloatFrmBase*>(dialog)) {
+            floater->ShowFloater(!floater->IsVisible());
+        }
+    });
+    Commands().OnUpdateRange(
+        kFirstFloaterCommand, kLastFloaterCommand, [this](ui::CommandUI& item) {
+            ui::Window* dialog =
+                selector_.GetDialog(static_cast<int>(item.id - kFirstFloaterCommand));
+            item.SetCheck(dialog != nullptr && dialog->IsVisible() ? 1 : 0);
+        });
 }
 
 bool CZFMainFrame::OnCreate() {
@@ -85,13 +123,22 @@ bool CZFMainFrame::OnCreate() {
         ZFGetToolBarManager().SetParentWindow(this);
     }
     CreateStatusBar();
-    CreateMainToolBars();
+    if (CreateMainToolBars()) {
+        PrepareSelectorContainer();
+        if (UsesToolBarManager()) {
+            selector_.RegisterUserChunks(ZFGetToolBarManager());
+        }
+        selector_.CreateSelectorBar(*this, kSelectorBarStyle,
+                                    UsesToolBarManager() ? &ZFGetToolBarManager() : nullptr);
+        selector_.SetLayoutSetting(kSelectorLayoutSetting);
+        selector_.SetDisplayMode(0);
+    }
     std::uint8_t option = ZFIsFeatureAvailableCached289() ? 1 : 0;
     ZVSwapGlobalOption(&option);
     CreateDockedPanes();
     if (UsesToolBarManager()) {
         ZFGetToolBarManager().LoadFrameLayout(*this);
-        ZFGetToolBarManager().ApplyBarVisibilityBlob();
+        RestoreSelectorState(false);
     }
     OnFrameCreated();
     return true;
@@ -146,14 +193,28 @@ void CZFMainFrame::DestroyBars() {
     }
 }
 
+ui::ControlBar* CZFMainFrame::FindControlBar(std::uint32_t id) const {
+    if (id == kSelectorBarId) {
+        return selector_.SelectorBar() != nullptr && selector_.SelectorBar()->Exists()
+                   ? selector_.SelectorBar()
+                   : nullptr;
+    }
+    if (id == kContainerBarId) {
+        return selector_.ContainerBar() != nullptr && selector_.ContainerBar()->Exists()
+                   ? selector_.ContainerBar()
+                   : nullptr;
+    }
+    return GetControlBar(kFirstBarId + id);
+}
+
 void CZFMainFrame::ShowControlBar(std::uint32_t id, bool show) {
-    if (ui::ControlBar* bar = GetControlBar(kFirstBarId + id)) {
+    if (ui::ControlBar* bar = FindControlBar(id)) {
         ui::FrameWindow::ShowControlBar(*bar, show);
     }
 }
 
 void CZFMainFrame::ToggleControlBar(std::uint32_t id) {
-    ui::ControlBar* bar = GetControlBar(kFirstBarId + id);
+    ui::ControlBar* bar = FindControlBar(id);
     if (bar == nullptr) {
         return;
     }
@@ -165,7 +226,157 @@ void CZFMainFrame::ToggleControlBar(std::uint32_t id) {
 }
 
 void CZFMainFrame::OnUpdateControlBarMenu(ui::CommandUI& item) {
+    if (item.id == kSelectorBarId) {
+        item.Enable(!UsesToolBarManager() || ZFGetToolBarManager().IsSelectorBarAllowed());
+    }
+    if (item.id == kSelectorBarId || item.id == kContainerBarId) {
+        ui::ControlBar* bar = FindControlBar(item.id);
+        item.SetCheck(bar != nullptr && bar->IsVisible() ? 1 : 0);
+        return;
+    }
     IsControlBarVisible(item);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The selector container
+
+CZFDialogContainerCallback* CZFMainFrame::GetSelectorContainer() {
+    return selector_.GetWindow() != nullptr ? &selector_ : nullptr;
+}
+
+void CZFMainFrame::SaveSelectorState() {
+    std::vector<std::uint8_t> layout;
+    if (UsesToolBarManager() && selector_.SaveLayout(layout)) {
+        ZFGetToolBarManager().SetUserBlob(std::move(layout));
+    }
+}
+
+bool CZFMainFrame::RestoreSelectorState(bool applyNow) {
+    if (!UsesToolBarManager()) {
+        return false;
+    }
+    CZFToolBarManager& manager = ZFGetToolBarManager();
+    manager.ApplyBarVisibilityBlob();
+    selector_.ApplyStoredChunks();
+    std::vector<std::uint8_t> layout;
+    if (selector_.GetWindow() == nullptr || !manager.GetUserBlob(layout)) {
+        return false;
+    }
+    const bool restored = selector_.RestoreLayout(layout, applyNow);
+    manager.ClearUserBlob();
+    return restored;
+}
+
+void CZFMainFrame::ApplyActiveLayout() {
+    selector_.SwitchLayout(ZFGetToolBarManager().GetActiveLayout());
+}
+
+void CZFMainFrame::SetEasyModeBars(bool on) {
+    (void)on;
+    selector_.SetDisplayMode(0);
+}
+
+void CZFMainFrame::UpdateSelectorLayout() {
+    selector_.UpdateContainerBar();
+}
+
+void CZFMainFrame::RedrawMenuBar() {
+    selector_.ApplyCurrentLayout();
+    ui::MdiFrame::RedrawMenuBar();
+}
+
+void CZFMainFrame::CancelSelectorTracking() {
+    if (CZFDialogContainerSelectorBar* bar = selector_.SelectorBar()) {
+        bar->CancelTracking();
+    }
+    ResetSelectorTracking(selector_.Tracking());
+    selector_.EndTracking();
+}
+
+void CZFMainFrame::OnSize(ui::Size client) {
+    ui::MdiFrame::OnSize(client);
+    SetTimer(kRefreshBarsTimer, kRefreshBarsDelayMs);
+}
+
+void CZFMainFrame::OnMove(ui::Point topLeft) {
+    ui::MdiFrame::OnMove(topLeft);
+    SetTimer(kRefreshBarsTimer, kRefreshBarsDelayMs);
+}
+
+void CZFMainFrame::OnTimer(std::uint32_t id) {
+    if (id == kRefreshBarsTimer) {
+        KillTimer(kRefreshBarsTimer);
+        selector_.RefreshBars();
+        return;
+    }
+    ui::MdiFrame::OnTimer(id);
+}
+
+void CZFMainFrame::OnEnable(bool enabled) {
+    selector_.EnableDialogs(enabled);
+    ui::MdiFrame::OnEnable(enabled);
+}
+
+void CZFMainFrame::OnActivate(bool active) {
+    if (!active && selector_.Tracking() != nullptr) {
+        CancelSelectorTracking();
+    }
+    ui::MdiFrame::OnActivate(active);
+}
+
+bool CZFMainFrame::PreTranslateKey(const ui::KeyEvent& e, bool down) {
+    if (down && e.key == ui::Key::Escape && selector_.Tracking() != nullptr) {
+        CancelSelectorTracking();
+        return true;
+    }
+    return ui::MdiFrame::PreTranslateKey(e, down);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hierarchy viewers
+
+std::unique_ptr<CZFHierarchyViewer> CZFMainFrame::CreateHierarchyViewer(
+    CZFHierarchyViewerData data) {
+    return std::make_unique<CZFHierarchyViewer>(std::move(data));
+}
+
+CZFHierarchyViewer* CZFMainFrame::AddHierarchyViewer(CZFHierarchyViewerData data,
+                                                     CZFDialogContainerIF* place,
+                                                     const HierarchyViewerPlacement& placement) {
+    if (!data.hierarchy || data.hierarchy->GetRoot() == nullptr || !data.constructor) {
+        return nullptr;
+    }
+    if (place == nullptr) {
+        place = selector_.ContainerBar();
+    }
+    ui::Window* host = place != nullptr ? place->GetContainerWnd() : nullptr;
+    if (host == nullptr) {
+        return nullptr;
+    }
+    const BandId band = data.titleId;
+    std::unique_ptr<CZFHierarchyViewer> viewer;
+    try {
+        viewer = CreateHierarchyViewer(std::move(data));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    auto window = std::make_unique<CZFHierarchyViewerBand>();
+    if (!viewer || !window->Open(*viewer, *host, {placement.width, placement.height}) ||
+        !place->AddBand(band, window.get(), placement.bandFlags)) {
+        return nullptr;
+    }
+    viewerHosts_.push_back({std::move(window), place, host->Ref()});
+    return viewers_.Add(std::move(viewer));
+}
+
+void CZFMainFrame::CloseHierarchyViewers() {
+    for (ViewerHost& entry : viewerHosts_) {
+        if (entry.container) {
+            entry.place->RemoveBand(entry.window.get());
+        }
+    }
+    viewers_.CloseAll();
+    viewerHosts_.clear();
 }
 
 void CZFMainFrame::IsControlBarVisible(ui::CommandUI& item) {
@@ -197,6 +408,7 @@ void CZFMainFrame::OnEasyModeChanged(bool on) {
     if (CZFWinAppImpl* app = ZFGetApp()) {
         app->PluginBroadcast(2, on ? 1 : 0);
     }
+    selector_.SetDisplayMode(1);
 }
 
 ui::Rect CZFMainFrame::GetPaneRect() const {
@@ -205,6 +417,10 @@ ui::Rect CZFMainFrame::GetPaneRect() const {
 }
 
 void CZFMainFrame::OnClose() {
+    if (selector_.Tracking() != nullptr) {
+        QApplication::beep();
+        return;
+    }
     if (!CloseAll(true)) {
         return;
     }
@@ -218,6 +434,7 @@ void CZFMainFrame::OnClose() {
         placement.bottom = now.normal.bottom;
         app->SaveWindowPlacement(placement);
     }
+    SaveSelectorState();
     DestroyBars();
     Destroy();
 }
@@ -231,6 +448,13 @@ void CZFMainFrame::ContextHelp(ui::Point screen) {
     ui::Window* window = ui::Window::FromWidget(under);
     if (window != nullptr && ToolbarHelp(*window, screen, *app)) {
         return;
+    }
+    // A band's caption answers for the band.
+    if (auto* caption = dynamic_cast<CZFDlgExpandButton*>(window)) {
+        if (const std::uint32_t id = caption->HelpIdAt(caption->ScreenToClient(screen))) {
+            app->WinHelp(id, kHelpContext);
+            return;
+        }
     }
     for (ui::Window* w = window; w != nullptr; w = w->Parent()) {
         if (auto* frame = dynamic_cast<CZFChildFrame*>(w); frame != nullptr && frame->HelpId()) {

@@ -387,19 +387,37 @@ bool CZFToolbar::SetGroupSelection(std::uint32_t group, std::uint32_t command) {
 void CZFToolbar::AddTrailingButton(std::uint32_t command, std::uint32_t normalImage,
                                    std::uint32_t checkedImage, std::uint32_t disabledImage,
                                    const std::string& text) {
-    auto first = std::find_if(buttons_.begin(), buttons_.end(), [](const ToolButtonInfo& b) {
-        return (b.style & ZFTBS_TRAILING) != 0;
-    });
     ToolButtonInfo b;
     b.command = command;
-    b.sourceId = sourceId_;
     b.stateImages[4].imageId = normalImage;
     b.stateImages[0].imageId = checkedImage;
     b.stateImages[7].imageId = disabledImage;
-    b.style = ZFTBS_TRAILING;
-    b.modeMask = kAllModes;
     b.label = text;
     ComposeImages(b);
+    InsertTrailingButton(std::move(b));
+}
+
+void CZFToolbar::AddTrailingButton(std::uint32_t command, std::shared_ptr<const QImage> normal,
+                                   const std::string& text) {
+    ToolButtonInfo b;
+    b.command = command;
+    b.label = text;
+    if (normal && !normal->isNull()) {
+        b.width = normal->width();
+        b.height = normal->height();
+        b.hitMask = BuildHitMask(*normal);
+        b.images[4] = std::move(normal);
+    }
+    InsertTrailingButton(std::move(b));
+}
+
+void CZFToolbar::InsertTrailingButton(ToolButtonInfo b) {
+    auto first = std::find_if(buttons_.begin(), buttons_.end(), [](const ToolButtonInfo& t) {
+        return (t.style & ZFTBS_TRAILING) != 0;
+    });
+    b.sourceId = sourceId_;
+    b.style = ZFTBS_TRAILING;
+    b.modeMask = kAllModes;
     if (first != buttons_.end()) {
         b.x = first->x - 2 - b.width;
         b.y = first->y;
@@ -407,6 +425,7 @@ void CZFToolbar::AddTrailingButton(std::uint32_t command, std::uint32_t normalIm
         b.x = length_;
         b.y = 1;
     }
+    const bool hasText = !b.label.empty();
     const auto at = static_cast<std::size_t>(first - buttons_.begin());
     buttons_.insert(first, std::move(b));
     if (designSaved_) {
@@ -414,7 +433,7 @@ void CZFToolbar::AddTrailingButton(std::uint32_t command, std::uint32_t normalIm
                               {buttons_[at].x, buttons_[at].y});
     }
     ComputeGroupOffsets();
-    if (!text.empty() && Exists()) {
+    if (hasText && Exists()) {
         MakeFonts();
     }
     RecalcLayout(false);

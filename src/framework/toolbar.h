@@ -225,6 +225,9 @@ class CZFToolbar : public ui::ControlBar {
     void AddTrailingButton(std::uint32_t command, std::uint32_t normalImage,
                            std::uint32_t checkedImage, std::uint32_t disabledImage,
                            const std::string& text);
+    // The same with a picture of its own as the normal one (no checked or disabled picture).
+    void AddTrailingButton(std::uint32_t command, std::shared_ptr<const QImage> normal,
+                           const std::string& text);
     int GetButtonSubItemCount(int kind, int index) const;
     std::uint32_t GetButtonSubItem(int kind, int index, int n) const;
     int GetItemGroupOffset(int kind, int index) const;
@@ -268,6 +271,9 @@ class CZFToolbar : public ui::ControlBar {
     int HitTestButton(int x, int y) const;
     void CancelPress();
     int PressedButton() const { return pressed_; }
+    // The button under a point as OnPressAt and OnReleaseAt receive it; -1 when none.
+    int ButtonAtPress(int x, int y) const { return HitTestButton(x + scrollX_, y + scrollY_); }
+    bool IsCustomising() const { return customising_; }
     // The item under a client point: kind (0 none) and id.
     std::pair<int, std::uint32_t> ItemFromPoint(ui::Point client) const;
     // The status text and tool tip of the item under a client point (updates the status line
@@ -321,6 +327,7 @@ class CZFToolbar : public ui::ControlBar {
     void BuildButtons(const std::vector<ToolDescButton>& buttons,
                       const std::vector<std::uint32_t>& radioGroups);
     void SortByDesignPosition();
+    void InsertTrailingButton(ToolButtonInfo button);
     void ComputeGroupOffsets();
     void SetCustomising(bool on);
     // Images and fonts.

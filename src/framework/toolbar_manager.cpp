@@ -22,6 +22,8 @@ constexpr std::uint32_t kGroupStart = ZFTBS_CHECKGROUP | ZFTBS_GROUPSTART;
 constexpr std::uint32_t kDescFlagAllModes = 0x2;
 constexpr std::uint32_t kStandsAtDefault = 0x1;
 constexpr ui::Point kDefaultFloatPoint{60, 210};
+// Where a floating bar usually sits inside its small frame.
+constexpr ui::Point kFloatingInset{4, 20};
 constexpr std::uint32_t kUnknownDock = 0xFFFFFFFF;
 
 // The dock bars in the order their bars are docked.
@@ -441,19 +443,31 @@ bool CZFToolBarManager::LoadFrameLayout(ui::FrameWindow& frame) {
     return true;
 }
 
+void CZFToolBarManager::FloatAtSavedPlace(CZFMainFrame& frame, const ToolbarRecord& record) {
+    const ui::Point origin = frame.WindowRect().TopLeft();
+    const ui::Point bar =
+        record.rect.IsEmpty() ? kDefaultFloatPoint : ui::Point{record.rect.left, record.rect.top};
+    const ui::Point wanted{bar.x + origin.x, bar.y + origin.y};
+    // The floating frame's caption and border come before the bar: the frame goes where the
+    // bar lands at its saved place.
+    ui::Point at{wanted.x - kFloatingInset.x, wanted.y - kFloatingInset.y};
+    frame.FloatControlBar(*record.bar, at);
+    const ui::Point landed = record.bar->WindowRect().TopLeft();
+    if (landed != wanted) {
+        at = {at.x + wanted.x - landed.x, at.y + wanted.y - landed.y};
+        frame.FloatControlBar(*record.bar, at);
+    }
+}
+
 void CZFToolBarManager::RestoreLayout(CZFMainFrame& frame) {
     frame.EnableDefaultDocking();
-    const ui::Rect frameRect = frame.WindowRect();
     for (auto& r : records_) {
         if (r->bar == nullptr || r->dockStyle == 0) {
             continue;
         }
         const std::uint32_t dock = r->dockBarId & 0xFFFF;
         if (r->dockBarId != kUnknownDock && dock >= kFloatingDockId) {
-            ui::Point at =
-                r->rect.IsEmpty() ? kDefaultFloatPoint : ui::Point{r->rect.left, r->rect.top};
-            at = {at.x + frameRect.left - 4, at.y + frameRect.top - 20};
-            frame.FloatControlBar(*r->bar, at);
+            FloatAtSavedPlace(frame, *r);
         } else if (r->moved && !r->rect.IsEmpty() && frame.GetDockBar(dock) != nullptr) {
             const ui::Rect dockRect = frame.GetDockBar(dock)->WindowRect();
             const ui::Rect at =
@@ -872,6 +886,7 @@ void CZFToolBarManager::CleanUpBeforeExit() {
     holder_.reset();
     ReleaseHeldBlocks();
     parent_ = nullptr;
+    configurationLoaded_ = false;  // a frame made afterwards reads the file again
 }
 
 }  // namespace framework

@@ -9,6 +9,7 @@
 // control-bar id 59424 + id. The ids 2089 (container bar) and 2090 (selector bar) name the
 // frame's container and selector bars in the visibility operations.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,10 @@
 #include "framework/toolbar_desc.h"
 
 class QImage;
+
+namespace base {
+class Profile;
+}
 
 namespace ui {
 class FrameWindow;
@@ -45,6 +50,79 @@ class CZFTBCUserChunkClient {
                             std::vector<std::uint8_t>& bytes) = 0;
     virtual void ReadChunk(std::uint32_t firstKey, std::uint32_t secondKey,
                            std::span<const std::uint8_t> bytes) = 0;
+};
+
+// What an add-on command of a plug-in is asked: code kAddOnUpdate with the command's item, or
+// kAddOnRun without one, together with the data the plug-in gave.
+inline constexpr std::uint32_t kAddOnUpdate = 1;
+inline constexpr std::uint32_t kAddOnRun = 2;
+struct ZFAddOnCommandCall {
+    std::uint32_t code = 0;
+    std::uint32_t callbackData = 0;
+    ui::CommandUI* item = nullptr;
+};
+using ZFAddOnCallback = void (*)(ZFAddOnCommandCall* call);
+
+// A command a plug-in offers: a record with a first image becomes a button of the add-on
+// toolbar (normal, checked and disabled images), any other a menu entry at its placement and
+// position. The title is UTF-8 and needs to last only for the broadcast.
+struct ZFPluginAddOnRecord {
+    ZFAddOnCallback callback = nullptr;
+    std::uint32_t callbackData = 0;
+    const char* title = nullptr;
+    std::uint32_t images[3] = {0, 0, 0};
+    std::uint32_t placement = 0;
+    std::int32_t position = 0;
+};
+// What the add-on broadcast hands the plug-ins to fill.
+struct ZFPluginAddOnList {
+    std::uint32_t count = 0;
+    const ZFPluginAddOnRecord* records = nullptr;
+};
+
+// A menu item as a menu layout keeps it. Its key is (layout index + 1) << 16 | sequence.
+struct MenuTreeNode {
+    std::string text;
+    std::uint16_t sequence = 0;
+    std::uint32_t layoutIndex = 0;
+    std::uint32_t commandId = 0;
+    bool separator = false;
+    std::vector<MenuTreeNode> children;
+    std::uint32_t Key() const { return ((layoutIndex + 1) << 16) | sequence; }
+};
+
+// A user's change of one item: a new text, or its removal.
+struct MenuRenameEntry {
+    std::string text;
+    std::uint32_t itemKey = 0;
+    bool removed = false;
+};
+
+// The tree control in which the user arranges a layout's menu. Items are named by handles the
+// control gives out; -1 is the invisible root.
+class CZFMenuTreeControl {
+  public:
+    virtual ~CZFMenuTreeControl() = default;
+    virtual void Clear() = 0;
+    virtual int Append(int parent, const std::string& text, std::uint32_t key) = 0;
+    virtual void Expand(int item) = 0;
+    virtual void ScrollToTop() = 0;
+    virtual std::vector<int> Children(int parent) const = 0;
+    virtual std::string Text(int item) const = 0;
+    virtual std::uint32_t Key(int item) const = 0;
+};
+
+// The renames and removals the user made while arranging, and who hears of them.
+class CZFMenuRenameSource {
+  public:
+    virtual ~CZFMenuRenameSource() = default;
+    virtual std::vector<MenuRenameEntry> Renames() const = 0;
+};
+class CZFMenuRenameObserver {
+  public:
+    virtual ~CZFMenuRenameObserver() = default;
+    virtual void Reset() = 0;
+    virtual void Add(const MenuRenameEntry& entry) = 0;
 };
 
 inline constexpr std::uint32_t kContainerBarId = 2089;
@@ -201,18 +279,37 @@ class CZFToolBarManager : public IPreAppExitCleaner {
     std::size_t GetLayoutCount() const { return layouts_.size(); }
     bool GetLayoutName(std::size_t index, std::string& name) const;
     std::uint32_t LayoutChecksum(std::uint32_t layoutId) const;
-    // Applies the renames and removals of the menu block read from the file to the live menus
-    // of the layouts whose checksum still matches; the block is freed.
+    // Takes the renames, removals and arrangement of the menu block read from the file into
+    // the layouts whose checksum still matches (the first that does not ends the block), and
+    // into their live menus; the block is freed.
     void ApplyMenuBlob();
+    // The layouts as the configuration file keeps them.
+    std::vector<std::uint8_t> BuildMenuBlock() const;
+    // Every layout's menus as they were registered, without renames.
+    void RestoreRegisteredMenus();
+    // Fills the control with a layout's registered or customised tree; false for an index past
+    // the end. The observer, when given, is reset, and hears the renames of the customised form.
+    bool FillMenuTree(std::size_t layoutIndex, CZFMenuTreeControl& tree, bool registeredForm,
+                      CZFMenuRenameObserver* observer);
+    // Takes the user's renames into the layout and its live menus and, with a tree control,
+    // its arrangement too; false for an index past the end.
+    bool TakeMenuTree(std::size_t layoutIndex, const CZFMenuTreeControl* tree,
+                      const CZFMenuRenameSource& renames);
+    // The customised tree of a layout; null for an index past the end.
+    const std::vector<MenuTreeNode>* CustomisedTree(std::size_t layoutIndex) const;
     // Runs the program of an add-on entry in the add-ons folder (never through a shell).
     void RunAddOn(ui::CommandId command);
     void UpdateAddOnCommand(ui::CommandUI& item);
     std::size_t AddOnMenuEntryCount() const { return addOnMenuEntries_.size(); }
+    std::size_t AddOnButtonCount() const { return addOnButtons_.size(); }
     const std::string& AddOnRunCommand(ui::CommandId command) const;
     // "Web and Community" texts of the add-ons file.
     bool GetStartAssistantLink(std::string& text) const;
     bool GetStartAssistantDescription(std::string& text) const;
     bool GetWebTitle(std::string& text) const;
+    // The "Web Icon" picture, its name as given or relative to the add-ons folder; null when
+    // there is none.
+    std::shared_ptr<const QImage> GetWebIcon() const;
     bool GetSearchButtons(std::vector<std::string>& texts, std::vector<std::string>& urls) const;
 
     // --- Frame and exit.
@@ -230,6 +327,7 @@ class CZFToolBarManager : public IPreAppExitCleaner {
     void BuildPlacements(ToolbarRecord& record);
     void ApplyToBar(ToolbarRecord& record);
     void MarkMoved(std::uint32_t id);
+    void FloatAtSavedPlace(CZFMainFrame& frame, const ToolbarRecord& record);
     void ReleaseHeldBlocks();
     void DeliverUserChunks();
     void ApplyPlacementRecord(const TbcPlacementRecord& record);
@@ -246,22 +344,53 @@ class CZFToolBarManager : public IPreAppExitCleaner {
     struct MenuLayout {
         std::uint32_t id = 0;
         std::string name;
+        std::vector<MenuTreeNode> registered;
+        std::vector<MenuTreeNode> customised;
+        std::vector<MenuRenameEntry> renames;
         std::vector<std::shared_ptr<ui::Menu>> menus;
         std::uint32_t checksum = 0xFFFFFFFF;
+        bool renamed = false;
+        bool restructured = false;
     };
+    void RebuildLiveMenus(MenuLayout& layout);
+    void ApplyRenamesToLayout(MenuLayout& layout);
     struct AddOnEntry {
         std::string title;
         std::string run;
         std::uint32_t placement = 1;
         std::int32_t position = -2;
+        ZFAddOnCallback callback = nullptr;
+        std::uint32_t callbackData = 0;
+    };
+    struct AddOnButton {
+        std::string title;
+        std::string run;
+        std::shared_ptr<const QImage> icon;  // none for a plug-in's button
+        ZFAddOnCallback callback = nullptr;
+        std::uint32_t callbackData = 0;
     };
     void ClearAddOns();
     void ReadAddOnsFile();
+    void ReadAddOnButtons(const base::Profile& file, const std::string& version);
+    void ReadAddOnMenuEntries(const base::Profile& file, const std::string& version);
+    void TakePluginAddOns();
+    // The bar that takes an add-on button of the placement; null when none may.
+    CZFToolbar* AddOnBar(std::uint32_t placement, bool needsPositivePlacement) const;
+    void AddAddOnMenuEntry(AddOnEntry entry);
+    // The entry behind an add-on command; null past the end of its list.
+    const AddOnEntry* AddOnMenuEntry(ui::CommandId command) const;
+    const AddOnButton* AddOnButtonEntry(ui::CommandId command) const;
+    // The callback of a plug-in's entry (one without a program) and its data.
+    std::pair<ZFAddOnCallback, std::uint32_t> AddOnCallback(ui::CommandId command) const;
+    std::shared_ptr<const QImage> LoadAddOnIcon(const std::string& name) const;
+    void AddAddOnButton(AddOnButton entry, std::uint32_t placement, bool needsPositivePlacement,
+                        const std::array<std::uint32_t, 3>& images);
     void InsertAddOnEntries(ui::Menu& menu) const;
     std::filesystem::path AddOnsFolder() const;
     std::optional<std::string> WebText(const char* key, std::uint32_t capability) const;
     std::vector<MenuLayout> layouts_;
     std::vector<AddOnEntry> addOnMenuEntries_;
+    std::vector<AddOnButton> addOnButtons_;
     std::optional<std::vector<std::uint8_t>> visibilityBlob_, menuBlob_, userChunksBlob_;
 
     std::vector<std::unique_ptr<ToolbarRecord>> records_;

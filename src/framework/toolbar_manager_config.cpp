@@ -134,8 +134,8 @@ bool CZFToolBarManager::SaveConfigFile(const std::filesystem::path& file) {
         out.blocks.emplace_back(kTbcUserBlock, *userBlob_);
         userBlob_.reset();
     }
-    // No menu layout is registered with this manager: the block holds none.
-    out.blocks.emplace_back(kTbcMenuBlock, WriteMenuBlock({}));
+    // Written also without layouts.
+    out.blocks.emplace_back(kTbcMenuBlock, BuildMenuBlock());
     if (std::vector<std::uint8_t> chunks = BuildUserChunks(); !chunks.empty()) {
         out.blocks.emplace_back(kTbcUserChunks, std::move(chunks));
     }
@@ -237,6 +237,7 @@ bool CZFToolBarManager::ReloadConfigFile(const std::filesystem::path& file) {
         r->moved = false;
         r->dockBarId = kUnknownDock;
     }
+    RestoreRegisteredMenus();
     const bool read = LoadConfigFile(file);
     ApplyConfiguration();
     return read;

@@ -18,6 +18,10 @@ class CZFToolbarWithCMDTarget : public CZFToolbar {
     // The buttons' states from the stored window in place of the one the update pass gives.
     void UpdateButtons(ui::CommandTarget& target, bool disableIfNoHandler) override;
 
+  protected:
+    // The window stored; null when none is or it has gone.
+    ui::Window* StoredTarget() const { return target_.get(); }
+
   private:
     ui::WindowRef target_;
 };

@@ -95,6 +95,9 @@ class CHTreeView::Widget final : public QTreeWidget {
         pressed_ = nullptr;
         if (owner_.IsDragging() && e->button() == Qt::LeftButton) {
             owner_.EndDrag(Global(e), true);
+            // The view still counts the button as pressed, and would take the next click
+            // for the end of this press.
+            setState(QAbstractItemView::NoState);
             return;
         }
         QTreeWidget::mouseReleaseEvent(e);
@@ -464,7 +467,7 @@ void CHTreeView::DragMove(ui::Point screen) {
     if (window != nullptr && TreeViewOf(window) == this) {
         DragManager().SetNoTarget();
         CTreeViewItem* target = ItemAt(ScreenToClient(screen));
-        accepted = dropInside_ && target != nullptr && target != dragged_;
+        accepted = dropInside_ && target != nullptr && CanDropInside(*target, *dragged_);
         highlight = accepted ? target : nullptr;
     } else if (window != nullptr && dragOut_) {
         accepted = DragManager().QueryTarget(screen);
@@ -495,7 +498,7 @@ void CHTreeView::EndDrag(ui::Point screen, bool drop) {
         ui::Window* window = WindowAtScreenPoint(screen);
         if (window != nullptr && TreeViewOf(window) == this) {
             CTreeViewItem* target = ItemAt(ScreenToClient(screen));
-            if (dropInside_ && target != nullptr && target != dragged) {
+            if (dropInside_ && target != nullptr && CanDropInside(*target, *dragged)) {
                 DropInside(*target, *dragged);
             }
         } else if (window != nullptr && dragOut_) {
@@ -504,6 +507,15 @@ void CHTreeView::EndDrag(ui::Point screen, bool drop) {
     }
     DragManager().EndDrag();
     dragClient_.reset();
+}
+
+bool CHTreeView::CanDropInside(CTreeViewItem& target, CTreeViewItem& dragged) {
+    if (&target == &dragged) {
+        return false;
+    }
+    // Items of no hierarchy have nothing below them to refuse.
+    return target.GetNode() == nullptr || dragged.GetNode() == nullptr ||
+           CanMoveNodeInto(dragged.GetNode(), target.GetNode());
 }
 
 bool CHTreeView::DropInside(CTreeViewItem& target, CTreeViewItem& dragged) {

@@ -66,6 +66,9 @@ class CHTreeView : public ui::Window {
     QWidget* CreateWidget(QWidget* parent) override;
     bool OnCreate() override;
     void OnDestroy() override;
+    // Whether the dragged item may be dropped on the target: another item whose node is not
+    // below the dragged one's.
+    virtual bool CanDropInside(CTreeViewItem& target, CTreeViewItem& dragged);
     // Moves the dragged item's node into the target's; false when they are the same item or
     // the hierarchy refuses (a folder into one of its own sub-folders).
     virtual bool DropInside(CTreeViewItem& target, CTreeViewItem& dragged);

@@ -41,6 +41,18 @@ ui::Window* OwnerOf(CViewItem& item) {
 
 }  // namespace
 
+bool CanMoveNodeInto(const hierarchy::CHierNodeBase* node, const hierarchy::CHierNodeBase* target) {
+    if (node == nullptr || target == nullptr) {
+        return false;
+    }
+    for (const hierarchy::CHierNodeBase* up = target; up != nullptr; up = up->GetParent()) {
+        if (up == node) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MoveNodesInto(const std::vector<hierarchy::CHierNodeBase*>& nodes,
                    hierarchy::CHierNodeBase* target) {
     if (target == nullptr) {
@@ -49,7 +61,7 @@ bool MoveNodesInto(const std::vector<hierarchy::CHierNodeBase*>& nodes,
     // Held, so that the observers' changes to the views cannot free a node between moves.
     std::vector<hierarchy::RefPtr<hierarchy::CHierNodeBase>> held(nodes.begin(), nodes.end());
     for (hierarchy::CHierNodeBase* node : nodes) {
-        if (node == nullptr || node == target || !node->MoveNode(true, target)) {
+        if (!CanMoveNodeInto(node, target) || !node->MoveNode(true, target)) {
             return false;
         }
     }

@@ -33,6 +33,9 @@ class CZFHierarchyViewer;
 // Earlier moves stay done.
 bool MoveNodesInto(const std::vector<hierarchy::CHierNodeBase*>& nodes,
                    hierarchy::CHierNodeBase* target);
+// Whether the move would be taken: both given, and the target neither the node itself nor
+// one of its descendants.
+bool CanMoveNodeInto(const hierarchy::CHierNodeBase* node, const hierarchy::CHierNodeBase* target);
 
 class CViewItem {
   public:

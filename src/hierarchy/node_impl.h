@@ -85,6 +85,11 @@ class CHierNodeImpl : public CHierNodeInterface {
 
   protected:
     void SetTexts(std::string_view displayText, std::string_view secondText);
+    // The picture changed: the next thumbnail is made from the new one.
+    void ForgetThumbnail() {
+        thumbnail_.reset();
+        thumbnailSize_ = 0;
+    }
 
   private:
     std::string displayText_;

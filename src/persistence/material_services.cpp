@@ -4,6 +4,7 @@
 #include "engine/resources/material_blob.h"
 #include "engine/resources/texture.h"
 #include "engine/resources/texture_sources.h"
+#include "engine/zv_api.h"
 #include "persistence/extended_info.h"
 #include "persistence/handle_helpers.h"
 #include "persistence/material_clipboard.h"
@@ -214,6 +215,26 @@ zvhMaterialWrapper PasteMaterialFromClipboard() {
         }
     }
     return material;
+}
+
+std::vector<zvhMaterialWrapper> CollectDuplicatedMaterials(
+    const std::vector<zvhMaterialWrapper>& materials) {
+    std::vector<zvhMaterialWrapper> kept;
+    for (const zvhMaterialWrapper& material : materials) {
+        if (!material.IsValid()) {
+            continue;
+        }
+        const bool known = std::any_of(kept.begin(), kept.end(), [&](const auto& held) {
+            std::uint8_t same = 0;
+            return held.Get() == material.Get() ||
+                   (ZVCompareMaterials(held.Get(), material.Get(), &same) == base::kOk &&
+                    same != 0);
+        });
+        if (!known) {
+            kept.push_back(material);
+        }
+    }
+    return kept;
 }
 
 }  // namespace zoruvis

@@ -50,4 +50,9 @@ bool CopyMaterialToClipboard(const zvhMaterialWrapper& material);
 // material's free text.
 zvhMaterialWrapper PasteMaterialFromClipboard();
 
+// The first material of each group of equal materials (by the engine's comparison), in order of
+// first occurrence; empty wrappers are left out.
+std::vector<zvhMaterialWrapper> CollectDuplicatedMaterials(
+    const std::vector<zvhMaterialWrapper>& materials);
+
 }  // namespace zoruvis

@@ -246,6 +246,24 @@ class ProgramWindow : public ::testing::Test {
         Wait(700);
     }
 
+    // Tools > Add Shadow Plane asks to switch the shadows on; then a click on the floor.
+    void AddFloorShadowPlane(const QString& window) {
+        Keys(window, "alt+t");
+        Wait(300);
+        Xdotool({"key", "s"});
+        Wait(800);
+        for (const QString& id :
+             RunTool("xdotool", {"search", "--onlyvisible", "--name", "Zenor Renderer"})
+                 .split('\n')) {
+            if (!id.isEmpty() && id != window) {
+                Xdotool({"windowfocus", "--sync", id});
+                Xdotool({"key", "alt+y"});
+            }
+        }
+        Wait(500);
+        ClickAt(window, 0.60, 0.56);
+    }
+
     // Ctrl+S, and the name typed into the save prompt; true once the file is there.
     bool SaveWithCtrlS(const QString& window, const QString& typed, const QString& expected) {
         Keys(window, "ctrl+s");
@@ -417,12 +435,22 @@ TEST_F(ProgramWindow, APaintedBackdropIsSavedAsAProjectAndShowsItsPaintWithoutIt
     const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
     const QPoint onBackdrop(static_cast<int>(g.width * 0.5), static_cast<int>(g.height * 0.42));
 
-    // Scene > Add Backdrop stands the white sheet in the middle of the view.
+    // Scene > Backdrops asks to stand a first picture in the scene: the white sheet, in the
+    // middle of the view. Then the side panel is hidden again.
     Keys(window, "alt+s");
     Wait(300);
     Xdotool({"key", "b"});
-    AnswerFilePrompt("Add Backdrop", Path("sheet.png"));
+    const QString question = FindMessageBox();
+    ASSERT_FALSE(question.isEmpty()) << "a scene without backdrops asks for a first one";
+    Xdotool({"windowfocus", "--sync", question});
+    Wait(300);
+    Xdotool({"key", "alt+y"});
+    AnswerFilePrompt("Open", Path("sheet.png"));
     Wait(1500);
+    Keys(window, "alt+v");
+    Wait(300);
+    Xdotool({"key", "h"});
+    Wait(1000);
     const QImage standing = SettledShot(program_.processId(), window, Path("standing.png"));
     const QRgb white = standing.pixel(onBackdrop);
     EXPECT_LT(std::abs(qRed(white) - qBlue(white)), 8) << "the sheet is grey in the light";
@@ -491,20 +519,7 @@ TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
     const auto click = [&](double fx, double fy) { ClickAt(window, fx, fy); };
     const QImage plain = Shot(window, Path("plain.png"));
 
-    // Tools > Add Shadow Plane asks to switch the shadows on; then a click on the floor.
-    Keys(window, "alt+t");
-    Wait(300);
-    Xdotool({"key", "s"});
-    Wait(800);
-    for (const QString& id :
-         RunTool("xdotool", {"search", "--onlyvisible", "--name", "Zenor Renderer"}).split('\n')) {
-        if (!id.isEmpty() && id != window) {
-            Xdotool({"windowfocus", "--sync", id});
-            Xdotool({"key", "alt+y"});
-        }
-    }
-    Wait(500);
-    click(0.60, 0.56);
+    AddFloorShadowPlane(window);
     const QImage shadowed = SettledShot(program_.processId(), window, Path("shadowed.png"));
     EXPECT_GT(DifferingShare(plain, shadowed, 24), 0.01)
         << "the block casts its shadow on the floor";
@@ -884,5 +899,85 @@ TEST_F(ProgramWindow, TheLayersCommandOpensTheListInTheSidePanelAndAddsAFirstLay
     const QImage hidden = SettledShot(program_.processId(), window, Path("panel_hidden.png"));
     EXPECT_GT(DifferingShare(withLayer.copy(panelArea), hidden.copy(panelArea), 30), 0.2)
         << "the panel is gone";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
+// The floor as a shadow plane (soft shadows come with it), then Scene > Light-Buffer Options:
+// a weaker intensity typed and OK bakes the shadows again, lighter.
+TEST_F(ProgramWindow, TheLightBufferOptionsBakeTheSoftShadowsAgain) {
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    AddFloorShadowPlane(window);
+    Keys(window, "Escape");
+    const QImage baked = SettledShot(program_.processId(), window, Path("baked.png"));
+
+    Keys(window, "alt+s");
+    Wait(300);
+    Xdotool({"key", "o"});
+    const QString options = FindWindow("Light-Buffer Options");
+    ASSERT_FALSE(options.isEmpty()) << "no light-buffer options";
+    Xdotool({"windowfocus", "--sync", options});
+    Wait(300);
+    Wait(1000);
+    Shot(options, Path("light_buffer_options.png"));
+    // The intensity's edit, a third of the way down on the right.
+    ClickAt(options, 0.45, 0.235);
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "--delay", "20", "10"});
+    Xdotool({"key", "Return"});
+    Wait(800);
+    EXPECT_TRUE(
+        RunTool("xdotool", {"search", "--onlyvisible", "--name", "Light-Buffer Options"}).isEmpty())
+        << "OK closed the dialog";
+    const QImage rebaked = SettledShot(program_.processId(), window, Path("rebaked.png"));
+    EXPECT_GT(DifferingShare(baked, rebaked, 12), 0.005) << "the shadows were baked again";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
+// View > Lights on a scene without lamps offers one; the new lamp lights the scene and its gizmo
+// shows. Typed edits change the picture at once, and the light tool moves the lamp to a click.
+TEST_F(ProgramWindow, TheLightManagerAddsAndEditsALampThatThePictureShows) {
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    const QImage plain = SettledShot(program_.processId(), window, Path("lights_plain.png"));
+    Keys(window, "alt+v");
+    Wait(300);
+    Xdotool({"key", "i"});
+    const QString question = FindMessageBox();
+    ASSERT_FALSE(question.isEmpty()) << "no offer of a first lamp";
+    Xdotool({"windowfocus", "--sync", question});
+    Wait(300);
+    Xdotool({"key", "alt+y"});
+    Wait(1000);
+    const QImage lit = SettledShot(program_.processId(), window, Path("lights_new_lamp.png"));
+    EXPECT_GT(DifferingShare(plain, lit, 24), 0.02) << "the new lamp lights the scene";
+
+    // The panel's edits, at their places in the 1100 x 760 window; each changes the picture.
+    const auto type = [&](int x, int y, const char* text) {
+        ClickAt(window, x / 1100.0, y / 760.0);
+        Xdotool({"key", "ctrl+a"});
+        Xdotool({"type", "--delay", "20", text});
+        Xdotool({"key", "Return"});
+        Wait(800);
+    };
+    QImage last = lit;
+    const struct {
+        int x, y;
+        const char* text;
+        const char* shot;
+    } edits[] = {{968, 339, "3", "lights_intensity.png"}, {982, 408, "1.5", "lights_moved.png"}};
+    for (const auto& edit : edits) {
+        type(edit.x, edit.y, edit.text);
+        const QImage now = SettledShot(program_.processId(), window, Path(edit.shot));
+        EXPECT_GT(DifferingShare(last, now, 24), 0.01) << edit.shot;
+        last = now;
+    }
+
+    // Place by Clicking in the Scene, then a click on the floor: the lamp and its gizmo go
+    // there.
+    ClickAt(window, 949 / 1100.0, 492 / 760.0);
+    ClickAt(window, 0.25, 0.62);
+    const QImage placed = SettledShot(program_.processId(), window, Path("lights_placed.png"));
+    EXPECT_GT(DifferingShare(last, placed, 24), 0.01) << "the lamp moved to the click";
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
@@ -27,8 +28,11 @@
 #include "converter/document/image_layer.h"
 #include "converter/document/layer_placement.h"
 #include "converter/document/material_file.h"
+#include "converter/tools/backdrop_tools.h"
 #include "converter/tools/click_tools.h"
 #include "converter/tools/layer_tools.h"
+#include "converter/view/backdrop_dialog.h"
+#include "converter/view/background_dialog.h"
 #include "converter/view/layer_manager.h"
 #include "converter/view/layer_props_dialog.h"
 #include "converter/view/reflections_dialog.h"
@@ -756,6 +760,355 @@ TEST_F(ViewEvents, TheSidePanelCommandsOpenCloseAndRestoreItsToolDialogs) {
     EXPECT_FALSE(other) << "the view's plain panel replaced the other dialog";
     EXPECT_TRUE(panel.IsVisible());
     back->clear();
+}
+
+}  // namespace
+}  // namespace converter
+
+namespace converter {
+namespace {
+
+int MagentaPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qRed(p) > qGreen(p) + 60 && qBlue(p) > qGreen(p) + 60 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The backdrop panel: a scene without backdrops asks for a first one; the key colour with the
+// tolerance it was stored with cuts the picture's surround out; a background that is no picture
+// cannot be projected; the position tool moves the backdrop to a click, facing the camera, and
+// whichever way the tool ends the backdrop shows again; deleting ends the tool on it.
+TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
+    Start();
+    CameraRecord camera = player->GetCamera();
+    camera.eye = {0, -12, 3};
+    camera.target = {0, 0, 1};
+    camera.up = {0, 0, 1};
+    player->SetCamera(camera);
+    QImage tree(64, 128, QImage::Format_ARGB32);
+    tree.fill(0xFFFF00FF);
+    QPainter(&tree).fillRect(16, 16, 32, 96, QColor(0x20, 0xC0, 0x20));
+    const std::string picture = (home.Path() / "tree.png").string();
+    ASSERT_TRUE(tree.save(QString::fromStdString(picture)));
+    std::vector<std::uint32_t> asked;
+    int answer = ui::kIdYes;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        asked.push_back(request.helpId);
+        return answer;
+    });
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) {
+        return std::optional<std::filesystem::path>(picture);
+    });
+
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
+    ui::DeliverPostedMessages();
+    auto* panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(asked, std::vector<std::uint32_t>{res::str::ConvBackDropAskFirst});
+    Ck4vConvDoc* document = view->GetDocument();
+    ASSERT_EQ(document->GetBackDropCount(), 1u);
+    ASSERT_EQ(panel->SelectedIndex(), 0);
+    CBackDrop* backdrop = panel->SelectedBackDrop();
+    ui::SendMessage(view, kViewRebuildScene);
+    const QImage standing = Picture();
+    EXPECT_GT(GreenPixels(standing), 100);
+    EXPECT_GT(MagentaPixels(standing), 100) << "the surround shows before it is keyed";
+
+    // The key and its tolerance as stored reach the controls; ticking the key cuts it out.
+    backdrop->Placement().keyColour = 0xFFFF00FF;
+    backdrop->Placement().keyTolerance = 0x00203040;
+    panel->SelectBackDrop(0);
+    EXPECT_EQ(panel->ItemText(CBackDropDlg::kIdToleranceRed), "32");
+    EXPECT_EQ(panel->ItemText(CBackDropDlg::kIdToleranceBlue), "64");
+    const auto click = [&](std::uint32_t id) {
+        auto* button = qobject_cast<QAbstractButton*>(panel->ItemWidget(id));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ui::DeliverPostedMessages();
+    };
+    click(CBackDropDlg::kIdColourKey);
+    EXPECT_EQ(backdrop->Placement().colourKeyOn, 1);
+    EXPECT_EQ(backdrop->Placement().keyTolerance, 0x00203040u) << "the tolerance kept";
+    const QImage keyed = Picture();
+    EXPECT_EQ(MagentaPixels(keyed), 0) << "the key cuts the surround out";
+    EXPECT_GT(GreenPixels(keyed), 100);
+
+    // The plain colour background cannot be projected: message 1153, and the box unticks.
+    asked.clear();
+    click(CBackDropDlg::kIdProjected);
+    EXPECT_EQ(asked, std::vector<std::uint32_t>{res::str::ConvBackgroundNotProjectable});
+    EXPECT_EQ(backdrop->Placement().projected, 0);
+    EXPECT_FALSE(
+        qobject_cast<QAbstractButton*>(panel->ItemWidget(CBackDropDlg::kIdProjected))->isChecked());
+
+    // The position tool hides the backdrop until its click, which moves it there.
+    const auto startTool = [&] {
+        answer = ui::kIdOk;
+        click(CBackDropDlg::kIdPositionTool);
+        ASSERT_NE(dynamic_cast<CBackDropPosTool*>(view->ActiveTool()), nullptr);
+        EXPECT_TRUE(document->BackDropObjects().empty()) << "hidden while the tool runs";
+    };
+    startTool();
+    const ui::Size client = player->ClientRect().GetSize();
+    // A point of the floor right of the objects; how low the floor reaches depends on the
+    // view's shape, so walk up from three quarters of the height to the first hit.
+    ui::Point onFloor{client.width * 3 / 4, client.height * 3 / 4};
+    PickRecord pick;
+    for (; onFloor.y > client.height / 2 && !pick.valid; onFloor.y -= 4) {
+        pick = player->Pick(onFloor);
+        ZVReleaseMaterial(&pick.material);
+    }
+    onFloor.y += 4;
+    ASSERT_TRUE(pick.valid);
+    view->OnButtonDown(onFloor, pick);
+    view->OnButtonUp(onFloor, pick, false);
+    EXPECT_EQ(view->ActiveTool(), nullptr) << "one click, then the tool ends";
+    EXPECT_EQ(document->BackDropObjects().size(), 1u);
+    EXPECT_NEAR(backdrop->Placement().x, pick.hitPoint.x, 1e-4);
+    EXPECT_NEAR(backdrop->Placement().y, pick.hitPoint.y, 1e-4);
+    const float facing =
+        std::atan2(camera.eye.y - camera.target.y, camera.eye.x - camera.target.x) + 1.5707964f;
+    EXPECT_NEAR(backdrop->Placement().rotationZ, facing, 1e-4);
+    EXPECT_EQ(panel->ItemText(CBackDropDlg::kIdX).substr(0, 3),
+              QString::number(pick.hitPoint.x, 'f', 3).toStdString().substr(0, 3));
+
+    // Ended another way, the tool shows the backdrop again.
+    startTool();
+    view->EndActiveTool();
+    EXPECT_EQ(document->BackDropObjects().size(), 1u);
+
+    // Deleting while the tool moves it ends the tool first.
+    startTool();
+    click(CBackDropDlg::kIdDelete);
+    EXPECT_EQ(view->ActiveTool(), nullptr);
+    EXPECT_EQ(document->GetBackDropCount(), 0u);
+    EXPECT_EQ(panel->SelectedIndex(), -1);
+    view->OnButtonDown(onFloor, pick);
+    view->OnButtonUp(onFloor, pick, false);
+    ui::SetMessageBoxScript({});
+    ui::SetFileDialogScript({});
+}
+
+}  // namespace
+}  // namespace converter
+
+namespace converter {
+namespace {
+
+// The background dialog: every kind shows in its preview at once; a first picture can be
+// chosen for an empty place, a cancelled prompt adds no picture to a series, and removing the
+// series' last picture asks for none. Cancel keeps the document's background, OK hands the
+// copy to the document and the view.
+TEST_F(ViewEvents, TheBackgroundDialogPreviewsEachKindAndTakesPicturesOnlyWhenChosen) {
+    Start();
+    QImage orange(32, 32, QImage::Format_RGB32);
+    orange.fill(qRgb(250, 130, 10));
+    const std::string picture = (home.Path() / "orange.png").string();
+    ASSERT_TRUE(orange.save(QString::fromStdString(picture)));
+    std::optional<std::filesystem::path> chosen;
+    int prompts = 0;
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) {
+        ++prompts;
+        return chosen;
+    });
+    const QImage shownBefore = Picture();
+    std::function<void(CdlgBackgroundProps&)> steps;
+    int button = ui::kIdCancel;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto& background = dynamic_cast<CdlgBackgroundProps&>(dialog);
+        steps(background);
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(button))->click();
+        return static_cast<int>(ui::kIdCancel);
+    });
+    // The kinds 0 to 5 and the places of a series stand in the lists in their order.
+    const auto choose = [](CdlgBackgroundProps& dialog, std::uint32_t id, int index) {
+        auto* combo = qobject_cast<QComboBox*>(dialog.ItemWidget(id));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_LT(index, combo->count()) << "no entry " << index << " in " << id;
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    };
+    const auto preview = [](CdlgBackgroundProps& dialog) {
+        return dialog.Preview()->RenderBackgroundToImage({64, 64});
+    };
+    const auto press = [](CdlgBackgroundProps& dialog, std::uint32_t id) {
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(id))->click();
+    };
+
+    steps = [&](CdlgBackgroundProps& dialog) {
+        ASSERT_NE(dialog.Preview(), nullptr);
+        // Colour, sky and ground, sky box: each kind shows itself at once.
+        std::vector<QImage> kinds;
+        for (std::uint32_t kind : {0u, 1u, 5u}) {
+            choose(dialog, CdlgBackgroundProps::kIdKind, kind);
+            EXPECT_EQ(dialog.Record().kind, kind);
+            kinds.push_back(preview(dialog));
+        }
+        EXPECT_GT(DifferingShare(kinds[0], kinds[1], 16), 0.2) << "sky and ground differ";
+        // A picture kind takes a first picture for its empty place.
+        choose(dialog, CdlgBackgroundProps::kIdKind, 2);
+        EXPECT_TRUE(dialog.GetItem(CdlgBackgroundProps::kIdChoosePicture)->IsEnabled());
+        EXPECT_FALSE(dialog.GetItem(CdlgBackgroundProps::kIdRemovePicture)->IsEnabled());
+        chosen = picture;
+        press(dialog, CdlgBackgroundProps::kIdChoosePicture);
+        ASSERT_FALSE(dialog.Record().images.empty());
+        EXPECT_NE(dialog.Record().images[0], nullptr);
+        const QRgb middle = preview(dialog).pixel(32, 32);
+        EXPECT_GT(qRed(middle), qBlue(middle) + 100) << "the orange picture shows";
+        EXPECT_TRUE(dialog.GetItem(CdlgBackgroundProps::kIdRemovePicture)->IsEnabled());
+        choose(dialog, CdlgBackgroundProps::kIdKind, 3);
+        const QRgb sphere = preview(dialog).pixel(32, 32);
+        EXPECT_GT(qRed(sphere), qBlue(sphere) + 100) << "the sphere wears the picture";
+
+        // Pictures around the scene: the add entry with a cancelled prompt adds nothing.
+        choose(dialog, CdlgBackgroundProps::kIdKind, 4);
+        ASSERT_EQ(dialog.SeriesCount(), 1);
+        chosen.reset();
+        prompts = 0;
+        choose(dialog, CdlgBackgroundProps::kIdSlot, 1);
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(dialog.SeriesCount(), 1);
+        EXPECT_EQ(dialog.Record().images.size(), 1u);
+        chosen = picture;
+        choose(dialog, CdlgBackgroundProps::kIdSlot, 1);
+        EXPECT_EQ(dialog.SeriesCount(), 2);
+        EXPECT_EQ(dialog.Record().images.size(), 2u);
+        // Removing the series' pictures asks for no new one.
+        prompts = 0;
+        choose(dialog, CdlgBackgroundProps::kIdSlot, 0);
+        press(dialog, CdlgBackgroundProps::kIdRemovePicture);
+        press(dialog, CdlgBackgroundProps::kIdRemovePicture);
+        EXPECT_EQ(prompts, 0);
+        EXPECT_EQ(dialog.SeriesCount(), 0);
+        choose(dialog, CdlgBackgroundProps::kIdKind, 2);
+    };
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvBackgroundProps));
+    Ck4vConvDoc* document = view->GetDocument();
+    EXPECT_TRUE(document->GetBackgroundSettings() == nullptr ||
+                document->GetBackgroundSettings()->kind != 2)
+        << "Cancel keeps the background";
+    EXPECT_LT(DifferingShare(shownBefore, Picture(), 8), 0.001);
+
+    // OK: the picture becomes the scene's background; a picture starts without an angle.
+    button = ui::kIdOk;
+    steps = [&](CdlgBackgroundProps& dialog) {
+        choose(dialog, CdlgBackgroundProps::kIdKind, 2);
+        chosen = picture;
+        press(dialog, CdlgBackgroundProps::kIdChoosePicture);
+        EXPECT_EQ(dialog.Record().valueC, 0.0f);
+        EXPECT_TRUE(
+            qobject_cast<QAbstractButton*>(dialog.ItemWidget(CdlgBackgroundProps::kIdAngleOff))
+                ->isChecked());
+    };
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvBackgroundProps));
+    ASSERT_NE(document->GetBackgroundSettings(), nullptr);
+    EXPECT_EQ(document->GetBackgroundSettings()->kind, 2u);
+    EXPECT_TRUE(view->IsBackgroundProjectable());
+    const QImage shownAfter = Picture();
+    const QRgb corner = shownAfter.pixel(4, 4);
+    EXPECT_GT(qRed(corner), qBlue(corner) + 100) << "the view shows the picture behind the scene";
+
+    // The picture background can be projected onto a backdrop, which then shows it.
+    QImage sheet(64, 64, QImage::Format_RGB32);
+    sheet.fill(qRgb(20, 20, 230));
+    const std::string sheetPath = (home.Path() / "sheet.png").string();
+    ASSERT_TRUE(sheet.save(QString::fromStdString(sheetPath)));
+    chosen = sheetPath;
+    std::vector<std::uint32_t> asked;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        asked.push_back(request.helpId);
+        return ui::kIdYes;
+    });
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
+    ui::DeliverPostedMessages();
+    auto* panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(document->GetBackDropCount(), 1u);
+    const auto bluePixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                count += qBlue(p) > qRed(p) + 80 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    ui::SendMessage(view, kViewRebuildScene);
+    ASSERT_GT(bluePixels(Picture()), 100) << "the blue sheet stands in the scene";
+    asked.clear();
+    qobject_cast<QAbstractButton*>(panel->ItemWidget(CBackDropDlg::kIdProjected))->click();
+    ui::DeliverPostedMessages();
+    EXPECT_TRUE(asked.empty()) << "a picture background can be projected";
+    EXPECT_EQ(document->GetBackDrop(0)->Placement().projected, 1);
+    EXPECT_EQ(bluePixels(Picture()), 0) << "the sheet shows the background now";
+    ui::Dialog::SetModalScript({});
+    ui::SetFileDialogScript({});
+    ui::SetMessageBoxScript({});
+}
+
+}  // namespace
+}  // namespace converter
+
+namespace converter {
+namespace {
+
+// What the backdrop panel changed is kept in the project, and a backdrop whose picture the
+// project holds re-keys from that copy after the picture's file is gone.
+TEST_F(ViewEvents, ABackdropSavedKeyedReKeysFromTheProjectsCopyOfItsPicture) {
+    Start();
+    QImage tree(64, 128, QImage::Format_ARGB32);
+    tree.fill(0xFFFF00FF);
+    QPainter(&tree).fillRect(16, 16, 32, 96, QColor(0x20, 0xC0, 0x20));
+    const std::filesystem::path picture = home.Path() / "tree.png";
+    ASSERT_TRUE(tree.save(QString::fromStdString(picture.string())));
+    Ck4vConvDoc* document = view->GetDocument();
+    CameraRecord camera = player->GetCamera();
+    camera.eye = {0, -12, 3};
+    camera.target = {0, 0, 1};
+    camera.up = {0, 0, 1};
+    player->SetCamera(camera);
+    document->AddBackDrop(
+        CreateBackDropAt(*document, {0, 4, 0}, camera.eye, camera.target, picture.string(), 16.0f));
+    document->GetBackDrop(0)->Placement().keyColour = 0xFFFF00FF;
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
+    ui::DeliverPostedMessages();
+    auto* panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    const auto click = [&](CBackDropDlg& dialog, std::uint32_t id) {
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(id))->click();
+        ui::DeliverPostedMessages();
+    };
+    click(*panel, CBackDropDlg::kIdColourKey);
+    ASSERT_EQ(MagentaPixels(Picture()), 0);
+    view->StoreViewState();
+    const std::filesystem::path project = home.Path() / "garden.rtr";
+    std::string error;
+    ASSERT_TRUE(document->OnSaveDocument(project, &error)) << error;
+    app.CloseAllDocuments();
+    std::filesystem::remove(picture);
+
+    Open(project);
+    document = view->GetDocument();
+    ASSERT_EQ(document->GetBackDropCount(), 1u);
+    EXPECT_EQ(document->GetBackDrop(0)->Placement().colourKeyOn, 1);
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
+    ui::DeliverPostedMessages();
+    panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->SelectedIndex(), 0);
+    EXPECT_EQ(MagentaPixels(Picture()), 0) << "reopened keyed";
+    click(*panel, CBackDropDlg::kIdColourKey);
+    EXPECT_EQ(document->GetBackDrop(0)->Placement().colourKeyOn, 0);
+    EXPECT_TRUE(document->GetBackDrop(0)->HasImage());
+    EXPECT_GT(MagentaPixels(Picture()), 100) << "unkeyed from the project's own picture";
+    ui::SetMessageBoxScript({});
 }
 
 }  // namespace

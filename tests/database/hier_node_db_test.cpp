@@ -88,6 +88,16 @@ TEST_F(DatabaseTreeTest, TreeFollowsTheDatabaseAndFindsKeys) {
     EXPECT_EQ(query.results[0]->Impl().GetDisplayText(), "Oak");
 }
 
+TEST_F(DatabaseTreeTest, AFolderMadeBeforeItsParentWasReadIsListedOnce) {
+    auto tree = Tree(false);
+    CHierNodeBase* woodsNode = tree->GetRoot()->GetChildren()[0].get();
+    ASSERT_FALSE(woodsNode->AreChildrenLoaded());
+    const auto tile = std::make_shared<const image::Bitmap>(8, 8, 0xFF808080u);
+    ASSERT_NE(woodsNode->CreateFolderChild("Oaks", tile), nullptr);
+    ASSERT_EQ(woodsNode->GetChildCount(), 1u);
+    EXPECT_EQ(woodsNode->GetChildren()[0]->Impl().GetDisplayText(), "Oaks");
+}
+
 TEST_F(DatabaseTreeTest, ItemsWithAndWithoutPicturesAreListed) {
     const image::Bitmap picture(2, 2, 0xFF996633);
     DBObjID ash;

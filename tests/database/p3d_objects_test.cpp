@@ -26,6 +26,7 @@
 #include "engine/render/render_params.h"
 #include "engine/zv_api.h"
 #include "platform/base/file.h"
+#include "platform/base/text_encoding.h"
 #include "platform/math/matrix.h"
 
 // Last: Qt's keyword macros would clash with engine names.
@@ -370,6 +371,62 @@ TEST_F(ObjectWriter, ObjectsOfOneModelShareGeometryAndMaterialsAndKeepTheirExtra
     // Models are named after the container.
     EXPECT_EQ(LoadedModelName("a.e3d", 1), "*1;a.e3d:1;");
     ZVReleaseModel(&modelA);
+}
+
+TEST_F(ObjectWriter, TheCallerLearnsTheNameReplacerAndTheTextureSharesAsTheSettingsSay) {
+    Object_* object = Place(0);
+    const char* textures[] = {"\\\\server\\maps\\wood.png", "\\\\SERVER\\MAPS\\stone.png",
+                              "\\\\other\\maps\\brick.png", "C:\\maps\\tile.png"};
+    std::uint32_t parts = 0;
+    ZVGetModelPartCount(model, &parts);
+    ASSERT_GE(parts, 1u);
+    for (std::uint32_t part = 0; part < parts; ++part) {
+        image::Bitmap bitmap(4, 4, image::MakeArgb(255, 10, 20, static_cast<std::uint8_t>(part)));
+        Texture_* texture = nullptr;
+        ASSERT_EQ(ZVCreateTextureFromBitmap(&bitmap, nullptr, &texture,
+                                            textures[part % std::size(textures)]),
+                  base::kOk);
+        MaterialColours colours{};
+        colours.diffuse.a = 1.0f;
+        Material_* material = nullptr;
+        ASSERT_EQ(ZVCreateMaterialFromD3D(&colours, texture, &material), base::kOk);
+        ASSERT_EQ(ZVSetObjectPartMaterial(object, part, material), base::kOk);
+        ZVReleaseMaterial(&material);
+        ZVReleaseTexture(&texture);
+    }
+    const std::size_t shares = parts >= 3 ? 2 : 1;
+
+    struct Case {
+        std::uint32_t valid;
+        bool absolute;
+        std::size_t reported;  // one path per share, unless they were made relative
+    };
+    const Case cases[] = {
+        {0, false, shares},
+        {valid_bits::kNetworkPaths, false, 0},
+        {valid_bits::kNetworkPaths, true, shares},
+    };
+    for (const Case& c : cases) {
+        WriteParams params;
+        params.valid = c.valid;
+        params.nonLocalPathsAbsolute = c.absolute;
+        params.textureHiding = TextureHiding::Folders;
+        std::vector<std::string> network;
+        std::unique_ptr<MaterialNameReplacer> replacer;
+        params.networkTexturePaths = &network;
+        params.replacerOut = &replacer;
+        std::string error;
+        ASSERT_TRUE(WriteObjects(objects, &params, kType, nullptr, &error)) << error;
+        EXPECT_EQ(network.size(), c.reported) << c.valid << c.absolute;
+        ASSERT_NE(replacer, nullptr) << "the caller owns the last set's replacer";
+        // The replacer maps the material's own name (the engine keeps it upper-cased) to the
+        // stored one.
+        const std::string name = base::AsciiUpper(textures[0]);
+        const std::string stored = replacer->MapTextureName(name);
+        ASSERT_NE(stored, name);
+        EXPECT_TRUE(base::AsciiEqualNoCase(stored.substr(38), "\\wood.png")) << stored;
+        EXPECT_EQ(replacer->MapTextureName("never.png"), "never.png");
+    }
 }
 
 TEST_F(ObjectWriter, AModelWithoutMirrorSettingsWritesNoMirrorEntry) {

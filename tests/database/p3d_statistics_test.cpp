@@ -65,6 +65,8 @@ TEST_F(ContainerStatisticsTest, ATexturedCubeCountsItsModelTextureAndMaterials) 
     EXPECT_EQ(refused.totalSize, bytes->size());
     EXPECT_EQ(refused.unattributedBytes, 0u);
     EXPECT_TRUE(refused.models.empty());
+    EXPECT_FALSE(refused.headerAccepted);
+    EXPECT_TRUE(stats.headerAccepted);
 }
 
 TEST_F(ContainerStatisticsTest, AClosingBlockOfAnUnknownKindCountsAsUnattributed) {

@@ -9,7 +9,10 @@
 #include "framework/dock_bar.h"
 #include "framework/main_frame.h"
 #include "framework/test_app.h"
+#include "framework/toolbar_manager.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/screen.h"
+#include "resources/ids.h"
 
 namespace framework {
 namespace {
@@ -270,6 +273,18 @@ TEST_F(FrameFixture, OtherWindowsFindTheMainFrame) {
     EXPECT_EQ(ZFFindMainFrame(nullptr), nullptr);
     EXPECT_EQ(main_.Send(SuspendGraphicsDeviceMessage()), 42);
     EXPECT_EQ(frame_->HelpId(), kFrameStringId);
+}
+
+TEST(DocTemplate, ItsMenuIsRegisteredUnderTheTemplateId) {
+    ui::testing::App();
+    CZFMultiDocTemplate scene(res::menu::ConvSceneMenu, {}, 0);
+    scene.LoadTemplate();
+    const std::shared_ptr<ui::Menu> menu = scene.SharedMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GT(menu->Count(), 0);
+    EXPECT_TRUE(ZFGetToolBarManager().FindLayout(res::menu::ConvSceneMenu, menu.get()));
+    EXPECT_EQ(menu->Data(), res::menu::ConvSceneMenu);
+    EXPECT_EQ(menu->Item(0).data & 0xFFFF, 1u) << "the first item has the first key";
 }
 
 }  // namespace

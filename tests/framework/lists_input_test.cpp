@@ -414,7 +414,7 @@ TEST_F(WritableLibrary, ListFrameBarButtonsActOnTheChosenRows) {
     CZFToolbar* bar = viewer->ListFrame()->ToolBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->ButtonCount(), 2);
-    EXPECT_GT(viewer->List()->RectInParent().top, 0) << "the list lies below its bar";
+    EXPECT_GT(viewer->List()->RectInParent().left, 0) << "the list lies beside its bar";
 
     ASSERT_TRUE(Xdotool(Click(OnRow("Cedar"))));
     Screenshot("zenor_list_bar.png");

@@ -2,6 +2,8 @@
 // A small framework application for tests: its program file lives in a folder of the test's
 // own, its user speaks the language the test says, and its capability table is a set.
 
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -26,6 +28,18 @@ class TestApp : public CZFWinAppImpl {
         return behaviours.count(id) != 0 || CZFWinAppImpl::HasBehaviour(id);
     }
     void ReportStartUpError(const std::string& text) override { errors.push_back(text); }
+    bool GetAddOnToolbar(std::uint32_t& toolbarId, std::uint32_t& smallestPlacement) override {
+        if (!addOnToolbar) {
+            return false;
+        }
+        toolbarId = *addOnToolbar;
+        smallestPlacement = addOnSmallestPlacement;
+        return true;
+    }
+    // The plug-ins' answer when the test gives one.
+    bool PluginBroadcast(std::uint32_t code, std::intptr_t argument) override {
+        return plugins ? plugins(code, argument) : CZFWinAppImpl::PluginBroadcast(code, argument);
+    }
     void DisplayHelp(const HelpRequest& request) override { help.push_back(request); }
     // A real quit would end every later test's event handling.
     void RequestQuit() override { ++quits; }
@@ -42,6 +56,9 @@ class TestApp : public CZFWinAppImpl {
     std::vector<std::string> errors;
     std::vector<HelpRequest> help;
     int quits = 0;
+    std::optional<std::uint32_t> addOnToolbar;
+    std::uint32_t addOnSmallestPlacement = 1;
+    std::function<bool(std::uint32_t, std::intptr_t)> plugins;
 
   private:
     std::filesystem::path folder_;

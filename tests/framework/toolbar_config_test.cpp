@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "framework/main_frame.h"
+#include "framework/plugin_manager.h"
 #include "framework/toolbar_config.h"
 #include "framework/toolbar_manager.h"
 #include "framework/user_chunk_clients.h"
@@ -363,6 +366,82 @@ TEST_F(ConfigFile, AddOnEntriesLandAtTheirPlacesWithTheirCommands) {
     EXPECT_FALSE(update.enabled);
 }
 
+// What plug-in commands are asked, as "<code> <data>".
+std::vector<std::string> g_addOnCalls;
+void RecordAddOnCall(ZFAddOnCommandCall* call) {
+    g_addOnCalls.push_back(std::to_string(call->code) + " " + std::to_string(call->callbackData));
+    if (call->item != nullptr) {
+        call->item->Enable(false);
+    }
+}
+
+TEST_F(ConfigFile, AddOnButtonsAndPluginCommandsTakeTheirCommands) {
+    const fs::path folder = app.ProfileFileName().parent_path();
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    ASSERT_TRUE(icon.save(QString::fromStdString((folder / "icon.png").string())));
+    const std::string absolute = (folder / "icon.png").string();
+    const std::string ini =
+        "[Addon0]\nTitle=Viewer\nIcon=icon.png\nRun=viewer\nPlacement=2\n"
+        "[Addon1]\nTitle=Low\nIcon=icon.png\nRun=low\nPlacement=0\n"
+        "[Addon2]\nTitle=Lost\nIcon=missing.png\nRun=lost\n"
+        "[Addon3]\nTitle=Second\nIcon=" +
+        absolute + "\nRun=second\n";
+    WriteAll(folder / "addOns.ini", std::vector<std::uint8_t>(ini.begin(), ini.end()));
+    const ZFPluginAddOnRecord records[] = {
+        {RecordAddOnCall, 7, "Plug button", {5721, 0, 0}, 0, 0},
+        {RecordAddOnCall, 8, "Plug entry", {0, 0, 0}, 1, 0},
+    };
+    app.plugins = [&](std::uint32_t code, std::intptr_t argument) {
+        if (code != kPluginAddOnCommands) {
+            return false;
+        }
+        auto* list = reinterpret_cast<ZFPluginAddOnList*>(argument);
+        list->count = 2;
+        list->records = records;
+        return true;
+    };
+    app.addOnToolbar = 9201;
+    app.addOnSmallestPlacement = 0;
+    app.features.insert(132);
+    g_addOnCalls.clear();
+    std::vector<std::unique_ptr<CZFToolbar>> bars;
+    CZFToolBarManager manager;
+    Register(manager, bars);
+
+    // Placement 0 and an icon that cannot be loaded add no button from the file; a plug-in's
+    // button may have placement 0. Each new button stands before the trailing ones added before it.
+    CZFToolbar& bar = *bars[0];
+    ASSERT_EQ(manager.AddOnButtonCount(), 3u);
+    EXPECT_EQ(bar.ButtonCount(), 6);
+    EXPECT_LT(bar.CommandToIndex(1976), bar.CommandToIndex(1975));
+    EXPECT_LT(bar.CommandToIndex(1977), bar.CommandToIndex(1976));
+    EXPECT_EQ(manager.AddOnRunCommand(1975), "viewer");
+    EXPECT_EQ(manager.AddOnRunCommand(1976), "second");
+    EXPECT_EQ(bar.Button(bar.CommandToIndex(1975))->width, 16);
+
+    // The plug-in's entries are run and updated through their callback.
+    manager.RunAddOn(1977);
+    manager.RunAddOn(1950);
+    ui::CommandUI update(1977);
+    manager.UpdateAddOnCommand(update);
+    EXPECT_FALSE(update.enabled);
+    ui::CommandUI file(1975);
+    manager.UpdateAddOnCommand(file);
+    EXPECT_TRUE(file.enabled);
+    EXPECT_EQ(g_addOnCalls, (std::vector<std::string>{"2 7", "2 8", "1 7"}));
+    const auto menu = FrameMenu();
+    ASSERT_TRUE(manager.RegisterMenu(7000, menu));
+    EXPECT_EQ(menu->SubMenu(2)->Item(0).id, 1950u) << "placement 1, position 0";
+    EXPECT_EQ(menu->SubMenu(2)->Item(0).text, "Plug entry");
+
+    // Without an add-on toolbar no button is added.
+    app.addOnToolbar.reset();
+    manager.ApplyConfiguration();
+    EXPECT_EQ(manager.AddOnButtonCount(), 0u);
+    EXPECT_EQ(bar.CommandToIndex(1975), -1);
+}
+
 TEST_F(ConfigFile, AnAddOnRunsInTheAddOnsFolderWithoutAShell) {
     const fs::path folder = app.ProfileFileName().parent_path();
     const std::string ini = "[Menu0]\nTitle=Touch\nRun=touch \"made by add-on\" ;echo\n";
@@ -395,6 +474,155 @@ TEST_F(ConfigFile, StoredRenamesReachTheMenusOfAnUnchangedLayout) {
     manager.ApplyMenuBlob();
     EXPECT_EQ(menu->SubMenu(0)->Item(0).text, "Open Scene");
     EXPECT_EQ(menu->SubMenu(2)->Count(), 0);
+}
+
+TEST_F(ConfigFile, EasyModeTakesTheBarsOfItsOwnFileAndGivesThemBack) {
+    app.features.insert(231);
+    app.SetEasyMode(false);
+    CZFMainFrame main;
+    ASSERT_TRUE(main.CreateFrame({0, 0, 600, 300}, "Main"));
+    app.SetMainWindow(&main);
+    CZFToolBarManager& manager = ZFGetToolBarManager();
+    manager.SetParentWindow(&main);
+    std::vector<std::unique_ptr<CZFToolbar>> bars;
+    Register(manager, bars);
+    const fs::path normalFile = manager.GetConfigFilePath();
+
+    // The easy mode's file has the second bar's last button on the third bar.
+    {
+        std::vector<std::unique_ptr<CZFToolbar>> written;
+        CZFToolBarManager writer;
+        Register(writer, written);
+        writer.MoveItem(9202, 2, 9203, 0, kItemButton, nullptr, nullptr);
+        app.SetEasyMode(true);
+        ASSERT_NE(writer.GetConfigFilePath(), normalFile) << "each mode has its file";
+        ASSERT_TRUE(writer.SaveConfigFile(writer.GetConfigFilePath()));
+        app.SetEasyMode(false);
+    }
+    EXPECT_EQ(bars[1]->ButtonCount(), 3);
+    app.SetEasyMode(true);
+    EXPECT_EQ(bars[1]->ButtonCount(), 2);
+    EXPECT_EQ(bars[2]->ButtonCount(), 4);
+    // The normal mode has no file: the bars are as their descriptions have them again.
+    app.SetEasyMode(false);
+    EXPECT_FALSE(fs::exists(normalFile));
+    EXPECT_EQ(bars[1]->ButtonCount(), 3);
+    EXPECT_EQ(bars[2]->ButtonCount(), 3);
+    app.SetMainWindow(nullptr);
+    manager.CleanUpBeforeExit();
+    main.Destroy();
+}
+
+// A configuration tree as the user left it: items by handle, with their parents.
+class FakeMenuTree final : public CZFMenuTreeControl {
+  public:
+    struct Item {
+        int parent;
+        std::string text;
+        std::uint32_t key;
+    };
+    void Clear() override { items.clear(); }
+    int Append(int parent, const std::string& text, std::uint32_t key) override {
+        items.push_back({parent, text, key});
+        return static_cast<int>(items.size()) - 1;
+    }
+    void Expand(int item) override { expanded.push_back(item); }
+    void ScrollToTop() override {}
+    std::vector<int> Children(int parent) const override {
+        std::vector<int> children;
+        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+            if (items[static_cast<std::size_t>(i)].parent == parent) {
+                children.push_back(i);
+            }
+        }
+        return children;
+    }
+    std::string Text(int item) const override { return items[static_cast<std::size_t>(item)].text; }
+    std::uint32_t Key(int item) const override { return items[static_cast<std::size_t>(item)].key; }
+    int Find(const std::string& text) const {
+        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+            if (items[static_cast<std::size_t>(i)].text == text) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    std::vector<Item> items;
+    std::vector<int> expanded;
+};
+
+struct UserRenames final : CZFMenuRenameSource, CZFMenuRenameObserver {
+    std::vector<MenuRenameEntry> Renames() const override { return entries; }
+    void Reset() override { entries.clear(); }
+    void Add(const MenuRenameEntry& entry) override { entries.push_back(entry); }
+    std::vector<MenuRenameEntry> entries;
+};
+
+TEST_F(ConfigFile, TheTreeShowsCleanTextsAndTheUsersArrangementSurvivesRestarts) {
+    const auto menu = FrameMenu();
+    menu->SubMenu(0)->Item(0).text = "&Open%s\tCtrl+O";
+    menu->SubMenu(0)->Insert(1, ui::MenuItem::Separator());
+    const fs::path file = temp.path() / "arranged.tbc";
+    std::uint32_t aboutKey = 0;
+    {
+        CZFToolBarManager manager;
+        ASSERT_TRUE(manager.RegisterMenu(7000, menu));
+        FakeMenuTree tree;
+        UserRenames renames;
+        EXPECT_FALSE(manager.FillMenuTree(1, tree, false, &renames));
+        ASSERT_TRUE(manager.FillMenuTree(0, tree, true, &renames));
+        ASSERT_GE(tree.Find("Open <..>   Ctrl+O"), 0) << "no mnemonic, tab or placeholder";
+        EXPECT_GE(tree.Find(ui::LoadString(2086)), 0) << "the separator's own text";
+        EXPECT_EQ(tree.expanded.back(), -1) << "the root opens last";
+
+        // About moves to the end of File, Edit 200 is renamed and Edit 201 removed.
+        const int about = tree.Find("About");
+        aboutKey = tree.Key(about);
+        tree.items[static_cast<std::size_t>(about)].parent = tree.Find("File");
+        const std::uint32_t editKey = tree.Key(tree.Find("Edit 200"));
+        const std::uint32_t goneKey = tree.Key(tree.Find("Edit 201"));
+        renames.entries = {{"Undo", editKey, false}, {"", goneKey, true}};
+        ASSERT_TRUE(manager.TakeMenuTree(0, &tree, renames));
+        ASSERT_EQ(menu->SubMenu(0)->Count(), 7);
+        EXPECT_EQ(menu->SubMenu(0)->Item(6).text, "About");
+        EXPECT_EQ(menu->SubMenu(0)->Item(0).text, "&Open%s\tCtrl+O") << "its own text kept";
+        EXPECT_EQ(menu->SubMenu(0)->Item(1).kind, ui::MenuItem::Kind::Separator);
+        EXPECT_EQ(menu->SubMenu(2), nullptr) << "Help has no items left";
+        ASSERT_TRUE(manager.SaveConfigFile(file));
+    }
+    // The next run's menus, as registered, take the arrangement from the file.
+    const auto next = FrameMenu();
+    next->SubMenu(0)->Item(0).text = "&Open%s\tCtrl+O";
+    next->SubMenu(0)->Insert(1, ui::MenuItem::Separator());
+    CZFToolBarManager manager;
+    ASSERT_TRUE(manager.RegisterMenu(7000, next));
+    ASSERT_TRUE(manager.LoadConfigFile(file));
+    manager.ApplyMenuBlob();
+    ASSERT_NE(next->SubMenu(0), nullptr);
+    ASSERT_EQ(next->SubMenu(0)->Count(), 7);
+    EXPECT_EQ(next->SubMenu(0)->Item(6).text, "About");
+    EXPECT_EQ(next->SubMenu(0)->Item(6).data, aboutKey);
+    const ui::Menu& edit = *next->SubMenu(1);
+    ASSERT_EQ(edit.Count(), 2);
+    EXPECT_EQ(edit.Item(0).text, "Undo");
+    EXPECT_EQ(edit.Item(1).text, "Edit 202");
+    // Written again, the file still holds it: nothing is lost at the second exit.
+    const fs::path again = temp.path() / "again.tbc";
+    ASSERT_TRUE(manager.SaveConfigFile(again));
+    const TbcFile first = ParseTbc(ReadAll(file));
+    const TbcFile second = ParseTbc(ReadAll(again));
+    ASSERT_EQ(first.blocks.size(), second.blocks.size());
+    EXPECT_EQ(first.blocks[1].second, second.blocks[1].second);
+
+    // Reloading starts from the registered menus: a file without the layout leaves them so.
+    const fs::path plain = temp.path() / "plain.tbc";
+    CZFToolBarManager empty;
+    ASSERT_TRUE(empty.SaveConfigFile(plain));
+    ASSERT_TRUE(manager.ReloadConfigFile(plain));
+    manager.ApplyMenuBlob();
+    EXPECT_EQ(next->SubMenu(0)->Item(0).text, "&Open%s\tCtrl+O");
+    EXPECT_EQ(next->SubMenu(1)->Count(), 3);
+    EXPECT_EQ(next->SubMenu(2)->Item(0).text, "About");
 }
 
 }  // namespace

@@ -40,6 +40,22 @@ namespace {
 
 constexpr std::uint32_t kMaterialDatabaseId = 0x1234;
 constexpr char kMaterialDatabaseName[] = "k4vConversion Materials";
+// The kind of the tree of materials that the side panel lists.
+constexpr std::uint32_t kMaterialRootType = 7;
+
+// A new database has no trees: the materials' one is made so that the library can take them.
+void EnsureMaterialRoot(database::CZDBDatabase& db) {
+    base::zoruVector<database::RootInfoItem> roots;
+    db.GetRoots(roots);
+    for (const auto& root : roots) {
+        if (root.Type == kMaterialRootType) {
+            return;
+        }
+    }
+    database::DBObjID made;
+    db.AddRoot(made, kMaterialRootType, ui::LoadString(res::str::MatBrowserRootName), nullptr,
+               nullptr);
+}
 
 // `text` names the file, why it cannot be used and what the program does instead.
 void ReportUnusableDatabase(std::uint32_t text, const std::filesystem::path& path,
@@ -284,6 +300,7 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
         }
     }
     if (materialDatabase_ != nullptr) {
+        EnsureMaterialRoot(*materialDatabase_);
         materialLoaders_ = std::make_unique<database::CZDBEngineLoaders>(materialDatabase_);
     }
     // The cache over the extra folder's databases registers its own loaders.

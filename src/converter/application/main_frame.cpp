@@ -5,7 +5,9 @@
 
 #include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
+#include "converter/application/material_library_pane.h"
 #include "converter/application/texture_paths_dialog.h"
+#include "converter/application/write_props_dialogs.h"
 #include "converter/player/player_control.h"
 #include "converter/view/view.h"
 #include "engine/core/engine_root.h"
@@ -18,6 +20,7 @@ namespace converter {
 namespace {
 
 constexpr std::uint32_t kSidePanelId = 2090;
+constexpr std::uint32_t kMaterialLibraryId = 2091;
 constexpr ui::Rect kInitialFrameRect{80, 60, 80 + 1100, 60 + 760};
 // The tool bar docks only along the top; it has a gripper and a line below it.
 constexpr std::uint32_t kToolBarDockStyle = ui::kBarAlignTop;
@@ -55,6 +58,10 @@ Ck4vConvMainFrame::Ck4vConvMainFrame() {
     Commands().On(res::cmd::ConvConvertFolder, [this] { ConvertDirectoryCommand(false); });
     Commands().On(res::cmd::ConvConvertFolderInPlace, [this] { ConvertDirectoryCommand(true); });
     Commands().On(res::cmd::ConvTexturePaths, [this] { OnTexturePaths(); });
+    Commands().On(res::cmd::ConvWriteProps, [this] { EditWriteProps(this); });
+    Commands().On(res::cmd::ConvWritePropsSingleObject,
+                  [this] { EditSingleObjectWriteProps(this); });
+    Commands().On(res::cmd::ConvWritePropsDirectory, [this] { EditDirectoryWriteProps(this); });
     Commands().On(res::cmd::ConvToggleToolBar, [this] { ToggleControlBar(res::bar::ConvToolBar); });
     Commands().OnUpdate(res::cmd::ConvToggleToolBar,
                         [this](ui::CommandUI& item) { OnUpdateControlBarMenu(item); });
@@ -169,11 +176,40 @@ void Ck4vConvMainFrame::CreateDockedPanes() {
     if (player->AttachEngine(CurrentRoot()) == base::kOk) {
         playerObject_ = std::move(player);
     }
+    CreateMaterialLibrary();
     RecalcLayout();
     CreateBrightnessControls();
 }
 
+void Ck4vConvMainFrame::CreateMaterialLibrary() {
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    if (app == nullptr || !container_.Exists()) {
+        return;
+    }
+    // New folders and materials are made only where a player can show their previews.
+    std::unique_ptr<CMaterialLibraryPane> pane =
+        CMaterialLibraryPane::Make(app->GetActiveMaterialDatabase(), playerObject_ != nullptr);
+    if (!pane || !pane->Create(&container_, container_.ClientRect(), kMaterialLibraryId)) {
+        return;
+    }
+    CMaterialLibraryPane* shown = pane.get();
+    if (container_.AddBandAtFront(kMaterialLibraryId, std::move(pane))) {
+        materialLibrary_ = shown;
+        ui::FrameWindow::ShowControlBar(container_, true);
+    }
+}
+
+matselector::Ck4vMatHierarchyViewer* Ck4vConvMainFrame::GetMaterialViewer() const {
+    return materialLibrary_ != nullptr ? &materialLibrary_->Viewer() : nullptr;
+}
+
+hierarchy::CHierarchy* Ck4vConvMainFrame::GetMaterialHierarchy() const {
+    matselector::Ck4vMatHierarchyViewer* viewer = GetMaterialViewer();
+    return viewer != nullptr ? &viewer->Hierarchy() : nullptr;
+}
+
 void Ck4vConvMainFrame::OnDestroy() {
+    materialLibrary_ = nullptr;
     brightnessEdit_.reset();
     brightnessSlider_.reset();
     if (playerObject_) {

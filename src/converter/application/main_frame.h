@@ -12,8 +12,16 @@
 #include "framework/toolbar.h"
 #include "platform/ui/status_bar.h"
 
+namespace hierarchy {
+class CHierarchy;
+}
+namespace matselector {
+class Ck4vMatHierarchyViewer;
+}
+
 namespace converter {
 
+class CMaterialLibraryPane;
 class CPlayerControl;
 class Ck4vConvMainFrame;
 
@@ -40,6 +48,10 @@ class Ck4vConvMainFrame : public framework::CZFMainFrame {
     bool LoadFrame(std::uint32_t resourceId);
 
     CNoContainer& SidePanel() { return container_; }
+    // The material library of the side panel and the hierarchy it shows; null without an
+    // active material database.
+    matselector::Ck4vMatHierarchyViewer* GetMaterialViewer() const;
+    hierarchy::CHierarchy* GetMaterialHierarchy() const;
     // The windowless player instance; null when the engine would not attach.
     CPlayerControl* PlayerObject() const { return playerObject_.get(); }
     void SetPlayerMissingFlag() { playerMissingFlag_ = true; }
@@ -72,6 +84,7 @@ class Ck4vConvMainFrame : public framework::CZFMainFrame {
 
   private:
     void CreateBrightnessControls();
+    void CreateMaterialLibrary();
 
     ui::StatusBar statusBar_;
     framework::CZFToolbar toolBar_;
@@ -79,6 +92,7 @@ class Ck4vConvMainFrame : public framework::CZFMainFrame {
     std::unique_ptr<ui::Window> brightnessSlider_;
     double brightness_ = 1.0;
     CNoContainer container_;
+    CMaterialLibraryPane* materialLibrary_ = nullptr;  // owned by the side panel
     std::unique_ptr<CPlayerControl> playerObject_;
     bool playerMissingFlag_ = false;
 };

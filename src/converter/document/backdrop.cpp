@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "converter/document/document.h"
+#include "converter/player/pick_record.h"
 #include "engine/geometry/model_constructor.h"
 #include "engine/resources/material_desc.h"
 #include "platform/base/text_encoding.h"
@@ -231,6 +232,54 @@ void CBackDrop::SetMaterial(Material_* material) {
     }
 }
 
+void CBackDrop::FaceTowards(math::Vec3 cameraP, math::Vec3 cameraQ) {
+    placement_.rotationZ = std::atan2(cameraP.y - cameraQ.y, cameraP.x - cameraQ.x) + kHalfPi;
+}
+
+void CBackDrop::PlaceAtPick(const PickRecord& pick, math::Vec3 cameraP, math::Vec3 cameraQ) {
+    math::Plane plane;
+    math::Vec3 p0, p1, p2;
+    const bool aligned =
+        placement_.alignToSurface != 0 && pick.displayedObject != nullptr &&
+        base::Succeeded(ZVGetObjectFace(pick.displayedObject, pick.part, pick.face, &p0, &p1, &p2,
+                                        nullptr, nullptr, nullptr, &plane));
+    const math::Vec3 normal{plane.a, plane.b, plane.c};
+    if (!aligned || math::Length(normal) <= 0) {
+        SetPosition(pick.hitPoint.x, pick.hitPoint.y, pick.hitPoint.z);
+        FaceTowards(cameraP, cameraQ);
+        return;
+    }
+    const math::Vec3 at = pick.hitPoint + normal * 0.01f;
+    SetPosition(at.x, at.y, at.z);
+    const float azimuth = std::atan2(normal.y, normal.x);
+    const float elevation = std::atan2(normal.z, std::hypot(normal.x, normal.y));
+    placement_.rotationX = elevation;
+    placement_.rotationZ = kHalfPi - azimuth;
+}
+
+BackDropDescription CBackDrop::GetDescription() const {
+    BackDropDescription description;
+    description.position = {placement_.x, placement_.y, placement_.z};
+    description.width = placement_.width;
+    description.height = placement_.height;
+    if (placement_.keepAspect != 0 && texture_.IsValid()) {
+        std::uint32_t w = 0;
+        std::uint32_t h = 0;
+        if (base::Succeeded(ZVGetTextureSize(texture_.Get(), &w, &h)) && w != 0) {
+            description.height = placement_.width * static_cast<float>(h) / static_cast<float>(w);
+        }
+    }
+    if (!IsProjected()) {
+        description.material = GetMaterial();
+    }
+    description.rotationX = placement_.rotationX;
+    description.rotationY = placement_.rotationY;
+    description.rotationZ = placement_.rotationZ;
+    description.billboard = IsBillboard();
+    description.projected = IsProjected();
+    return description;
+}
+
 math::Mat4 CBackDrop::BuildTransform() {
     if (placement_.keepAspect != 0 && texture_.IsValid()) {
         std::uint32_t w = 0;
@@ -309,7 +358,7 @@ std::unique_ptr<CBackDrop> CreateBackDropAt(Ck4vConvDoc& document, math::Vec3 po
     backdrop->BuildTransform();
     BackDropPlacement& placement = backdrop->Placement();
     placement.z = point.z + placement.height * 0.5f;
-    placement.rotationZ = std::atan2(cameraP.y - cameraQ.y, cameraP.x - cameraQ.x) + kHalfPi;
+    backdrop->FaceTowards(cameraP, cameraQ);
     return backdrop;
 }
 

@@ -85,6 +85,23 @@ KeyedTexture PrepareKeyedImage(bool forceOpaque, const std::string& name, QImage
 zoruvis::zvhMaterialWrapper ProjectBackground(const BackgroundSettings& background, Object_* object,
                                               std::uint32_t part, std::uint32_t face, View_* view);
 
+struct PickRecord;
+
+// What the backdrop dialog shows of a backdrop.
+struct BackDropDescription {
+    math::Vec3 position;
+    float width = 0;
+    // With keep aspect, the height that the picture's shape gives the width.
+    float height = 0;
+    // The material it is drawn with; none while it is projected.
+    zoruvis::zvhMaterialWrapper material;
+    float rotationX = 0;
+    float rotationY = 0;
+    float rotationZ = 0;
+    bool billboard = false;
+    bool projected = false;
+};
+
 class CBackDrop {
   public:
     // The defaults, with width and height scaled.
@@ -96,12 +113,22 @@ class CBackDrop {
     // unreadable one leaves the backdrop without picture and texture, but with the name.
     void LoadImage(Ck4vConvDoc& document, const std::string& name);
     void SetPosition(float x, float y, float z);
+    // Stands the picture on the picked point, turned towards the camera (the eye P seen from
+    // the target Q). With align to surface it lies instead a hundredth above the hit face,
+    // turned to face along the face's normal; a face the engine cannot give leaves it facing
+    // the camera.
+    void PlaceAtPick(const PickRecord& pick, math::Vec3 cameraP, math::Vec3 cameraQ);
+    // Turns the picture about z so that it faces from Q towards P.
+    void FaceTowards(math::Vec3 cameraP, math::Vec3 cameraQ);
+    BackDropDescription GetDescription() const;
     BackDropPlacement& Placement() { return placement_; }
     const BackDropPlacement& Placement() const { return placement_; }
     const std::string& GetFileName() const { return fileName_; }
     // The name after its last separator.
     std::string GetFileTitle() const;
     bool HasImage() const { return !image_.isNull(); }
+    // The keyed picture.
+    const QImage& Image() const { return image_; }
     bool HasTransparency() const { return hasTransparency_; }
     Texture_* GetTexture() const { return texture_.Get(); }
 

@@ -42,6 +42,17 @@ void SaveTexturePaths(base::Profile& profile, const std::vector<std::string>& pa
     profile.SetInt(kTexturePathsSection, kTexturePathCountKey, static_cast<int>(paths.size()));
 }
 
+// The conversion switches, beside the write settings.
+struct SwitchKey {
+    const char* key;
+    bool CConversionSettings::Switches::*field;
+};
+constexpr SwitchKey kSwitchKeys[] = {
+    {"openk4vPlayer", &CConversionSettings::Switches::openPlayer},
+    {"OverwriteExistingFiles", &CConversionSettings::Switches::overwriteExisting},
+    {"RecurseSubdirectories", &CConversionSettings::Switches::recurseSubdirectories},
+};
+
 void HandPathsToEngine(const std::vector<std::string>& paths) {
     std::string joined;
     for (const std::string& path : paths) {
@@ -65,6 +76,7 @@ std::optional<std::string> CConversionSettings::Initialize(
         for (std::uint32_t kind = 0; kind < kConversionKindCount; ++kind) {
             LoadWriteParams(*profile_, static_cast<ConversionKind>(kind), params_[kind]);
         }
+        LoadSwitches();
     }
     texturePaths_ = {(programFolder / "Texturen").string()};
     if (profile_ != nullptr) {
@@ -81,11 +93,30 @@ void CConversionSettings::Shutdown() {
         for (std::uint32_t kind = 0; kind < kConversionKindCount; ++kind) {
             SaveWriteParams(*profile_, static_cast<ConversionKind>(kind), params_[kind]);
         }
+        SaveSwitches();
         profile_ = nullptr;
     }
     if (started_) {
         StopEngine();
         started_ = false;
+    }
+}
+
+void CConversionSettings::LoadSwitches() {
+    Switches switches{openPlayer_, directory_.overwriteExisting, directory_.recurseSubdirectories};
+    for (const SwitchKey& entry : kSwitchKeys) {
+        const bool current = switches.*entry.field;
+        switches.*entry.field = profile_->GetInt(kWriteParamsSection, entry.key, current) != 0;
+    }
+    openPlayer_ = switches.openPlayer;
+    directory_ = {switches.overwriteExisting, switches.recurseSubdirectories};
+}
+
+void CConversionSettings::SaveSwitches() {
+    const Switches switches{openPlayer_, directory_.overwriteExisting,
+                            directory_.recurseSubdirectories};
+    for (const SwitchKey& entry : kSwitchKeys) {
+        profile_->SetInt(kWriteParamsSection, entry.key, switches.*entry.field ? 1 : 0);
     }
 }
 

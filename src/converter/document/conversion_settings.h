@@ -25,13 +25,14 @@ struct DirectoryFlags {
 
 class CConversionSettings {
   public:
-    // Starts the engine (with the anti-aliasing value), reads the write settings from the
-    // profile when one is given and hands the engine the texture search path: the "Texturen"
+    // Starts the engine (with the anti-aliasing value), reads the write settings and switches from
+    // the profile when one is given and hands the engine the texture search path: the "Texturen"
     // folder beside the program. The reason when the engine cannot start.
     std::optional<std::string> Initialize(std::uint32_t antialiasing,
                                           const std::filesystem::path& programFolder,
                                           base::Profile* profile = nullptr);
-    // Writes the write settings back to the profile of `Initialize` and stops the engine.
+    // Writes the write settings and the switches back to the profile of `Initialize` and stops
+    // the engine.
     void Shutdown();
 
     // The container write settings of a conversion kind: saving an ".e3d", converting one
@@ -51,7 +52,17 @@ class CConversionSettings {
     // `Initialize`, whose list replaces the folder beside the program at the next start.
     void SetTexturePaths(const std::vector<std::string>& paths);
 
+    // The switches as the profile keeps them, in the section of the write settings.
+    struct Switches {
+        bool openPlayer;
+        bool overwriteExisting;
+        bool recurseSubdirectories;
+    };
+
   private:
+    void LoadSwitches();
+    void SaveSwitches();
+
     bool started_ = false;
     base::Profile* profile_ = nullptr;
     std::array<database::p3d::WriteParams, kConversionKindCount> params_{};

@@ -6,6 +6,8 @@
 
 #include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
+#include "converter/application/main_frame.h"
+#include "converter/application/write_props_dialogs.h"
 #include "converter/document/container_export.h"
 #include "converter/document/light_buffer_options.h"
 #include "converter/document/project_file.h"
@@ -116,7 +118,7 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
                 AddPicture(name, std::move(bytes));
             }
             for (const std::vector<std::uint8_t>& blob : project.backdrops) {
-                auto backdrop = std::make_unique<CBackDrop>(nullptr);
+                std::unique_ptr<CBackDrop> backdrop = CreateBackDrop(nullptr, nullptr);
                 ProjectReferences* references = project.references ? &*project.references : nullptr;
                 if (backdrop->LoadFromBuffer(*this, blob, references)) {
                     AddBackDrop(std::move(backdrop));
@@ -150,6 +152,12 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
     job_ = std::move(job);
     SetModified(true);
     return true;
+}
+
+int Ck4vConvDoc::RunGeoLoadParamsDialog(database::p3d::WriteParams& settings) {
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    CdlgP3DParamsGEOLoad dialog(settings, app != nullptr ? app->MainFrame() : nullptr);
+    return dialog.Run();
 }
 
 bool Ck4vConvDoc::Reconvert(const std::filesystem::path& path, bool openOption,
@@ -244,6 +252,39 @@ void Ck4vConvDoc::DeleteContents() {
 }
 
 // --- Backdrops ---------------------------------------------------------------------------------
+
+std::unique_ptr<CBackDrop> Ck4vConvDoc::CreateBackDrop(const BackDropPlacement* placement,
+                                                       const math::Vec3* position) {
+    auto backdrop = std::make_unique<CBackDrop>(placement);
+    if (position != nullptr) {
+        backdrop->SetPosition(position->x, position->y, position->z);
+    }
+    return backdrop;
+}
+
+std::string Ck4vConvDoc::GetBackDropFileTitle(std::size_t index) const {
+    return IsBackDropIndexValid(index) ? backdrops_[index].backdrop->GetFileTitle() : std::string();
+}
+
+bool Ck4vConvDoc::HitTestBackDrops(View_* view, std::vector<Object_*>& objects,
+                                   bool withProjected) {
+    bool anyProjected = false;
+    for (BackDropEntry& entry : backdrops_) {
+        if (entry.hidden || !entry.object.IsValid()) {
+            continue;
+        }
+        if (!entry.backdrop->IsProjected()) {
+            objects.push_back(entry.object.Get());
+            continue;
+        }
+        anyProjected = true;
+        if (withProjected) {
+            entry.backdrop->ApplyProjectedMaterial(background_, view, entry.object.Get());
+            objects.push_back(entry.object.Get());
+        }
+    }
+    return anyProjected;
+}
 
 void Ck4vConvDoc::AddBackDrop(std::unique_ptr<CBackDrop> backdrop) {
     if (backdrop == nullptr) {

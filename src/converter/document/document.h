@@ -59,6 +59,9 @@ class Ck4vConvDoc : public ui::Document {
 
     // Replaces the scene by the objects of another file; false with the reason.
     bool Reconvert(const std::filesystem::path& path, bool openOption, std::string* error);
+    // The geometry settings of a block in a modal dialog of their own; OK stores them. The
+    // dialog's result.
+    static int RunGeoLoadParamsDialog(database::p3d::WriteParams& settings);
 
     Ck4vConversionJob* GetConversionJob() { return job_.get(); }
     bool IsDocumentModified() const;
@@ -84,8 +87,19 @@ class Ck4vConvDoc : public ui::Document {
         zoruvis::zvhObjectWrapper object;
         bool hidden = false;
     };
+    // A new backdrop of the record (the defaults without one), at the position when one is
+    // given; not yet in the list.
+    static std::unique_ptr<CBackDrop> CreateBackDrop(const BackDropPlacement* placement,
+                                                     const math::Vec3* position);
     // Takes the backdrop and makes its object.
     void AddBackDrop(std::unique_ptr<CBackDrop> backdrop);
+    bool IsBackDropIndexValid(std::size_t index) const { return index < backdrops_.size(); }
+    // The file title of the backdrop at the index; empty when the index names none.
+    std::string GetBackDropFileTitle(std::size_t index) const;
+    // The objects of the visible backdrops that a pick can hit: those showing their own picture,
+    // and with `withProjected` the projected ones too, given the background as the view sees
+    // it. Answers whether a visible projected backdrop exists.
+    bool HitTestBackDrops(View_* view, std::vector<Object_*>& objects, bool withProjected);
     CBackDrop* GetBackDrop(std::size_t index, zoruvis::zvhObjectWrapper** object = nullptr);
     std::size_t GetBackDropCount() const { return backdrops_.size(); }
     void SetBackDropHidden(std::size_t index, bool hidden);

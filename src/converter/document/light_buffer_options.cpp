@@ -1,5 +1,7 @@
 #include "converter/document/light_buffer_options.h"
 
+#include <algorithm>
+
 #include "platform/base/profile.h"
 
 namespace converter {
@@ -9,11 +11,12 @@ namespace {
 constexpr const char* kSection = "Light Buf Options";
 constexpr float kThousandths = 1000.0f;
 
-// A value stored in thousandths; the stored integer counts as unsigned.
+// A value of 0 to 1 stored in thousandths. The stored integer counts as unsigned, so a damaged
+// -1 would read as four million: it is held to the range.
 float ReadThousandths(const base::Profile& profile, const char* key, float current) {
     const int fallback = static_cast<int>(current * kThousandths);
     const auto stored = static_cast<std::uint32_t>(profile.GetInt(kSection, key, fallback));
-    return static_cast<float>(stored) / kThousandths;
+    return std::clamp(static_cast<float>(stored) / kThousandths, 0.0f, 1.0f);
 }
 
 }  // namespace

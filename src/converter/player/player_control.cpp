@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "engine/geometry/object_queries.h"
 #include "engine/resources/background_blob.h"
@@ -13,6 +14,7 @@
 #include "engine_client/simple_view.h"
 #include "engine_client/view_fitting.h"
 #include "platform/image/qimage_bridge.h"
+#include "platform/math/plane.h"
 
 namespace converter {
 
@@ -251,11 +253,51 @@ void CPlayerControl::UpdateViewAspect(ui::Size viewport) {
     zoruvis::SetViewWindowAspect(view_, static_cast<float>(viewport.width) / viewport.height, true);
 }
 
-PickRecord CPlayerControl::Pick(ui::Point client) {
-    return PickAt(client, true);
+PickRecord CPlayerControl::Pick(ui::Point client, PickMode mode) {
+    return PickAt(client, true, mode);
 }
 
-PickRecord CPlayerControl::PickAt(ui::Point client, bool addReference) {
+math::Vec2 CPlayerControl::NormalisedPoint(ui::Point client) const {
+    const ui::Size size = ViewportSize();
+    if (size.width <= 0 || size.height <= 0) {
+        return {0, 0};
+    }
+    return {2.0f * (client.x + 0.5f) / size.width - 1.0f,
+            2.0f * (client.y + 0.5f) / size.height - 1.0f};
+}
+
+math::Vec3 CPlayerControl::PointUnderMouse(ui::Point client, math::Vec3 start, bool onSurface) {
+    if (onSurface) {
+        const PickRecord pick = PickAt(client, false);
+        if (pick.valid) {
+            return pick.hitPoint;
+        }
+    }
+    math::Vec3 nearPoint;
+    math::Vec3 farPoint;
+    if (!RayThroughPoint(client, &nearPoint, &farPoint)) {
+        return start;
+    }
+    // The line of sight meets the plane through the start point that faces the camera.
+    const CameraRecord camera = GetCamera();
+    const math::Plane facing = math::PlaneFromPointNormal(start, camera.target - camera.eye);
+    return math::IntersectLine(facing, nearPoint, farPoint).value_or(start);
+}
+
+bool CPlayerControl::RayThroughPoint(ui::Point client, math::Vec3* nearPoint,
+                                     math::Vec3* farPoint) const {
+    math::Mat4 inverse;
+    if (!view_.IsValid() || ViewportSize().IsEmpty() ||
+        ZVGetInverseViewProjectionMatrix(view_.Get(), &inverse) != base::kOk) {
+        return false;
+    }
+    const math::Vec2 at = NormalisedPoint(client);
+    *nearPoint = math::TransformCoord(math::Vec3{at.x, at.y, 0.0f}, inverse);
+    *farPoint = math::TransformCoord(math::Vec3{at.x, at.y, 1.0f}, inverse);
+    return true;
+}
+
+PickRecord CPlayerControl::PickAt(ui::Point client, bool addReference, PickMode mode) {
     PickRecord record;
     const ui::Size size = ViewportSize();
     if (!view_.IsValid() || size.width <= 0 || size.height <= 0) {
@@ -264,6 +306,7 @@ PickRecord CPlayerControl::PickAt(ui::Point client, bool addReference) {
     PickRequest request;
     request.screen = {2.0f * (client.x + 0.5f) / size.width - 1.0f,
                       2.0f * (client.y + 0.5f) / size.height - 1.0f};
+    request.skipHidden = mode == PickMode::kThroughSeeThrough;
     const std::vector<Object_*> candidates = DrawnObjects();
     float nearest = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -389,6 +432,9 @@ void CPlayerControl::OnPaint(QPainter& painter, const ui::Rect& dirty) {
     }
     if (RenderFrame() && !frame_.isNull()) {
         painter.drawImage(area, frame_);
+        if (renderSink_ != nullptr) {
+            renderSink_->PaintOverlay(painter, RenderContext{view_.Get(), ViewportSize()});
+        }
         if (!objects_.empty()) {
             ReportFirstFrameWithObjects();
         }
@@ -430,6 +476,9 @@ void CPlayerControl::OnMouseDown(const ui::MouseEvent& e) {
     const PickRecord pick = PickAt(e.pos, false);
     if (e.button == ui::kLeftButton && inputSink_ != nullptr &&
         inputSink_->OnButtonDown(e.pos, pick)) {
+        hostPress_ = true;
+        lastPoint_ = e.pos;
+        SetCapture();
         return;
     }
     if (toolMode_ != kToolModeNavigate && e.button == ui::kLeftButton) {
@@ -450,8 +499,14 @@ void CPlayerControl::OnMouseUp(const ui::MouseEvent& e) {
         }
         return;
     }
-    if (e.button == ui::kLeftButton && dragSink_ != nullptr) {
-        dragSink_->OnButtonUp(e.pos, PickAt(e.pos, false), false);
+    if (e.button == ui::kLeftButton) {
+        const bool hostPress = std::exchange(hostPress_, false);
+        if (hostPress && HasCapture()) {
+            ReleaseCapture();
+        }
+        if (dragSink_ != nullptr) {
+            dragSink_->OnButtonUp(e.pos, PickAt(e.pos, false), false);
+        }
     }
 }
 
@@ -487,6 +542,7 @@ void CPlayerControl::OnMouseMove(const ui::MouseEvent& e) {
         return;
     }
     if (e.buttons != 0) {
+        lastPoint_ = e.pos;
         if (dragSink_ != nullptr) {
             dragSink_->OnDragMove(e.pos, e.buttons);
         }
@@ -531,6 +587,10 @@ bool CPlayerControl::OnKeyDown(const ui::KeyEvent& e) {
 void CPlayerControl::OnCaptureLost(ui::Window* newOwner) {
     (void)newOwner;
     drag_ = Drag::None;
+    // A press the host took and never saw released is abandoned.
+    if (std::exchange(hostPress_, false) && dragSink_ != nullptr) {
+        dragSink_->OnButtonUp(lastPoint_, PickRecord{}, true);
+    }
 }
 
 }  // namespace converter

@@ -141,8 +141,21 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     ui::Size ViewportSize() const;
 
     // What lies under a point of the client area; the record's material then holds a
-    // reference that the caller releases. Invalid over no element.
-    PickRecord Pick(ui::Point client);
+    // reference that the caller releases. Invalid over no element. Looking through see-through
+    // parts is what the Ctrl key asks for: the part behind a pane of glass is taken.
+    enum class PickMode { kNearest, kThroughSeeThrough };
+    PickRecord Pick(ui::Point client, PickMode mode = PickMode::kNearest);
+    // A point of the client area in the coordinates of the view's projection: x to the right
+    // and y downwards, -1 to +1 across the viewport, at the pixel's centre. (0, 0) while the
+    // control has no size.
+    math::Vec2 NormalisedPoint(ui::Point client) const;
+    // The point in space under the mouse: with `onSurface` the surface of the element under it
+    // when there is one; otherwise (or over no element) the point at the depth of `start`,
+    // on the plane through it that faces the camera.
+    math::Vec3 PointUnderMouse(ui::Point client, math::Vec3 start, bool onSurface);
+    // The line of sight through a point of the client area, from the near plane to the far
+    // one; false while the view has no projection.
+    bool RayThroughPoint(ui::Point client, math::Vec3* nearPoint, math::Vec3* farPoint) const;
 
     void SetToolMode(std::int32_t mode);
     std::int32_t ToolMode() const { return toolMode_; }
@@ -185,7 +198,7 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
         bool wholeScene = true;  // false: the background alone
     };
 
-    PickRecord PickAt(ui::Point client, bool addReference);
+    PickRecord PickAt(ui::Point client, bool addReference, PickMode mode = PickMode::kNearest);
     // Draws the scene into the window's back buffer; false when the engine cannot.
     bool RenderFrame();
     bool DrawScene(BackBuffer_* backBuffer, const FramePlan& plan);
@@ -242,6 +255,8 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     Drag drag_ = Drag::None;
     ui::Point lastPoint_;
     bool dragMoved_ = false;
+    // A left press that the host took: its release (or its loss) is reported to the host.
+    bool hostPress_ = false;
     std::function<void(ui::Point screen)> contextMenu_;
     std::vector<zoruvis::zvhObjectWrapper> frameObjects_;  // the last frame's own objects
     QImage frame_;                                         // the last presented picture

@@ -40,6 +40,7 @@ class IK4vPlayerPrivateDragEvents {
   public:
     // The pointer moved with a button down.
     virtual bool OnDragMove(ui::Point point, std::uint32_t buttons) = 0;
+    // `cancel`: the press was abandoned (the control lost the mouse), not released.
     virtual bool OnButtonUp(ui::Point point, const PickRecord& pick, bool cancel) = 0;
     // The element under a resting or moving pointer; null over no element.
     virtual bool OnHoverRecord(ui::Point point, const PickRecord* pick, bool suppress) = 0;
@@ -65,6 +66,11 @@ class IK4vPlayerPrivateRenderEvents {
                                      std::vector<Object_*>& sceneObjects,
                                      std::vector<Object_*>& overlayObjects) = 0;
     virtual bool OnFrameDone() = 0;
+    // Paints on top of the finished frame, in the control's client coordinates.
+    virtual void PaintOverlay(QPainter& painter, const RenderContext& context) {
+        (void)painter;
+        (void)context;
+    }
 
   protected:
     ~IK4vPlayerPrivateRenderEvents() = default;

@@ -25,10 +25,9 @@ CToolImpl::CToolImpl(CPlayerControl* control, std::int32_t toolMode, std::uint32
     if (cursorImage != 0) {
         const QImage image = ui::Resources::Get().Image(cursorImage, {kCursorSize, kCursorSize});
         // Without its picture the tool still shows that it is active.
-        const QCursor shape = image.isNull()
-                                  ? QCursor(Qt::CrossCursor)
-                                  : QCursor(QPixmap::fromImage(image), kCursorTip, kCursorTip);
-        control_->SetToolCursor(&shape);
+        cursor_ = image.isNull() ? QCursor(Qt::CrossCursor)
+                                 : QCursor(QPixmap::fromImage(image), kCursorTip, kCursorTip);
+        control_->SetToolCursor(&*cursor_);
     } else {
         control_->SetToolMode(toolMode);
     }
@@ -41,6 +40,12 @@ CToolImpl::~CToolImpl() {
     // The control goes back to navigating, with its own cursor.
     if (control_ != nullptr) {
         control_->SetToolCursor(nullptr);
+        control_->SetToolMode(kToolModeNavigate);
+    }
+}
+
+void CToolImpl::Release() {
+    if (control_ != nullptr) {
         control_->SetToolMode(kToolModeNavigate);
     }
 }

@@ -7,7 +7,9 @@
 // the release (`Execute`), unless a tool acts at once (`ExecutesOnButtonUp` false: `OnClick`).
 // After `Execute` a tool that does not keep the view state ends.
 
+#include <QCursor>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "converter/player/pick_record.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/geometry.h"
 
 class Object_;
+class QPainter;
 
 namespace converter {
 
@@ -25,6 +28,10 @@ class Ck4vConvChildView;
 class IK4vConvTool {
   public:
     virtual ~IK4vConvTool() = default;
+
+    // The view is done with the tool: the control navigates again. The view destroys the
+    // tool right after.
+    virtual void Release() = 0;
 
     virtual std::uint32_t GetCommandId() const = 0;
     virtual bool IsFinished() const = 0;
@@ -52,6 +59,10 @@ class IK4vConvTool {
     virtual void OnRender(std::vector<Object_*>& objects, const RenderContext& context,
                           int pass) = 0;
     virtual void AfterExecute() = 0;
+    // Paints the tool's 2D marks over a finished frame; true when it painted any.
+    virtual bool DrawOverlay(QPainter& painter, const RenderContext& context) = 0;
+    // Drops an unfinished drag, keeping what it changed; false when there was none.
+    virtual bool Reset() = 0;
 };
 
 class CToolImpl : public IK4vConvTool {
@@ -82,15 +93,21 @@ class CToolImpl : public IK4vConvTool {
     bool WantsRenderEvents() const override { return false; }
     void OnRender(std::vector<Object_*>&, const RenderContext&, int) override {}
     void AfterExecute() override {}
+    bool DrawOverlay(QPainter&, const RenderContext&) override { return false; }
+    bool Reset() override { return false; }
+    void Release() override;
 
     std::uint32_t StartingCommand() const { return commandId_; }
 
   protected:
     CPlayerControl* control() const { return control_; }
+    // The cursor made from the tool's cursor image; null without one.
+    const QCursor* OwnCursor() const { return cursor_ ? &*cursor_ : nullptr; }
 
   private:
     CPlayerControl* control_;
     std::uint32_t commandId_;
+    std::optional<QCursor> cursor_;
 };
 
 // Base of the tools that act when the button goes up over the element it went down on.

@@ -1,8 +1,10 @@
 #include "converter/view/view.h"
+#include "converter/view/statistics_commands.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QTreeWidget>
+#include <QWidget>
 #include <algorithm>
 
 #include "converter/application/app.h"
@@ -10,11 +12,16 @@
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
 #include "converter/document/material_file.h"
+#include "converter/tools/backdrop_tools.h"
 #include "converter/tools/click_tools.h"
 #include "converter/tools/layer_tools.h"
 #include "converter/tools/material_edit_tool.h"
+#include "converter/tools/material_transform_tools.h"
+#include "converter/view/backdrop_dialog.h"
+#include "converter/view/background_dialog.h"
 #include "converter/view/layer_image_drag.h"
 #include "converter/view/layer_manager.h"
+#include "converter/view/light_manager.h"
 #include "converter/view/material_names.h"
 #include "converter/view/reflections_dialog.h"
 #include "engine/core/engine_root.h"
@@ -52,6 +59,10 @@ Ck4vConvChildView::Ck4vConvChildView() {
         defaultReflection_ = static_cast<float>(app->GetProfileInt(
                                  kDefaultValuesSection, kReflectionsKey, kDefaultReflection)) /
                              100.0f;
+    }
+    if (CK4VConverterApp* app = CK4VConverterApp::Get()) {
+        filters_ = std::make_unique<FilterPluginList>(app->Profile());
+        filters_->Load();
     }
     RegisterCommands();
     OnMessageId(kViewRebuildScene, [this](ui::WParam, ui::LParam) {
@@ -179,6 +190,8 @@ void Ck4vConvChildView::OnInitialUpdate() {
         main->ShowBrightness(document->GetBrightness());
     }
     ShowSceneSurroundings();
+    BuildViewpointMenus();
+    BuildFilterMenus();
     // A scene opens with the side panel as the user left it, without a tool dialog of before.
     CloseToolDialogs(false);
     if (sidePanelShown_ == SidePanelContent::kToolDialog) {
@@ -202,6 +215,9 @@ void Ck4vConvChildView::OnActivateView(bool activate, ui::View* activated, ui::V
         if (ui::ChildFrame* frame = GetParentFrame()) {
             frame->OnUpdateFrameTitle();
         }
+        // The menus are shared by every open scene: they show the active one's entries.
+        BuildViewpointMenus();
+        BuildFilterMenus();
         if (player_) {
             player_->SetFocus();
         }
@@ -280,6 +296,13 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.On(res::cmd::ConvConvertFolder, [this] { RunDirectoryConversion(this, false); });
     commands.On(res::cmd::ConvConvertFolderInPlace, [this] { RunDirectoryConversion(this, true); });
     commands.On(res::cmd::ConvLoadAnotherObject, [this] { LoadAnotherObject(false); });
+    commands.On(res::cmd::ConvSceneInformation, [this] { ShowStatisticsOfChosenFile(this); });
+    commands.On(res::cmd::ConvObjectStatistics, [this] {
+        if (Ck4vConvDoc* document = GetDocument()) {
+            StoreViewState();
+            ShowStatisticsOfScene(this, *document);
+        }
+    });
 
     // A tool command ends the active tool first, even when the user then declines to switch
     // reflections or shadows on.
@@ -328,6 +351,12 @@ void Ck4vConvChildView::RegisterCommands() {
         }
         StartTool<CToolBackGroundBrush>(res::cmd::ConvToolBackgroundBrush, document, this);
     });
+    commands.On(res::cmd::ConvToolRotateTexture,
+                [this] { StartTool<CToolMaterialRotate>(res::cmd::ConvToolRotateTexture); });
+    commands.On(res::cmd::ConvToolScaleTexture,
+                [this] { StartTool<CToolMaterialScale>(res::cmd::ConvToolScaleTexture); });
+    commands.On(res::cmd::ConvToolMoveTexture,
+                [this] { StartTool<CToolMaterialMovePan>(res::cmd::ConvToolMoveTexture); });
     commands.On(res::cmd::ConvToolEditMaterial, [this] {
         EndActiveTool();
         StartTool<CToolEditMaterial>(res::cmd::ConvToolEditMaterial,
@@ -339,10 +368,26 @@ void Ck4vConvChildView::RegisterCommands() {
     });
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
-    commands.On(res::cmd::ConvAddBackDrop, [this] { AddBackDrop(); });
-    commands.OnUpdate(res::cmd::ConvAddBackDrop,
-                      [this](ui::CommandUI& item) { item.Enable(Job() != nullptr && player_); });
+    commands.On(res::cmd::ConvBackgroundProps, [this] { EditBackground(); });
+    commands.OnUpdate(res::cmd::ConvBackgroundProps,
+                      [this](ui::CommandUI& item) { item.Enable(GetDocument() != nullptr); });
     commands.On(res::cmd::ConvBrightnessOverride, [this] { ToggleBrightnessOverride(); });
+    commands.OnRange(res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
+                     [this](ui::CommandId id) { OnLightGroupCommand(id); });
+    commands.On(res::cmd::ConvLightBufferOptions, [this] { EditLightBufferOptions(); });
+    commands.OnUpdate(res::cmd::ConvLightBufferOptions,
+                      [this](ui::CommandUI& item) { item.Enable(Job() != nullptr); });
+    commands.On(res::cmd::ConvNewViewpoint, [this] { OnNewViewpoint(); });
+    commands.OnUpdate(res::cmd::ConvNewViewpoint,
+                      [this](ui::CommandUI& item) { item.Enable(player_ != nullptr); });
+    commands.On(res::cmd::ConvDeleteViewpoint, [this] { OnDeleteViewpoint(); });
+    commands.OnUpdate(res::cmd::ConvDeleteViewpoint, [this](ui::CommandUI& item) {
+        Ck4vConvDoc* document = GetDocument();
+        item.Enable(document != nullptr && !document->GetViewpoints().empty());
+    });
+    commands.OnRange(res::cmd::ConvViewpointFirst, res::cmd::ConvViewpointLast,
+                     [this](ui::CommandId id) { GoToViewpoint(id); });
+    RegisterPictureCommands();
     commands.OnRange(
         res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
         [this](ui::CommandId id) { SelectLightGroup(id - res::cmd::ConvLightGroupFirst); });
@@ -350,7 +395,9 @@ void Ck4vConvChildView::RegisterCommands() {
     // The tool commands show which tool is active.
     for (ui::CommandId id : {res::cmd::ConvToolAddReflection, res::cmd::ConvToolRemoveReflection,
                              res::cmd::ConvToolAddShadow, res::cmd::ConvToolRemoveShadow,
-                             res::cmd::ConvToolBackgroundBrush, res::cmd::ConvToolEditMaterial}) {
+                             res::cmd::ConvToolBackgroundBrush, res::cmd::ConvToolRotateTexture,
+                             res::cmd::ConvToolScaleTexture, res::cmd::ConvToolMoveTexture,
+                             res::cmd::ConvToolEditMaterial}) {
         commands.OnUpdate(id, [this, id](ui::CommandUI& item) {
             item.Enable(player_ != nullptr && Job() != nullptr);
             item.SetCheck(toolCommand_ == id ? 1 : 0);
@@ -405,6 +452,16 @@ void Ck4vConvChildView::RegisterSidePanelCommands() {
         job->GetResultLists(&back, &front);
         return std::make_unique<CLayerManagerDlg>(this, *back, *front);
     });
+    RegisterToolDialog(res::cmd::ConvPanelBackDrops, [this]() -> std::unique_ptr<ui::Window> {
+        auto dialog = std::make_unique<CBackDropDlg>(this, GetDocument());
+        const ui::Rect small{0, 0, 10, 10};
+        Ck4vConvMainFrame* frame = MainFrame();
+        if (frame == nullptr || GetDocument() == nullptr || !dialog->CreateChild(frame, &small)) {
+            return nullptr;
+        }
+        return dialog;
+    });
+    RegisterLightManager();
 
     auto& commands = Commands();
     commands.On(res::cmd::ConvPanelClose, [this] { CloseSidePanel(); });
@@ -448,8 +505,9 @@ void Ck4vConvChildView::OpenToolDialog(ui::CommandId command) {
     }
     CloseToolDialogs(false);
     std::unique_ptr<ui::Window> dialog = slot->create();
-    // Made hidden and small; the panel gives it its place once it holds it.
-    if (!dialog || !dialog->Create(frame, {0, 0, 10, 10}, 0, ui::kStyleChild)) {
+    // Made hidden and small, unless it made itself; the panel gives it its place.
+    if (!dialog ||
+        (!dialog->Exists() && !dialog->Create(frame, {0, 0, 10, 10}, 0, ui::kStyleChild))) {
         return;
     }
     slot->dialog = ShowToolDialog(std::move(dialog));
@@ -493,7 +551,9 @@ ui::WindowRef Ck4vConvChildView::ShowToolDialog(std::unique_ptr<ui::Window> dial
 
 bool Ck4vConvChildView::IsSidePanelVisible() const {
     Ck4vConvMainFrame* frame = MainFrame();
-    return frame != nullptr && frame->SidePanel().Exists() && frame->SidePanel().IsVisible();
+    // Shown, even while the frame itself is not shown yet (a view activated during start-up).
+    return frame != nullptr && frame->SidePanel().Exists() &&
+           !frame->SidePanel().widget()->isHidden();
 }
 
 void Ck4vConvChildView::SetSidePanelVisible(bool visible) {
@@ -597,7 +657,23 @@ void Ck4vConvChildView::StartTool(std::uint32_t command, Args&&... args) {
     UpdateRenderSink();
 }
 
+void Ck4vConvChildView::SetActiveTool(std::unique_ptr<IK4vConvTool> tool, std::uint32_t command) {
+    EndActiveTool();
+    if (!player_ || !tool) {
+        return;
+    }
+    if (command != 0) {
+        framework::ZFGetToolBarManager().SetCommandButtonStyle(command, true);
+    }
+    tool_ = std::move(tool);
+    toolCommand_ = command;
+    UpdateRenderSink();
+}
+
 void Ck4vConvChildView::EndActiveTool() {
+    if (tool_) {
+        tool_->Release();
+    }
     tool_.reset();
     toolCommand_ = 0;
     UpdateRenderSink();
@@ -611,6 +687,12 @@ bool Ck4vConvChildView::ShowsSceneExtras() const {
 void Ck4vConvChildView::StartLayerFixNeedleTool(ImageLayerRecord* layer) {
     if (layer != nullptr) {
         StartTool<CLayerFixNeedleTool>(0, layer, this);
+    }
+}
+
+void Ck4vConvChildView::StartLightPosTool(ILightPlacement* placement) {
+    if (placement != nullptr) {
+        StartTool<CLightPosTool>(0, placement);
     }
 }
 
@@ -650,7 +732,8 @@ void Ck4vConvChildView::UpdateRenderSink() {
         return;
     }
     // The view takes part in frames only while it has something to add to them.
-    const bool wanted = ShowsSceneExtras() || (tool_ != nullptr && tool_->WantsRenderEvents());
+    const bool wanted = ShowsSceneExtras() || LightManager() != nullptr || ShowsFilteredPicture() ||
+                        (tool_ != nullptr && tool_->WantsRenderEvents());
     player_->SetRenderSink(wanted ? this : nullptr);
 }
 
@@ -870,6 +953,9 @@ void Ck4vConvChildView::SelectLightGroup(std::uint32_t group) {
     if (player_) {
         player_->SelectLightGroup(group);
     }
+    if (CLightManagerDlg* lights = LightManager()) {
+        lights->SetGroup(group);
+    }
 }
 
 void Ck4vConvChildView::SetSceneLightGroup(std::uint32_t groupMask) {
@@ -992,33 +1078,66 @@ void Ck4vConvChildView::OfferMaterialFile() {
     }
 }
 
-void Ck4vConvChildView::AddBackDrop() {
-    Ck4vConvDoc* document = GetDocument();
-    if (document == nullptr || !player_) {
-        return;
-    }
-    ui::FileDialogRequest request;
-    request.open = true;
-    request.title = ui::TipText(res::cmd::ConvAddBackDrop);
-    request.filter = ui::LoadString(res::str::ConvPictureFilter) +
-                     "|*.png;*.jpg;*.jpeg;*.bmp;*.gif|" + ui::LoadString(res::str::AllFilesFilter) +
-                     "|*.*||";
-    request.mustExist = true;
-    const auto path = ui::PromptForFile(this, request);
-    if (!path) {
-        return;
+bool Ck4vConvChildView::AddBackDropAtViewCentre(const std::string& path) {
+    if (!player_) {
+        return false;
     }
     EndActiveTool();
-    const ui::Rect client = ClientRect();
+    const ui::Rect client = player_->ClientRect();
     PickRecord pick = player_->Pick({client.Width() / 2, client.Height() / 2});
     ZVReleaseMaterial(&pick.material);
-    if (!AddBackDropAtPoint(path->string(), pick.hitPoint, pick.valid)) {
-        const std::string reason =
-            base::FileUnreadableReason(*path).value_or("it is not a picture this program reads");
-        ui::MessageBox(
-            this,
-            base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path->string(), reason),
-            ui::kMbOk | ui::kMbIconError);
+    if (AddBackDropAtPoint(path, pick.hitPoint, pick.valid)) {
+        return true;
+    }
+    const std::string reason =
+        base::FileUnreadableReason(path).value_or("it is not a picture this program reads");
+    ui::MessageBox(this,
+                   base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path, reason),
+                   ui::kMbOk | ui::kMbIconError);
+    return false;
+}
+
+void Ck4vConvChildView::EditBackground() {
+    Ck4vConvDoc* document = GetDocument();
+    if (document == nullptr) {
+        return;
+    }
+    // The dialog edits a copy; the document and the view keep theirs until OK.
+    CdlgBackgroundProps dialog(document->GetBackgroundSettings(), this);
+    if (dialog.DoModal() != ui::kIdOk) {
+        return;
+    }
+    document->SetBackgroundSettings(&dialog.Record());
+    document->SetModified(true);
+    UpdateBackground();
+    if (player_) {
+        player_->Redraw();
+    }
+}
+
+bool Ck4vConvChildView::IsBackgroundProjectable() const {
+    Ck4vConvDoc* document = GetDocument();
+    return document != nullptr && IsPictureBackground(document->GetBackgroundSettings());
+}
+
+void Ck4vConvChildView::StartBackDropPosTool(CBackDrop* backdrop) {
+    Ck4vConvDoc* document = GetDocument();
+    if (backdrop == nullptr || document == nullptr) {
+        return;
+    }
+    StartTool<CBackDropPosTool>(0, document, backdrop, [this] {
+        if (auto* dialog = dynamic_cast<CBackDropDlg*>(ToolDialog(res::cmd::ConvPanelBackDrops))) {
+            dialog->ReloadFromBackDrop();
+        }
+        ui::PostMessage(Ref(), kViewRebuildScene);
+    });
+    RebuildShownObjects();
+}
+
+void Ck4vConvChildView::ReleaseBackDrop(const CBackDrop* backdrop) {
+    if (const auto* moving = dynamic_cast<const CBackDropPosTool*>(tool_.get());
+        moving != nullptr && moving->BackDrop() == backdrop) {
+        EndActiveTool();
     }
 }
 
@@ -1200,6 +1319,7 @@ bool Ck4vConvChildView::ZoomLayer(ui::WParam w, ui::LParam l) {
 }
 
 bool Ck4vConvChildView::OnButtonDown(ui::Point point, const PickRecord& pick) {
+    DropFilteredPicture();
     if (!tool_) {
         return StartLayerDrag(point);
     }
@@ -1214,6 +1334,14 @@ bool Ck4vConvChildView::OnButtonDown(ui::Point point, const PickRecord& pick) {
 }
 
 bool Ck4vConvChildView::OnPointerMove(ui::Point point, const PickRecord& pick) {
+    DropFilteredPicture();
+    if (!tool_) {
+        return false;
+    }
+    // A tool that follows the mouse hears every move, with a button down or not.
+    if (tool_->WantsMouseMoves()) {
+        tool_->OnMouseMove(point, pick);
+    }
     if (tool_ && !tool_->QueryState(2, true)) {
         return tool_->OnMouseOver(point, pick);
     }
@@ -1249,8 +1377,14 @@ bool Ck4vConvChildView::OnWindowMessage(ui::MessageId message, ui::WParam w, ui:
 
 bool Ck4vConvChildView::OnDragMove(ui::Point point, std::uint32_t buttons) {
     (void)buttons;
+    DropFilteredPicture();
     if (tool_ && (tool_->IsFinished() || tool_->WantsMouseMoves())) {
-        return tool_->OnMouseMove(point, PickRecord{});
+        PickRecord pick = player_ ? player_->Pick(point) : PickRecord{};
+        // The part keeps its material alive while the tool looks at it.
+        Material_* borrowed = pick.material;
+        ZVReleaseMaterial(&pick.material);
+        pick.material = borrowed;
+        return tool_->OnMouseMove(point, pick);
     }
     return !tool_ && DragLayer(point);
 }
@@ -1272,7 +1406,10 @@ bool Ck4vConvChildView::OnButtonUp(ui::Point point, const PickRecord& pick, bool
         return false;
     }
     if (finished && !pressed) {
-        tool_->Execute(point, pick);
+        // A drag whose mouse was taken away is abandoned, not kept.
+        if (!cancel) {
+            tool_->Execute(point, pick);
+        }
         EndActiveTool();
         return true;
     }
@@ -1302,8 +1439,12 @@ bool Ck4vConvChildView::OnHover(ui::Point point) {
 // --- Frames -------------------------------------------------------------------------------
 
 bool Ck4vConvChildView::OnPaintFrame(QPainter& painter) {
-    (void)painter;
-    return false;
+    if (filteredPicture_.isNull() || !player_) {
+        return false;
+    }
+    const ui::Size client = player_->ClientRect().GetSize();
+    painter.drawImage(QRect(0, 0, client.width, client.height), filteredPicture_);
+    return true;
 }
 
 bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
@@ -1329,9 +1470,19 @@ bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
         tool_->OnRender(frameScene_, context, 0);
         tool_->OnRender(frameOverlay_, context, 1);
     }
+    if (const CLightManagerDlg* lights = LightManager(); lights != nullptr && player_) {
+        BuildLightGizmo(lights->GizmoSource(), context.view, player_->ClientRect().Width(),
+                        &frameOverlay_);
+    }
     sceneObjects.insert(sceneObjects.end(), frameScene_.begin(), frameScene_.end());
     overlayObjects.insert(overlayObjects.end(), frameOverlay_.begin(), frameOverlay_.end());
     return true;
+}
+
+void Ck4vConvChildView::PaintOverlay(QPainter& painter, const RenderContext& context) {
+    if (tool_ && tool_->WantsRenderEvents()) {
+        tool_->DrawOverlay(painter, context);
+    }
 }
 
 bool Ck4vConvChildView::OnFrameDone() {

@@ -8,18 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "converter/document/document.h"
 #include "converter/document/image_layer.h"
 #include "converter/player/player_control.h"
 #include "converter/player/player_events.h"
 #include "converter/tools/tool.h"
 #include "converter/view/frame_gizmos.h"
+#include "converter/view/image_filters.h"
 #include "matselector/main_dialog.h"
 #include "platform/ui/document.h"
 
 namespace converter {
 
+class CBackDrop;
+class CLightManagerDlg;
 class Ck4vConvDoc;
 class Ck4vConversionJob;
+class ILightPlacement;
 struct ImageLayerRecord;
 
 // The view's own messages.
@@ -72,6 +77,9 @@ class Ck4vConvChildView : public ui::View,
 
     // Releases the active tool; the control navigates again.
     void EndActiveTool();
+    // Makes a tool made elsewhere (a tool panel's) the active one, after ending the present one;
+    // the command's button shows pressed while it lives.
+    void SetActiveTool(std::unique_ptr<IK4vConvTool> tool, std::uint32_t command = 0);
     // Hands the document's objects to the control again (after a change of the scene).
     void RebuildShownObjects();
     // Hands the document's background and the job's image layers to the control.
@@ -129,9 +137,69 @@ class Ck4vConvChildView : public ui::View,
     enum class SidePanelContent : std::int32_t { kHidden = 0, kOptions = 1, kToolDialog = 2 };
     SidePanelContent SidePanelShown() const { return sidePanelShown_; }
 
+    // Edits the background in its dialog; the document takes it on OK.
+    void EditBackground();
+    // Backdrops. The background can be shown on a backdrop when it is a picture.
+    bool IsBackgroundProjectable() const;
+    // Lets the next click in the scene move the backdrop there (CBackDropPosTool).
+    void StartBackDropPosTool(CBackDrop* backdrop);
+    // Before a backdrop goes: ends a tool that moves it.
+    void ReleaseBackDrop(const CBackDrop* backdrop);
+    // Stands the picture in the scene where the middle of the view points; says why when the
+    // file is no picture this program reads.
+    bool AddBackDropAtViewCentre(const std::string& path);
+
     // The control's scene lights become the job's lamps of the groups in the mask; a mask of 0,
     // or groups without lamps, leave the light table's group (or the control's own lights).
     void SetSceneLightGroup(std::uint32_t groupMask);
+    // The light-group commands: the group of the command, when the scene has it, is shown, also
+    // in the light manager.
+    void OnLightGroupCommand(ui::CommandId id);
+    // Hands the job's light table to the control again and shows the group.
+    void RefreshLightTable(std::uint32_t group);
+    // The point of the scene under the middle of the view, or the point half-way into the depth
+    // range there when nothing is hit.
+    math::Vec3 GetPointInFront();
+
+    // --- The light manager, the side panel's tool dialog of command 1161.
+    void OpenLightManager();
+    CLightManagerDlg* LightManager() const { return lightManager_; }
+    // The dialog tells when it is ready and when it goes; going, it ends the tool that places
+    // its light.
+    void AttachLightManager(CLightManagerDlg* dialog);
+    void ReleaseLightManager(const CLightManagerDlg* dialog);
+    // After a change of the edited light: the control shows the job's lamps again (it draws
+    // copies of them), shadows are off while lights are edited, and with `rebuild` the shown
+    // objects are handed over again.
+    void OnEditedLightChanged(bool rebuild);
+    // Lets the next click in the scene place the light.
+    void StartLightPosTool(ILightPlacement* placement);
+    // The light-buffer options of the job; OK hands them to the control, which bakes its soft
+    // shadows again.
+    void EditLightBufferOptions();
+
+    // The named viewpoints: the menu lists the document's; a command of the range recalls one
+    // (fitted to the view's shape); a new one takes the control's camera and is named by the
+    // user (a name already stored, in any letter case, asks to overwrite that one).
+    void BuildViewpointMenus();
+    void GoToViewpoint(ui::CommandId id);
+    void OnNewViewpoint();
+    bool NameAndStoreViewpoint(Viewpoint viewpoint);
+    void OnDeleteViewpoint();
+
+    // Image filters: the menu lists the user's filters; a filter's command runs it over the
+    // view's picture, which the view shows until the next click or move of the mouse.
+    void BuildFilterMenus();
+    FilterPluginList* Filters() { return filters_.get(); }
+    bool ShowsFilteredPicture() const { return !filteredPicture_.isNull(); }
+    // The view's picture at the size, as shown (without the marker of a pinned layer); through
+    // the selected filter (with its last settings when `repeat` is set) when `filtered` is set.
+    // A null image, with the reason, when it cannot be made.
+    QImage RenderViewPicture(ui::Size size, int oversampling, bool filtered, bool repeat,
+                             std::string* error);
+    // Asks the size and the file, and saves the view's picture there; the user is told why
+    // when it fails, and an old file of that name is then kept as it was.
+    void SavePicture();
 
     // IK4vPlayerPrivate4Events
     bool OnButtonDown(ui::Point point, const PickRecord& pick) override;
@@ -150,6 +218,7 @@ class Ck4vConvChildView : public ui::View,
     bool CollectFrameObjects(const RenderContext& context, std::vector<Object_*>& sceneObjects,
                              std::vector<Object_*>& overlayObjects) override;
     bool OnFrameDone() override;
+    void PaintOverlay(QPainter& painter, const RenderContext& context) override;
 
   protected:
     bool OnCreate() override;
@@ -160,7 +229,9 @@ class Ck4vConvChildView : public ui::View,
 
   private:
     void RegisterCommands();
+    void RegisterPictureCommands();
     void RegisterSidePanelCommands();
+    void RegisterLightManager();
     // Shows or hides the main frame's side panel; the frame lays itself out again on a change.
     void SetSidePanelVisible(bool visible);
     bool IsSidePanelVisible() const;
@@ -196,8 +267,6 @@ class Ck4vConvChildView : public ui::View,
     // Hands the control the job's lamps and light table, the background and layers, the shadow
     // and reflection switches and the light group to start with.
     void ShowSceneSurroundings();
-    // Asks for a picture and stands it in the scene where the middle of the view points.
-    void AddBackDrop();
     // The new backdrop of the picture at the point (on the scene when hit, else at the objects'
     // mean distance along the view).
     bool AddBackDropAtPoint(const std::string& name, math::Vec3 point, bool isHit);
@@ -253,6 +322,15 @@ class Ck4vConvChildView : public ui::View,
     SidePanelContent sidePanelShown_ = SidePanelContent::kHidden;
     bool draggingLayer_ = false;
     ui::Point lastDragPoint_;
+    CLightManagerDlg* lightManager_ = nullptr;  // the panel owns it
+    std::unique_ptr<FilterPluginList> filters_;
+    QImage filteredPicture_;  // shown instead of the scene while it is not null
+    // The filter commands.
+    void AddFilter();
+    void DeleteFilters();
+    void ApplyFilter(int position, bool repeat);
+    // A click or a move of the mouse drops the filtered picture.
+    void DropFilteredPicture();
 };
 
 }  // namespace converter

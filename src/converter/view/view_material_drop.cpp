@@ -65,7 +65,10 @@ bool Ck4vConvChildView::AnswerMaterialDrag(ui::MessageId message, ui::WParam w, 
         return true;
     }
     const ui::Point screen = ClientToScreen(DragPoint(l));
-    PickRecord pick = player_->Pick(player_->ScreenToClient(screen));
+    // With Ctrl held a material goes through a pane of glass onto the part behind it.
+    const auto mode = ui::IsKeyDown(ui::Key::Control) ? CPlayerControl::PickMode::kThroughSeeThrough
+                                                      : CPlayerControl::PickMode::kNearest;
+    PickRecord pick = player_->Pick(player_->ScreenToClient(screen), mode);
     // The pick's material reference is the view's to drop, on every path.
     ZVReleaseMaterial(&pick.material);
     // Only parts of the document's own objects take a material: a backdrop or an object that

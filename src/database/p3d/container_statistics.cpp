@@ -107,6 +107,7 @@ ContainerStatistics ReadContainerStatistics(std::span<const std::uint8_t> bytes,
     if (!parsed) {
         return stats;
     }
+    stats.headerAccepted = true;
     stats.unattributedBytes = parsed->unattributedBytes;
     std::vector<std::vector<EntryStatistics>> entries;
     std::map<std::uint32_t, std::pair<std::uint32_t, float>> animations;  // by model index
@@ -116,12 +117,14 @@ ContainerStatistics ReadContainerStatistics(std::span<const std::uint8_t> bytes,
         switch (static_cast<RecordType>(record.type)) {
             case RecordType::Texture:
                 stats.textures.push_back(TextureOf(record));
+                stats.textures.back().storedRecordSize = static_cast<float>(size) * factor;
                 break;
             case RecordType::MaterialSet:
                 stats.materialSets.push_back({MaterialCountOf(record.data), size,
                                               record.block < parsed->blocks.size()
                                                   ? parsed->blocks[record.block].payloadSize
-                                                  : size});
+                                                  : size,
+                                              static_cast<float>(size) * factor});
                 break;
             case RecordType::ModelV2:
             case RecordType::Model: {

@@ -36,16 +36,19 @@ struct TextureStatistics {
     std::uint32_t height = 0;
     base::Guid format;  // the image format's id; zero when the bytes are not an image
     std::uint32_t recordSize = 0;
+    float storedRecordSize = 0;
 };
 
 struct MaterialSetStatistics {
     std::uint32_t materialCount = 0;
     std::uint32_t recordSize = 0;
     std::uint32_t blockPayloadSize = 0;
+    float storedRecordSize = 0;
 };
 
 struct ContainerStatistics {
     std::uint32_t totalSize = 0;
+    bool headerAccepted = false;  // false: the bytes are no container of an accepted type
     // The header, every block header and a closing block of an unknown kind.
     std::uint32_t unattributedBytes = 0;
     std::vector<ModelStatistics> models;

@@ -21,6 +21,17 @@ constexpr TextureSlot kTextureSlots[] = {
     {1, &MaterialDesc::reflectionMapName},
 };
 
+std::string TextureFilePath(Texture_* texture) {
+    char* requested = nullptr;
+    char* resolved = nullptr;
+    if (ZVGetTextureFileName(texture, &requested, &resolved) != base::kOk) {
+        return {};
+    }
+    std::string path = resolved != nullptr ? resolved : (requested != nullptr ? requested : "");
+    ZVFreeTextureFileName(&requested, &resolved);
+    return path;
+}
+
 }  // namespace
 
 MaterialSets::~MaterialSets() {
@@ -40,11 +51,12 @@ void MaterialSets::EnterTexture(Texture_* texture, const std::string& storedName
     std::uint8_t writeProtected = 0;
     ZVGetTextureWriteProtect(texture, &writeProtected);
     ZVTextureAddRef(texture);
-    textures_.push_back({storedName, texture, writeProtected != 0, itemTable});
+    textures_.push_back(
+        {storedName, TextureFilePath(texture), texture, writeProtected != 0, itemTable});
 }
 
 std::uint32_t MaterialSets::Add(std::span<Material_* const> materials, bool itemTableTextures) {
-    MaterialNameReplacer replacer;
+    auto replacer = std::make_unique<MaterialNameReplacer>();
     for (Material_* material : materials) {
         if (!material) {
             continue;
@@ -59,7 +71,7 @@ std::uint32_t MaterialSets::Add(std::span<Material_* const> materials, bool item
                                            ? hiding_.StoredName(name, TextureHiding::WholePaths)
                                            : hiding_.StoredName(name);
             if (stored != name) {
-                replacer.Record(name, stored);
+                replacer->Record(name, stored);
             }
             Texture_* texture = nullptr;
             if (!name.empty() && ZVGetMaterialTexture(material, slot.slot, &texture) == base::kOk &&
@@ -73,12 +85,13 @@ std::uint32_t MaterialSets::Add(std::span<Material_* const> materials, bool item
     std::uint8_t* blob = nullptr;
     std::uint32_t size = 0;
     if (ZVMaterialsToBlob(materials.data(), static_cast<std::uint32_t>(materials.size()), &blob,
-                          &size, &replacer) != base::kOk ||
+                          &size, replacer.get()) != base::kOk ||
         !blob) {
         return 0;
     }
     std::vector<std::uint8_t> bytes(blob, blob + size);
     ZVFreeBlob(&blob);
+    lastReplacer_ = std::move(replacer);
     auto same = std::find(blobs_.begin(), blobs_.end(), bytes);
     if (same == blobs_.end()) {
         blobs_.push_back(std::move(bytes));

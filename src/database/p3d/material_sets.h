@@ -4,6 +4,7 @@
 // and reflection map) is entered once in the write's texture list under its stored name.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace database::p3d {
 
 struct GatheredTexture {
     std::string storedName;
+    std::string filePath;         // the file the texture came from; empty when unknown
     Texture_* texture = nullptr;  // a reference held by the gatherer
     bool writeProtected = false;
     bool itemTableTexture = false;
@@ -41,6 +43,8 @@ class MaterialSets {
     }
 
     const std::vector<std::vector<std::uint8_t>>& blobs() const { return blobs_; }
+    // The replacer of the set added last, for the writer's caller; null before any set.
+    std::unique_ptr<MaterialNameReplacer> TakeLastReplacer() { return std::move(lastReplacer_); }
     const std::vector<GatheredTexture>& textures() const { return textures_; }
 
   private:
@@ -49,6 +53,7 @@ class MaterialSets {
     TextureNameHider hiding_;
     std::vector<std::vector<std::uint8_t>> blobs_;
     std::vector<GatheredTexture> textures_;
+    std::unique_ptr<MaterialNameReplacer> lastReplacer_;
 };
 
 }  // namespace database::p3d

@@ -521,6 +521,25 @@ WriteParamLimits MakeWriteParamLimits() {
     return limits;
 }
 
+// What the caller asked to learn of the write's texture names: the replacer of the last
+// material set, and the texture files that stay on network shares.
+void HandOutTextureNames(const WriteParams& params, MaterialSets& sets) {
+    if (params.networkTexturePaths != nullptr) {
+        const bool relative =
+            (params.valid & valid_bits::kNetworkPaths) != 0 && !params.nonLocalPathsAbsolute;
+        for (const GatheredTexture& texture : sets.textures()) {
+            std::string path = texture.filePath;
+            if (relative) {
+                MakeRelativeToShare(path);
+            }
+            ReportNetworkPath(*params.networkTexturePaths, path);
+        }
+    }
+    if (params.replacerOut != nullptr) {
+        *params.replacerOut = sets.TakeLastReplacer();
+    }
+}
+
 std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> objects,
                                                       const WriteParams* paramsOrNull,
                                                       const base::Guid& type,
@@ -753,6 +772,7 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
     if (!bytes) {
         return fail("a block could not be compressed");
     }
+    HandOutTextureNames(params, context.sets());
     // The write is complete; the last report cannot cancel it any more.
     (void)context.Report(1.0f);
     return bytes;

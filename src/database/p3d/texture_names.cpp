@@ -1,5 +1,7 @@
 #include "database/p3d/texture_names.h"
 
+#include "platform/base/text_encoding.h"
+
 namespace database::p3d {
 
 std::string MaterialNameReplacer::MapTextureName(const std::string& name) {
@@ -43,20 +45,41 @@ bool IsSeparator(char c) {
 
 }  // namespace
 
-bool MakeRelativeToShare(std::string& path) {
+std::optional<std::string> NetworkShareRoot(const std::string& path) {
     if (path.size() < 3 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || IsSeparator(path[2])) {
-        return false;
+        return std::nullopt;
     }
-    // Skip the server and the share name; what follows the share's separator stays.
     const std::size_t serverEnd = path.find_first_of("\\/", 2);
-    if (serverEnd == std::string::npos) {
-        return false;
+    if (serverEnd == std::string::npos || serverEnd + 1 >= path.size() ||
+        IsSeparator(path[serverEnd + 1])) {
+        return std::nullopt;
     }
     const std::size_t shareEnd = path.find_first_of("\\/", serverEnd + 1);
-    if (shareEnd == std::string::npos || shareEnd == serverEnd + 1) {
+    return path.substr(0, shareEnd);
+}
+
+bool MakeRelativeToShare(std::string& path) {
+    const auto root = NetworkShareRoot(path);
+    // Only a path that goes on beyond its share changes: what follows the share's separator.
+    if (!root || root->size() >= path.size()) {
         return false;
     }
-    path = path.substr(shareEnd + 1);
+    path = path.substr(root->size() + 1);
+    return true;
+}
+
+bool ReportNetworkPath(std::vector<std::string>& paths, const std::string& path) {
+    const auto root = NetworkShareRoot(path);
+    if (!root) {
+        return false;
+    }
+    for (const std::string& listed : paths) {
+        const auto listedRoot = NetworkShareRoot(listed);
+        if (listedRoot && base::AsciiEqualNoCase(*listedRoot, *root)) {
+            return false;
+        }
+    }
+    paths.push_back(path);
     return true;
 }
 

@@ -7,7 +7,9 @@
 // ones in the next. The materials and the texture records then carry the same stored names.
 
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/zv_api.h"
 #include "platform/base/guid.h"
@@ -47,8 +49,16 @@ class TextureNameHider {
     std::map<std::string, base::Guid> guids_;
 };
 
+// The share a network path lies on, "\\server\share" as the path writes it; nullopt for a
+// path that is not on a share.
+std::optional<std::string> NetworkShareRoot(const std::string& path);
+
 // A path on a network share ("\\server\share\..." or with forward slashes) loses the share:
 // "\\server\share\maps\wood.png" becomes "maps\wood.png". False for any other path, which stays.
 bool MakeRelativeToShare(std::string& path);
+
+// Appends a path on a network share to the list unless a listed path lies on the same share
+// (shares compare without regard to case). False when nothing was appended.
+bool ReportNetworkPath(std::vector<std::string>& paths, const std::string& path);
 
 }  // namespace database::p3d

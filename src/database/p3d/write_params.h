@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +106,14 @@ struct WriteParams {
     std::uint32_t item76ValueA = 0;
     std::vector<Item76> items76;
     std::vector<Item36> items36;
+
+    // After a successful write: the texture-name replacer of the last material set written,
+    // with which the caller can map its own materials' names in the same way; and the texture
+    // files on network shares, one per share (appended to the list). A network path is made
+    // relative to its share, and so left out, when bit kNetworkPaths is set and
+    // `nonLocalPathsAbsolute` is not. Null asks for neither.
+    std::unique_ptr<MaterialNameReplacer>* replacerOut = nullptr;
+    std::vector<std::string>* networkTexturePaths = nullptr;
 
     // The geometry settings as the encoder takes them.
     std::uint32_t EffectivePositionBits() const;

@@ -1,0 +1,549 @@
+#include "converter/view/background_dialog.h"
+
+#include <algorithm>
+
+#include "converter/player/player_control.h"
+#include "engine/core/engine_root.h"
+#include "engine/render/background.h"
+#include "engine/resources/colour_words.h"
+#include "engine/zv_api.h"
+#include "framework/file_dialogs.h"
+#include "platform/base/format.h"
+#include "platform/ui/resources.h"
+#include "resources/ids.h"
+
+namespace converter {
+
+namespace {
+
+namespace kind = background_kind;
+
+constexpr std::size_t kFixedSlots = 6;       // the sky box's faces; every other kind fits in them
+constexpr float kDefaultAngle = 1.0471976f;  // pi / 3
+// Rows of the framework's unit table: lengths, fractions and angles.
+constexpr std::uint32_t kLengthUnit = 5;
+constexpr std::uint32_t kFractionUnit = 15;
+constexpr std::uint32_t kAngleUnit = 12;
+
+// Which value of the record a parameter edit shows. The record's words at 84 and 88: the size
+// (the engine's angle field) and the picture's angle (0: none).
+enum class Field { kNone, kHorizon, kTurn, kTilt, kSize, kAngle, kTop, kBottom, kLeft, kRight };
+
+struct KindRow {
+    std::uint32_t kind;
+    std::uint32_t name;
+    std::array<Field, 4> values;
+};
+
+// The kinds as the kind list offers them, each with what its four edits show.
+constexpr KindRow kKinds[] = {
+    {kind::kColour, res::str::ConvBackgroundKindColour, {}},
+    {kind::kGradient, res::str::ConvBackgroundKindGradient, {Field::kHorizon}},
+    {kind::kPicture,
+     res::str::ConvBackgroundKindPicture,
+     {Field::kSize, Field::kNone, Field::kAngle, Field::kNone}},
+    {kind::kSphere,
+     res::str::ConvBackgroundKindSphere,
+     {Field::kTurn, Field::kNone, Field::kTilt, Field::kNone}},
+    {kind::kCylinder,
+     res::str::ConvBackgroundKindCylinder,
+     {Field::kTurn, Field::kSize, Field::kTilt, Field::kNone}},
+    {kind::kSkyBox,
+     res::str::ConvBackgroundKindSkyBox,
+     {Field::kTurn, Field::kNone, Field::kTilt, Field::kNone}},
+    {kind::kStoredColour, res::str::ConvBackgroundKindStoredColour, {}},
+    {kind::kStoredGradient, res::str::ConvBackgroundKindStoredGradient, {}},
+    {kind::kProjectedFit,
+     res::str::ConvBackgroundKindProjectedFit,
+     {Field::kTurn, Field::kNone, Field::kAngle, Field::kNone}},
+    {kind::kProjectedTile,
+     res::str::ConvBackgroundKindProjectedTile,
+     {Field::kTurn, Field::kNone, Field::kAngle, Field::kNone}},
+    {kind::kProjectedOffset,
+     res::str::ConvBackgroundKindProjectedOffset,
+     {Field::kTurn, Field::kNone, Field::kAngle, Field::kNone}},
+};
+// A picture cut to a rectangle of its own: its top, bottom, left and right.
+constexpr std::array<Field, 4> kRectangleValues{Field::kTop, Field::kBottom, Field::kLeft,
+                                                Field::kRight};
+
+struct FieldRow {
+    Field field;
+    std::uint32_t label;
+    std::uint32_t unit;
+    double minimum;
+    double maximum;
+};
+constexpr FieldRow kFields[] = {
+    {Field::kHorizon, res::str::ConvBackgroundLabelHorizon, kFractionUnit, -0.95, 0.95},
+    {Field::kTurn, res::str::ConvBackgroundLabelTurn, kLengthUnit, -400, 400},
+    {Field::kTilt, res::str::ConvBackgroundLabelTilt, kAngleUnit, 0, 6.2831855},
+    {Field::kSize, res::str::ConvBackgroundLabelSize, kFractionUnit, -1, 2},
+    {Field::kAngle, res::str::ConvBackgroundLabelAngle, kAngleUnit, 0.0872665, 3.0543263},
+    {Field::kTop, res::str::ConvBackgroundLabelTop, kFractionUnit, -1, 2},
+    {Field::kBottom, res::str::ConvBackgroundLabelBottom, kFractionUnit, -1, 2},
+    {Field::kLeft, res::str::ConvBackgroundLabelLeft, kFractionUnit, -1, 2},
+    {Field::kRight, res::str::ConvBackgroundLabelRight, kFractionUnit, -1, 2},
+};
+
+constexpr std::uint32_t kValueIds[] = {
+    CdlgBackgroundProps::kIdValue0, CdlgBackgroundProps::kIdValue1, CdlgBackgroundProps::kIdValue2,
+    CdlgBackgroundProps::kIdValue3};
+constexpr std::uint32_t kLabelIds[] = {
+    CdlgBackgroundProps::kIdLabel0, CdlgBackgroundProps::kIdLabel1, CdlgBackgroundProps::kIdLabel2,
+    CdlgBackgroundProps::kIdLabel3};
+constexpr std::uint32_t kColourIds[] = {
+    CdlgBackgroundProps::kIdColour1, CdlgBackgroundProps::kIdColour2,
+    CdlgBackgroundProps::kIdColour3, CdlgBackgroundProps::kIdColour4};
+constexpr std::uint32_t kFaceNames[kFixedSlots] = {
+    res::str::ConvBackgroundFaceFront, res::str::ConvBackgroundFaceBack,
+    res::str::ConvBackgroundFaceLeft,  res::str::ConvBackgroundFaceRight,
+    res::str::ConvBackgroundFaceTop,   res::str::ConvBackgroundFaceBottom};
+
+const KindRow* RowOfKind(std::uint32_t value) {
+    for (const KindRow& row : kKinds) {
+        if (row.kind == value) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+const FieldRow* RowOfField(Field field) {
+    for (const FieldRow& row : kFields) {
+        if (row.field == field) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+bool IsSingleSlotKind(std::uint32_t value) {
+    return value == kind::kPicture || value == kind::kSphere || value == kind::kProjectedFit ||
+           value == kind::kProjectedTile || value == kind::kProjectedOffset;
+}
+
+// The file name of the path, without the folders.
+std::string DisplayName(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+std::uint32_t BackgroundColourToArgb(const ColourF& colour) {
+    return ColorToArgb(colour);
+}
+
+ColourF ArgbToBackgroundColour(std::uint32_t argb) {
+    return ColorToFloat4(argb);
+}
+
+// The picture places of the kind: one, six faces, or the series with an entry that adds one.
+class CdlgBackgroundProps::SlotList : public framework::CZFComboBoxTempl<std::int32_t> {
+  public:
+    SlotList(std::int32_t& slot, CdlgBackgroundProps& dialog)
+        : CZFComboBoxTempl<std::int32_t>(slot), dialog_(dialog) {}
+
+  protected:
+    void Fill(std::int32_t& slot) override {
+        const auto kindValue = static_cast<std::uint32_t>(dialog_.kind_);
+        if (kindValue == kind::kSkyBox) {
+            for (std::size_t face = 0; face < kFixedSlots; ++face) {
+                AddItem(ui::LoadString(kFaceNames[face]), static_cast<std::int64_t>(face));
+            }
+            if (slot < 0 || slot >= static_cast<std::int32_t>(kFixedSlots)) {
+                slot = 0;
+            }
+        } else if (kindValue == kind::kCylinder) {
+            for (std::int32_t i = 0; i < dialog_.seriesCount_; ++i) {
+                AddItem(base::Format(ui::LoadString(res::str::ConvBackgroundSlotSeries), i + 1), i);
+            }
+            AddItem(ui::LoadString(res::str::ConvBackgroundSlotAdd), dialog_.seriesCount_);
+            slot = std::clamp(slot, 0, dialog_.seriesCount_);
+        } else if (IsSingleSlotKind(kindValue)) {
+            AddItem(ui::LoadString(res::str::ConvBackgroundSlotPicture), 0);
+            slot = 0;
+        }
+    }
+
+  private:
+    CdlgBackgroundProps& dialog_;
+};
+
+CdlgBackgroundProps::CdlgBackgroundProps(const BackgroundSettings* record, ui::Window* owner)
+    : CZFDialogImpl(res::dlg::ConvBackgroundDialog, owner) {
+    const BackgroundSettings defaults;
+    ZVCopyBackgroundSettings(record != nullptr ? record : &defaults, &record_);
+    // The copy's own layer lists are the view's, handed over anew with every update.
+    record_->firstLayerCount = record_->secondLayerCount = 0;
+    record_->firstLayers = record_->secondLayers = nullptr;
+    for (Texture_* texture : record_->images) {
+        slots_.push_back({{}, zoruvis::zvhTextureWrapper(texture)});
+    }
+    slots_.resize(std::max(slots_.size(), kFixedSlots));
+    if (record_->kind == kind::kCylinder) {
+        seriesCount_ = std::max<std::int32_t>(1, static_cast<std::int32_t>(record_->images.size()));
+    }
+    if (record_->option2 == 0) {
+        record_->valuesDToG = {0, 1, 0, 1};
+    }
+    LoadFromRecord();
+
+    auto* kinds = AddComboBox(kIdKind, kind_);
+    for (const KindRow& row : kKinds) {
+        kinds->AddItem(ui::LoadString(row.name), row.kind);
+    }
+    slotList_ = AddControl(std::make_unique<SlotList>(selectedSlot_, *this), kIdSlot);
+    for (std::size_t i = 0; i < colours_.size(); ++i) {
+        AddColorPickButton(kColourIds[i], colours_[i], true);
+    }
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        AddFloatEdit(kValueIds[i], values_[i], 4);
+    }
+    AddCheckBox(kIdAngleOff, angleOff_);
+    AddCheckBox(kIdPartOfPicture, partOfPicture_);
+    AddCheckBox(kIdRectangleInUse, rectangleInUse_);
+    RegisterCommands();
+}
+
+CdlgBackgroundProps::~CdlgBackgroundProps() {
+    Destroy();
+    ZVFreeBackgroundDesc(&record_);
+}
+
+void CdlgBackgroundProps::RegisterCommands() {
+    Commands().On(kIdChoosePicture, [this] { ChoosePicture(); });
+    Commands().On(kIdRemovePicture, [this] { RemovePicture(); });
+    OnMessageId(framework::EditFocusChangedMessage(), [this](ui::WParam w, ui::LParam) {
+        for (std::uint32_t id : kValueIds) {
+            if (GetItem(id) == reinterpret_cast<ui::Window*>(w)) {
+                ApplyChange(id);
+            }
+        }
+        return ui::LResult{0};
+    });
+}
+
+bool CdlgBackgroundProps::OnInitDialog() {
+    const bool focus = CZFDialogImpl::OnInitDialog();
+    // The preview fills the place the template keeps for it.
+    ui::Window* place = GetItem(kIdPreview);
+    auto preview = std::make_unique<CPlayerControl>();
+    if (place != nullptr) {
+        const ui::Size size = place->ClientRect().GetSize();
+        if (preview->Create(place, {0, 0, std::max(1, size.width), std::max(1, size.height)}) &&
+            preview->AttachEngine(CurrentRoot()) == base::kOk) {
+            preview_ = std::move(preview);
+        }
+    }
+    ShowKindControls();
+    ApplyChange(0);
+    return focus;
+}
+
+void CdlgBackgroundProps::OnDestroy() {
+    if (preview_) {
+        preview_->AttachEngine(nullptr);
+        preview_->Destroy();
+        preview_.reset();
+    }
+    CZFDialogImpl::OnDestroy();
+}
+
+bool CdlgBackgroundProps::KindHasSlots() const {
+    const auto kindValue = static_cast<std::uint32_t>(kind_);
+    return kindValue == kind::kSkyBox || kindValue == kind::kCylinder ||
+           IsSingleSlotKind(kindValue);
+}
+
+void CdlgBackgroundProps::LoadFromRecord() {
+    kind_ = static_cast<int>(record_->kind);
+    const ColourF* colours[] = {&record_->colour1, &record_->colour2, &record_->colour3,
+                                &record_->colour4};
+    for (std::size_t i = 0; i < colours_.size(); ++i) {
+        colours_[i] = BackgroundColourToArgb(*colours[i]);
+    }
+    angleOff_ = record_->valueC == 0 ? 1 : 0;
+    angle_ = record_->valueC == 0 ? kDefaultAngle : record_->valueC;
+    partOfPicture_ = record_->option1;
+    rectangleInUse_ = record_->option2;
+    const KindRow* row = RowOfKind(record_->kind);
+    const bool rectangle = record_->kind == kind::kPicture && angleOff_ != 0 &&
+                           partOfPicture_ != 0 && rectangleInUse_ != 0;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        const Field field = rectangle        ? kRectangleValues[i]
+                            : row != nullptr ? row->values[i]
+                                             : Field::kNone;
+        switch (field) {
+            case Field::kHorizon:
+            case Field::kTurn:
+                values_[i] = record_->valueA;
+                break;
+            case Field::kTilt:
+                values_[i] = record_->valueB;
+                break;
+            case Field::kSize:
+                values_[i] = record_->angle;
+                break;
+            case Field::kAngle:
+                values_[i] = angle_;
+                break;
+            case Field::kTop:
+                values_[i] = record_->valuesDToG[2];
+                break;
+            case Field::kBottom:
+                values_[i] = record_->valuesDToG[3];
+                break;
+            case Field::kLeft:
+                values_[i] = record_->valuesDToG[0];
+                break;
+            case Field::kRight:
+                values_[i] = record_->valuesDToG[1];
+                break;
+            case Field::kNone:
+                break;
+        }
+    }
+}
+
+void CdlgBackgroundProps::StoreIntoRecord() {
+    record_->kind = static_cast<std::uint32_t>(kind_);
+    ColourF* colours[] = {&record_->colour1, &record_->colour2, &record_->colour3,
+                          &record_->colour4};
+    for (std::size_t i = 0; i < colours_.size(); ++i) {
+        *colours[i] = ArgbToBackgroundColour(colours_[i]);
+    }
+    record_->option1 = partOfPicture_;
+    record_->option2 = rectangleInUse_;
+    const KindRow* row = RowOfKind(record_->kind);
+    const bool rectangle = record_->kind == kind::kPicture && angleOff_ != 0 &&
+                           partOfPicture_ != 0 && rectangleInUse_ != 0;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        const Field field = rectangle        ? kRectangleValues[i]
+                            : row != nullptr ? row->values[i]
+                                             : Field::kNone;
+        switch (field) {
+            case Field::kHorizon:
+            case Field::kTurn:
+                record_->valueA = values_[i];
+                break;
+            case Field::kTilt:
+                record_->valueB = values_[i];
+                break;
+            case Field::kSize:
+                record_->angle = values_[i];
+                break;
+            case Field::kAngle:
+                angle_ = values_[i];
+                record_->valueC = angleOff_ != 0 ? 0.0f : angle_;
+                break;
+            case Field::kTop:
+                record_->valuesDToG[2] = values_[i];
+                break;
+            case Field::kBottom:
+                record_->valuesDToG[3] = values_[i];
+                break;
+            case Field::kLeft:
+                record_->valuesDToG[0] = values_[i];
+                break;
+            case Field::kRight:
+                record_->valuesDToG[1] = values_[i];
+                break;
+            case Field::kNone:
+                break;
+        }
+    }
+    if (record_->kind == kind::kProjectedFit || record_->kind == kind::kProjectedTile ||
+        record_->kind == kind::kProjectedOffset) {
+        record_->option3 = record_->kind != kind::kProjectedFit ? 1 : 0;
+    }
+    StorePictures();
+}
+
+void CdlgBackgroundProps::StorePictures() {
+    for (Texture_*& texture : record_->images) {
+        ZVReleaseTexture(&texture);
+    }
+    const std::size_t count = static_cast<std::uint32_t>(kind_) == kind::kCylinder
+                                  ? static_cast<std::size_t>(seriesCount_)
+                                  : slots_.size();
+    record_->images.assign(count, nullptr);
+    for (std::size_t i = 0; i < count && i < slots_.size(); ++i) {
+        if (Texture_* texture = slots_[i].texture.Get()) {
+            ZVTextureAddRef(texture);
+            record_->images[i] = texture;
+        }
+    }
+}
+
+void CdlgBackgroundProps::OnControlChanged(std::uint32_t id) {
+    if (std::find(std::begin(kValueIds), std::end(kValueIds), id) == std::end(kValueIds)) {
+        ApplyChange(id);
+    }
+}
+
+void CdlgBackgroundProps::OnUpdateDisplay(ui::WParam sender, ui::LParam) {
+    for (std::uint32_t id : kColourIds) {
+        if (reinterpret_cast<ui::Window*>(sender) == GetItem(id)) {
+            ApplyChange(id);
+        }
+    }
+}
+
+void CdlgBackgroundProps::ApplyChange(std::uint32_t id) {
+    if (changing_) {
+        return;  // the controls shown anew report no change of the user's
+    }
+    changing_ = true;
+    const int kindBefore = kind_;
+    const std::uint8_t angleOffBefore = angleOff_;
+    const std::uint8_t partBefore = partOfPicture_;
+    const std::uint8_t rectangleBefore = rectangleInUse_;
+    ExchangeControlData(true, true);
+    // The part of the picture needs the angle off, the rectangle the part.
+    partOfPicture_ = angleOff_ != 0 ? partOfPicture_ : 0;
+    rectangleInUse_ = partOfPicture_ != 0 ? rectangleInUse_ : 0;
+    // The series grows only when the user chose its last entry, and only by a chosen picture.
+    if (id == kIdSlot && static_cast<std::uint32_t>(kind_) == kind::kCylinder &&
+        selectedSlot_ == seriesCount_) {
+        if (PromptForSlot(static_cast<std::size_t>(seriesCount_))) {
+            ++seriesCount_;
+        } else {
+            selectedSlot_ = std::max(0, seriesCount_ - 1);
+        }
+    }
+    if (kind_ != kindBefore || angleOff_ != angleOffBefore || partOfPicture_ != partBefore ||
+        rectangleInUse_ != rectangleBefore) {
+        if (kind_ != kindBefore && static_cast<std::uint32_t>(kind_) == kind::kPicture) {
+            record_->valueC = 0;  // a picture starts without an angle
+        }
+        const int chosen = kind_;
+        const std::uint8_t off = angleOff_;
+        const std::uint8_t part = partOfPicture_;
+        const std::uint8_t rectangle = rectangleInUse_;
+        record_->kind = static_cast<std::uint32_t>(chosen);
+        record_->option1 = part;
+        record_->option2 = rectangle;
+        if (off != angleOffBefore) {
+            record_->valueC = off != 0 ? 0.0f : angle_;
+        }
+        LoadFromRecord();
+        if (kind_ != kindBefore && static_cast<std::uint32_t>(kind_) == kind::kCylinder) {
+            seriesCount_ = std::max(1, seriesCount_);
+        }
+        ShowKindControls();
+    }
+    StoreIntoRecord();
+    if (slotList_ != nullptr) {
+        slotList_->Refill();
+    }
+    UpdateData(false);
+    ShowSlot();
+    UpdatePreview();
+    changing_ = false;
+}
+
+void CdlgBackgroundProps::ShowKindControls() {
+    const KindRow* row = RowOfKind(static_cast<std::uint32_t>(kind_));
+    const bool rectangle = static_cast<std::uint32_t>(kind_) == kind::kPicture && angleOff_ != 0 &&
+                           partOfPicture_ != 0 && rectangleInUse_ != 0;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        const Field field = rectangle        ? kRectangleValues[i]
+                            : row != nullptr ? row->values[i]
+                                             : Field::kNone;
+        const FieldRow* shown = RowOfField(field);
+        ShowItem(kValueIds[i], shown != nullptr);
+        ShowItem(kLabelIds[i], shown != nullptr);
+        if (shown == nullptr) {
+            continue;
+        }
+        SetItemText(kLabelIds[i], ui::LoadString(shown->label));
+        // With the angle off, the picture's angle is not in use.
+        EnableItem(kValueIds[i], field != Field::kAngle || angleOff_ == 0);
+    }
+    const bool picture = static_cast<std::uint32_t>(kind_) == kind::kPicture;
+    ShowItem(kIdAngleOff, picture || IsSingleSlotKind(static_cast<std::uint32_t>(kind_)));
+    ShowItem(kIdPartOfPicture, picture);
+    ShowItem(kIdRectangleInUse, picture);
+    EnableItem(kIdPartOfPicture, angleOff_ != 0);
+    EnableItem(kIdRectangleInUse, partOfPicture_ != 0);
+    for (std::uint32_t id :
+         {kIdSlotLabel, kIdSlot, kIdChoosePicture, kIdRemovePicture, kIdSlotName}) {
+        ShowItem(id, KindHasSlots());
+    }
+}
+
+void CdlgBackgroundProps::ShowSlot() {
+    const bool inRange =
+        selectedSlot_ >= 0 && static_cast<std::size_t>(selectedSlot_) < slots_.size();
+    const bool addEntry =
+        static_cast<std::uint32_t>(kind_) == kind::kCylinder && selectedSlot_ >= seriesCount_;
+    const Slot* slot =
+        inRange && !addEntry ? &slots_[static_cast<std::size_t>(selectedSlot_)] : nullptr;
+    // Every place of a kind with pictures takes a first picture; only a held one can go.
+    EnableItem(kIdChoosePicture, KindHasSlots() && !addEntry);
+    EnableItem(kIdRemovePicture, slot != nullptr && slot->texture.IsValid());
+    std::string name = ui::LoadString(res::str::ConvBackgroundNoPictureChosen);
+    if (slot != nullptr && slot->texture.IsValid()) {
+        name = slot->path.empty() ? ui::LoadString(res::str::ConvBackgroundSlotHeld)
+                                  : DisplayName(slot->path);
+    }
+    SetItemText(kIdSlotName, name);
+}
+
+bool CdlgBackgroundProps::PromptForSlot(std::size_t slot) {
+    framework::CZFImageFileDialog prompt(true, {}, {}, {}, this);
+    if (prompt.DoModalWithFilter(true) != ui::kIdOk) {
+        return false;
+    }
+    const std::string path = prompt.GetPathName().string();
+    if (slot >= slots_.size()) {
+        slots_.resize(slot + 1);
+    }
+    zoruvis::zvhTextureWrapper texture;
+    if (base::Failed(ZVCreateTextureFromFile(path.c_str(), nullptr, texture.GetAddress()))) {
+        texture.Release();
+    }
+    slots_[slot] = {path, std::move(texture)};
+    return true;
+}
+
+void CdlgBackgroundProps::ChoosePicture() {
+    if (!KindHasSlots() || selectedSlot_ < 0) {
+        return;
+    }
+    if (PromptForSlot(static_cast<std::size_t>(selectedSlot_)) &&
+        static_cast<std::uint32_t>(kind_) == kind::kCylinder && selectedSlot_ >= seriesCount_) {
+        seriesCount_ = selectedSlot_ + 1;
+    }
+    ApplyChange(0);
+}
+
+void CdlgBackgroundProps::RemovePicture() {
+    if (selectedSlot_ < 0 || static_cast<std::size_t>(selectedSlot_) >= slots_.size()) {
+        return;
+    }
+    const auto at = slots_.begin() + selectedSlot_;
+    if (static_cast<std::uint32_t>(kind_) == kind::kCylinder && selectedSlot_ < seriesCount_) {
+        // The pictures after it move up; the fixed places stay.
+        slots_.erase(at);
+        if (slots_.size() < kFixedSlots) {
+            slots_.resize(kFixedSlots);
+        }
+        --seriesCount_;
+        selectedSlot_ = 0;
+    } else {
+        *at = Slot{};
+    }
+    ApplyChange(0);
+}
+
+void CdlgBackgroundProps::UpdatePreview() {
+    if (preview_) {
+        preview_->SetBackground(record_);
+        preview_->Redraw();
+    }
+}
+
+}  // namespace converter

@@ -1,0 +1,97 @@
+#include "converter/view/statistics_dialog.h"
+
+#include <cerrno>
+
+#include "database/p3d/container_format.h"
+#include "platform/base/file.h"
+#include "platform/base/format.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
+#include "resources/ids.h"
+
+namespace converter {
+
+namespace {
+
+using framework::Anchor;
+
+constexpr framework::Anchors kButtonAnchors = {Anchor::kFar, Anchor::kFar, Anchor::kFar,
+                                               Anchor::kFar};
+constexpr framework::Anchors kClientAnchors = {Anchor::kNear, Anchor::kNear, Anchor::kFar,
+                                               Anchor::kFar};
+constexpr std::uint32_t kButtonIds[] = {ui::kIdOk, ui::kIdCancel};
+
+}  // namespace
+
+Ck4vStatsDialog::Ck4vStatsDialog(std::string path, ui::Window* parent)
+    : CZFDialogWithClient(res::dlg::ConvStatsDialog, parent), path_(std::move(path)) {
+    ui::WaitCursor wait;
+    errno = 0;
+    auto bytes = base::ReadFileBytes(path_);
+    if (!bytes) {
+        readError_ = base::DescribeFileError(errno != 0 ? errno : EIO);
+        return;
+    }
+    const base::Guid accepted[] = {database::p3d::kObjectContainerType};
+    auto stats = database::p3d::ReadContainerStatistics(*bytes, accepted);
+    if (!stats.headerAccepted) {
+        readError_ = ui::LoadString(res::str::ConvStatsNotAContainer);
+        return;
+    }
+    stats_ = std::move(stats);
+}
+
+Ck4vStatsDialog::~Ck4vStatsDialog() {
+    if (viewer_) {
+        viewer_->Close();
+    }
+    Destroy();
+}
+
+void Ck4vStatsDialog::AddChildren() {
+    for (std::uint32_t id : kButtonIds) {
+        AddChildById(id, kButtonAnchors);
+    }
+}
+
+bool Ck4vStatsDialog::CreateClient(const ui::Rect& rect, ui::Window*& client,
+                                   framework::Anchors& anchors) {
+    if (!stats_) {
+        return false;
+    }
+    root_ =
+        hierarchy::RefPtr<Ck4vStatsHierNode>(new Ck4vStatsHierNodeRoot(StatisticsRootName(path_)));
+    FillStatisticsTree(*root_, *stats_);
+    auto hierarchy = hierarchy::CHierarchy::Create(new CFixedHierNodeConstr(root_.get()));
+    if (!hierarchy) {
+        return false;
+    }
+    viewer_ = std::make_unique<Ck4vStatsHierarchyViewer>(framework::CZFHierarchyViewerData(
+        hierarchy, std::make_shared<CZFListTreeNodeConstructor>(), 0, kIdClient, 0, false, true));
+    // The viewer's folder list has no place here; it stays hidden.
+    if (!viewer_->CreateViews(*this, rect, {rect.left, rect.top, rect.left, rect.top})) {
+        viewer_.reset();
+        return false;
+    }
+    viewer_->ListFrame()->Show(false);
+    client = viewer_->TreeFrame();
+    anchors = kClientAnchors;
+    return true;
+}
+
+void ShowObjectStatistics(const std::string& path, ui::Window* parent) {
+    if (path.empty()) {
+        return;
+    }
+    Ck4vStatsDialog dialog(path, parent);
+    if (!dialog.ReadSucceeded()) {
+        ui::MessageBox(
+            parent,
+            base::Format(ui::LoadString(res::str::ConvStatsUnreadable), path, dialog.ReadError()),
+            ui::kMbOk | ui::kMbIconError, {}, res::str::ConvStatsUnreadable);
+        return;
+    }
+    dialog.DoModal();
+}
+
+}  // namespace converter

@@ -1,0 +1,49 @@
+#pragma once
+// The object statistics of a container file: how its bytes are spent, as a tree of names with
+// their values in a column beside them. A file that cannot be read as an object container
+// gives a message naming it instead of the dialog.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "converter/view/list_tree_view.h"
+#include "converter/view/statistics_nodes.h"
+#include "framework/dialog_with_children.h"
+
+namespace converter {
+
+class Ck4vStatsDialog : public framework::CZFDialogWithClient {
+  public:
+    static constexpr std::uint32_t kIdClient = 581;
+
+    // Reads the file's statistics, with the wait cursor shown.
+    Ck4vStatsDialog(std::string path, ui::Window* parent);
+    ~Ck4vStatsDialog() override;
+
+    // Empty when the file was read; else why not.
+    const std::string& ReadError() const { return readError_; }
+    bool ReadSucceeded() const { return stats_.has_value(); }
+    // Made when the dialog initialises.
+    Ck4vStatsHierNode* Root() const { return root_.get(); }
+    Ck4vStatsHierarchyViewer* Viewer() const { return viewer_.get(); }
+
+  protected:
+    void AddChildren() override;
+    std::uint32_t GetClientPlaceholderId() override { return kIdClient; }
+    bool CreateClient(const ui::Rect& rect, ui::Window*& client,
+                      framework::Anchors& anchors) override;
+
+  private:
+    std::string path_;
+    std::optional<database::p3d::ContainerStatistics> stats_;
+    std::string readError_;
+    hierarchy::RefPtr<Ck4vStatsHierNode> root_;
+    std::unique_ptr<Ck4vStatsHierarchyViewer> viewer_;
+};
+
+// Nothing for an empty path; else the dialog runs modally, or the message says why the file
+// cannot be shown.
+void ShowObjectStatistics(const std::string& path, ui::Window* parent);
+
+}  // namespace converter

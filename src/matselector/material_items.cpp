@@ -1,0 +1,299 @@
+#include "matselector/material_items.h"
+
+#include "dbui/folder_dialogs.h"
+#include "engine/zv_api.h"
+#include "framework/file_dialogs.h"
+#include "framework/hierarchy_viewer.h"
+#include "framework/list_view.h"
+#include "matselector/material_file_export.h"
+#include "matselector/texture_replace_dialog.h"
+#include "persistence/material_services.h"
+#include "platform/base/format.h"
+#include "platform/image/codec.h"
+#include "platform/image/qimage_bridge.h"
+#include "platform/image/transform.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
+#include "resources/ids.h"
+
+namespace matselector {
+
+namespace {
+
+ui::MenuItem CommandEntry(ui::CommandId id) {
+    return ui::MenuItem::Command(id, ui::TipText(id));
+}
+
+// A square picture of the list's thumbnail size.
+hierarchy::Picture ListThumbnail(const image::Bitmap& picture) {
+    const ui::Size edge = framework::GetListIconSize(false);
+    return std::make_shared<const image::Bitmap>(image::Resize(picture, edge.width, edge.height));
+}
+
+// The default extension of a filter text: the three characters after its first "*." when that
+// comes after the first character.
+std::string DefaultExtension(const std::string& filter) {
+    const std::size_t star = filter.find("*.");
+    if (star == std::string::npos || star == 0 || star + 5 > filter.size()) {
+        return {};
+    }
+    return filter.substr(star + 2, 3);
+}
+
+}  // namespace
+
+const MaterialDropMessages& MaterialDropMessages::Get() {
+    static const MaterialDropMessages ids{
+        ui::RegisterMessage("ZORUWARE::WM_DRAG_N_DROP_MATERIAL_TARGET_OK"),
+        ui::RegisterMessage("ZORUWARE::WM_DRAG_N_DROP_MATERIAL_DRAG"),
+        ui::RegisterMessage("ZORUWARE::WM_DRAG_N_DROP_MATERIAL_DROP"),
+    };
+    return ids;
+}
+
+ui::LParam PackPoint(ui::Point point) {
+    return static_cast<ui::LParam>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(point.x)) |
+                                   static_cast<std::uint32_t>(static_cast<std::uint16_t>(point.y))
+                                       << 16);
+}
+
+// --- Constructor
+
+CMatEditNodeConstructor::CMatEditNodeConstructor(database::CZDBDatabase* database, bool editable,
+                                                 MaterialRecordWriter records)
+    : framework::CZFNodeConstructorDB(database),
+      editable_(editable),
+      records_(std::move(records)) {}
+
+std::unique_ptr<framework::CListViewItem> CMatEditNodeConstructor::CreateListItem(
+    hierarchy::CHierNodeBase& node, framework::CZFHierarchyViewer& viewer) {
+    return std::make_unique<CDBMatNodeLVItem>(node, viewer, Database());
+}
+
+bool CMatEditNodeConstructor::CanCreateChildren(hierarchy::CHierNodeBase& parent) {
+    return editable_ && framework::CZFNodeConstructorDB::CanCreateChildren(parent);
+}
+
+hierarchy::CHierNodeBase* CMatEditNodeConstructor::CreateChild(hierarchy::CHierNodeBase& parent,
+                                                               bool folder, ui::Window* owner) {
+    if (!folder || !CanCreateChildren(parent)) {
+        return nullptr;
+    }
+    std::string name;
+    QImage image;
+    if (dbui::ZDBUIEditFolderProps(owner, dbui::kEditFolder, name, image) != ui::kIdOk ||
+        image.isNull()) {
+        return nullptr;
+    }
+    return parent.CreateFolderChild(name, ListThumbnail(image::FromQImage(image)));
+}
+
+void CMatEditNodeConstructor::ReportCreateFailure(ui::Window* owner) {
+    ui::MessageBox(owner, res::str::MatCreateFailed, ui::kMbOk | ui::kMbIconInformation,
+                   res::str::MatCreateFailed);
+}
+
+// --- List item
+
+CDBMatNodeLVItem::CDBMatNodeLVItem(hierarchy::CHierNodeBase& node,
+                                   framework::CZFHierarchyViewer& viewer,
+                                   database::CZDBDatabase* database)
+    : framework::CNodeLVItem(node, viewer), database_(database) {}
+
+CDBMatNodeLVItem::~CDBMatNodeLVItem() = default;
+
+bool CDBMatNodeLVItem::IsMaterialObject() {
+    return Node().Impl().IsItemNode();
+}
+
+bool CDBMatNodeLVItem::MayChange() {
+    return Node().Impl().CanWrite();
+}
+
+void CDBMatNodeLVItem::MarkChanged() {
+    material_ = {};
+    changed_ = true;
+}
+
+zoruvis::zvhMaterialWrapper CDBMatNodeLVItem::MaterialFromChunk() {
+    std::vector<std::uint8_t> blob;
+    if (!Node().Impl().ReadData(blob, kMaterialChunk)) {
+        return {};
+    }
+    return MaterialFromBlob(blob);
+}
+
+zoruvis::zvhMaterialWrapper CDBMatNodeLVItem::MakeMaterial() {
+    return changed_ ? MaterialFromChunk() : MaterialFromText(Node().Impl().GetKey());
+}
+
+const zoruvis::zvhMaterialWrapper& CDBMatNodeLVItem::Material() {
+    if (!material_.IsValid() && IsMaterialObject()) {
+        material_ = MakeMaterial();
+        const std::string name = Node().Impl().GetDisplayText();
+        if (material_.IsValid() && !name.empty()) {
+            zoruvis::SetExtInfoString(material_, name);
+        }
+    }
+    return material_;
+}
+
+bool CDBMatNodeLVItem::SendMaterialMessage(ui::MessageId id, ui::Window& target, ui::Point client) {
+    if (!TestDropTarget(target, client)) {
+        return false;
+    }
+    const zoruvis::zvhMaterialWrapper& material = Material();
+    if (!material.IsValid()) {
+        return false;
+    }
+    const auto handle = reinterpret_cast<ui::WParam>(material.Get());
+    return ui::SendMessage(&target, id, handle, PackPoint(client)) != 0;
+}
+
+bool CDBMatNodeLVItem::TestDropTarget(ui::Window& target, ui::Point client) {
+    const ui::WParam kind = IsMaterialObject() ? 1 : 0;
+    return ui::SendMessage(&target, MaterialDropMessages::Get().targetOk, kind,
+                           PackPoint(client)) != 0;
+}
+
+bool CDBMatNodeLVItem::DragOverWindow(ui::Window& target, ui::Point client) {
+    return SendMaterialMessage(MaterialDropMessages::Get().drag, target, client);
+}
+
+bool CDBMatNodeLVItem::DropOnWindow(ui::Window& target, ui::Point client) {
+    return SendMaterialMessage(MaterialDropMessages::Get().drop, target, client);
+}
+
+bool CDBMatNodeLVItem::ExecuteCommand(ui::CommandId id) {
+    switch (id) {
+        case res::cmd::MatSetPreviewOrExport:
+            if (IsMaterialObject()) {
+                ChooseExportFile();
+            } else if (MayChange()) {
+                ChoosePreviewImage();
+            }
+            return true;
+        case res::cmd::MatExportToFile:
+            if (IsMaterialObject()) {
+                ChooseExportFile();
+            }
+            return true;
+        case res::cmd::MatCopyToClipboard:
+            if (IsMaterialObject() && Material().IsValid()) {
+                zoruvis::CopyMaterialToClipboard(Material());
+            }
+            return true;
+        default:
+            return framework::CNodeLVItem::ExecuteCommand(id);
+    }
+}
+
+void CDBMatNodeLVItem::AddExportCommand(ui::Menu& menu) {
+    if (IsMaterialObject() && MayChange()) {
+        menu.Append(CommandEntry(res::cmd::MatSetPreviewOrExport));
+    }
+}
+
+void CDBMatNodeLVItem::BuildContextMenu(ui::Menu& menu) {
+    if (MayChange()) {
+        menu.Append(CommandEntry(res::cmd::ListRenameItem));
+        menu.Append(CommandEntry(res::cmd::ListDeleteItem));
+    }
+    AddExportCommand(menu);
+    if (IsMaterialObject()) {
+        // One export entry is enough where the first one exports already.
+        if (!MayChange()) {
+            menu.Append(CommandEntry(res::cmd::MatExportToFile));
+        }
+        menu.Append(CommandEntry(res::cmd::MatCopyToClipboard));
+    } else if (MayChange()) {
+        menu.Append(CommandEntry(res::cmd::MatSetPreviewOrExport));
+    }
+    if (!IsMaterialObject() && Viewer().Constructor().CanCreateChildren(Node())) {
+        menu.Append(ui::MenuItem::Separator());
+        menu.Append(CommandEntry(res::cmd::ListNewFolder));
+        Viewer().Constructor().AddNewItemMenuEntry(menu);
+    }
+}
+
+void CDBMatNodeLVItem::OnDefaultAction() {
+    if (!IsMaterialObject()) {
+        framework::CNodeLVItem::OnDefaultAction();
+    }
+}
+
+bool CDBMatNodeLVItem::SetPreviewImageFromFile(const std::string& file) {
+    auto decoded = image::DecodeFile(file);
+    if (!decoded) {
+        ui::MessageBox(View(),
+                       base::Format(ui::LoadString(res::str::MatPreviewImageUnreadable), file,
+                                    decoded.error()),
+                       ui::kMbOk | ui::kMbIconError);
+        return false;
+    }
+    if (!Node().Impl().SetPicture(ListThumbnail(decoded->bitmap))) {
+        return false;
+    }
+    Viewer().RefreshNode(&Node());
+    return true;
+}
+
+void CDBMatNodeLVItem::ChoosePreviewImage() {
+    framework::CZFImageFileDialog dialog(true, {}, {}, {}, View());
+    dialog.SetTitle(ui::LoadString(res::str::MatPreviewImageTitle));
+    if (dialog.DoModalWithFilter(true) == ui::kIdOk) {
+        SetPreviewImageFromFile(dialog.GetPathName().string());
+    }
+}
+
+void CDBMatNodeLVItem::ChooseExportFile() {
+    ui::FileDialogRequest request;
+    request.open = false;
+    request.title = ui::TipText(res::cmd::MatExportToFile);
+    request.filter = ui::LoadString(res::str::MatExportFilter);
+    request.defaultExtension = DefaultExtension(ui::LoadString(res::str::MatExportExtension));
+    request.initialPath = Node().Impl().GetDisplayText() + "." + request.defaultExtension;
+    request.overwritePrompt = true;
+    if (auto path = ui::PromptForFile(View(), request)) {
+        ExportMaterial(path->string());
+    }
+}
+
+bool CDBMatNodeLVItem::ExportMaterial(const std::string& file) {
+    if (!IsMaterialObject()) {
+        return false;
+    }
+    // The reference text names the stored object; when no material can be made of it, the
+    // stored chunk still describes it.
+    std::optional<MaterialDesc> desc =
+        zoruvis::GetMaterialDesc(MaterialFromText(Node().Impl().GetKey()));
+    if (!desc) {
+        desc = zoruvis::GetMaterialDesc(MaterialFromChunk());
+    }
+    if (!desc) {
+        ui::MessageBox(View(),
+                       base::Format(ui::LoadString(res::str::MatExportFailed), file,
+                                    "the stored material cannot be read"),
+                       ui::kMbOk | ui::kMbIconError);
+        return false;
+    }
+    std::vector<std::string> names = CollectExportTextureNames(*desc);
+    if (!names.empty()) {
+        CTexReplDlg dialog(View(), names);
+        if (dialog.DoModal() != ui::kIdOk) {
+            return false;
+        }
+        names = dialog.Names();
+    }
+    std::string error;
+    if (!WriteMaterialFile(file, ReplaceExportTextureNames(*desc, names), &error)) {
+        ui::MessageBox(View(), base::Format(ui::LoadString(res::str::MatExportFailed), file, error),
+                       ui::kMbOk | ui::kMbIconError);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace matselector

@@ -1,0 +1,65 @@
+#pragma once
+// Taking materials out of the material library and putting them in: a material picked from
+// the library, one material saved into a folder, and every distinct material of a set of
+// objects saved into a folder of their own.
+//
+// Without a target folder the user chooses one in a library dialog, which opens at the folder
+// chosen last time (remembered for the rest of the program's run). Previews are rendered at
+// the list's thumbnail size. A cancelled dialog, an invalid material or an empty name writes
+// nothing and answers false.
+
+#include <string>
+#include <vector>
+
+#include "database/database.h"
+#include "dbui/folder_pick_dialogs.h"
+#include "engine_client/handles.h"
+#include "hierarchy/hierarchy.h"
+#include "matselector/material_records.h"
+
+namespace matselector {
+
+// Where materials are taken from and saved to.
+struct MaterialLibrary {
+    database::CZDBDatabase* database = nullptr;
+    // The hierarchy the side panel's library shows; the dialogs show it too, so that what they
+    // make appears there at once. Null: the dialogs read the database themselves.
+    hierarchy::CHierarchy* shownHierarchy = nullptr;
+    MaterialRecordWriter records;
+    ui::Window* owner = nullptr;
+};
+
+// The save dialog of one material: the library's material tree and a name.
+class CMaterialSaveDBDlg final : public dbui::CGenericSaveDBDlg {
+  public:
+    using dbui::CGenericSaveDBDlg::CGenericSaveDBDlg;
+    RootFilter GetRootFilter() const override;
+};
+
+// The material chosen in the library's picker, named by its entry; false when the user
+// cancelled or no material can be made of the choice.
+bool PickMaterialFromDatabase(zoruvis::zvhMaterialWrapper& material,
+                              const MaterialLibrary& library);
+
+// Saves the material (named by its free text without folders) into the folder, or into the
+// one chosen in the save dialog; true when a record was made.
+bool SaveMaterialToDatabase(hierarchy::CHierNodeBase* folder,
+                            const zoruvis::zvhMaterialWrapper& material,
+                            const MaterialLibrary& library);
+
+// The objects of a loaded file and the file's name without folders and extension.
+struct MaterialSource {
+    std::vector<zoruvis::zvhObjectWrapper> objects;
+    std::string name;
+};
+
+// Saves each distinct material of the objects once, into a new sub-folder named after the
+// source (unless `noSubFolder`) of the given or chosen folder. A material without a name is
+// called by string 1124 and a counter; with `appendSourceName` (or when the sub-folder could
+// not be made) " (source)" follows each name. False when the dialog is cancelled or no record
+// could be written.
+bool SaveMaterialOfSelection(hierarchy::CHierNodeBase* folder, const MaterialSource& source,
+                             const MaterialLibrary& library, bool noSubFolder,
+                             bool appendSourceName);
+
+}  // namespace matselector

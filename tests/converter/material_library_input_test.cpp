@@ -1,0 +1,272 @@
+// The material library in the side panel, driven with the real mouse: what a first start lists,
+// the Jet library's woods dragged onto a part of the scene, and folders and materials moved by
+// dragging them inside the library.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "converter/application/app.h"
+#include "converter/application/main_frame.h"
+#include "converter/document/document.h"
+#include "converter/view/view.h"
+#include "database/database.h"
+#include "engine/zv_api.h"
+#include "framework/drag_manager.h"
+#include "matselector/material_browser.h"
+#include "matselector/material_records.h"
+#include "persistence/material_services.h"
+#include "picture_difference.h"
+#include "platform/ui/ui_test_app.h"
+#include "platform/ui/xdotool.h"
+#include "test_home.h"
+
+namespace converter {
+namespace {
+
+const std::filesystem::path kSample =
+    std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
+
+using framework::CListViewItem;
+using framework::CTreeViewItem;
+using hierarchy::CHierNodeBase;
+using ui::testing::Xdotool;
+
+std::filesystem::path JetSample() {
+    for (const char* up : {"..", "../.."}) {
+        const auto candidate =
+            std::filesystem::path(ZR_SOURCE_DIR) / up / "shared" / "data" / "library-jet.mdb";
+        if (std::filesystem::exists(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+ui::Point Centre(const ui::Window& window, const ui::Rect& r) {
+    return window.ClientToScreen(ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+// A click well after the last one, so that no two make a double click.
+bool ClickAt(ui::Point p) {
+    return Xdotool({"sleep", "0.6", "mousemove", QString::number(p.x), QString::number(p.y),
+                    "sleep", "0.1", "click", "1", "sleep", "0.3"});
+}
+
+bool Drag(ui::Point from, ui::Point to) {
+    return Xdotool(ui::testing::DragSteps(from, to, 16));
+}
+
+CTreeViewItem* FindTreeItem(framework::CHTreeView& tree, CTreeViewItem* from,
+                            const std::string& text) {
+    if (from->GetText() == text) {
+        return from;
+    }
+    for (CTreeViewItem* child : tree.Children(from)) {
+        if (CTreeViewItem* found = FindTreeItem(tree, child, text)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+CTreeViewItem* TreeItem(framework::CZFHierarchyViewer& viewer, const std::string& text) {
+    for (CTreeViewItem* root : viewer.Tree()->Roots()) {
+        if (CTreeViewItem* found = FindTreeItem(*viewer.Tree(), root, text)) {
+            return found;
+        }
+    }
+    ADD_FAILURE() << "no folder " << text;
+    return nullptr;
+}
+
+ui::Point TreePoint(framework::CZFHierarchyViewer& viewer, const std::string& text) {
+    CTreeViewItem* item = TreeItem(viewer, text);
+    return item != nullptr ? Centre(*viewer.Tree(), viewer.Tree()->ItemRect(item)) : ui::Point{};
+}
+
+CListViewItem* Row(framework::CZFHierarchyViewer& viewer, const std::string& text) {
+    framework::CExListView& list = *viewer.List();
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.Item(i)->GetText() == text) {
+            return list.Item(i);
+        }
+    }
+    return nullptr;
+}
+
+ui::Point RowPoint(framework::CZFHierarchyViewer& viewer, const std::string& text) {
+    CListViewItem* row = Row(viewer, text);
+    EXPECT_NE(row, nullptr) << text;
+    return row != nullptr ? Centre(*viewer.List(), viewer.List()->ItemRect(row)) : ui::Point{};
+}
+
+std::vector<std::string> RowTexts(framework::CZFHierarchyViewer& viewer) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < viewer.List()->Count(); ++i) {
+        texts.push_back(viewer.List()->Item(i)->GetText());
+    }
+    return texts;
+}
+
+QImage Grab(const ui::Window& window) {
+    const ui::Point origin = window.ClientToScreen(ui::Point{0, 0});
+    const ui::Size size = window.ClientRect().GetSize();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, origin.x, origin.y, size.width, size.height)
+        .toImage();
+}
+
+// The program started in a home of its own, its window placed where the tests expect it.
+class LibraryWindow : public ::testing::Test {
+  protected:
+    void Start(bool withJet) {
+        // The user speaks German, so the Jet library shows its German names.
+        qputenv("LC_ALL", "de_DE.UTF-8");
+        ui::testing::App();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        if (withJet) {
+            const auto extra = home.ProgramFolder("XDG_DATA_HOME") / "Databases";
+            std::filesystem::create_directories(extra);
+            std::filesystem::copy_file(JetSample(), extra / "library-jet.mdb");
+        }
+        ASSERT_TRUE(app.InitInstance({}));
+        started = true;
+        app.MainFrame()->Move({0, 0, 1200, 800});
+        app.MainFrame()->Show();
+        ui::testing::PumpUntil([] { return false; }, 600);
+        viewer = app.MainFrame()->GetMaterialViewer();
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_TRUE(viewer->IsOpen());
+    }
+    void TearDown() override {
+        if (started) {
+            app.CloseAllDocuments();
+            EXPECT_EQ(app.ExitInstance(), 0);
+        }
+    }
+
+    TestHome home;
+    CK4VConverterApp app;
+    bool started = false;
+    matselector::Ck4vMatHierarchyViewer* viewer = nullptr;
+};
+
+TEST_F(LibraryWindow, AFirstStartListsTheMaterialsOfTheUsersLibrary) {
+    Start(false);
+    CHierNodeBase* root = viewer->Hierarchy().GetRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->Impl().GetDatabase(), app.GetMaterialDatabase());
+    ASSERT_EQ(viewer->ShownFolder(), root);
+    EXPECT_TRUE(RowTexts(*viewer).empty());
+
+    // A material stored in the library shows in the panel at once.
+    const zoruvis::zvhMaterialWrapper red(0.8f, 0.1f, 0.1f, 1.0f);
+    const auto tile = std::make_shared<const image::Bitmap>(64, 64, 0xFFCC2222u);
+    ASSERT_NE(matselector::SaveMaterialRecord({}, red, "Red", root, tile), nullptr);
+    ui::testing::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(RowTexts(*viewer), (std::vector<std::string>{"Red"}));
+    ui::testing::Screenshot("zenor_library_first_start.png");
+}
+
+TEST_F(LibraryWindow, WoodsOfTheJetLibraryAreDraggedOntoAPartOfTheScene) {
+    if (JetSample().empty()) {
+        GTEST_SKIP() << "the Jet sample library is not present beside the repository";
+    }
+    Start(true);
+    ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
+    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    // A scene's view starts with the side panel closed; the panel's command opens it.
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelOptions);
+    ui::testing::PumpUntil([] { return false; }, 800);
+    ASSERT_TRUE(app.MainFrame()->SidePanel().IsVisible());
+
+    ASSERT_TRUE(ClickAt(TreePoint(*viewer, "Hölzer")));
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return Row(*viewer, "Eiche") != nullptr; }));
+    EXPECT_EQ(RowTexts(*viewer), (std::vector<std::string>{"Eiche", "Rotbuche"}));
+    EXPECT_TRUE(Row(*viewer, "Eiche")->GetThumbnail(64));
+    EXPECT_TRUE(Row(*viewer, "Rotbuche")->GetThumbnail(64));
+
+    CPlayerControl* player = view->Player();
+    const ui::Size size = player->ViewportSize();
+    const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+    PickRecord pick = player->Pick(block);
+    ZVReleaseMaterial(&pick.material);
+    ASSERT_TRUE(pick.valid);
+    Object_* object = view->GetDocument()->GetConversionJob()->GetObjectSet().At(0);
+    const auto partMaterial = [&] {
+        Material_* material = nullptr;
+        EXPECT_EQ(ZVGetObjectPartMaterial(object, pick.part, &material, nullptr), base::kOk);
+        zoruvis::zvhMaterialWrapper worn;
+        worn.Attach(material, false);
+        return worn;
+    };
+    const QImage before = Grab(*player);
+
+    ASSERT_TRUE(Drag(RowPoint(*viewer, "Eiche"), player->ClientToScreen(block)));
+    ui::testing::PumpUntil([] { return false; }, 800);
+    EXPECT_EQ(zoruvis::GetExtInfoStringValue(partMaterial()), "Eiche");
+    const QImage after = Grab(*player);
+    EXPECT_GT(DifferingShare(before, after, 30), 0.01) << "the part shows the wood";
+    ui::testing::Screenshot("zenor_library_oak_on_scene.png");
+}
+
+// Notes every move the library makes, in order.
+class MoveLog final : public hierarchy::CHierarchyObserverInterface {
+  public:
+    void OnNodeAdded(CHierNodeBase*) override {}
+    void OnNodeMoved(CHierNodeBase* node, CHierNodeBase*, CHierNodeBase* newParent) override {
+        moves.push_back(node->Impl().GetDisplayText() + ">" + newParent->Impl().GetDisplayText());
+    }
+    void OnNodeRemoved(CHierNodeBase*, CHierNodeBase*) override {}
+    std::vector<std::string> moves;
+};
+
+TEST_F(LibraryWindow, FoldersNeverMoveIntoTheirOwnSubFoldersAndRowsMoveInOrder) {
+    Start(false);
+    CHierNodeBase* root = viewer->Hierarchy().GetRoot();
+    const auto tile = std::make_shared<const image::Bitmap>(64, 64, 0xFF336699u);
+    CHierNodeBase* outer = root->CreateFolderChild("Outer", tile);
+    ASSERT_NE(outer, nullptr);
+    CHierNodeBase* inner = outer->CreateFolderChild("Inner", tile);
+    ASSERT_NE(inner, nullptr);
+    for (const char* name : {"Ash", "Birch", "Cedar"}) {
+        const zoruvis::zvhMaterialWrapper colour(0.5f, 0.4f, 0.3f, 1.0f);
+        ASSERT_NE(matselector::SaveMaterialRecord({}, colour, name, root, tile), nullptr);
+    }
+    viewer->Tree()->Expand(TreeItem(*viewer, "Outer"));
+    ui::testing::PumpUntil([] { return false; }, 400);
+    MoveLog log;
+    viewer->Hierarchy().AddObserver(&log);
+
+    // A folder dragged onto its own sub-folder, in the tree and from the list: refused.
+    ASSERT_TRUE(Drag(TreePoint(*viewer, "Outer"), TreePoint(*viewer, "Inner")));
+    // The first click after a drag chooses the folder again.
+    ASSERT_TRUE(ClickAt(TreePoint(*viewer, root->Impl().GetDisplayText())));
+    ASSERT_EQ(viewer->ShownFolder(), root);
+    ASSERT_TRUE(Drag(RowPoint(*viewer, "Outer"), TreePoint(*viewer, "Inner")));
+    EXPECT_TRUE(log.moves.empty());
+    EXPECT_EQ(outer->GetParent(), root);
+    EXPECT_EQ(inner->GetParent(), outer);
+
+    // Three rows chosen with Ctrl and dropped on a folder of the tree move there in order.
+    ASSERT_TRUE(ClickAt(RowPoint(*viewer, "Ash")));
+    const ui::Point birch = RowPoint(*viewer, "Birch");
+    const ui::Point cedar = RowPoint(*viewer, "Cedar");
+    ASSERT_TRUE(
+        Xdotool({"keydown", "ctrl", "mousemove", QString::number(birch.x), QString::number(birch.y),
+                 "click", "1", "mousemove", QString::number(cedar.x), QString::number(cedar.y),
+                 "click", "1", "keyup", "ctrl"}));
+    ASSERT_EQ(viewer->List()->SelectedItems().size(), 3u);
+    ASSERT_TRUE(Drag(RowPoint(*viewer, "Ash"), TreePoint(*viewer, "Inner")));
+    ui::testing::PumpUntil([&] { return log.moves.size() >= 3; });
+    EXPECT_EQ(log.moves, (std::vector<std::string>{"Ash>Inner", "Birch>Inner", "Cedar>Inner"}));
+    EXPECT_EQ(RowTexts(*viewer), (std::vector<std::string>{"Outer"}));
+    viewer->Hierarchy().RemoveObserver(&log);
+    ui::testing::Screenshot("zenor_library_moves.png");
+}
+
+}  // namespace
+}  // namespace converter

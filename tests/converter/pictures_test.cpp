@@ -1,0 +1,279 @@
+// Image filters and saved pictures of the scene's view, in the started program (offscreen):
+// filters are added (each taking the smallest free id), listed in the menu by position, run
+// over the view from the menu and deleted; the view is saved as a picture file of any size,
+// rendered at that size, and a save that fails keeps the old file as it was.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <filesystem>
+#include <fstream>
+
+#include "converter/application/app.h"
+#include "converter/application/main_frame.h"
+#include "converter/document/document.h"
+#include "converter/view/filter_dialogs.h"
+#include "converter/view/picture_save.h"
+#include "converter/view/view.h"
+#include "picture_difference.h"
+#include "platform/base/file.h"
+#include "platform/base/profile.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/ui_test_app.h"
+#include "resources/ids.h"
+#include "test_home.h"
+
+namespace converter {
+namespace {
+
+const std::filesystem::path kSample =
+    std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
+const std::filesystem::path kFilter = ZR_TEST_FILTER;
+constexpr char kSection[] = "Photoshop Filter Plugins";
+
+class Pictures : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::testing::App();
+        ASSERT_TRUE(home.folder.isValid());
+        ASSERT_TRUE(app.InitInstance({}));
+        ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
+        view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+        ASSERT_NE(view, nullptr);
+        player = view->Player();
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(view->Filters(), nullptr);
+    }
+    void TearDown() override {
+        ui::Dialog::SetModalScript({});
+        ui::SetFileDialogScript({});
+        ui::SetMessageBoxScript(nullptr);
+        if (view != nullptr) {
+            app.CloseAllDocuments();
+        }
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    // The prompts answer this file.
+    void Choose(const std::filesystem::path& path) {
+        ui::SetFileDialogScript([path](const ui::FileDialogRequest&) {
+            return std::optional<std::filesystem::path>(path);
+        });
+    }
+    ui::Menu* FilterPopup() {
+        int pos = -1;
+        return app.MainFrame()->GetMenu()->FindOwner(res::cmd::ConvFilterAdd, &pos);
+    }
+    // Messages are recorded and answered OK.
+    void RecordMessages() {
+        ui::SetMessageBoxScript([this](const ui::MessageBoxRequest& request) {
+            messages.push_back(request.text);
+            return static_cast<int>(ui::kIdOk);
+        });
+    }
+    // The save dialog: the width typed, then OK.
+    void TypeWidth(const QString& width, bool useFilter = false) {
+        ui::Dialog::SetModalScript([width, useFilter](ui::Dialog& dialog) {
+            auto* edit = qobject_cast<QLineEdit*>(dialog.ItemWidget(CSavePictureDlg::kIdWidth));
+            edit->setText(width);
+            Q_EMIT edit->textEdited(width);
+            if (useFilter) {
+                qobject_cast<QAbstractButton*>(dialog.ItemWidget(CSavePictureDlg::kIdUseFilter))
+                    ->setChecked(true);
+            }
+            qobject_cast<QAbstractButton*>(dialog.ItemWidget(ui::kIdOk))->click();
+            return static_cast<int>(ui::kIdCancel);
+        });
+    }
+
+    TestHome home;
+    CK4VConverterApp app;
+    Ck4vConvChildView* view = nullptr;
+    CPlayerControl* player = nullptr;
+    std::vector<std::string> messages;
+};
+
+TEST_F(Pictures, AFilterIsAddedAppliedFromTheMenuAndDeleted) {
+    Choose(kFilter);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterAdd));
+    }
+    FilterPluginList& filters = *view->Filters();
+    ASSERT_EQ(filters.Count(), 5u);
+    EXPECT_EQ(app.Profile().GetString(kSection, "DLLPath4", ""), kFilter.string());
+    ui::Menu* popup = FilterPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->Item(4).id, res::cmd::ConvFilterFirst + 4);
+    EXPECT_EQ(popup->Item(5).kind, ui::MenuItem::Kind::Separator);
+
+    // Run from the menu, the filter's picture is shown instead of the scene: red inverted.
+    player->Move({0, 0, 300, 200});
+    const QImage scene = player->RenderToImage({300, 200}).convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterFirst + 1));
+    EXPECT_EQ(filters.Selected(), 1);
+    ASSERT_TRUE(view->ShowsFilteredPicture());
+    QImage shown(300, 200, QImage::Format_RGB32);
+    {
+        QPainter painter(&shown);
+        ASSERT_TRUE(view->OnPaintFrame(painter));
+    }
+    for (const QPoint at : {QPoint(150, 100), QPoint(10, 10), QPoint(290, 190)}) {
+        EXPECT_NEAR(qRed(shown.pixel(at)), 255 - qRed(scene.pixel(at)), 2) << at.x();
+        EXPECT_NEAR(qGreen(shown.pixel(at)), qGreen(scene.pixel(at)), 2) << at.x();
+    }
+    // Any move of the mouse drops it.
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20),
+                     player->widget()->mapToGlobal(QPointF(20, 20)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(player->widget(), &move);
+    EXPECT_FALSE(view->ShowsFilteredPicture());
+
+    // Deleting id 2 frees it for the next filter; the menu numbers by position.
+    ui::Dialog::SetModalScript([](ui::Dialog& dialog) {
+        auto* list = qobject_cast<QListWidget*>(dialog.ItemWidget(CDelPluginDlg::kIdFilters));
+        QWidget* remove = dialog.ItemWidget(CDelPluginDlg::kIdDelete);
+        EXPECT_FALSE(remove->isEnabled()) << "nothing selected yet";
+        list->setCurrentRow(2);
+        EXPECT_TRUE(remove->isEnabled());
+        qobject_cast<QAbstractButton*>(remove)->click();
+        EXPECT_EQ(list->count(), 4);
+        return static_cast<int>(ui::kIdOk);
+    });
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterDelete));
+    EXPECT_EQ(filters.Selected(), -1);
+    EXPECT_EQ(app.Profile().GetString(kSection, "DLLPath2"), std::nullopt);
+    EXPECT_EQ(popup->Item(4).kind, ui::MenuItem::Kind::Separator);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterAdd));
+    ASSERT_EQ(filters.Count(), 5u);
+    EXPECT_EQ(filters.Entries().back().id, 2u);
+    EXPECT_EQ(app.Profile().GetString(kSection, "DLLPath2", ""), kFilter.string());
+
+    // The list is read again at the next start.
+    FilterPluginList again(app.Profile());
+    again.Load();
+    ASSERT_EQ(again.Count(), 5u);
+    EXPECT_EQ(again.Entries()[2].id, 2u);
+    EXPECT_EQ(again.Entries()[2].name, filters.Entries()[0].name);
+}
+
+TEST_F(Pictures, AFullListAndAFileWithoutAFilterAreRefused) {
+    RecordMessages();
+    const std::filesystem::path notAFilter = home.Path() / "notes.so";
+    std::ofstream(notAFilter) << "no filter here";
+    Choose(notAFilter);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterAdd));
+    EXPECT_EQ(view->Filters()->Count(), 0u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("notes.so"), std::string::npos);
+
+    for (int id = 0; id < 100; ++id) {
+        app.Profile().SetString(kSection, "DLLPath" + std::to_string(id), kFilter.string());
+    }
+    FilterPluginList full(app.Profile());
+    full.Load();
+    EXPECT_EQ(full.Count(), 100u);
+    std::string error;
+    EXPECT_FALSE(full.Add(kFilter, &error));
+    EXPECT_NE(error.find("100"), std::string::npos);
+    EXPECT_EQ(app.Profile().GetString(kSection, "DLLPath100"), std::nullopt);
+}
+
+TEST_F(Pictures, TheViewIsSavedAtTheChosenSizeNotStretched) {
+    player->Move({0, 0, 300, 200});
+    const std::filesystem::path target = home.Path() / "courtyard.jpg";
+    Choose(target);
+    TypeWidth("3000");
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSavePicture));
+    QImageReader reader(QString::fromStdString(target.string()));
+    EXPECT_EQ(reader.format(), "jpeg");
+    const QImage saved = reader.read();
+    ASSERT_EQ(saved.size(), QSize(3000, 2000));
+    // Drawn at that size: it matches the scene drawn at 3000 x 2000, detail for detail.
+    const QImage large = player->RenderToImage({3000, 2000}).convertToFormat(QImage::Format_RGB32);
+    EXPECT_LT(DifferingShare(saved.convertToFormat(QImage::Format_RGB32), large, 40), 0.02);
+    EXPECT_EQ(app.Profile().GetInt("Save Bitmap", "Width", 0), 3000);
+    EXPECT_EQ(app.Profile().GetInt("Save Bitmap", "Original Width", 0), 300);
+}
+
+TEST_F(Pictures, SizesStayWithinOneTo65536) {
+    SavePictureSettings settings;
+    settings.aspect = 0.5;
+    ui::Dialog::SetModalScript({});
+    struct Case {
+        const char* typed;
+        std::uint32_t width;
+        std::uint32_t height;
+        bool refused;
+    };
+    for (const Case c : {Case{"800", 800, 400, false}, Case{"70000", 65536, 32768, true},
+                         Case{"0", 1, 1, false}}) {
+        messages.clear();
+        RecordMessages();
+        TypeWidth(c.typed);
+        CSavePictureDlg dialog(settings, view);
+        EXPECT_EQ(dialog.DoModal(), ui::kIdOk) << c.typed;
+        EXPECT_EQ(settings.width, c.width) << c.typed;
+        EXPECT_EQ(settings.height, c.height) << c.typed;
+        EXPECT_EQ(messages.size(), c.refused ? 1u : 0u) << c.typed;
+    }
+    // A remembered width of 0 in the profile gives a picture of one pixel, not a division by 0.
+    base::Profile profile;
+    profile.SetInt("Save Bitmap", "Original Width", 1);
+    profile.SetInt("Save Bitmap", "Original Height", 1);
+    profile.SetInt("Save Bitmap", "Width", 0);
+    profile.SetInt("Save Bitmap", "Height", 99999);
+    const SavePictureSettings loaded = LoadSavePictureSettings(profile, {0, 0}, false);
+    EXPECT_EQ(loaded.width, 1u);
+    EXPECT_EQ(loaded.height, 65536u);
+    EXPECT_EQ(loaded.aspect, 1.0);
+}
+
+TEST_F(Pictures, AFailedSaveKeepsTheOldFileByteForByte) {
+    player->Move({0, 0, 300, 200});
+    const std::filesystem::path old = home.Path() / "old.jpg";
+    const std::vector<std::uint8_t> oldBytes = {'o', 'l', 'd', ' ', 'p', 'i', 'c'};
+    const std::filesystem::path unknown = home.Path() / "old.xyz";
+    // A filter that was added and then went missing.
+    const std::filesystem::path goneFilter = home.Path() / "gone.so";
+    std::filesystem::copy_file(kFilter, goneFilter);
+    Choose(goneFilter);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterAdd));
+    view->Filters()->Select(0);
+    FilterPluginList& filters = *view->Filters();
+    filters.Load();  // forgets the loaded filter
+    filters.Select(0);
+    std::filesystem::remove(goneFilter);
+
+    struct Case {
+        const char* what;
+        std::filesystem::path target;
+        bool useFilter;
+        bool failWrite;
+    };
+    for (const Case& c : {Case{"no encoder", unknown, false, false},
+                          Case{"the filter does not load", old, true, false},
+                          Case{"the disk refuses", old, false, true}}) {
+        ASSERT_TRUE(base::WriteFileAtomically(c.target, oldBytes));
+        messages.clear();
+        RecordMessages();
+        Choose(c.target);
+        TypeWidth("600", c.useFilter);
+        {
+            base::ScopedAtomicWriteFault fault([&](base::AtomicWriteStep step) {
+                return c.failWrite && step == base::AtomicWriteStep::Rename;
+            });
+            ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSavePicture));
+        }
+        EXPECT_EQ(base::ReadFileBytes(c.target), oldBytes) << c.what;
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_NE(messages[0].find(c.target.string()), std::string::npos) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace converter

@@ -1,0 +1,397 @@
+// The material library's items and operations over a real library file: export files, the
+// messages of a dragged material, the read-only Jet library, and saving the materials of a
+// selection.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "database/hier_node_db.h"
+#include "database/test_host.h"
+#include "engine/zv_api.h"
+#include "framework/hierarchy_viewer.h"
+#include "matselector/material_file_export.h"
+#include "matselector/material_items.h"
+#include "matselector/material_save.h"
+#include "matselector/texture_replace_dialog.h"
+#include "persistence/material_services.h"
+#include "platform/base/byte_reader.h"
+#include "platform/base/file.h"
+#include "platform/base/text_encoding.h"
+#include "platform/image/qimage_bridge.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/ui_test_app.h"
+#include "resources/ids.h"
+
+namespace matselector {
+namespace {
+
+using database::DBRef;
+using database::testing::ManagerRef;
+using database::testing::TestHost;
+using hierarchy::CHierarchy;
+using hierarchy::CHierNodeBase;
+using hierarchy::RefPtr;
+
+constexpr std::uint32_t kLibraryId = 31;
+
+MaterialDesc ColourDesc(float r, float g, float b) {
+    MaterialDesc desc;
+    desc.colours.diffuse = {r, g, b, 1.0f};
+    desc.colours.ambient = {r, g, b, 1.0f};
+    return desc;
+}
+
+hierarchy::Picture Tile() {
+    return std::make_shared<const image::Bitmap>(64, 64, 0xFF808080u);
+}
+
+// A writable library with a material tree, its engine loaders registered, and a viewer over it
+// whose items are the library's.
+class MaterialLibraryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::testing::App();
+        ASSERT_EQ(ZVStart(nullptr), base::kOk);
+        manager->SetLanguage(0x0409);
+        const auto path = host.folder() / "Library.mdb";
+        const std::string name = "Library";
+        ASSERT_TRUE(manager->CreateEmptyDatabase(path, kLibraryId, &name, nullptr));
+        database::CZDBManager::DBDescription description;
+        ASSERT_TRUE(manager->AddDatabaseFile(path, database::CZDBManager::kUserWriteDatabase, true,
+                                             description));
+        db = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(kLibraryId, false));
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(manager->RegisterEngineLoaders(kLibraryId));
+        ui::SetMessageBoxScript([this](const ui::MessageBoxRequest& request) {
+            messages.push_back(request.text);
+            return static_cast<int>(ui::kIdOk);
+        });
+    }
+    void TearDown() override {
+        ui::SetMessageBoxScript(nullptr);
+        ui::Dialog::SetModalScript(nullptr);
+        viewer.reset();
+        tree.reset();
+        db.reset();
+        EXPECT_EQ(ZVStop(), base::kOk);
+    }
+
+    CHierNodeBase* Root() {
+        if (!tree) {
+            auto roots = hierarchy::CHierNodeConstrDB::Create(db.get(), kMaterialRecordKind,
+                                                              "Materials", true, true);
+            tree = CHierarchy::Create(roots.get());
+            viewer =
+                std::make_unique<framework::CZFHierarchyViewer>(framework::CZFHierarchyViewerData(
+                    tree, std::make_shared<CMatEditNodeConstructor>(db.get(), true)));
+        }
+        return tree->GetRoot();
+    }
+    CHierNodeBase* AddMaterial(const std::string& name, const MaterialDesc& desc) {
+        return WriteMaterialRecord({}, desc, name, Root(), Tile());
+    }
+    std::unique_ptr<CDBMatNodeLVItem> ItemOf(CHierNodeBase* node) {
+        return std::make_unique<CDBMatNodeLVItem>(*node, *viewer, db.get());
+    }
+    // A small picture file in the test's folder, by its full path.
+    std::string TextureFile(const std::string& name) {
+        const auto path = host.folder() / name;
+        EXPECT_TRUE(image::ToQImage(image::Bitmap(8, 8, 0xFF996633u))
+                        .save(QString::fromStdString(path.string())));
+        return path.string();
+    }
+    std::vector<std::string> ChildNames(CHierNodeBase* folder) {
+        hierarchy::NodeList items;
+        folder->GetFilteredChildren(items);
+        std::vector<std::string> names;
+        for (const auto& item : items) {
+            names.push_back(item->Impl().GetDisplayText());
+        }
+        return names;
+    }
+
+    TestHost host;
+    ManagerRef manager{host};
+    DBRef<database::CZDBDatabase> db;
+    RefPtr<CHierarchy> tree;
+    std::unique_ptr<framework::CZFHierarchyViewer> viewer;
+    std::vector<std::string> messages;
+};
+
+TEST_F(MaterialLibraryTest, ExportWritesHeaderAndBlobAndAsksOnlyForTextures) {
+    MaterialDesc plain = ColourDesc(0.2f, 0.4f, 0.6f);
+    MaterialDesc textured = plain;
+    const std::string wood = TextureFile("wood.png");
+    const std::string grain = TextureFile("grain.png");
+    const std::string sky = TextureFile("sky.png");
+    textured.baseTextureName = wood;
+    textured.bumpSourceName = grain;
+    textured.reflectionMapName = sky;
+    EXPECT_EQ(CollectExportTextureNames(textured), (std::vector<std::string>{wood, sky, grain}));
+
+    struct Case {
+        const char* name;
+        MaterialDesc desc;
+        int dialogsExpected;
+    };
+    for (const Case& c : {Case{"Plain", plain, 0}, Case{"Textured", textured, 1}}) {
+        SCOPED_TRACE(c.name);
+        auto item = ItemOf(AddMaterial(c.name, c.desc));
+        int dialogs = 0;
+        std::vector<std::string> offered;
+        ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+            ++dialogs;
+            EXPECT_EQ(dialog.TemplateId(), kTextureReplaceTemplate);
+            for (std::uint32_t id = kFirstTextureNameField; id < kFirstTextureNameField + 4; ++id) {
+                // The engine keeps stored names in upper case.
+                offered.push_back(base::AsciiLower(dialog.ItemText(id)));
+            }
+            dialog.SetItemText(kFirstTextureNameField, "oak.jpg");
+            dialog.Send(ui::kCommandMessage, ui::kIdOk);
+            return static_cast<int>(ui::kIdOk);
+        });
+        const auto file = host.folder() / (std::string(c.name) + ".mat");
+        ASSERT_TRUE(item->ExportMaterial(file.string()));
+        EXPECT_EQ(dialogs, c.dialogsExpected);
+
+        const auto bytes = base::ReadFileBytes(file);
+        ASSERT_TRUE(bytes);
+        ASSERT_GE(bytes->size(), 32u);
+        EXPECT_EQ((std::vector<std::uint8_t>(bytes->begin(), bytes->begin() + 4)),
+                  (std::vector<std::uint8_t>{0x45, 0xEF, 0x36, 0x7B}));
+        base::ByteReader reader(*bytes);
+        EXPECT_EQ(base::Guid::Read(reader), MaterialFileTypeGuid());
+        EXPECT_EQ(reader.U32(), 1u);
+        EXPECT_EQ(reader.U32(), 28u);
+        EXPECT_EQ(reader.U32(), 1u);
+        const std::uint32_t size = reader.U32();
+        EXPECT_EQ(bytes->size(), 32u + size);
+        MaterialDesc* read = nullptr;
+        ASSERT_EQ(ZVMaterialDescFromBlob(bytes->data() + 32, size, &read), base::kOk);
+        EXPECT_EQ(read->colours.diffuse.g, 0.4f);
+        if (c.dialogsExpected > 0) {
+            const auto lower = [](const std::string& name) { return base::AsciiLower(name); };
+            EXPECT_EQ(offered,
+                      (std::vector<std::string>{lower(wood), lower(sky), lower(grain), ""}));
+            EXPECT_EQ(read->baseTextureName, "oak.jpg");
+            EXPECT_EQ(lower(read->reflectionMapName.value_or("")), lower(sky));
+        }
+        ZVFreeMaterialDesc(&read);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MaterialLibraryTest, ExportFailuresKeepTheOldFileAndAreReported) {
+    MaterialDesc textured = ColourDesc(1, 0, 0);
+    textured.baseTextureName = TextureFile("brick.png");
+    auto item = ItemOf(AddMaterial("Brick", textured));
+    const auto file = host.folder() / "Brick.mat";
+    const std::vector<std::uint8_t> old{1, 2, 3};
+    ASSERT_TRUE(base::WriteFileAtomically(file, old));
+
+    // A cancelled texture dialog writes nothing and says nothing.
+    ui::Dialog::SetModalScript([](ui::Dialog&) { return static_cast<int>(ui::kIdCancel); });
+    EXPECT_FALSE(item->ExportMaterial(file.string()));
+    EXPECT_TRUE(messages.empty());
+
+    ui::Dialog::SetModalScript([](ui::Dialog& dialog) {
+        dialog.Send(ui::kCommandMessage, ui::kIdOk);
+        return static_cast<int>(ui::kIdOk);
+    });
+    {
+        base::ScopedAtomicWriteFault fault(
+            [](base::AtomicWriteStep step) { return step == base::AtomicWriteStep::Rename; });
+        EXPECT_FALSE(item->ExportMaterial(file.string()));
+    }
+    EXPECT_EQ(base::ReadFileBytes(file), old);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(file.string()), std::string::npos) << messages[0];
+}
+
+TEST_F(MaterialLibraryTest, ExportReadsTheStoredChunkWhenTheReferenceMakesNoMaterial) {
+    // A second library whose references the engine cannot resolve.
+    const auto path = host.folder() / "Unlinked.mdb";
+    const std::string name = "Unlinked";
+    ASSERT_TRUE(manager->CreateEmptyDatabase(path, kLibraryId + 1, &name, nullptr));
+    database::CZDBManager::DBDescription description;
+    ASSERT_TRUE(manager->AddDatabaseFile(path, 0, true, description));
+    db = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(kLibraryId + 1, false));
+    CHierNodeBase* node = AddMaterial("Slate", ColourDesc(0.3f, 0.3f, 0.35f));
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(MaterialFromText(node->Impl().GetKey()).IsValid());
+    const auto file = host.folder() / "Slate.mat";
+    EXPECT_TRUE(ItemOf(node)->ExportMaterial(file.string()));
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// A window that answers the material messages like the scene's view, and notes what it got.
+class DropTarget final : public ui::Window {
+  public:
+    explicit DropTarget(bool accepts) {
+        EXPECT_TRUE(Create(nullptr, {0, 0, 40, 40}, 0, 0, "Target"));
+        const auto& ids = MaterialDropMessages::Get();
+        OnMessageId(ids.targetOk, [this, accepts](ui::WParam kind, ui::LParam point) {
+            kinds.push_back(kind);
+            points.push_back(point);
+            return static_cast<ui::LResult>(accepts ? 1 : 0);
+        });
+        OnMessageId(ids.drop, [this](ui::WParam material, ui::LParam) {
+            dropped = reinterpret_cast<Material_*>(material);
+            return static_cast<ui::LResult>(1);
+        });
+    }
+    std::vector<ui::WParam> kinds;
+    std::vector<ui::LParam> points;
+    Material_* dropped = nullptr;
+};
+
+TEST_F(MaterialLibraryTest, DraggedMaterialsTalkToTheTargetByTheMaterialMessages) {
+    auto oak = ItemOf(AddMaterial("Oak", ColourDesc(0.6f, 0.4f, 0.2f)));
+    auto woods = ItemOf(Root()->CreateFolderChild("Woods", Tile()));
+    ASSERT_TRUE(oak && woods);
+
+    DropTarget refusing(false);
+    EXPECT_FALSE(oak->DropOnWindow(refusing, {3, 4}));
+    EXPECT_EQ(refusing.dropped, nullptr);
+    EXPECT_EQ(refusing.points.at(0), 3 | (4 << 16));
+
+    DropTarget taking(true);
+    EXPECT_FALSE(woods->DropOnWindow(taking, {1, 1})) << "a folder carries no material";
+    EXPECT_TRUE(oak->DropOnWindow(taking, {1, 1}));
+    EXPECT_EQ(taking.kinds, (std::vector<ui::WParam>{0, 1}));
+    ASSERT_NE(taking.dropped, nullptr);
+    EXPECT_EQ(taking.dropped, oak->Material().Get());
+    EXPECT_EQ(zoruvis::GetExtInfoStringValue(oak->Material()), "Oak");
+    const auto desc = zoruvis::GetMaterialDesc(oak->Material());
+    ASSERT_TRUE(desc);
+    EXPECT_FLOAT_EQ(desc->colours.diffuse.r, 0.6f);
+}
+
+TEST_F(MaterialLibraryTest, ContextMenusOfferWhatTheNodeAllows) {
+    auto oak = ItemOf(AddMaterial("Oak", ColourDesc(0.6f, 0.4f, 0.2f)));
+    auto woods = ItemOf(Root()->CreateFolderChild("Woods", Tile()));
+    const auto commands = [](CDBMatNodeLVItem& item) {
+        ui::Menu menu;
+        item.BuildContextMenu(menu);
+        std::vector<ui::CommandId> ids;
+        for (int i = 0; i < menu.Count(); ++i) {
+            if (menu.Item(i).kind == ui::MenuItem::Kind::Command) {
+                ids.push_back(menu.Item(i).id);
+            }
+        }
+        return ids;
+    };
+    EXPECT_EQ(commands(*oak), (std::vector<ui::CommandId>{
+                                  res::cmd::ListRenameItem, res::cmd::ListDeleteItem,
+                                  res::cmd::MatSetPreviewOrExport, res::cmd::MatCopyToClipboard}));
+    EXPECT_EQ(commands(*woods), (std::vector<ui::CommandId>{
+                                    res::cmd::ListRenameItem, res::cmd::ListDeleteItem,
+                                    res::cmd::MatSetPreviewOrExport, res::cmd::ListNewFolder}));
+}
+
+TEST_F(MaterialLibraryTest, APreviewPictureFromAFileReplacesTheFoldersThumbnail) {
+    CHierNodeBase* woods = Root()->CreateFolderChild("Woods", Tile());
+    auto item = ItemOf(woods);
+    const auto before = woods->Impl().GetThumbnail(64);
+    ASSERT_TRUE(before);
+    const auto picture = host.folder() / "red.png";
+    ASSERT_TRUE(image::ToQImage(image::Bitmap(100, 80, 0xFFFF0000u))
+                    .save(QString::fromStdString(picture.string())));
+    ASSERT_TRUE(item->SetPreviewImageFromFile(picture.string()));
+    const auto after = woods->Impl().GetThumbnail(64);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->at(10, 10), 0xFFFF0000u);
+    EXPECT_FALSE(item->SetPreviewImageFromFile((host.folder() / "none.png").string()));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+// An object whose every part wears one of the materials, in turn.
+zoruvis::zvhObjectWrapper Dressed(const std::vector<zoruvis::zvhMaterialWrapper>& materials) {
+    zoruvis::zvhObjectWrapper object(
+        (std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds").c_str(), nullptr);
+    Model_* model = nullptr;
+    ZVGetObjectModel(object.Get(), &model);
+    zoruvis::zvhModelWrapper held;
+    held.Attach(model, false);
+    std::uint32_t parts = 0;
+    ZVGetModelPartCount(model, &parts);
+    for (std::uint32_t part = 0; part < parts; ++part) {
+        ZVSetObjectPartMaterial(object.Get(), part, materials[part % materials.size()].Get());
+    }
+    return object;
+}
+
+TEST_F(MaterialLibraryTest, ASelectionSavesEachDistinctMaterialOnceUnderItsName) {
+    const zoruvis::zvhMaterialWrapper brick(0.7f, 0.2f, 0.1f, 1.0f);
+    const zoruvis::zvhMaterialWrapper sameBrick(0.7f, 0.2f, 0.1f, 1.0f);
+    const zoruvis::zvhMaterialWrapper unnamed(0.1f, 0.6f, 0.1f, 1.0f);
+    zoruvis::SetExtInfoString(brick, "TEX\\Brick.jpg");
+    zoruvis::SetExtInfoString(sameBrick, "TEX\\Brick.jpg");
+    MaterialSource source{{Dressed({brick, sameBrick, unnamed})}, "courtyard"};
+    ASSERT_TRUE(source.objects[0].IsValid());
+    MaterialLibrary library{db.get(), nullptr, {}, nullptr};
+
+    ASSERT_TRUE(SaveMaterialOfSelection(Root(), source, library, false, false));
+    const auto folders = Root()->GetChildren();
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0]->Impl().GetDisplayText(), "courtyard");
+    EXPECT_EQ(ChildNames(folders[0].get()), (std::vector<std::string>{"Brick", "Material  1"}));
+
+    // Straight into the folder, each name tells its source.
+    ASSERT_TRUE(SaveMaterialOfSelection(folders[0].get(), source, library, true, true));
+    EXPECT_EQ(ChildNames(folders[0].get()),
+              (std::vector<std::string>{"Brick", "Brick (courtyard)", "Material  1",
+                                        "Material  1 (courtyard)"}));
+    EXPECT_TRUE(messages.empty());
+
+    // Nothing to save is no success.
+    EXPECT_FALSE(
+        SaveMaterialOfSelection(Root(), MaterialSource{{}, "empty"}, library, true, false));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(MaterialLibraryTest, SavingOneMaterialProposesItsNameAndRemembersTheFolder) {
+    CHierNodeBase* woods = Root()->CreateFolderChild("Woods", Tile());
+    const zoruvis::zvhMaterialWrapper oak(0.6f, 0.4f, 0.2f, 1.0f);
+    zoruvis::SetExtInfoString(oak, "WOODS\\Oak");
+    MaterialLibrary library{db.get(), tree.get(), {}, nullptr};
+
+    std::vector<std::string> proposed;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        proposed.push_back(dialog.ItemText(2180));
+        auto& save = dynamic_cast<dbui::CGenericSaveDBDlg&>(dialog);
+        if (proposed.size() == 1) {
+            save.SelectNode(woods);
+        } else {
+            EXPECT_EQ(save.ChosenNode(), woods) << "opens at the folder chosen before";
+        }
+        dialog.Send(ui::kCommandMessage, ui::kIdOk);
+        return static_cast<int>(ui::kIdOk);
+    });
+    EXPECT_TRUE(SaveMaterialToDatabase(nullptr, oak, library));
+    EXPECT_TRUE(SaveMaterialToDatabase(nullptr, oak, library));
+    EXPECT_EQ(proposed, (std::vector<std::string>{"Oak", "Oak"}));
+    EXPECT_EQ(ChildNames(woods), (std::vector<std::string>{"Oak", "Oak"}));
+
+    ui::Dialog::SetModalScript([](ui::Dialog&) { return static_cast<int>(ui::kIdCancel); });
+    EXPECT_FALSE(SaveMaterialToDatabase(nullptr, oak, library));
+    EXPECT_FALSE(SaveMaterialToDatabase(woods, zoruvis::zvhMaterialWrapper(), library));
+    EXPECT_EQ(ChildNames(woods).size(), 2u);
+}
+
+TEST(MaterialDuplicates, EqualMaterialsAreKeptOnceInOrderOfFirstOccurrence) {
+    ASSERT_EQ(ZVStart(nullptr), base::kOk);
+    {
+        const zoruvis::zvhMaterialWrapper red(1, 0, 0, 1), blue(0, 0, 1, 1), red2(1, 0, 0, 1);
+        const auto kept = zoruvis::CollectDuplicatedMaterials({red, blue, red2, {}, blue});
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept[0].Get(), red.Get());
+        EXPECT_EQ(kept[1].Get(), blue.Get());
+    }
+    EXPECT_EQ(ZVStop(), base::kOk);
+}
+
+}  // namespace
+}  // namespace matselector
