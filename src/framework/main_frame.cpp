@@ -354,13 +354,14 @@ CZFHierarchyViewer* CZFMainFrame::AddHierarchyViewer(CZFHierarchyViewerData data
         return nullptr;
     }
     const BandId band = data.titleId;
+    // Declared first so that a viewer that fails to settle closes before its window goes.
+    auto window = std::make_unique<CZFHierarchyViewerBand>();
     std::unique_ptr<CZFHierarchyViewer> viewer;
     try {
         viewer = CreateHierarchyViewer(std::move(data));
-    } catch (const std::exception&) {
+    } catch (...) {
         return nullptr;
     }
-    auto window = std::make_unique<CZFHierarchyViewerBand>();
     if (!viewer || !window->Open(*viewer, *host, {placement.width, placement.height}) ||
         !place->AddBand(band, window.get(), placement.bandFlags)) {
         return nullptr;

@@ -3,6 +3,7 @@
 #include "framework/app.h"
 #include "framework/band_record.h"
 #include "framework/container_bar.h"
+#include "framework/dialog_container_messages.h"
 #include "framework/float_frame.h"
 #include "framework/selector_bar.h"
 #include "framework/string_parts.h"
@@ -404,9 +405,15 @@ void CZFMultiDlgContainer::OnBandTornOff(CZFDialogContainerIF& container, TornOf
     const bool mayFloat = CanFloat() && (IsOwnContainer(from) || OwnsItsDialogs(*band.band));
     const ui::Rect rect = band.formerScreenRect.MovedTo(
         {band.pointer.x - band.formerScreenRect.Width() / 2, band.pointer.y - kFloatAbovePointer});
-    CZFDlgContFloatFrame* floating = mayFloat ? CreateFloatFrame(rect) : nullptr;
     std::vector<BandRecord> bands;
     bands.push_back(std::move(*band.band));
+    // Released over one of the selector's containers, the band joins it there.
+    if (CZFDialogContainer* target = mayFloat ? OwnContainerAt(band.pointer) : nullptr) {
+        target->DropBands(band.pointer, std::move(bands));
+        AfterBandsMoved();
+        return;
+    }
+    CZFDlgContFloatFrame* floating = mayFloat ? CreateFloatFrame(rect) : nullptr;
     if (floating == nullptr) {
         // Nowhere to float it: the band goes back where it came from.
         if (from != nullptr) {
@@ -418,8 +425,28 @@ void CZFMultiDlgContainer::OnBandTornOff(CZFDialogContainerIF& container, TornOf
     floating->SetTitle(ZFLoadStringPart(BandCaptionStringId(id), 1));
     floating->UpdateFrameSize();
     floating->ShowFloater(true);
+    AfterBandsMoved();
+}
+
+CZFDialogContainer* CZFMultiDlgContainer::OwnContainerAt(ui::Point screen) const {
+    if (containerBar_ && containerBar_->IsVisible() &&
+        containerBar_->Inner()->WindowRect().Contains(screen)) {
+        return containerBar_->Inner();
+    }
+    for (const auto& frame : frames_) {
+        if (frame->IsVisible() && frame->WindowRect().Contains(screen)) {
+            return &frame->Container();
+        }
+    }
+    return nullptr;
+}
+
+void CZFMultiDlgContainer::AfterBandsMoved() {
     if (containerBar_) {
         containerBar_->UpdateVisibility(false);
+    }
+    for (const auto& frame : frames_) {
+        frame->Post(SizeChangedMessage());
     }
     UpdateContainerBar();
 }

@@ -128,8 +128,9 @@ class CZFMultiDlgContainer : public CZFDialogContainerCallback, public CZFTBCUse
     // Floats the docked band of the id under the point. False when it has no dialog yet,
     // bands may not float, or it is the only one.
     bool FloatDockedBand(BandId id, ui::Point point);
-    // A torn-off band floats under the pointer; one that cannot (no capability 287, or a page
-    // lent by a window outside the selector, which would leave with that window) goes back.
+    // A torn-off band joins the docked bar or a floating frame it is released over, else it
+    // floats under the pointer; one that cannot (no capability 287, or a page lent by a window
+    // outside the selector, which would leave with that window) goes back.
     void OnBandTornOff(CZFDialogContainerIF& container, TornOffBand band) override;
 
     // --- Tracking of a selector tab; null while none is held.
@@ -160,6 +161,10 @@ class CZFMultiDlgContainer : public CZFDialogContainerCallback, public CZFTBCUse
     bool IsDockedBandShown(int index) const;
     // The docked bar's container or a floating frame's.
     bool IsOwnContainer(const CZFDialogContainer* container) const;
+    // The docked container or the floating frame under the point, when shown; else null.
+    CZFDialogContainer* OwnContainerAt(ui::Point screen) const;
+    // The docked bar, the frames and the tabs follow bands that came or went.
+    void AfterBandsMoved();
 
     std::uint32_t selectorBarId_;
     ui::FrameWindow* frame_ = nullptr;

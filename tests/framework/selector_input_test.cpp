@@ -106,6 +106,18 @@ TEST_F(SelectorInput, ATabOpensItsBandAndATabDraggedOffTheBarFloatsIt) {
     EXPECT_EQ(second->FindContainerOf(kColoursBand), &second->Container());
     EXPECT_EQ(second->Title(), "Colours");
     EXPECT_EQ(Bar().Inner()->FindBandIndexById(kColoursBand), -1);
+
+    // Its caption dragged back onto the docked bar docks it again, and its frame goes.
+    ui::testing::PumpUntil([] { return false; }, 300);
+    const ui::Rect back = second->Container().GetBandRecord(0)->caption->WindowRect();
+    const ui::Rect docked = Bar().Inner()->WindowRect();
+    ASSERT_TRUE(
+        Xdotool(ui::testing::DragSteps({back.left + back.Width() / 3, back.top + back.Height() / 2},
+                                       {docked.left + docked.Width() / 2, docked.bottom - 40})));
+    ui::testing::PumpUntil([&] { return !second->IsVisible(); }, 1000);
+    EXPECT_GE(Bar().Inner()->FindBandIndexById(kColoursBand), 0);
+    EXPECT_FALSE(second->IsVisible());
+    EXPECT_EQ(Tabs().TabCount(), 2);
 }
 
 // A library of its own, Materials with Woods and Metals, shown by hierarchy viewers.

@@ -18,6 +18,7 @@
 #include "framework/main_frame.h"
 #include "framework/selector_bar.h"
 #include "persistence/resource_settings.h"
+#include "platform/ui/screen.h"
 #include "selector_frame.h"
 
 namespace framework {
@@ -210,6 +211,13 @@ TEST_F(Selector, ABandFloatsInAFrameThatItsCommandShowsAndHides) {
     ui::testing::PumpUntil([&] { return !floating->IsVisible(); }, 500);
     EXPECT_FALSE(floating->IsVisible());
     EXPECT_EQ(floating->Title(), "");
+
+    // A frame asked for beyond the screen's edge stays inside its work area.
+    const ui::Rect work = ui::WorkAreaNearest(at);
+    CZFDlgContFloatFrame* edge = Multi().CreateFloatFrame(
+        {work.right - 50, work.bottom - 20, work.right + 150, work.bottom + 80});
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->WindowRect().Intersect(work), edge->WindowRect());
 
     // The last docked band never floats away, nor a band without a dialog yet.
     Bar().RemoveBand(frame.pages[2].get());
