@@ -38,6 +38,7 @@
 #include "converter/view/reflections_dialog.h"
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
+#include "persistence/material_services.h"
 #include "picture_difference.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
@@ -190,6 +191,25 @@ TEST_F(ViewEvents, DraggedMaterialIsTakenOnlyOverAPart) {
     }
     EXPECT_EQ(Send(ids.drop, red.Get(), block), 1);
     EXPECT_EQ(PartMaterial(pick.part), red.Get());
+}
+
+TEST_F(ViewEvents, CopyMaterialTakesThePartLastPointedAt) {
+    Start();
+    const ui::Size size = player->ViewportSize();
+    const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+    PickRecord pick = player->Pick(block);
+    ZVReleaseMaterial(&pick.material);
+    ASSERT_TRUE(pick.valid);
+    const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
+    view->ApplyMaterialToPart(pick.objectIndex, pick.part, red.Get(), false);
+    view->OnHoverRecord(block, &pick, false);
+    view->OnHoverRecord({1, 1}, nullptr, false);  // the pointer left the part since
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvCopyPartMaterial));
+    const zoruvis::zvhMaterialWrapper pasted = zoruvis::PasteMaterialFromClipboard();
+    ASSERT_NE(pasted.Get(), nullptr);
+    MaterialDesc desc;
+    ASSERT_EQ(ZVGetMaterialDesc(pasted.Get(), &desc), base::kOk);
+    EXPECT_EQ(desc.colours.diffuse, (ColourF{1, 0, 0, 1}));
 }
 
 TEST_F(ViewEvents, TheReflectionStrengthIsStoredAndHandedToTheMirrorTool) {

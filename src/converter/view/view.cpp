@@ -364,6 +364,10 @@ void Ck4vConvChildView::RegisterCommands() {
                                      static_cast<ui::Window*>(this));
     });
     commands.On(res::cmd::ConvEditPartMaterial, [this] { EditHoveredPartMaterial(); });
+    commands.On(res::cmd::ConvCopyPartMaterial, [this] { CopyPointedPartMaterial(); });
+    commands.OnUpdate(res::cmd::ConvCopyPartMaterial, [this](ui::CommandUI& item) {
+        item.Enable(pointedPart_.valid && Job() != nullptr);
+    });
     commands.OnUpdate(res::cmd::ConvEditPartMaterial, [this](ui::CommandUI& item) {
         item.Enable(pointedPart_.valid && Job() != nullptr);
     });

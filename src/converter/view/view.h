@@ -298,6 +298,8 @@ class Ck4vConvChildView : public ui::View,
     void OnPlayerMaterialPrompt();
     // The part the pointer was last over: Edit Material works on it.
     void EditHoveredPartMaterial();
+    // Copies that part's material to the clipboard.
+    void CopyPointedPartMaterial();
     void RedrawTargets() override;
     Ck4vConversionJob* Job() const;
 
