@@ -16,6 +16,7 @@
 #include "framework/user_chunk_clients.h"
 #include "platform/base/file.h"
 #include "platform/base/temp_folder.h"
+#include "platform/ui/document.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/toolbar_source.h"
@@ -550,6 +551,47 @@ TEST_F(ConfigFile, EasyModeTakesTheBarsOfItsOwnFileAndGivesThemBack) {
     EXPECT_EQ(bars[2]->ButtonCount(), 3);
     app.SetMainWindow(nullptr);
     manager.CleanUpBeforeExit();
+    main.Destroy();
+}
+
+TEST_F(ConfigFile, EasyModeCascadesTheSiblingsOfAMaximisedChildAndKeepsItMaximised) {
+    app.features.insert(231);
+    app.behaviours.insert(84);
+    if (!ZFIsFeatureAvailableCached231() || !ZFAppHasBehaviourCached84()) {
+        GTEST_SKIP() << "an earlier test of this process answered the once-asked queries";
+    }
+    app.SetEasyMode(false);
+    CZFMainFrame main;
+    ASSERT_TRUE(main.CreateFrame({0, 0, 800, 600}, "Main"));
+    app.SetMainWindow(&main);
+    ui::ChildFrame aside, maximised;
+    ASSERT_TRUE(aside.CreateChild(main, {0, 0, 200, 150}, "Aside"));
+    ASSERT_TRUE(maximised.CreateChild(main, {0, 0, 200, 150}, "Maximised"));
+    aside.SubWindow()->move(300, 200);
+    // A frame becomes the active child once it holds a view.
+    ui::View view;
+    ASSERT_TRUE(view.Create(&maximised, {0, 0, 100, 100}, 0, ui::kStyleChild | ui::kStyleVisible));
+    maximised.SetActiveView(&view);
+    maximised.Maximize(true);
+    main.ActivateChild(maximised);
+    ASSERT_TRUE(maximised.IsMaximized());
+    ASSERT_EQ(main.ActiveChild(), &maximised);
+
+    app.SetEasyMode(true);
+    EXPECT_TRUE(maximised.IsMaximized());
+    EXPECT_FALSE(aside.IsMaximized());
+    EXPECT_EQ(aside.SubWindow()->pos(), QPoint(0, 0)) << "the siblings are cascaded";
+
+    // Without a maximised child nothing moves.
+    maximised.Maximize(false);
+    aside.SubWindow()->move(300, 200);
+    app.SetEasyMode(false);
+    EXPECT_EQ(aside.SubWindow()->pos(), QPoint(300, 200));
+    app.SetMainWindow(nullptr);
+    maximised.SetActiveView(nullptr);
+    view.Destroy();
+    aside.Destroy();
+    maximised.Destroy();
     main.Destroy();
 }
 
