@@ -17,6 +17,7 @@
 #include "platform/base/file.h"
 #include "platform/base/temp_folder.h"
 #include "platform/ui/document.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/toolbar_source.h"
@@ -549,6 +550,54 @@ TEST_F(ConfigFile, EasyModeTakesTheBarsOfItsOwnFileAndGivesThemBack) {
     EXPECT_FALSE(fs::exists(normalFile));
     EXPECT_EQ(bars[1]->ButtonCount(), 3);
     EXPECT_EQ(bars[2]->ButtonCount(), 3);
+    app.SetMainWindow(nullptr);
+    manager.CleanUpBeforeExit();
+    main.Destroy();
+}
+
+TEST_F(ConfigFile, TheFrameSavesAndLoadsAConfigurationOfTheUsersChoice) {
+    CZFMainFrame main;
+    ASSERT_TRUE(main.CreateFrame({0, 0, 600, 300}, "Main"));
+    app.SetMainWindow(&main);
+    CZFToolBarManager& manager = ZFGetToolBarManager();
+    manager.SetParentWindow(&main);
+    std::vector<std::unique_ptr<CZFToolbar>> bars;
+    Register(manager, bars);
+    const fs::path chosen = temp.path() / "arrangement.tbc";
+    std::vector<ui::FileDialogRequest> asked;
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
+        asked.push_back(request);
+        return std::optional<fs::path>(chosen);
+    });
+
+    manager.MoveItem(9202, 2, 9203, 0, kItemButton, nullptr, nullptr);
+    main.Send(ui::kCommandMessage, 2368);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].open);
+    EXPECT_EQ(asked[0].title, "Save Bar Configuration");
+    EXPECT_EQ(asked[0].filter, "Bar configurations (*.tbc)|*.tbc||");
+    const std::vector<std::uint8_t> saved = ReadAll(chosen);
+    ASSERT_GE(saved.size(), 8u);
+    EXPECT_EQ(std::vector<std::uint8_t>(saved.begin(), saved.begin() + 8),
+              (std::vector<std::uint8_t>{0xF1, 0x04, 0x91, 0xF7, 0x03, 0, 0, 0}));
+
+    // Moved back by hand, the loaded file moves the button again.
+    manager.MoveItem(9203, 0, 9202, 2, kItemButton, nullptr, nullptr);
+    ASSERT_EQ(bars[1]->ButtonCount(), 3);
+    main.Send(ui::kCommandMessage, 2369);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[1].open);
+    EXPECT_TRUE(asked[1].mustExist);
+    EXPECT_EQ(asked[1].title, "Load Bar Configuration");
+    EXPECT_EQ(bars[1]->ButtonCount(), 2);
+    EXPECT_EQ(bars[2]->ButtonCount(), 4);
+
+    // A cancelled prompt writes nothing.
+    fs::remove(chosen);
+    ui::SetFileDialogScript([](const ui::FileDialogRequest&) { return std::optional<fs::path>(); });
+    main.Send(ui::kCommandMessage, 2368);
+    EXPECT_FALSE(fs::exists(chosen));
+    ui::SetFileDialogScript({});
     app.SetMainWindow(nullptr);
     manager.CleanUpBeforeExit();
     main.Destroy();
