@@ -89,6 +89,13 @@ class ConfigFile : public ::testing::Test {
         }
         manager.ApplyConfiguration();
     }
+    // The application's manager with the three bars, serving a main frame.
+    void ManageBarsOf(CZFMainFrame& main, std::vector<std::unique_ptr<CZFToolbar>>& bars) {
+        ASSERT_TRUE(main.CreateFrame({0, 0, 600, 300}, "Main"));
+        app.SetMainWindow(&main);
+        ZFGetToolBarManager().SetParentWindow(&main);
+        Register(ZFGetToolBarManager(), bars);
+    }
 
     testing_support::TempFolder temp;
     testing::TestApp app{temp.path()};
@@ -522,12 +529,9 @@ TEST_F(ConfigFile, EasyModeTakesTheBarsOfItsOwnFileAndGivesThemBack) {
     app.features.insert(231);
     app.SetEasyMode(false);
     CZFMainFrame main;
-    ASSERT_TRUE(main.CreateFrame({0, 0, 600, 300}, "Main"));
-    app.SetMainWindow(&main);
-    CZFToolBarManager& manager = ZFGetToolBarManager();
-    manager.SetParentWindow(&main);
     std::vector<std::unique_ptr<CZFToolbar>> bars;
-    Register(manager, bars);
+    ManageBarsOf(main, bars);
+    CZFToolBarManager& manager = ZFGetToolBarManager();
     const fs::path normalFile = manager.GetConfigFilePath();
 
     // The easy mode's file has the second bar's last button on the third bar.
@@ -557,12 +561,9 @@ TEST_F(ConfigFile, EasyModeTakesTheBarsOfItsOwnFileAndGivesThemBack) {
 
 TEST_F(ConfigFile, TheFrameSavesAndLoadsAConfigurationOfTheUsersChoice) {
     CZFMainFrame main;
-    ASSERT_TRUE(main.CreateFrame({0, 0, 600, 300}, "Main"));
-    app.SetMainWindow(&main);
-    CZFToolBarManager& manager = ZFGetToolBarManager();
-    manager.SetParentWindow(&main);
     std::vector<std::unique_ptr<CZFToolbar>> bars;
-    Register(manager, bars);
+    ManageBarsOf(main, bars);
+    CZFToolBarManager& manager = ZFGetToolBarManager();
     const fs::path chosen = temp.path() / "arrangement.tbc";
     std::vector<ui::FileDialogRequest> asked;
     ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
