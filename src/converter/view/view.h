@@ -236,6 +236,7 @@ class Ck4vConvChildView : public ui::View,
     void RegisterPictureCommands();
     void RegisterViewpointWizard();
     void ShowViewpointHint(int step);
+    void LayThePictureAsAPlainBackground(Ck4vConvDoc& document);
     void CloseViewpointHint();
     bool sidePanelBeforeHint_ = false;
     void RegisterSidePanelCommands();
