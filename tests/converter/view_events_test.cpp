@@ -85,6 +85,18 @@ class ViewEvents : public ::testing::Test {
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     QImage Picture() { return player->RenderToImage(player->ViewportSize()); }
+    // The job's back list, with a plain 200 x 100 picture appended under each name.
+    ImageLayerList& WithBackLayers(std::initializer_list<const char*> names) {
+        ImageLayerList* back = nullptr;
+        ImageLayerList* front = nullptr;
+        view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
+        QImage picture(200, 100, QImage::Format_ARGB32);
+        picture.fill(0xFF2040C0);
+        for (const char* name : names) {
+            back->push_back(MakeImageLayer(name, picture, player->ClientRect().GetSize()));
+        }
+        return *back;
+    }
     Material_* PartMaterial(std::uint32_t part) {
         Material_* material = nullptr;
         Object_* object = view->GetDocument()->GetConversionJob()->GetObjectSet().At(0);
@@ -429,13 +441,7 @@ TEST_F(ViewEvents, WithoutAToolTheSelectedLayerFollowsTheMouseAndItsPinIsMarked)
 TEST_F(ViewEvents, APinSetInTheSceneShowsInTheOpenLayerPanel) {
     Start();
     const ui::Size client = player->ClientRect().GetSize();
-    ImageLayerList* back = nullptr;
-    ImageLayerList* front = nullptr;
-    view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
-    QImage picture(200, 100, QImage::Format_ARGB32);
-    picture.fill(0xFF2040C0);
-    back->push_back(MakeImageLayer("layer.png", picture, client));
-    back->push_back(MakeImageLayer("other.png", picture, client));
+    ImageLayerList* back = &WithBackLayers({"layer.png", "other.png"});
     view->OpenToolDialog(res::cmd::ConvPanelLayers);
     auto* manager = dynamic_cast<CLayerManagerDlg*>(view->ToolDialog(res::cmd::ConvPanelLayers));
     ASSERT_NE(manager, nullptr);
@@ -663,13 +669,9 @@ TEST_F(ViewEvents, TheLayerManagerListsSelectsBlinksAndMovesLayers) {
 
 TEST_F(ViewEvents, TheLayerManagerEditsTheSelectedLayersMaterialInTheSelector) {
     Start();
-    ImageLayerList* back = nullptr;
+    ImageLayerList* back = &WithBackLayers({"pics/green.png", "pics/other.png"});
     ImageLayerList* front = nullptr;
     view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
-    QImage picture(64, 64, QImage::Format_ARGB32);
-    picture.fill(0xFF20A020);
-    back->push_back(MakeImageLayer("pics/green.png", picture, player->ClientRect().GetSize()));
-    back->push_back(MakeImageLayer("pics/other.png", picture, player->ClientRect().GetSize()));
     CLayerManagerDlg manager(view, *back, *front);
     ASSERT_TRUE(manager.Create(nullptr, {0, 0, 300, 700}, 0, ui::kStylePopup | ui::kStyleVisible));
     manager.SelectRow(LayerStack::BackCode(1));
