@@ -38,6 +38,9 @@
 #include "converter/view/reflections_dialog.h"
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
+#include "framework/controls.h"
+#include "matselector/general_pages.h"
+#include "matselector/main_dialog.h"
 #include "persistence/material_services.h"
 #include "picture_difference.h"
 #include "platform/ui/dialog.h"
@@ -82,6 +85,18 @@ class ViewEvents : public ::testing::Test {
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     QImage Picture() { return player->RenderToImage(player->ViewportSize()); }
+    // The job's back list, with a plain 200 x 100 picture appended under each name.
+    ImageLayerList& WithBackLayers(std::initializer_list<const char*> names) {
+        ImageLayerList* back = nullptr;
+        ImageLayerList* front = nullptr;
+        view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
+        QImage picture(200, 100, QImage::Format_ARGB32);
+        picture.fill(0xFF2040C0);
+        for (const char* name : names) {
+            back->push_back(MakeImageLayer(name, picture, player->ClientRect().GetSize()));
+        }
+        return *back;
+    }
     Material_* PartMaterial(std::uint32_t part) {
         Material_* material = nullptr;
         Object_* object = view->GetDocument()->GetConversionJob()->GetObjectSet().At(0);
@@ -423,6 +438,34 @@ TEST_F(ViewEvents, WithoutAToolTheSelectedLayerFollowsTheMouseAndItsPinIsMarked)
     view->UpdateBackground();
 }
 
+TEST_F(ViewEvents, APinSetInTheSceneShowsInTheOpenLayerPanel) {
+    Start();
+    const ui::Size client = player->ClientRect().GetSize();
+    ImageLayerList* back = &WithBackLayers({"layer.png", "other.png"});
+    view->OpenToolDialog(res::cmd::ConvPanelLayers);
+    auto* manager = dynamic_cast<CLayerManagerDlg*>(view->ToolDialog(res::cmd::ConvPanelLayers));
+    ASSERT_NE(manager, nullptr);
+    manager->SelectRow(LayerStack::BackCode(0));
+    CLayerPropsDlg& props = manager->Properties();
+    const auto box = [&](std::uint32_t id) {
+        return qobject_cast<QAbstractButton*>(props.ItemWidget(id));
+    };
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
+    box(CLayerPropsDlg::kIdPinned)->click();
+    ui::SetMessageBoxScript({});
+    ASSERT_NE(dynamic_cast<CLayerFixNeedleTool*>(view->ActiveTool()), nullptr);
+    EXPECT_FALSE(box(CLayerPropsDlg::kIdPinned)->isChecked()) << "not before the click";
+
+    const ui::Point onScene{client.width / 2, client.height / 2};
+    Mouse(player, QEvent::MouseButtonPress, onScene, Qt::LeftButton);
+    Mouse(player, QEvent::MouseButtonRelease, onScene, Qt::NoButton);
+    ASSERT_EQ((*back)[0]->pinned, 1);
+    EXPECT_TRUE(box(CLayerPropsDlg::kIdPinned)->isChecked());
+    EXPECT_FALSE(box(CLayerPropsDlg::kIdUnits)->isEnabled()) << "a pinned layer is in pixels";
+    EXPECT_EQ(view->CurrentLayer(), (*back)[0].get());
+    view->CloseToolDialogs(false);
+}
+
 TEST_F(ViewEvents, TheLayerPropertiesEditTheLayerInPlace) {
     Start();
     const ui::Size client = player->ClientRect().GetSize();
@@ -600,6 +643,7 @@ TEST_F(ViewEvents, TheLayerManagerListsSelectsBlinksAndMovesLayers) {
     };
     EXPECT_TRUE(disabled(CLayerManagerDlg::kCmdRemove));
     EXPECT_FALSE(disabled(CLayerManagerDlg::kCmdAdd));
+    EXPECT_TRUE(disabled(CLayerManagerDlg::kCmdEditMaterial));
 
     // The first front layer moved up (by its button) is the last back layer, still selected;
     // removing the back layers ends on the background.
@@ -620,6 +664,54 @@ TEST_F(ViewEvents, TheLayerManagerListsSelectsBlinksAndMovesLayers) {
     EXPECT_EQ(view->SelectedLayer(), nullptr);
     ui::SetMessageBoxScript({});
     ui::SetFileDialogScript({});
+    manager.Destroy();
+}
+
+TEST_F(ViewEvents, TheLayerManagerEditsTheSelectedLayersMaterialInTheSelector) {
+    Start();
+    ImageLayerList* back = &WithBackLayers({"pics/green.png", "pics/other.png"});
+    ImageLayerList* front = nullptr;
+    view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
+    CLayerManagerDlg manager(view, *back, *front);
+    ASSERT_TRUE(manager.Create(nullptr, {0, 0, 300, 700}, 0, ui::kStylePopup | ui::kStyleVisible));
+    manager.SelectRow(LayerStack::BackCode(1));
+    framework::CZFToolbarWithCMDTarget& bar = manager.Bar();
+    EXPECT_EQ(bar.GetButtonStyle(bar.CommandToIndex(CLayerManagerDlg::kCmdEditMaterial)) &
+                  framework::ZFTBS_DISABLED,
+              0u);
+    const auto diffuseOf = [](const ImageLayerRecord& layer) {
+        MaterialDesc* desc = nullptr;
+        EXPECT_EQ(ZVCreateMaterialDesc(layer.material.Get(), &desc), base::kOk);
+        const ColourF diffuse = desc != nullptr ? desc->colours.diffuse : ColourF{};
+        ZVFreeMaterialDesc(&desc);
+        return diffuse;
+    };
+    const ColourF before = diffuseOf(*(*back)[0]);
+
+    // In the selector the diffuse colour turns blue; OK gives it to the selected layer only.
+    bool opened = false;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto* selector = dynamic_cast<matselector::CMatSelectorMainDlg*>(&dialog);
+        if (selector == nullptr) {
+            return int{ui::kIdCancel};
+        }
+        opened = true;
+        auto* colours = selector->Page(res::dlg::MatSelColoursPage);
+        auto* diffuse = dynamic_cast<framework::CZFColorPickButton*>(
+            colours != nullptr ? colours->GetItem(matselector::CZMColors::kIdDiffuse) : nullptr);
+        if (diffuse != nullptr) {
+            diffuse->PickColour(QColor(0, 0, 255));
+        }
+        selector->Send(ui::kCommandMessage, ui::kIdOk);
+        return int{ui::kIdOk};
+    });
+    manager.Send(ui::kCommandMessage, CLayerManagerDlg::kCmdEditMaterial);
+    ui::Dialog::SetModalScript({});
+    ASSERT_TRUE(opened);
+    const ColourF edited = diffuseOf(*(*back)[1]);
+    EXPECT_NEAR(edited.b, 1.0f, 0.01f);
+    EXPECT_NEAR(edited.r, 0.0f, 0.01f);
+    EXPECT_EQ(diffuseOf(*(*back)[0]), before) << "the other layer keeps its material";
     manager.Destroy();
 }
 
