@@ -10,12 +10,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <filesystem>
@@ -1213,6 +1215,92 @@ TEST_F(ViewEvents, ABackdropSavedKeyedReKeysFromTheProjectsCopyOfItsPicture) {
     EXPECT_TRUE(document->GetBackDrop(0)->HasImage());
     EXPECT_GT(MagentaPixels(Picture()), 100) << "unkeyed from the project's own picture";
     ui::SetMessageBoxScript({});
+}
+
+}  // namespace
+}  // namespace converter
+
+namespace converter {
+namespace {
+
+// The backdrop panel's material button runs the material selector on the backdrop's material:
+// Cancel leaves the backdrop as it was, OK dresses it (and the picture) with the result.
+TEST_F(ViewEvents, TheBackdropPanelEditsTheBackdropsMaterialInTheSelector) {
+    Start();
+    const std::string picture = WriteKeyedTree(home);
+    Ck4vConvDoc* document = view->GetDocument();
+    const CameraRecord camera = LookAtTheGarden(*player);
+    document->AddBackDrop(
+        CreateBackDropAt(*document, {0, 4, 0}, camera.eye, camera.target, picture, 16.0f));
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
+    ui::DeliverPostedMessages();
+    auto* panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->SelectedIndex(), 0);
+    CBackDrop* backdrop = panel->SelectedBackDrop();
+    ui::SendMessage(view, kViewRebuildScene);
+    const QImage before = Picture();
+    ASSERT_GT(GreenPixels(before), 100);
+
+    // Picks a red diffuse colour in the selector once it runs, then leaves by the button.
+    const auto editWith = [&](std::uint32_t leaveBy) {
+        bool ran = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* selector = dynamic_cast<matselector::CMatSelectorMainDlg*>(
+                ui::Window::FromWidget(QApplication::activeModalWidget()));
+            if (selector == nullptr || ran) {
+                return;
+            }
+            ran = true;
+            timer.stop();
+            ui::testing::PumpUntil([] { return false; }, 300);  // the pages are laid out
+            auto* colours = selector->Page(res::dlg::MatSelColoursPage);
+            ASSERT_NE(colours, nullptr);
+            // The picture is lit by the ambient colour: both turn red.
+            auto* ambientOn = qobject_cast<QAbstractButton*>(
+                colours->ItemWidget(matselector::CZMColors::kIdAmbientOn));
+            if (ambientOn != nullptr && !ambientOn->isChecked()) {
+                ambientOn->click();
+            }
+            for (std::uint32_t id :
+                 {matselector::CZMColors::kIdDiffuse, matselector::CZMColors::kIdAmbient}) {
+                dynamic_cast<framework::CZFColorPickButton*>(colours->GetItem(id))
+                    ->PickColour(QColor(255, 0, 0));
+            }
+            qobject_cast<QAbstractButton*>(selector->ItemWidget(leaveBy))->click();
+        });
+        timer.start(50);
+        auto* button =
+            qobject_cast<QAbstractButton*>(panel->ItemWidget(CBackDropDlg::kIdEditMaterial));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        ui::DeliverPostedMessages();
+        EXPECT_TRUE(ran);
+    };
+    const auto diffuse = [&] {
+        MaterialDesc desc;
+        EXPECT_EQ(ZVGetMaterialDesc(backdrop->GetMaterial().Get(), &desc), base::kOk);
+        return desc.colours.diffuse;
+    };
+
+    editWith(ui::kIdCancel);
+    EXPECT_FLOAT_EQ(diffuse().g, 1.0f) << "Cancel keeps the material";
+    EXPECT_LT(DifferingShare(before, Picture(), 30), 0.001);
+
+    editWith(ui::kIdOk);
+    EXPECT_FLOAT_EQ(diffuse().r, 1.0f);
+    EXPECT_FLOAT_EQ(diffuse().g, 0.0f) << "the backdrop wears the edited material";
+    zoruvis::zvhObjectWrapper* shown = nullptr;
+    document->GetBackDrop(0, &shown);
+    ASSERT_NE(shown, nullptr);
+    Material_* worn = nullptr;
+    ASSERT_EQ(ZVGetObjectPartMaterial(shown->Get(), 0, &worn, nullptr), base::kOk);
+    EXPECT_EQ(worn, backdrop->GetMaterial().Get()) << "the shown backdrop wears it";
+    ZVReleaseMaterial(&worn);
+    const QImage after = Picture();
+    EXPECT_LT(GreenPixels(after), GreenPixels(before) / 2) << "and the picture shows it";
 }
 
 }  // namespace
