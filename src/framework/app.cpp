@@ -525,14 +525,19 @@ void CZFWinAppImpl::SetEasyMode(bool on) {
         return;
     }
     auto* main = dynamic_cast<CZFMainFrame*>(MainWindow());
+    if (main != nullptr) {
+        main->SetEasyModeBars(on);
+    }
     easyMode_ = on ? 1 : 0;
     WriteProfileInt("EasyMode", "UseEasyMode", easyMode_);
-    // Each mode keeps its own configuration file: the bars and menus take the new mode's.
+    // Each mode keeps its own configuration file: the bars, the selector's bands and the menus
+    // take the new mode's.
     if (main != nullptr && main->UsesToolBarManager()) {
         CZFToolBarManager& manager = ZFGetToolBarManager();
         const std::filesystem::path file = manager.GetConfigFilePath();
         manager.ResetPlacements();
         manager.ReloadConfigFile(file);
+        main->RestoreSelectorState(true);
         manager.ApplyMenuBlob();
     }
     if (main != nullptr && ZFIsFeatureAvailableCached231() && ZFAppHasBehaviourCached84()) {

@@ -1,6 +1,9 @@
 #include "framework/container_bar.h"
 
+#include <QPainter>
+#include <QPalette>
 #include <QWidget>
+#include <algorithm>
 
 #include "framework/app.h"
 #include "framework/toolbar_manager.h"
@@ -47,12 +50,101 @@ bool CZFDlgContBar::Create(ui::FrameWindow& frame, std::uint32_t containerId,
 }
 
 bool CZFDlgContBar::OnCreate() {
-    return container_ && container_->Create(this, ClientRect(), containerStyle_, containerId_);
+    return container_ && container_->Create(this, ContainerRect(), containerStyle_, containerId_);
 }
 
-void CZFDlgContBar::OnSize(ui::Size client) {
+void CZFDlgContBar::OnSize(ui::Size) {
     if (container_ && container_->Exists()) {
-        container_->Move({0, 0, client.width, client.height});
+        container_->Move(ContainerRect());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sizing border
+
+ui::Rect CZFDlgContBar::SizingBorderRect() const {
+    const ui::Rect client = ClientRect();
+    const int border = std::min(kSizingBorder, client.Width());
+    if ((BarStyle() & ui::kBarAlignRight) != 0) {
+        return {client.left, client.top, client.left + border, client.bottom};
+    }
+    return {client.right - border, client.top, client.right, client.bottom};
+}
+
+ui::Rect CZFDlgContBar::ContainerRect() const {
+    ui::Rect rect = ClientRect();
+    const ui::Rect border = SizingBorderRect();
+    if (border.left == rect.left) {
+        rect.left = border.right;
+    } else {
+        rect.right = border.left;
+    }
+    return rect;
+}
+
+void CZFDlgContBar::OnPaint(QPainter& painter, const ui::Rect& dirty) {
+    ui::ControlBar::OnPaint(painter, dirty);
+    const ui::Rect border = SizingBorderRect();
+    const QPalette& palette = widget()->palette();
+    painter.fillRect(border.left, border.top, border.Width(), border.Height(),
+                     palette.color(QPalette::Button));
+    painter.setPen(palette.color(QPalette::Mid));
+    const int edge = border.left == ClientRect().left ? border.left : border.right - 1;
+    painter.drawLine(edge, border.top, edge, border.bottom - 1);
+}
+
+void CZFDlgContBar::OnSetCursor(ui::Point client) {
+    if (sizing_ || SizingBorderRect().Contains(client)) {
+        SetCursor(ui::CursorShape::SizeHorizontal);
+    }
+}
+
+void CZFDlgContBar::OnMouseDown(const ui::MouseEvent& e) {
+    if (e.button != ui::kLeftButton || !SizingBorderRect().Contains(e.pos)) {
+        ui::ControlBar::OnMouseDown(e);
+        return;
+    }
+    sizing_ = true;
+    sizingFromX_ = e.screen.x;
+    sizingFromWidth_ = ClientRect().Width();
+    SetCapture();
+}
+
+void CZFDlgContBar::OnMouseMove(const ui::MouseEvent& e) {
+    if (!sizing_) {
+        ui::ControlBar::OnMouseMove(e);
+        return;
+    }
+    // A bar on the right grows to the left.
+    const int moved = e.screen.x - sizingFromX_;
+    const int delta = (BarStyle() & ui::kBarAlignRight) != 0 ? -moved : moved;
+    const int width = std::max(kMinimumWidth, sizingFromWidth_ + delta);
+    if (width == rememberedWidth_) {
+        return;
+    }
+    // The width the user gives the bar is the one it keeps while it has bands.
+    rememberedWidth_ = width;
+    if (ui::FrameWindow* frame = DockSite()) {
+        frame->RecalcLayout();
+    }
+}
+
+void CZFDlgContBar::OnMouseUp(const ui::MouseEvent& e) {
+    if (!sizing_) {
+        ui::ControlBar::OnMouseUp(e);
+        return;
+    }
+    EndSizing();
+}
+
+void CZFDlgContBar::OnCaptureLost(ui::Window*) {
+    sizing_ = false;
+}
+
+void CZFDlgContBar::EndSizing() {
+    sizing_ = false;
+    if (HasCapture()) {
+        ReleaseCapture();
     }
 }
 
@@ -113,7 +205,7 @@ ui::Size CZFDlgContBar::CalcFixedLayout(bool stretch, bool horizontal) {
     int width = rememberedWidth_;
     const bool fromContainer = width == 0 && hasBands && !container_->IsLayoutSuspended();
     if (fromContainer) {
-        width = container_->GetPreferredWidth(true);
+        width = container_->GetPreferredWidth(true) + kSizingBorder;
     }
     if (hasBands && width < kMinimumWidth) {
         width = kMinimumWidth;

@@ -27,6 +27,8 @@ class CZFDlgContBar : public ui::ControlBar, public CZFDialogContainerForwarder 
     static constexpr int kUpdateDelayMs = 75;
     static constexpr int kMinimumWidth = 30;
     static constexpr int kHeight = 200;
+    // The strip along the bar's inner edge by which the user drags its width.
+    static constexpr int kSizingBorder = 4;
 
     CZFDlgContBar();
     ~CZFDlgContBar() override;
@@ -72,6 +74,12 @@ class CZFDlgContBar : public ui::ControlBar, public CZFDialogContainerForwarder 
     bool OnCreate() override;
     void OnSize(ui::Size client) override;
     void OnTimer(std::uint32_t id) override;
+    void OnPaint(QPainter& painter, const ui::Rect& dirty) override;
+    void OnSetCursor(ui::Point client) override;
+    void OnMouseDown(const ui::MouseEvent& e) override;
+    void OnMouseMove(const ui::MouseEvent& e) override;
+    void OnMouseUp(const ui::MouseEvent& e) override;
+    void OnCaptureLost(ui::Window* newOwner) override;
     CZFDialogContainerIF& Target() override { return *container_; }
     void AfterBandsChanged() override { UpdateVisibility(false); }
 
@@ -79,6 +87,10 @@ class CZFDlgContBar : public ui::ControlBar, public CZFDialogContainerForwarder 
     bool AfterInsert(bool inserted);
     bool AfterActivation(bool done);
     void DeliverDeferredDeletions();
+    // The sizing border: on the side that faces the frame's middle.
+    ui::Rect SizingBorderRect() const;
+    ui::Rect ContainerRect() const;
+    void EndSizing();
 
     std::unique_ptr<CZFDialogContainer> container_;
     std::uint32_t containerId_ = 0;
@@ -87,6 +99,9 @@ class CZFDlgContBar : public ui::ControlBar, public CZFDialogContainerForwarder 
     std::uint32_t toolBarManagerId_ = 0;
     CZFToolBarManager* toolBarManager_ = nullptr;
     bool collapseWhenEmpty_ = false;
+    bool sizing_ = false;
+    int sizingFromX_ = 0;      // where the press was, in global coordinates
+    int sizingFromWidth_ = 0;  // the bar's width then
     std::vector<std::unique_ptr<ui::Window>> pendingDeletions_;
     std::function<void()> bandsChanged_;
 };

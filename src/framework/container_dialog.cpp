@@ -294,9 +294,9 @@ bool CZFContainerDlg::PreTranslateKey(const ui::KeyEvent& e, bool down) {
 }
 
 ui::LResult CZFContainerDlg::OnPageSpecialKey(ui::Key key) {
-    QWidget* focus = QApplication::focusWidget();
-    if ((key == ui::Key::Return || key == ui::Key::Escape) && IsPushButton(focus)) {
-        return 0;  // the focused button takes the key
+    // A focused push button is the default one: it takes Enter, and Escape still cancels.
+    if (key == ui::Key::Return && IsPushButton(QApplication::focusWidget())) {
+        return 0;
     }
     if (key == ui::Key::Escape) {
         OnCancel();

@@ -676,6 +676,7 @@ void CZFDialogImpl::OnPaint(QPainter& painter, const ui::Rect& dirty) {
 }
 
 void CZFDialogImpl::OnSize(ui::Size client) {
+    ui::Dialog::OnSize(client);
     if (client != paintedSize_) {
         paintedSize_ = client;
         background_.DropCache();

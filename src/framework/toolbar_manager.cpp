@@ -409,6 +409,9 @@ bool CZFToolBarManager::ApplyConfiguration() {
     if (ZFIsFeatureAvailable(132)) {
         ReadAddOnsFile();
     }
+    // Plug-ins' commands come also where the add-ons file is not read.
+    TakePluginAddOns();
+    InsertAddOnEntriesIntoLayouts();
     return true;
 }
 

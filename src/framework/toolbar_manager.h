@@ -307,8 +307,8 @@ class CZFToolBarManager : public IPreAppExitCleaner {
     bool GetStartAssistantLink(std::string& text) const;
     bool GetStartAssistantDescription(std::string& text) const;
     bool GetWebTitle(std::string& text) const;
-    // The "Web Icon" picture, its name as given or relative to the add-ons folder; null when
-    // there is none.
+    // The "Web Icon" picture, a relative name read in the add-ons folder; null when there is
+    // none.
     std::shared_ptr<const QImage> GetWebIcon() const;
     bool GetSearchButtons(std::vector<std::string>& texts, std::vector<std::string>& urls) const;
 
@@ -374,6 +374,7 @@ class CZFToolBarManager : public IPreAppExitCleaner {
     void ReadAddOnButtons(const base::Profile& file, const std::string& version);
     void ReadAddOnMenuEntries(const base::Profile& file, const std::string& version);
     void TakePluginAddOns();
+    void InsertAddOnEntriesIntoLayouts();
     // The bar that takes an add-on button of the placement; null when none may.
     CZFToolbar* AddOnBar(std::uint32_t placement, bool needsPositivePlacement) const;
     void AddAddOnMenuEntry(AddOnEntry entry);

@@ -443,7 +443,9 @@ void CZFToolBarManager::ReadAddOnsFile() {
         ReadAddOnButtons(file, version);
         ReadAddOnMenuEntries(file, version);
     }
-    TakePluginAddOns();
+}
+
+void CZFToolBarManager::InsertAddOnEntriesIntoLayouts() {
     for (MenuLayout& layout : layouts_) {
         for (const std::shared_ptr<ui::Menu>& menu : layout.menus) {
             InsertAddOnEntries(*menu);
@@ -711,7 +713,15 @@ bool CZFToolBarManager::GetWebTitle(std::string& text) const {
 
 std::shared_ptr<const QImage> CZFToolBarManager::GetWebIcon() const {
     const auto name = WebText("Web Icon", kCapabilityWebTitle);
-    return name && name->size() <= kWebIconNameLimit ? LoadAddOnIcon(*name) : nullptr;
+    if (!name || name->size() > kWebIconNameLimit) {
+        return nullptr;
+    }
+    // A relative name is read in the add-ons folder, never in the process's current folder.
+    const std::filesystem::path path = std::filesystem::path(*name).is_absolute()
+                                           ? std::filesystem::path(*name)
+                                           : AddOnsFolder() / *name;
+    QImage image(QString::fromStdString(path.string()));
+    return image.isNull() ? nullptr : std::make_shared<const QImage>(std::move(image));
 }
 
 bool CZFToolBarManager::GetSearchButtons(std::vector<std::string>& texts,

@@ -208,8 +208,14 @@ void CZFWizardDlg::Finish() {
     if (current_ == nullptr || !current_->CanFinishWizard()) {
         return;
     }
+    // The pages left by Next have stored their values; the current page stores its own, or
+    // what was typed on it last would be lost. A value it refuses keeps the wizard open.
+    if (!current_->CanClose()) {
+        return;
+    }
     StoreDontShowAgain();
-    // Finishing asks no page whether the dialog may close: that was the pages' Finish state.
+    // Finishing asks no other page whether the dialog may close: that was the pages' Finish
+    // state.
     EndDialog(ui::kIdOk);
 }
 

@@ -99,9 +99,9 @@ TexTransformBlock& CZMMapPage::Block() const {
 
 bool CZMMapPage::OnInitDialog() {
     const bool result = CZMPage::OnInitDialog();
-    const ui::Rect place = ItemRect(kIdTransformPlace);
-    ShowItem(kIdTransformPlace, false);
-    if (transform_->CreateChild(this, &place)) {
+    // The transform page lives in its place holder, which keeps its room in the layout.
+    ui::Window* place = GetItem(kIdTransformPlace);
+    if (place != nullptr && transform_->CreateChild(place)) {
         transform_->Show(true);
     }
     EnableBorderColour();

@@ -6,6 +6,7 @@
 #include "framework/hierarchy_viewer.h"
 #include "framework/list_view.h"
 #include "matselector/material_file_export.h"
+#include "matselector/selector_entries.h"
 #include "matselector/texture_replace_dialog.h"
 #include "persistence/material_services.h"
 #include "platform/base/format.h"
@@ -25,6 +26,21 @@ namespace {
 ui::MenuItem CommandEntry(ui::CommandId id) {
     return ui::MenuItem::Command(id, ui::TipText(id));
 }
+
+image::Bitmap ThumbnailCanvas() {
+    const ui::Size edge = framework::GetListIconSize(false);
+    return image::Bitmap(edge.width, edge.height);
+}
+
+// A description the selector handed out, freed with the scope.
+struct SelectorResult {
+    MaterialDesc* desc = nullptr;
+    ~SelectorResult() {
+        if (desc != nullptr) {
+            ZMSFreeMaterialDesc(&desc);
+        }
+    }
+};
 
 // A square picture of the list's thumbnail size.
 hierarchy::Picture ListThumbnail(const image::Bitmap& picture) {
@@ -76,10 +92,33 @@ bool CMatEditNodeConstructor::CanCreateChildren(hierarchy::CHierNodeBase& parent
     return editable_ && framework::CZFNodeConstructorDB::CanCreateChildren(parent);
 }
 
+void CMatEditNodeConstructor::AddNewItemMenuEntry(ui::Menu& menu) {
+    menu.Append(CommandEntry(res::cmd::MatNewMaterial));
+}
+
 hierarchy::CHierNodeBase* CMatEditNodeConstructor::CreateChild(hierarchy::CHierNodeBase& parent,
                                                                bool folder, ui::Window* owner) {
-    if (!folder || !CanCreateChildren(parent)) {
+    if (!CanCreateChildren(parent)) {
         return nullptr;
+    }
+    if (!folder) {
+        // Counted over the program's run, so that new materials are told apart.
+        static int newMaterials = 0;
+        std::string name =
+            base::Format(ui::LoadString(res::str::MatNewMaterialName), ++newMaterials);
+        image::Bitmap preview = ThumbnailCanvas();
+        SelectorResult made;
+        SelectorRequest request;
+        request.result = &made.desc;
+        request.database = Database();
+        request.previewImage = &preview;
+        request.name = &name;
+        if (ZMSShowMaterialSelector(request) != base::kOk || made.desc == nullptr) {
+            return nullptr;
+        }
+        (void)owner;
+        return WriteMaterialRecord(records_, *made.desc, name, &parent,
+                                   std::make_shared<const image::Bitmap>(std::move(preview)));
     }
     std::string name;
     QImage image;
@@ -180,6 +219,19 @@ bool CDBMatNodeLVItem::ExecuteCommand(ui::CommandId id) {
                 ChooseExportFile();
             }
             return true;
+        case res::cmd::MatEditMaterial:
+            if (IsMaterialObject()) {
+                EditMaterial();
+            }
+            return true;
+        case res::cmd::MatNewMaterial:
+            if (!IsMaterialObject() && Viewer().Constructor().CanCreateChildren(Node())) {
+                if (hierarchy::CHierNodeBase* made =
+                        Viewer().Constructor().CreateChild(Node(), false, View())) {
+                    Viewer().SelectNode(made);
+                }
+            }
+            return true;
         case res::cmd::MatCopyToClipboard:
             if (IsMaterialObject() && Material().IsValid()) {
                 zoruvis::CopyMaterialToClipboard(Material());
@@ -200,6 +252,9 @@ void CDBMatNodeLVItem::BuildContextMenu(ui::Menu& menu) {
     if (MayChange()) {
         menu.Append(CommandEntry(res::cmd::ListRenameItem));
         menu.Append(CommandEntry(res::cmd::ListDeleteItem));
+        if (IsMaterialObject()) {
+            menu.Append(CommandEntry(res::cmd::MatEditMaterial));
+        }
     }
     AddExportCommand(menu);
     if (IsMaterialObject()) {
@@ -221,7 +276,60 @@ void CDBMatNodeLVItem::BuildContextMenu(ui::Menu& menu) {
 void CDBMatNodeLVItem::OnDefaultAction() {
     if (!IsMaterialObject()) {
         framework::CNodeLVItem::OnDefaultAction();
+    } else if (MayChange()) {
+        EditMaterial();
     }
+}
+
+void CDBMatNodeLVItem::ReportRefusedWrite() {
+    ui::MessageBox(
+        View(),
+        base::Format(ui::LoadString(res::str::MatWriteRefused), Node().Impl().GetDisplayText()),
+        ui::kMbOk | ui::kMbIconError, {}, res::str::MatWriteRefused);
+}
+
+bool CDBMatNodeLVItem::EditMaterial() {
+    if (!IsMaterialObject() || !MayChange()) {
+        return false;
+    }
+    std::vector<std::uint8_t> blob;
+    MaterialDesc* stored = nullptr;
+    if (!Node().Impl().ReadData(blob, kMaterialChunk) ||
+        ZVMaterialDescFromBlob(blob.data(), static_cast<std::uint32_t>(blob.size()), &stored) !=
+            base::kOk) {
+        ReportRefusedWrite();
+        return false;
+    }
+    SelectorResult initial{stored};
+    const std::string oldName = Node().Impl().GetDisplayText();
+    std::string name = oldName;
+    image::Bitmap preview = ThumbnailCanvas();
+    SelectorResult edited;
+    SelectorRequest request;
+    request.initial = initial.desc;
+    request.result = &edited.desc;
+    request.database = database_.get();
+    request.previewImage = &preview;
+    request.name = &name;
+    if (ZMSShowMaterialSelector(request) != base::kOk || edited.desc == nullptr) {
+        return false;  // cancelled: nothing changes
+    }
+    const auto* maker = dynamic_cast<CMatEditNodeConstructor*>(&Viewer().Constructor());
+    const std::vector<std::uint8_t> newBlob = MaterialRecordBlob(
+        maker != nullptr ? maker->Records() : MaterialRecordWriter{}, *edited.desc);
+    const bool renamed = name.empty() || name == oldName || Node().Impl().SetName(name);
+    const bool written = !newBlob.empty() && Node().Impl().WriteData(newBlob, kMaterialChunk);
+    const bool pictured =
+        Node().Impl().SetPicture(std::make_shared<const image::Bitmap>(std::move(preview)));
+    if (written) {
+        MarkChanged();
+    }
+    Viewer().RefreshNode(&Node());
+    if (!renamed || !written || !pictured) {
+        ReportRefusedWrite();
+        return false;
+    }
+    return true;
 }
 
 bool CDBMatNodeLVItem::SetPreviewImageFromFile(const std::string& file) {

@@ -16,20 +16,10 @@
 #include "engine_client/handles.h"
 #include "framework/node_constructor.h"
 #include "framework/view_items.h"
+#include "matselector/material_drop_messages.h"
 #include "matselector/material_records.h"
 
 namespace matselector {
-
-// The registered messages by which a dragged material talks to the window under the pointer.
-struct MaterialDropMessages {
-    ui::MessageId targetOk;
-    ui::MessageId drag;
-    ui::MessageId drop;
-    static const MaterialDropMessages& Get();
-};
-
-// A point packed as the messages carry it: x in the low word, y in the high word.
-ui::LParam PackPoint(ui::Point point);
 
 class CMatEditNodeConstructor final : public framework::CZFNodeConstructorDB {
   public:
@@ -41,10 +31,11 @@ class CMatEditNodeConstructor final : public framework::CZFNodeConstructorDB {
     std::unique_ptr<framework::CListViewItem> CreateListItem(
         hierarchy::CHierNodeBase& node, framework::CZFHierarchyViewer& viewer) override;
     bool CanCreateChildren(hierarchy::CHierNodeBase& parent) override;
-    // A new folder, named and pictured through the folder dialog. New materials come from the
-    // material selector, which this constructor does not open.
+    // A new folder, named and pictured through the folder dialog, or a new material made in
+    // the material selector and named "New material n" (n counts the program's new materials).
     hierarchy::CHierNodeBase* CreateChild(hierarchy::CHierNodeBase& parent, bool folder,
                                           ui::Window* owner) override;
+    void AddNewItemMenuEntry(ui::Menu& menu) override;
     void ReportCreateFailure(ui::Window* owner) override;
 
     bool IsEditable() const { return editable_; }
@@ -79,6 +70,10 @@ class CDBMatNodeLVItem final : public framework::CNodeLVItem {
     // Marks the material as changed through this item: it is read from its chunk from now on.
     void MarkChanged();
     bool IsChanged() const { return changed_; }
+    // Edits the stored material in the material selector and stores what the user confirms
+    // (name, description and preview). Only a node that may change is edited; a refused write
+    // is reported. True when the change was stored.
+    bool EditMaterial();
 
     // The node's preview from an image file, reduced to the list's thumbnail size.
     bool SetPreviewImageFromFile(const std::string& file);
@@ -87,6 +82,7 @@ class CDBMatNodeLVItem final : public framework::CNodeLVItem {
     bool ExportMaterial(const std::string& file);
 
   private:
+    void ReportRefusedWrite();
     bool SendMaterialMessage(ui::MessageId id, ui::Window& target, ui::Point client);
     void ChoosePreviewImage();
     void ChooseExportFile();

@@ -1,5 +1,7 @@
 #include "matselector/material_save.h"
 
+#include "matselector/selector_entries.h"
+
 #include "database/hier_node_db.h"
 #include "dbui/material_open_dialog.h"
 #include "engine_client/material_preview.h"
@@ -110,6 +112,37 @@ bool PickMaterialFromDatabase(zoruvis::zvhMaterialWrapper& material,
     return true;
 }
 
+bool EditMaterialWithSelector(zoruvis::zvhMaterialWrapper& material, Object_* const* targets,
+                              std::uint32_t targetCount, SelectorTargetHost* targetHost,
+                              database::CZDBDatabase* database) {
+    const std::optional<MaterialDesc> desc = zoruvis::GetMaterialDesc(material);
+    if (!desc) {
+        return false;
+    }
+    std::string name = zoruvis::GetExtInfoStringValue(material);
+    MaterialDesc* edited = nullptr;
+    Material_* current = material.Get();
+    SelectorRequest request;
+    request.initial = &*desc;
+    request.result = &edited;
+    request.database = database;
+    request.name = &name;
+    request.targets = targets;
+    request.targetCount = targetCount;
+    request.currentMaterial = &current;
+    request.targetHost = targetHost;
+    request.startMode = 0;
+    const bool confirmed = ZMSShowMaterialSelector(request) == base::kOk && edited != nullptr;
+    if (confirmed) {
+        material = zoruvis::zvhMaterialWrapper(*edited);
+        zoruvis::SetExtInfoString(material, name);
+    }
+    if (edited != nullptr) {
+        ZMSFreeMaterialDesc(&edited);
+    }
+    return confirmed;
+}
+
 bool SaveMaterialToDatabase(CHierNodeBase* folder, const zoruvis::zvhMaterialWrapper& material,
                             const MaterialLibrary& library) {
     static std::string lastFolder;
@@ -118,7 +151,8 @@ bool SaveMaterialToDatabase(CHierNodeBase* folder, const zoruvis::zvhMaterialWra
     }
     std::string name = zoruvis::GetExtInfoStringValue(material);
     // Held while the record is written: the chosen folder belongs to it.
-    const RefPtr<CHierarchy> tree = folder == nullptr ? LibraryHierarchy(library) : RefPtr<CHierarchy>();
+    const RefPtr<CHierarchy> tree =
+        folder == nullptr ? LibraryHierarchy(library) : RefPtr<CHierarchy>();
     RefPtr<CHierNodeBase> target(folder);
     if (folder == nullptr) {
         if (!tree) {
@@ -148,7 +182,8 @@ bool SaveMaterialOfSelection(CHierNodeBase* folder, const MaterialSource& source
     zoruvis::RenderObjectsToBitmap(source.objects, nullptr, kObjectPreviewPasses, &canvas);
     const auto objectsPreview = std::make_shared<const image::Bitmap>(canvas);
 
-    const RefPtr<CHierarchy> tree = folder == nullptr ? LibraryHierarchy(library) : RefPtr<CHierarchy>();
+    const RefPtr<CHierarchy> tree =
+        folder == nullptr ? LibraryHierarchy(library) : RefPtr<CHierarchy>();
     RefPtr<CHierNodeBase> target(folder);
     if (folder == nullptr) {
         if (!tree) {

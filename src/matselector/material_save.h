@@ -19,6 +19,8 @@
 
 namespace matselector {
 
+class SelectorTargetHost;
+
 // Where materials are taken from and saved to.
 struct MaterialLibrary {
     database::CZDBDatabase* database = nullptr;
@@ -40,6 +42,13 @@ class CMaterialSaveDBDlg final : public dbui::CGenericSaveDBDlg {
 // cancelled or no material can be made of the choice.
 bool PickMaterialFromDatabase(zoruvis::zvhMaterialWrapper& material,
                               const MaterialLibrary& library);
+
+// Edits the material in the material selector on the target objects (which show each change
+// at once); on OK the handle holds a new material of the edited description, named by the
+// edited name. False when the handle is empty or the user cancelled.
+bool EditMaterialWithSelector(zoruvis::zvhMaterialWrapper& material, Object_* const* targets,
+                              std::uint32_t targetCount, SelectorTargetHost* targetHost,
+                              database::CZDBDatabase* database);
 
 // Saves the material (named by its free text without folders) into the folder, or into the
 // one chosen in the save dialog; true when a record was made.

@@ -19,6 +19,12 @@ void CZMPage::UpdateSelector() {
 }
 
 void CZMPage::OnControlChanged(std::uint32_t id) {
+    // A number being typed is taken as it stands, and its text stays as typed.
+    if (auto* edit = dynamic_cast<framework::CZFNumberEdit*>(GetItem(id))) {
+        if (!edit->UpdateValue()) {
+            return;  // not a number yet
+        }
+    }
     OnPageChanged(id);
 }
 

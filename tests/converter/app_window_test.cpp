@@ -543,6 +543,52 @@ TEST_F(ProgramWindow, ToolsFromTheMenuDressTheScene) {
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
 
+// Tools > Move Texture and Scale Texture drag the tiles of the floor with the real mouse; Escape
+// in the middle of a drag puts every tile back exactly, a released drag is kept.
+TEST_F(ProgramWindow, TheTextureToolsDragTheFloorsTilesAndEscapePutsThemBack) {
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    const QImage plain = SettledShot(program_.processId(), window, Path("tiles_plain.png"));
+    const Geometry g = WindowGeometry(window);
+    const auto at = [&](double fx, double fy) {
+        return QStringList{QString::number(g.x + static_cast<int>(g.width * fx)),
+                           QString::number(g.y + static_cast<int>(g.height * fy))};
+    };
+    const auto startDrag = [&](const QString& menuKey) {
+        Keys(window, "alt+t");
+        Wait(300);
+        Xdotool({"key", menuKey});
+        Wait(500);
+        Xdotool(QStringList{"mousemove"} + at(0.45, 0.6));
+        Wait(300);
+        Xdotool({"mousedown", "1"});
+        for (const double fx : {0.47, 0.50, 0.53}) {
+            Xdotool(QStringList{"mousemove"} + at(fx, 0.6 - (fx - 0.45)));
+            Wait(150);
+        }
+        Wait(500);
+    };
+
+    startDrag("o");
+    const QImage dragged = Shot(window, Path("tiles_dragged.png"));
+    EXPECT_GT(DifferingShare(plain, dragged, 30), 0.01) << "the tiles slide with the mouse";
+    Xdotool({"key", "Escape"});
+    Xdotool({"mouseup", "1"});
+    Xdotool(QStringList{"mousemove"} + at(0.05, 0.98));
+    const QImage restored = SettledShot(program_.processId(), window, Path("tiles_restored.png"));
+    // The scene's area, below the bars.
+    const QRect scene(10, g.height / 8, g.width - 20, g.height * 3 / 4);
+    EXPECT_EQ(DifferingShare(plain.copy(scene), restored.copy(scene), 0), 0.0)
+        << "every tile as it was";
+
+    startDrag("a");
+    Xdotool({"mouseup", "1"});
+    Xdotool(QStringList{"mousemove"} + at(0.05, 0.98));
+    const QImage scaled = SettledShot(program_.processId(), window, Path("tiles_scaled.png"));
+    EXPECT_GT(DifferingShare(plain, scaled, 30), 0.01) << "a released drag is kept";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
 // A file the user may not read, opened by a user who is not the superuser (who reads
 // everything): the message says that permission is denied, and the program ends once it is
 // answered.
@@ -902,6 +948,63 @@ TEST_F(ProgramWindow, TheLayersCommandOpensTheListInTheSidePanelAndAddsAFirstLay
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
 
+// The backdrop panel's tool: Alt+C asks for the click, and the click on the floor stands the
+// sheet there, facing the camera.
+TEST_F(ProgramWindow, TheBackdropToolMovesTheSheetToTheClickedPoint) {
+    QImage white(64, 96, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ASSERT_TRUE(white.save(Path("sheet.png")));
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    Keys(window, "alt+s");
+    Wait(300);
+    Xdotool({"key", "b"});
+    const QString question = FindMessageBox();
+    ASSERT_FALSE(question.isEmpty());
+    Xdotool({"windowfocus", "--sync", question});
+    Wait(300);
+    Xdotool({"key", "alt+y"});
+    AnswerFilePrompt("Open", Path("sheet.png"));
+    Wait(1500);
+    const Geometry g = WindowGeometry(window);
+    // The sheet stands in the middle of the view, left of the panel, in one shade of grey.
+    const QImage standing = SettledShot(program_.processId(), window, Path("tool_before.png"));
+    const QPoint middle(g.width * 37 / 100, g.height * 42 / 100);
+    const QRgb sheet = standing.pixel(middle);
+    const auto sheetIn = [&](const QImage& shot, const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                count += std::abs(qRed(p) - qRed(sheet)) + std::abs(qGreen(p) - qGreen(sheet)) +
+                                     std::abs(qBlue(p) - qBlue(sheet)) <=
+                                 6
+                             ? 1
+                             : 0;
+            }
+        }
+        return count;
+    };
+    const QRect there(middle.x() - 30, middle.y() - 30, 60, 60);
+    const QRect target(g.width * 12 / 100, g.height * 45 / 100, g.width * 16 / 100,
+                       g.height * 16 / 100);
+    ASSERT_GT(sheetIn(standing, there), 3000) << "the sheet stands in the middle";
+    EXPECT_LT(sheetIn(standing, target), 100);
+
+    Keys(window, "alt+c");
+    const QString prompt = FindMessageBox();
+    ASSERT_FALSE(prompt.isEmpty()) << "the tool asks for the click";
+    Xdotool({"windowfocus", "--sync", prompt});
+    Wait(300);
+    Xdotool({"key", "Return"});
+    Wait(500);
+    ClickAt(window, 0.22, 0.62);  // on the floor, left of the block
+    const QImage moved = SettledShot(program_.processId(), window, Path("tool_after.png"));
+    EXPECT_LT(sheetIn(moved, there), 300) << "the sheet left its place";
+    EXPECT_GT(sheetIn(moved, target), 1000) << "and stands at the click";
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
 // The floor as a shadow plane (soft shadows come with it), then Scene > Light-Buffer Options:
 // a weaker intensity typed and OK bakes the shadows again, lighter.
 TEST_F(ProgramWindow, TheLightBufferOptionsBakeTheSoftShadowsAgain) {
@@ -924,8 +1027,8 @@ TEST_F(ProgramWindow, TheLightBufferOptionsBakeTheSoftShadowsAgain) {
     ClickAt(options, 0.45, 0.235);
     Xdotool({"key", "ctrl+a"});
     Xdotool({"type", "--delay", "20", "10"});
-    Xdotool({"key", "Return"});
-    Wait(800);
+    // OK, below the page and left of the middle.
+    ClickAt(options, 0.377, 0.947);
     EXPECT_TRUE(
         RunTool("xdotool", {"search", "--onlyvisible", "--name", "Light-Buffer Options"}).isEmpty())
         << "OK closed the dialog";

@@ -24,6 +24,7 @@
 #include "engine/zv_api.h"
 #include "picture_difference.h"
 #include "platform/base/profile.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
@@ -228,6 +229,14 @@ TEST_F(LightManager, EditsOfTheLampShowInThePictureAtOnce) {
          [](const LightDesc& d) { return std::abs(d.light.position.x - 3) < 1e-4; }},
         {"direction", [&] { Type(*dialog, CLightManagerDlg::kIdElevation, "-45"); },
          [](const LightDesc& d) { return std::abs(d.light.direction.z + 0.7071f) < 1e-3; }},
+        {"colour",
+         [&] {
+             auto* button = dynamic_cast<framework::CZFColorPickButton*>(
+                 dialog->GetItem(CLightManagerDlg::kIdDiffuse));
+             ASSERT_NE(button, nullptr);
+             button->PickColour(QColor(40, 255, 40));
+         },
+         [](const LightDesc& d) { return d.light.diffuse.g > 0.99f && d.light.diffuse.r < 0.2f; }},
         {"type", [&] { Choose(*dialog, CLightManagerDlg::kIdType, 1); },
          [](const LightDesc& d) { return d.light.type == gfx::LightType::Point; }},
         {"colour switch",
@@ -322,6 +331,14 @@ TEST_F(LightManager, LampsAreAddedDeletedAndJoinTheGroupShown) {
     job->GetLamp(1, nullptr, &groups);
     EXPECT_EQ(groups, 3u);
 
+    // Its group's radio button moves it to that group alone; it stays listed.
+    qobject_cast<QAbstractButton*>(dialog->ItemWidget(CLightManagerDlg::kIdGroupFirst + 2))
+        ->click();
+    job->GetLamp(1, nullptr, &groups);
+    EXPECT_EQ(groups, 4u);
+    EXPECT_EQ(dialog->Selection(), 1);
+    EXPECT_EQ(dialog->LampCombo()->GetItemText(dialog->LampCombo()->GetCurSel()), "[--C] 2");
+
     // The lamp is deleted: the scene's lights follow.
     dialog->OnDeleteLight();
     EXPECT_EQ(job->GetLampCount(), 2u);
@@ -360,6 +377,18 @@ TEST_F(LightManager, WithoutALampTheManagerOffersOne) {
     view->OpenLightManager();
     EXPECT_EQ(job->GetLampCount(), 1u);
     EXPECT_EQ(view->LightManager()->Selection(), 0);
+}
+
+TEST_F(LightManager, AnotherObjectLoadedClosesTheManagerOfTheOldScene) {
+    view->OpenLightManager();
+    ASSERT_NE(view->LightManager(), nullptr);
+    ui::SetFileDialogScript([](const ui::FileDialogRequest&) { return kSample; });
+    answer = ui::kIdNo;
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvLoadAnotherObject));
+    ui::SetFileDialogScript(nullptr);
+    EXPECT_NE(view->GetDocument()->GetConversionJob(), job) << "a new job";
+    EXPECT_EQ(view->LightManager(), nullptr);
+    EXPECT_EQ(app.MainFrame()->SidePanel().FullDialog(), nullptr);
 }
 
 TEST(LightBufferOptions, AStoredIntensityOutsideItsRangeIsHeldToIt) {
@@ -407,7 +436,10 @@ TEST_F(LightManager, TheLightBufferPageBakesTheSoftShadowsAgainAndStoresDefaults
         dialog.Send(ui::kCommandMessage, ui::kIdOk);
         return static_cast<int>(ui::kIdOk);
     });
+    // An unset choice of what takes shadows shows, and stores, both kinds.
+    job->GetLightBufferOptions().onWhat = 0;
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvLightBufferOptions));
+    EXPECT_EQ(job->GetLightBufferOptions().onWhat, 3u);
     EXPECT_NEAR(job->GetLightBufferOptions().intensity, 0.3337f, 1e-5);
     EXPECT_NEAR(player->LightBufferOptions().intensity, 0.3337f, 1e-5);
     EXPECT_EQ(job->GetLightBufferFlags(), kLightBufferSwitchA);

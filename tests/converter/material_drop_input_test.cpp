@@ -8,18 +8,16 @@
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
 #include "converter/view/view.h"
+#include "courtyard_on_screen.h"
 #include "engine/zv_api.h"
 #include "framework/drag_manager.h"
 #include "framework/list_view.h"
 #include "platform/ui/ui_test_app.h"
 #include "platform/ui/xdotool.h"
-#include "test_home.h"
+#include "sample_block.h"
 
 namespace converter {
 namespace {
-
-const std::filesystem::path kSample =
-    std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
 
 using ui::testing::Xdotool;
 
@@ -59,19 +57,10 @@ class MaterialRow final : public framework::CListViewItem {
 };
 
 TEST(MaterialDrop, DraggedFromAListOntoAPartOfTheScene) {
-    ui::testing::App();
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    TestHome home;
-    CK4VConverterApp app;
-    ASSERT_TRUE(app.InitInstance({}));
-    ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
-    app.MainFrame()->Move({0, 0, 900, 700});
-    app.MainFrame()->Show();
-    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
-    ASSERT_NE(view, nullptr);
-    CPlayerControl* player = view->Player();
-    ASSERT_NE(player, nullptr);
-    ui::testing::PumpUntil([] { return false; }, 800);
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    Ck4vConvChildView* view = scene.view;
+    CPlayerControl* player = scene.player;
 
     {
         // Released before the engine stops, with the document.
@@ -84,19 +73,11 @@ TEST(MaterialDrop, DraggedFromAListOntoAPartOfTheScene) {
             static_cast<MaterialRow*>(list.AddItem(std::make_unique<MaterialRow>(red.Get())));
         ui::testing::PumpUntil([] { return false; }, 500);
 
-        const ui::Size size = player->ViewportSize();
-        const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
-        PickRecord pick = player->Pick(block);
-        ZVReleaseMaterial(&pick.material);
-        ASSERT_TRUE(pick.valid);
+        const testing::SampleBlock sampleBlock(*player);
+        const ui::Point block = sampleBlock.point;
+        ASSERT_TRUE(sampleBlock.found);
         Object_* object = view->GetDocument()->GetConversionJob()->GetObjectSet().At(0);
-        const auto partMaterial = [&] {
-            Material_* material = nullptr;
-            EXPECT_EQ(ZVGetObjectPartMaterial(object, pick.part, &material, nullptr), base::kOk);
-            Material_* worn = material;
-            ZVReleaseMaterial(&material);
-            return worn;
-        };
+        const auto partMaterial = [&] { return sampleBlock.WornBy(object); };
         Material_* before = partMaterial();
         ASSERT_NE(before, red.Get());
         const ui::Rect cell = list.ItemRect(row);
@@ -117,8 +98,6 @@ TEST(MaterialDrop, DraggedFromAListOntoAPartOfTheScene) {
         EXPECT_FALSE(list.IsDragging());
         ui::testing::Screenshot("zenor_material_drop.png");
     }
-    app.CloseAllDocuments();
-    EXPECT_EQ(app.ExitInstance(), 0);
 }
 
 }  // namespace

@@ -12,14 +12,17 @@
 #include "converter/document/document.h"
 #include "converter/view/view.h"
 #include "database/database.h"
+#include "database/test_host.h"
 #include "engine/zv_api.h"
 #include "framework/drag_manager.h"
+#include "framework/viewer_input.h"
 #include "matselector/material_browser.h"
 #include "matselector/material_records.h"
 #include "persistence/material_services.h"
 #include "picture_difference.h"
 #include "platform/ui/ui_test_app.h"
 #include "platform/ui/xdotool.h"
+#include "sample_block.h"
 #include "test_home.h"
 
 namespace converter {
@@ -30,23 +33,20 @@ const std::filesystem::path kSample =
 
 using framework::CListViewItem;
 using framework::CTreeViewItem;
+using framework::testing::Row;
+using framework::testing::TreeItem;
 using hierarchy::CHierNodeBase;
 using ui::testing::Xdotool;
 
-std::filesystem::path JetSample() {
-    for (const char* up : {"..", "../.."}) {
-        const auto candidate =
-            std::filesystem::path(ZR_SOURCE_DIR) / up / "shared" / "data" / "library-jet.mdb";
-        if (std::filesystem::exists(candidate)) {
-            return candidate;
-        }
-    }
-    return {};
+ui::Point Centre(const ui::Window& window, const ui::Rect& r) {
+    return framework::testing::ScreenCentre(window, r);
 }
 
-ui::Point Centre(const ui::Window& window, const ui::Rect& r) {
-    return window.ClientToScreen(ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+std::vector<std::string> RowTexts(framework::CZFHierarchyViewer& viewer) {
+    return framework::testing::Rows(viewer);
 }
+
+using database::testing::JetSample;
 
 // A click well after the last one, so that no two make a double click.
 bool ClickAt(ui::Point p) {
@@ -58,56 +58,15 @@ bool Drag(ui::Point from, ui::Point to) {
     return Xdotool(ui::testing::DragSteps(from, to, 16));
 }
 
-CTreeViewItem* FindTreeItem(framework::CHTreeView& tree, CTreeViewItem* from,
-                            const std::string& text) {
-    if (from->GetText() == text) {
-        return from;
-    }
-    for (CTreeViewItem* child : tree.Children(from)) {
-        if (CTreeViewItem* found = FindTreeItem(tree, child, text)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-CTreeViewItem* TreeItem(framework::CZFHierarchyViewer& viewer, const std::string& text) {
-    for (CTreeViewItem* root : viewer.Tree()->Roots()) {
-        if (CTreeViewItem* found = FindTreeItem(*viewer.Tree(), root, text)) {
-            return found;
-        }
-    }
-    ADD_FAILURE() << "no folder " << text;
-    return nullptr;
-}
-
 ui::Point TreePoint(framework::CZFHierarchyViewer& viewer, const std::string& text) {
     CTreeViewItem* item = TreeItem(viewer, text);
     return item != nullptr ? Centre(*viewer.Tree(), viewer.Tree()->ItemRect(item)) : ui::Point{};
-}
-
-CListViewItem* Row(framework::CZFHierarchyViewer& viewer, const std::string& text) {
-    framework::CExListView& list = *viewer.List();
-    for (int i = 0; i < list.Count(); ++i) {
-        if (list.Item(i)->GetText() == text) {
-            return list.Item(i);
-        }
-    }
-    return nullptr;
 }
 
 ui::Point RowPoint(framework::CZFHierarchyViewer& viewer, const std::string& text) {
     CListViewItem* row = Row(viewer, text);
     EXPECT_NE(row, nullptr) << text;
     return row != nullptr ? Centre(*viewer.List(), viewer.List()->ItemRect(row)) : ui::Point{};
-}
-
-std::vector<std::string> RowTexts(framework::CZFHierarchyViewer& viewer) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < viewer.List()->Count(); ++i) {
-        texts.push_back(viewer.List()->Item(i)->GetText());
-    }
-    return texts;
 }
 
 QImage Grab(const ui::Window& window) {
@@ -167,6 +126,24 @@ TEST_F(LibraryWindow, AFirstStartListsTheMaterialsOfTheUsersLibrary) {
     ASSERT_NE(matselector::SaveMaterialRecord({}, red, "Red", root, tile), nullptr);
     ui::testing::PumpUntil([] { return false; }, 300);
     EXPECT_EQ(RowTexts(*viewer), (std::vector<std::string>{"Red"}));
+
+    // A texture file of a saved material goes into the library, and the record names it there.
+    const auto texture = home.Path() / "stone.png";
+    ASSERT_TRUE(QImage(16, 16, QImage::Format_RGB32).save(QString::fromStdString(texture)));
+    MaterialDesc desc;
+    desc.colours.diffuse = {1, 1, 1, 1};
+    desc.baseTextureName = texture.string();
+    CHierNodeBase* stone = matselector::SaveMaterialRecord(
+        app.MaterialRecords(), zoruvis::zvhMaterialWrapper(desc), "Stone", root, tile);
+    ASSERT_NE(stone, nullptr);
+    std::vector<std::uint8_t> blob;
+    ASSERT_TRUE(stone->Impl().ReadData(blob, matselector::kMaterialChunk));
+    MaterialDesc* stored = nullptr;
+    ASSERT_EQ(ZVMaterialDescFromBlob(blob.data(), static_cast<std::uint32_t>(blob.size()), &stored),
+              base::kOk);
+    EXPECT_EQ(stored->baseTextureName.value_or("").rfind("*0;", 0), 0u)
+        << stored->baseTextureName.value_or("");
+    ZVFreeMaterialDesc(&stored);
     ui::testing::Screenshot("zenor_library_first_start.png");
 }
 
@@ -190,18 +167,12 @@ TEST_F(LibraryWindow, WoodsOfTheJetLibraryAreDraggedOntoAPartOfTheScene) {
     EXPECT_TRUE(Row(*viewer, "Rotbuche")->GetThumbnail(64));
 
     CPlayerControl* player = view->Player();
-    const ui::Size size = player->ViewportSize();
-    const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
-    PickRecord pick = player->Pick(block);
-    ZVReleaseMaterial(&pick.material);
-    ASSERT_TRUE(pick.valid);
+    const testing::SampleBlock sampleBlock(*player);
+    const ui::Point block = sampleBlock.point;
+    ASSERT_TRUE(sampleBlock.found);
     Object_* object = view->GetDocument()->GetConversionJob()->GetObjectSet().At(0);
     const auto partMaterial = [&] {
-        Material_* material = nullptr;
-        EXPECT_EQ(ZVGetObjectPartMaterial(object, pick.part, &material, nullptr), base::kOk);
-        zoruvis::zvhMaterialWrapper worn;
-        worn.Attach(material, false);
-        return worn;
+        return zoruvis::zvhMaterialWrapper(sampleBlock.WornBy(object));
     };
     const QImage before = Grab(*player);
 

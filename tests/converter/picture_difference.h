@@ -23,14 +23,20 @@ inline double DifferingShare(const QImage& a, const QImage& b, int tolerance) {
     return static_cast<double>(differ) / (static_cast<double>(a.width()) * a.height());
 }
 
-// The pixels that are clearly green (a green backdrop, say).
-inline int GreenPixels(const QImage& image) {
+// The pixels for which the test holds.
+template <typename Test>
+int PixelsWhere(const QImage& image, Test test) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            count += qGreen(p) > qRed(p) + 50 && qGreen(p) > qBlue(p) + 50 ? 1 : 0;
+            count += test(image.pixel(x, y)) ? 1 : 0;
         }
     }
     return count;
+}
+
+// The pixels that are clearly green (a green backdrop, say).
+inline int GreenPixels(const QImage& image) {
+    return PixelsWhere(
+        image, [](QRgb p) { return qGreen(p) > qRed(p) + 50 && qGreen(p) > qBlue(p) + 50; });
 }

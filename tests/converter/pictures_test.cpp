@@ -27,37 +27,23 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
+#include "scene_view_fixture.h"
 #include "test_home.h"
 
 namespace converter {
 namespace {
 
-const std::filesystem::path kSample =
-    std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
 const std::filesystem::path kFilter = ZR_TEST_FILTER;
 constexpr char kSection[] = "Photoshop Filter Plugins";
 
-class Pictures : public ::testing::Test {
+class Pictures : public SceneViewTest {
   protected:
     void SetUp() override {
-        ui::testing::App();
-        ASSERT_TRUE(home.folder.isValid());
-        ASSERT_TRUE(app.InitInstance({}));
-        ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
-        view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
-        ASSERT_NE(view, nullptr);
-        player = view->Player();
-        ASSERT_NE(player, nullptr);
-        ASSERT_NE(view->Filters(), nullptr);
-    }
-    void TearDown() override {
-        ui::Dialog::SetModalScript({});
-        ui::SetFileDialogScript({});
-        ui::SetMessageBoxScript(nullptr);
-        if (view != nullptr) {
-            app.CloseAllDocuments();
+        SceneViewTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
-        EXPECT_EQ(app.ExitInstance(), 0);
+        ASSERT_NE(view->Filters(), nullptr);
     }
     // The prompts answer this file.
     void Choose(const std::filesystem::path& path) {
@@ -91,10 +77,6 @@ class Pictures : public ::testing::Test {
         });
     }
 
-    TestHome home;
-    CK4VConverterApp app;
-    Ck4vConvChildView* view = nullptr;
-    CPlayerControl* player = nullptr;
     std::vector<std::string> messages;
 };
 

@@ -138,7 +138,9 @@ TEST_F(Statistics, SizesShowTheirRatioAndValuesAreUnsigned) {
     ContainerStatistics stats;
     stats.totalSize = 4000000000u;
     stats.unattributedBytes = 96;
-    stats.textures = {{"TEX\\WOOD.JPG", 64, 32, {}, 2000, 1500.9f}, {"", 8, 8, {}, 0, 0}};
+    stats.textures = {{"TEX\\WOOD.JPG", 64, 32, {}, 2000, 1500.9f},
+                      {"", 8, 8, {}, 0, 0},
+                      {"SCENE>TILES.PNG", 8, 8, {}, 10, 10}};
     stats.materialSets = {{3, 300, 9999, 120.2f}};
     Ck4vStatsHierNodeRoot root("scene");
     FillStatisticsTree(root, stats);
@@ -148,6 +150,7 @@ TEST_F(Statistics, SizesShowTheirRatioAndValuesAreUnsigned) {
     ASSERT_NE(textures, nullptr);
     Ck4vStatsHierNode* wood = Find(*textures, "WOOD");
     ASSERT_NE(wood, nullptr) << "named by the file name without folder and extension";
+    EXPECT_NE(Find(*textures, "TILES"), nullptr);
     EXPECT_EQ(Find(*wood, Label(res::str::ConvStatsFileName))->GetValueText(), "TEX\\WOOD.JPG");
     EXPECT_EQ(Find(*wood, Label(res::str::ConvStatsWidth))->GetValueText(), "64");
     EXPECT_EQ(Find(*wood, Label(res::str::ConvStatsHeight))->GetValueText(), "32");
@@ -166,7 +169,7 @@ TEST_F(Statistics, SizesShowTheirRatioAndValuesAreUnsigned) {
     Ck4vStatsHierNode* sets = Find(root, Label(res::str::ConvStatsMaterialSets));
     ASSERT_NE(sets, nullptr);
     EXPECT_EQ(sets->GetValue(false), 120u) << "the set's own stored bytes, not its block's";
-    EXPECT_EQ(root.GetValue(true), 96u + 1500u + 120u);
+    EXPECT_EQ(root.GetValue(true), 96u + 1500u + 10u + 120u);
 
     // Names keep their first line; the rest is the description.
     Ck4vStatsHierNodeParam described("Size\nThe stored bytes", 5, true);

@@ -24,45 +24,26 @@
 #include "platform/math/vector.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
+#include "scene_view_fixture.h"
 #include "test_home.h"
 
 namespace converter {
 namespace {
-
-const std::filesystem::path kSample =
-    std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
-
-void Mouse(CPlayerControl* player, QEvent::Type type, ui::Point at, Qt::MouseButtons held) {
-    const QPointF local(at.x, at.y);
-    QMouseEvent e(type, local, player->widget()->mapToGlobal(local), Qt::LeftButton, held,
-                  Qt::NoModifier);
-    QCoreApplication::sendEvent(player->widget(), &e);
-}
 
 void PressEscape(CPlayerControl* player) {
     QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(player->widget(), &e);
 }
 
-class TransformTools : public ::testing::Test {
+class TransformTools : public SceneViewTest {
   protected:
     void SetUp() override {
-        ui::testing::App();
-        ASSERT_TRUE(home.folder.isValid());
-        ASSERT_TRUE(app.InitInstance({}));
-        ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
-        view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
-        ASSERT_NE(view, nullptr);
-        player = view->Player();
-        ASSERT_NE(player, nullptr);
+        SceneViewTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         player->Move({0, 0, 320, 240});
         FindFloor();
-    }
-    void TearDown() override {
-        if (view != nullptr) {
-            app.CloseAllDocuments();
-        }
-        EXPECT_EQ(app.ExitInstance(), 0);
     }
     // A point of the view over the tiled floor, away from its edges.
     void FindFloor() {
@@ -89,10 +70,6 @@ class TransformTools : public ::testing::Test {
         return static_cast<float>(QGuiApplication::primaryScreen()->geometry().height());
     }
 
-    TestHome home;
-    CK4VConverterApp app;
-    Ck4vConvChildView* view = nullptr;
-    CPlayerControl* player = nullptr;
     Material_* floor = nullptr;  // held by the floor's part
     ui::Point onFloor;
 };
@@ -119,20 +96,22 @@ TEST_F(TransformTools, EachToolDragsTheFloorsTextureAndEscapeRestoresEveryTile) 
         // Escape in the middle of a drag: the floor as it was, pixel for pixel.
         ASSERT_TRUE(view->ExecuteCommand(c.command));
         ASSERT_NE(view->ActiveTool(), nullptr) << c.name;
-        Mouse(player, QEvent::MouseButtonPress, onFloor, Qt::LeftButton);
-        Mouse(player, QEvent::MouseMove, {onFloor.x + 25, onFloor.y - rise}, Qt::LeftButton);
+        SendMouse(player, QEvent::MouseButtonPress, onFloor, Qt::LeftButton);
+        SendMouse(player, QEvent::MouseMove, {onFloor.x + 25, onFloor.y - rise}, Qt::LeftButton);
         EXPECT_GT(DifferingShare(Picture(), before, 30), 0.01) << c.name << " drags";
         PressEscape(player);
         EXPECT_EQ(view->ActiveTool(), nullptr) << c.name;
-        Mouse(player, QEvent::MouseButtonRelease, {onFloor.x + 25, onFloor.y - rise}, Qt::NoButton);
+        SendMouse(player, QEvent::MouseButtonRelease, {onFloor.x + 25, onFloor.y - rise},
+                  Qt::NoButton);
         EXPECT_EQ(DifferingShare(Picture(), before, 0), 0.0) << c.name << " restored";
         EXPECT_EQ(FloorDesc().hasBaseTransform, original.hasBaseTransform) << c.name;
 
         // Released, the drag is kept and the tool ends.
         ASSERT_TRUE(view->ExecuteCommand(c.command));
-        Mouse(player, QEvent::MouseButtonPress, onFloor, Qt::LeftButton);
-        Mouse(player, QEvent::MouseMove, {onFloor.x + 25, onFloor.y - rise}, Qt::LeftButton);
-        Mouse(player, QEvent::MouseButtonRelease, {onFloor.x + 25, onFloor.y - rise}, Qt::NoButton);
+        SendMouse(player, QEvent::MouseButtonPress, onFloor, Qt::LeftButton);
+        SendMouse(player, QEvent::MouseMove, {onFloor.x + 25, onFloor.y - rise}, Qt::LeftButton);
+        SendMouse(player, QEvent::MouseButtonRelease, {onFloor.x + 25, onFloor.y - rise},
+                  Qt::NoButton);
         EXPECT_EQ(view->ActiveTool(), nullptr) << c.name;
         const persistence::Placement2D kept = PlacementOf(FloorDesc());
         const float turns = static_cast<float>(rise) / ScreenHeight();
@@ -167,9 +146,9 @@ TEST_F(TransformTools, TheMovedTextureFollowsTheMouseOnTheFace) {
         before.hasBaseTransform ? before.baseTransform.matrix : math::Mat4::Identity();
 
     const ui::Point to{onFloor.x + 30, onFloor.y - 10};
-    Mouse(player, QEvent::MouseButtonPress, onFloor, Qt::LeftButton);
-    Mouse(player, QEvent::MouseMove, to, Qt::LeftButton);
-    Mouse(player, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    SendMouse(player, QEvent::MouseButtonPress, onFloor, Qt::LeftButton);
+    SendMouse(player, QEvent::MouseMove, to, Qt::LeftButton);
+    SendMouse(player, QEvent::MouseButtonRelease, to, Qt::NoButton);
     PickRecord there = player->Pick(to);
     ZVReleaseMaterial(&there.material);
     ASSERT_TRUE(there.valid);
@@ -189,13 +168,13 @@ TEST_F(TransformTools, AProjectivePlacementIsLeftAlone) {
     projective.baseTransform.matrix.m[1][3] = 0.25f;
     ASSERT_EQ(ZVSetMaterialDesc(&projective, floor), base::kOk);
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolScaleTexture));
-    Mouse(player, QEvent::MouseMove, onFloor, Qt::NoButton);
+    SendMouse(player, QEvent::MouseMove, onFloor, Qt::NoButton);
     EXPECT_EQ(player->ToolMode(), kToolModeTransform) << "the refusing cursor";
-    Mouse(player, QEvent::MouseButtonPress, onFloor, Qt::LeftButton);
+    SendMouse(player, QEvent::MouseButtonPress, onFloor, Qt::LeftButton);
     auto* tool = dynamic_cast<CToolMaterialTransform*>(view->ActiveTool());
     ASSERT_NE(tool, nullptr);
     EXPECT_FALSE(tool->IsDragging());
-    Mouse(player, QEvent::MouseButtonRelease, onFloor, Qt::NoButton);
+    SendMouse(player, QEvent::MouseButtonRelease, onFloor, Qt::NoButton);
     EXPECT_EQ(FloorDesc().baseTransform.matrix.m[1][3], 0.25f);
 }
 

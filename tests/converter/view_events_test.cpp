@@ -38,6 +38,7 @@
 #include "converter/view/reflections_dialog.h"
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
+#include "persistence/material_services.h"
 #include "picture_difference.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
@@ -190,6 +191,25 @@ TEST_F(ViewEvents, DraggedMaterialIsTakenOnlyOverAPart) {
     }
     EXPECT_EQ(Send(ids.drop, red.Get(), block), 1);
     EXPECT_EQ(PartMaterial(pick.part), red.Get());
+}
+
+TEST_F(ViewEvents, CopyMaterialTakesThePartLastPointedAt) {
+    Start();
+    const ui::Size size = player->ViewportSize();
+    const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+    PickRecord pick = player->Pick(block);
+    ZVReleaseMaterial(&pick.material);
+    ASSERT_TRUE(pick.valid);
+    const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
+    view->ApplyMaterialToPart(pick.objectIndex, pick.part, red.Get(), false);
+    view->OnHoverRecord(block, &pick, false);
+    view->OnHoverRecord({1, 1}, nullptr, false);  // the pointer left the part since
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvCopyPartMaterial));
+    const zoruvis::zvhMaterialWrapper pasted = zoruvis::PasteMaterialFromClipboard();
+    ASSERT_NE(pasted.Get(), nullptr);
+    MaterialDesc desc;
+    ASSERT_EQ(ZVGetMaterialDesc(pasted.Get(), &desc), base::kOk);
+    EXPECT_EQ(desc.colours.diffuse, (ColourF{1, 0, 0, 1}));
 }
 
 TEST_F(ViewEvents, TheReflectionStrengthIsStoredAndHandedToTheMirrorTool) {
@@ -769,14 +789,28 @@ namespace converter {
 namespace {
 
 int MagentaPixels(const QImage& image) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            count += qRed(p) > qGreen(p) + 60 && qBlue(p) > qGreen(p) + 60 ? 1 : 0;
-        }
-    }
-    return count;
+    return PixelsWhere(
+        image, [](QRgb p) { return qRed(p) > qGreen(p) + 60 && qBlue(p) > qGreen(p) + 60; });
+}
+
+// A tree on a magenta ground, the ground to be keyed out; its path.
+std::string WriteKeyedTree(const TestHome& home) {
+    QImage tree(64, 128, QImage::Format_ARGB32);
+    tree.fill(0xFFFF00FF);
+    QPainter(&tree).fillRect(16, 16, 32, 96, QColor(0x20, 0xC0, 0x20));
+    const std::string path = (home.Path() / "tree.png").string();
+    EXPECT_TRUE(tree.save(QString::fromStdString(path)));
+    return path;
+}
+
+// The camera that looks over the courtyard at a backdrop standing behind it.
+CameraRecord LookAtTheGarden(CPlayerControl& player) {
+    CameraRecord camera = player.GetCamera();
+    camera.eye = {0, -12, 3};
+    camera.target = {0, 0, 1};
+    camera.up = {0, 0, 1};
+    player.SetCamera(camera);
+    return camera;
 }
 
 // The backdrop panel: a scene without backdrops asks for a first one; the key colour with the
@@ -785,16 +819,8 @@ int MagentaPixels(const QImage& image) {
 // whichever way the tool ends the backdrop shows again; deleting ends the tool on it.
 TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
     Start();
-    CameraRecord camera = player->GetCamera();
-    camera.eye = {0, -12, 3};
-    camera.target = {0, 0, 1};
-    camera.up = {0, 0, 1};
-    player->SetCamera(camera);
-    QImage tree(64, 128, QImage::Format_ARGB32);
-    tree.fill(0xFFFF00FF);
-    QPainter(&tree).fillRect(16, 16, 32, 96, QColor(0x20, 0xC0, 0x20));
-    const std::string picture = (home.Path() / "tree.png").string();
-    ASSERT_TRUE(tree.save(QString::fromStdString(picture)));
+    const CameraRecord camera = LookAtTheGarden(*player);
+    const std::string picture = WriteKeyedTree(home);
     std::vector<std::uint32_t> asked;
     int answer = ui::kIdYes;
     ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
@@ -833,7 +859,8 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
     };
     click(CBackDropDlg::kIdColourKey);
     EXPECT_EQ(backdrop->Placement().colourKeyOn, 1);
-    EXPECT_EQ(backdrop->Placement().keyTolerance, 0x00203040u) << "the tolerance kept";
+    const std::uint32_t tolerance = backdrop->Placement().keyTolerance;  // a packed field
+    EXPECT_EQ(tolerance, 0x00203040u) << "the tolerance kept";
     const QImage keyed = Picture();
     EXPECT_EQ(MagentaPixels(keyed), 0) << "the key cuts the surround out";
     EXPECT_GT(GreenPixels(keyed), 100);
@@ -1030,14 +1057,7 @@ TEST_F(ViewEvents, TheBackgroundDialogPreviewsEachKindAndTakesPicturesOnlyWhenCh
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(document->GetBackDropCount(), 1u);
     const auto bluePixels = [](const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                count += qBlue(p) > qRed(p) + 80 ? 1 : 0;
-            }
-        }
-        return count;
+        return PixelsWhere(image, [](QRgb p) { return qBlue(p) > qRed(p) + 80; });
     };
     ui::SendMessage(view, kViewRebuildScene);
     ASSERT_GT(bluePixels(Picture()), 100) << "the blue sheet stands in the scene";
@@ -1062,17 +1082,9 @@ namespace {
 // project holds re-keys from that copy after the picture's file is gone.
 TEST_F(ViewEvents, ABackdropSavedKeyedReKeysFromTheProjectsCopyOfItsPicture) {
     Start();
-    QImage tree(64, 128, QImage::Format_ARGB32);
-    tree.fill(0xFFFF00FF);
-    QPainter(&tree).fillRect(16, 16, 32, 96, QColor(0x20, 0xC0, 0x20));
-    const std::filesystem::path picture = home.Path() / "tree.png";
-    ASSERT_TRUE(tree.save(QString::fromStdString(picture.string())));
+    const std::filesystem::path picture = WriteKeyedTree(home);
     Ck4vConvDoc* document = view->GetDocument();
-    CameraRecord camera = player->GetCamera();
-    camera.eye = {0, -12, 3};
-    camera.target = {0, 0, 1};
-    camera.up = {0, 0, 1};
-    player->SetCamera(camera);
+    const CameraRecord camera = LookAtTheGarden(*player);
     document->AddBackDrop(
         CreateBackDropAt(*document, {0, 4, 0}, camera.eye, camera.target, picture.string(), 16.0f));
     document->GetBackDrop(0)->Placement().keyColour = 0xFFFF00FF;

@@ -24,13 +24,11 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
+#include "scene_view_fixture.h"
 #include "test_home.h"
 
 namespace converter {
 namespace {
-
-const std::filesystem::path kSample =
-    std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
 
 Viewpoint Named(const std::string& name, float x) {
     Viewpoint viewpoint;
@@ -45,27 +43,8 @@ Viewpoint Named(const std::string& name, float x) {
     return viewpoint;
 }
 
-class Viewpoints : public ::testing::Test {
+class Viewpoints : public SceneViewTest {
   protected:
-    void SetUp() override {
-        ui::testing::App();
-        ASSERT_TRUE(home.folder.isValid());
-        ASSERT_TRUE(app.InitInstance({}));
-        ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
-        view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
-        ASSERT_NE(view, nullptr);
-        player = view->Player();
-        ASSERT_NE(player, nullptr);
-        document = view->GetDocument();
-    }
-    void TearDown() override {
-        ui::Dialog::SetModalScript({});
-        ui::SetMessageBoxScript(nullptr);
-        if (view != nullptr) {
-            app.CloseAllDocuments();
-        }
-        EXPECT_EQ(app.ExitInstance(), 0);
-    }
     // The viewpoint popup of the main menu.
     ui::Menu* ViewpointPopup() {
         int pos = -1;
@@ -87,11 +66,6 @@ class Viewpoints : public ::testing::Test {
             return static_cast<int>(ui::kIdCancel);
         });
     }
-    TestHome home;
-    CK4VConverterApp app;
-    Ck4vConvChildView* view = nullptr;
-    CPlayerControl* player = nullptr;
-    Ck4vConvDoc* document = nullptr;
     std::vector<std::string> names;
     std::vector<std::string> offered;
 };
@@ -222,7 +196,7 @@ TEST_F(Viewpoints, AnEmptyViewportLeavesTheStoredWindow) {
 TEST_F(Viewpoints, TheMenuShowsTheActiveScenesViewpoints) {
     document->SetViewpoints({Named("First scene's", 0)});
     const std::filesystem::path copy = home.Path() / "second.3ds";
-    std::filesystem::copy_file(kSample, copy);
+    std::filesystem::copy_file(kSampleScene, copy);
     ASSERT_NE(app.OpenDocumentFile(copy), nullptr);
     auto* second = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
     ASSERT_NE(second, view);
@@ -234,14 +208,6 @@ TEST_F(Viewpoints, TheMenuShowsTheActiveScenesViewpoints) {
         EXPECT_EQ(ViewpointPopup()->Find(res::cmd::ConvNewViewpoint),
                   static_cast<int>(stored.size()) + 1);
     }
-}
-
-// A mouse event on the control's window.
-void Mouse(CPlayerControl* player, QEvent::Type type, ui::Point at, Qt::MouseButtons held) {
-    const QPointF local(at.x, at.y);
-    QMouseEvent e(type, local, player->widget()->mapToGlobal(local), Qt::LeftButton, held,
-                  Qt::NoModifier);
-    QCoreApplication::sendEvent(player->widget(), &e);
 }
 
 // A click tool that counts its actions.
@@ -293,14 +259,14 @@ TEST_F(Viewpoints, TheControlGivesToolsPointsOfTheWindowAndReportsALostPress) {
     // A press the control loses runs no action and leaves the tool; a release runs it.
     int actions = 0;
     view->SetActiveTool(std::make_unique<CountingTool>(player, &actions));
-    Mouse(player, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    SendMouse(player, QEvent::MouseButtonPress, centre, Qt::LeftButton);
     view->SetCapture();  // another window takes the mouse
     view->ReleaseCapture();
-    Mouse(player, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    SendMouse(player, QEvent::MouseButtonRelease, centre, Qt::NoButton);
     EXPECT_EQ(actions, 0);
     ASSERT_NE(view->ActiveTool(), nullptr);
-    Mouse(player, QEvent::MouseButtonPress, centre, Qt::LeftButton);
-    Mouse(player, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    SendMouse(player, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    SendMouse(player, QEvent::MouseButtonRelease, centre, Qt::NoButton);
     EXPECT_EQ(actions, 1);
     view->EndActiveTool();
     EXPECT_EQ(player->ToolMode(), kToolModeNavigate);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <cmath>
 #include <filesystem>
@@ -222,6 +223,26 @@ TEST_F(WriteProps, FieldsFollowTheirBitsAndTheOptionsThatUseThem) {
     EXPECT_FLOAT_EQ(params.geometrySizeThreshold, 100.0f);
     EXPECT_FALSE(params.favorSmallSize);
     EXPECT_FLOAT_EQ(params.textureQuality, 0.0001f);
+}
+
+TEST_F(WriteProps, TheDialogGrowsToItsPagesAndItsButtonsStayInSight) {
+    WriteParams params;
+    CdlgWriteProps dialog(params, nullptr);
+    ASSERT_TRUE(dialog.CreateModeless());
+    dialog.Show(true);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+    }
+    const ui::Rect pages = dialog.Container().RectInParent();
+    EXPECT_GE(pages.Height(), dialog.GeometryPage().RectInParent().Height())
+        << "room for the first page";
+    for (std::uint32_t id : {ui::kIdOk, ui::kIdCancel}) {
+        QWidget* button = dialog.ItemWidget(id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_GE(button->mapTo(dialog.widget(), QPoint(0, 0)).y(), pages.bottom);
+        // Moved below the template's own size, the button must still be painted.
+        EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry())) << id;
+    }
 }
 
 TEST_F(WriteProps, TheGeometryLoadSettingsRunAsADialogOfTheirOwn) {

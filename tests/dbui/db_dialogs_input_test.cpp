@@ -21,6 +21,7 @@
 #include "engine/zv_api.h"
 #include "engine_client/viewer.h"
 #include "framework/test_app.h"
+#include "framework/viewer_input.h"
 #include "persistence/module_handles.h"
 #include "platform/base/temp_folder.h"
 #include "platform/sql/database.h"
@@ -41,8 +42,11 @@ using framework::CTreeViewItem;
 using ui::testing::Screenshot;
 using ui::testing::Xdotool;
 
+using framework::testing::Row;
+using framework::testing::Rows;
+
 ui::Point Centre(const ui::Window& window, const ui::Rect& r) {
-    return window.ClientToScreen(ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    return framework::testing::ScreenCentre(window, r);
 }
 
 bool ClickAt(ui::Point p) {
@@ -56,45 +60,9 @@ bool ClickItem(ui::Dialog& dialog, std::uint32_t id) {
     return item != nullptr && ClickAt(Centre(*item, item->ClientRect()));
 }
 
-CTreeViewItem* FindTreeItem(framework::CHTreeView& tree, CTreeViewItem* from,
-                            const std::string& text) {
-    if (from->GetText() == text) {
-        return from;
-    }
-    for (CTreeViewItem* child : tree.Children(from)) {
-        if (CTreeViewItem* found = FindTreeItem(tree, child, text)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 bool ClickTreeItem(framework::CZFHierarchyViewer& viewer, const std::string& text) {
-    framework::CHTreeView& tree = *viewer.Tree();
-    for (CTreeViewItem* root : tree.Roots()) {
-        if (CTreeViewItem* item = FindTreeItem(tree, root, text)) {
-            return ClickAt(Centre(tree, tree.ItemRect(item)));
-        }
-    }
-    ADD_FAILURE() << "no tree item " << text;
-    return false;
-}
-
-CListViewItem* Row(framework::CZFHierarchyViewer& viewer, const std::string& text) {
-    for (int row = 0; row < viewer.List()->Count(); ++row) {
-        if (viewer.List()->Item(row)->GetText() == text) {
-            return viewer.List()->Item(row);
-        }
-    }
-    return nullptr;
-}
-
-std::vector<std::string> Rows(framework::CZFHierarchyViewer& viewer) {
-    std::vector<std::string> texts;
-    for (int row = 0; row < viewer.List()->Count(); ++row) {
-        texts.push_back(viewer.List()->Item(row)->GetText());
-    }
-    return texts;
+    CTreeViewItem* item = framework::testing::TreeItem(viewer, text);
+    return item != nullptr && ClickAt(Centre(*viewer.Tree(), viewer.Tree()->ItemRect(item)));
 }
 
 bool ClickRow(framework::CZFHierarchyViewer& viewer, const std::string& text) {

@@ -65,7 +65,7 @@ TEST_F(ContainerBar, HidesWithItsLastBandAndComesBackAtTheContainersWidth) {
     ASSERT_TRUE(c.AddBand(kColoursBand, colours.get()));
     EXPECT_TRUE(BarShown());
     EXPECT_EQ(bar.CalcFixedLayout(false, false),
-              (ui::Size{bar.Inner()->GetPreferredWidth(true), 200}));
+              (ui::Size{bar.Inner()->GetPreferredWidth(true) + CZFDlgContBar::kSizingBorder, 200}));
     EXPECT_GE(bar.CalcFixedLayout(false, false).width, 240);
     EXPECT_EQ(bar.CalcFixedLayout(true, false).height, 32767);
 
@@ -79,7 +79,8 @@ TEST_F(ContainerBar, HidesWithItsLastBandAndComesBackAtTheContainersWidth) {
     ASSERT_TRUE(c.AddBand(kTextureBand, narrow.get()));
     EXPECT_TRUE(BarShown());
     EXPECT_EQ(bar.CalcFixedLayout(false, false).width,
-              std::max(CZFDlgContBar::kMinimumWidth, bar.Inner()->GetPreferredWidth(true)));
+              std::max(CZFDlgContBar::kMinimumWidth,
+                       bar.Inner()->GetPreferredWidth(true) + CZFDlgContBar::kSizingBorder));
     bar.SetCollapseWhenEmpty(true);
     c.RemoveBand(narrow.get());
     EXPECT_EQ(bar.CalcFixedLayout(false, false).width, 0);

@@ -274,5 +274,63 @@ TEST_F(ContainerDialogs, TheWizardsBoxSetsItsFlagWhenItFinishes) {
     EXPECT_EQ(wizard.dontShow, 1u);
 }
 
+// A wizard whose last page holds a number.
+class NumberWizard : public CZFWizardDlg {
+  public:
+    NumberWizard() : CZFWizardDlg(nullptr) {
+        first.AddLongEdit(3102, firstNumber);
+        last.AddLongEdit(3502, number);
+    }
+    ~NumberWizard() override { Destroy(); }
+
+    TextPage first{testing::kColoursPage, 3101};
+    TextPage last{testing::kTransformPage, 3501};
+    std::int32_t firstNumber = 1;
+    std::int32_t number = 1;
+
+  protected:
+    void AddPages() override {
+        for (auto [page, id] :
+             {std::pair{&first, kColoursBand}, std::pair{&last, kTransformBand}}) {
+            page->CreateChild(&Container());
+            AddPage(page, id);
+        }
+    }
+};
+
+TEST_F(ContainerDialogs, NextAndFinishStoreThePageAndStayOnABadNumber) {
+    int complaints = 0;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest&) {
+        ++complaints;
+        return ui::kIdOk;
+    });
+    NumberWizard wizard;
+    ASSERT_TRUE(wizard.CreateModeless());
+    Type(wizard.first, 3101, "oak");
+    Type(wizard.first, 3102, "three");
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    EXPECT_EQ(wizard.CurrentPage(), &wizard.first) << "a bad number keeps the page";
+    EXPECT_EQ(complaints, 1);
+    Type(wizard.first, 3102, "3");
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), &wizard.last);
+    EXPECT_EQ(wizard.first.text, "oak") << "Next stores the page it leaves";
+    EXPECT_EQ(wizard.firstNumber, 3);
+
+    Type(wizard.last, 3502, "seven");
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdFinish);
+    EXPECT_EQ(wizard.Result(), 0) << "a bad number keeps the wizard open";
+    EXPECT_EQ(complaints, 2);
+    EXPECT_EQ(wizard.CurrentPage(), &wizard.last);
+
+    Type(wizard.last, 3501, "pine");
+    Type(wizard.last, 3502, "7");
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdFinish);
+    ui::SetMessageBoxScript({});
+    EXPECT_EQ(wizard.Result(), ui::kIdOk);
+    EXPECT_EQ(wizard.number, 7) << "typed on the last page just before Finish";
+    EXPECT_EQ(wizard.last.text, "pine");
+}
+
 }  // namespace
 }  // namespace framework

@@ -17,8 +17,10 @@
 
 #include "container_pages.h"
 #include "framework/caption_button.h"
+#include "framework/container_bar.h"
 #include "framework/container_dialog.h"
 #include "framework/wizard_dialog.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/tab_control.h"
 
 namespace framework {
@@ -253,7 +255,7 @@ bool Keys(const char* keys) {
     return Xdotool({"key", "--clearmodifiers", keys});
 }
 
-TEST_F(ContainerInput, CtrlTabSwitchesPagesAndEnterPressesTheFocusedButton) {
+TEST_F(ContainerInput, CtrlTabSwitchesPagesEnterPressesTheFocusedButtonEscapeCancels) {
     KeysDialog dialog;
     ASSERT_TRUE(dialog.CreateModeless());
     dialog.Show();
@@ -283,6 +285,19 @@ TEST_F(ContainerInput, CtrlTabSwitchesPagesAndEnterPressesTheFocusedButton) {
     ASSERT_TRUE(Keys("Return"));
     EXPECT_EQ(dialog.Result(), ui::kIdOk);
     EXPECT_EQ(dialog.browsed, 1);
+
+    // Escape cancels the dialog also while a page's push button has the focus.
+    KeysDialog again;
+    ASSERT_TRUE(again.CreateModeless());
+    again.Show();
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", QString::number(again.widget()->winId())}));
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return again.widget()->isActiveWindow(); }));
+    again.Container().ActivateBand(&again.texture, true);
+    again.texture.GetItem(3204)->SetFocus();
+    ui::testing::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(Keys("Escape"));
+    EXPECT_EQ(again.Result(), ui::kIdCancel);
+    EXPECT_EQ(again.browsed, 0);
 }
 
 // A wizard of the three pages, the middle one switched off.
@@ -328,6 +343,65 @@ TEST_F(ContainerInput, TheWizardsNextAndBackButtonsPassTheDisabledPage) {
     EXPECT_EQ(wizard.CurrentPage(), &wizard.colours);
     ASSERT_TRUE(press(CZFWizardDlg::kIdFinish));
     EXPECT_EQ(wizard.Result(), ui::kIdOk);
+}
+
+TEST_F(ContainerInput, TheDockedBarsBorderDraggedWithTheMouseSetsTheWidthItKeeps) {
+    ui::FrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame({40, 40, 940, 740}, "frame", nullptr, 0));
+    frame.EnableDocking(ui::kBarAlignAny);
+    CZFDlgContBar bar;
+    ASSERT_TRUE(bar.Create(frame, 2089, ui::kBarAlignLeft, ui::kStyleChild | ui::kStyleVisible,
+                           ui::kIdFirstUserBar));
+    ASSERT_TRUE(frame.DockControlBar(bar, ui::kIdDockBarLeft));
+    auto colours = testing::MakePage(testing::kColoursPage, *bar.Inner());
+    ASSERT_TRUE(bar.AddBand(kColoursBand, colours.get()));
+    frame.Show();
+    ui::testing::PumpUntil([&] { return frame.IsVisible(); });
+    ui::testing::PumpUntil([] { return false; }, 400);
+    const int before = bar.WindowRect().Width();
+    EXPECT_EQ(before, bar.Inner()->GetPreferredWidth(true) + CZFDlgContBar::kSizingBorder);
+    EXPECT_EQ(bar.Inner()->WindowRect().right + CZFDlgContBar::kSizingBorder,
+              bar.WindowRect().right)
+        << "the border lies beside the container";
+
+    const ui::Rect edge = bar.WindowRect();
+    const ui::Point grip{edge.right - CZFDlgContBar::kSizingBorder / 2, edge.top + 60};
+    ASSERT_TRUE(Xdotool(At(grip)));
+    EXPECT_EQ(bar.widget()->cursor().shape(), Qt::SizeHorCursor);
+    const QStringList wider = {"mousedown",
+                               "1",
+                               "mousemove",
+                               QString::number(grip.x + 40),
+                               QString::number(grip.y),
+                               "sleep",
+                               "0.1",
+                               "mousemove",
+                               QString::number(grip.x + 80),
+                               QString::number(grip.y),
+                               "sleep",
+                               "0.1",
+                               "mouseup",
+                               "1"};
+    ASSERT_TRUE(Xdotool(wider));
+    Screenshot("zenor_container_bar_wider.png");
+    EXPECT_EQ(bar.WindowRect().Width(), before + 80);
+    EXPECT_EQ(bar.Inner()->WindowRect().Width(), before + 80 - CZFDlgContBar::kSizingBorder);
+
+    // Never narrower than the least width, and the width stays after a new layout.
+    const ui::Point now{bar.WindowRect().right - CZFDlgContBar::kSizingBorder / 2, grip.y};
+    ASSERT_TRUE(Xdotool(At(now) << "mousedown"
+                                << "1"
+                                << "mousemove" << QString::number(bar.WindowRect().left + 5)
+                                << QString::number(now.y) << "sleep"
+                                << "0.1"
+                                << "mouseup"
+                                << "1"));
+    EXPECT_EQ(bar.WindowRect().Width(), CZFDlgContBar::kMinimumWidth);
+    frame.RecalcLayout();
+    EXPECT_EQ(bar.WindowRect().Width(), CZFDlgContBar::kMinimumWidth);
+    bar.RemoveBand(colours.get());
+    bar.Destroy();
+    frame.Destroy();
 }
 
 }  // namespace

@@ -164,6 +164,15 @@ TEST_F(FocusBar, TheGripOpensTheBarBesideTheParentAndFollowsIt) {
     EXPECT_EQ(grip->RectInParent().TopLeft(), (ui::Point{0, 0}));
     ui::testing::Screenshot("zenor_focus_bar_right.png");
 
+    // Scrolled out of its parent's height the bar hides, and scrolled back it shows again.
+    const ui::Rect inParent = dialog->RectInParent();
+    dialog->Move(inParent.Offset(0, 250));
+    ui::testing::PumpUntil([&] { return !grip->External()->IsVisible(); });
+    EXPECT_FALSE(grip->External()->IsVisible());
+    dialog->Move(inParent);
+    ui::testing::PumpUntil([&] { return grip->External()->IsVisible(); });
+    EXPECT_TRUE(grip->External()->IsVisible());
+
     // A second click closes it.
     ASSERT_TRUE(ClickAt(grip->ClientToScreen(grip->ClientRect().Centre())));
     ui::testing::PumpUntil([&] { return !grip->External()->IsVisible(); });

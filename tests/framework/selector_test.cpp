@@ -78,7 +78,8 @@ TEST_F(Selector, TheDockedBarAndItsTabsFollowTheBands) {
     Bar().AddBand(kColoursBand, frame.pages[0].get());
     EXPECT_TRUE(Shown(Bar()));
     EXPECT_EQ(Bar().CalcFixedLayout(false, false).width,
-              std::max(CZFDlgContBar::kMinimumWidth, Bar().Inner()->GetPreferredWidth(true)));
+              std::max(CZFDlgContBar::kMinimumWidth,
+                       Bar().Inner()->GetPreferredWidth(true) + CZFDlgContBar::kSizingBorder));
 }
 
 TEST_F(Selector, TheDockedContainersOperationsPassThroughAndSuspendTheTabs) {

@@ -435,11 +435,51 @@ TEST_F(ConfigFile, AddOnButtonsAndPluginCommandsTakeTheirCommands) {
     EXPECT_EQ(menu->SubMenu(2)->Item(0).id, 1950u) << "placement 1, position 0";
     EXPECT_EQ(menu->SubMenu(2)->Item(0).text, "Plug entry");
 
-    // Without an add-on toolbar no button is added.
+    // Without an add-on toolbar no button is added; without the add-ons file the plug-ins'
+    // entries still come.
     app.addOnToolbar.reset();
+    app.features.erase(132);
     manager.ApplyConfiguration();
     EXPECT_EQ(manager.AddOnButtonCount(), 0u);
     EXPECT_EQ(bar.CommandToIndex(1975), -1);
+    EXPECT_EQ(manager.AddOnMenuEntryCount(), 1u);
+}
+
+TEST_F(ConfigFile, WebAndCommunityTextsComeFromTheAddOnsFile) {
+    const fs::path folder = app.ProfileFileName().parent_path();
+    QImage icon(8, 8, QImage::Format_ARGB32);
+    icon.fill(Qt::blue);
+    ASSERT_TRUE(icon.save(QString::fromStdString((folder / "web.png").string())));
+    const auto write = [&](const std::string& searches) {
+        const std::string ini =
+            "[Web and Community]\nStartAss Link=https://example.org/start\n"
+            "Web Title=Community\nWeb Icon=web.png\n" +
+            searches;
+        WriteAll(folder / "addOns.ini", std::vector<std::uint8_t>(ini.begin(), ini.end()));
+    };
+    CZFToolBarManager manager;
+    std::string text;
+    std::vector<std::string> texts, urls;
+    write(
+        "SearchButton0URL=https://example.org/a\nSearchButton0Text=A\n"
+        "SearchButton1URL=https://example.org/b\n");
+    EXPECT_FALSE(manager.GetWebTitle(text)) << "only with capability 349";
+    EXPECT_EQ(manager.GetWebIcon(), nullptr);
+    app.features.insert({348, 349});
+    ASSERT_TRUE(manager.GetWebTitle(text));
+    EXPECT_EQ(text, "Community");
+    ASSERT_TRUE(manager.GetStartAssistantLink(text));
+    EXPECT_EQ(text, "https://example.org/start");
+    EXPECT_FALSE(manager.GetStartAssistantDescription(text));
+    const std::shared_ptr<const QImage> read = manager.GetWebIcon();
+    ASSERT_NE(read, nullptr) << "read in the add-ons folder";
+    EXPECT_EQ(read->size(), QSize(8, 8));
+    ASSERT_TRUE(manager.GetSearchButtons(texts, urls));
+    EXPECT_EQ(texts, (std::vector<std::string>{"A"})) << "the pair without a text ends the list";
+    EXPECT_EQ(urls, (std::vector<std::string>{"https://example.org/a"}));
+    write("SearchButton0URL=https://example.org/a\nSearchButton1Text=B\n");
+    EXPECT_FALSE(manager.GetSearchButtons(texts, urls));
+    EXPECT_TRUE(texts.empty());
 }
 
 TEST_F(ConfigFile, AnAddOnRunsInTheAddOnsFolderWithoutAShell) {

@@ -10,6 +10,8 @@
 #include "database/test_host.h"
 #include "engine/zv_api.h"
 #include "framework/hierarchy_viewer.h"
+#include "framework/test_app.h"
+#include "matselector/main_dialog.h"
 #include "matselector/material_file_export.h"
 #include "matselector/material_items.h"
 #include "matselector/material_save.h"
@@ -283,12 +285,14 @@ TEST_F(MaterialLibraryTest, ContextMenusOfferWhatTheNodeAllows) {
         }
         return ids;
     };
-    EXPECT_EQ(commands(*oak), (std::vector<ui::CommandId>{
-                                  res::cmd::ListRenameItem, res::cmd::ListDeleteItem,
-                                  res::cmd::MatSetPreviewOrExport, res::cmd::MatCopyToClipboard}));
-    EXPECT_EQ(commands(*woods), (std::vector<ui::CommandId>{
-                                    res::cmd::ListRenameItem, res::cmd::ListDeleteItem,
-                                    res::cmd::MatSetPreviewOrExport, res::cmd::ListNewFolder}));
+    EXPECT_EQ(commands(*oak),
+              (std::vector<ui::CommandId>{
+                  res::cmd::ListRenameItem, res::cmd::ListDeleteItem, res::cmd::MatEditMaterial,
+                  res::cmd::MatSetPreviewOrExport, res::cmd::MatCopyToClipboard}));
+    EXPECT_EQ(commands(*woods),
+              (std::vector<ui::CommandId>{res::cmd::ListRenameItem, res::cmd::ListDeleteItem,
+                                          res::cmd::MatSetPreviewOrExport, res::cmd::ListNewFolder,
+                                          res::cmd::MatNewMaterial}));
 }
 
 TEST_F(MaterialLibraryTest, APreviewPictureFromAFileReplacesTheFoldersThumbnail) {
@@ -379,6 +383,47 @@ TEST_F(MaterialLibraryTest, SavingOneMaterialProposesItsNameAndRemembersTheFolde
     EXPECT_FALSE(SaveMaterialToDatabase(nullptr, oak, library));
     EXPECT_FALSE(SaveMaterialToDatabase(woods, zoruvis::zvhMaterialWrapper(), library));
     EXPECT_EQ(ChildNames(woods).size(), 2u);
+}
+
+// The selector confirmed as it opens.
+int ConfirmSelector(ui::Dialog& dialog) {
+    if (dynamic_cast<CMatSelectorMainDlg*>(&dialog) == nullptr) {
+        return ui::kIdCancel;
+    }
+    dialog.Send(ui::kCommandMessage, ui::kIdOk);
+    return dialog.Result() != 0 ? dialog.Result() : int{ui::kIdOk};
+}
+
+TEST_F(MaterialLibraryTest, NewMaterialsAreCountedAndEditsAreStored) {
+    framework::testing::TestApp app(host.folder());
+    app.SetProfileFileName();
+    ui::Dialog::SetModalScript(ConfirmSelector);
+    Root();
+    framework::CZFNodeConstructor& maker = viewer->Constructor();
+    CHierNodeBase* first = maker.CreateChild(*Root(), false, nullptr);
+    CHierNodeBase* second = maker.CreateChild(*Root(), false, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->Impl().GetDisplayText(), "New material 1");
+    EXPECT_EQ(second->Impl().GetDisplayText(), "New material 2");
+
+    auto item = ItemOf(AddMaterial("Oak", ColourDesc(0.6f, 0.4f, 0.2f)));
+    EXPECT_TRUE(item->EditMaterial());
+    EXPECT_TRUE(item->IsChanged());
+    EXPECT_TRUE(item->Material().IsValid()) << "made from the stored chunk now";
+
+    zoruvis::zvhMaterialWrapper picked(0.2f, 0.3f, 0.4f, 1.0f);
+    zoruvis::SetExtInfoString(picked, "Slate");
+    Material_* before = picked.Get();
+    ASSERT_TRUE(EditMaterialWithSelector(picked, nullptr, 0, nullptr, db.get()));
+    EXPECT_NE(picked.Get(), before) << "a new material of the edited description";
+    EXPECT_EQ(zoruvis::GetExtInfoStringValue(picked), "Slate");
+
+    // A cancelled selector changes nothing.
+    ui::Dialog::SetModalScript([](ui::Dialog&) { return static_cast<int>(ui::kIdCancel); });
+    EXPECT_EQ(maker.CreateChild(*Root(), false, nullptr), nullptr);
+    EXPECT_FALSE(item->EditMaterial());
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(MaterialDuplicates, EqualMaterialsAreKeptOnceInOrderOfFirstOccurrence) {

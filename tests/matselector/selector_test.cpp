@@ -291,6 +291,34 @@ TEST_F(Selector, TemplateValuesStayOutOfThePreviewAndComeBackOnOk) {
     ZMSFreeMaterialDesc(&result);
 }
 
+TEST_F(Selector, SwitchingTheLayeredModeRelabelsTheBandsAndKeepsTheTemplateValues) {
+    MaterialDesc start = DefaultSelectorDescription();
+    start.hasTemplateRules = true;
+    start.templateRules[7] = 3;
+    MaterialDesc* result = nullptr;
+    SelectorRequest request;
+    request.initial = &start;
+    request.result = &result;
+    std::vector<bool> layeredLabels;
+    ASSERT_EQ(Run(request,
+                  [&](CMatSelectorMainDlg& dialog) {
+                      CZMPage* general = dialog.Page(res::dlg::MatSelGeneralPage);
+                      for (bool on : {true, false, true}) {
+                          general->CheckItem(CZMGeneral::kIdObjectMode, on);
+                          general->ReportControlChanged(CZMGeneral::kIdObjectMode);
+                          layeredLabels.push_back(
+                              dialog.Container().FindBandIndexById(19006u << 16 | 19213) >= 0);
+                      }
+                      return PressOk(dialog);
+                  }),
+              base::kOk);
+    EXPECT_EQ(layeredLabels, (std::vector<bool>{true, false, true}));
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->layered);
+    EXPECT_EQ(result->templateRules[7], 3);
+    ZMSFreeMaterialDesc(&result);
+}
+
 TEST_F(Selector, ATypedTextureThatDoesNotLoadKeepsTheSlotsTexture) {
     const fs::path wood = temp_.path() / "wood.png";
     QImage picture(8, 8, QImage::Format_ARGB32);
@@ -327,6 +355,49 @@ TEST_F(Selector, ATypedTextureThatDoesNotLoadKeepsTheSlotsTexture) {
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->baseTextureName, wood.string());
     ZMSFreeMaterialDesc(&result);
+}
+
+TEST_F(Selector, AChosenTextureShowsOnTheTargetAtOnce) {
+    const fs::path wood = temp_.path() / "wood.png";
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(QColor(120, 80, 40));
+    ASSERT_TRUE(picture.save(QString::fromStdString(wood.string())));
+    const zoruvis::zvhModelWrapper cube = ColouredCube(0, 1, 0);
+    zoruvis::zvhObjectWrapper object(cube.Get(), nullptr);
+    Material_* current = nullptr;
+    ASSERT_EQ(ZVGetObjectPartMaterial(object.Get(), 0, &current, nullptr), base::kOk);
+    MaterialDesc* desc = nullptr;
+    ASSERT_EQ(ZVCreateMaterialDesc(current, &desc), base::kOk);
+    Object_* targets[] = {object.Get()};
+    std::vector<std::string> messages;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& box) {
+        messages.push_back(box.text);
+        return int{ui::kIdOk};
+    });
+    SelectorRequest request;
+    request.initial = desc;
+    request.targets = targets;
+    request.targetCount = 1;
+    request.currentMaterial = &current;
+    bool missingTaken = true;
+    bool textured = false;
+    Run(request, [&](CMatSelectorMainDlg& dialog) {
+        auto* texture = dynamic_cast<CZMMapPage*>(dialog.Page(res::dlg::MatSelTexturePage));
+        missingTaken = texture->ChooseName((temp_.path() / "missing.png").string(), "");
+        EXPECT_TRUE(texture->ChooseName(wood.string(), ""));
+        Material_* worn = nullptr;
+        ZVGetObjectPartMaterial(object.Get(), 0, &worn, nullptr);
+        Texture_* shown = nullptr;
+        textured = ZVGetMaterialTexture(worn, 0, &shown) == base::kOk && shown != nullptr;
+        ZVReleaseTexture(&shown);
+        ZVReleaseMaterial(&worn);
+        return PressCancel(dialog);
+    });
+    EXPECT_FALSE(missingTaken);
+    ASSERT_EQ(messages.size(), 1u) << "the missing texture is told";
+    EXPECT_TRUE(textured);
+    ZVReleaseMaterial(&current);
+    ZVFreeMaterialDesc(&desc);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "database/database.h"
 #include "database/engine_loaders.h"
 #include "database/manager.h"
+#include "database/material_import.h"
 #include "database/p3d/client_entries.h"
 #include "database/profile_host.h"
 #include "database/texture_write_protect.h"
@@ -231,6 +232,35 @@ CConversionSettings& CK4VConverterApp::GetConversionSettings() {
     return *settings_;
 }
 
+matselector::Ck4vMatHierarchyViewer* CK4VConverterApp::GetMaterialViewer() const {
+    return mainFrame_ ? mainFrame_->GetMaterialViewer() : nullptr;
+}
+
+hierarchy::CHierarchy* CK4VConverterApp::GetMaterialHierarchy() const {
+    return mainFrame_ ? mainFrame_->GetMaterialHierarchy() : nullptr;
+}
+
+matselector::MaterialRecordWriter CK4VConverterApp::MaterialRecords() {
+    if (materialDatabase_ == nullptr) {
+        return {};
+    }
+    if (!materialImporter_) {
+        materialImporter_ =
+            std::make_unique<database::CZDBMatImportHelper>(res::str::MatBrowserRootName, 0);
+        materialImporter_->SetMayCreateTexturesRoot(true);
+    }
+    database::CZDBMatImportHelper* importer = materialImporter_.get();
+    database::CZDBDatabase* target = materialDatabase_;
+    return {[importer, target](const std::string& name, std::string& reference) {
+        // Kept with its alpha: a texture's transparency is part of the material.
+        return importer->ImportTexture(*target, name, true, reference);
+    }};
+}
+
+matselector::MaterialLibrary CK4VConverterApp::MaterialLibraryFor(ui::Window* owner) {
+    return {GetActiveMaterialDatabase(), GetMaterialHierarchy(), MaterialRecords(), owner};
+}
+
 database::CZDBDatabase* CK4VConverterApp::GetActiveMaterialDatabase() const {
     return extraDatabases_ != nullptr ? extraDatabases_ : materialDatabase_;
 }
@@ -318,6 +348,7 @@ void CK4VConverterApp::SetUpMaterialDatabase() {
 
 void CK4VConverterApp::ReleaseMaterialDatabase() {
     materialLoaders_.reset();
+    materialImporter_.reset();
     if (extraDatabases_ != nullptr) {
         extraDatabases_->Release();
         extraDatabases_ = nullptr;

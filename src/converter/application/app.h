@@ -12,14 +12,20 @@
 
 #include "converter/document/conversion_settings.h"
 #include "framework/app.h"
+#include "matselector/material_save.h"
 #include "platform/base/guid.h"
 
 namespace database {
 class CZDBCache;
 class CZDBDatabase;
 class CZDBEngineLoaders;
+class CZDBMatImportHelper;
 class CZDBProfileHost;
 }  // namespace database
+
+namespace matselector {
+class Ck4vMatHierarchyViewer;
+}
 
 namespace converter {
 
@@ -55,6 +61,15 @@ class CK4VConverterApp : public framework::CZFWinAppImpl {
     // the material database.
     database::CZDBDatabase* GetActiveMaterialDatabase() const;
     database::CZDBDatabase* GetMaterialDatabase() const { return materialDatabase_; }
+    // The material library of the main frame's side panel and the hierarchy it shows; null
+    // without a main frame or a library.
+    matselector::Ck4vMatHierarchyViewer* GetMaterialViewer() const;
+    hierarchy::CHierarchy* GetMaterialHierarchy() const;
+    // Writes material records whose texture files are first imported into the material
+    // database, so that the records name them by reference.
+    matselector::MaterialRecordWriter MaterialRecords();
+    // The active material database as the material commands save into and pick from it.
+    matselector::MaterialLibrary MaterialLibraryFor(ui::Window* owner);
     std::uint32_t GetAntialiasing() const { return antialiasing_; }
     bool GetOpenOptionFlag() const { return openOptionFlag_; }
     bool IsFeatureAvailable(std::uint32_t featureId) override;
@@ -93,6 +108,7 @@ class CK4VConverterApp : public framework::CZFWinAppImpl {
     database::CZDBDatabase* materialDatabase_ = nullptr;
     database::CZDBCache* extraDatabases_ = nullptr;
     std::unique_ptr<database::CZDBEngineLoaders> materialLoaders_;
+    std::unique_ptr<database::CZDBMatImportHelper> materialImporter_;
     bool openOptionFlag_ = false;
     std::unique_ptr<Ck4vConvMainFrame> mainFrame_;
 };

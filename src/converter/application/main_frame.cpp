@@ -187,8 +187,8 @@ void Ck4vConvMainFrame::CreateMaterialLibrary() {
         return;
     }
     // New folders and materials are made only where a player can show their previews.
-    std::unique_ptr<CMaterialLibraryPane> pane =
-        CMaterialLibraryPane::Make(app->GetActiveMaterialDatabase(), playerObject_ != nullptr);
+    std::unique_ptr<CMaterialLibraryPane> pane = CMaterialLibraryPane::Make(
+        app->GetActiveMaterialDatabase(), playerObject_ != nullptr, app->MaterialRecords());
     if (!pane || !pane->Create(&container_, container_.ClientRect(), kMaterialLibraryId)) {
         return;
     }

@@ -15,8 +15,8 @@ constexpr int kTreeShareDenominator = 5;
 
 }  // namespace
 
-std::unique_ptr<CMaterialLibraryPane> CMaterialLibraryPane::Make(database::CZDBDatabase* database,
-                                                                 bool editable) {
+std::unique_ptr<CMaterialLibraryPane> CMaterialLibraryPane::Make(
+    database::CZDBDatabase* database, bool editable, matselector::MaterialRecordWriter records) {
     auto roots = hierarchy::CHierNodeConstrDB::Create(database, matselector::kMaterialRecordKind,
                                                       ui::LoadString(res::str::MatBrowserRootName),
                                                       /*createRoot=*/false, /*sortChildren=*/true);
@@ -27,7 +27,8 @@ std::unique_ptr<CMaterialLibraryPane> CMaterialLibraryPane::Make(database::CZDBD
     if (!tree || tree->GetRoot() == nullptr) {
         return nullptr;
     }
-    auto items = std::make_shared<matselector::CMatEditNodeConstructor>(database, editable);
+    auto items = std::make_shared<matselector::CMatEditNodeConstructor>(database, editable,
+                                                                        std::move(records));
     framework::CZFHierarchyViewerData data(
         std::move(tree), std::move(items), res::str::MatBrowserRootName,
         res::str::MatBrowserTreeTitle, res::str::MatBrowserListTitle);

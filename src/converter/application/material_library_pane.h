@@ -7,6 +7,7 @@
 #include "database/database.h"
 #include "hierarchy/hierarchy.h"
 #include "matselector/material_browser.h"
+#include "matselector/material_records.h"
 #include "platform/ui/window.h"
 
 namespace converter {
@@ -15,7 +16,8 @@ class CMaterialLibraryPane final : public ui::Window {
   public:
     // Null when the database has no material root and none can be made.
     static std::unique_ptr<CMaterialLibraryPane> Make(database::CZDBDatabase* database,
-                                                      bool editable);
+                                                      bool editable,
+                                                      matselector::MaterialRecordWriter records);
     ~CMaterialLibraryPane() override;
 
     matselector::Ck4vMatHierarchyViewer& Viewer() { return *viewer_; }

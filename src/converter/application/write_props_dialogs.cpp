@@ -182,6 +182,11 @@ CdlgWriteProps::~CdlgWriteProps() {
     Destroy();
 }
 
+void CdlgWriteProps::AddPages() {
+    CreatePages();
+    PostAdjustContainer(false, true);
+}
+
 void CdlgWriteProps::CreatePages() {
     AddOwnPage(geometry_, res::str::ConvGeometryPageCaption);
     AddOwnPage(texture_, res::str::ConvTexturePageCaption);
@@ -225,12 +230,9 @@ void CdlgWritePropsSingleObject::CreatePages() {
     CdlgWriteProps::CreatePages();
 }
 
-int CdlgWritePropsSingleObject::Run() {
-    const int result = CdlgWriteProps::Run();
-    if (result == ui::kIdOk) {
-        openPlayer_ = editedOpenPlayer_;
-    }
-    return result;
+void CdlgWritePropsSingleObject::StoreValues() {
+    CdlgWriteProps::StoreValues();
+    openPlayer_ = editedOpenPlayer_;
 }
 
 CdlgWritePropsDirectory::CdlgWritePropsDirectory(WriteParams& params, DirectoryFlags& flags,
@@ -246,12 +248,9 @@ void CdlgWritePropsDirectory::CreatePages() {
     CdlgWriteProps::CreatePages();
 }
 
-int CdlgWritePropsDirectory::Run() {
-    const int result = CdlgWriteProps::Run();
-    if (result == ui::kIdOk) {
-        flags_ = edited_;
-    }
-    return result;
+void CdlgWritePropsDirectory::StoreValues() {
+    CdlgWriteProps::StoreValues();
+    flags_ = edited_;
 }
 
 // ---------------------------------------------------------------------------------------------

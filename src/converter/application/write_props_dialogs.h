@@ -141,14 +141,15 @@ class CdlgWriteProps : public framework::CZFContainerDlg {
 
     CdlgP3DParamsGEO& GeometryPage() { return geometry_; }
     CdlgP3DParamsTEX& TexturePage() { return texture_; }
-    // Stores the edited values into the block (what OK does).
-    void StoreValues();
+    // Stores the edited values into what the dialog was handed (what OK does).
+    virtual void StoreValues();
 
   protected:
     bool OnInitDialog() override;
     // The command whose text's second line is the title; it is also the help id.
     virtual std::uint32_t TitleId() const { return res::cmd::ConvWriteProps; }
-    void AddPages() override { CreatePages(); }
+    // The pages, then the dialog's size for them.
+    void AddPages() override;
     // The geometry page and then the texture page.
     virtual void CreatePages();
     bool AddOwnPage(framework::CZFDialogImpl& page, std::uint32_t bandId);
@@ -165,7 +166,7 @@ class CdlgWritePropsSingleObject : public CdlgWriteProps {
     CdlgWritePropsSingleObject(database::p3d::WriteParams& params, bool& openPlayer,
                                ui::Window* parent);
     ~CdlgWritePropsSingleObject() override;
-    int Run();
+    void StoreValues() override;
     CdlgConvSingleObjectOptions& OptionsPage() { return options_; }
 
   protected:
@@ -183,7 +184,7 @@ class CdlgWritePropsDirectory : public CdlgWriteProps {
     CdlgWritePropsDirectory(database::p3d::WriteParams& params, DirectoryFlags& flags,
                             ui::Window* parent);
     ~CdlgWritePropsDirectory() override;
-    int Run();
+    void StoreValues() override;
     CdlgConvDirectoryOptions& OptionsPage() { return options_; }
 
   protected:

@@ -321,14 +321,6 @@ void Ck4vConvDoc::RemoveBackDrop(std::size_t index) {
     }
 }
 
-void Ck4vConvDoc::DrawBackDrops(View_* view) {
-    for (BackDropEntry& entry : backdrops_) {
-        if (!entry.hidden && entry.backdrop->IsProjected()) {
-            entry.backdrop->ApplyProjectedMaterial(background_, view, entry.object.Get());
-        }
-    }
-}
-
 std::vector<Object_*> Ck4vConvDoc::BackDropObjects() const {
     std::vector<Object_*> objects;
     for (const BackDropEntry& entry : backdrops_) {

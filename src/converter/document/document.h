@@ -104,8 +104,6 @@ class Ck4vConvDoc : public ui::Document {
     std::size_t GetBackDropCount() const { return backdrops_.size(); }
     void SetBackDropHidden(std::size_t index, bool hidden);
     void RemoveBackDrop(std::size_t index);
-    // Before a frame: the visible projected backdrops take the background as the view sees it.
-    void DrawBackDrops(View_* view);
     // The objects of the visible backdrops, for the frame.
     std::vector<Object_*> BackDropObjects() const;
     // Whether a pick's object index names a backdrop, and which.

@@ -118,6 +118,42 @@ const FieldRow* RowOfField(Field field) {
     return nullptr;
 }
 
+// What the four edits show for the record as it stands: a picture cut to a rectangle shows the
+// rectangle, every other kind its row of the table.
+std::array<Field, 4> FieldsOf(const BackgroundSettings& record, bool angleOff) {
+    if (record.kind == kind::kPicture && angleOff && record.option1 != 0 && record.option2 != 0) {
+        return kRectangleValues;
+    }
+    const KindRow* row = RowOfKind(record.kind);
+    return row != nullptr ? row->values : std::array<Field, 4>{};
+}
+
+// The record's value behind a field; the picture's angle is kept by the dialog (the record
+// holds 0 while it is off). Null for no field.
+float* RecordValue(BackgroundSettings& record, Field field) {
+    switch (field) {
+        case Field::kHorizon:
+        case Field::kTurn:
+            return &record.valueA;
+        case Field::kTilt:
+            return &record.valueB;
+        case Field::kSize:
+            return &record.angle;
+        case Field::kTop:
+            return &record.valuesDToG[2];
+        case Field::kBottom:
+            return &record.valuesDToG[3];
+        case Field::kLeft:
+            return &record.valuesDToG[0];
+        case Field::kRight:
+            return &record.valuesDToG[1];
+        case Field::kAngle:
+        case Field::kNone:
+            break;
+    }
+    return nullptr;
+}
+
 bool IsSingleSlotKind(std::uint32_t value) {
     return value == kind::kPicture || value == kind::kSphere || value == kind::kProjectedFit ||
            value == kind::kProjectedTile || value == kind::kProjectedOffset;
@@ -268,41 +304,12 @@ void CdlgBackgroundProps::LoadFromRecord() {
     angle_ = record_->valueC == 0 ? kDefaultAngle : record_->valueC;
     partOfPicture_ = record_->option1;
     rectangleInUse_ = record_->option2;
-    const KindRow* row = RowOfKind(record_->kind);
-    const bool rectangle = record_->kind == kind::kPicture && angleOff_ != 0 &&
-                           partOfPicture_ != 0 && rectangleInUse_ != 0;
+    const std::array<Field, 4> fields = FieldsOf(*record_, angleOff_ != 0);
     for (std::size_t i = 0; i < values_.size(); ++i) {
-        const Field field = rectangle        ? kRectangleValues[i]
-                            : row != nullptr ? row->values[i]
-                                             : Field::kNone;
-        switch (field) {
-            case Field::kHorizon:
-            case Field::kTurn:
-                values_[i] = record_->valueA;
-                break;
-            case Field::kTilt:
-                values_[i] = record_->valueB;
-                break;
-            case Field::kSize:
-                values_[i] = record_->angle;
-                break;
-            case Field::kAngle:
-                values_[i] = angle_;
-                break;
-            case Field::kTop:
-                values_[i] = record_->valuesDToG[2];
-                break;
-            case Field::kBottom:
-                values_[i] = record_->valuesDToG[3];
-                break;
-            case Field::kLeft:
-                values_[i] = record_->valuesDToG[0];
-                break;
-            case Field::kRight:
-                values_[i] = record_->valuesDToG[1];
-                break;
-            case Field::kNone:
-                break;
+        if (const float* value = RecordValue(*record_, fields[i])) {
+            values_[i] = *value;
+        } else if (fields[i] == Field::kAngle) {
+            values_[i] = angle_;
         }
     }
 }
@@ -316,42 +323,13 @@ void CdlgBackgroundProps::StoreIntoRecord() {
     }
     record_->option1 = partOfPicture_;
     record_->option2 = rectangleInUse_;
-    const KindRow* row = RowOfKind(record_->kind);
-    const bool rectangle = record_->kind == kind::kPicture && angleOff_ != 0 &&
-                           partOfPicture_ != 0 && rectangleInUse_ != 0;
+    const std::array<Field, 4> fields = FieldsOf(*record_, angleOff_ != 0);
     for (std::size_t i = 0; i < values_.size(); ++i) {
-        const Field field = rectangle        ? kRectangleValues[i]
-                            : row != nullptr ? row->values[i]
-                                             : Field::kNone;
-        switch (field) {
-            case Field::kHorizon:
-            case Field::kTurn:
-                record_->valueA = values_[i];
-                break;
-            case Field::kTilt:
-                record_->valueB = values_[i];
-                break;
-            case Field::kSize:
-                record_->angle = values_[i];
-                break;
-            case Field::kAngle:
-                angle_ = values_[i];
-                record_->valueC = angleOff_ != 0 ? 0.0f : angle_;
-                break;
-            case Field::kTop:
-                record_->valuesDToG[2] = values_[i];
-                break;
-            case Field::kBottom:
-                record_->valuesDToG[3] = values_[i];
-                break;
-            case Field::kLeft:
-                record_->valuesDToG[0] = values_[i];
-                break;
-            case Field::kRight:
-                record_->valuesDToG[1] = values_[i];
-                break;
-            case Field::kNone:
-                break;
+        if (float* value = RecordValue(*record_, fields[i])) {
+            *value = values_[i];
+        } else if (fields[i] == Field::kAngle) {
+            angle_ = values_[i];
+            record_->valueC = angleOff_ != 0 ? 0.0f : angle_;
         }
     }
     if (record_->kind == kind::kProjectedFit || record_->kind == kind::kProjectedTile ||
@@ -445,13 +423,9 @@ void CdlgBackgroundProps::ApplyChange(std::uint32_t id) {
 }
 
 void CdlgBackgroundProps::ShowKindControls() {
-    const KindRow* row = RowOfKind(static_cast<std::uint32_t>(kind_));
-    const bool rectangle = static_cast<std::uint32_t>(kind_) == kind::kPicture && angleOff_ != 0 &&
-                           partOfPicture_ != 0 && rectangleInUse_ != 0;
+    const std::array<Field, 4> fields = FieldsOf(*record_, angleOff_ != 0);
     for (std::size_t i = 0; i < values_.size(); ++i) {
-        const Field field = rectangle        ? kRectangleValues[i]
-                            : row != nullptr ? row->values[i]
-                                             : Field::kNone;
+        const Field field = fields[i];
         const FieldRow* shown = RowOfField(field);
         ShowItem(kValueIds[i], shown != nullptr);
         ShowItem(kLabelIds[i], shown != nullptr);

@@ -335,6 +335,15 @@ void CLightManagerDlg::OnControlChanged(std::uint32_t id) {
     ApplyControlChange(id);
 }
 
+void CLightManagerDlg::OnUpdateDisplay(ui::WParam sender, ui::LParam value) {
+    (void)value;
+    for (std::uint32_t id : {kIdDiffuse, kIdSpecular, kIdAmbient}) {
+        if (GetItem(id) == reinterpret_cast<ui::Window*>(sender)) {
+            ApplyControlChange(id);
+        }
+    }
+}
+
 void CLightManagerDlg::ApplyControlChange(std::uint32_t id) {
     if (id == kIdLamp) {
         UpdateControls();

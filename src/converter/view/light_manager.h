@@ -101,6 +101,8 @@ class CLightManagerDlg : public framework::CZFDialogImpl, public ILightPlacement
   protected:
     bool OnInitDialog() override;
     void OnControlChanged(std::uint32_t id) override;
+    // A colour picked on a colour button.
+    void OnUpdateDisplay(ui::WParam sender, ui::LParam value) override;
 
   private:
     void RegisterControls();

@@ -179,8 +179,9 @@ void FillObject(Node& parent, const ModelStatistics& model) {
     FillDataEntries(parent, model);
 }
 
+// A stored texture name may put its source before a ">"; neither is part of the file's name.
 std::string FileTitle(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/");
+    const std::size_t slash = path.find_last_of("\\/>");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot != 0) {

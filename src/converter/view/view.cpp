@@ -125,6 +125,7 @@ bool Ck4vConvChildView::OnCreate() {
 
 void Ck4vConvChildView::OnDestroy() {
     CloseToolDialogs(false);
+    CloseViewpointHint();  // it speaks to this view
     if (player_) {
         player_->SetRenderSink(nullptr);
         player_->SetInputSink(nullptr);
@@ -363,6 +364,10 @@ void Ck4vConvChildView::RegisterCommands() {
                                      static_cast<ui::Window*>(this));
     });
     commands.On(res::cmd::ConvEditPartMaterial, [this] { EditHoveredPartMaterial(); });
+    commands.On(res::cmd::ConvCopyPartMaterial, [this] { CopyPointedPartMaterial(); });
+    commands.OnUpdate(res::cmd::ConvCopyPartMaterial, [this](ui::CommandUI& item) {
+        item.Enable(pointedPart_.valid && Job() != nullptr);
+    });
     commands.OnUpdate(res::cmd::ConvEditPartMaterial, [this](ui::CommandUI& item) {
         item.Enable(pointedPart_.valid && Job() != nullptr);
     });
@@ -388,6 +393,7 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.OnRange(res::cmd::ConvViewpointFirst, res::cmd::ConvViewpointLast,
                      [this](ui::CommandId id) { GoToViewpoint(id); });
     RegisterPictureCommands();
+    RegisterViewpointWizard();
     commands.OnRange(
         res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
         [this](ui::CommandId id) { SelectLightGroup(id - res::cmd::ConvLightGroupFirst); });
@@ -798,6 +804,16 @@ void Ck4vConvChildView::SetBrightness(float value) {
     }
 }
 
+void Ck4vConvChildView::SetBrightnessFactor(float factor) {
+    if (brightnessFactor_ == factor) {
+        return;
+    }
+    brightnessFactor_ = factor;
+    if (brightnessOverride_) {
+        RebuildShownObjects();
+    }
+}
+
 void Ck4vConvChildView::StoreViewState() {
     Ck4vConvDoc* document = GetDocument();
     if (document != nullptr && player_) {
@@ -1023,6 +1039,8 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
         ui::MessageBox(this, error, ui::kMbOk | ui::kMbIconError);
         return;
     }
+    // The tool dialogs worked on the old scene's job, which is gone.
+    CloseToolDialogs(false);
     document->SetPathName(*path);
     PrepareSceneMaterials();
     if (!player_) {
@@ -1455,8 +1473,10 @@ bool Ck4vConvChildView::CollectFrameObjects(const RenderContext& context,
     frameOverlay_.clear();
     Ck4vConvDoc* document = GetDocument();
     if (document != nullptr && ShowsSceneExtras()) {
-        document->DrawBackDrops(context.view);
-        for (Object_* object : document->BackDropObjects()) {
+        // Projected backdrops take the background as this frame's view sees it.
+        std::vector<Object_*> backdrops;
+        document->HitTestBackDrops(context.view, backdrops, true);
+        for (Object_* object : backdrops) {
             // Backdrops follow the brightness override of the shown objects.
             ZVSetObjectBrightness(object, overrideApplied_ ? 1 : 0, brightnessFactor_);
             ZVObjectAddRef(object);

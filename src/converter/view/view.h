@@ -16,6 +16,7 @@
 #include "converter/view/frame_gizmos.h"
 #include "converter/view/image_filters.h"
 #include "matselector/main_dialog.h"
+#include "matselector/material_drop_messages.h"
 #include "platform/ui/document.h"
 
 namespace converter {
@@ -48,12 +49,7 @@ struct EditMaterialPart {
 // TARGET_OK: does the window take materials (answer wParam != 0)? DRAG and DROP: wParam the
 // material, lParam the point in the window's client coordinates (signed 16-bit x low, y
 // high); the answer is 1 when the material is (or would be) taken there.
-struct MaterialDragMessages {
-    ui::MessageId targetOk;
-    ui::MessageId drag;
-    ui::MessageId drop;
-    static const MaterialDragMessages& Get();
-};
+using MaterialDragMessages = matselector::MaterialDropMessages;
 
 class Ck4vConvChildView : public ui::View,
                           public IK4vPlayerPrivate4Events,
@@ -85,6 +81,10 @@ class Ck4vConvChildView : public ui::View,
     // Hands the document's background and the job's image layers to the control.
     void UpdateBackground();
     void SetBrightness(float value);
+    // The factor of the brightness override (while it is on, every shown object is drawn that
+    // bright); the shown objects take it at once.
+    void SetBrightnessFactor(float factor);
+    float BrightnessFactor() const { return brightnessFactor_; }
     // Applies a material to a part of the document's objects; with `allEqual` to every part
     // that wears the part's present material.
     void ApplyMaterialToPart(std::uint32_t objectIndex, std::uint32_t part, Material_* material,
@@ -186,6 +186,10 @@ class Ck4vConvChildView : public ui::View,
     void OnNewViewpoint();
     bool NameAndStoreViewpoint(Viewpoint viewpoint);
     void OnDeleteViewpoint();
+    // The viewpoint wizards: they need a picture background, whose spots the scene's points are
+    // placed onto with the three-point tool. The guided one explains each surface step on a
+    // page and shows a hint in the side panel; the silent one shows a hint once.
+    void OnViewpointWizard(bool silent);
 
     // Image filters: the menu lists the user's filters; a filter's command runs it over the
     // view's picture, which the view shows until the next click or move of the mouse.
@@ -230,6 +234,10 @@ class Ck4vConvChildView : public ui::View,
   private:
     void RegisterCommands();
     void RegisterPictureCommands();
+    void RegisterViewpointWizard();
+    void ShowViewpointHint(int step);
+    void CloseViewpointHint();
+    bool sidePanelBeforeHint_ = false;
     void RegisterSidePanelCommands();
     void RegisterLightManager();
     // Shows or hides the main frame's side panel; the frame lays itself out again on a change.
@@ -290,6 +298,8 @@ class Ck4vConvChildView : public ui::View,
     void OnPlayerMaterialPrompt();
     // The part the pointer was last over: Edit Material works on it.
     void EditHoveredPartMaterial();
+    // Copies that part's material to the clipboard.
+    void CopyPointedPartMaterial();
     void RedrawTargets() override;
     Ck4vConversionJob* Job() const;
 

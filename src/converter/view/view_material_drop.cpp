@@ -23,15 +23,6 @@ ui::Point DragPoint(ui::LParam l) {
 
 }  // namespace
 
-const MaterialDragMessages& MaterialDragMessages::Get() {
-    static const MaterialDragMessages ids{
-        ui::RegisterMessage("ZORUWARE::WM_DRAG_N_DROP_MATERIAL_TARGET_OK"),
-        ui::RegisterMessage("ZORUWARE::WM_DRAG_N_DROP_MATERIAL_DRAG"),
-        ui::RegisterMessage("ZORUWARE::WM_DRAG_N_DROP_MATERIAL_DROP"),
-    };
-    return ids;
-}
-
 void Ck4vConvChildView::ListenForMaterialDrags() {
     const MaterialDragMessages& ids = MaterialDragMessages::Get();
     for (ui::MessageId id : {ids.targetOk, ids.drag, ids.drop}) {

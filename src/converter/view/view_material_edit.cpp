@@ -7,6 +7,7 @@
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
 #include "matselector/selector_entries.h"
+#include "persistence/material_services.h"
 
 namespace converter {
 
@@ -25,6 +26,20 @@ database::CZDBDatabase* ActiveMaterialDatabase() {
 void Ck4vConvChildView::EditHoveredPartMaterial() {
     if (pointedPart_.valid) {
         EditPartMaterial(pointedPart_.objectIndex, pointedPart_.part, pointedPart_.face);
+    }
+}
+
+void Ck4vConvChildView::CopyPointedPartMaterial() {
+    Ck4vConversionJob* job = Job();
+    Object_* object = job != nullptr && pointedPart_.valid
+                          ? job->GetObjectSet().At(pointedPart_.objectIndex)
+                          : nullptr;
+    zoruvis::zvhMaterialWrapper material;
+    if (object != nullptr &&
+        ZVGetObjectPartMaterial(object, pointedPart_.part, material.GetAddress(), nullptr) ==
+            base::kOk &&
+        material.Get() != nullptr) {
+        zoruvis::CopyMaterialToClipboard(material);
     }
 }
 

@@ -203,6 +203,14 @@ void Dialog::FreezeLayout() {
     for (auto& [c, r] : places) {
         c->setGeometry(r);
     }
+    layoutFrozen_ = true;
+}
+
+void Dialog::OnSize(Size client) {
+    if (layoutFrozen_ && form_ != nullptr && form_->parentWidget() == widget()) {
+        form_->resize(std::max(form_->width(), client.width),
+                      std::max(form_->height(), client.height));
+    }
 }
 
 void Dialog::ConnectControls() {

@@ -104,6 +104,9 @@ class Dialog : public Window {
     QWidget* CreateWidget(QWidget* parent) override;
     bool OnCreate() override;
     void OnClose() override { OnCancel(); }
+    // A dialog that places its controls itself keeps its template's items on a form as large
+    // as the dialog, so that items moved into new room are not cut off.
+    void OnSize(Size client) override;
 
   private:
     friend class DialogWidget;
@@ -118,6 +121,7 @@ class Dialog : public Window {
     int result_ = 0;
     int quietDepth_ = 0;
     QPointer<QWidget> form_;
+    bool layoutFrozen_ = false;
     std::map<std::uint32_t, std::unique_ptr<Window>> items_;
 };
 

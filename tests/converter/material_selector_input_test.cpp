@@ -1,0 +1,209 @@
+// The material selector on a part of the scene, in real windows with the real mouse and keys:
+// the edit tool's click opens it with its bands, a new diffuse colour shows at once on the part
+// and in the preview, Cancel gives back the picture of before, and a scale typed on the
+// texture's transform page reaches the part's material on OK.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "converter/application/app.h"
+#include "converter/application/main_frame.h"
+#include "converter/document/document.h"
+#include "converter/view/view.h"
+#include "courtyard_on_screen.h"
+#include "engine/zv_api.h"
+#include "engine_client/viewer.h"
+#include "matselector/general_pages.h"
+#include "matselector/main_dialog.h"
+#include "matselector/map_pages.h"
+#include "matselector/transform_page.h"
+#include "picture_difference.h"
+#include "platform/ui/ui_test_app.h"
+#include "platform/ui/xdotool.h"
+#include "resources/ids.h"
+
+namespace converter {
+namespace {
+
+using matselector::CMatSelectorMainDlg;
+using ui::testing::Xdotool;
+
+QStringList Click(ui::Point p) {
+    return ui::testing::MoveTo(p) + QStringList{"sleep", "0.2", "click", "1"};
+}
+
+// What the screen shows in the window's client rectangle.
+QImage Grab(ui::Window& window) {
+    const ui::Rect client = window.ClientRect();
+    const ui::Point origin = window.ClientToScreen(ui::Point{0, 0});
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, origin.x, origin.y, client.Width(), client.Height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Runs the script once the selector is the modal window, inside its own modal loop.
+class WhenSelectorOpens {
+  public:
+    explicit WhenSelectorOpens(std::function<void(CMatSelectorMainDlg&)> script)
+        : script_(std::move(script)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* selector = dynamic_cast<CMatSelectorMainDlg*>(
+                ui::Window::FromWidget(QApplication::activeModalWidget()));
+            if (selector != nullptr && !ran_) {
+                ran_ = true;
+                timer_.stop();
+                script_(*selector);
+            }
+        });
+        timer_.start(100);
+    }
+    bool Ran() const { return ran_; }
+
+  private:
+    std::function<void(CMatSelectorMainDlg&)> script_;
+    QTimer timer_;
+    bool ran_ = false;
+};
+
+ui::Point ItemCentre(ui::Dialog& dialog, std::uint32_t id) {
+    QWidget* item = dialog.ItemWidget(id);
+    const QPoint centre = item->mapToGlobal(item->rect().center());
+    return {centre.x(), centre.y()};
+}
+
+// A check box takes clicks on its box and its text only.
+ui::Point CheckBoxPoint(ui::Dialog& dialog, std::uint32_t id) {
+    QWidget* item = dialog.ItemWidget(id);
+    const QPoint point = item->mapToGlobal(QPoint(8, item->height() / 2));
+    return {point.x(), point.y()};
+}
+
+// How many pixels around the point are clearly blue (the scene's sky is a greyer blue).
+int BluePixels(const QImage& picture, ui::Point around, int radius) {
+    int count = 0;
+    for (int y = std::max(0, around.y - radius); y < std::min(picture.height(), around.y + radius);
+         ++y) {
+        for (int x = std::max(0, around.x - radius);
+             x < std::min(picture.width(), around.x + radius); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            count += qBlue(p) > qRed(p) + 60 && qBlue(p) > qGreen(p) + 60 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    CK4VConverterApp& app = scene.app;
+    Ck4vConvChildView* view = scene.view;
+    CPlayerControl* player = scene.player;
+
+    const ui::Point block = scene.BlockPoint();
+    PickRecord pick = player->Pick(block);
+    ZVReleaseMaterial(&pick.material);
+    ASSERT_TRUE(pick.valid);
+    Object_* object = view->GetDocument()->GetConversionJob()->GetObjectSet().At(pick.objectIndex);
+    const auto partMaterial = [&] {
+        MaterialDesc desc;
+        Material_* material = nullptr;
+        EXPECT_EQ(ZVGetObjectPartMaterial(object, pick.part, &material, nullptr), base::kOk);
+        ZVGetMaterialDesc(material, &desc);
+        ZVReleaseMaterial(&material);
+        return desc;
+    };
+    const QImage before = Grab(*player);
+
+    // --- The edit tool's click opens the selector; a red diffuse colour shows at once; Cancel.
+    bool opened = false;
+    bool allBands = false;
+    std::string missing;
+    QImage during;
+    int previewBlue = 0;
+    WhenSelectorOpens first([&](CMatSelectorMainDlg& dialog) {
+        CMatSelectorMainDlg* selector = &dialog;
+        opened = true;
+        ui::testing::PumpUntil([] { return false; }, 500);
+        // General, colours and mirror, each map with its effects, and the template page.
+        framework::CZFDialogContainer& bands = selector->Container();
+        allBands = true;
+        for (framework::BandId id :
+             {19002u << 16 | 19002, 19005u << 16 | 19005, 19005u << 16 | 19004,
+              19006u << 16 | 19006, 19006u << 16 | 19024, 19007u << 16 | 19007,
+              19007u << 16 | 19022, 19008u << 16 | 19008, 19008u << 16 | 19023,
+              19021u << 16 | 19021}) {
+            if (bands.FindBandIndexById(id) < 0) {
+                allBands = false;
+                missing += std::to_string(id & 0xFFFF) + " ";
+            }
+        }
+        auto* texture =
+            dynamic_cast<matselector::CZMMapPage*>(selector->Page(res::dlg::MatSelTexturePage));
+        allBands = allBands && texture != nullptr && texture->TransformPage() != nullptr;
+        ui::testing::Screenshot("zenor_material_selector.png");
+
+        // Beside the scene, so that the part shows; the texture off, the colour shows.
+        const ui::Rect frame = selector->WindowRect();
+        selector->Move({870, 40, 870 + frame.Width(), 40 + frame.Height()});
+        ui::testing::PumpUntil([] { return false; }, 600);
+        auto* general = selector->Page(res::dlg::MatSelGeneralPage);
+        Xdotool(Click(CheckBoxPoint(*general, matselector::CZMGeneral::kIdTexture)));
+        auto* colours = selector->Page(res::dlg::MatSelColoursPage);
+        auto* diffuse = dynamic_cast<framework::CZFColorPickButton*>(
+            colours->GetItem(matselector::CZMColors::kIdDiffuse));
+        diffuse->PickColour(QColor(0, 0, 255));
+        ui::testing::PumpUntil([] { return false; }, 800);
+        during = Grab(*player);
+        if (selector->Preview() != nullptr) {
+            previewBlue = BluePixels(Grab(*selector->Preview()), {200, 100}, 200);
+        }
+        ui::testing::Screenshot("zenor_material_selector_blue.png");
+        Xdotool(Click(ItemCentre(*selector, ui::kIdCancel)));
+    });
+    ASSERT_TRUE(Xdotool(ui::testing::MoveTo(player->ClientToScreen(block))));
+    app.MainFrame()->PostCommand(res::cmd::ConvToolEditMaterial);
+    ui::testing::PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(Xdotool(Click(player->ClientToScreen(block))));
+    ui::testing::PumpUntil([&] { return first.Ran() && !QApplication::activeModalWidget(); },
+                           20000);
+    ui::testing::PumpUntil([] { return false; }, 500);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(allBands) << missing;
+    EXPECT_GT(BluePixels(during, block, 30), BluePixels(before, block, 30) + 500)
+        << "the part turned blue at once";
+    EXPECT_GT(previewBlue, 100) << "and so did the preview";
+    EXPECT_LT(DifferingShare(before, Grab(*player), 30), 0.01) << "Cancel gave the part back";
+
+    // --- A scale of 200 % typed on the texture's transform page; OK keeps it.
+    WhenSelectorOpens second([&](CMatSelectorMainDlg& dialog) {
+        CMatSelectorMainDlg* selector = &dialog;
+        ui::testing::PumpUntil([] { return false; }, 500);
+        // The part wears its texture again: its band is there.
+        auto* texture =
+            dynamic_cast<matselector::CZMMapPage*>(selector->Page(res::dlg::MatSelTexturePage));
+        matselector::CZMTransform* transform = texture->TransformPage();
+        selector->Container().ActivateBand(texture, true);
+        ui::testing::PumpUntil([] { return false; }, 500);
+        Xdotool(Click(ItemCentre(*transform, matselector::CZMTransform::kIdScaleX)) +
+                QStringList{"key", "ctrl+a", "type", "200"});
+        ui::testing::Screenshot("zenor_material_selector_scale.png");
+        Xdotool(Click(ItemCentre(*selector, ui::kIdOk)));
+    });
+    view->EndActiveTool();
+    app.MainFrame()->PostCommand(res::cmd::ConvEditPartMaterial);
+    ui::testing::PumpUntil([&] { return second.Ran() && !QApplication::activeModalWidget(); },
+                           20000);
+    EXPECT_TRUE(second.Ran());
+    EXPECT_FLOAT_EQ(partMaterial().baseTransform.matrix.m[0][0], 0.5f);
+    auto* ourApp = framework::ZFGetApp();
+    EXPECT_FALSE(ourApp->GetProfileString("MaterialSelector", "Data", "").empty());
+    EXPECT_GT(ourApp->GetProfileInt("MaterialDialog", "Width", -1), 0);
+}
+
+}  // namespace
+}  // namespace converter
