@@ -494,4 +494,15 @@ bool CZDBDatabaseImpl::GetEncyclopaediaRefs(std::span<const std::uint32_t> refer
     return any;
 }
 
+std::optional<RootInfoItem> RootOfType(CZDBDatabase& db, std::uint32_t type) {
+    base::zoruVector<RootInfoItem> roots;
+    db.GetRoots(roots);
+    for (const RootInfoItem& root : roots) {
+        if (root.Type == type) {
+            return root;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace database

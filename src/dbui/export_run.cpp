@@ -154,12 +154,8 @@ std::optional<DBObjID> Exporter::TargetRootFor(const DBObjID& contextRoot) {
     if (root == nullptr || root->Type == kNoRootType) {
         return std::nullopt;
     }
-    base::zoruVector<database::RootInfoItem> targetRoots;
-    target_.GetRoots(targetRoots);
-    for (const database::RootInfoItem& candidate : targetRoots) {
-        if (candidate.Type == root->Type) {
-            return DBObjID{candidate.DBID, candidate.ID, kFolderKind};
-        }
+    if (const auto existing = database::RootOfType(target_, root->Type)) {
+        return DBObjID{existing->DBID, existing->ID, kFolderKind};
     }
     HierObjInfoItem rootInfo;
     if (!source_.GetItemInfoNoPreview({root->DBID, root->ID, kFolderKind}, rootInfo)) {
@@ -414,13 +410,8 @@ std::optional<DBObjID> Exporter::ImportRoot(std::uint32_t type) {
     if (auto known = importRoots_.find(type); known != importRoots_.end()) {
         return known->second;
     }
-    base::zoruVector<database::RootInfoItem> roots;
-    target_.GetRoots(roots);
     DBObjID root;
-    const auto found =
-        std::find_if(roots.begin(), roots.end(),
-                     [&](const database::RootInfoItem& r) { return r.Type == type; });
-    if (found != roots.end()) {
+    if (const auto found = database::RootOfType(target_, type)) {
         root = {found->DBID, found->ID, kFolderKind};
     } else if (target_.AddRoot(root, type, kImportRootName, nullptr, nullptr)) {
         root.Kind = kFolderKind;

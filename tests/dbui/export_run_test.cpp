@@ -10,6 +10,7 @@
 #include "database/manager.h"
 #include "database/test_host.h"
 #include "database/value_encoding.h"
+#include "dbui/object_keys.h"
 #include "engine/resources/material_blob.h"
 #include "platform/sql/database.h"
 
@@ -24,9 +25,10 @@ using database::DBRef;
 using database::HierObjInfoItem;
 using database::kFolderKind;
 using database::List;
-using database::RootInfoItem;
+using database::RootOfType;
 using database::testing::ManagerRef;
 using database::testing::TestHost;
+using testing::KeyOf;
 
 constexpr std::uint16_t kGerman = 0x0407;
 constexpr std::uint32_t kMaterialRootType = 7;
@@ -51,27 +53,9 @@ class RecordingExportHost final : public ExportHost {
     CZDBManager* manager_;
 };
 
-std::string KeyOf(const DBObjID& item) {
-    HierObjInfoItem info;
-    info.DBID = item.DBID;
-    info.ID = item.ID;
-    return database::FormatDBObjectReference(info);
-}
-
 std::vector<char> FileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::optional<RootInfoItem> RootOfType(CZDBDatabase& db, std::uint32_t type) {
-    base::zoruVector<RootInfoItem> roots;
-    db.GetRoots(roots);
-    for (const RootInfoItem& root : roots) {
-        if (root.Type == type) {
-            return root;
-        }
-    }
-    return std::nullopt;
 }
 
 base::zoruVector<HierObjInfoItem> ObjectsOf(CZDBDatabase& db, const DBObjID& folder) {

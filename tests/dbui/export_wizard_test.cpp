@@ -8,6 +8,7 @@
 #include "database/test_host.h"
 #include "database/value_encoding.h"
 #include "dbui/command_dispatcher.h"
+#include "dbui/object_keys.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_test_app.h"
 
@@ -19,19 +20,13 @@ using database::DBRef;
 using database::HierObjInfoItem;
 using database::kFolderKind;
 using framework::CZFWizardDlg;
+using testing::KeyOf;
 
 constexpr std::uint32_t kNewFileEdit = 4017;
 constexpr std::uint32_t kExistingFileEdit = 4020;
 constexpr std::uint32_t kDatabaseIdEdit = 4032;
 constexpr std::uint32_t kDatabaseNameEdit = 4034;
 constexpr std::uint32_t kTargetPreview = 4030;
-
-std::string KeyOf(const DBObjID& item) {
-    HierObjInfoItem info;
-    info.DBID = item.DBID;
-    info.ID = item.ID;
-    return database::FormatDBObjectReference(info);
-}
 
 // A source library with the folder "Woods" holding "Oak" and "Beech".
 class ExportWizard : public ::testing::Test {
