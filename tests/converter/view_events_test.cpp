@@ -285,6 +285,23 @@ TEST_F(ViewEvents, ShadowsSwitchedOnForTheShadowToolAreKeptInTheProject) {
     EXPECT_TRUE(player->ShadowsOn());
 }
 
+// The reflections switch of the Scene menu turns the mirrors off and on; a project keeps it.
+TEST_F(ViewEvents, TheReflectionsSwitchIsKeptInTheProject) {
+    Start();
+    ASSERT_TRUE(player->ReflectionsOn());
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSwitchReflections));
+    EXPECT_FALSE(player->ReflectionsOn());
+
+    const std::filesystem::path project = home.Path() / "no_mirrors.rtr";
+    std::string error;
+    ASSERT_TRUE(view->GetDocument()->OnSaveDocument(project, &error)) << error;
+    app.CloseAllDocuments();
+    Open(project);
+    EXPECT_FALSE(player->ReflectionsOn());
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSwitchReflections));
+    EXPECT_TRUE(player->ReflectionsOn());
+}
+
 TEST_F(ViewEvents, APrintedMirrorLooksAsOnTheScreen) {
     Start();
     const ui::Size shown = player->ViewportSize();

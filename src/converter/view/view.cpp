@@ -297,6 +297,7 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.On(res::cmd::ConvConvertFolder, [this] { RunDirectoryConversion(this, false); });
     commands.On(res::cmd::ConvConvertFolderInPlace, [this] { RunDirectoryConversion(this, true); });
     commands.On(res::cmd::ConvLoadAnotherObject, [this] { LoadAnotherObject(false); });
+    commands.On(res::cmd::ConvImportObjectWithOption, [this] { LoadAnotherObject(true); });
     commands.On(res::cmd::ConvSceneInformation, [this] { ShowStatisticsOfChosenFile(this); });
     commands.On(res::cmd::ConvObjectStatistics, [this] {
         if (Ck4vConvDoc* document = GetDocument()) {
@@ -377,6 +378,7 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.OnUpdate(res::cmd::ConvBackgroundProps,
                       [this](ui::CommandUI& item) { item.Enable(GetDocument() != nullptr); });
     commands.On(res::cmd::ConvBrightnessOverride, [this] { ToggleBrightnessOverride(); });
+    commands.On(res::cmd::ConvSwitchReflections, [this] { SwitchReflections(); });
     commands.OnRange(res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
                      [this](ui::CommandId id) { OnLightGroupCommand(id); });
     commands.On(res::cmd::ConvLightBufferOptions, [this] { EditLightBufferOptions(); });
@@ -429,6 +431,10 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.OnUpdate(res::cmd::ConvBrightnessOverride, [this](ui::CommandUI& item) {
         item.Enable(player_ != nullptr);
         item.SetCheck(brightnessOverride_ ? 1 : 0);
+    });
+    commands.OnUpdate(res::cmd::ConvSwitchReflections, [this](ui::CommandUI& item) {
+        item.Enable(player_ != nullptr);
+        item.SetCheck(player_ && player_->ReflectionsOn() ? 1 : 0);
     });
     // A scene lit the same in every group has no choice to offer: the entries are hidden.
     commands.OnUpdateRange(res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
@@ -946,6 +952,18 @@ void Ck4vConvChildView::SwitchShadows() {
     }
     StoreShadowSwitch();
     shadowSwitchBusy_ = false;
+}
+
+void Ck4vConvChildView::SwitchReflections() {
+    if (!player_) {
+        return;
+    }
+    const bool on = !player_->ReflectionsOn();
+    player_->SetReflections(on);
+    // A project keeps the switch as shown.
+    if (Ck4vConversionJob* job = Job()) {
+        job->GetSceneSettings().reflectionsOn = on ? 1 : 0;
+    }
 }
 
 void Ck4vConvChildView::ToggleBrightnessOverride() {

@@ -262,6 +262,7 @@ class Ck4vConvChildView : public ui::View,
     void SwitchShadows();
     void StoreShadowSwitch();
     void ToggleBrightnessOverride();
+    void SwitchReflections();
     void LoadAnotherObject(bool withOption);
     // Tells the user what a copy keeps, and on OK saves one as a project under a new name.
     void SaveCopyAs();
