@@ -27,6 +27,7 @@
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
 #include "framework/toolbar_manager.h"
+#include "persistence/material_clipboard.h"
 #include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/math/vector.h"
@@ -366,6 +367,10 @@ void Ck4vConvChildView::RegisterCommands() {
     });
     commands.On(res::cmd::ConvEditPartMaterial, [this] { EditHoveredPartMaterial(); });
     commands.On(res::cmd::ConvCopyPartMaterial, [this] { CopyPointedPartMaterial(); });
+    commands.On(res::cmd::ConvPastePartMaterial, [this] { PastePointedPartMaterial(); });
+    commands.OnUpdate(res::cmd::ConvPastePartMaterial, [this](ui::CommandUI& item) {
+        item.Enable(pointedPart_.valid && Job() != nullptr && persistence::IsMaterialOnClipboard());
+    });
     commands.OnUpdate(res::cmd::ConvCopyPartMaterial, [this](ui::CommandUI& item) {
         item.Enable(pointedPart_.valid && Job() != nullptr);
     });

@@ -301,6 +301,8 @@ class Ck4vConvChildView : public ui::View,
     void EditHoveredPartMaterial();
     // Copies that part's material to the clipboard.
     void CopyPointedPartMaterial();
+    // The clipboard's material onto the part last pointed at.
+    void PastePointedPartMaterial();
     void RedrawTargets() override;
     Ck4vConversionJob* Job() const;
 
