@@ -76,6 +76,14 @@ class ViewEvents : public ::testing::Test {
         player = view->Player();
         ASSERT_NE(player, nullptr);
     }
+    // Saves the scene as a project of the name, closes it and opens the project.
+    void SaveAsProjectAndReopen(const char* name) {
+        const std::filesystem::path project = home.Path() / name;
+        std::string error;
+        ASSERT_TRUE(view->GetDocument()->OnSaveDocument(project, &error)) << error;
+        app.CloseAllDocuments();
+        Open(project);
+    }
     void TearDown() override {
         if (view != nullptr) {
             app.CloseAllDocuments();
@@ -301,11 +309,7 @@ TEST_F(ViewEvents, ShadowsSwitchedOnForTheShadowToolAreKeptInTheProject) {
     ui::SetMessageBoxScript(nullptr);
     ASSERT_TRUE(player->ShadowsOn());
 
-    const std::filesystem::path project = home.Path() / "shadows.rtr";
-    std::string error;
-    ASSERT_TRUE(view->GetDocument()->OnSaveDocument(project, &error)) << error;
-    app.CloseAllDocuments();
-    Open(project);
+    SaveAsProjectAndReopen("shadows.rtr");
     EXPECT_TRUE(player->ShadowsOn());
 }
 
@@ -316,11 +320,7 @@ TEST_F(ViewEvents, TheReflectionsSwitchIsKeptInTheProject) {
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSwitchReflections));
     EXPECT_FALSE(player->ReflectionsOn());
 
-    const std::filesystem::path project = home.Path() / "no_mirrors.rtr";
-    std::string error;
-    ASSERT_TRUE(view->GetDocument()->OnSaveDocument(project, &error)) << error;
-    app.CloseAllDocuments();
-    Open(project);
+    SaveAsProjectAndReopen("no_mirrors.rtr");
     EXPECT_FALSE(player->ReflectionsOn());
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSwitchReflections));
     EXPECT_TRUE(player->ReflectionsOn());
