@@ -39,7 +39,10 @@
 #include "converter/view/view.h"
 #include "dbui/material_open_dialog.h"
 #include "engine/zv_api.h"
+#include "framework/hierarchy_viewer.h"
+#include "framework/toolbar.h"
 #include "matselector/main_dialog.h"
+#include "matselector/material_browser.h"
 #include "persistence/material_services.h"
 #include "picture_difference.h"
 #include "platform/ui/dialog.h"
@@ -227,8 +230,8 @@ hierarchy::CHierNodeBase* ChildNamed(hierarchy::CHierNodeBase* folder, const std
     return nullptr;
 }
 
-// Answers the library's dialogs: the save dialog of the scene's materials takes the library's
-// root, the material picker the saved material; the selector loads it from the library.
+// Answers the library's dialogs: the save dialogs take the library's root, the material picker the
+// saved material; the selector loads it from the library.
 int AnswerLibraryDialog(ui::Dialog& dialog) {
     if (dynamic_cast<matselector::CMatSelectorMainDlg*>(&dialog) != nullptr) {
         dialog.Send(ui::kCommandMessage, matselector::CMatSelectorMainDlg::kIdLoadFromDatabase);
@@ -270,6 +273,16 @@ TEST_F(ViewEvents, SceneMaterialsSavedToTheLibraryComeBackOnAPartAndInTheSelecto
         ChildNamed(app.GetMaterialHierarchy()->GetRoot(), "courtyard");
     ASSERT_NE(folder, nullptr) << "the scene's materials get a folder named after it";
     ASSERT_NE(ChildNamed(folder, "Signal red"), nullptr);
+
+    // The library list's bar saves the pointed part's material, through the main window.
+    framework::CListFrameWithTBs* list = app.GetMaterialViewer()->ListFrame();
+    framework::CZFToolbar* bar = list != nullptr ? list->ToolBar() : nullptr;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GE(bar->CommandToIndex(res::cmd::ConvSavePartMaterial), 0);
+    list->Send(ui::kCommandMessage, res::cmd::ConvSavePartMaterial);
+    hierarchy::CHierNodeBase* root = app.GetMaterialHierarchy()->GetRoot();
+    ui::testing::PumpUntil([&] { return ChildNamed(root, "Signal red") != nullptr; });
+    EXPECT_NE(ChildNamed(root, "Signal red"), nullptr);
 
     const auto partDiffuse = [&] {
         MaterialDesc desc;
