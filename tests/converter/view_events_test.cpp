@@ -88,6 +88,18 @@ class ViewEvents : public ::testing::Test {
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     QImage Picture() { return player->RenderToImage(player->ViewportSize()); }
+    // The part of the sample's block wears the material, and the pointer passes over it.
+    PickRecord PointAtBlockDressedIn(const zoruvis::zvhMaterialWrapper& material) {
+        const ui::Size size = player->ViewportSize();
+        const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+        PickRecord pick = player->Pick(block);
+        ZVReleaseMaterial(&pick.material);
+        if (pick.valid) {
+            view->ApplyMaterialToPart(pick.objectIndex, pick.part, material.Get(), false);
+            view->OnHoverRecord(block, &pick, false);
+        }
+        return pick;
+    }
     Material_* PartMaterial(std::uint32_t part) {
         Material_* material = nullptr;
         Object_* object = view->GetDocument()->GetConversionJob()->GetObjectSet().At(0);
@@ -201,14 +213,8 @@ TEST_F(ViewEvents, DraggedMaterialIsTakenOnlyOverAPart) {
 
 TEST_F(ViewEvents, CopyMaterialTakesThePartLastPointedAt) {
     Start();
-    const ui::Size size = player->ViewportSize();
-    const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
-    PickRecord pick = player->Pick(block);
-    ZVReleaseMaterial(&pick.material);
-    ASSERT_TRUE(pick.valid);
     const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
-    view->ApplyMaterialToPart(pick.objectIndex, pick.part, red.Get(), false);
-    view->OnHoverRecord(block, &pick, false);
+    ASSERT_TRUE(PointAtBlockDressedIn(red).valid);
     view->OnHoverRecord({1, 1}, nullptr, false);  // the pointer left the part since
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvCopyPartMaterial));
     const zoruvis::zvhMaterialWrapper pasted = zoruvis::PasteMaterialFromClipboard();
@@ -256,16 +262,11 @@ int AnswerLibraryDialog(ui::Dialog& dialog) {
 
 TEST_F(ViewEvents, SceneMaterialsSavedToTheLibraryComeBackOnAPartAndInTheSelector) {
     Start();
-    const ui::Size size = player->ViewportSize();
-    const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
-    PickRecord pick = player->Pick(block);
-    ZVReleaseMaterial(&pick.material);
-    ASSERT_TRUE(pick.valid);
     const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
     zoruvis::SetExtInfoString(red, "Signal red");
     const zoruvis::zvhMaterialWrapper blue(0.0f, 0.0f, 1.0f, 1.0f);
-    view->ApplyMaterialToPart(pick.objectIndex, pick.part, red.Get(), false);
-    view->OnHoverRecord(block, &pick, false);
+    const PickRecord pick = PointAtBlockDressedIn(red);
+    ASSERT_TRUE(pick.valid);
     ui::Dialog::SetModalScript(AnswerLibraryDialog);
 
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSaveSceneMaterials));
