@@ -10,6 +10,7 @@
 // reads as "nothing found"; an operation that changes several tables changes all or nothing.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -170,6 +171,9 @@ class CZDBDatabase {
   protected:
     virtual ~CZDBDatabase() = default;
 };
+
+// The first root of the database whose tree is of `type`.
+std::optional<RootInfoItem> RootOfType(CZDBDatabase& db, std::uint32_t type);
 
 // One counted reference to a database (or any object with AddRef and Release).
 template <typename T>

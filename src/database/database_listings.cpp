@@ -386,9 +386,18 @@ bool CZDBDatabaseImpl::WritePropertyRows(std::uint32_t object,
         } else {
             text = IdValue(FindOrAddString(value.StrVal));
         }
-        const sql::Value sub = withSubItem ? IdValue(value.SubItem) : sql::Value(sql::Null{});
-        if (!Exec("INSERT INTO tProps (ID, PropID, strVal, dblVal, SubItem) VALUES (?, ?, ?, ?, ?)",
-                  {IdValue(object), definition->second.id, text, number, sub})) {
+        // Without sub-properties the table need not have their column.
+        const bool ok =
+            withSubItem || HasFlags(kSubProperties)
+                ? Exec(
+                      "INSERT INTO tProps (ID, PropID, strVal, dblVal, SubItem) VALUES (?, ?, ?, "
+                      "?, "
+                      "?)",
+                      {IdValue(object), definition->second.id, text, number,
+                       withSubItem ? IdValue(value.SubItem) : sql::Value(sql::Null{})})
+                : Exec("INSERT INTO tProps (ID, PropID, strVal, dblVal) VALUES (?, ?, ?, ?)",
+                       {IdValue(object), definition->second.id, text, number});
+        if (!ok) {
             return false;
         }
     }
@@ -483,6 +492,17 @@ bool CZDBDatabaseImpl::GetEncyclopaediaRefs(std::span<const std::uint32_t> refer
         any = true;
     }
     return any;
+}
+
+std::optional<RootInfoItem> RootOfType(CZDBDatabase& db, std::uint32_t type) {
+    base::zoruVector<RootInfoItem> roots;
+    db.GetRoots(roots);
+    for (const RootInfoItem& root : roots) {
+        if (root.Type == type) {
+            return root;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace database

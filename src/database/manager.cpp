@@ -323,7 +323,16 @@ bool CZDBManagerImpl::OpenOneFile(const fs::path& path, std::uint32_t mode, bool
         out = description;
         return false;
     }
-    if (FindEntry(description.DBID, false) != nullptr) {
+    if (Entry* known = FindEntry(description.DBID, true)) {
+        // A file hidden after an export comes back as the entry it was.
+        if (known->hidden && base::AsciiEqualNoCase(known->description.Path, full)) {
+            known->hidden = false;
+            known->description.Mode |= mode;
+            known->description.Flags = description.Flags;
+            out = known->description;
+            return true;
+        }
+        // A hidden entry keeps its id too: handles to it are still asked for by that id.
         if (!renumber_) {
             description.Name = ErrorText(kStrDuplicateDatabaseId, description.DBID);
             out = description;

@@ -73,17 +73,6 @@ std::string FileTitle(std::string_view name) {
     return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
 }
 
-std::optional<RootInfoItem> RootOfType(CZDBDatabase& db, std::uint32_t type) {
-    base::zoruVector<RootInfoItem> roots;
-    db.GetRoots(roots);
-    for (const RootInfoItem& root : roots) {
-        if (root.Type == type) {
-            return root;
-        }
-    }
-    return std::nullopt;
-}
-
 // The reference text of an object of `db`, when the object exists.
 std::optional<std::string> ReferenceOf(CZDBDatabase& db, const DBObjID& object) {
     HierObjInfoItem info;

@@ -3,6 +3,8 @@
 #include "database/manager.h"
 #include "database/value_encoding.h"
 #include "dbui/db_open_dialog.h"
+#include "dbui/export_run.h"
+#include "dbui/export_wizard.h"
 #include "dbui/folder_dialogs.h"
 #include "dbui/sub_positions_dialog.h"
 #include "framework/app.h"
@@ -40,6 +42,26 @@ int ForgetDatabases(ui::Window* parent, const std::vector<std::string>& paths) {
     return 0;
 }
 
+// The wizard, then the run: 1 when the export succeeded, 2 when it failed, else the wizard's
+// answer.
+int ExportToDatabase(ui::Window* parent, const std::vector<std::string>& selection,
+                     const std::vector<std::string>& context, database::CZDBDatabase* database) {
+    const ZFDBRef source(database, true);
+    if (source.get() == nullptr) {
+        return kCommandRefused;
+    }
+    const bool singleObject =
+        selection.size() == 1 && context.size() == 1 && selection[0] == context[0];
+    CExportDBDlg wizard(source.get(), parent, selection, singleObject);
+    const int answer = wizard.DoModal();
+    if (answer != ui::kIdOk) {
+        return answer;
+    }
+    const ui::WaitCursor wait;
+    return RunDatabaseExport(source.get(), wizard.Settings(), selection, context) ? 1
+                                                                                  : kCommandRefused;
+}
+
 int EditSubPositions(ui::Window* parent, const std::vector<std::string>& selection,
                      database::CZDBDatabase* database) {
     database::HierObjInfoItem reference;
@@ -58,11 +80,13 @@ int EditSubPositions(ui::Window* parent, const std::vector<std::string>& selecti
 }  // namespace
 
 int RunDBNodeCommand(ui::Window* parent, unsigned command,
-                     const std::vector<std::string>* selection, const std::vector<std::string>*,
-                     database::CZDBDatabase* database) {
+                     const std::vector<std::string>* selection,
+                     const std::vector<std::string>* context, database::CZDBDatabase* database) {
     switch (command) {
         case kCommandMissingDatabases:
             return ShowMissingDatabases(parent, Entries(selection));
+        case kCommandExport:
+            return ExportToDatabase(parent, Entries(selection), Entries(context), database);
         case kCommandForgetDatabases:
             return ForgetDatabases(parent, Entries(selection));
         case kCommandSubPositions:

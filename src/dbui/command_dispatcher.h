@@ -3,6 +3,9 @@
 // dialog or runs its action and answers a small number:
 //   1   the missing databases (the selection's texts shown as they stand): the dialog's
 //       answer, OK, Cancel or Retry
+//   4   export the selected folders (each chosen under the context's entry of the same
+//       place) through the export wizard into another database: 1 when the export ran and
+//       succeeded, 2 when it failed, else the wizard's answer (Cancel)
 //   13  forget databases (the selection holds their file paths), after a yes/no question: 0
 //   14  the sub-positions of the one object the selection names, in the given database or
 //       the cache of all open ones: the dialog's answer
@@ -24,6 +27,7 @@ namespace dbui {
 
 enum DBNodeCommand : unsigned {
     kCommandMissingDatabases = 1,
+    kCommandExport = 4,
     kCommandForgetDatabases = 13,
     kCommandSubPositions = 14,
 };

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QHelpEvent>
+#include <QMdiArea>
 #include <QScreen>
 #include <QToolTip>
 #include <QUrl>
@@ -520,6 +521,23 @@ bool CZFWinAppImpl::GetEasyMode() {
     return easyMode_ == 1;
 }
 
+namespace {
+
+// The child frames take the new mode's titles. A maximised active child is maximised again
+// after its siblings are cascaded, so that it fills the area that the new bars leave.
+void RetitleChildFrames(CZFMainFrame& main) {
+    for (ui::ChildFrame* child : main.ChildFrames()) {
+        child->OnUpdateFrameTitle();
+    }
+    ui::ChildFrame* active = main.ActiveChild();
+    if (active != nullptr && active->IsMaximized() && main.MdiArea() != nullptr) {
+        main.MdiArea()->cascadeSubWindows();
+        active->Maximize(true);
+    }
+}
+
+}  // namespace
+
 void CZFWinAppImpl::SetEasyMode(bool on) {
     if (!IsFeatureAvailable(231)) {
         return;
@@ -541,9 +559,7 @@ void CZFWinAppImpl::SetEasyMode(bool on) {
         manager.ApplyMenuBlob();
     }
     if (main != nullptr && ZFIsFeatureAvailableCached231() && ZFAppHasBehaviourCached84()) {
-        for (ui::ChildFrame* child : main->ChildFrames()) {
-            child->OnUpdateFrameTitle();
-        }
+        RetitleChildFrames(*main);
     }
     if (main != nullptr) {
         main->OnEasyModeChanged(on);

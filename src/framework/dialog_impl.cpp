@@ -25,6 +25,8 @@ namespace framework {
 
 namespace {
 
+// Marks a control deleted at initialisation until Qt has deleted it.
+constexpr const char* kDeletedProperty = "deletedOnInit";
 constexpr std::string_view kPositionSection = "dlgPosDflt";
 constexpr std::string_view kPositionX = "dblClkX";
 constexpr std::string_view kPositionY = "dblClkY";
@@ -434,8 +436,8 @@ void CZFDialogImpl::SubclassStrayStatics() {
     const bool plain = uniform && *uniform == widget()->palette().color(QPalette::Window);
     for (QWidget* w : widget()->findChildren<QWidget*>()) {
         if ((qobject_cast<QLabel*>(w) == nullptr && qobject_cast<QGroupBox*>(w) == nullptr) ||
-            ui::Window::FromWidget(w) != this) {
-            continue;  // another kind, a control of its own or one of an embedded dialog
+            ui::Window::FromWidget(w) != this || w->property(kDeletedProperty).toBool()) {
+            continue;  // another kind, a control of its own, one of an embedded dialog or gone
         }
         auto label = std::make_unique<CZFStatic>();
         const QVariant id = w->property("id");
@@ -599,6 +601,7 @@ void CZFDialogImpl::ApplyInitialStates() {
             case kDelete:
                 item->hide();
                 item->setProperty("id", QVariant());
+                item->setProperty(kDeletedProperty, true);
                 item->deleteLater();
                 deleted = true;
                 break;

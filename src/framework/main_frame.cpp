@@ -18,6 +18,7 @@
 #include "framework/viewer_band.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/document.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/screen.h"
@@ -27,6 +28,11 @@ namespace framework {
 namespace {
 
 constexpr std::uint32_t kStrReplaceScratchQuestion = 2424;
+constexpr ui::CommandId kCmdSaveBarConfiguration = 2368;
+constexpr ui::CommandId kCmdLoadBarConfiguration = 2369;
+constexpr std::uint32_t kStrBarConfigurationFilter = 2408;
+constexpr std::uint32_t kStrLoadBarConfigurationTitle = 2409;
+constexpr std::uint32_t kStrSaveBarConfigurationTitle = 2410;
 constexpr ui::LResult kSuspendAnswer = 42;
 // Child, visible, tool tips, fly-by and dynamic sizing.
 constexpr std::uint32_t kToolBarWindowStyle = 0x50000034;
@@ -35,6 +41,19 @@ constexpr ui::CommandId kLastAddOnCommand = 1999;
 // Child, visible, clip siblings and clip children.
 constexpr std::uint32_t kSelectorBarStyle = 0x56000000;
 constexpr int kSelectorLayoutSetting = 2;
+
+// The prompt for a bar configuration file of the user's choice.
+std::optional<std::filesystem::path> PromptForBarConfiguration(ui::Window* owner, bool open) {
+    ui::FileDialogRequest request;
+    request.open = open;
+    request.title =
+        ui::LoadString(open ? kStrLoadBarConfigurationTitle : kStrSaveBarConfigurationTitle);
+    request.filter = ui::LoadString(kStrBarConfigurationFilter) + "|*.tbc||";
+    request.defaultExtension = "tbc";
+    request.mustExist = true;
+    request.overwritePrompt = true;
+    return ui::PromptForFile(owner, request);
+}
 
 }  // namespace
 
@@ -68,6 +87,16 @@ CZFMainFrame::CZFMainFrame() {
             ui::MessageBox(this, kStrReplaceScratchQuestion, ui::kMbYesNo | ui::kMbIconQuestion) ==
                 ui::kIdYes) {
             manager->ScheduleScratchReplacement();
+        }
+    });
+    Commands().On(kCmdSaveBarConfiguration, [this] {
+        if (const auto file = PromptForBarConfiguration(this, false)) {
+            ZFGetToolBarManager().SaveConfigFile(*file);
+        }
+    });
+    Commands().On(kCmdLoadBarConfiguration, [this] {
+        if (const auto file = PromptForBarConfiguration(this, true)) {
+            ZFGetToolBarManager().ReloadConfigFile(*file);
         }
     });
     Commands().OnRange(CZFToolBarManager::kFirstAddOnMenuCommand, kLastAddOnCommand,

@@ -17,6 +17,11 @@
 #include "converter/view/statistics_dialog.h"
 #include "converter/view/statistics_nodes.h"
 #include "converter/view/view.h"
+#include "database/p3d/container_format.h"
+#include "database/p3d/container_statistics.h"
+#include "database/p3d/object_writer.h"
+#include "engine/geometry_fixtures.h"
+#include "engine/zv_api.h"
 #include "platform/base/format.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
@@ -176,6 +181,48 @@ TEST_F(Statistics, SizesShowTheirRatioAndValuesAreUnsigned) {
     EXPECT_EQ(described.GetDisplayText(), "Size");
     EXPECT_EQ(described.GetDescriptionText(), "The stored bytes");
     EXPECT_EQ(described.GetSecondText(), "5");
+}
+
+// A grid of more faces than one mesh holds, written and read back as a container.
+TEST_F(Statistics, AWrittenModelOfTwoMeshesNamesThemFromZero) {
+    ASSERT_EQ(ZVStart(nullptr), base::kOk);
+    std::optional<std::vector<std::uint8_t>> bytes;
+    {
+        ModelHolder grid(Grid(175, 200));  // 70000 faces: two meshes
+        ASSERT_EQ(grid.result, base::kOk);
+        ASSERT_EQ(grid.model->chunkCount(), 2u);
+        Object_* object = nullptr;
+        ASSERT_EQ(ZVCreateObject(grid.model, &object, nullptr), base::kOk);
+        Object_* const objects[] = {object};
+        bytes = database::p3d::WriteObjects(objects, nullptr, database::p3d::kObjectContainerType,
+                                            {}, nullptr);
+        ZVReleaseObject(&object);
+    }
+    ASSERT_TRUE(bytes);
+    const base::Guid accepted[] = {database::p3d::kObjectContainerType};
+    const ContainerStatistics stats = database::p3d::ReadContainerStatistics(*bytes, accepted);
+    EXPECT_EQ(ZVStop(), base::kOk);
+    ASSERT_EQ(stats.models.size(), 1u);
+    ASSERT_EQ(stats.models[0].geometry.chunks.size(), 2u);
+
+    Ck4vStatsHierNodeRoot root("grid");
+    FillStatisticsTree(root, stats);
+    Ck4vStatsHierNode* geometry =
+        Find(*Find(root, Label(res::str::ConvStatsObject)), Label(res::str::ConvStatsGeometry));
+    ASSERT_NE(geometry, nullptr);
+    const std::uint32_t triangles[] = {65280, 4720};
+    std::uint64_t meshBytes = 0;
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        Ck4vStatsHierNode* mesh = Find(*geometry, base::Format("XMesh #%u", i));
+        ASSERT_NE(mesh, nullptr) << i;
+        meshBytes += mesh->GetValue(false);
+        Ck4vStatsHierNode* counts = Find(*mesh, Label(res::str::ConvStatsCounts));
+        EXPECT_EQ(Find(*counts, Label(res::str::ConvStatsTriangles))->GetValue(false),
+                  triangles[i]);
+    }
+    EXPECT_EQ(Find(*geometry, "XMesh"), nullptr);
+    EXPECT_LE(meshBytes, Find(*geometry, Label(res::str::ConvStatsSize))->GetValue(false));
+    EXPECT_LE(root.GetValue(true), stats.totalSize);
 }
 
 class StatisticsDialog : public ::testing::Test {

@@ -10,12 +10,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <filesystem>
@@ -39,8 +41,10 @@
 #include "converter/view/view.h"
 #include "dbui/material_open_dialog.h"
 #include "engine/zv_api.h"
+#include "framework/controls.h"
 #include "framework/hierarchy_viewer.h"
 #include "framework/toolbar.h"
+#include "matselector/general_pages.h"
 #include "matselector/main_dialog.h"
 #include "matselector/material_browser.h"
 #include "persistence/material_services.h"
@@ -99,6 +103,18 @@ class ViewEvents : public ::testing::Test {
             view->OnHoverRecord(block, &pick, false);
         }
         return pick;
+    }
+    // The job's back list, with a plain 200 x 100 picture appended under each name.
+    ImageLayerList& WithBackLayers(std::initializer_list<const char*> names) {
+        ImageLayerList* back = nullptr;
+        ImageLayerList* front = nullptr;
+        view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
+        QImage picture(200, 100, QImage::Format_ARGB32);
+        picture.fill(0xFF2040C0);
+        for (const char* name : names) {
+            back->push_back(MakeImageLayer(name, picture, player->ClientRect().GetSize()));
+        }
+        return *back;
     }
     Material_* PartMaterial(std::uint32_t part) {
         Material_* material = nullptr;
@@ -511,6 +527,34 @@ TEST_F(ViewEvents, WithoutAToolTheSelectedLayerFollowsTheMouseAndItsPinIsMarked)
     view->UpdateBackground();
 }
 
+TEST_F(ViewEvents, APinSetInTheSceneShowsInTheOpenLayerPanel) {
+    Start();
+    const ui::Size client = player->ClientRect().GetSize();
+    ImageLayerList* back = &WithBackLayers({"layer.png", "other.png"});
+    view->OpenToolDialog(res::cmd::ConvPanelLayers);
+    auto* manager = dynamic_cast<CLayerManagerDlg*>(view->ToolDialog(res::cmd::ConvPanelLayers));
+    ASSERT_NE(manager, nullptr);
+    manager->SelectRow(LayerStack::BackCode(0));
+    CLayerPropsDlg& props = manager->Properties();
+    const auto box = [&](std::uint32_t id) {
+        return qobject_cast<QAbstractButton*>(props.ItemWidget(id));
+    };
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
+    box(CLayerPropsDlg::kIdPinned)->click();
+    ui::SetMessageBoxScript({});
+    ASSERT_NE(dynamic_cast<CLayerFixNeedleTool*>(view->ActiveTool()), nullptr);
+    EXPECT_FALSE(box(CLayerPropsDlg::kIdPinned)->isChecked()) << "not before the click";
+
+    const ui::Point onScene{client.width / 2, client.height / 2};
+    Mouse(player, QEvent::MouseButtonPress, onScene, Qt::LeftButton);
+    Mouse(player, QEvent::MouseButtonRelease, onScene, Qt::NoButton);
+    ASSERT_EQ((*back)[0]->pinned, 1);
+    EXPECT_TRUE(box(CLayerPropsDlg::kIdPinned)->isChecked());
+    EXPECT_FALSE(box(CLayerPropsDlg::kIdUnits)->isEnabled()) << "a pinned layer is in pixels";
+    EXPECT_EQ(view->CurrentLayer(), (*back)[0].get());
+    view->CloseToolDialogs(false);
+}
+
 TEST_F(ViewEvents, TheLayerPropertiesEditTheLayerInPlace) {
     Start();
     const ui::Size client = player->ClientRect().GetSize();
@@ -688,6 +732,7 @@ TEST_F(ViewEvents, TheLayerManagerListsSelectsBlinksAndMovesLayers) {
     };
     EXPECT_TRUE(disabled(CLayerManagerDlg::kCmdRemove));
     EXPECT_FALSE(disabled(CLayerManagerDlg::kCmdAdd));
+    EXPECT_TRUE(disabled(CLayerManagerDlg::kCmdEditMaterial));
 
     // The first front layer moved up (by its button) is the last back layer, still selected;
     // removing the back layers ends on the background.
@@ -708,6 +753,54 @@ TEST_F(ViewEvents, TheLayerManagerListsSelectsBlinksAndMovesLayers) {
     EXPECT_EQ(view->SelectedLayer(), nullptr);
     ui::SetMessageBoxScript({});
     ui::SetFileDialogScript({});
+    manager.Destroy();
+}
+
+TEST_F(ViewEvents, TheLayerManagerEditsTheSelectedLayersMaterialInTheSelector) {
+    Start();
+    ImageLayerList* back = &WithBackLayers({"pics/green.png", "pics/other.png"});
+    ImageLayerList* front = nullptr;
+    view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
+    CLayerManagerDlg manager(view, *back, *front);
+    ASSERT_TRUE(manager.Create(nullptr, {0, 0, 300, 700}, 0, ui::kStylePopup | ui::kStyleVisible));
+    manager.SelectRow(LayerStack::BackCode(1));
+    framework::CZFToolbarWithCMDTarget& bar = manager.Bar();
+    EXPECT_EQ(bar.GetButtonStyle(bar.CommandToIndex(CLayerManagerDlg::kCmdEditMaterial)) &
+                  framework::ZFTBS_DISABLED,
+              0u);
+    const auto diffuseOf = [](const ImageLayerRecord& layer) {
+        MaterialDesc* desc = nullptr;
+        EXPECT_EQ(ZVCreateMaterialDesc(layer.material.Get(), &desc), base::kOk);
+        const ColourF diffuse = desc != nullptr ? desc->colours.diffuse : ColourF{};
+        ZVFreeMaterialDesc(&desc);
+        return diffuse;
+    };
+    const ColourF before = diffuseOf(*(*back)[0]);
+
+    // In the selector the diffuse colour turns blue; OK gives it to the selected layer only.
+    bool opened = false;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto* selector = dynamic_cast<matselector::CMatSelectorMainDlg*>(&dialog);
+        if (selector == nullptr) {
+            return int{ui::kIdCancel};
+        }
+        opened = true;
+        auto* colours = selector->Page(res::dlg::MatSelColoursPage);
+        auto* diffuse = dynamic_cast<framework::CZFColorPickButton*>(
+            colours != nullptr ? colours->GetItem(matselector::CZMColors::kIdDiffuse) : nullptr);
+        if (diffuse != nullptr) {
+            diffuse->PickColour(QColor(0, 0, 255));
+        }
+        selector->Send(ui::kCommandMessage, ui::kIdOk);
+        return int{ui::kIdOk};
+    });
+    manager.Send(ui::kCommandMessage, CLayerManagerDlg::kCmdEditMaterial);
+    ui::Dialog::SetModalScript({});
+    ASSERT_TRUE(opened);
+    const ColourF edited = diffuseOf(*(*back)[1]);
+    EXPECT_NEAR(edited.b, 1.0f, 0.01f);
+    EXPECT_NEAR(edited.r, 0.0f, 0.01f);
+    EXPECT_EQ(diffuseOf(*(*back)[0]), before) << "the other layer keeps its material";
     manager.Destroy();
 }
 
@@ -1209,6 +1302,92 @@ TEST_F(ViewEvents, ABackdropSavedKeyedReKeysFromTheProjectsCopyOfItsPicture) {
     EXPECT_TRUE(document->GetBackDrop(0)->HasImage());
     EXPECT_GT(MagentaPixels(Picture()), 100) << "unkeyed from the project's own picture";
     ui::SetMessageBoxScript({});
+}
+
+}  // namespace
+}  // namespace converter
+
+namespace converter {
+namespace {
+
+// The backdrop panel's material button runs the material selector on the backdrop's material:
+// Cancel leaves the backdrop as it was, OK dresses it (and the picture) with the result.
+TEST_F(ViewEvents, TheBackdropPanelEditsTheBackdropsMaterialInTheSelector) {
+    Start();
+    const std::string picture = WriteKeyedTree(home);
+    Ck4vConvDoc* document = view->GetDocument();
+    const CameraRecord camera = LookAtTheGarden(*player);
+    document->AddBackDrop(
+        CreateBackDropAt(*document, {0, 4, 0}, camera.eye, camera.target, picture, 16.0f));
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
+    ui::DeliverPostedMessages();
+    auto* panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->SelectedIndex(), 0);
+    CBackDrop* backdrop = panel->SelectedBackDrop();
+    ui::SendMessage(view, kViewRebuildScene);
+    const QImage before = Picture();
+    ASSERT_GT(GreenPixels(before), 100);
+
+    // Picks a red diffuse colour in the selector once it runs, then leaves by the button.
+    const auto editWith = [&](std::uint32_t leaveBy) {
+        bool ran = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* selector = dynamic_cast<matselector::CMatSelectorMainDlg*>(
+                ui::Window::FromWidget(QApplication::activeModalWidget()));
+            if (selector == nullptr || ran) {
+                return;
+            }
+            ran = true;
+            timer.stop();
+            ui::testing::PumpUntil([] { return false; }, 300);  // the pages are laid out
+            auto* colours = selector->Page(res::dlg::MatSelColoursPage);
+            ASSERT_NE(colours, nullptr);
+            // The picture is lit by the ambient colour: both turn red.
+            auto* ambientOn = qobject_cast<QAbstractButton*>(
+                colours->ItemWidget(matselector::CZMColors::kIdAmbientOn));
+            if (ambientOn != nullptr && !ambientOn->isChecked()) {
+                ambientOn->click();
+            }
+            for (std::uint32_t id :
+                 {matselector::CZMColors::kIdDiffuse, matselector::CZMColors::kIdAmbient}) {
+                dynamic_cast<framework::CZFColorPickButton*>(colours->GetItem(id))
+                    ->PickColour(QColor(255, 0, 0));
+            }
+            qobject_cast<QAbstractButton*>(selector->ItemWidget(leaveBy))->click();
+        });
+        timer.start(50);
+        auto* button =
+            qobject_cast<QAbstractButton*>(panel->ItemWidget(CBackDropDlg::kIdEditMaterial));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        ui::DeliverPostedMessages();
+        EXPECT_TRUE(ran);
+    };
+    const auto diffuse = [&] {
+        MaterialDesc desc;
+        EXPECT_EQ(ZVGetMaterialDesc(backdrop->GetMaterial().Get(), &desc), base::kOk);
+        return desc.colours.diffuse;
+    };
+
+    editWith(ui::kIdCancel);
+    EXPECT_FLOAT_EQ(diffuse().g, 1.0f) << "Cancel keeps the material";
+    EXPECT_LT(DifferingShare(before, Picture(), 30), 0.001);
+
+    editWith(ui::kIdOk);
+    EXPECT_FLOAT_EQ(diffuse().r, 1.0f);
+    EXPECT_FLOAT_EQ(diffuse().g, 0.0f) << "the backdrop wears the edited material";
+    zoruvis::zvhObjectWrapper* shown = nullptr;
+    document->GetBackDrop(0, &shown);
+    ASSERT_NE(shown, nullptr);
+    Material_* worn = nullptr;
+    ASSERT_EQ(ZVGetObjectPartMaterial(shown->Get(), 0, &worn, nullptr), base::kOk);
+    EXPECT_EQ(worn, backdrop->GetMaterial().Get()) << "the shown backdrop wears it";
+    ZVReleaseMaterial(&worn);
+    const QImage after = Picture();
+    EXPECT_LT(GreenPixels(after), GreenPixels(before) / 2) << "and the picture shows it";
 }
 
 }  // namespace

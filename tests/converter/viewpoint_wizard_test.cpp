@@ -57,9 +57,10 @@ class ViewpointWizard : public SceneViewTest {
         }
         player->Move({0, 0, 400, 300});
     }
-    void GiveAPictureBackground() {
+    void GiveAPictureBackground(std::uint32_t kind = 2, std::uint8_t partOfPicture = 0) {
         BackgroundSettings background;
-        background.kind = 2;
+        background.kind = kind;
+        background.option1 = partOfPicture;
         background.images.push_back(picture.Get());
         view->GetDocument()->SetBackgroundSettings(&background);
     }
@@ -144,15 +145,14 @@ TEST_F(ViewpointWizard, ThreePairsOfClicksPutTheSurfacePointsOnTheClickedPixels)
         Click(player, pair.pixel, &pair != &pairs[2]);
     }
     EXPECT_EQ(view->ActiveTool(), nullptr) << "the last click ends the tool";
-    // In the window as it was clicked, the points lie on their pixels (the engine's fit of
-    // three points lands within three of them).
+    // In the window as it was clicked, the points lie on their pixels, within one.
     math::Mat4 projection;
     ASSERT_EQ(ZVGetViewProjectionMatrix(player->EngineView(), &projection), base::kOk);
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         const math::Vec3 shown = math::TransformCoord(chosen[i], projection);
         const math::Vec2 pixel = player->NormalisedPoint(pairs[i].pixel);
-        EXPECT_NEAR(shown.x, pixel.x, 3 * 2.0 / player->ViewportSize().width) << i;
-        EXPECT_NEAR(shown.y, pixel.y, 3 * 2.0 / player->ViewportSize().height) << i;
+        EXPECT_NEAR(shown.x, pixel.x, 2.0 / player->ViewportSize().width) << i;
+        EXPECT_NEAR(shown.y, pixel.y, 2.0 / player->ViewportSize().height) << i;
     }
     const CameraRecord placed = player->GetCamera();
     QCoreApplication::processEvents();
@@ -181,6 +181,27 @@ TEST_F(ViewpointWizard, WithoutAPictureBackgroundTheWizardsExplainWhatTheyNeed) 
     }
     EXPECT_EQ(told, (std::vector<std::uint32_t>{res::str::ConvNeedsPictureBackground,
                                                 res::str::ConvNeedsPictureBackground}));
+
+    // Of the picture backgrounds, only a fitted one or a whole plain picture will do; a fitted
+    // one is laid as a plain picture for the tool.
+    app.WriteProfileInt("POV Wizard", "Dont show hint", 1);
+    struct Case {
+        std::uint32_t kind;
+        std::uint8_t partOfPicture;
+        bool suits;
+    };
+    const Case cases[] = {
+        {2, 0, true}, {2, 1, false}, {1002, 1, true}, {1003, 0, false}, {1004, 0, false}};
+    for (const Case& c : cases) {
+        told.clear();
+        GiveAPictureBackground(c.kind, c.partOfPicture);
+        ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSilentViewpointWizard));
+        EXPECT_EQ(view->ActiveTool() != nullptr, c.suits) << c.kind;
+        EXPECT_EQ(told.empty(), c.suits) << c.kind;
+        EXPECT_EQ(view->GetDocument()->GetBackgroundSettings()->kind, c.suits ? 2u : c.kind);
+        view->EndActiveTool();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(ViewpointWizard, TheQuickWizardsHintCanBeTurnedOffAndCancellingAPageEndsTheTool) {

@@ -200,6 +200,26 @@ TEST_F(ViewTest, NavigationReproducesTheScreenPointsOfAKnownCamera) {
     }
 }
 
+// Three points sent to screen points that no camera of the start's orientation shows them at
+// land on them to a fraction of a pixel of a large window.
+TEST_F(ViewTest, ThreePointsLandOnChosenScreenPoints) {
+    const math::Vec3 points[3] = {{-0.8f, -0.3f, 0}, {0.9f, -0.2f, 0.1f}, {0.1f, 0.7f, -0.1f}};
+    const math::Vec2 screen[3] = {{-0.3f, 0.35f}, {0.35f, 0.3f}, {0.05f, -0.45f}};
+    const math::Vec3 up{0, 1, 0};
+    for (const math::Vec3 startEye : {math::Vec3{1, 1.5f, 6}, math::Vec3{-2, 0.5f, 5}}) {
+        View_* view = nullptr;
+        const math::Vec3 startTarget{0, 0, 0};
+        ASSERT_EQ(ZVCreateView(&startEye, &startTarget, &up, 0, 4, 3, 1, 100, &view), base::kOk);
+        ASSERT_EQ(ZVNavigateView(3, points, screen, 0, view, 0, nullptr), base::kOk);
+        for (int i = 0; i < 3; ++i) {
+            const math::Vec3 q = Project(view, points[i]);
+            EXPECT_NEAR(q.x, screen[i].x, 1e-4) << startEye.x << ", point " << i;
+            EXPECT_NEAR(q.y, screen[i].y, 1e-4) << startEye.x << ", point " << i;
+        }
+        ZVReleaseView(&view);
+    }
+}
+
 TEST_F(ViewTest, PoseSearchPicksAFocalLengthFromItsSeries) {
     const math::Vec3 points[5] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
     math::Vec2 screen[5];

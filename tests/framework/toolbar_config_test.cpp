@@ -16,6 +16,8 @@
 #include "framework/user_chunk_clients.h"
 #include "platform/base/file.h"
 #include "platform/base/temp_folder.h"
+#include "platform/ui/document.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/toolbar_source.h"
@@ -86,6 +88,13 @@ class ConfigFile : public ::testing::Test {
             bars.push_back(std::move(bar));
         }
         manager.ApplyConfiguration();
+    }
+    // The application's manager with the three bars, serving a main frame.
+    void ManageBarsOf(CZFMainFrame& main, std::vector<std::unique_ptr<CZFToolbar>>& bars) {
+        ASSERT_TRUE(main.CreateFrame({0, 0, 600, 300}, "Main"));
+        app.SetMainWindow(&main);
+        ZFGetToolBarManager().SetParentWindow(&main);
+        Register(ZFGetToolBarManager(), bars);
     }
 
     testing_support::TempFolder temp;
@@ -520,12 +529,9 @@ TEST_F(ConfigFile, EasyModeTakesTheBarsOfItsOwnFileAndGivesThemBack) {
     app.features.insert(231);
     app.SetEasyMode(false);
     CZFMainFrame main;
-    ASSERT_TRUE(main.CreateFrame({0, 0, 600, 300}, "Main"));
-    app.SetMainWindow(&main);
-    CZFToolBarManager& manager = ZFGetToolBarManager();
-    manager.SetParentWindow(&main);
     std::vector<std::unique_ptr<CZFToolbar>> bars;
-    Register(manager, bars);
+    ManageBarsOf(main, bars);
+    CZFToolBarManager& manager = ZFGetToolBarManager();
     const fs::path normalFile = manager.GetConfigFilePath();
 
     // The easy mode's file has the second bar's last button on the third bar.
@@ -550,6 +556,92 @@ TEST_F(ConfigFile, EasyModeTakesTheBarsOfItsOwnFileAndGivesThemBack) {
     EXPECT_EQ(bars[2]->ButtonCount(), 3);
     app.SetMainWindow(nullptr);
     manager.CleanUpBeforeExit();
+    main.Destroy();
+}
+
+TEST_F(ConfigFile, TheFrameSavesAndLoadsAConfigurationOfTheUsersChoice) {
+    CZFMainFrame main;
+    std::vector<std::unique_ptr<CZFToolbar>> bars;
+    ManageBarsOf(main, bars);
+    CZFToolBarManager& manager = ZFGetToolBarManager();
+    const fs::path chosen = temp.path() / "arrangement.tbc";
+    std::vector<ui::FileDialogRequest> asked;
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
+        asked.push_back(request);
+        return std::optional<fs::path>(chosen);
+    });
+
+    manager.MoveItem(9202, 2, 9203, 0, kItemButton, nullptr, nullptr);
+    main.Send(ui::kCommandMessage, 2368);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].open);
+    EXPECT_EQ(asked[0].title, "Save Bar Configuration");
+    EXPECT_EQ(asked[0].filter, "Bar configurations (*.tbc)|*.tbc||");
+    const std::vector<std::uint8_t> saved = ReadAll(chosen);
+    ASSERT_GE(saved.size(), 8u);
+    EXPECT_EQ(std::vector<std::uint8_t>(saved.begin(), saved.begin() + 8),
+              (std::vector<std::uint8_t>{0xF1, 0x04, 0x91, 0xF7, 0x03, 0, 0, 0}));
+
+    // Moved back by hand, the loaded file moves the button again.
+    manager.MoveItem(9203, 0, 9202, 2, kItemButton, nullptr, nullptr);
+    ASSERT_EQ(bars[1]->ButtonCount(), 3);
+    main.Send(ui::kCommandMessage, 2369);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[1].open);
+    EXPECT_TRUE(asked[1].mustExist);
+    EXPECT_EQ(asked[1].title, "Load Bar Configuration");
+    EXPECT_EQ(bars[1]->ButtonCount(), 2);
+    EXPECT_EQ(bars[2]->ButtonCount(), 4);
+
+    // A cancelled prompt writes nothing.
+    fs::remove(chosen);
+    ui::SetFileDialogScript([](const ui::FileDialogRequest&) { return std::optional<fs::path>(); });
+    main.Send(ui::kCommandMessage, 2368);
+    EXPECT_FALSE(fs::exists(chosen));
+    ui::SetFileDialogScript({});
+    app.SetMainWindow(nullptr);
+    manager.CleanUpBeforeExit();
+    main.Destroy();
+}
+
+TEST_F(ConfigFile, EasyModeCascadesTheSiblingsOfAMaximisedChildAndKeepsItMaximised) {
+    app.features.insert(231);
+    app.behaviours.insert(84);
+    if (!ZFIsFeatureAvailableCached231() || !ZFAppHasBehaviourCached84()) {
+        GTEST_SKIP() << "an earlier test of this process answered the once-asked queries";
+    }
+    app.SetEasyMode(false);
+    CZFMainFrame main;
+    ASSERT_TRUE(main.CreateFrame({0, 0, 800, 600}, "Main"));
+    app.SetMainWindow(&main);
+    ui::ChildFrame aside, maximised;
+    ASSERT_TRUE(aside.CreateChild(main, {0, 0, 200, 150}, "Aside"));
+    ASSERT_TRUE(maximised.CreateChild(main, {0, 0, 200, 150}, "Maximised"));
+    aside.SubWindow()->move(300, 200);
+    // A frame becomes the active child once it holds a view.
+    ui::View view;
+    ASSERT_TRUE(view.Create(&maximised, {0, 0, 100, 100}, 0, ui::kStyleChild | ui::kStyleVisible));
+    maximised.SetActiveView(&view);
+    maximised.Maximize(true);
+    main.ActivateChild(maximised);
+    ASSERT_TRUE(maximised.IsMaximized());
+    ASSERT_EQ(main.ActiveChild(), &maximised);
+
+    app.SetEasyMode(true);
+    EXPECT_TRUE(maximised.IsMaximized());
+    EXPECT_FALSE(aside.IsMaximized());
+    EXPECT_EQ(aside.SubWindow()->pos(), QPoint(0, 0)) << "the siblings are cascaded";
+
+    // Without a maximised child nothing moves.
+    maximised.Maximize(false);
+    aside.SubWindow()->move(300, 200);
+    app.SetEasyMode(false);
+    EXPECT_EQ(aside.SubWindow()->pos(), QPoint(300, 200));
+    app.SetMainWindow(nullptr);
+    maximised.SetActiveView(nullptr);
+    view.Destroy();
+    aside.Destroy();
+    maximised.Destroy();
     main.Destroy();
 }
 

@@ -77,6 +77,9 @@ ui::WindowRef CNoContainer::SetFullDialog(std::unique_ptr<ui::Window> dialog) {
         fullDialog_->Destroy();
     }
     fullDialog_ = std::move(dialog);
+    // Its width as made, before the panel stretches it: the panel is measured on this, or each
+    // new dialog would widen it by the border again.
+    fullDialogWidth_ = fullDialog_ && fullDialog_->Exists() ? fullDialog_->WindowRect().Width() : 0;
     const bool stackedVisible = !fullDialog_;
     for (ui::Window* w :
          {first_.get(), second_.get(), topWindow_, static_cast<ui::Window*>(&bands_)}) {
@@ -100,7 +103,7 @@ ui::WindowRef CNoContainer::SetFullDialog(std::unique_ptr<ui::Window> dialog) {
 ui::Size CNoContainer::CalcFixedLayout(bool stretch, bool horizontal) {
     int width = static_cast<int>(std::lround(LogicalDpi() * kPanelWidthAt96Dpi / 96.0));
     if (fullDialog_ && fullDialog_->Exists()) {
-        width = std::max(width, fullDialog_->WindowRect().Width() + 3);
+        width = std::max(width, fullDialogWidth_ + 3);
     }
     const int height = Parent() != nullptr ? Parent()->ClientRect().Height() : 0;
     if (stretch) {

@@ -54,6 +54,7 @@ class CNoContainer : public ui::ControlBar, public framework::CZFDialogContainer
     std::uint32_t secondBandId_ = 0;
     ui::Window* topWindow_ = nullptr;
     std::unique_ptr<ui::Window> fullDialog_;
+    int fullDialogWidth_ = 0;
     framework::CZFDialogContainer bands_;
 };
 

@@ -90,10 +90,11 @@ bool CLayerFixNeedleTool::Execute(ui::Point point, const PickRecord& pick) {
         return false;
     }
     if (view_ != nullptr) {
-        // Pinned now, the selected layer gets its marker.
+        // Pinned now, the selected layer gets its marker, and the panel shows the pin.
         if (view_->SelectedLayer() == layer_) {
             view_->SetCurrentLayer(layer_);
         }
+        view_->RefreshLayerManager();
         view_->UpdateBackground();
     }
     return true;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "converter/application/app.h"
 #include "converter/document/backdrop.h"
 #include "converter/document/document.h"
 #include "converter/player/player_control.h"
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
 #include "framework/file_dialogs.h"
+#include "matselector/selector_entries.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
@@ -22,6 +24,8 @@ constexpr std::uint32_t kLengthUnit = 5;
 constexpr std::uint32_t kFractionUnit = 15;
 constexpr float kHalfPi = 1.5707964f;
 constexpr ui::MessageId kAskForFirstBackDrop = ui::kUserMessage + 1;
+// Every page the selector offers.
+constexpr std::int32_t kAllSelectorPages = -1;
 
 // Every control but the list, which stays usable without a backdrop.
 constexpr std::uint32_t kControls[] = {
@@ -48,6 +52,7 @@ constexpr std::uint32_t kControls[] = {
     CBackDropDlg::kIdDelete,
     CBackDropDlg::kIdPositionTool,
     CBackDropDlg::kIdReplaceImage,
+    CBackDropDlg::kIdEditMaterial,
 };
 
 // Edits take their text when the user leaves them, so that a half-typed number never reaches
@@ -136,6 +141,7 @@ void CBackDropDlg::RegisterCommands() {
     Commands().On(kIdDelete, [this] { DeleteBackDrop(); });
     Commands().On(kIdPositionTool, [this] { StartPositionTool(); });
     Commands().On(kIdReplaceImage, [this] { ReplaceImage(); });
+    Commands().On(kIdEditMaterial, [this] { EditMaterial(); });
     OnMessageId(framework::EditFocusChangedMessage(), [this](ui::WParam w, ui::LParam) {
         for (std::uint32_t id : kEdits) {
             if (GetItem(id) == reinterpret_cast<ui::Window*>(w)) {
@@ -458,6 +464,40 @@ void CBackDropDlg::ReplaceImage() {
         backdrop_->BuildTransform();
         RebuildObject();
     }
+}
+
+void CBackDropDlg::EditMaterial() {
+    if (backdrop_ == nullptr) {
+        return;
+    }
+    const zoruvis::zvhMaterialWrapper material = backdrop_->GetMaterial();
+    MaterialDesc* desc = nullptr;
+    if (material.IsValid()) {
+        ZVCreateMaterialDesc(material.Get(), &desc);
+    }
+    auto* app = dynamic_cast<CK4VConverterApp*>(framework::ZFGetApp());
+    MaterialDesc* edited = nullptr;
+    const bool accepted =
+        matselector::ZMSOpenMaterialSelector(
+            desc, &edited, app != nullptr ? app->GetActiveMaterialDatabase() : nullptr, nullptr,
+            nullptr, nullptr, 0, nullptr, nullptr, kAllSelectorPages) == base::kOk &&
+        edited != nullptr;
+    if (accepted) {
+        const zoruvis::zvhMaterialWrapper made(*edited);
+        if (made.IsValid()) {
+            if (preview_ != nullptr) {
+                preview_->Clear();
+            }
+            // A backdrop with a material of its own is no longer projected.
+            backdrop_->SetMaterial(made.Get());
+            LoadFromBackDrop();
+            UpdateData(false);
+            EnableControls(true);
+            RebuildObject();
+        }
+    }
+    ZVFreeMaterialDesc(&edited);
+    ZVFreeMaterialDesc(&desc);
 }
 
 }  // namespace converter

@@ -2,7 +2,7 @@
 // The backdrop panel: the side panel's list of the scene's backdrops, with the selected one's
 // place, size, turn, transparency and picture. Every change goes into the backdrop at once and
 // the view shows it. Its buttons add a backdrop (the list's last entry), delete the selected
-// one, replace its picture and start the tool that moves it to a clicked point.
+// one, replace its picture, edit its material and start the tool that moves it to a clicked point.
 
 #include <cstdint>
 #include <string>
@@ -42,6 +42,7 @@ class CBackDropDlg : public framework::CZFDialogImpl {
         kIdDelete = 831,
         kIdPositionTool = 1164,
         kIdReplaceImage = 1309,
+        kIdEditMaterial = 1310,
     };
     // The entry of the list that adds a backdrop.
     static constexpr int kAddEntry = -5000;
@@ -81,6 +82,8 @@ class CBackDropDlg : public framework::CZFDialogImpl {
     void ShowPreview();
     void StartPositionTool();
     void ReplaceImage();
+    // The material selector on the backdrop's material; OK dresses the backdrop with the result.
+    void EditMaterial();
 
     Ck4vConvChildView* view_;
     Ck4vConvDoc* document_;

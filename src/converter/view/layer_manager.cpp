@@ -4,9 +4,12 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include "converter/application/app.h"
 #include "converter/player/player_control.h"
 #include "converter/view/view.h"
+#include "engine/zv_api.h"
 #include "framework/file_dialogs.h"
+#include "matselector/selector_entries.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
@@ -20,6 +23,7 @@ constexpr int kFileColumnWidth = 145;
 constexpr int kCodeRole = Qt::UserRole;
 constexpr std::uint32_t kBarId = 0xE800;  // the id a window's own tool bar carries
 constexpr ui::MessageId kAskForFirstLayer = ui::kUserMessage + 1;
+constexpr std::int32_t kAllSelectorPages = -1;
 
 std::int32_t CodeOf(const QTreeWidgetItem* item) {
     return item != nullptr ? item->data(0, kCodeRole).toInt() : LayerStack::kBackground;
@@ -81,12 +85,14 @@ void CLayerManagerDlg::RegisterCommands() {
         Refresh();
     });
     Commands().On(kCmdReplaceImage, [this] { ReplaceImage(); });
+    Commands().On(kCmdEditMaterial, [this] { EditLayerMaterial(); });
     const auto enableWhen = [this](std::uint32_t command, auto allowed) {
         Commands().OnUpdate(
             command, [this, allowed](ui::CommandUI& item) { item.Enable((stack_.*allowed)()); });
     };
     enableWhen(kCmdRemove, &LayerStack::CanRemove);
     enableWhen(kCmdReplaceImage, &LayerStack::CanRemove);
+    enableWhen(kCmdEditMaterial, &LayerStack::CanRemove);
     enableWhen(kCmdMoveUp, &LayerStack::CanMoveUp);
     enableWhen(kCmdMoveDown, &LayerStack::CanMoveDown);
 }
@@ -348,6 +354,37 @@ void CLayerManagerDlg::ReplaceImage() {
     layer->listImage = -1;
     layer->CreateTextureFromImage();
     Refresh();
+}
+
+void CLayerManagerDlg::EditLayerMaterial() {
+    ImageLayerRecord* layer = stack_.SelectedLayer();
+    if (layer == nullptr ||
+        (layer->material.Get() == nullptr && !layer->CreateTextureFromImage())) {
+        return;
+    }
+    MaterialDesc* desc = nullptr;
+    if (ZVCreateMaterialDesc(layer->material.Get(), &desc) != base::kOk) {
+        return;
+    }
+    auto* app = dynamic_cast<CK4VConverterApp*>(framework::ZFGetApp());
+    MaterialDesc* edited = nullptr;
+    const bool accepted =
+        matselector::ZMSOpenMaterialSelector(
+            desc, &edited, app != nullptr ? app->GetActiveMaterialDatabase() : nullptr, nullptr,
+            nullptr, nullptr, 0, nullptr, nullptr, kAllSelectorPages) == base::kOk &&
+        edited != nullptr;
+    if (accepted) {
+        ZVSetMaterialDesc(edited, layer->material.Get());
+    }
+    ZVFreeMaterialDesc(&edited);
+    ZVFreeMaterialDesc(&desc);
+    if (accepted) {
+        // The selector's description carries its own texture; the layer shows its picture.
+        layer->CreateTextureFromImage();
+        if (view_ != nullptr) {
+            view_->UpdateBackground();
+        }
+    }
 }
 
 }  // namespace converter

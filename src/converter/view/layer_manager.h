@@ -30,6 +30,7 @@ class CLayerManagerDlg : public ui::Window {
         kCmdMoveUp = 1138,
         kCmdMoveDown = 1139,
         kCmdReplaceImage = 1156,
+        kCmdEditMaterial = 3498,
     };
     static constexpr std::uint32_t kBlinkTimer = 7654;
 
@@ -49,6 +50,9 @@ class CLayerManagerDlg : public ui::Window {
     CLayerPropsDlg& Properties() { return properties_; }
     framework::CZFToolbarWithCMDTarget& Bar() { return bar_; }
     const LayerBlink& Blink() const { return blink_; }
+    // Hands the selected layer to the view and shows it in the properties, as they stand now
+    // (after a pin, say).
+    void SyncSelectedLayer();
 
   protected:
     bool OnCreate() override;
@@ -65,9 +69,10 @@ class CLayerManagerDlg : public ui::Window {
     void OnSelectionChanged();
     void OnItemChanged(QTreeWidgetItem* item);
     void StopBlink();
-    void SyncSelectedLayer();
     void AddLayer();
     void ReplaceImage();
+    // The material selector on the selected layer's material; its picture is renewed after.
+    void EditLayerMaterial();
     // After a change of the lists: the list again, the selection handed on, the view redrawn.
     void Refresh();
     // The bar's buttons follow what the selection allows.

@@ -725,6 +725,12 @@ void Ck4vConvChildView::ReleaseLayer(const ImageLayerRecord* layer) {
     }
 }
 
+void Ck4vConvChildView::RefreshLayerManager() {
+    if (auto* manager = dynamic_cast<CLayerManagerDlg*>(ToolDialog(res::cmd::ConvPanelLayers))) {
+        manager->SyncSelectedLayer();
+    }
+}
+
 bool Ck4vConvChildView::HasLayerImage() const {
     return selectedLayer_ != nullptr && !selectedLayer_->image.isNull();
 }

@@ -115,6 +115,8 @@ class Ck4vConvChildView : public ui::View,
     void StartLayerFixNeedleTool(ImageLayerRecord* layer);
     // Before a layer goes: ends a tool that works on it and lets go of it as the current layer.
     void ReleaseLayer(const ImageLayerRecord* layer);
+    // After a layer was pinned: the layer manager, when open, shows the layer as it is now.
+    void RefreshLayerManager();
     // The side panel's tool dialogs (the layer manager, the backdrop dialog, the light
     // manager): at most one is open; the panel owns it and the view keeps a weak reference.
     // Each has its command, which opens it and closes the others.
@@ -236,6 +238,7 @@ class Ck4vConvChildView : public ui::View,
     void RegisterPictureCommands();
     void RegisterViewpointWizard();
     void ShowViewpointHint(int step);
+    void LayThePictureAsAPlainBackground(Ck4vConvDoc& document);
     void CloseViewpointHint();
     bool sidePanelBeforeHint_ = false;
     void RegisterSidePanelCommands();

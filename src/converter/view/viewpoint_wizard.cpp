@@ -10,6 +10,8 @@
 #include "converter/tools/click_tools.h"
 #include "converter/tools/three_point_tool.h"
 #include "converter/view/view.h"
+#include "engine/render/background.h"
+#include "engine/resources/background_blob.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
@@ -24,6 +26,14 @@ Ck4vConvMainFrame* MainFrame() {
 }
 
 constexpr char kWizardSection[] = "POV Wizard";
+
+// The fit measures the clicked spots against the whole picture laid over the window: a picture
+// fitted through the view, or a plain one that shows all of itself (not cut to a part).
+bool SuitsTheViewpointWizards(const BackgroundSettings* background) {
+    return background != nullptr &&
+           (background->kind == background_kind::kProjectedFit ||
+            (background->kind == background_kind::kPicture && background->option1 == 0));
+}
 constexpr char kDontShowHintKey[] = "Dont show hint";
 
 struct PageOfStep {
@@ -207,7 +217,7 @@ void Ck4vConvChildView::OnViewpointWizard(bool silent) {
         return;
     }
     const auto backgroundMissing = [&] {
-        if (IsPictureBackground(document->GetBackgroundSettings())) {
+        if (SuitsTheViewpointWizards(document->GetBackgroundSettings())) {
             return false;
         }
         ui::MessageBox(this,
@@ -233,13 +243,28 @@ void Ck4vConvChildView::OnViewpointWizard(bool silent) {
     } else if (CWizPovPage(CWizPovPage::TemplateOfStep(0), this).DoModal() != ui::kIdOk) {
         return;
     }
+    if (silent && backgroundMissing()) {
+        return;  // the background may have changed while the hint stood open
+    }
     EndActiveTool();
+    LayThePictureAsAPlainBackground(*document);
     // The scene is dimmed so that the background picture shows through it.
     brightnessFactor_ = kSurfaceBrightness;
     brightnessOverride_ = true;
     RebuildShownObjects();
     SetActiveTool(std::make_unique<CTool3PointViewing>(player_.get(), this, silent));
     ShowViewpointHint(0);
+}
+
+void Ck4vConvChildView::LayThePictureAsAPlainBackground(Ck4vConvDoc& document) {
+    BackgroundSettings* background = document.GetBackgroundSettings();
+    if (background == nullptr || background->kind != background_kind::kProjectedFit) {
+        return;
+    }
+    // The wizards fit the camera over the picture laid as a plain background.
+    background->kind = background_kind::kPicture;
+    document.SetModified(true);
+    UpdateBackground();
 }
 
 void Ck4vConvChildView::ShowViewpointHint(int step) {

@@ -3,8 +3,11 @@
 // about the line through two points); four or more by pose estimation with the POSIT method of
 // DeMenthon and Davis.
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "engine/render/view.h"
 #include "platform/math/matrix.h"
@@ -248,6 +251,154 @@ void SearchViewRotation(View_& view, std::span<const math::Vec3> p, std::span<co
     }
 }
 
+// --- Refinement -----------------------------------------------------------------------------
+
+// The camera's seven free values: a slide of eye and target, a turn about three axes through the
+// eye and a zoom of the window. Slides are in units of the eye's distance to the target.
+constexpr int kCameraFreedoms = 7;
+constexpr int kRefinePasses = 40;
+constexpr double kLongestStep = 0.3;
+// Damping beyond this means no step helps any more: the fit is as close as floats allow.
+constexpr double kMostDamping = 1e8;
+
+ViewDesc MoveCamera(const ViewDesc& start, const double (&change)[kCameraFreedoms]) {
+    ViewDesc desc = start;
+    const float reach = std::max(math::Length(start.target - start.eye), 1e-6f);
+    const math::Vec3 slide{static_cast<float>(change[0]), static_cast<float>(change[1]),
+                           static_cast<float>(change[2])};
+    desc.eye += slide * reach;
+    desc.target += slide * reach;
+    const math::Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int a = 0; a < 3; ++a) {
+        TurnCamera(desc, desc.eye, axes[a], static_cast<float>(change[3 + a]));
+    }
+    const float zoom = std::exp(static_cast<float>(change[6]));
+    for (int i = 0; i < 4; ++i) {
+        desc.window[i] *= zoom;
+        desc.referenceWindow[i] *= zoom;
+    }
+    return desc;
+}
+
+// The points' misses on the window, x and y of each, in the window's half extents.
+std::optional<std::vector<double>> Misses(const ViewDesc& desc, std::span<const math::Vec3> points,
+                                          std::span<const math::Vec2> screen) {
+    View_ trial(desc);
+    const math::Vec2 scale = WindowScale(desc);
+    std::vector<double> misses;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto q = Project(trial, points[i]);
+        if (!q || !std::isfinite(q->x) || !std::isfinite(q->y)) {
+            return std::nullopt;
+        }
+        misses.push_back((q->x - screen[i].x) * scale.x);
+        misses.push_back((q->y - screen[i].y) * scale.y);
+    }
+    return misses;
+}
+
+double SquaredLength(const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) {
+        sum += v * v;
+    }
+    return sum;
+}
+
+// Solves the damped normal equations (J^T J + damping I) x = -J^T r by elimination.
+bool SolveStep(const std::vector<std::vector<double>>& jacobian, const std::vector<double>& misses,
+               double damping, double (&step)[kCameraFreedoms]) {
+    double a[kCameraFreedoms][kCameraFreedoms + 1] = {};
+    for (int r = 0; r < kCameraFreedoms; ++r) {
+        for (int c = 0; c < kCameraFreedoms; ++c) {
+            for (std::size_t k = 0; k < misses.size(); ++k) {
+                a[r][c] += jacobian[r][k] * jacobian[c][k];
+            }
+        }
+        a[r][r] += damping;
+        for (std::size_t k = 0; k < misses.size(); ++k) {
+            a[r][kCameraFreedoms] -= jacobian[r][k] * misses[k];
+        }
+    }
+    for (int col = 0; col < kCameraFreedoms; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < kCameraFreedoms; ++r) {
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) {
+                pivot = r;
+            }
+        }
+        if (!(std::fabs(a[pivot][col]) > 1e-30)) {
+            return false;
+        }
+        std::swap(a[col], a[pivot]);
+        for (int r = 0; r < kCameraFreedoms; ++r) {
+            if (r != col) {
+                const double factor = a[r][col] / a[col][col];
+                for (int c = col; c <= kCameraFreedoms; ++c) {
+                    a[r][c] -= factor * a[col][c];
+                }
+            }
+        }
+    }
+    for (int r = 0; r < kCameraFreedoms; ++r) {
+        step[r] = a[r][kCameraFreedoms] / a[r][r];
+    }
+    return true;
+}
+
+// The geometric fit of three points lands near, not on, the screen points (its turn is found by
+// a search over steps); damped least squares over the camera's free values closes the rest.
+void RefineFit(View_& view, std::span<const math::Vec3> points,
+               std::span<const math::Vec2> screen) {
+    ViewDesc current = view.desc();
+    auto misses = Misses(current, points, screen);
+    if (!misses) {
+        return;
+    }
+    double damping = 1e-3;
+    constexpr double kProbe = 1e-3;
+    for (int pass = 0;
+         pass < kRefinePasses && SquaredLength(*misses) > 1e-14 && damping < kMostDamping; ++pass) {
+        std::vector<std::vector<double>> jacobian(kCameraFreedoms);
+        for (int f = 0; f < kCameraFreedoms; ++f) {
+            double probe[kCameraFreedoms] = {};
+            probe[f] = kProbe;
+            const auto moved = Misses(MoveCamera(current, probe), points, screen);
+            if (!moved) {
+                return;
+            }
+            for (std::size_t k = 0; k < misses->size(); ++k) {
+                jacobian[f].push_back(((*moved)[k] - (*misses)[k]) / kProbe);
+            }
+        }
+        double step[kCameraFreedoms];
+        if (!SolveStep(jacobian, *misses, damping, step)) {
+            return;
+        }
+        // A long step leaves the region where the linear model holds.
+        double longest = 0;
+        for (double v : step) {
+            longest = std::max(longest, std::fabs(v));
+        }
+        if (longest > kLongestStep) {
+            for (double& v : step) {
+                v *= kLongestStep / longest;
+            }
+        }
+        const ViewDesc tried = MoveCamera(current, step);
+        const auto triedMisses = Misses(tried, points, screen);
+        if (triedMisses && DescIsFinite(tried) &&
+            SquaredLength(*triedMisses) < SquaredLength(*misses)) {
+            current = tried;
+            misses = triedMisses;
+            damping = std::max(damping / 4, 1e-9);
+        } else {
+            damping *= 8;
+        }
+    }
+    Store(view, current);
+}
+
 // --- Pose estimation -------------------------------------------------------------------------
 
 struct PoseModel {
@@ -463,6 +614,7 @@ base::HResult NavigateView(View_& view, std::span<const math::Vec3> points,
         float fine = coarse;
         SearchViewRotation(view, points, screen, false, coarse - 0.0062831859f,
                            coarse + 0.0062831859f, 50, true, &fine);
+        RefineFit(view, points, screen);
     }
     const ViewDesc& desc = view.desc();
     const float width = desc.referenceWindow[1] - desc.referenceWindow[0];

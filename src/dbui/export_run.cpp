@@ -1,0 +1,586 @@
+#include "dbui/export_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "database/cache.h"
+#include "database/database_impl.h"
+#include "database/manager.h"
+#include "database/value_encoding.h"
+#include "dbui/property_tables.h"
+#include "engine/resources/material_blob.h"
+#include "platform/base/text_encoding.h"
+
+namespace dbui {
+
+namespace {
+
+using database::CZDBDatabase;
+using database::DBObjID;
+using database::DBRef;
+using database::HierObjInfoItem;
+using database::kFolderKind;
+using database::kObjectKind;
+
+constexpr std::uint32_t kMainChunk = 1;
+constexpr std::uint32_t kImportedMaterialsRootType = 29;
+constexpr std::uint32_t kImportedTexturesRootType = 6;
+constexpr std::uint32_t kNoRootType = 0xFFFFFFFFu;
+constexpr const char* kImportRootName = "Import";
+
+std::optional<DBObjID> ParseFolderKey(std::string_view text) {
+    DBObjID key;
+    if (!database::IsObjectReference(text, key)) {
+        return std::nullopt;
+    }
+    // Keys of the tree name folders.
+    key.Kind = kFolderKind;
+    return key;
+}
+
+std::vector<std::string> SplitFolderPath(std::string_view text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\\', start), text.size());
+        if (end > start) {
+            parts.emplace_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+bool CopyPreview(CZDBDatabase& from, const DBObjID& item, CZDBDatabase& to, const DBObjID& copy) {
+    std::vector<std::uint8_t> preview;
+    return !from.GetPreviewData(item, preview) || preview.empty() ||
+           to.SetPreviewData(copy, preview);
+}
+
+// The references of a run: which are kept, which were copied already, and where copies go.
+class Exporter {
+  public:
+    Exporter(database::CZDBManager& manager, CZDBDatabase& source, CZDBDatabase& target,
+             const ExportSettings& settings, std::vector<std::uint32_t> keptDatabases)
+        : manager_(manager),
+          source_(source),
+          target_(target),
+          settings_(settings),
+          keptDatabases_(std::move(keptDatabases)) {}
+
+    bool ExportEntry(std::string_view contextText, std::string_view selectionText);
+    std::uint32_t exportedCount() const { return exportedCount_; }
+    // True when deleting the exported folders loses nothing that has no copy in the target.
+    bool SourcesFullyCopied(const std::vector<DBObjID>& folders);
+
+  private:
+    std::optional<DBObjID> TargetRootFor(const DBObjID& contextRoot);
+    std::optional<DBObjID> ChooseTargetFolder(const DBObjID& targetRoot,
+                                              const HierObjInfoItem& selected);
+    // The new folder takes the preview of the source item `previewOf`, when one is given.
+    std::optional<DBObjID> FindOrCreateFolder(const DBObjID& parent, const std::string& name,
+                                              const DBObjID* previewOf, const base::Guid* guid);
+    std::optional<HierObjInfoItem> SimilarFolderElsewhere(const DBObjID& parent,
+                                                          const std::string& name);
+    bool ExportFolder(const DBObjID& sourceFolder, const DBObjID& targetFolder, int depth);
+    bool ExportObject(const HierObjInfoItem& object, const DBObjID& targetFolder, bool counted,
+                      DBObjID* out);
+    bool CopyObjectData(const HierObjInfoItem& object, const DBObjID& copy);
+    std::vector<std::uint8_t> RemappedMainChunk(std::vector<std::uint8_t> chunk);
+    bool RemapName(std::optional<std::string>& name, std::uint32_t importRootType);
+    std::optional<std::string> CopiedReference(std::string_view text, std::uint32_t importRootType);
+    std::optional<DBObjID> ImportRoot(std::uint32_t type);
+    bool IsKept(std::uint32_t databaseId) const;
+    void NoteLostData(const HierObjInfoItem& object);
+    std::string TargetReferenceText(const DBObjID& copy, const base::Guid& guid) const;
+
+    database::CZDBManager& manager_;
+    CZDBDatabase& source_;
+    CZDBDatabase& target_;
+    const ExportSettings& settings_;
+    std::vector<std::uint32_t> keptDatabases_;
+    std::map<base::Guid, DBObjID> copiesByGuid_;
+    std::map<std::uint32_t, DBObjID> importRoots_;
+    // Source objects by {database, id}, with the number of exported folders that file them.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> exportedFilings_;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> partlyCopied_;
+    std::uint32_t exportedCount_ = 0;
+};
+
+bool Exporter::IsKept(std::uint32_t databaseId) const {
+    return std::find(keptDatabases_.begin(), keptDatabases_.end(), databaseId) !=
+           keptDatabases_.end();
+}
+
+std::string Exporter::TargetReferenceText(const DBObjID& copy, const base::Guid& guid) const {
+    HierObjInfoItem item;
+    item.DBID = target_.GetDatabaseId();
+    item.ID = copy.ID;
+    item.Guid = guid;
+    return database::FormatDBObjectReference(item);
+}
+
+bool Exporter::ExportEntry(std::string_view contextText, std::string_view selectionText) {
+    const auto context = ParseFolderKey(contextText);
+    const auto selected = ParseFolderKey(selectionText);
+    if (!context || !selected || context->DBID != selected->DBID) {
+        return false;
+    }
+    HierObjInfoItem selectedInfo;
+    if (!source_.GetItemInfoNoPreview(*selected, selectedInfo)) {
+        return false;
+    }
+    const auto targetRoot = TargetRootFor(*context);
+    if (!targetRoot) {
+        return false;
+    }
+    const auto targetFolder = ChooseTargetFolder(*targetRoot, selectedInfo);
+    return targetFolder && ExportFolder(*selected, *targetFolder, 0);
+}
+
+std::optional<DBObjID> Exporter::TargetRootFor(const DBObjID& contextRoot) {
+    base::zoruVector<database::RootInfoItem> sourceRoots;
+    source_.GetRoots(sourceRoots);
+    const database::RootInfoItem* root = nullptr;
+    for (const database::RootInfoItem& candidate : sourceRoots) {
+        // The cache lists the roots of every database: the key's database decides.
+        if (candidate.ID == contextRoot.ID && candidate.DBID == contextRoot.DBID) {
+            root = &candidate;
+        }
+    }
+    if (root == nullptr || root->Type == kNoRootType) {
+        return std::nullopt;
+    }
+    if (const auto existing = database::RootOfType(target_, root->Type)) {
+        return DBObjID{existing->DBID, existing->ID, kFolderKind};
+    }
+    HierObjInfoItem rootInfo;
+    if (!source_.GetItemInfoNoPreview({root->DBID, root->ID, kFolderKind}, rootInfo)) {
+        return std::nullopt;
+    }
+    DBObjID created;
+    if (!target_.AddRoot(created, root->Type, rootInfo.Name, nullptr, &rootInfo.Guid)) {
+        return std::nullopt;
+    }
+    created.Kind = kFolderKind;
+    CopyPreview(source_, rootInfo.Id(), target_, created);
+    return created;
+}
+
+std::optional<DBObjID> Exporter::ChooseTargetFolder(const DBObjID& targetRoot,
+                                                    const HierObjInfoItem& selected) {
+    const DBObjID selectedId{selected.DBID, selected.ID, kFolderKind};
+    switch (settings_.placement) {
+        case ExportPlacement::kTargetRoot:
+            return targetRoot;
+        case ExportPlacement::kSelectedFolder:
+            return FindOrCreateFolder(targetRoot, selected.Name, &selectedId, &selected.Guid);
+        case ExportPlacement::kTypedFolder:
+            break;
+    }
+    const std::vector<std::string> parts = SplitFolderPath(settings_.targetFolderText);
+    std::optional<DBObjID> folder = targetRoot;
+    for (std::size_t i = 0; folder && i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        folder = FindOrCreateFolder(*folder, parts[i], last ? &selectedId : nullptr, nullptr);
+    }
+    return folder;
+}
+
+std::optional<HierObjInfoItem> Exporter::SimilarFolderElsewhere(const DBObjID& parent,
+                                                                const std::string& name) {
+    HierObjInfoItem parentInfo;
+    auto cache = DBRef<database::CZDBCache>::Adopt(manager_.GetCache());
+    DBObjID elsewhere;
+    if (!cache || !target_.GetItemInfoNoPreview(parent, parentInfo) ||
+        !cache->FindByGuid(parentInfo.Guid, elsewhere) ||
+        elsewhere.DBID == target_.GetDatabaseId()) {
+        return std::nullopt;
+    }
+    base::zoruVector<HierObjInfoItem> children;
+    cache->GetNodeChildren({elsewhere.DBID, elsewhere.ID, kFolderKind}, children, true);
+    for (const HierObjInfoItem& child : children) {
+        if (base::AsciiEqualNoCase(child.Name, name)) {
+            return child;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DBObjID> Exporter::FindOrCreateFolder(const DBObjID& parent, const std::string& name,
+                                                    const DBObjID* previewOf,
+                                                    const base::Guid* guid) {
+    base::zoruVector<HierObjInfoItem> children;
+    target_.GetNodeChildren(parent, children, true);
+    for (const HierObjInfoItem& child : children) {
+        if (child.Name == name) {
+            return DBObjID{child.DBID, child.ID, kFolderKind};
+        }
+    }
+    // A folder that another database already has under the same parent keeps its identity.
+    HierObjInfoItem wanted;
+    CZDBDatabase* previewSource = &source_;
+    DBRef<database::CZDBCache> cache;
+    DBObjID similarId;
+    if (auto similar = SimilarFolderElsewhere(parent, name)) {
+        wanted = *similar;
+        similarId = similar->Id();
+        cache = DBRef<database::CZDBCache>::Adopt(manager_.GetCache());
+        previewSource = cache.get();
+        previewOf = &similarId;
+    } else {
+        wanted.Name = name;
+        wanted.Guid = guid != nullptr ? *guid : base::Guid::Create();
+    }
+    DBObjID created;
+    if (!target_.AddHierNode(created, parent, wanted.Name, nullptr, &wanted.Guid)) {
+        return std::nullopt;
+    }
+    created.Kind = kFolderKind;
+    if (previewOf != nullptr && previewSource != nullptr) {
+        CopyPreview(*previewSource, *previewOf, target_, created);
+    }
+    return created;
+}
+
+bool Exporter::ExportFolder(const DBObjID& sourceFolder, const DBObjID& targetFolder, int depth) {
+    constexpr int kMaxDepth = 64;  // a tree deeper than this is a loop
+    if (depth > kMaxDepth) {
+        return false;
+    }
+    base::zoruVector<HierObjInfoItem> children;
+    source_.GetNodeChildren(sourceFolder, children, true);
+    for (const HierObjInfoItem& child : children) {
+        const DBObjID childId = child.Id();
+        const auto copy = FindOrCreateFolder(targetFolder, child.Name, &childId, &child.Guid);
+        if (!copy || !ExportFolder(child.Id(), *copy, depth + 1)) {
+            return false;
+        }
+    }
+    base::zoruVector<HierObjInfoItem> objects;
+    source_.GetObjectsOfNode(sourceFolder, objects, true, nullptr);
+    for (const HierObjInfoItem& object : objects) {
+        if (!ExportObject(object, targetFolder, true, nullptr)) {
+            return false;
+        }
+        ++exportedFilings_[{object.DBID, object.ID}];
+    }
+    return true;
+}
+
+bool Exporter::ExportObject(const HierObjInfoItem& object, const DBObjID& targetFolder,
+                            bool counted, DBObjID* out) {
+    DBObjID copy;
+    // An object the target holds already (filed in a second exported folder, say) is linked.
+    if (target_.FindByGuid(object.Guid, copy)) {
+        copy.Kind = kObjectKind;
+        base::zoruVector<DBObjID> parents;
+        target_.GetObjectParents(copy, parents);
+        const bool filed = std::find_if(parents.begin(), parents.end(), [&](const DBObjID& p) {
+                               return p.ID == targetFolder.ID;
+                           }) != parents.end();
+        if (!filed && !target_.LinkObject(targetFolder, copy)) {
+            return false;
+        }
+    } else if (!target_.AddObjectLinked(copy, targetFolder, object.Name, nullptr, &object.Guid) ||
+               !CopyObjectData(object, copy)) {
+        return false;
+    }
+    copiesByGuid_[object.Guid] = copy;
+    if (out != nullptr) {
+        *out = copy;
+    }
+    if (counted) {
+        ++exportedCount_;
+    }
+    return true;
+}
+
+bool Exporter::CopyObjectData(const HierObjInfoItem& object, const DBObjID& copy) {
+    const DBObjID id = object.Id();
+    if (!CopyPreview(source_, id, target_, copy)) {
+        return false;
+    }
+    std::vector<std::uint8_t> mainChunk;
+    if (source_.ReadChunk(id, kMainChunk, mainChunk) &&
+        !target_.WriteChunk(copy, kMainChunk, RemappedMainChunk(std::move(mainChunk)))) {
+        return false;
+    }
+    base::zoruVector<database::ObjChunkData> chunks;
+    source_.GetAllChunks(id, chunks);
+    for (const database::ObjChunkData& chunk : chunks) {
+        base::zoruVector<database::ObjChunkStrings> strings;
+        source_.GetChunkStrings(id, chunk.ChunkID, strings);
+        if (!target_.WriteChunk(copy, chunk.ChunkID, chunk.Data) ||
+            (strings.GetCount() > 0 &&
+             !target_.SetForeignStringRefs(copy, chunk.ChunkID, strings))) {
+            return false;
+        }
+    }
+    base::zoruVector<std::string> keywords;
+    if (source_.GetKeywords(id, keywords) && keywords.GetCount() > 0) {
+        if (!target_.HasFlags(database::kKeywords)) {
+            partlyCopied_.insert({object.DBID, object.ID});
+        } else if (!target_.SetKeywords(copy, keywords)) {
+            return false;
+        }
+    }
+    base::zoruVector<database::DBProps::DBPropertyValue> values;
+    source_.GetProperties(object.DBID, object.ID, 0, values);
+    if (values.GetCount() > 0) {
+        if (!settings_.propertyDefinitionsCopied) {
+            partlyCopied_.insert({object.DBID, object.ID});
+        } else if (!target_.SetProperties(target_.GetDatabaseId(), copy.ID, 0, values)) {
+            return false;
+        }
+    }
+    NoteLostData(object);
+    return true;
+}
+
+// Sub-positions and alternatives travel with no export: their object must not be deleted.
+void Exporter::NoteLostData(const HierObjInfoItem& object) {
+    base::zoruVector<database::DBProps::DBSupPropHeader> headers;
+    base::zoruVector<database::DBProps::DBPropertyValue> subValues;
+    base::zoruVector<database::ObjLodAlternativeInfoItem> alternatives;
+    source_.GetSubProperties(object.DBID, object.ID, 0, headers, subValues);
+    source_.GetLodAlternatives(object.Id(), false, alternatives);
+    if (headers.GetCount() > 0 || alternatives.GetCount() > 0) {
+        partlyCopied_.insert({object.DBID, object.ID});
+    }
+}
+
+std::vector<std::uint8_t> Exporter::RemappedMainChunk(std::vector<std::uint8_t> chunk) {
+    if (!settings_.copyReferencedObjects) {
+        return chunk;
+    }
+    auto material = ReadMaterialDescBlob(chunk);
+    if (!material) {
+        return chunk;
+    }
+    bool changed = false;
+    for (std::optional<std::string>* name :
+         {&material->baseTextureName, &material->bumpSourceName, &material->reflectionMapName}) {
+        changed = RemapName(*name, kImportedTexturesRootType) || changed;
+    }
+    return changed ? WriteMaterialDescBlob(*material) : chunk;
+}
+
+bool Exporter::RemapName(std::optional<std::string>& name, std::uint32_t importRootType) {
+    if (!name || name->empty() || *name == " ") {
+        return false;
+    }
+    auto copied = CopiedReference(*name, importRootType);
+    if (!copied || *copied == *name) {
+        return false;
+    }
+    name = std::move(*copied);
+    return true;
+}
+
+std::optional<std::string> Exporter::CopiedReference(std::string_view text,
+                                                     std::uint32_t importRootType) {
+    HierObjInfoItem referenced;
+    if (!database::ParseObjectReference(text, referenced) || IsKept(referenced.DBID)) {
+        return std::nullopt;
+    }
+    HierObjInfoItem info;
+    if (!source_.GetItemInfoNoPreview({referenced.DBID, referenced.ID, kObjectKind}, info)) {
+        return std::nullopt;
+    }
+    if (auto mapped = copiesByGuid_.find(info.Guid); mapped != copiesByGuid_.end()) {
+        return TargetReferenceText(mapped->second, info.Guid);
+    }
+    DBObjID copy;
+    if (target_.FindByGuid(info.Guid, copy)) {
+        copiesByGuid_[info.Guid] = copy;
+        return TargetReferenceText(copy, info.Guid);
+    }
+    const auto root = ImportRoot(importRootType);
+    if (!root || !ExportObject(info, *root, false, &copy)) {
+        return std::nullopt;
+    }
+    return TargetReferenceText(copy, info.Guid);
+}
+
+std::optional<DBObjID> Exporter::ImportRoot(std::uint32_t type) {
+    if (auto known = importRoots_.find(type); known != importRoots_.end()) {
+        return known->second;
+    }
+    DBObjID root;
+    if (const auto found = database::RootOfType(target_, type)) {
+        root = {found->DBID, found->ID, kFolderKind};
+    } else if (target_.AddRoot(root, type, kImportRootName, nullptr, nullptr)) {
+        root.Kind = kFolderKind;
+    } else {
+        return std::nullopt;
+    }
+    importRoots_[type] = root;
+    return root;
+}
+
+bool Exporter::SourcesFullyCopied(const std::vector<DBObjID>& folders) {
+    if (!partlyCopied_.empty()) {
+        return false;
+    }
+    // Every link of an exported object must be one of the folders that go.
+    for (const auto& [object, filings] : exportedFilings_) {
+        if (source_.CountLinks({object.first, object.second, kObjectKind}) != filings) {
+            return false;
+        }
+    }
+    return !folders.empty();
+}
+
+std::vector<std::uint32_t> KeptDatabases(const ExportSettings& settings) {
+    if (settings.copyReferencedObjects && settings.keepReferences) {
+        return settings.chosenDatabases;
+    }
+    return {};
+}
+
+bool CreateTargetDatabase(ExportHost& host, database::CZDBManager& manager,
+                          const ExportSettings& settings) {
+    std::error_code ec;
+    if (std::filesystem::exists(settings.targetPath, ec) && !settings.replaceExistingFile) {
+        return false;
+    }
+    if (!manager.CreateEmptyDatabase(settings.targetPath, settings.newDatabaseId,
+                                     &settings.newDatabaseName, nullptr)) {
+        return false;
+    }
+    const auto last = host.LastUserDatabaseId();
+    if (!last || *last <= settings.newDatabaseId) {
+        host.RememberLastUserDatabaseId(settings.newDatabaseId);
+    }
+    return true;
+}
+
+// A new target takes the source's keywords and property definitions, the latter numbered
+// from 1.
+bool PrepareNewTarget(CZDBDatabase& source, CZDBDatabase& target) {
+    base::zoruVector<database::DBProps::DBPropertyHeader> headers;
+    auto* targetImpl = dynamic_cast<database::CZDBDatabaseImpl*>(&target);
+    if (targetImpl == nullptr) {
+        return false;
+    }
+    sql::Database& db = targetImpl->Sql();
+    sql::Savepoint savepoint(db);
+    if (!savepoint.ok()) {
+        return false;
+    }
+    // The empty database has the keywords' table; it only needs to be switched on.
+    if (source.HasFlags(database::kKeywords) &&
+        !db.Execute("UPDATE tInfo SET Flags = (COALESCE(Flags, 0) | ?)",
+                    {std::int64_t{database::kKeywords}})) {
+        return false;
+    }
+    source.GetPropertyDefinitions(headers);
+    if (headers.GetCount() > 0 && !CreatePropertyTables(db, database::kProperties)) {
+        return false;
+    }
+    std::int64_t propertyId = 1;
+    for (const database::DBProps::DBPropertyHeader& header : headers) {
+        const std::uint32_t nameId = target.FindOrAddString(header.Name);
+        if (!db.Execute("INSERT INTO tPropDefs (PropID, Name, GUID, Type) VALUES (?, ?, ?, ?)",
+                        {propertyId++, std::int64_t{nameId}, header.PropGuid.ToString(),
+                         std::int64_t{header.Type}})) {
+            return false;
+        }
+    }
+    return savepoint.Commit() && target.Refresh();
+}
+
+struct TargetHandle {
+    DBRef<CZDBDatabase> database;
+    std::uint32_t id = 0;
+};
+
+std::optional<TargetHandle> OpenTarget(ExportHost& host, database::CZDBManager& manager,
+                                       const ExportSettings& settings) {
+    database::CZDBManager::DBDescription description;
+    if (!manager.AddDatabaseFile(settings.targetPath, 0, host.AllowDatabaseWrite(), description)) {
+        host.ReportTargetRefused(description.Name);
+        return std::nullopt;
+    }
+    TargetHandle target;
+    target.id = description.DBID;
+    target.database = DBRef<CZDBDatabase>::Adopt(manager.GetDatabase(description.DBID, false));
+    return target;
+}
+
+// Through the cache a folder id would be deleted in every database: only its owner deletes it.
+bool DeleteExportedFolders(CZDBDatabase& source, const std::vector<DBObjID>& folders) {
+    bool deleted = true;
+    for (const DBObjID& folder : folders) {
+        CZDBDatabase* owner = source.GetDatabaseById(folder.DBID);
+        deleted = owner != nullptr && owner->DeleteObject(folder) && deleted;
+    }
+    return deleted;
+}
+
+std::vector<DBObjID> SelectedFolders(const std::vector<std::string>& selection) {
+    std::vector<DBObjID> folders;
+    for (const std::string& text : selection) {
+        if (const auto folder = ParseFolderKey(text)) {
+            folders.push_back(*folder);
+        }
+    }
+    return folders;
+}
+
+}  // namespace
+
+bool RunDatabaseExport(ExportHost& host, CZDBDatabase* source, ExportSettings& settings,
+                       const std::vector<std::string>& selection,
+                       const std::vector<std::string>& context) {
+    database::CZDBManager* manager = host.Manager();
+    if (manager == nullptr || source == nullptr || selection.size() != context.size()) {
+        return false;
+    }
+    if (settings.createNewDatabase && !CreateTargetDatabase(host, *manager, settings)) {
+        return false;
+    }
+    auto target = OpenTarget(host, *manager, settings);
+    if (!target) {
+        return false;
+    }
+    settings.targetDatabaseId = target->id;
+    settings.propertyDefinitionsCopied = false;
+    // Without a target nothing is exported, and that is a failure.
+    bool succeeded = static_cast<bool>(target->database);
+    std::uint32_t exportedCount = 0;
+    std::vector<DBObjID> folders = SelectedFolders(selection);
+    bool fullyCopied = false;
+    if (succeeded) {
+        if (settings.createNewDatabase) {
+            succeeded = PrepareNewTarget(*source, *target->database);
+            settings.propertyDefinitionsCopied = succeeded;
+        }
+        Exporter exporter(*manager, *source, *target->database, settings, KeptDatabases(settings));
+        for (std::size_t i = 0; succeeded && i < selection.size(); ++i) {
+            succeeded = exporter.ExportEntry(context[i], selection[i]);
+        }
+        exportedCount = exporter.exportedCount();
+        fullyCopied = succeeded && exporter.SourcesFullyCopied(folders);
+    }
+    target->database.reset();
+    manager->HideDatabase(target->id);
+    if (!succeeded) {
+        return false;
+    }
+    if (settings.deleteAfterExport) {
+        if (exportedCount == 0 || !fullyCopied) {
+            host.ReportDeletionRefused();
+        } else if (!DeleteExportedFolders(*source, folders)) {
+            return false;
+        }
+    }
+    host.ReportExported(exportedCount);
+    return true;
+}
+
+}  // namespace dbui

@@ -1,0 +1,90 @@
+#pragma once
+// Copies chosen folders of a source database (the cache of all open ones, usually) into
+// another database, existing or new: the folder tree under each selected entry, every object
+// with its preview, chunks, keywords and (for a new target) its properties, and the textures
+// and materials that exported materials name, filed once each under the target's "Import"
+// roots. References into the kept databases stay as they are.
+//
+// Entry i of the selection is a folder key; it is exported relative to entry i of the
+// context, the root it was chosen under. The run stops at the first entry that fails; an
+// object that could not be copied fails its entry. Deleting the sources after the export
+// happens only when every entry succeeded, something was exported, and everything that the
+// deletion would remove has a copy in the target; it goes through the database that owns the
+// folders, never through the cache.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace database {
+class CZDBDatabase;
+class CZDBManager;
+}  // namespace database
+
+namespace dbui {
+
+// User databases: new export targets take their ids from this range, and the default choice
+// of kept databases leaves it out.
+inline constexpr std::uint32_t kFirstUserDatabaseId = 90000;
+inline constexpr std::uint32_t kLastUserDatabaseId = 99999;
+
+enum class ExportPlacement : std::uint32_t {
+    kTargetRoot = 0,      // objects and folders land in the target's root
+    kSelectedFolder = 1,  // under a folder named like the selected one
+    kTypedFolder = 2,     // under the backslash-separated folder path typed by the user
+};
+
+struct ExportSettings {
+    struct EntryPreview {
+        std::string entryName;
+        std::vector<std::string> itemNames;
+    };
+
+    std::string targetPath;
+    std::string newDatabaseName;
+    std::vector<EntryPreview> entryPreviews;
+    std::string targetFolderText;
+    ExportPlacement placement = ExportPlacement::kSelectedFolder;
+    std::uint32_t newDatabaseId = kFirstUserDatabaseId;
+    // References into these databases are kept and their objects not copied.
+    std::vector<std::uint32_t> chosenDatabases;
+    bool copyReferencedObjects = true;
+    bool keepReferences = true;
+    bool createNewDatabase = true;
+    // The user agreed to replace the file at the target path with a new database.
+    bool replaceExistingFile = false;
+    bool deleteAfterExport = false;
+    // Set by the run.
+    bool propertyDefinitionsCopied = false;
+    std::uint32_t targetDatabaseId = 0;
+};
+
+// What the run needs of the application; tests hand in their own.
+class ExportHost {
+  public:
+    virtual database::CZDBManager* Manager() = 0;
+    // "LastUserDBIdUsed" of the profile section "UserDBs".
+    virtual std::optional<std::uint32_t> LastUserDatabaseId() = 0;
+    virtual void RememberLastUserDatabaseId(std::uint32_t id) = 0;
+    // Whether databases added at run time are opened for writing their encyclopaedia.
+    virtual bool AllowDatabaseWrite() = 0;
+    virtual void ReportTargetRefused(std::string_view reason) = 0;
+    virtual void ReportDeletionRefused() = 0;
+    virtual void ReportExported(std::uint32_t objectCount) = 0;
+
+  protected:
+    ~ExportHost() = default;
+};
+
+bool RunDatabaseExport(ExportHost& host, database::CZDBDatabase* source, ExportSettings& settings,
+                       const std::vector<std::string>& selection,
+                       const std::vector<std::string>& context);
+
+// The same over the application's database manager, profile and message boxes.
+bool RunDatabaseExport(database::CZDBDatabase* source, ExportSettings& settings,
+                       const std::vector<std::string>& selection,
+                       const std::vector<std::string>& context);
+
+}  // namespace dbui

@@ -1,0 +1,147 @@
+// The viewpoint wizard in the program's real window, driven with the real mouse: the hint in the
+// side panel starts the tool, three pairs of clicks (a point of the scene, then the pixel it is
+// to appear at) fit the camera, and the three points then lie on their pixels within one.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "converter/application/side_panel.h"
+#include "converter/document/document.h"
+#include "converter/tools/three_point_tool.h"
+#include "converter/view/viewpoint_dialogs.h"
+#include "converter/view/viewpoint_wizard.h"
+#include "courtyard_on_screen.h"
+#include "engine/resources/background_blob.h"
+#include "engine/zv_api.h"
+#include "engine_client/handles.h"
+#include "platform/image/bitmap.h"
+#include "platform/math/vector.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/xdotool.h"
+#include "resources/ids.h"
+
+namespace converter {
+namespace {
+
+using ui::testing::MoveTo;
+using ui::testing::Xdotool;
+
+QStringList ClickSteps(ui::Point at) {
+    return MoveTo(at) + QStringList{"sleep", "0.1", "click", "1"};
+}
+
+// A point of the player near `planned` that has the scene under it, searched outwards.
+std::optional<ui::Point> SceneNear(CPlayerControl& player, ui::Point planned, math::Vec3* hit) {
+    for (int radius = 0; radius < 200; radius += 5) {
+        for (const ui::Point at :
+             {ui::Point{planned.x + radius, planned.y}, ui::Point{planned.x - radius, planned.y},
+              ui::Point{planned.x, planned.y + radius}, ui::Point{planned.x, planned.y - radius}}) {
+            PickRecord pick = player.Pick(at);
+            ZVReleaseMaterial(&pick.material);
+            if (pick.valid) {
+                *hit = pick.hitPoint;
+                return at;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(ViewpointWizardOnScreen, ThreePairsOfClicksPutThePointsOnTheirPixels) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    CPlayerControl* player = scene.player;
+    Ck4vConvChildView* view = scene.view;
+    // Released before the engine stops, with the document.
+    const zoruvis::zvhTextureWrapper picture{image::Bitmap(8, 8, 0xFF8090A0), nullptr};
+    BackgroundSettings background;
+    background.kind = 2;
+    background.option1 = 0;
+    background.images.push_back(picture.Get());
+    view->GetDocument()->SetBackgroundSettings(&background);
+
+    struct Planned {
+        double surfaceX, surfaceY, pixelX, pixelY;
+    };
+    const Planned planned[] = {
+        {0.425, 0.567, 0.375, 0.633}, {0.6, 0.583, 0.6625, 0.617}, {0.5125, 0.433, 0.525, 0.367}};
+    std::vector<math::Vec3> chosen;
+    std::vector<math::Vec2> aims;     // the clicked pixels, normalised in the window as clicked
+    std::vector<double> largestMiss;  // in pixels, measured when the viewpoint is named
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        if (auto* name = qobject_cast<QLineEdit*>(dialog.ItemWidget(CNewPovDlg::kIdName))) {
+            math::Mat4 projection;
+            ZVGetViewProjectionMatrix(player->EngineView(), &projection);
+            const ui::Size viewport = player->ViewportSize();
+            for (std::size_t i = 0; i < chosen.size() && i < aims.size(); ++i) {
+                const math::Vec3 shown = math::TransformCoord(chosen[i], projection);
+                const math::Vec2 aim = aims[i];
+                largestMiss.push_back(std::max(std::fabs(shown.x - aim.x) * viewport.width / 2,
+                                               std::fabs(shown.y - aim.y) * viewport.height / 2));
+            }
+            name->setText("Photo");
+        }
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(ui::kIdOk))->click();
+        return static_cast<int>(ui::kIdCancel);
+    });
+    view->PostCommand(res::cmd::ConvViewpointWizard);
+    ui::testing::PumpUntil([&] { return view->ActiveTool() != nullptr; }, 3000);
+    auto* tool = dynamic_cast<CTool3PointViewing*>(view->ActiveTool());
+    ASSERT_NE(tool, nullptr);
+    ui::testing::PumpUntil([] { return false; }, 500);
+
+    // The hint's start button, clicked in the side panel.
+    auto* hint = dynamic_cast<CPovWizHintDlg*>(scene.app.MainFrame()->SidePanel().FullDialog());
+    ASSERT_NE(hint, nullptr);
+    QWidget* start = hint->ItemWidget(CPovWizHintDlg::kIdStart);
+    ASSERT_NE(start, nullptr);
+    const QPoint startAt = start->mapToGlobal(start->rect().center());
+    ASSERT_TRUE(Xdotool(ClickSteps({startAt.x(), startAt.y()})));
+    ui::testing::PumpUntil([&] { return tool->Step() == 2; }, 2000);
+    ASSERT_EQ(tool->Step(), 2);
+
+    const ui::Size firstSize = player->ViewportSize();
+    for (const Planned& p : planned) {
+        const ui::Size size = player->ViewportSize();
+        const ui::Point surface{static_cast<int>(p.surfaceX * size.width),
+                                static_cast<int>(p.surfaceY * size.height)};
+        const ui::Point pixel{static_cast<int>(p.pixelX * size.width),
+                              static_cast<int>(p.pixelY * size.height)};
+        math::Vec3 hit;
+        const std::optional<ui::Point> onScene = SceneNear(*player, surface, &hit);
+        ASSERT_TRUE(onScene) << surface.x;
+        const int stepBefore = tool->Step();
+        ASSERT_TRUE(Xdotool(ClickSteps(player->ClientToScreen(*onScene))));
+        ASSERT_EQ(tool->Step(), stepBefore + 1) << "the surface click is taken";
+        chosen.push_back(hit);
+        aims.push_back(player->NormalisedPoint(pixel));
+        // Each step's hint takes the side panel's place without widening it.
+        EXPECT_EQ(size, firstSize) << "the view keeps its size";
+        // The camera follows the mouse on its way to the pixel.
+        const ui::Point way = player->ClientToScreen(ui::Point{pixel.x - 20, pixel.y});
+        if (&p == &planned[1]) {
+            ASSERT_TRUE(Xdotool(MoveTo(way) + QStringList{"sleep", "0.3"}));
+            ui::testing::Screenshot("zenor_viewpoint_wizard_on_screen.png");
+        }
+        QStringList steps = MoveTo(way) + QStringList{"sleep", "0.1"};
+        ASSERT_TRUE(Xdotool(steps + ClickSteps(player->ClientToScreen(pixel))));
+    }
+    ui::testing::PumpUntil([&] { return view->ActiveTool() == nullptr; }, 3000);
+    EXPECT_EQ(view->ActiveTool(), nullptr) << "the last click ends the tool";
+    ASSERT_EQ(largestMiss.size(), 3u) << "the fitted view was named";
+    for (std::size_t i = 0; i < largestMiss.size(); ++i) {
+        EXPECT_LE(largestMiss[i], 1.0) << "point " << i;
+    }
+    ASSERT_EQ(view->GetDocument()->GetViewpoints().size(), 1u);
+    EXPECT_EQ(view->GetDocument()->GetViewpoints()[0].name, "Photo");
+    ui::Dialog::SetModalScript(nullptr);
+}
+
+}  // namespace
+}  // namespace converter

@@ -1,0 +1,308 @@
+#include "dbui/export_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "database/cache.h"
+#include "database/manager.h"
+#include "database/test_host.h"
+#include "database/value_encoding.h"
+#include "dbui/object_keys.h"
+#include "engine/resources/material_blob.h"
+#include "platform/sql/database.h"
+
+namespace dbui {
+namespace {
+
+using database::CZDBCache;
+using database::CZDBDatabase;
+using database::CZDBManager;
+using database::DBObjID;
+using database::DBRef;
+using database::HierObjInfoItem;
+using database::kFolderKind;
+using database::List;
+using database::RootOfType;
+using database::testing::ManagerRef;
+using database::testing::TestHost;
+using testing::KeyOf;
+
+constexpr std::uint16_t kGerman = 0x0407;
+constexpr std::uint32_t kMaterialRootType = 7;
+
+class RecordingExportHost final : public ExportHost {
+  public:
+    explicit RecordingExportHost(CZDBManager* manager) : manager_(manager) {}
+    CZDBManager* Manager() override { return manager_; }
+    std::optional<std::uint32_t> LastUserDatabaseId() override { return lastId; }
+    void RememberLastUserDatabaseId(std::uint32_t id) override { lastId = id; }
+    bool AllowDatabaseWrite() override { return true; }
+    void ReportTargetRefused(std::string_view reason) override { refusals.emplace_back(reason); }
+    void ReportDeletionRefused() override { ++deletionRefusals; }
+    void ReportExported(std::uint32_t count) override { exportedCounts.push_back(count); }
+
+    std::optional<std::uint32_t> lastId;
+    std::vector<std::string> refusals;
+    int deletionRefusals = 0;
+    std::vector<std::uint32_t> exportedCounts;
+
+  private:
+    CZDBManager* manager_;
+};
+
+std::vector<char> FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+base::zoruVector<HierObjInfoItem> ObjectsOf(CZDBDatabase& db, const DBObjID& folder) {
+    base::zoruVector<HierObjInfoItem> objects;
+    db.GetObjectsOfNode(folder, objects, true, nullptr);
+    return objects;
+}
+
+base::zoruVector<HierObjInfoItem> FoldersOf(CZDBDatabase& db, const DBObjID& folder) {
+    base::zoruVector<HierObjInfoItem> folders;
+    db.GetNodeChildren(folder, folders, true);
+    return folders;
+}
+
+TEST(ExportRun, HoelzerFromTheJetLibraryGoesIntoANewDatabaseWithItsTextureAndProperties) {
+    const auto jet = database::testing::JetSample();
+    if (jet.empty()) {
+        GTEST_SKIP() << "the Jet sample library is not present beside the repository";
+    }
+    const std::vector<char> jetBefore = FileBytes(jet);
+    TestHost dbHost;
+    ManagerRef manager(dbHost);
+    manager->SetLanguage(kGerman);
+    CZDBManager::DBDescription description;
+    ASSERT_TRUE(manager->AddDatabaseFile(jet, 0, false, description));
+    auto cache = DBRef<CZDBCache>::Adopt(manager->GetCache());
+    const auto materials = RootOfType(*cache, kMaterialRootType);
+    ASSERT_TRUE(materials);
+    const DBObjID materialRoot{materials->DBID, materials->ID, kFolderKind};
+    const auto woods = FoldersOf(*cache, materialRoot);
+    ASSERT_EQ(woods.size(), 1u);
+    ASSERT_EQ(woods[0].Name, "Hölzer");
+
+    RecordingExportHost host(manager.manager);
+    ExportSettings settings;
+    settings.targetPath = (dbHost.folder() / "export.mdb").string();
+    settings.newDatabaseName = "Export";
+    settings.newDatabaseId = 90000;
+    ASSERT_TRUE(RunDatabaseExport(host, cache.get(), settings, {KeyOf(woods[0].Id())},
+                                  {KeyOf(materialRoot)}));
+    EXPECT_EQ(FileBytes(jet), jetBefore);
+    EXPECT_EQ(host.lastId, 90000u);
+    EXPECT_EQ(host.exportedCounts, std::vector<std::uint32_t>{2});
+    EXPECT_TRUE(settings.propertyDefinitionsCopied);
+    EXPECT_EQ(settings.targetDatabaseId, 90000u);
+
+    // The target is hidden from the listings but still opens by its id.
+    std::vector<CZDBManager::DBDescription> listed;
+    manager->ListDatabases(listed);
+    EXPECT_EQ(listed.size(), 1u);
+    auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90000, true));
+    ASSERT_TRUE(target);
+    target->Refresh();  // the listing still holds the flags the new file was added with
+    const auto targetMaterials = RootOfType(*target, kMaterialRootType);
+    ASSERT_TRUE(targetMaterials);
+    const auto copiedWoods = FoldersOf(*target, {90000, targetMaterials->ID, kFolderKind});
+    ASSERT_EQ(copiedWoods.size(), 1u);
+    EXPECT_EQ(copiedWoods[0].Name, "Hölzer");
+    EXPECT_EQ(copiedWoods[0].Guid, woods[0].Guid);
+    const auto copiedMaterials = ObjectsOf(*target, copiedWoods[0].Id());
+    ASSERT_EQ(copiedMaterials.size(), 2u);
+
+    const auto import = RootOfType(*target, 6);
+    ASSERT_TRUE(import);
+    HierObjInfoItem importInfo;
+    ASSERT_TRUE(target->GetItemInfoNoPreview({90000, import->ID, kFolderKind}, importInfo));
+    EXPECT_EQ(importInfo.Name, "Import");
+    const auto textures = ObjectsOf(*target, {90000, import->ID, kFolderKind});
+    ASSERT_EQ(textures.size(), 1u);
+    EXPECT_EQ(textures[0].Name, "Eichenmaserung");
+    std::vector<std::uint8_t> picture;
+    EXPECT_TRUE(target->ReadChunk(textures[0].Id(), 1, picture));
+    EXPECT_FALSE(picture.empty());
+    int referencing = 0;
+    for (const HierObjInfoItem& material : copiedMaterials) {
+        std::vector<std::uint8_t> chunk;
+        ASSERT_TRUE(target->ReadChunk(material.Id(), 1, chunk));
+        const auto desc = ReadMaterialDescBlob(chunk);
+        ASSERT_TRUE(desc);
+        for (const auto& name :
+             {desc->baseTextureName, desc->bumpSourceName, desc->reflectionMapName}) {
+            if (name && name->starts_with("*0;")) {
+                EXPECT_EQ(*name, database::FormatDBObjectReference(textures[0]));
+                ++referencing;
+            }
+        }
+    }
+    EXPECT_GE(referencing, 1);
+
+    base::zoruVector<database::DBProps::DBPropertyValue> values;
+    ASSERT_TRUE(target->GetProperties(90000, copiedMaterials[0].ID, 0, values));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].PropName, "Preis");
+    EXPECT_EQ(values[0].DblVal, 12.5);
+    target.reset();
+    std::string error;
+    auto file = sql::Database::Open(settings.targetPath, {.readOnly = true}, &error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(file->QueryLong("SELECT PropID FROM tPropDefs"), 1);
+    EXPECT_EQ(file->QueryLong("SELECT COUNT(*) FROM tPropDefs"), 1);
+}
+
+// A writable source library: a material root with the folders "Woods" (two objects, one of
+// them also filed in "Stones") and "Empty".
+class ExportFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        manager->SetLanguage(kGerman);
+        database::testing::AddUserDatabase(dbHost, manager.manager, "source.mdb", 700);
+        source = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(700, false));
+        ASSERT_TRUE(source);
+        ASSERT_TRUE(source->AddRoot(root, kMaterialRootType, "Materials", nullptr, nullptr));
+        root.Kind = kFolderKind;
+        woods = Folder("Woods");
+        stones = Folder("Stones");
+        empty = Folder("Empty");
+        oak = Object(woods, "Oak");
+        granite = Object(stones, "Granite");
+        ASSERT_TRUE(source->LinkObject(woods, granite));
+    }
+
+    DBObjID Folder(const char* name) {
+        DBObjID folder;
+        EXPECT_TRUE(source->AddHierNode(folder, root, name, nullptr, nullptr));
+        folder.Kind = kFolderKind;
+        return folder;
+    }
+    DBObjID Object(const DBObjID& folder, const char* name) {
+        DBObjID object;
+        const base::Guid guid = base::Guid::Create();
+        EXPECT_TRUE(source->AddObjectLinked(object, folder, name, nullptr, &guid));
+        const std::vector<std::uint8_t> data{1, 2, 3, 4};
+        EXPECT_TRUE(source->WriteChunk(object, 1, data));
+        return object;
+    }
+    bool Export(ExportSettings& settings, const std::vector<DBObjID>& folders) {
+        std::vector<std::string> selection, context;
+        for (const DBObjID& folder : folders) {
+            selection.push_back(KeyOf(folder));
+            context.push_back(KeyOf(root));
+        }
+        return RunDatabaseExport(host, source.get(), settings, selection, context);
+    }
+    ExportSettings NewTarget(const char* file, std::uint32_t id) {
+        ExportSettings settings;
+        settings.targetPath = (dbHost.folder() / file).string();
+        settings.newDatabaseName = file;
+        settings.newDatabaseId = id;
+        return settings;
+    }
+    std::size_t SourceObjectCount(const DBObjID& folder) {
+        return ObjectsOf(*source, folder).size();
+    }
+
+    TestHost dbHost;
+    ManagerRef manager{dbHost};
+    RecordingExportHost host{manager.manager};
+    DBRef<CZDBDatabase> source;
+    DBObjID root, woods, stones, empty, oak, granite;
+};
+
+TEST_F(ExportFixture, AnObjectInTwoExportedFoldersIsCopiedOnceAndLinkedTwice) {
+    ExportSettings settings = NewTarget("two.mdb", 90001);
+    ASSERT_TRUE(Export(settings, {woods, stones}));
+    EXPECT_EQ(host.exportedCounts, std::vector<std::uint32_t>{3});
+    auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90001, true));
+    ASSERT_TRUE(target);
+    const auto targetRoot = RootOfType(*target, kMaterialRootType);
+    ASSERT_TRUE(targetRoot);
+    const auto folders = FoldersOf(*target, {90001, targetRoot->ID, kFolderKind});
+    ASSERT_EQ(folders.size(), 2u);
+    const auto inWoods = ObjectsOf(*target, folders[0].Id());
+    const auto inStones = ObjectsOf(*target, folders[1].Id());
+    ASSERT_EQ(inWoods.size(), 2u);
+    ASSERT_EQ(inStones.size(), 1u);
+    EXPECT_EQ(std::count_if(inWoods.begin(), inWoods.end(),
+                            [&](const HierObjInfoItem& o) { return o.ID == inStones[0].ID; }),
+              1);
+    std::vector<std::uint8_t> chunk;
+    ASSERT_TRUE(target->ReadChunk(inStones[0].Id(), 1, chunk));
+    EXPECT_EQ(chunk, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+}
+
+TEST_F(ExportFixture, DeleteAfterExportDeletesOnlyWhatWasFullyCopied) {
+    struct Case {
+        const char* name;
+        std::vector<DBObjID> folders;
+        bool succeeds;
+        bool deleted;
+    };
+    // "Woods" alone: granite is also filed in "Stones", so deleting "Woods" would lose it.
+    const std::vector<Case> cases{
+        {"shared object", {woods}, true, false},
+        {"empty folder", {empty}, true, false},
+        {"bad entry", {woods, DBObjID{700, 999, kFolderKind}}, false, false},
+        {"everything", {woods, stones}, true, true},
+    };
+    std::uint32_t id = 90010;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.deletionRefusals = 0;
+        ExportSettings settings = NewTarget((std::string(c.name) + ".mdb").c_str(), id++);
+        settings.deleteAfterExport = true;
+        EXPECT_EQ(Export(settings, c.folders), c.succeeds);
+        EXPECT_EQ(SourceObjectCount(woods), c.deleted ? 0u : 2u);
+        HierObjInfoItem info;
+        EXPECT_EQ(source->GetItemInfoNoPreview(woods, info), !c.deleted);
+        EXPECT_EQ(host.deletionRefusals, c.succeeds && !c.deleted ? 1 : 0);
+    }
+    HierObjInfoItem emptyInfo;
+    EXPECT_TRUE(source->GetItemInfoNoPreview(empty, emptyInfo));
+}
+
+TEST_F(ExportFixture, TargetsThatAreNoNewFileOrNoLibraryAreRefused) {
+    // An existing file is not replaced unless the user agreed.
+    const auto existing = dbHost.folder() / "notes.mdb";
+    std::ofstream(existing) << "keep me";
+    ExportSettings settings = NewTarget("notes.mdb", 90020);
+    EXPECT_FALSE(Export(settings, {woods}));
+    EXPECT_EQ(FileBytes(existing), (std::vector<char>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+    EXPECT_FALSE(host.lastId);
+    // As an existing target it is no library: the manager's reason is shown.
+    settings.createNewDatabase = false;
+    EXPECT_FALSE(Export(settings, {woods}));
+    EXPECT_EQ(host.refusals.size(), 1u);
+    EXPECT_TRUE(host.exportedCounts.empty());
+}
+
+TEST_F(ExportFixture, ASecondExportIntoTheSameFileFindsThatFileAgain) {
+    ExportSettings first = NewTarget("again.mdb", 90030);
+    ASSERT_TRUE(Export(first, {woods}));
+    // A different file that has the same id as the hidden target is refused.
+    ExportSettings other = NewTarget("other.mdb", 90030);
+    EXPECT_FALSE(Export(other, {stones}));
+    EXPECT_EQ(host.refusals.size(), 1u);
+    ExportSettings second = first;
+    second.createNewDatabase = false;
+    ASSERT_TRUE(Export(second, {stones}));
+    EXPECT_EQ(second.targetDatabaseId, 90030u);
+    EXPECT_FALSE(second.propertyDefinitionsCopied);
+    auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90030, true));
+    ASSERT_TRUE(target);
+    const auto targetRoot = RootOfType(*target, kMaterialRootType);
+    ASSERT_TRUE(targetRoot);
+    EXPECT_EQ(FoldersOf(*target, {90030, targetRoot->ID, kFolderKind}).size(), 2u);
+    EXPECT_EQ(host.lastId, 90030u);
+}
+
+}  // namespace
+}  // namespace dbui
