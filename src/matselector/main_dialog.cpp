@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "dbui/material_open_dialog.h"
 #include "engine_client/material_preview.h"
 #include "engine_client/viewer.h"
 #include "framework/app.h"
 #include "matselector/general_pages.h"
 #include "matselector/map_pages.h"
+#include "matselector/material_save.h"
 #include "matselector/selector_entries.h"
 #include "matselector/standard_creator.h"
 #include "matselector/template_page.h"
+#include "persistence/material_services.h"
 #include "platform/image/bitmap.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
@@ -76,9 +79,7 @@ CMatSelectorMainDlg::CMatSelectorMainDlg(const MainDialogArgs& args)
     if (args.currentMaterial != nullptr && *args.currentMaterial != nullptr) {
         startMaterial_ = zoruvis::zvhMaterialWrapper(*args.currentMaterial);
     }
-    // The preview shows the material without its template settings.
-    state_.templateValues = desc_->templateRules;
-    desc_->templateRules.fill(0);
+    TakeTemplateValuesOut();
     if (args.name != nullptr) {
         state_.namedMode = true;
         state_.materialName = *args.name;
@@ -370,9 +371,9 @@ void CMatSelectorMainDlg::ReplaceTargetMaterial(const zoruvis::zvhMaterialWrappe
 bool CMatSelectorMainDlg::OnInitDialog() {
     const bool result = CZFDialogAndContainer::OnInitDialog();
     RestoreWindowSize();
-    // Loading from and saving to a database are not offered here.
-    ShowItem(kIdLoadFromDatabase, false);
-    ShowItem(kIdSaveToDatabase, false);
+    framework::CZFWinAppImpl* app = framework::ZFGetApp();
+    ShowItem(kIdLoadFromDatabase, app != nullptr && app->GetDatabaseManager() != nullptr);
+    ShowItem(kIdSaveToDatabase, args_.database != nullptr);
     SetContainerRect({0, kPreviewHeight, 0, kButtonRowHeight});
     CreatePreviewPlayer();
     UpdatePageAvailability(nullptr);
@@ -422,25 +423,86 @@ void CMatSelectorMainDlg::StoreWindowSize() {
 }
 
 bool CMatSelectorMainDlg::OnCommand(ui::CommandId id) {
-    return CZFDialogAndContainer::OnCommand(id);
+    switch (id) {
+        case kIdLoadFromDatabase:
+            LoadFromDatabase();
+            return true;
+        case kIdSaveToDatabase:
+            SaveToDatabase();
+            return true;
+        default:
+            return CZFDialogAndContainer::OnCommand(id);
+    }
 }
 
-void CMatSelectorMainDlg::OnOK() {
+void CMatSelectorMainDlg::StorePageControls() {
     for (const PageBand& band : PageBands()) {
         if (CZMPage* page = (this->*band.page).get()) {
             page->StoreControls();
         }
     }
+}
+
+// The preview shows the material without its template settings: the template page edits them
+// in the dialog's own block.
+void CMatSelectorMainDlg::TakeTemplateValuesOut() {
+    state_.templateValues = desc_->templateRules;
+    desc_->templateRules.fill(0);
+}
+
+MaterialDesc CMatSelectorMainDlg::DescriptionWithTemplateValues() const {
+    MaterialDesc desc = *desc_;
+    desc.templateRules = state_.templateValues;
+    if (desc.hasTemplateRules) {
+        desc.templateRules[18] = 0;
+    }
+    return desc;
+}
+
+void CMatSelectorMainDlg::LoadFromDatabase() {
+    std::string reference;
+    std::string name;
+    if (dbui::ZFSelectMaterialFromDB(this, nullptr, reference, name, false) != 1) {
+        return;
+    }
+    const std::optional<MaterialDesc> chosen =
+        zoruvis::GetMaterialDesc(MaterialFromText(reference));
+    if (!chosen) {
+        return;
+    }
+    const bool wasLayered = desc_->layered;
+    *desc_ = *chosen;
+    TakeTemplateValuesOut();
+    LoadEditState(state_);
+    state_.materialName = name;
+    if (desc_->layered != wasLayered) {
+        RebuildBands();
+    }
+    UpdatePageAvailability(nullptr);
+    RebuildPreviewScene();
+    ApplyMaterialToPreview();
+}
+
+void CMatSelectorMainDlg::SaveToDatabase() {
+    StorePageControls();
+    const MaterialLibrary library{args_.database, nullptr, {}, this};
+    const SaveOutcome outcome =
+        SaveMaterialDescToDatabase(DescriptionWithTemplateValues(), state_.materialName, library);
+    if (outcome == SaveOutcome::kFailed) {
+        ui::MessageBox(this, res::str::MatSelSaveFailed, ui::kMbOk | ui::kMbIconError,
+                       res::str::MatSelSaveFailed);
+    }
+}
+
+void CMatSelectorMainDlg::OnOK() {
+    StorePageControls();
     if (state_.namedMode && state_.materialName.empty()) {
         ui::MessageBox(this, res::str::MatSelNameMissing, ui::kMbOk | ui::kMbIconInformation,
                        res::str::MatSelNameMissing);
         return;
     }
     StoreWindowSize();
-    desc_->templateRules = state_.templateValues;
-    if (desc_->hasTemplateRules) {
-        desc_->templateRules[18] = 0;
-    }
+    *desc_ = DescriptionWithTemplateValues();
     if (state_.namedMode) {
         desc_->name = state_.materialName;
     }

@@ -6,7 +6,8 @@
 // available while its slot or flag is on.
 //
 // The description's template values are taken out of it while the dialog runs (the preview
-// shows the material without them) and put back on OK.
+// shows the material without them) and put back on OK. A material saved to the database from
+// the dialog carries them; one loaded from it hands its own to the template page.
 
 #include <memory>
 #include <span>
@@ -84,6 +85,11 @@ class CMatSelectorMainDlg : public framework::CZFDialogAndContainer, private Sel
     void RenderPreviewImage();
     void DestroyPages();
     std::vector<Object_*> ShownObjects() const;
+    void StorePageControls();
+    void TakeTemplateValuesOut();
+    MaterialDesc DescriptionWithTemplateValues() const;
+    void LoadFromDatabase();
+    void SaveToDatabase();
 
     MaterialDesc* desc_;
     MatSelectorEditState state_;

@@ -225,12 +225,7 @@ bool CDBMatNodeLVItem::ExecuteCommand(ui::CommandId id) {
             }
             return true;
         case res::cmd::MatNewMaterial:
-            if (!IsMaterialObject() && Viewer().Constructor().CanCreateChildren(Node())) {
-                if (hierarchy::CHierNodeBase* made =
-                        Viewer().Constructor().CreateChild(Node(), false, View())) {
-                    Viewer().SelectNode(made);
-                }
-            }
+            AddNewMaterial();
             return true;
         case res::cmd::MatCopyToClipboard:
             if (IsMaterialObject() && Material().IsValid()) {
@@ -239,6 +234,18 @@ bool CDBMatNodeLVItem::ExecuteCommand(ui::CommandId id) {
             return true;
         default:
             return framework::CNodeLVItem::ExecuteCommand(id);
+    }
+}
+
+// A folder that takes no new entries says so, rather than ignoring the command.
+void CDBMatNodeLVItem::AddNewMaterial() {
+    framework::CZFNodeConstructor& constructor = Viewer().Constructor();
+    if (IsMaterialObject() || !constructor.CanCreateChildren(Node())) {
+        constructor.ReportCreateFailure(View());
+        return;
+    }
+    if (hierarchy::CHierNodeBase* made = constructor.CreateChild(Node(), false, View())) {
+        Viewer().SelectNode(made);
     }
 }
 

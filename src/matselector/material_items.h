@@ -86,6 +86,7 @@ class CDBMatNodeLVItem final : public framework::CNodeLVItem {
     bool SendMaterialMessage(ui::MessageId id, ui::Window& target, ui::Point client);
     void ChoosePreviewImage();
     void ChooseExportFile();
+    void AddNewMaterial();
     zoruvis::zvhMaterialWrapper MakeMaterial();
     zoruvis::zvhMaterialWrapper MaterialFromChunk();
 

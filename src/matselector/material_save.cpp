@@ -53,6 +53,15 @@ CHierNodeBase* FolderOf(CHierNodeBase* node) {
     return node != nullptr && node->Impl().IsItemNode() ? node->GetParent() : node;
 }
 
+// The node of a key of the tree, its root included.
+CHierNodeBase* NodeOfKey(CHierarchy& tree, const std::string& key) {
+    CHierNodeBase* root = tree.GetRoot();
+    if (root != nullptr && root->Impl().GetKey() == key) {
+        return root;
+    }
+    return tree.FindInRoot(key);
+}
+
 // The name without the folders of a stored name ("WOODS\OAK" proposes "OAK").
 std::string AfterLastBackslash(const std::string& name) {
     const std::size_t slash = name.rfind('\\');
@@ -86,6 +95,12 @@ class SelectionNames {
 
 dbui::CZFGenericDBOpenDlg::RootFilter CMaterialSaveDBDlg::GetRootFilter() const {
     return {kMaterialRecordKind, res::str::DbMaterialRootCaption, true};
+}
+
+bool CMaterialSaveDBDlg::OnInitDialog() {
+    const bool focusSet = dbui::CGenericSaveDBDlg::OnInitDialog();
+    SetText(ui::LoadString(res::str::MatSaveDialogTitle));
+    return focusSet;
 }
 
 bool PickMaterialFromDatabase(zoruvis::zvhMaterialWrapper& material,
@@ -143,35 +158,65 @@ bool EditMaterialWithSelector(zoruvis::zvhMaterialWrapper& material, Object_* co
     return confirmed;
 }
 
+namespace {
+
+// Where the user saves one material: the chosen folder and the entered name, the folder
+// remembered for the next save. False when the dialog was cancelled or chose nothing.
+struct SaveChoice {
+    RefPtr<CHierarchy> tree;  // holds the chosen folder while the record is written
+    RefPtr<CHierNodeBase> folder;
+    std::string name;
+};
+
+bool ChooseSaveTarget(const MaterialLibrary& library, const std::string& proposedName,
+                      SaveChoice& choice) {
+    static std::string lastFolder;
+    choice.tree = LibraryHierarchy(library);
+    if (!choice.tree) {
+        return false;
+    }
+    CMaterialSaveDBDlg dialog(library.owner, choice.tree, lastFolder);
+    dialog.SetDefaultName(AfterLastBackslash(proposedName));
+    if (dialog.DoModal() != ui::kIdOk) {
+        return false;
+    }
+    choice.name = dialog.EnteredName();
+    choice.folder = RefPtr<CHierNodeBase>(FolderOf(dialog.ChosenNode()));
+    if (choice.name.empty() || !choice.folder) {
+        return false;
+    }
+    lastFolder = choice.folder->Impl().GetKey();
+    return true;
+}
+
+}  // namespace
+
 bool SaveMaterialToDatabase(CHierNodeBase* folder, const zoruvis::zvhMaterialWrapper& material,
                             const MaterialLibrary& library) {
-    static std::string lastFolder;
     if (!material.IsValid()) {
         return false;
     }
-    std::string name = zoruvis::GetExtInfoStringValue(material);
-    // Held while the record is written: the chosen folder belongs to it.
-    const RefPtr<CHierarchy> tree =
-        folder == nullptr ? LibraryHierarchy(library) : RefPtr<CHierarchy>();
-    RefPtr<CHierNodeBase> target(folder);
-    if (folder == nullptr) {
-        if (!tree) {
-            return false;
-        }
-        CMaterialSaveDBDlg dialog(library.owner, tree, lastFolder);
-        dialog.SetDefaultName(AfterLastBackslash(name));
-        if (dialog.DoModal() != ui::kIdOk) {
-            return false;
-        }
-        name = dialog.EnteredName();
-        target = RefPtr<CHierNodeBase>(FolderOf(dialog.ChosenNode()));
-        if (name.empty() || !target) {
-            return false;
-        }
-        lastFolder = target->Impl().GetKey();
+    SaveChoice choice{{}, RefPtr<CHierNodeBase>(folder), zoruvis::GetExtInfoStringValue(material)};
+    if (folder == nullptr && !ChooseSaveTarget(library, choice.name, choice)) {
+        return false;
     }
-    return SaveMaterialRecord(library.records, material, name, target.get(),
+    return SaveMaterialRecord(library.records, material, choice.name, choice.folder.get(),
                               MaterialThumbnail(material)) != nullptr;
+}
+
+SaveOutcome SaveMaterialDescToDatabase(const MaterialDesc& desc, const std::string& proposedName,
+                                       const MaterialLibrary& library) {
+    SaveChoice choice;
+    if (!ChooseSaveTarget(library, proposedName, choice)) {
+        return SaveOutcome::kCancelled;
+    }
+    const zoruvis::zvhMaterialWrapper material(desc);
+    if (!material.IsValid()) {
+        return SaveOutcome::kFailed;
+    }
+    const hierarchy::CHierNodeBase* written = WriteMaterialRecord(
+        library.records, desc, choice.name, choice.folder.get(), MaterialThumbnail(material));
+    return written != nullptr ? SaveOutcome::kSaved : SaveOutcome::kFailed;
 }
 
 bool SaveMaterialOfSelection(CHierNodeBase* folder, const MaterialSource& source,
@@ -198,7 +243,7 @@ bool SaveMaterialOfSelection(CHierNodeBase* folder, const MaterialSource& source
         std::string key;
         std::string name;
         dialog.GetSelection(key, name);
-        target = RefPtr<CHierNodeBase>(FolderOf(tree->FindInRoot(key)));
+        target = RefPtr<CHierNodeBase>(FolderOf(NodeOfKey(*tree, key)));
         if (!target) {
             return false;
         }

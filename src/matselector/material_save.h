@@ -36,6 +36,9 @@ class CMaterialSaveDBDlg final : public dbui::CGenericSaveDBDlg {
   public:
     using dbui::CGenericSaveDBDlg::CGenericSaveDBDlg;
     RootFilter GetRootFilter() const override;
+
+  protected:
+    bool OnInitDialog() override;
 };
 
 // The material chosen in the library's picker, named by its entry; false when the user
@@ -55,6 +58,14 @@ bool EditMaterialWithSelector(zoruvis::zvhMaterialWrapper& material, Object_* co
 bool SaveMaterialToDatabase(hierarchy::CHierNodeBase* folder,
                             const zoruvis::zvhMaterialWrapper& material,
                             const MaterialLibrary& library);
+
+// What became of a save that asked the user where to put the material.
+enum class SaveOutcome { kSaved, kCancelled, kFailed };
+
+// Saves the description under the name and into the folder chosen in the save dialog over the
+// library's database (the dialog proposes the name), with the material's preview.
+SaveOutcome SaveMaterialDescToDatabase(const MaterialDesc& desc, const std::string& proposedName,
+                                       const MaterialLibrary& library);
 
 // The objects of a loaded file and the file's name without folders and extension.
 struct MaterialSource {

@@ -39,15 +39,20 @@
 #include "converter/view/layer_props_dialog.h"
 #include "converter/view/reflections_dialog.h"
 #include "converter/view/view.h"
+#include "dbui/material_open_dialog.h"
 #include "engine/zv_api.h"
 #include "framework/controls.h"
+#include "framework/hierarchy_viewer.h"
+#include "framework/toolbar.h"
 #include "matselector/general_pages.h"
 #include "matselector/main_dialog.h"
+#include "matselector/material_browser.h"
 #include "persistence/material_services.h"
 #include "picture_difference.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
 #include "test_home.h"
@@ -96,6 +101,18 @@ class ViewEvents : public ::testing::Test {
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     QImage Picture() { return player->RenderToImage(player->ViewportSize()); }
+    // The part of the sample's block wears the material, and the pointer passes over it.
+    PickRecord PointAtBlockDressedIn(const zoruvis::zvhMaterialWrapper& material) {
+        const ui::Size size = player->ViewportSize();
+        const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+        PickRecord pick = player->Pick(block);
+        ZVReleaseMaterial(&pick.material);
+        if (pick.valid) {
+            view->ApplyMaterialToPart(pick.objectIndex, pick.part, material.Get(), false);
+            view->OnHoverRecord(block, &pick, false);
+        }
+        return pick;
+    }
     // The job's back list, with a plain 200 x 100 picture appended under each name.
     ImageLayerList& WithBackLayers(std::initializer_list<const char*> names) {
         ImageLayerList* back = nullptr;
@@ -259,6 +276,82 @@ TEST_F(ViewEvents, CopyAndPasteMaterialUseThePartLastPointedAt) {
     MaterialDesc floorDesc;
     ASSERT_EQ(ZVGetMaterialDesc(PartMaterial(floorPick.part), &floorDesc), base::kOk);
     EXPECT_EQ(floorDesc.colours.diffuse, (ColourF{1, 0, 0, 1}));
+}
+
+// The sub-folder or material of the folder with the name; null when there is none.
+hierarchy::CHierNodeBase* ChildNamed(hierarchy::CHierNodeBase* folder, const std::string& name) {
+    hierarchy::NodeList children = folder->GetChildren();
+    folder->GetFilteredChildren(children);
+    for (const auto& child : children) {
+        if (child->Impl().GetDisplayText() == name) {
+            return child.get();
+        }
+    }
+    return nullptr;
+}
+
+// Answers the library's dialogs: the save dialogs take the library's root, the material picker the
+// saved material; the selector loads it from the library.
+int AnswerLibraryDialog(ui::Dialog& dialog) {
+    if (dynamic_cast<matselector::CMatSelectorMainDlg*>(&dialog) != nullptr) {
+        dialog.Send(ui::kCommandMessage, matselector::CMatSelectorMainDlg::kIdLoadFromDatabase);
+        dialog.Send(ui::kCommandMessage, ui::kIdOk);
+        return dialog.Result() != 0 ? dialog.Result() : int{ui::kIdCancel};
+    }
+    auto& library = dynamic_cast<dbui::CZFGenericDBOpenDlg&>(dialog);
+    const hierarchy::RefPtr<hierarchy::CHierarchy> shown = library.GetHierarchy();
+    hierarchy::CHierNodeBase* root = shown->GetRoot();
+    if (dynamic_cast<dbui::CZFMaterialDBOpenDlg*>(&dialog) != nullptr) {
+        hierarchy::CHierNodeBase* folder = ChildNamed(root, "courtyard");
+        hierarchy::CHierNodeBase* saved =
+            folder != nullptr ? ChildNamed(folder, "Signal red") : nullptr;
+        EXPECT_NE(saved, nullptr);
+        library.OnListNodeSelected(saved);
+    } else {
+        library.SelectNode(root);
+    }
+    dialog.Send(ui::kCommandMessage, ui::kIdOk);
+    return dialog.Result() != 0 ? dialog.Result() : int{ui::kIdCancel};
+}
+
+TEST_F(ViewEvents, SceneMaterialsSavedToTheLibraryComeBackOnAPartAndInTheSelector) {
+    Start();
+    const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
+    zoruvis::SetExtInfoString(red, "Signal red");
+    const zoruvis::zvhMaterialWrapper blue(0.0f, 0.0f, 1.0f, 1.0f);
+    const PickRecord pick = PointAtBlockDressedIn(red);
+    ASSERT_TRUE(pick.valid);
+    ui::Dialog::SetModalScript(AnswerLibraryDialog);
+
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSaveSceneMaterials));
+    hierarchy::CHierNodeBase* folder =
+        ChildNamed(app.GetMaterialHierarchy()->GetRoot(), "courtyard");
+    ASSERT_NE(folder, nullptr) << "the scene's materials get a folder named after it";
+    ASSERT_NE(ChildNamed(folder, "Signal red"), nullptr);
+
+    // The library list's bar saves the pointed part's material, through the main window.
+    framework::CListFrameWithTBs* list = app.GetMaterialViewer()->ListFrame();
+    framework::CZFToolbar* bar = list != nullptr ? list->ToolBar() : nullptr;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GE(bar->CommandToIndex(res::cmd::ConvSavePartMaterial), 0);
+    list->Send(ui::kCommandMessage, res::cmd::ConvSavePartMaterial);
+    hierarchy::CHierNodeBase* root = app.GetMaterialHierarchy()->GetRoot();
+    ui::testing::PumpUntil([&] { return ChildNamed(root, "Signal red") != nullptr; });
+    EXPECT_NE(ChildNamed(root, "Signal red"), nullptr);
+
+    const auto partDiffuse = [&] {
+        MaterialDesc desc;
+        ZVGetMaterialDesc(PartMaterial(pick.part), &desc);
+        return desc.colours.diffuse;
+    };
+    for (ui::CommandId command :
+         {res::cmd::ConvPartMaterialFromLibrary, res::cmd::ConvEditPartMaterial}) {
+        view->ApplyMaterialToPart(pick.objectIndex, pick.part, blue.Get(), false);
+        ASSERT_EQ(partDiffuse(), (ColourF{0, 0, 1, 1}));
+        ASSERT_TRUE(view->ExecuteCommand(command));
+        EXPECT_EQ(partDiffuse(), (ColourF{1, 0, 0, 1})) << "command " << command;
+    }
+    ui::Dialog::SetModalScript(nullptr);
 }
 
 TEST_F(ViewEvents, TheReflectionStrengthIsStoredAndHandedToTheMirrorTool) {

@@ -15,6 +15,7 @@
 #include "matselector/material_file_export.h"
 #include "matselector/material_items.h"
 #include "matselector/material_save.h"
+#include "matselector/selector_entries.h"
 #include "matselector/texture_replace_dialog.h"
 #include "persistence/material_services.h"
 #include "platform/base/byte_reader.h"
@@ -23,6 +24,7 @@
 #include "platform/image/qimage_bridge.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
 
@@ -293,6 +295,9 @@ TEST_F(MaterialLibraryTest, ContextMenusOfferWhatTheNodeAllows) {
               (std::vector<ui::CommandId>{res::cmd::ListRenameItem, res::cmd::ListDeleteItem,
                                           res::cmd::MatSetPreviewOrExport, res::cmd::ListNewFolder,
                                           res::cmd::MatNewMaterial}));
+    // A material takes no new entries, and the command says so.
+    EXPECT_TRUE(oak->ExecuteCommand(res::cmd::MatNewMaterial));
+    EXPECT_EQ(messages, (std::vector<std::string>{ui::LoadString(res::str::MatCreateFailed)}));
 }
 
 TEST_F(MaterialLibraryTest, APreviewPictureFromAFileReplacesTheFoldersThumbnail) {
@@ -424,6 +429,88 @@ TEST_F(MaterialLibraryTest, NewMaterialsAreCountedAndEditsAreStored) {
     EXPECT_EQ(maker.CreateChild(*Root(), false, nullptr), nullptr);
     EXPECT_FALSE(item->EditMaterial());
     EXPECT_TRUE(messages.empty());
+}
+
+// The selector's own save and load buttons: the saved record carries the template values that
+// the dialog holds apart from the description, and a loaded material hands its own values to
+// the template page, so that OK keeps them.
+TEST_F(MaterialLibraryTest, TemplateValuesSurviveSavingFromTheSelectorAndLoadingIntoIt) {
+    framework::testing::TestApp app(host.folder());
+    app.SetProfileFileName();
+    app.SetDatabaseManager(manager.manager);
+    MaterialDesc templated = ColourDesc(0.6f, 0.4f, 0.2f);
+    templated.hasTemplateRules = true;
+    templated.templateRules[3] = 2;
+    templated.templateRules[7] = 1;
+    std::string name = "Oak";
+
+    // The selector presses the button, then OK; other dialogs are the database's.
+    const auto selectorPressing = [](std::uint32_t button,
+                                     std::function<void(CMatSelectorMainDlg&)> afterButton,
+                                     std::function<void(ui::Dialog&)> databaseDialog) {
+        return [=](ui::Dialog& dialog) {
+            auto* selector = dynamic_cast<CMatSelectorMainDlg*>(&dialog);
+            if (selector == nullptr) {
+                databaseDialog(dialog);
+                dialog.Send(ui::kCommandMessage, ui::kIdOk);
+                return static_cast<int>(ui::kIdOk);
+            }
+            QWidget* shown = dialog.ItemWidget(button);
+            EXPECT_TRUE(shown != nullptr && !shown->isHidden());
+            dialog.Send(ui::kCommandMessage, button);
+            afterButton(*selector);
+            dialog.Send(ui::kCommandMessage, ui::kIdOk);
+            return dialog.Result() != 0 ? dialog.Result() : int{ui::kIdOk};
+        };
+    };
+    ui::Dialog::SetModalScript(selectorPressing(
+        CMatSelectorMainDlg::kIdSaveToDatabase, [](CMatSelectorMainDlg&) {},
+        [](ui::Dialog& dialog) {
+            auto& save = dynamic_cast<dbui::CGenericSaveDBDlg&>(dialog);
+            EXPECT_EQ(dialog.ItemText(2180), "Oak") << "proposes the material's name";
+            save.SelectNode(save.GetHierarchy()->GetRoot());
+        }));
+    MaterialDesc* saved = nullptr;
+    SelectorRequest request;
+    request.initial = &templated;
+    request.result = &saved;
+    request.database = db.get();
+    request.name = &name;
+    request.startMode = kStartKeepsTemplate;
+    ASSERT_EQ(ZMSShowMaterialSelector(request), base::kOk);
+    ZMSFreeMaterialDesc(&saved);
+    EXPECT_EQ(ChildNames(Root()), (std::vector<std::string>{"Oak"}));
+
+    // A plain material loads the saved one, template values and all.
+    zoruvis::zvhMaterialWrapper plain(0.1f, 0.1f, 0.1f, 1.0f);
+    std::array<std::int32_t, kTemplateRuleCount> heldAfterLoad{};
+    std::int32_t previewedRule = -1;
+    ui::Dialog::SetModalScript(selectorPressing(
+        CMatSelectorMainDlg::kIdLoadFromDatabase,
+        [&](CMatSelectorMainDlg& selector) {
+            heldAfterLoad = selector.EditState().templateValues;
+            previewedRule = selector.EditState().desc->templateRules[3];
+        },
+        [&](ui::Dialog& dialog) {
+            auto& picker = dynamic_cast<dbui::CZFGenericDBOpenDlg&>(dialog);
+            hierarchy::NodeList items;
+            picker.GetHierarchy()->GetRoot()->GetFilteredChildren(items);
+            ASSERT_EQ(items.size(), 1u);
+            picker.OnListNodeSelected(items.front().get());
+        }));
+    ASSERT_TRUE(EditMaterialWithSelector(plain, nullptr, 0, nullptr, db.get()));
+    EXPECT_EQ(heldAfterLoad[3], 2);
+    EXPECT_EQ(heldAfterLoad[7], 1);
+    EXPECT_EQ(previewedRule, 0) << "the preview goes on without the template values";
+    const std::optional<MaterialDesc> confirmed = zoruvis::GetMaterialDesc(plain);
+    ASSERT_TRUE(confirmed);
+    EXPECT_TRUE(confirmed->hasTemplateRules);
+    EXPECT_EQ(confirmed->templateRules[3], 2);
+    EXPECT_EQ(confirmed->templateRules[7], 1);
+    EXPECT_FLOAT_EQ(confirmed->colours.diffuse.r, 0.6f);
+    EXPECT_EQ(zoruvis::GetExtInfoStringValue(plain), "Oak");
+    EXPECT_TRUE(messages.empty());
+    app.SetDatabaseManager(nullptr);
 }
 
 TEST(MaterialDuplicates, EqualMaterialsAreKeptOnceInOrderOfFirstOccurrence) {

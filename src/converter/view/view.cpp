@@ -371,11 +371,21 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.OnUpdate(res::cmd::ConvPastePartMaterial, [this](ui::CommandUI& item) {
         item.Enable(pointedPart_.valid && Job() != nullptr && persistence::IsMaterialOnClipboard());
     });
-    commands.OnUpdate(res::cmd::ConvCopyPartMaterial, [this](ui::CommandUI& item) {
-        item.Enable(pointedPart_.valid && Job() != nullptr);
-    });
-    commands.OnUpdate(res::cmd::ConvEditPartMaterial, [this](ui::CommandUI& item) {
-        item.Enable(pointedPart_.valid && Job() != nullptr);
+    commands.On(res::cmd::ConvPartMaterialFromLibrary,
+                [this] { PickPointedPartMaterialFromLibrary(); });
+    commands.On(res::cmd::ConvSavePartMaterial, [this] { SavePointedPartMaterial(false); });
+    commands.On(res::cmd::ConvSavePartMaterialToShownFolder,
+                [this] { SavePointedPartMaterial(true); });
+    for (ui::CommandId partCommand :
+         {res::cmd::ConvCopyPartMaterial, res::cmd::ConvEditPartMaterial,
+          res::cmd::ConvPartMaterialFromLibrary, res::cmd::ConvSavePartMaterial,
+          res::cmd::ConvSavePartMaterialToShownFolder}) {
+        commands.OnUpdate(partCommand,
+                          [this](ui::CommandUI& item) { item.Enable(HasPointedPart()); });
+    }
+    commands.On(res::cmd::ConvSaveSceneMaterials, [this] { SaveSceneMaterials(); });
+    commands.OnUpdate(res::cmd::ConvSaveSceneMaterials, [this](ui::CommandUI& item) {
+        item.Enable(Job() != nullptr && Job()->GetObjectSet().size() > 0);
     });
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });

@@ -306,6 +306,14 @@ class Ck4vConvChildView : public ui::View,
     void CopyPointedPartMaterial();
     // The clipboard's material onto the part last pointed at.
     void PastePointedPartMaterial();
+    // The material library and that part: it takes a material of the library, or its material
+    // is saved there (into the folder selected in the side panel's library when asked, else
+    // into one the user chooses). The scene's materials go into a folder of their own.
+    bool HasPointedPart() const;
+    zoruvis::zvhMaterialWrapper PointedPartMaterial() const;
+    void PickPointedPartMaterialFromLibrary();
+    void SavePointedPartMaterial(bool intoShownFolder);
+    void SaveSceneMaterials();
     void RedrawTargets() override;
     Ck4vConversionJob* Job() const;
 
