@@ -20,9 +20,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <array>
 #include <filesystem>
 #include <optional>
-#include <tuple>
 
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
@@ -1230,12 +1230,14 @@ TEST_F(ViewEvents, ABackdropSavedKeyedReKeysFromTheProjectsCopyOfItsPicture) {
     document = view->GetDocument();
     ASSERT_EQ(document->GetBackDropCount(), 1u);
     EXPECT_EQ(document->GetBackDrop(0)->Placement().colourKeyOn, 1);
-    for (auto [name, kept, reopened] :
-         {std::tuple{"x", moved.x, document->GetBackDrop(0)->Placement().x},
-          std::tuple{"y", moved.y, document->GetBackDrop(0)->Placement().y},
-          std::tuple{"z", moved.z, document->GetBackDrop(0)->Placement().z},
-          std::tuple{"turn", moved.rotationZ, document->GetBackDrop(0)->Placement().rotationZ}}) {
-        EXPECT_NEAR(reopened, kept, 1e-4) << name;
+    // The placement record is packed: its fields are copied, never referred to.
+    const auto spot = [](const BackDropPlacement& placement) {
+        return std::array<float, 4>{placement.x, placement.y, placement.z, placement.rotationZ};
+    };
+    const std::array<float, 4> kept = spot(moved);
+    const std::array<float, 4> reopened = spot(document->GetBackDrop(0)->Placement());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_NEAR(reopened[i], kept[i], 1e-4) << "x, y, z, turn: " << i;
     }
     view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
     ui::DeliverPostedMessages();
