@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <array>
 #include <filesystem>
 #include <optional>
 
@@ -1032,6 +1033,19 @@ std::string WriteKeyedTree(const TestHome& home) {
 }
 
 // The camera that looks over the courtyard at a backdrop standing behind it.
+// A point of the floor right of the objects; how low the floor reaches depends on the view's
+// shape, so the walk goes up from three quarters of the height to the first hit.
+ui::Point PointOnTheFloor(CPlayerControl& player, PickRecord& pick) {
+    const ui::Size client = player.ClientRect().GetSize();
+    ui::Point onFloor{client.width * 3 / 4, client.height * 3 / 4};
+    for (; onFloor.y > client.height / 2 && !pick.valid; onFloor.y -= 4) {
+        pick = player.Pick(onFloor);
+        ZVReleaseMaterial(&pick.material);
+    }
+    onFloor.y += 4;
+    return onFloor;
+}
+
 CameraRecord LookAtTheGarden(CPlayerControl& player) {
     CameraRecord camera = player.GetCamera();
     camera.eye = {0, -12, 3};
@@ -1109,16 +1123,8 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
         EXPECT_TRUE(document->BackDropObjects().empty()) << "hidden while the tool runs";
     };
     startTool();
-    const ui::Size client = player->ClientRect().GetSize();
-    // A point of the floor right of the objects; how low the floor reaches depends on the
-    // view's shape, so walk up from three quarters of the height to the first hit.
-    ui::Point onFloor{client.width * 3 / 4, client.height * 3 / 4};
     PickRecord pick;
-    for (; onFloor.y > client.height / 2 && !pick.valid; onFloor.y -= 4) {
-        pick = player->Pick(onFloor);
-        ZVReleaseMaterial(&pick.material);
-    }
-    onFloor.y += 4;
+    const ui::Point onFloor = PointOnTheFloor(*player, pick);
     ASSERT_TRUE(pick.valid);
     view->OnButtonDown(onFloor, pick);
     view->OnButtonUp(onFloor, pick, false);
@@ -1216,6 +1222,17 @@ TEST_F(ViewEvents, TheBackgroundDialogPreviewsEachKindAndTakesPicturesOnlyWhenCh
         const QRgb middle = preview(dialog).pixel(32, 32);
         EXPECT_GT(qRed(middle), qBlue(middle) + 100) << "the orange picture shows";
         EXPECT_TRUE(dialog.GetItem(CdlgBackgroundProps::kIdRemovePicture)->IsEnabled());
+        // The angle a picture spans is typed in degrees and kept within 5 to 175 of them.
+        auto* spanEdit =
+            qobject_cast<QLineEdit*>(dialog.ItemWidget(CdlgBackgroundProps::kIdValue0));
+        ASSERT_NE(spanEdit, nullptr);
+        for (auto [typed, radians] : {std::pair{"90", 1.5707964f}, std::pair{"200", 3.0543263f},
+                                      std::pair{"1", 0.0872665f}}) {
+            spanEdit->setText(typed);
+            Q_EMIT spanEdit->editingFinished();
+            ui::DeliverPostedMessages();
+            EXPECT_NEAR(dialog.Record().angle, radians, 1e-4) << typed;
+        }
         choose(dialog, CdlgBackgroundProps::kIdKind, 3);
         const QRgb sphere = preview(dialog).pixel(32, 32);
         EXPECT_GT(qRed(sphere), qBlue(sphere) + 100) << "the sphere wears the picture";
@@ -1327,6 +1344,15 @@ TEST_F(ViewEvents, ABackdropSavedKeyedReKeysFromTheProjectsCopyOfItsPicture) {
     };
     click(*panel, CBackDropDlg::kIdColourKey);
     ASSERT_EQ(MagentaPixels(Picture()), 0);
+    // Moved by the panel's position tool to a point of the floor, facing the camera.
+    click(*panel, CBackDropDlg::kIdPositionTool);
+    PickRecord pick;
+    const ui::Point onFloor = PointOnTheFloor(*player, pick);
+    ASSERT_TRUE(pick.valid);
+    view->OnButtonDown(onFloor, pick);
+    view->OnButtonUp(onFloor, pick, false);
+    const BackDropPlacement moved = document->GetBackDrop(0)->Placement();
+    ASSERT_NEAR(moved.x, pick.hitPoint.x, 1e-4);
     view->StoreViewState();
     const std::filesystem::path project = home.Path() / "garden.rtr";
     std::string error;
@@ -1338,6 +1364,15 @@ TEST_F(ViewEvents, ABackdropSavedKeyedReKeysFromTheProjectsCopyOfItsPicture) {
     document = view->GetDocument();
     ASSERT_EQ(document->GetBackDropCount(), 1u);
     EXPECT_EQ(document->GetBackDrop(0)->Placement().colourKeyOn, 1);
+    // The placement record is packed: its fields are copied, never referred to.
+    const auto spot = [](const BackDropPlacement& placement) {
+        return std::array<float, 4>{placement.x, placement.y, placement.z, placement.rotationZ};
+    };
+    const std::array<float, 4> kept = spot(moved);
+    const std::array<float, 4> reopened = spot(document->GetBackDrop(0)->Placement());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_NEAR(reopened[i], kept[i], 1e-4) << "x, y, z, turn: " << i;
+    }
     view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
     ui::DeliverPostedMessages();
     panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));

@@ -27,7 +27,19 @@ constexpr std::uint32_t kAngleUnit = 12;
 
 // Which value of the record a parameter edit shows. The record's words at 84 and 88: the size
 // (the engine's angle field) and the picture's angle (0: none).
-enum class Field { kNone, kHorizon, kTurn, kTilt, kSize, kAngle, kTop, kBottom, kLeft, kRight };
+enum class Field {
+    kNone,
+    kHorizon,
+    kTurn,
+    kTilt,
+    kSize,
+    kPictureWidth,
+    kAngle,
+    kTop,
+    kBottom,
+    kLeft,
+    kRight
+};
 
 struct KindRow {
     std::uint32_t kind;
@@ -41,7 +53,7 @@ constexpr KindRow kKinds[] = {
     {kind::kGradient, res::str::ConvBackgroundKindGradient, {Field::kHorizon}},
     {kind::kPicture,
      res::str::ConvBackgroundKindPicture,
-     {Field::kSize, Field::kNone, Field::kAngle, Field::kNone}},
+     {Field::kPictureWidth, Field::kNone, Field::kAngle, Field::kNone}},
     {kind::kSphere,
      res::str::ConvBackgroundKindSphere,
      {Field::kTurn, Field::kNone, Field::kTilt, Field::kNone}},
@@ -79,6 +91,8 @@ constexpr FieldRow kFields[] = {
     {Field::kTurn, res::str::ConvBackgroundLabelTurn, kLengthUnit, -400, 400},
     {Field::kTilt, res::str::ConvBackgroundLabelTilt, kAngleUnit, 0, 6.2831855},
     {Field::kSize, res::str::ConvBackgroundLabelSize, kFractionUnit, -1, 2},
+    // The angle the picture spans across, as the one it spans upwards.
+    {Field::kPictureWidth, res::str::ConvBackgroundLabelSize, kAngleUnit, 0.0872665, 3.0543263},
     {Field::kAngle, res::str::ConvBackgroundLabelAngle, kAngleUnit, 0.0872665, 3.0543263},
     {Field::kTop, res::str::ConvBackgroundLabelTop, kFractionUnit, -1, 2},
     {Field::kBottom, res::str::ConvBackgroundLabelBottom, kFractionUnit, -1, 2},
@@ -138,6 +152,7 @@ float* RecordValue(BackgroundSettings& record, Field field) {
         case Field::kTilt:
             return &record.valueB;
         case Field::kSize:
+        case Field::kPictureWidth:
             return &record.angle;
         case Field::kTop:
             return &record.valuesDToG[2];
@@ -235,7 +250,7 @@ CdlgBackgroundProps::CdlgBackgroundProps(const BackgroundSettings* record, ui::W
         AddColorPickButton(kColourIds[i], colours_[i], true);
     }
     for (std::size_t i = 0; i < values_.size(); ++i) {
-        AddFloatEdit(kValueIds[i], values_[i], 4);
+        valueEdits_[i] = AddUnitFloatEdit(kValueIds[i], values_[i], kLengthUnit);
     }
     AddCheckBox(kIdAngleOff, angleOff_);
     AddCheckBox(kIdPartOfPicture, partOfPicture_);
@@ -433,6 +448,8 @@ void CdlgBackgroundProps::ShowKindControls() {
             continue;
         }
         SetItemText(kLabelIds[i], ui::LoadString(shown->label));
+        valueEdits_[i]->SetUnit(shown->unit);
+        valueEdits_[i]->SetRange({shown->minimum, shown->maximum});
         // With the angle off, the picture's angle is not in use.
         EnableItem(kValueIds[i], field != Field::kAngle || angleOff_ == 0);
     }

@@ -103,6 +103,7 @@ class CdlgBackgroundProps : public framework::CZFDialogImpl {
     std::int32_t seriesCount_ = 1;
     std::vector<Slot> slots_;
     SlotList* slotList_ = nullptr;
+    std::array<framework::CZFUFloatEdit*, 4> valueEdits_{};
     std::unique_ptr<CPlayerControl> preview_;
     bool changing_ = false;
 };
