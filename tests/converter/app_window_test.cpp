@@ -1084,3 +1084,74 @@ TEST_F(ProgramWindow, TheLightManagerAddsAndEditsALampThatThePictureShows) {
     EXPECT_GT(DifferingShare(last, placed, 24), 0.01) << "the lamp moved to the click";
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }
+
+namespace {
+
+// The open menu of the program: its one visible window that is not the given one.
+QString OpenMenuOf(qint64 pid, const QString& window) {
+    for (int tries = 0; tries < 25; ++tries) {
+        const QString ids = RunTool(
+            "xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""});
+        for (const QString& id : ids.split('\n')) {
+            if (!id.isEmpty() && id != window && WindowGeometry(id).height > 40) {
+                return id;
+            }
+        }
+        Wait(200);
+    }
+    return {};
+}
+
+}  // namespace
+
+// Scene > Faded Objects and Scene > Reflections switch on and off from the menu, and the open
+// menu shows each switch's state: every change differs from the menu before it, and both
+// switched back show the menu and the scene as they were.
+TEST_F(ProgramWindow, TheSceneMenuSwitchesShowTheirStates) {
+    const QString window = StartOnTheSample();
+    ASSERT_FALSE(window.isEmpty());
+    const qint64 pid = program_.processId();
+    const auto menuShot = [&](const QString& name) {
+        Keys(window, "alt+s");
+        Wait(500);
+        const QString menu = OpenMenuOf(pid, window);
+        EXPECT_FALSE(menu.isEmpty()) << "no Scene menu for " << name.toStdString();
+        const QImage shot = menu.isEmpty() ? QImage() : Shot(menu, Path(name));
+        Xdotool({"key", "Escape"});
+        Xdotool({"key", "Escape"});
+        Wait(300);
+        return shot;
+    };
+    const auto choose = [&](const QString& key) {
+        Keys(window, "alt+s");
+        Wait(500);
+        Xdotool({"key", key});
+        Wait(800);
+    };
+    const QImage plain = SettledShot(pid, window, Path("switches_plain.png"));
+    const QImage menuAtStart = menuShot("menu_start.png");
+    ASSERT_FALSE(menuAtStart.isNull());
+
+    // A check mark is a few dozen pixels of the menu.
+    constexpr double kCheckMark = 0.00002;
+    choose("f");
+    const QImage faded = SettledShot(pid, window, Path("switches_faded.png"));
+    EXPECT_GT(DifferingShare(plain, faded, 24), 0.05) << "the objects are faded";
+    const QImage menuFaded = menuShot("menu_faded.png");
+    EXPECT_GT(DifferingShare(menuAtStart, menuFaded, 24), kCheckMark) << "the override is checked";
+
+    choose("r");
+    const QImage menuNoMirrors = menuShot("menu_no_reflections.png");
+    EXPECT_GT(DifferingShare(menuFaded, menuNoMirrors, 24), kCheckMark)
+        << "the reflections are unchecked";
+
+    choose("f");
+    choose("r");
+    const QImage back = SettledShot(pid, window, Path("switches_back.png"));
+    // The view's part of the window: the tool bar below the menu shows other buttons by now.
+    const QRect view(10, 90, plain.width() - 20, plain.height() - 130);
+    EXPECT_LT(DifferingShare(plain.copy(view), back.copy(view), 24), 0.001)
+        << "the scene is as it was";
+    EXPECT_EQ(DifferingShare(menuAtStart, menuShot("menu_back.png"), 24), 0.0);
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}

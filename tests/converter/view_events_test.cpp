@@ -45,6 +45,7 @@
 #include "matselector/main_dialog.h"
 #include "persistence/material_services.h"
 #include "picture_difference.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/ui_test_app.h"
@@ -79,6 +80,14 @@ class ViewEvents : public ::testing::Test {
         ASSERT_NE(view, nullptr);
         player = view->Player();
         ASSERT_NE(player, nullptr);
+    }
+    // Saves the scene as a project of the name, closes it and opens the project.
+    void SaveAsProjectAndReopen(const char* name) {
+        const std::filesystem::path project = home.Path() / name;
+        std::string error;
+        ASSERT_TRUE(view->GetDocument()->OnSaveDocument(project, &error)) << error;
+        app.CloseAllDocuments();
+        Open(project);
     }
     void TearDown() override {
         if (view != nullptr) {
@@ -210,16 +219,26 @@ TEST_F(ViewEvents, DraggedMaterialIsTakenOnlyOverAPart) {
     EXPECT_EQ(PartMaterial(pick.part), red.Get());
 }
 
-TEST_F(ViewEvents, CopyMaterialTakesThePartLastPointedAt) {
+// Copy and Paste Part Material work on the part the pointer was last over; paste is offered
+// only while the clipboard holds a material.
+TEST_F(ViewEvents, CopyAndPasteMaterialUseThePartLastPointedAt) {
     Start();
     const ui::Size size = player->ViewportSize();
     const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
     PickRecord pick = player->Pick(block);
     ZVReleaseMaterial(&pick.material);
     ASSERT_TRUE(pick.valid);
+    const auto pasteEnabled = [&] {
+        ui::CommandUI item(res::cmd::ConvPastePartMaterial);
+        view->UpdateCommand(item);
+        return item.enabled;
+    };
+    ui::SetClipboardText("no material");
+    view->OnHoverRecord(block, &pick, false);
+    EXPECT_FALSE(pasteEnabled());
+
     const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
     view->ApplyMaterialToPart(pick.objectIndex, pick.part, red.Get(), false);
-    view->OnHoverRecord(block, &pick, false);
     view->OnHoverRecord({1, 1}, nullptr, false);  // the pointer left the part since
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvCopyPartMaterial));
     const zoruvis::zvhMaterialWrapper pasted = zoruvis::PasteMaterialFromClipboard();
@@ -227,6 +246,19 @@ TEST_F(ViewEvents, CopyMaterialTakesThePartLastPointedAt) {
     MaterialDesc desc;
     ASSERT_EQ(ZVGetMaterialDesc(pasted.Get(), &desc), base::kOk);
     EXPECT_EQ(desc.colours.diffuse, (ColourF{1, 0, 0, 1}));
+
+    // Onto the floor, which was tiled.
+    const ui::Point floor{size.width / 2, size.height * 3 / 5};
+    PickRecord floorPick = player->Pick(floor);
+    ZVReleaseMaterial(&floorPick.material);
+    ASSERT_TRUE(floorPick.valid);
+    ASSERT_NE(floorPick.part, pick.part);
+    view->OnHoverRecord(floor, &floorPick, false);
+    EXPECT_TRUE(pasteEnabled());
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvPastePartMaterial));
+    MaterialDesc floorDesc;
+    ASSERT_EQ(ZVGetMaterialDesc(PartMaterial(floorPick.part), &floorDesc), base::kOk);
+    EXPECT_EQ(floorDesc.colours.diffuse, (ColourF{1, 0, 0, 1}));
 }
 
 TEST_F(ViewEvents, TheReflectionStrengthIsStoredAndHandedToTheMirrorTool) {
@@ -294,12 +326,21 @@ TEST_F(ViewEvents, ShadowsSwitchedOnForTheShadowToolAreKeptInTheProject) {
     ui::SetMessageBoxScript(nullptr);
     ASSERT_TRUE(player->ShadowsOn());
 
-    const std::filesystem::path project = home.Path() / "shadows.rtr";
-    std::string error;
-    ASSERT_TRUE(view->GetDocument()->OnSaveDocument(project, &error)) << error;
-    app.CloseAllDocuments();
-    Open(project);
+    SaveAsProjectAndReopen("shadows.rtr");
     EXPECT_TRUE(player->ShadowsOn());
+}
+
+// The reflections switch of the Scene menu turns the mirrors off and on; a project keeps it.
+TEST_F(ViewEvents, TheReflectionsSwitchIsKeptInTheProject) {
+    Start();
+    ASSERT_TRUE(player->ReflectionsOn());
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSwitchReflections));
+    EXPECT_FALSE(player->ReflectionsOn());
+
+    SaveAsProjectAndReopen("no_mirrors.rtr");
+    EXPECT_FALSE(player->ReflectionsOn());
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSwitchReflections));
+    EXPECT_TRUE(player->ReflectionsOn());
 }
 
 TEST_F(ViewEvents, APrintedMirrorLooksAsOnTheScreen) {

@@ -12,6 +12,7 @@
 
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
+#include "converter/application/material_save_options_dialog.h"
 #include "converter/application/write_props_dialogs.h"
 #include "converter/document/document.h"
 #include "converter/view/view.h"
@@ -243,6 +244,32 @@ TEST_F(WriteProps, TheDialogGrowsToItsPagesAndItsButtonsStayInSight) {
         // Moved below the template's own size, the button must still be painted.
         EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry())) << id;
     }
+}
+
+// The material-save options start straight into the chosen folder without the scene's name;
+// the dialog shows them and changes them only on OK.
+TEST_F(WriteProps, TheMaterialSaveOptionsChangeOnlyOnOk) {
+    using Dlg = Ck4vMatSaveOptionsDlg;
+    MaterialSaveOptions& options = app->MainFrame()->GetMaterialSaveOptions();
+    ASSERT_EQ(options.noSubFolder, 1);
+    ASSERT_EQ(options.appendSourceName, 0);
+    for (std::uint32_t button : {ui::kIdCancel, ui::kIdOk}) {
+        bool shown = false;
+        ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+            shown = dynamic_cast<Dlg*>(&dialog) != nullptr;
+            EXPECT_TRUE(Button(dialog, Dlg::kIdNoSubFolder)->isChecked());
+            EXPECT_FALSE(Button(dialog, Dlg::kIdAppendSourceName)->isChecked());
+            SetChecked(dialog, Dlg::kIdNoSubFolder, false);
+            SetChecked(dialog, Dlg::kIdAppendSourceName, true);
+            Button(dialog, button)->click();
+            return static_cast<int>(ui::kIdCancel);
+        });
+        ASSERT_TRUE(app->MainFrame()->ExecuteCommand(res::cmd::ConvMaterialSaveOptions));
+        ui::Dialog::SetModalScript({});
+        EXPECT_TRUE(shown);
+    }
+    EXPECT_EQ(options.noSubFolder, 0);
+    EXPECT_EQ(options.appendSourceName, 1);
 }
 
 TEST_F(WriteProps, TheGeometryLoadSettingsRunAsADialogOfTheirOwn) {

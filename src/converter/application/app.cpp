@@ -97,6 +97,7 @@ const base::Guid& ContainerTypeGuid() {
 CK4VConverterApp::CK4VConverterApp() {
     g_app = this;
     Commands().On(res::cmd::ConvImportObject, [this] { OnFileImportObject(false); });
+    Commands().On(res::cmd::ConvImportObjectWithOption, [this] { OnFileImportObject(true); });
     Commands().On(res::cmd::AppAbout, [this] { CAboutDlg(mainFrame_.get()).DoModal(); });
 }
 

@@ -58,6 +58,7 @@ Ck4vConvMainFrame::Ck4vConvMainFrame() {
     Commands().On(res::cmd::ConvConvertFolder, [this] { ConvertDirectoryCommand(false); });
     Commands().On(res::cmd::ConvConvertFolderInPlace, [this] { ConvertDirectoryCommand(true); });
     Commands().On(res::cmd::ConvTexturePaths, [this] { OnTexturePaths(); });
+    Commands().On(res::cmd::ConvMaterialSaveOptions, [this] { OnMaterialSaveOptions(); });
     Commands().On(res::cmd::ConvWriteProps, [this] { EditWriteProps(this); });
     Commands().On(res::cmd::ConvWritePropsSingleObject,
                   [this] { EditSingleObjectWriteProps(this); });
@@ -230,6 +231,10 @@ void Ck4vConvMainFrame::OnTexturePaths() {
     if (dialog.DoModal() == ui::kIdOk) {
         settings.SetTexturePaths(paths);
     }
+}
+
+void Ck4vConvMainFrame::OnMaterialSaveOptions() {
+    Ck4vMatSaveOptionsDlg(materialSaveOptions_, this).DoModal();
 }
 
 void Ck4vConvMainFrame::ConvertSingleObjectCommand(bool beside) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "converter/application/material_save_options_dialog.h"
 #include "converter/application/side_panel.h"
 #include "framework/controls.h"
 #include "framework/main_frame.h"
@@ -71,6 +72,9 @@ class Ck4vConvMainFrame : public framework::CZFMainFrame {
     // The conversions of the main frame's menu; the views run the same ones.
     // The texture search folders, edited on a copy; the settings take a changed list.
     void OnTexturePaths();
+    // Edits how a scene's materials are saved into the library.
+    void OnMaterialSaveOptions();
+    MaterialSaveOptions& GetMaterialSaveOptions() { return materialSaveOptions_; }
     void ConvertSingleObjectCommand(bool beside);
     void ConvertDirectoryCommand(bool inPlace);
 
@@ -95,6 +99,7 @@ class Ck4vConvMainFrame : public framework::CZFMainFrame {
     CMaterialLibraryPane* materialLibrary_ = nullptr;  // owned by the side panel
     std::unique_ptr<CPlayerControl> playerObject_;
     bool playerMissingFlag_ = false;
+    MaterialSaveOptions materialSaveOptions_;
 };
 
 }  // namespace converter

@@ -27,6 +27,7 @@
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
 #include "framework/toolbar_manager.h"
+#include "persistence/material_clipboard.h"
 #include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/math/vector.h"
@@ -297,6 +298,7 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.On(res::cmd::ConvConvertFolder, [this] { RunDirectoryConversion(this, false); });
     commands.On(res::cmd::ConvConvertFolderInPlace, [this] { RunDirectoryConversion(this, true); });
     commands.On(res::cmd::ConvLoadAnotherObject, [this] { LoadAnotherObject(false); });
+    commands.On(res::cmd::ConvImportObjectWithOption, [this] { LoadAnotherObject(true); });
     commands.On(res::cmd::ConvSceneInformation, [this] { ShowStatisticsOfChosenFile(this); });
     commands.On(res::cmd::ConvObjectStatistics, [this] {
         if (Ck4vConvDoc* document = GetDocument()) {
@@ -365,6 +367,10 @@ void Ck4vConvChildView::RegisterCommands() {
     });
     commands.On(res::cmd::ConvEditPartMaterial, [this] { EditHoveredPartMaterial(); });
     commands.On(res::cmd::ConvCopyPartMaterial, [this] { CopyPointedPartMaterial(); });
+    commands.On(res::cmd::ConvPastePartMaterial, [this] { PastePointedPartMaterial(); });
+    commands.OnUpdate(res::cmd::ConvPastePartMaterial, [this](ui::CommandUI& item) {
+        item.Enable(pointedPart_.valid && Job() != nullptr && persistence::IsMaterialOnClipboard());
+    });
     commands.OnUpdate(res::cmd::ConvCopyPartMaterial, [this](ui::CommandUI& item) {
         item.Enable(pointedPart_.valid && Job() != nullptr);
     });
@@ -377,6 +383,7 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.OnUpdate(res::cmd::ConvBackgroundProps,
                       [this](ui::CommandUI& item) { item.Enable(GetDocument() != nullptr); });
     commands.On(res::cmd::ConvBrightnessOverride, [this] { ToggleBrightnessOverride(); });
+    commands.On(res::cmd::ConvSwitchReflections, [this] { SwitchReflections(); });
     commands.OnRange(res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
                      [this](ui::CommandId id) { OnLightGroupCommand(id); });
     commands.On(res::cmd::ConvLightBufferOptions, [this] { EditLightBufferOptions(); });
@@ -429,6 +436,10 @@ void Ck4vConvChildView::RegisterCommands() {
     commands.OnUpdate(res::cmd::ConvBrightnessOverride, [this](ui::CommandUI& item) {
         item.Enable(player_ != nullptr);
         item.SetCheck(brightnessOverride_ ? 1 : 0);
+    });
+    commands.OnUpdate(res::cmd::ConvSwitchReflections, [this](ui::CommandUI& item) {
+        item.Enable(player_ != nullptr);
+        item.SetCheck(player_ && player_->ReflectionsOn() ? 1 : 0);
     });
     // A scene lit the same in every group has no choice to offer: the entries are hidden.
     commands.OnUpdateRange(res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
@@ -952,6 +963,18 @@ void Ck4vConvChildView::SwitchShadows() {
     }
     StoreShadowSwitch();
     shadowSwitchBusy_ = false;
+}
+
+void Ck4vConvChildView::SwitchReflections() {
+    if (!player_) {
+        return;
+    }
+    const bool on = !player_->ReflectionsOn();
+    player_->SetReflections(on);
+    // A project keeps the switch as shown.
+    if (Ck4vConversionJob* job = Job()) {
+        job->GetSceneSettings().reflectionsOn = on ? 1 : 0;
+    }
 }
 
 void Ck4vConvChildView::ToggleBrightnessOverride() {

@@ -265,6 +265,7 @@ class Ck4vConvChildView : public ui::View,
     void SwitchShadows();
     void StoreShadowSwitch();
     void ToggleBrightnessOverride();
+    void SwitchReflections();
     void LoadAnotherObject(bool withOption);
     // Tells the user what a copy keeps, and on OK saves one as a project under a new name.
     void SaveCopyAs();
@@ -303,6 +304,8 @@ class Ck4vConvChildView : public ui::View,
     void EditHoveredPartMaterial();
     // Copies that part's material to the clipboard.
     void CopyPointedPartMaterial();
+    // The clipboard's material onto the part last pointed at.
+    void PastePointedPartMaterial();
     void RedrawTargets() override;
     Ck4vConversionJob* Job() const;
 

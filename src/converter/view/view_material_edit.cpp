@@ -43,6 +43,16 @@ void Ck4vConvChildView::CopyPointedPartMaterial() {
     }
 }
 
+void Ck4vConvChildView::PastePointedPartMaterial() {
+    if (!pointedPart_.valid || Job() == nullptr) {
+        return;
+    }
+    const zoruvis::zvhMaterialWrapper pasted = zoruvis::PasteMaterialFromClipboard();
+    if (pasted.IsValid()) {
+        ApplyMaterialToPart(pointedPart_.objectIndex, pointedPart_.part, pasted.Get(), false);
+    }
+}
+
 void Ck4vConvChildView::RedrawTargets() {
     if (player_) {
         player_->Redraw();

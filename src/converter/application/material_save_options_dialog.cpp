@@ -1,0 +1,13 @@
+#include "converter/application/material_save_options_dialog.h"
+
+#include "resources/ids.h"
+
+namespace converter {
+
+Ck4vMatSaveOptionsDlg::Ck4vMatSaveOptionsDlg(MaterialSaveOptions& options, ui::Window* owner)
+    : CZFDialogImpl(res::dlg::ConvMaterialSaveOptionsDialog, owner) {
+    AddCheckBox(kIdNoSubFolder, options.noSubFolder);
+    AddCheckBox(kIdAppendSourceName, options.appendSourceName);
+}
+
+}  // namespace converter
