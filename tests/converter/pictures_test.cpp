@@ -141,6 +141,15 @@ TEST_F(Pictures, AFilterIsAddedAppliedFromTheMenuAndDeleted) {
     ASSERT_EQ(again.Count(), 5u);
     EXPECT_EQ(again.Entries()[2].id, 2u);
     EXPECT_EQ(again.Entries()[2].name, filters.Entries()[0].name);
+
+    // A list read before another one added a filter does not take over that filter's id.
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterAdd));
+    EXPECT_EQ(filters.Entries().back().id, 5u);
+    std::string error;
+    ASSERT_TRUE(again.Add(kFilter, &error)) << error;
+    EXPECT_EQ(again.Entries().back().id, 6u);
+    EXPECT_EQ(app.Profile().GetString(kSection, "DLLPath5", ""), kFilter.string());
+    EXPECT_EQ(app.Profile().GetString(kSection, "DLLPath6", ""), kFilter.string());
 }
 
 TEST_F(Pictures, AFullListAndAFileWithoutAFilterAreRefused) {

@@ -85,18 +85,31 @@ bool FilterPluginList::Add(const std::filesystem::path& path, std::string* error
         *error = ui::LoadString(res::str::ConvFilterNotLoaded);
         return false;
     }
-    std::uint32_t id = 0;
-    while (std::any_of(entries_.begin(), entries_.end(),
-                       [id](const FilterPlugin& entry) { return entry.id == id; })) {
-        ++id;
+    const std::optional<std::uint32_t> id = FreeId();
+    if (!id) {
+        *error = base::Format(ui::LoadString(res::str::ConvFilterListFull),
+                              static_cast<unsigned>(kMaxFilterPlugins));
+        return false;
     }
     if (!categoryText.empty()) {
-        profile_.SetString(kSection, KeyOf(kCategoryKey, id), categoryText);
+        profile_.SetString(kSection, KeyOf(kCategoryKey, *id), categoryText);
     }
-    profile_.SetString(kSection, KeyOf(kNameKey, id), nameText);
-    profile_.SetString(kSection, KeyOf(kPathKey, id), path.string());
-    entries_.push_back({id, MenuName(categoryText, nameText), path.string(), std::move(filter)});
+    profile_.SetString(kSection, KeyOf(kNameKey, *id), nameText);
+    profile_.SetString(kSection, KeyOf(kPathKey, *id), path.string());
+    entries_.push_back({*id, MenuName(categoryText, nameText), path.string(), std::move(filter)});
     return true;
+}
+
+std::optional<std::uint32_t> FilterPluginList::FreeId() const {
+    for (std::uint32_t id = 0; id < kMaxFilterPlugins; ++id) {
+        const bool listed = std::any_of(entries_.begin(), entries_.end(),
+                                        [id](const FilterPlugin& entry) { return entry.id == id; });
+        // Another open view may have stored a plug-in under an id this list does not know yet.
+        if (!listed && profile_.GetString(kSection, KeyOf(kPathKey, id), "").empty()) {
+            return id;
+        }
+    }
+    return std::nullopt;
 }
 
 void FilterPluginList::Remove(std::size_t position) {

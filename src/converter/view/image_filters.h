@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ class FilterPluginList {
     PSFilter_* Filter(std::size_t position);
 
   private:
+    // The smallest id that neither this list nor the profile uses; none when all are taken.
+    std::optional<std::uint32_t> FreeId() const;
+
     base::Profile& profile_;
     std::vector<FilterPlugin> entries_;
     int selected_ = -1;
