@@ -7,6 +7,7 @@
 #include "converter/document/backdrop.h"
 #include "converter/document/document.h"
 #include "converter/player/player_control.h"
+#include "converter/view/selector_creator.h"
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
 #include "framework/file_dialogs.h"
@@ -25,7 +26,6 @@ constexpr std::uint32_t kFractionUnit = 15;
 constexpr float kHalfPi = 1.5707964f;
 constexpr ui::MessageId kAskForFirstBackDrop = ui::kUserMessage + 1;
 // Every page the selector offers.
-constexpr std::int32_t kAllSelectorPages = -1;
 
 // Every control but the list, which stays usable without a backdrop.
 constexpr std::uint32_t kControls[] = {
@@ -475,13 +475,8 @@ void CBackDropDlg::EditMaterial() {
     if (material.IsValid()) {
         ZVCreateMaterialDesc(material.Get(), &desc);
     }
-    auto* app = dynamic_cast<CK4VConverterApp*>(framework::ZFGetApp());
-    MaterialDesc* edited = nullptr;
-    const bool accepted =
-        matselector::ZMSOpenMaterialSelector(
-            desc, &edited, app != nullptr ? app->GetActiveMaterialDatabase() : nullptr, nullptr,
-            nullptr, nullptr, 0, nullptr, nullptr, kAllSelectorPages) == base::kOk &&
-        edited != nullptr;
+    MaterialDesc* edited = EditMaterialInSelector(desc);
+    const bool accepted = edited != nullptr;
     if (accepted) {
         const zoruvis::zvhMaterialWrapper made(*edited);
         if (made.IsValid()) {

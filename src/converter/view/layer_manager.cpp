@@ -6,6 +6,7 @@
 
 #include "converter/application/app.h"
 #include "converter/player/player_control.h"
+#include "converter/view/selector_creator.h"
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
 #include "framework/file_dialogs.h"
@@ -23,7 +24,6 @@ constexpr int kFileColumnWidth = 145;
 constexpr int kCodeRole = Qt::UserRole;
 constexpr std::uint32_t kBarId = 0xE800;  // the id a window's own tool bar carries
 constexpr ui::MessageId kAskForFirstLayer = ui::kUserMessage + 1;
-constexpr std::int32_t kAllSelectorPages = -1;
 
 std::int32_t CodeOf(const QTreeWidgetItem* item) {
     return item != nullptr ? item->data(0, kCodeRole).toInt() : LayerStack::kBackground;
@@ -366,13 +366,8 @@ void CLayerManagerDlg::EditLayerMaterial() {
     if (ZVCreateMaterialDesc(layer->material.Get(), &desc) != base::kOk) {
         return;
     }
-    auto* app = dynamic_cast<CK4VConverterApp*>(framework::ZFGetApp());
-    MaterialDesc* edited = nullptr;
-    const bool accepted =
-        matselector::ZMSOpenMaterialSelector(
-            desc, &edited, app != nullptr ? app->GetActiveMaterialDatabase() : nullptr, nullptr,
-            nullptr, nullptr, 0, nullptr, nullptr, kAllSelectorPages) == base::kOk &&
-        edited != nullptr;
+    MaterialDesc* edited = EditMaterialInSelector(desc);
+    const bool accepted = edited != nullptr;
     if (accepted) {
         ZVSetMaterialDesc(edited, layer->material.Get());
     }
