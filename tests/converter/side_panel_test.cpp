@@ -138,7 +138,6 @@ TEST(SidePanel, IsADialogContainerWhoseBandsShowWithTheirCaptions) {
     EXPECT_EQ(dialog->Parent(), &bands);
     EXPECT_TRUE(dialog->IsVisible());
     EXPECT_EQ(dialog->RectInParent().top, bands.CaptionHeight());
-    panel.widget()->grab().save("side_panel_band.png");
 
     // Hiding the band by its id hides dialog and caption; showing it brings both back.
     ASSERT_TRUE(container.SetBandVisibleById(id, false));
