@@ -258,8 +258,9 @@ void CLightManagerDlg::UpdateControls() {
     ReadDescription();
     ui::Dialog::QuietChanges quiet(this);
     ExchangeControlData(false, true);
+    // The view rebuilds its scene for the lamp chosen: its gizmo and the tools' markers follow.
     if (view_ != nullptr) {
-        view_->OnEditedLightChanged(false);
+        view_->OnEditedLightChanged(true);
     }
 }
 
