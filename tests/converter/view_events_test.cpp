@@ -1138,6 +1138,22 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
     EXPECT_EQ(panel->ItemText(CBackDropDlg::kIdX).substr(0, 3),
               QString::number(pick.hitPoint.x, 'f', 3).toStdString().substr(0, 3));
 
+    // The lean's slider spans lying face up to face down, and the sheet follows it.
+    auto* lean =
+        qobject_cast<QAbstractSlider*>(panel->ItemWidget(CBackDropDlg::kIdRotationXSlider));
+    ASSERT_NE(lean, nullptr);
+    const QImage upright = Picture();
+    for (auto [position, radians] :
+         {std::pair{lean->maximum(), 1.5707964f}, std::pair{lean->minimum(), -1.5707964f},
+          std::pair{(lean->maximum() + 1) / 2, 0.0f}}) {
+        lean->setValue(position);
+        ui::DeliverPostedMessages();
+        EXPECT_NEAR(backdrop->Placement().rotationX, radians, 1e-3) << position;
+        if (radians > 0) {
+            EXPECT_GT(DifferingShare(upright, Picture(), 16), 0.001) << "the sheet leans";
+        }
+    }
+
     // Ended another way, the tool shows the backdrop again.
     startTool();
     view->EndActiveTool();
