@@ -365,8 +365,8 @@ TEST_F(LightManager, TheSceneMenusLightGroupsReachTheLightManager) {
     EXPECT_EQ(dialog->Group(), 1u);
 }
 
-// Choosing a lamp has the view rebuild its scene, as any change of the scene does; a choice
-// that ends with no lamp leaves the scene alone.
+// Choosing a lamp has the view rebuild its scene, as any change of the scene does, and so does
+// switching the live update; a choice that ends with no lamp leaves the scene alone.
 TEST_F(LightManager, ChoosingALampHasTheViewRebuildItsScene) {
     job->AddLamp(MakeLight(gfx::LightType::Point, {0, -2, 3}, {0.1f, 0.2f, 1, 1}).Get(), 1);
     int rebuilds = 0;
@@ -385,6 +385,14 @@ TEST_F(LightManager, ChoosingALampHasTheViewRebuildItsScene) {
     ASSERT_EQ(dialog->Selection(), 1);
     ui::DeliverPostedMessages();
     EXPECT_GE(rebuilds, 1);
+    // Switching the live update, off or on, rebuilds it too.
+    for (int pass = 0; pass < 2; ++pass) {
+        rebuilds = 0;
+        qobject_cast<QAbstractButton*>(dialog->ItemWidget(CLightManagerDlg::kIdLiveUpdate))
+            ->click();
+        ui::DeliverPostedMessages();
+        EXPECT_GE(rebuilds, 1) << pass;
+    }
     rebuilds = 0;
     answer = ui::kIdNo;
     Choose(*dialog, CLightManagerDlg::kIdLamp, 2);

@@ -367,8 +367,9 @@ void CLightManagerDlg::ApplyControlChange(std::uint32_t id) {
     } else if (id != kIdLiveUpdate) {
         ApplyDescription();
     }
+    // Switching the live update either way brings the scene up to date with the lamp.
     if (view_ != nullptr) {
-        view_->OnEditedLightChanged(liveUpdate_ != 0);
+        view_->OnEditedLightChanged(liveUpdate_ != 0 || id == kIdLiveUpdate);
     }
 }
 
