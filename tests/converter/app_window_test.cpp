@@ -846,8 +846,38 @@ TEST_F(ProgramWindow, TheToolBarShowsTheToolsAndTheirStates) {
     EXPECT_GT(DifferingShare(released.copy(slider), bright.copy(slider), 40), 0.02)
         << "the slider moved";
 
+    // The side panel's buttons follow the slider: Side Panel shows the panel and stays checked,
+    // Hide Side Panel hides it and takes the check.
+    const auto panelButton = [&](int n) { return QPoint(409 + 119 * n / 4, barY); };
+    const auto buttonArea = [](QPoint centre) {
+        return QRect(centre.x() - 14, centre.y() - 14, 28, 28);
+    };
+    // The panel's lists are white where the scene never is.
+    const QRect panelArea(g.width * 3 / 4 + 30, g.height / 2, g.width / 4 - 40, g.height / 4);
+    const int panelPixels = panelArea.width() * panelArea.height();
+    const auto whitePixels = [&](const QImage& shot) {
+        return PixelsNear(shot, panelArea, qRgb(255, 255, 255), 4);
+    };
+    const QImage beforePanel = Shot(window, Path("panel_hidden.png"));
+    EXPECT_LT(whitePixels(beforePanel), panelPixels / 10);
+    EXPECT_GT(PixelsNear(beforePanel, buttonArea(panelButton(0)), checkedFrame, 12), 100)
+        << "the panel starts hidden";
+    click(panelButton(1).x(), barY);
+    ASSERT_TRUE(move(g.width / 2, g.height - 60));
+    Wait(800);
+    const QImage withPanel = Shot(window, Path("panel_shown.png"));
+    EXPECT_GT(whitePixels(withPanel), panelPixels / 2) << "the side panel shows";
+    EXPECT_GT(PixelsNear(withPanel, buttonArea(panelButton(1)), checkedFrame, 12), 100);
+    EXPECT_LT(PixelsNear(withPanel, buttonArea(panelButton(0)), checkedFrame, 12), 10);
+    click(panelButton(0).x(), barY);
+    ASSERT_TRUE(move(g.width / 2, g.height - 60));
+    Wait(800);
+    const QImage withoutPanel = Shot(window, Path("panel_hidden_again.png"));
+    EXPECT_LT(whitePixels(withoutPanel), panelPixels / 10) << "the side panel is hidden again";
+    EXPECT_GT(PixelsNear(withoutPanel, buttonArea(panelButton(0)), checkedFrame, 12), 100);
+
     // Dragged by its background the bar floats in a frame of its own, and docks again.
-    drag({g.x + buttonX(8) + 200, g.y + barY}, {g.x + 500, g.y + 350});
+    drag({g.x + panelButton(5).x() + 60, g.y + barY}, {g.x + 500, g.y + 350});
     const QString floating = FindWindow("^Tools$", 5000);
     ASSERT_FALSE(floating.isEmpty()) << "the bar floats";
     const Geometry f = WindowGeometry(floating);
@@ -942,7 +972,8 @@ TEST_F(ProgramWindow, TheLayersCommandOpensTheListInTheSidePanelAndAddsAFirstLay
     Wait(300);
     Xdotool({"key", "h"});
     Wait(1000);
-    const QImage hidden = SettledShot(program_.processId(), window, Path("panel_hidden.png"));
+    const QImage hidden =
+        SettledShot(program_.processId(), window, QString("/tmp/zrest_panel_hidden.png"));
     EXPECT_GT(DifferingShare(withLayer.copy(panelArea), hidden.copy(panelArea), 30), 0.2)
         << "the panel is gone";
     EXPECT_EQ(QuitWithCtrlQ(window), 0);

@@ -365,6 +365,42 @@ TEST_F(LightManager, TheSceneMenusLightGroupsReachTheLightManager) {
     EXPECT_EQ(dialog->Group(), 1u);
 }
 
+// Choosing a lamp has the view rebuild its scene, as any change of the scene does, and so does
+// switching the live update; a choice that ends with no lamp leaves the scene alone.
+TEST_F(LightManager, ChoosingALampHasTheViewRebuildItsScene) {
+    job->AddLamp(MakeLight(gfx::LightType::Point, {0, -2, 3}, {0.1f, 0.2f, 1, 1}).Get(), 1);
+    int rebuilds = 0;
+    view->OnMessageId(kViewRebuildScene, [&](ui::WParam, ui::LParam) {
+        ++rebuilds;
+        view->RebuildShownObjects();
+        return ui::LResult{0};
+    });
+    view->OpenLightManager();
+    CLightManagerDlg* dialog = view->LightManager();
+    ASSERT_NE(dialog, nullptr);
+    ui::DeliverPostedMessages();
+    EXPECT_GE(rebuilds, 1) << "the first lamp is chosen as the manager opens";
+    rebuilds = 0;
+    Choose(*dialog, CLightManagerDlg::kIdLamp, 1);
+    ASSERT_EQ(dialog->Selection(), 1);
+    ui::DeliverPostedMessages();
+    EXPECT_GE(rebuilds, 1);
+    // Switching the live update, off or on, rebuilds it too.
+    for (int pass = 0; pass < 2; ++pass) {
+        rebuilds = 0;
+        qobject_cast<QAbstractButton*>(dialog->ItemWidget(CLightManagerDlg::kIdLiveUpdate))
+            ->click();
+        ui::DeliverPostedMessages();
+        EXPECT_GE(rebuilds, 1) << pass;
+    }
+    rebuilds = 0;
+    answer = ui::kIdNo;
+    Choose(*dialog, CLightManagerDlg::kIdLamp, 2);
+    ASSERT_EQ(dialog->Selection(), kLampNone) << "no new lamp";
+    ui::DeliverPostedMessages();
+    EXPECT_EQ(rebuilds, 0);
+}
+
 TEST_F(LightManager, WithoutALampTheManagerOffersOne) {
     ASSERT_TRUE(job->RemoveLamp(0));
     answer = ui::kIdNo;

@@ -1138,6 +1138,22 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
     EXPECT_EQ(panel->ItemText(CBackDropDlg::kIdX).substr(0, 3),
               QString::number(pick.hitPoint.x, 'f', 3).toStdString().substr(0, 3));
 
+    // The lean's slider spans lying face up to face down, and the sheet follows it.
+    auto* lean =
+        qobject_cast<QAbstractSlider*>(panel->ItemWidget(CBackDropDlg::kIdRotationXSlider));
+    ASSERT_NE(lean, nullptr);
+    const QImage upright = Picture();
+    for (auto [position, radians] :
+         {std::pair{lean->maximum(), 1.5707964f}, std::pair{lean->minimum(), -1.5707964f},
+          std::pair{(lean->maximum() + 1) / 2, 0.0f}}) {
+        lean->setValue(position);
+        ui::DeliverPostedMessages();
+        EXPECT_NEAR(backdrop->Placement().rotationX, radians, 1e-3) << position;
+        if (radians > 0) {
+            EXPECT_GT(DifferingShare(upright, Picture(), 16), 0.001) << "the sheet leans";
+        }
+    }
+
     // Ended another way, the tool shows the backdrop again.
     startTool();
     view->EndActiveTool();
@@ -1315,6 +1331,128 @@ TEST_F(ViewEvents, TheBackgroundDialogPreviewsEachKindAndTakesPicturesOnlyWhenCh
     ui::Dialog::SetModalScript({});
     ui::SetFileDialogScript({});
     ui::SetMessageBoxScript({});
+}
+
+}  // namespace
+}  // namespace converter
+
+namespace converter {
+namespace {
+
+// The background dialog's values: each slider moves with its edit, and a kind shows only the
+// values (and sliders) it uses, in its units and ranges. The tiled projections through the view
+// hold their angle to 5..175 degrees; the fitted one takes any angle of the turn. The picture
+// prompt opens in the program's folder of background pictures, and a picture the background
+// already holds is named with its path.
+TEST_F(ViewEvents, TheBackgroundDialogsSlidersAndRangesFollowTheKind) {
+    Start();
+    QImage orange(16, 16, QImage::Format_RGB32);
+    orange.fill(qRgb(250, 130, 10));
+    const std::string picture = (home.Path() / "orange.png").string();
+    ASSERT_TRUE(orange.save(QString::fromStdString(picture)));
+    std::vector<ui::FileDialogRequest> prompts;
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
+        prompts.push_back(request);
+        return std::optional<std::filesystem::path>(picture);
+    });
+    std::function<void(CdlgBackgroundProps&)> steps;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        steps(dynamic_cast<CdlgBackgroundProps&>(dialog));
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(ui::kIdOk))->click();
+        return static_cast<int>(ui::kIdOk);
+    });
+    using Dialog = CdlgBackgroundProps;
+    const auto chooseKind = [](Dialog& dialog, int index) {
+        auto* combo = qobject_cast<QComboBox*>(dialog.ItemWidget(Dialog::kIdKind));
+        ASSERT_LT(index, combo->count());
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    };
+    const auto slider = [](Dialog& dialog, std::uint32_t id) {
+        return qobject_cast<QAbstractSlider*>(dialog.ItemWidget(id));
+    };
+    const auto type = [](Dialog& dialog, std::uint32_t id, const char* text) {
+        auto* edit = qobject_cast<QLineEdit*>(dialog.ItemWidget(id));
+        edit->setText(text);
+        Q_EMIT edit->editingFinished();
+        ui::DeliverPostedMessages();
+    };
+    const std::uint32_t sliders[] = {Dialog::kIdSlider0, Dialog::kIdSlider1, Dialog::kIdSlider2,
+                                     Dialog::kIdSlider3};
+
+    steps = [&](Dialog& dialog) {
+        for (std::uint32_t id : sliders) {
+            ASSERT_NE(slider(dialog, id), nullptr) << id;
+        }
+        // Which sliders each kind shows, by its place in the kind list.
+        struct Shown {
+            int kindIndex;
+            std::array<bool, 4> shown;
+        };
+        const Shown kinds[] = {{0, {false, false, false, false}}, {1, {true, false, false, false}},
+                               {3, {true, false, true, false}},   {4, {true, true, true, false}},
+                               {5, {true, false, true, false}},   {8, {true, false, true, false}}};
+        for (const Shown& row : kinds) {
+            chooseKind(dialog, row.kindIndex);
+            for (std::size_t i = 0; i < 4; ++i) {
+                EXPECT_EQ(!slider(dialog, sliders[i])->isHidden(), row.shown[i])
+                    << "kind " << row.kindIndex << ", slider " << sliders[i];
+            }
+        }
+
+        // Sky and ground: the horizon's slider spans -0.95 .. 0.95 and follows its edit.
+        chooseKind(dialog, 1);
+        slider(dialog, Dialog::kIdSlider0)->setValue(slider(dialog, Dialog::kIdSlider0)->maximum());
+        EXPECT_NEAR(dialog.Record().valueA, 0.95f, 1e-5);
+        slider(dialog, Dialog::kIdSlider0)->setValue(0);
+        EXPECT_NEAR(dialog.Record().valueA, -0.95f, 1e-5);
+        type(dialog, Dialog::kIdValue0, "0");
+        EXPECT_EQ(slider(dialog, Dialog::kIdSlider0)->value(),
+                  (slider(dialog, Dialog::kIdSlider0)->maximum() + 1) / 2);
+        // A sphere's tilt takes the full turn: the slider's middle is half of it.
+        chooseKind(dialog, 3);
+        auto* tilt = slider(dialog, Dialog::kIdSlider2);
+        tilt->setValue(tilt->maximum() / 2);
+        EXPECT_NEAR(dialog.Record().valueB, 3.1415927f, 1e-2);
+
+        // Through the view: the angle in use, typed as 200 degrees.
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(Dialog::kIdAngleOff))->setChecked(false);
+        struct Angle {
+            int kindIndex;
+            std::uint8_t tiled;
+            float radians;
+        };
+        for (const Angle& row : {Angle{8, 0, 3.4906585f}, Angle{9, 1, 3.0543263f},
+                                 Angle{10, 1, 3.0543263f}, Angle{8, 0, 3.4906585f}}) {
+            chooseKind(dialog, row.kindIndex);
+            EXPECT_EQ(dialog.Record().option3, row.tiled) << row.kindIndex;
+            ASSERT_FALSE(qobject_cast<QAbstractButton*>(dialog.ItemWidget(Dialog::kIdAngleOff))
+                             ->isChecked());
+            type(dialog, Dialog::kIdValue2, "200");
+            EXPECT_NEAR(dialog.Record().valueC, row.radians, 1e-4) << row.kindIndex;
+        }
+
+        // A picture is asked for in the folder of background pictures.
+        chooseKind(dialog, 2);
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(Dialog::kIdChoosePicture))->click();
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].initialFolder, app.GetModuleFolder() / "Backgrounds");
+        EXPECT_EQ(prompts[0].defaultExtension, "pan");
+        EXPECT_EQ(dialog.ItemWidget(Dialog::kIdSlotName)->property("text").toString(),
+                  "orange.png");
+    };
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvBackgroundProps));
+    ASSERT_NE(view->GetDocument()->GetBackgroundSettings(), nullptr);
+    ASSERT_EQ(view->GetDocument()->GetBackgroundSettings()->kind, 2u);
+
+    // Opened again, the background's picture is named by its file and shown with its path.
+    steps = [&](Dialog& dialog) {
+        EXPECT_EQ(dialog.ItemWidget(Dialog::kIdSlotName)->property("text").toString().toStdString(),
+                  "orange  (" + picture + ")");
+    };
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvBackgroundProps));
+    ui::Dialog::SetModalScript({});
+    ui::SetFileDialogScript({});
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ constexpr std::uint32_t kControls[] = {
     CBackDropDlg::kIdRotationZ,
     CBackDropDlg::kIdRotationY,
     CBackDropDlg::kIdRotationX,
+    CBackDropDlg::kIdRotationXSlider,
     CBackDropDlg::kIdBillboard,
     CBackDropDlg::kIdProjected,
     CBackDropDlg::kIdUseImageAlpha,
@@ -118,7 +119,8 @@ CBackDropDlg::CBackDropDlg(Ck4vConvChildView* view, Ck4vConvDoc* document)
     AddCheckBox(kIdKeepAspect, keepAspect_);
     AddAngleEdit(kIdRotationZ, rotationZ_);
     AddAngleEdit(kIdRotationY, rotationY_);
-    AddAngleEdit(kIdRotationX, rotationX_);
+    // The lean goes from lying face down to lying face up, and has a slider.
+    AddAngleEdit(kIdRotationX, rotationX_, kIdRotationXSlider)->SetRange({-kHalfPi, kHalfPi});
     AddCheckBox(kIdBillboard, billboard_);
     AddCheckBox(kIdProjected, projected_);
     AddCheckBoxEx(kIdUseImageAlpha, useImageAlpha_, {kIdAlphaThreshold});
@@ -273,8 +275,11 @@ void CBackDropDlg::OnControlChanged(std::uint32_t id) {
         SelectBackDrop(index_);
         return;
     }
-    // Edits wait for the user to leave them; the colour reports when its picker closes.
-    if (!IsEdit(id) && id != kIdKeyColour) {
+    // Edits wait for the user to leave them; the colour reports when its picker closes. The
+    // lean's slider reports as its edit, which then has no focus.
+    const bool movedBySlider =
+        id == kIdRotationX && ItemWidget(id) != nullptr && !ItemWidget(id)->hasFocus();
+    if ((!IsEdit(id) && id != kIdKeyColour) || movedBySlider) {
         ApplyChange(id);
     }
 }

@@ -28,6 +28,7 @@ class CBackDropDlg : public framework::CZFDialogImpl {
         kIdRotationZ = 793,
         kIdRotationY = 1195,
         kIdRotationX = 794,
+        kIdRotationXSlider = 62005,
         kIdBillboard = 829,
         kIdProjected = 795,
         kIdUseImageAlpha = 798,

@@ -1,14 +1,17 @@
 #include "converter/view/background_dialog.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "converter/player/player_control.h"
 #include "engine/core/engine_root.h"
 #include "engine/render/background.h"
 #include "engine/resources/colour_words.h"
 #include "engine/zv_api.h"
+#include "framework/app.h"
 #include "framework/file_dialogs.h"
 #include "platform/base/format.h"
+#include "platform/base/stored_name.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
 
@@ -20,6 +23,8 @@ namespace kind = background_kind;
 
 constexpr std::size_t kFixedSlots = 6;       // the sky box's faces; every other kind fits in them
 constexpr float kDefaultAngle = 1.0471976f;  // pi / 3
+// What a typed name without an extension is taken as: a panorama picture.
+constexpr const char* kPanoramaExtension = "pan";
 // Rows of the framework's unit table: lengths, fractions and angles.
 constexpr std::uint32_t kLengthUnit = 5;
 constexpr std::uint32_t kFractionUnit = 15;
@@ -103,6 +108,19 @@ constexpr FieldRow kFields[] = {
 constexpr std::uint32_t kValueIds[] = {
     CdlgBackgroundProps::kIdValue0, CdlgBackgroundProps::kIdValue1, CdlgBackgroundProps::kIdValue2,
     CdlgBackgroundProps::kIdValue3};
+constexpr std::uint32_t kSliderIds[] = {
+    CdlgBackgroundProps::kIdSlider0, CdlgBackgroundProps::kIdSlider1,
+    CdlgBackgroundProps::kIdSlider2, CdlgBackgroundProps::kIdSlider3};
+// Each edit's own unit and range, which a kind keeps where its table row gives none.
+struct EditDefault {
+    std::uint32_t unit;
+    double minimum;
+    double maximum;
+};
+constexpr EditDefault kEditDefaults[] = {{kLengthUnit, -400, 400},
+                                         {kFractionUnit, -1, 2},
+                                         {kAngleUnit, 0, 6.2831855},
+                                         {kFractionUnit, -1, 2}};
 constexpr std::uint32_t kLabelIds[] = {
     CdlgBackgroundProps::kIdLabel0, CdlgBackgroundProps::kIdLabel1, CdlgBackgroundProps::kIdLabel2,
     CdlgBackgroundProps::kIdLabel3};
@@ -169,15 +187,54 @@ float* RecordValue(BackgroundSettings& record, Field field) {
     return nullptr;
 }
 
+bool IsProjectedKind(std::uint32_t value) {
+    return value == kind::kProjectedFit || value == kind::kProjectedTile ||
+           value == kind::kProjectedOffset;
+}
+
 bool IsSingleSlotKind(std::uint32_t value) {
     return value == kind::kPicture || value == kind::kSphere || value == kind::kProjectedFit ||
            value == kind::kProjectedTile || value == kind::kProjectedOffset;
 }
 
 // The file name of the path, without the folders.
-std::string DisplayName(const std::string& path) {
+std::string FileNamePart(const std::string& path) {
     const std::size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The file name without its extension, then the whole path in brackets.
+std::string LongDisplayName(const std::string& path) {
+    std::string name = FileNamePart(path);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name + "  (" + path + ")";
+}
+
+// The name the engine loaded the picture by; empty when it has none.
+std::string TextureFileName(Texture_* texture) {
+    char* requested = nullptr;
+    char* resolved = nullptr;
+    std::string name;
+    if (ZVGetTextureFileName(texture, &requested, &resolved) == base::kOk) {
+        name = resolved != nullptr ? resolved : requested != nullptr ? requested : "";
+        ZVFreeTextureFileName(&requested, &resolved);
+    }
+    // The engine keeps the name in its stored form; the user knows the file by its real name.
+    if (const auto file = base::ResolveStoredName(name, {})) {
+        return file->string();
+    }
+    return name;
+}
+
+// Background pictures come with the program, in a folder of their own beside it.
+std::filesystem::path BackgroundPictureFolder() {
+    framework::CZFWinAppImpl* app = framework::ZFGetApp();
+    if (app == nullptr) {
+        return {};
+    }
+    return app->GetModuleFolder() / ui::LoadString(res::str::ConvBackgroundPictureFolder);
 }
 
 }  // namespace
@@ -230,9 +287,13 @@ CdlgBackgroundProps::CdlgBackgroundProps(const BackgroundSettings* record, ui::W
     record_->firstLayerCount = record_->secondLayerCount = 0;
     record_->firstLayers = record_->secondLayers = nullptr;
     for (Texture_* texture : record_->images) {
-        slots_.push_back({{}, zoruvis::zvhTextureWrapper(texture)});
+        if (texture == nullptr) {
+            slots_.push_back(EmptySlot());
+        } else {
+            slots_.push_back({TextureFileName(texture), {}, zoruvis::zvhTextureWrapper(texture)});
+        }
     }
-    slots_.resize(std::max(slots_.size(), kFixedSlots));
+    slots_.resize(std::max(slots_.size(), kFixedSlots), EmptySlot());
     if (record_->kind == kind::kCylinder) {
         seriesCount_ = std::max<std::int32_t>(1, static_cast<std::int32_t>(record_->images.size()));
     }
@@ -250,7 +311,9 @@ CdlgBackgroundProps::CdlgBackgroundProps(const BackgroundSettings* record, ui::W
         AddColorPickButton(kColourIds[i], colours_[i], true);
     }
     for (std::size_t i = 0; i < values_.size(); ++i) {
-        valueEdits_[i] = AddUnitFloatEdit(kValueIds[i], values_[i], kLengthUnit);
+        const EditDefault& edit = kEditDefaults[i];
+        valueEdits_[i] = AddUnitFloatEdit(kValueIds[i], values_[i], edit.unit,
+                                          {edit.minimum, edit.maximum}, kSliderIds[i]);
     }
     AddCheckBox(kIdAngleOff, angleOff_);
     AddCheckBox(kIdPartOfPicture, partOfPicture_);
@@ -370,10 +433,19 @@ void CdlgBackgroundProps::StorePictures() {
     }
 }
 
+CdlgBackgroundProps::Slot CdlgBackgroundProps::EmptySlot() {
+    return {{}, ui::LoadString(res::str::ConvBackgroundNoPictureChosen), {}};
+}
+
 void CdlgBackgroundProps::OnControlChanged(std::uint32_t id) {
-    if (std::find(std::begin(kValueIds), std::end(kValueIds), id) == std::end(kValueIds)) {
-        ApplyChange(id);
+    // A value being typed is taken when the user leaves its edit, so that a half-typed number
+    // never reaches the preview; one moved by its slider is taken at once.
+    const bool valueEdit =
+        std::find(std::begin(kValueIds), std::end(kValueIds), id) != std::end(kValueIds);
+    if (valueEdit && ItemWidget(id) != nullptr && ItemWidget(id)->hasFocus()) {
+        return;
     }
+    ApplyChange(id);
 }
 
 void CdlgBackgroundProps::OnUpdateDisplay(ui::WParam sender, ui::LParam) {
@@ -438,20 +510,33 @@ void CdlgBackgroundProps::ApplyChange(std::uint32_t id) {
 }
 
 void CdlgBackgroundProps::ShowKindControls() {
+    const auto kindValue = static_cast<std::uint32_t>(kind_);
+    if (IsProjectedKind(kindValue)) {
+        // The record marks the tiled kinds; only their angle is held to 5 to 175 degrees.
+        record_->option3 = kindValue != kind::kProjectedFit ? 1 : 0;
+    }
     const std::array<Field, 4> fields = FieldsOf(*record_, angleOff_ != 0);
     for (std::size_t i = 0; i < values_.size(); ++i) {
         const Field field = fields[i];
         const FieldRow* shown = RowOfField(field);
-        ShowItem(kValueIds[i], shown != nullptr);
-        ShowItem(kLabelIds[i], shown != nullptr);
+        for (std::uint32_t id : {kValueIds[i], kSliderIds[i], kLabelIds[i]}) {
+            ShowItem(id, shown != nullptr);
+        }
         if (shown == nullptr) {
             continue;
         }
         SetItemText(kLabelIds[i], ui::LoadString(shown->label));
-        valueEdits_[i]->SetUnit(shown->unit);
-        valueEdits_[i]->SetRange({shown->minimum, shown->maximum});
+        const bool anyAngle =
+            field == Field::kAngle && IsProjectedKind(kindValue) && record_->option3 == 0;
+        const EditDefault& own = kEditDefaults[i];
+        valueEdits_[i]->SetUnit(anyAngle ? own.unit : shown->unit);
+        valueEdits_[i]->SetRange(
+            anyAngle ? framework::CZFNumberEdit::Range{own.minimum, own.maximum}
+                     : framework::CZFNumberEdit::Range{shown->minimum, shown->maximum});
         // With the angle off, the picture's angle is not in use.
-        EnableItem(kValueIds[i], field != Field::kAngle || angleOff_ == 0);
+        const bool inUse = field != Field::kAngle || angleOff_ == 0;
+        EnableItem(kValueIds[i], inUse);
+        EnableItem(kSliderIds[i], inUse);
     }
     const bool picture = static_cast<std::uint32_t>(kind_) == kind::kPicture;
     ShowItem(kIdAngleOff, picture || IsSingleSlotKind(static_cast<std::uint32_t>(kind_)));
@@ -476,27 +561,31 @@ void CdlgBackgroundProps::ShowSlot() {
     EnableItem(kIdChoosePicture, KindHasSlots() && !addEntry);
     EnableItem(kIdRemovePicture, slot != nullptr && slot->texture.IsValid());
     std::string name = ui::LoadString(res::str::ConvBackgroundNoPictureChosen);
-    if (slot != nullptr && slot->texture.IsValid()) {
-        name = slot->path.empty() ? ui::LoadString(res::str::ConvBackgroundSlotHeld)
-                                  : DisplayName(slot->path);
+    if (slot != nullptr && !slot->shownName.empty()) {
+        name = slot->shownName;
+    } else if (slot != nullptr && !slot->path.empty()) {
+        name = LongDisplayName(slot->path);
+    } else if (slot != nullptr && slot->texture.IsValid()) {
+        name = ui::LoadString(res::str::ConvBackgroundSlotHeld);
     }
     SetItemText(kIdSlotName, name);
 }
 
 bool CdlgBackgroundProps::PromptForSlot(std::size_t slot) {
-    framework::CZFImageFileDialog prompt(true, {}, {}, {}, this);
+    framework::CZFImageFileDialog prompt(true, kPanoramaExtension, {}, {}, this);
+    prompt.SetInitialFolder(BackgroundPictureFolder());
     if (prompt.DoModalWithFilter(true) != ui::kIdOk) {
         return false;
     }
     const std::string path = prompt.GetPathName().string();
     if (slot >= slots_.size()) {
-        slots_.resize(slot + 1);
+        slots_.resize(slot + 1, EmptySlot());
     }
     zoruvis::zvhTextureWrapper texture;
     if (base::Failed(ZVCreateTextureFromFile(path.c_str(), nullptr, texture.GetAddress()))) {
         texture.Release();
     }
-    slots_[slot] = {path, std::move(texture)};
+    slots_[slot] = {path, FileNamePart(path), std::move(texture)};
     return true;
 }
 
@@ -520,12 +609,12 @@ void CdlgBackgroundProps::RemovePicture() {
         // The pictures after it move up; the fixed places stay.
         slots_.erase(at);
         if (slots_.size() < kFixedSlots) {
-            slots_.resize(kFixedSlots);
+            slots_.resize(kFixedSlots, EmptySlot());
         }
         --seriesCount_;
         selectedSlot_ = 0;
     } else {
-        *at = Slot{};
+        *at = EmptySlot();
     }
     ApplyChange(0);
 }

@@ -39,6 +39,10 @@ class CdlgBackgroundProps : public framework::CZFDialogImpl {
         kIdValue1 = 873,
         kIdValue2 = 875,
         kIdValue3 = 877,
+        kIdSlider0 = 845,
+        kIdSlider1 = 846,
+        kIdSlider2 = 848,
+        kIdSlider3 = 849,
         kIdLabel0 = 856,
         kIdLabel1 = 872,
         kIdLabel2 = 870,
@@ -67,9 +71,11 @@ class CdlgBackgroundProps : public framework::CZFDialogImpl {
     void OnDestroy() override;
 
   private:
-    // One picture place of the background.
+    // One picture place of the background: its file, the name shown for it (empty: the file's
+    // name with its path) and its picture.
     struct Slot {
         std::string path;
+        std::string shownName;
         zoruvis::zvhTextureWrapper texture;
     };
     class SlotList;
@@ -86,9 +92,11 @@ class CdlgBackgroundProps : public framework::CZFDialogImpl {
     void ShowSlot();
     void ChoosePicture();
     void RemovePicture();
-    // Asks for a picture for the slot; false when cancelled. An unreadable file leaves the
-    // slot without a picture.
+    // Asks for a picture for the slot, in the program's folder of background pictures; false
+    // when cancelled. An unreadable file leaves the slot without a picture.
     bool PromptForSlot(std::size_t slot);
+    // A place without a picture.
+    static Slot EmptySlot();
     void UpdatePreview();
 
     BackgroundSettings* record_ = nullptr;

@@ -258,8 +258,9 @@ void CLightManagerDlg::UpdateControls() {
     ReadDescription();
     ui::Dialog::QuietChanges quiet(this);
     ExchangeControlData(false, true);
+    // The view rebuilds its scene for the lamp chosen: its gizmo and the tools' markers follow.
     if (view_ != nullptr) {
-        view_->OnEditedLightChanged(false);
+        view_->OnEditedLightChanged(true);
     }
 }
 
@@ -366,8 +367,9 @@ void CLightManagerDlg::ApplyControlChange(std::uint32_t id) {
     } else if (id != kIdLiveUpdate) {
         ApplyDescription();
     }
+    // Switching the live update either way brings the scene up to date with the lamp.
     if (view_ != nullptr) {
-        view_->OnEditedLightChanged(liveUpdate_ != 0);
+        view_->OnEditedLightChanged(liveUpdate_ != 0 || id == kIdLiveUpdate);
     }
 }
 
