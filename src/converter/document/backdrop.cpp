@@ -211,7 +211,7 @@ zoruvis::zvhMaterialWrapper CBackDrop::GetMaterial() const {
     desc.colours.diffuse = {1, 1, 1, 1};
     desc.colours.ambient = {1, 1, 1, 0};
     desc.alphaTest = true;
-    desc.option2 = true;
+    desc.twoSided = true;
     desc.hasBaseTransform = true;
     desc.baseTransform.matrix = math::Mat4::Identity();
     desc.baseTransform.addressU = kBorderAddress;

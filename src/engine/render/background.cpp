@@ -32,7 +32,7 @@ Material_* MakeBackdropMaterial(Texture_* texture, const ColourF& colour) {
     Material_::FullArguments arguments;
     arguments.colours = &colours;
     arguments.baseTexture = texture;
-    arguments.option2 = true;  // two-sided: the backdrop is seen from inside
+    arguments.twoSided = true;  // two-sided: the backdrop is seen from inside
     return new Material_(arguments);
 }
 

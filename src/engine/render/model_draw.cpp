@@ -33,7 +33,7 @@ bool IsStencilMaskedKind(std::uint32_t kind) {
 }
 
 bool IsDoubleSided(const Material_* material) {
-    return material != nullptr && (material->flags & material_flag::kOption2) != 0;
+    return material != nullptr && (material->flags & material_flag::kTwoSided) != 0;
 }
 
 // The variant of a material that the frame's alternative key selects.
