@@ -745,7 +745,7 @@ void FrameRenderer::DrawMaskObjects(FramePass& pass) {
         call.device = &device;
         call.eye = &distanceEye_;
         call.view = params_.view;
-        call.passMode = 7;
+        call.passMode = kPassStencilWriteUntextured;
         call.states = states_;
         call.context = &params_;
         object->Draw(call);

@@ -539,8 +539,8 @@ void FillLightImages(std::vector<Texture_*>& list, std::span<const int> ids) {
         return;
     }
     TextureLoadParams params;
-    params.filter = 4;
-    params.mipFilter = 4;
+    params.filter = kLoadFilterTriangle;
+    params.mipFilter = kLoadFilterTriangle;
     for (int id : ids) {
         PipelineResult made = BitmapToTexture(MainDevice(), BuiltinLightImage(id), params, false);
         list.push_back(made.result >= 0 ? new Texture_(nullptr, made.texture, made.info) : nullptr);
