@@ -145,7 +145,7 @@ std::string CZFWinAppImpl::PluginApplicationName() {
 }
 
 bool CZFWinAppImpl::InitInstance() {
-    if (ZFAppHasBehaviour(4)) {
+    if (ZFAppHasBehaviour(kBehaviourNoToolTipDelay)) {
         SetToolTipTiming(0);
     }
     const std::string version = ui::Resources::Get().String(kStrVersion).value_or("");
@@ -283,11 +283,12 @@ std::unique_ptr<CZFTextureFileDialog> ZFCreateTextureFileDialog(
 }
 
 bool ZFAppHasBehaviourCached84() {
-    static const bool answer = ZFAppHasBehaviour(84);
+    static const bool answer = ZFAppHasBehaviour(kBehaviourEasyModeTitles);
     return answer;
 }
 
 bool ZFAppHasBehaviourCached14() {
+    // What behaviour 14 switches is the material pick button's; the framework only asks.
     static const bool answer = ZFAppHasBehaviour(14);
     return answer;
 }
@@ -387,7 +388,7 @@ void CZFWinAppImpl::SetDatabaseManager(database::CZDBManager* manager) {
         return;
     }
     manager->SetLanguage(GetCurrentLanguageId());
-    if (ZFAppHasBehaviour(13)) {
+    if (ZFAppHasBehaviour(kBehaviourRenumberDatabaseIds)) {
         manager->EnableIdRenumbering();
     }
     if (UsesDirectoryDatabasePaths()) {
@@ -665,7 +666,7 @@ bool CZFWinAppImpl::PluginBroadcast(std::uint32_t code, std::intptr_t argument) 
 
 void CZFWinAppImpl::WinHelp(std::uint32_t data, std::uint32_t command) {
     std::uint32_t context = data & 0xFFFF;
-    if (ZFAppHasBehaviour(90)) {
+    if (ZFAppHasBehaviour(kBehaviourHelpOpensIndex)) {
         command = 3;
         context = 0;
     }

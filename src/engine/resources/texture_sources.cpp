@@ -144,7 +144,7 @@ image::Bitmap CropAndKey(const image::Bitmap& source, const TextureLoadParams& p
     return out;
 }
 
-// A bitmap file with more than 256 used colours declared is read as having 256.
+// Bitmap file bytes whose pixels are 8-bit palette indices: those a caller may have flipped.
 bool IsEightBitBmp(std::span<const std::uint8_t> bytes) {
     if (bytes.size() <= kBmpInfoHeaderEnd || bytes[0] != 'B' || bytes[1] != 'M') {
         return false;

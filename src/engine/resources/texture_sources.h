@@ -69,5 +69,5 @@ base::HResult CreateBumpMapTexture(Texture_* source, gfx::Format format, Texture
 // The built-in glow and flare images, made on first use.
 void LoadGlowTexture();
 void LoadFlareTexture();
-// The image behind a built-in resource id: 200 to 202 glow, 203 to 206 flare.
+// The image behind a built-in resource id: 200 to 202 flare, 203 to 206 glow.
 image::Bitmap BuiltinLightImage(int id);
