@@ -201,6 +201,7 @@ struct zopFont {
     std::uint8_t flagE = 1;
     float scaleX = 1.0f;
     float scaleY = 1.0f;
+    // Values F to H by letter: only a 2D drawing would give them a meaning, and none here does.
     float valueF = 0;
     float valueG = 0;
     std::uint32_t valueH = 0;
