@@ -145,7 +145,7 @@ std::string CZFWinAppImpl::PluginApplicationName() {
 }
 
 bool CZFWinAppImpl::InitInstance() {
-    if (ZFAppHasBehaviour(kBehaviourNoToolTipDelay)) {
+    if (ZFAppHasBehaviour(kBehaviourToolTipsVanish)) {
         SetToolTipTiming(0);
     }
     const std::string version = ui::Resources::Get().String(kStrVersion).value_or("");
@@ -294,17 +294,17 @@ bool ZFAppHasBehaviourCached14() {
 }
 
 bool ZFIsFeatureAvailableCached289() {
-    static const bool answer = ZFIsFeatureAvailable(289);
+    static const bool answer = ZFIsFeatureAvailable(kFeatureEngineGlobalOption);
     return answer;
 }
 
 bool ZFIsFeatureAvailableCached318() {
-    static const bool answer = ZFIsFeatureAvailable(318);
+    static const bool answer = ZFIsFeatureAvailable(kFeatureNoToolbarFile);
     return answer;
 }
 
 bool ZFIsFeatureAvailableCached231() {
-    static const bool answer = ZFIsFeatureAvailable(231);
+    static const bool answer = ZFIsFeatureAvailable(kFeatureEasyMode);
     return answer;
 }
 
@@ -513,7 +513,7 @@ void CZFWinAppImpl::ApplyToolTipTiming() {
 }
 
 bool CZFWinAppImpl::GetEasyMode() {
-    if (!IsFeatureAvailable(231)) {
+    if (!IsFeatureAvailable(kFeatureEasyMode)) {
         return false;
     }
     if (easyMode_ < 0) {
@@ -540,7 +540,7 @@ void RetitleChildFrames(CZFMainFrame& main) {
 }  // namespace
 
 void CZFWinAppImpl::SetEasyMode(bool on) {
-    if (!IsFeatureAvailable(231)) {
+    if (!IsFeatureAvailable(kFeatureEasyMode)) {
         return;
     }
     auto* main = dynamic_cast<CZFMainFrame*>(MainWindow());
