@@ -1403,9 +1403,9 @@ TEST_F(ViewEvents, TheBackgroundDialogsSlidersAndRangesFollowTheKind) {
         // Sky and ground: the horizon's slider spans -0.95 .. 0.95 and follows its edit.
         chooseKind(dialog, 1);
         slider(dialog, Dialog::kIdSlider0)->setValue(slider(dialog, Dialog::kIdSlider0)->maximum());
-        EXPECT_NEAR(dialog.Record().valueA, 0.95f, 1e-5);
+        EXPECT_NEAR(dialog.Record().heightFactor, 0.95f, 1e-5);
         slider(dialog, Dialog::kIdSlider0)->setValue(0);
-        EXPECT_NEAR(dialog.Record().valueA, -0.95f, 1e-5);
+        EXPECT_NEAR(dialog.Record().heightFactor, -0.95f, 1e-5);
         type(dialog, Dialog::kIdValue0, "0");
         EXPECT_EQ(slider(dialog, Dialog::kIdSlider0)->value(),
                   (slider(dialog, Dialog::kIdSlider0)->maximum() + 1) / 2);
@@ -1413,7 +1413,7 @@ TEST_F(ViewEvents, TheBackgroundDialogsSlidersAndRangesFollowTheKind) {
         chooseKind(dialog, 3);
         auto* tilt = slider(dialog, Dialog::kIdSlider2);
         tilt->setValue(tilt->maximum() / 2);
-        EXPECT_NEAR(dialog.Record().valueB, 3.1415927f, 1e-2);
+        EXPECT_NEAR(dialog.Record().rotationAngle, 3.1415927f, 1e-2);
 
         // Through the view: the angle in use, typed as 200 degrees.
         qobject_cast<QAbstractButton*>(dialog.ItemWidget(Dialog::kIdAngleOff))->setChecked(false);
@@ -1425,11 +1425,11 @@ TEST_F(ViewEvents, TheBackgroundDialogsSlidersAndRangesFollowTheKind) {
         for (const Angle& row : {Angle{8, 0, 3.4906585f}, Angle{9, 1, 3.0543263f},
                                  Angle{10, 1, 3.0543263f}, Angle{8, 0, 3.4906585f}}) {
             chooseKind(dialog, row.kindIndex);
-            EXPECT_EQ(dialog.Record().option3, row.tiled) << row.kindIndex;
+            EXPECT_EQ(dialog.Record().stretched, row.tiled) << row.kindIndex;
             ASSERT_FALSE(qobject_cast<QAbstractButton*>(dialog.ItemWidget(Dialog::kIdAngleOff))
                              ->isChecked());
             type(dialog, Dialog::kIdValue2, "200");
-            EXPECT_NEAR(dialog.Record().valueC, row.radians, 1e-4) << row.kindIndex;
+            EXPECT_NEAR(dialog.Record().verticalFieldOfView, row.radians, 1e-4) << row.kindIndex;
         }
 
         // A picture is asked for in the folder of background pictures.

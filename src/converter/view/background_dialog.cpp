@@ -514,7 +514,7 @@ void CdlgBackgroundProps::ShowKindControls() {
     const auto kindValue = static_cast<std::uint32_t>(kind_);
     if (IsProjectedKind(kindValue)) {
         // The record marks the tiled kinds; only their angle is held to 5 to 175 degrees.
-        record_->option3 = kindValue != kind::kProjectedFit ? 1 : 0;
+        record_->stretched = kindValue != kind::kProjectedFit ? 1 : 0;
     }
     const std::array<Field, 4> fields = FieldsOf(*record_, angleOff_ != 0);
     for (std::size_t i = 0; i < values_.size(); ++i) {
@@ -528,7 +528,7 @@ void CdlgBackgroundProps::ShowKindControls() {
         }
         SetItemText(kLabelIds[i], ui::LoadString(shown->label));
         const bool anyAngle =
-            field == Field::kAngle && IsProjectedKind(kindValue) && record_->option3 == 0;
+            field == Field::kAngle && IsProjectedKind(kindValue) && record_->stretched == 0;
         const EditDefault& own = kEditDefaults[i];
         valueEdits_[i]->SetUnit(anyAngle ? own.unit : shown->unit);
         valueEdits_[i]->SetRange(
