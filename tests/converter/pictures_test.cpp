@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,11 +21,13 @@
 #include "converter/view/filter_dialogs.h"
 #include "converter/view/picture_save.h"
 #include "converter/view/view.h"
+#include "framework/file_dialogs.h"
 #include "picture_difference.h"
 #include "platform/base/file.h"
 #include "platform/base/profile.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
 #include "scene_view_fixture.h"
@@ -62,21 +65,40 @@ class Pictures : public SceneViewTest {
             return static_cast<int>(ui::kIdOk);
         });
     }
-    // The save dialog: the width typed, then OK.
-    void TypeWidth(const QString& width, bool useFilter = false) {
-        ui::Dialog::SetModalScript([width, useFilter](ui::Dialog& dialog) {
-            auto* edit = qobject_cast<QLineEdit*>(dialog.ItemWidget(CSavePictureDlg::kIdWidth));
+    // The save prompt: its panel gets the width typed (and the filter chosen), then the file.
+    void SaveAs(const std::filesystem::path& path, const QString& width, bool useFilter = false) {
+        ui::SetFileDialogScript([this, path, width, useFilter](const ui::FileDialogRequest& r) {
+            promptTitle = r.title;
+            QFileDialog prompt;
+            if (r.customise) {
+                r.customise(prompt);
+            }
+            auto* edit = Control<QLineEdit>(prompt, CSavePictureDlg::kIdWidth);
+            auto* filter = Control<QAbstractButton>(prompt, CSavePictureDlg::kIdUseFilter);
+            if (edit == nullptr || filter == nullptr) {
+                ADD_FAILURE() << "the prompt holds no picture size";
+                return std::optional<std::filesystem::path>();
+            }
             edit->setText(width);
             Q_EMIT edit->textEdited(width);
             if (useFilter) {
-                qobject_cast<QAbstractButton*>(dialog.ItemWidget(CSavePictureDlg::kIdUseFilter))
-                    ->setChecked(true);
+                filter->setChecked(true);
             }
-            qobject_cast<QAbstractButton*>(dialog.ItemWidget(ui::kIdOk))->click();
-            return static_cast<int>(ui::kIdCancel);
+            static_cast<QDialog&>(prompt).done(QDialog::Accepted);
+            return std::optional<std::filesystem::path>(path);
         });
     }
+    template <class T>
+    static T* Control(QWidget& parent, std::uint32_t id) {
+        for (T* control : parent.findChildren<T*>()) {
+            if (control->property("id").toUInt() == id) {
+                return control;
+            }
+        }
+        return nullptr;
+    }
 
+    std::string promptTitle;
     std::vector<std::string> messages;
 };
 
@@ -152,6 +174,37 @@ TEST_F(Pictures, AFilterIsAddedAppliedFromTheMenuAndDeleted) {
     EXPECT_EQ(app.Profile().GetString(kSection, "DLLPath6", ""), kFilter.string());
 }
 
+// The filter menu is shared by every open scene: a filter added in one scene's view is listed,
+// and can be applied, as soon as another scene becomes active; a filter that was loaded stays
+// loaded through the switches.
+TEST_F(Pictures, AFilterAddedInOneSceneShowsInTheOthersMenuAtOnce) {
+    Choose(kFilter);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterAdd));
+    PSFilter_* loaded = view->Filters()->Filter(0);
+    ASSERT_NE(loaded, nullptr);
+    const std::filesystem::path copy = home.Path() / "second.3ds";
+    std::filesystem::copy_file(kSampleScene, copy);
+    ASSERT_NE(app.OpenDocumentFile(copy), nullptr);
+    auto* second = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, view);
+    ASSERT_TRUE(second->ExecuteCommand(res::cmd::ConvFilterAdd));
+    ASSERT_EQ(second->Filters()->Count(), 2u);
+    EXPECT_EQ(second->Filters()->Entries()[1].id, 1u);
+
+    app.MainFrame()->ActivateChild(*view->GetParentFrame());
+    ASSERT_EQ(view->Filters()->Count(), 2u) << "the other scene's filter is listed";
+    EXPECT_EQ(view->Filters()->Entries()[1].id, 1u);
+    EXPECT_EQ(view->Filters()->Filter(0), loaded) << "and the loaded one is kept";
+    ui::Menu* popup = FilterPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->Item(1).id, res::cmd::ConvFilterFirst + 1);
+    EXPECT_EQ(popup->Item(2).kind, ui::MenuItem::Kind::Separator);
+    player->Move({0, 0, 300, 200});
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterFirst + 1));
+    EXPECT_TRUE(view->ShowsFilteredPicture());
+}
+
 TEST_F(Pictures, AFullListAndAFileWithoutAFilterAreRefused) {
     RecordMessages();
     const std::filesystem::path notAFilter = home.Path() / "notes.so";
@@ -177,9 +230,9 @@ TEST_F(Pictures, AFullListAndAFileWithoutAFilterAreRefused) {
 TEST_F(Pictures, TheViewIsSavedAtTheChosenSizeNotStretched) {
     player->Move({0, 0, 300, 200});
     const std::filesystem::path target = home.Path() / "courtyard.jpg";
-    Choose(target);
-    TypeWidth("3000");
+    SaveAs(target, "3000");
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSavePicture));
+    EXPECT_EQ(promptTitle, ui::LoadString(res::str::ConvSavePictureTitle));
     QImageReader reader(QString::fromStdString(target.string()));
     EXPECT_EQ(reader.format(), "jpeg");
     const QImage saved = reader.read();
@@ -205,9 +258,11 @@ TEST_F(Pictures, SizesStayWithinOneTo65536) {
                          Case{"0", 1, 1, false}}) {
         messages.clear();
         RecordMessages();
-        TypeWidth(c.typed);
-        CSavePictureDlg dialog(settings, view);
-        EXPECT_EQ(dialog.DoModal(), ui::kIdOk) << c.typed;
+        SaveAs(home.Path() / "sized.jpg", c.typed);
+        CSavePictureDlg panel(settings);
+        framework::CZFFileDialog prompt(false, "jpg", {}, PictureFileFilter(), view);
+        prompt.SetExtraControls(&panel);
+        EXPECT_EQ(prompt.DoModal(), ui::kIdOk) << c.typed;
         EXPECT_EQ(settings.width, c.width) << c.typed;
         EXPECT_EQ(settings.height, c.height) << c.typed;
         EXPECT_EQ(messages.size(), c.refused ? 1u : 0u) << c.typed;
@@ -252,8 +307,7 @@ TEST_F(Pictures, AFailedSaveKeepsTheOldFileByteForByte) {
         ASSERT_TRUE(base::WriteFileAtomically(c.target, oldBytes));
         messages.clear();
         RecordMessages();
-        Choose(c.target);
-        TypeWidth("600", c.useFilter);
+        SaveAs(c.target, "600", c.useFilter);
         {
             base::ScopedAtomicWriteFault fault([&](base::AtomicWriteStep step) {
                 return c.failWrite && step == base::AtomicWriteStep::Rename;

@@ -97,10 +97,12 @@ TEST_F(TransformTools, EachToolDragsTheFloorsTextureAndEscapeRestoresEveryTile) 
         ASSERT_TRUE(view->ExecuteCommand(c.command));
         ASSERT_NE(view->ActiveTool(), nullptr) << c.name;
         SendMouse(player, QEvent::MouseButtonPress, onFloor, Qt::LeftButton);
+        EXPECT_TRUE(player->HasCapture()) << c.name << " keeps the mouse while it drags";
         SendMouse(player, QEvent::MouseMove, {onFloor.x + 25, onFloor.y - rise}, Qt::LeftButton);
         EXPECT_GT(DifferingShare(Picture(), before, 30), 0.01) << c.name << " drags";
         PressEscape(player);
         EXPECT_EQ(view->ActiveTool(), nullptr) << c.name;
+        EXPECT_FALSE(player->HasCapture()) << c.name << " gives the mouse back at once";
         SendMouse(player, QEvent::MouseButtonRelease, {onFloor.x + 25, onFloor.y - rise},
                   Qt::NoButton);
         EXPECT_EQ(DifferingShare(Picture(), before, 0), 0.0) << c.name << " restored";

@@ -370,11 +370,20 @@ void CPlayerControl::SetToolCursor(const QCursor* cursor) {
     }
 }
 
+void CPlayerControl::StartTracking() {
+    toolTracking_ = true;
+    if (Exists()) {
+        SetCapture();
+    }
+}
+
 void CPlayerControl::StopTracking() {
-    if (drag_ != Drag::None && HasCapture()) {
+    const bool held = drag_ != Drag::None || toolTracking_;
+    drag_ = Drag::None;
+    toolTracking_ = false;
+    if (held && HasCapture()) {
         ReleaseCapture();
     }
-    drag_ = Drag::None;
 }
 
 void CPlayerControl::Redraw() {
@@ -587,6 +596,7 @@ bool CPlayerControl::OnKeyDown(const ui::KeyEvent& e) {
 void CPlayerControl::OnCaptureLost(ui::Window* newOwner) {
     (void)newOwner;
     drag_ = Drag::None;
+    toolTracking_ = false;
     // A press the host took and never saw released is abandoned.
     if (std::exchange(hostPress_, false) && dragSink_ != nullptr) {
         dragSink_->OnButtonUp(lastPoint_, PickRecord{}, true);

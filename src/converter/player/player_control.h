@@ -160,7 +160,10 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     void SetToolMode(std::int32_t mode);
     std::int32_t ToolMode() const { return toolMode_; }
     void SetToolCursor(const QCursor* cursor);
-    // Ends a drag of the control's own (navigation) and forgets the hover.
+    // A tool's drag: the control keeps the mouse, so that its moves and its release come here
+    // even outside the window, until the drag is stopped.
+    void StartTracking();
+    // Ends a drag, the control's own (navigation) or a tool's, and gives the mouse back.
     void StopTracking();
 
     // Draws again when the window shows.
@@ -257,6 +260,7 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     bool dragMoved_ = false;
     // A left press that the host took: its release (or its loss) is reported to the host.
     bool hostPress_ = false;
+    bool toolTracking_ = false;  // between StartTracking and StopTracking
     std::function<void(ui::Point screen)> contextMenu_;
     std::vector<zoruvis::zvhObjectWrapper> frameObjects_;  // the last frame's own objects
     QImage frame_;                                         // the last presented picture

@@ -101,6 +101,9 @@ CToolMaterialTransform::~CToolMaterialTransform() {
     if (!committed_ && dragCount_ > 0) {
         RestoreSavedMaterial();
     }
+    if (control() != nullptr) {
+        control()->StopTracking();
+    }
 }
 
 void CToolMaterialTransform::RestoreSavedMaterial() {
@@ -133,6 +136,10 @@ bool CToolMaterialTransform::OnClick(ui::Point point, const PickRecord& pick) {
     }
     working_ = saved_;
     ++dragCount_;
+    // The drag's moves and its release come to the control wherever the mouse goes.
+    if (control() != nullptr) {
+        control()->StartTracking();
+    }
     object_ = zoruvis::zvhObjectWrapper(pick.displayedObject);
     part_ = pick.part;
     face_ = pick.face;
@@ -182,6 +189,9 @@ bool CToolMaterialTransform::Reset() {
     const bool dragging = dragCount_ > 0;
     dragCount_ = 0;
     committed_ = false;
+    if (control() != nullptr) {
+        control()->StopTracking();
+    }
     return dragging;
 }
 

@@ -61,6 +61,19 @@ void FilterPluginList::Load() {
     selected_ = profile_.GetInt(kSection, kSelectedKey, -1);
 }
 
+void FilterPluginList::Refresh() {
+    std::vector<FilterPlugin> before = std::move(entries_);
+    Load();
+    for (FilterPlugin& entry : entries_) {
+        const auto same = std::find_if(before.begin(), before.end(), [&](const FilterPlugin& old) {
+            return old.id == entry.id && old.path == entry.path;
+        });
+        if (same != before.end()) {
+            entry.filter = std::move(same->filter);
+        }
+    }
+}
+
 void FilterPluginList::Select(int position) {
     selected_ = position;
     profile_.SetInt(kSection, kSelectedKey, position);

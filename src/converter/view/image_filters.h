@@ -44,6 +44,9 @@ class FilterPluginList {
 
     // Reads the list and the selected entry from the profile.
     void Load();
+    // Reads them again, for plug-ins another view added or deleted meanwhile; an entry whose id
+    // and file are unchanged keeps its loaded plug-in (and with it its last run's settings).
+    void Refresh();
     const std::vector<FilterPlugin>& Entries() const { return entries_; }
     std::size_t Count() const { return entries_.size(); }
     // The selected entry, -1 for none; any other value out of the list counts as none.

@@ -100,8 +100,8 @@ void StoreSavePictureSettings(base::Profile& profile, const SavePictureSettings&
     profile.SetInt(kSection, kHeightKey, static_cast<int>(settings.height));
 }
 
-CSavePictureDlg::CSavePictureDlg(SavePictureSettings& settings, ui::Window* owner)
-    : CZFDialogImpl(res::dlg::ConvSavePictureDialog, owner), settings_(settings) {}
+CSavePictureDlg::CSavePictureDlg(SavePictureSettings& settings)
+    : CZFDialogImpl(res::dlg::ConvSavePictureDialog, nullptr), settings_(settings) {}
 
 bool CSavePictureDlg::OnInitDialog() {
     const bool result = CZFDialogImpl::OnInitDialog();
@@ -189,12 +189,6 @@ void CSavePictureDlg::OnViewSizeChanged() {
         settings_.height = settings_.rememberedHeight;
         ShowSize();
     }
-}
-
-void CSavePictureDlg::OnOK() {
-    // A width typed as something else than a number keeps the last number's size.
-    ShowSize();
-    CZFDialogImpl::OnOK();
 }
 
 std::string PictureExtension(const std::filesystem::path& path) {

@@ -1,6 +1,6 @@
 #pragma once
 // Saving the view as a picture of any size: the size and oversampling the user chose last
-// (kept in the profile), the dialog that asks them, and writing the file.
+// (kept in the profile), the panel of the save prompt that asks them, and writing the file.
 
 #include <QImage>
 #include <cstdint>
@@ -38,8 +38,9 @@ SavePictureSettings LoadSavePictureSettings(const base::Profile& profile, ui::Si
                                             bool filterAvailable);
 void StoreSavePictureSettings(base::Profile& profile, const SavePictureSettings& settings);
 
-// Asks the size (the height follows the width in the view's shape), the oversampling and
-// whether the picture goes through the chosen filter (then without oversampling).
+// The save prompt's panel: the size (the height follows the width in the view's shape), the
+// oversampling and whether the picture goes through the chosen filter (then without
+// oversampling). Every change goes into the settings at once.
 class CSavePictureDlg : public framework::CZFDialogImpl {
   public:
     static constexpr std::uint32_t kIdWidth = 1110;
@@ -48,11 +49,10 @@ class CSavePictureDlg : public framework::CZFDialogImpl {
     static constexpr std::uint32_t kIdOversampling = 1113;
     static constexpr std::uint32_t kIdUseFilter = 1114;
 
-    CSavePictureDlg(SavePictureSettings& settings, ui::Window* owner);
+    explicit CSavePictureDlg(SavePictureSettings& settings);
 
   protected:
     bool OnInitDialog() override;
-    void OnOK() override;
 
   private:
     void OnWidthEdited();

@@ -13,7 +13,7 @@ Ck4vZMSDialogCreator& ConverterDialogCreator() {
 
 MaterialDesc* EditMaterialInSelector(const MaterialDesc* initial) {
     constexpr std::int32_t kAllPages = -1;
-    auto* app = dynamic_cast<CK4VConverterApp*>(framework::ZFGetApp());
+    CK4VConverterApp* app = CK4VConverterApp::Get();
     MaterialDesc* edited = nullptr;
     if (matselector::ZMSOpenMaterialSelector(
             initial, &edited, app != nullptr ? app->GetActiveMaterialDatabase() : nullptr, nullptr,

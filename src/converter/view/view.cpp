@@ -217,8 +217,12 @@ void Ck4vConvChildView::OnActivateView(bool activate, ui::View* activated, ui::V
         if (ui::ChildFrame* frame = GetParentFrame()) {
             frame->OnUpdateFrameTitle();
         }
-        // The menus are shared by every open scene: they show the active one's entries.
+        // The menus are shared by every open scene: they show the active one's entries, and
+        // the plug-ins as another scene's view may have changed them in the profile.
         BuildViewpointMenus();
+        if (filters_ != nullptr) {
+            filters_->Refresh();
+        }
         BuildFilterMenus();
         if (player_) {
             player_->SetFocus();

@@ -17,7 +17,7 @@ namespace {
 constexpr std::int32_t kAllPages = -1;
 
 database::CZDBDatabase* ActiveMaterialDatabase() {
-    auto* app = dynamic_cast<CK4VConverterApp*>(framework::ZFGetApp());
+    CK4VConverterApp* app = CK4VConverterApp::Get();
     return app != nullptr ? app->GetActiveMaterialDatabase() : nullptr;
 }
 

@@ -14,10 +14,6 @@ namespace converter {
 
 namespace {
 
-CK4VConverterApp* ConverterApp() {
-    return dynamic_cast<CK4VConverterApp*>(framework::ZFGetApp());
-}
-
 // The folder selected in the side panel's library; a selected material stands for its folder.
 hierarchy::CHierNodeBase* ShownLibraryFolder(const CK4VConverterApp& app) {
     matselector::Ck4vMatHierarchyViewer* viewer = app.GetMaterialViewer();
@@ -40,7 +36,7 @@ zoruvis::zvhMaterialWrapper Ck4vConvChildView::PointedPartMaterial() const {
 }
 
 void Ck4vConvChildView::PickPointedPartMaterialFromLibrary() {
-    CK4VConverterApp* app = ConverterApp();
+    CK4VConverterApp* app = CK4VConverterApp::Get();
     if (app == nullptr || !pointedPart_.valid || Job() == nullptr) {
         return;
     }
@@ -52,7 +48,7 @@ void Ck4vConvChildView::PickPointedPartMaterialFromLibrary() {
 }
 
 void Ck4vConvChildView::SavePointedPartMaterial(bool intoShownFolder) {
-    CK4VConverterApp* app = ConverterApp();
+    CK4VConverterApp* app = CK4VConverterApp::Get();
     const zoruvis::zvhMaterialWrapper material = PointedPartMaterial();
     if (app == nullptr || material.Get() == nullptr) {
         return;
@@ -63,7 +59,7 @@ void Ck4vConvChildView::SavePointedPartMaterial(bool intoShownFolder) {
 }
 
 void Ck4vConvChildView::SaveSceneMaterials() {
-    CK4VConverterApp* app = ConverterApp();
+    CK4VConverterApp* app = CK4VConverterApp::Get();
     Ck4vConversionJob* job = Job();
     if (app == nullptr || job == nullptr || job->GetObjectSet().size() == 0) {
         return;

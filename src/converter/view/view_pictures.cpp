@@ -9,6 +9,7 @@
 #include "converter/view/filter_dialogs.h"
 #include "converter/view/picture_save.h"
 #include "converter/view/view.h"
+#include "framework/file_dialogs.h"
 #include "platform/base/format.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
@@ -183,30 +184,25 @@ void Ck4vConvChildView::SavePicture() {
     SavePictureSettings settings =
         LoadSavePictureSettings(app->Profile(), player_->ClientRect().GetSize(),
                                 filters_ != nullptr && filters_->HasSelected());
-    CSavePictureDlg options(settings, this);
-    if (options.DoModal() != ui::kIdOk) {
+    // The size, oversampling and filter choice are asked inside the save prompt, below its
+    // file list.
+    CSavePictureDlg options(settings);
+    framework::CZFFileDialog prompt(false, "jpg", {}, PictureFileFilter(), this);
+    prompt.SetTitle(ui::LoadString(res::str::ConvSavePictureTitle));
+    prompt.SetExtraControls(&options);
+    if (prompt.DoModal() != ui::kIdOk) {
         return;
     }
-    ui::FileDialogRequest request;
-    request.open = false;
-    request.title = ui::TipText(res::cmd::ConvSavePicture);
-    request.filter = PictureFileFilter();
-    request.defaultExtension = "jpg";
-    request.overwritePrompt = true;
-    const auto path = ui::PromptForFile(this, request);
-    if (!path) {
-        return;
-    }
+    const std::filesystem::path& path = prompt.GetPathName();
     StoreSavePictureSettings(app->Profile(), settings);
     // The old file stays until the new picture is whole.
     std::string error;
     const ui::Size size{static_cast<int>(settings.width), static_cast<int>(settings.height)};
     const QImage picture =
         RenderViewPicture(size, settings.oversampling, settings.useFilter, true, &error);
-    if (picture.isNull() || !WritePictureFile(picture, *path, &error)) {
+    if (picture.isNull() || !WritePictureFile(picture, path, &error)) {
         ui::MessageBox(
-            this,
-            base::Format(ui::LoadString(res::str::ConvPictureNotSaved), path->string(), error),
+            this, base::Format(ui::LoadString(res::str::ConvPictureNotSaved), path.string(), error),
             ui::kMbOk | ui::kMbIconError, {}, res::str::ConvPictureNotSaved);
     }
 }
