@@ -99,6 +99,9 @@ class Exporter {
 
     database::CZDBManager& manager_;
     CZDBDatabase& source_;
+    // The database that holds the folders of the entry being exported: the source, or the
+    // one of the source's databases that the entry's keys name.
+    CZDBDatabase* tree_ = nullptr;
     CZDBDatabase& target_;
     const ExportSettings& settings_;
     std::vector<std::uint32_t> keptDatabases_;
@@ -129,8 +132,9 @@ bool Exporter::ExportEntry(std::string_view contextText, std::string_view select
     if (!context || !selected || context->DBID != selected->DBID) {
         return false;
     }
+    tree_ = FolderDatabase(source_, selected->DBID);
     HierObjInfoItem selectedInfo;
-    if (!source_.GetItemInfoNoPreview(*selected, selectedInfo)) {
+    if (tree_ == nullptr || !tree_->GetItemInfoNoPreview(*selected, selectedInfo)) {
         return false;
     }
     const auto targetRoot = TargetRootFor(*context);
@@ -143,7 +147,7 @@ bool Exporter::ExportEntry(std::string_view contextText, std::string_view select
 
 std::optional<DBObjID> Exporter::TargetRootFor(const DBObjID& contextRoot) {
     base::zoruVector<database::RootInfoItem> sourceRoots;
-    source_.GetRoots(sourceRoots);
+    tree_->GetRoots(sourceRoots);
     const database::RootInfoItem* root = nullptr;
     for (const database::RootInfoItem& candidate : sourceRoots) {
         // The cache lists the roots of every database: the key's database decides.
@@ -158,7 +162,7 @@ std::optional<DBObjID> Exporter::TargetRootFor(const DBObjID& contextRoot) {
         return DBObjID{existing->DBID, existing->ID, kFolderKind};
     }
     HierObjInfoItem rootInfo;
-    if (!source_.GetItemInfoNoPreview({root->DBID, root->ID, kFolderKind}, rootInfo)) {
+    if (!tree_->GetItemInfoNoPreview({root->DBID, root->ID, kFolderKind}, rootInfo)) {
         return std::nullopt;
     }
     DBObjID created;
@@ -166,7 +170,7 @@ std::optional<DBObjID> Exporter::TargetRootFor(const DBObjID& contextRoot) {
         return std::nullopt;
     }
     created.Kind = kFolderKind;
-    CopyPreview(source_, rootInfo.Id(), target_, created);
+    CopyPreview(*tree_, rootInfo.Id(), target_, created);
     return created;
 }
 
@@ -222,7 +226,7 @@ std::optional<DBObjID> Exporter::FindOrCreateFolder(const DBObjID& parent, const
     }
     // A folder that another database already has under the same parent keeps its identity.
     HierObjInfoItem wanted;
-    CZDBDatabase* previewSource = &source_;
+    CZDBDatabase* previewSource = tree_;
     DBRef<database::CZDBCache> cache;
     DBObjID similarId;
     if (auto similar = SimilarFolderElsewhere(parent, name)) {
@@ -252,7 +256,7 @@ bool Exporter::ExportFolder(const DBObjID& sourceFolder, const DBObjID& targetFo
         return false;
     }
     base::zoruVector<HierObjInfoItem> children;
-    source_.GetNodeChildren(sourceFolder, children, true);
+    tree_->GetNodeChildren(sourceFolder, children, true);
     for (const HierObjInfoItem& child : children) {
         const DBObjID childId = child.Id();
         const auto copy = FindOrCreateFolder(targetFolder, child.Name, &childId, &child.Guid);
@@ -261,7 +265,7 @@ bool Exporter::ExportFolder(const DBObjID& sourceFolder, const DBObjID& targetFo
         }
     }
     base::zoruVector<HierObjInfoItem> objects;
-    source_.GetObjectsOfNode(sourceFolder, objects, true, nullptr);
+    tree_->GetObjectsOfNode(sourceFolder, objects, true, nullptr);
     for (const HierObjInfoItem& object : objects) {
         if (!ExportObject(object, targetFolder, true, nullptr)) {
             return false;
@@ -533,6 +537,10 @@ std::vector<DBObjID> SelectedFolders(const std::vector<std::string>& selection) 
 }
 
 }  // namespace
+
+CZDBDatabase* FolderDatabase(CZDBDatabase& source, std::uint32_t databaseId) {
+    return databaseId == source.GetDatabaseId() ? &source : source.GetDatabaseById(databaseId);
+}
 
 bool RunDatabaseExport(ExportHost& host, CZDBDatabase* source, ExportSettings& settings,
                        const std::vector<std::string>& selection,

@@ -78,6 +78,10 @@ class ExportHost {
     ~ExportHost() = default;
 };
 
+// The database whose folder keys carry `databaseId`: the source itself, or one of the
+// databases it spans (a folder key of the cache of all databases is no key of its members).
+database::CZDBDatabase* FolderDatabase(database::CZDBDatabase& source, std::uint32_t databaseId);
+
 bool RunDatabaseExport(ExportHost& host, database::CZDBDatabase* source, ExportSettings& settings,
                        const std::vector<std::string>& selection,
                        const std::vector<std::string>& context);

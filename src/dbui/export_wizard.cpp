@@ -305,14 +305,15 @@ void CExportDBDlg::BuildEntryPreviews() {
         }
         entry.Kind = database::kFolderKind;
         database::HierObjInfoItem info;
-        if (!source_->GetItemInfoNoPreview(entry, info)) {
+        database::CZDBDatabase* tree = FolderDatabase(*source_, entry.DBID);
+        if (tree == nullptr || !tree->GetItemInfoNoPreview(entry, info)) {
             continue;
         }
         ExportSettings::EntryPreview preview{info.Name, {}};
         base::zoruVector<database::HierObjInfoItem> items;
-        source_->GetNodeChildren(entry, items, true);
+        tree->GetNodeChildren(entry, items, true);
         if (items.empty()) {
-            source_->GetObjectsOfNode(entry, items, true, nullptr);
+            tree->GetObjectsOfNode(entry, items, true, nullptr);
         }
         for (const database::HierObjInfoItem& item : items) {
             preview.itemNames.push_back(item.Name);
