@@ -1,6 +1,8 @@
 #include "dbui/export_run.h"
 
+#include <QImage>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -12,7 +14,14 @@
 #include "database/value_encoding.h"
 #include "dbui/property_tables.h"
 #include "engine/resources/material_blob.h"
+#include "engine/zv_api.h"
+#include "persistence/container_format.h"
+#include "persistence/loader.h"
+#include "persistence/model_load_refs.h"
 #include "platform/base/text_encoding.h"
+#include "platform/image/qimage_bridge.h"
+#include "platform/ui/resources.h"
+#include "resources/ids.h"
 
 namespace dbui {
 
@@ -26,10 +35,64 @@ using database::kFolderKind;
 using database::kObjectKind;
 
 constexpr std::uint32_t kMainChunk = 1;
+constexpr std::uint32_t kModelReferencesChunk = 496;
 constexpr std::uint32_t kImportedMaterialsRootType = 29;
 constexpr std::uint32_t kImportedTexturesRootType = 6;
+constexpr std::uint32_t kHiddenObjectsRootType = 31;
 constexpr std::uint32_t kNoRootType = 0xFFFFFFFFu;
 constexpr const char* kImportRootName = "Import";
+constexpr const char* kHiddenObjectsRootName = "hidden objects";
+
+// The names an object blob carries (its materials, or the textures of a raw mesh container),
+// as the engine finds them; none for a blob that carries no list.
+struct EmbeddedNames {
+    std::vector<std::string> names;
+    bool textures = false;
+};
+
+std::optional<EmbeddedNames> ReadEmbeddedNames(std::span<const std::uint8_t> blob) {
+    std::uint8_t rawContainer = 0;
+    char* list = nullptr;
+    if (blob.empty() ||
+        ZVGetObjectBlobEmbeddedData(blob.data(), static_cast<std::uint32_t>(blob.size()),
+                                    &rawContainer, &list) != base::kOk ||
+        list == nullptr) {
+        return std::nullopt;
+    }
+    EmbeddedNames found;
+    found.textures = rawContainer != 0;
+    for (const char* name = list; *name != '\0'; name += std::strlen(name) + 1) {
+        found.names.emplace_back(name);
+    }
+    ZVFreeString(&list);
+    return found;
+}
+
+// The blob with its name list replaced; none when the engine cannot rebuild it.
+std::optional<std::vector<std::uint8_t>> WithEmbeddedNames(std::span<const std::uint8_t> blob,
+                                                           const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) {
+        list += name;
+        list += '\0';
+    }
+    std::uint8_t* rebuilt = nullptr;
+    std::uint32_t size = 0;
+    if (ZVGetObjectBlobNamedData(blob.data(), static_cast<std::uint32_t>(blob.size()), list.c_str(),
+                                 &rebuilt, &size) != base::kOk ||
+        rebuilt == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> copy(rebuilt, rebuilt + size);
+    ZVFreeBuffer(&rebuilt);
+    return copy;
+}
+
+// The picture a new folder gets when its source gives none.
+bool SetDefaultFolderPicture(CZDBDatabase& target, const DBObjID& folder) {
+    const QImage picture = ui::Resources::Get().Image(res::img::DbDefaultFolderImage);
+    return !picture.isNull() && target.SetPreviewImage(folder, image::FromQImage(picture));
+}
 
 std::optional<DBObjID> ParseFolderKey(std::string_view text) {
     DBObjID key;
@@ -63,15 +126,20 @@ bool CopyPreview(CZDBDatabase& from, const DBObjID& item, CZDBDatabase& to, cons
 // The references of a run: which are kept, which were copied already, and where copies go.
 class Exporter {
   public:
-    Exporter(database::CZDBManager& manager, CZDBDatabase& source, CZDBDatabase& target,
-             const ExportSettings& settings, std::vector<std::uint32_t> keptDatabases)
-        : manager_(manager),
+    Exporter(ExportHost& host, database::CZDBManager& manager, CZDBDatabase& source,
+             CZDBDatabase& target, const ExportSettings& settings,
+             std::vector<std::uint32_t> keptDatabases)
+        : host_(host),
+          manager_(manager),
           source_(source),
           target_(target),
           settings_(settings),
           keptDatabases_(std::move(keptDatabases)) {}
 
     bool ExportEntry(std::string_view contextText, std::string_view selectionText);
+    // The objects that exported models refer to and that the target lacks, into its root of
+    // hidden objects.
+    void ExportPendingObjects();
     std::uint32_t exportedCount() const { return exportedCount_; }
     // True when deleting the exported folders loses nothing that has no copy in the target.
     bool SourcesFullyCopied(const std::vector<DBObjID>& folders);
@@ -92,11 +160,15 @@ class Exporter {
     std::vector<std::uint8_t> RemappedMainChunk(std::vector<std::uint8_t> chunk);
     bool RemapName(std::optional<std::string>& name, std::uint32_t importRootType);
     std::optional<std::string> CopiedReference(std::string_view text, std::uint32_t importRootType);
-    std::optional<DBObjID> ImportRoot(std::uint32_t type);
+    void NoteModelReferences(std::span<const std::uint8_t> chunk);
+    std::optional<DBObjID> CachedRoot(std::uint32_t type, const char* name);
     bool IsKept(std::uint32_t databaseId) const;
+    // An object reference into a database that is not kept.
+    std::optional<HierObjInfoItem> ReferenceToCopy(std::string_view text) const;
     void NoteLostData(const HierObjInfoItem& object);
     std::string TargetReferenceText(const DBObjID& copy, const base::Guid& guid) const;
 
+    ExportHost& host_;
     database::CZDBManager& manager_;
     CZDBDatabase& source_;
     // The database that holds the folders of the entry being exported: the source, or the
@@ -106,7 +178,10 @@ class Exporter {
     const ExportSettings& settings_;
     std::vector<std::uint32_t> keptDatabases_;
     std::map<base::Guid, DBObjID> copiesByGuid_;
-    std::map<std::uint32_t, DBObjID> importRoots_;
+    std::map<std::uint32_t, DBObjID> cachedRoots_;
+    // Objects named by exported models, exported into the hidden root after the entries.
+    std::vector<HierObjInfoItem> pending_;
+    bool modelKeptReported_ = false;
     // Source objects by {database, id}, with the number of exported folders that file them.
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> exportedFilings_;
     std::set<std::pair<std::uint32_t, std::uint32_t>> partlyCopied_;
@@ -116,6 +191,14 @@ class Exporter {
 bool Exporter::IsKept(std::uint32_t databaseId) const {
     return std::find(keptDatabases_.begin(), keptDatabases_.end(), databaseId) !=
            keptDatabases_.end();
+}
+
+std::optional<HierObjInfoItem> Exporter::ReferenceToCopy(std::string_view text) const {
+    HierObjInfoItem referenced;
+    if (!database::ParseObjectReference(text, referenced) || IsKept(referenced.DBID)) {
+        return std::nullopt;
+    }
+    return referenced;
 }
 
 std::string Exporter::TargetReferenceText(const DBObjID& copy, const base::Guid& guid) const {
@@ -244,8 +327,12 @@ std::optional<DBObjID> Exporter::FindOrCreateFolder(const DBObjID& parent, const
         return std::nullopt;
     }
     created.Kind = kFolderKind;
-    if (previewOf != nullptr && previewSource != nullptr) {
-        CopyPreview(*previewSource, *previewOf, target_, created);
+    std::vector<std::uint8_t> preview;
+    if (previewOf != nullptr && previewSource != nullptr &&
+        previewSource->GetPreviewData(*previewOf, preview) && !preview.empty()) {
+        target_.SetPreviewData(created, preview);
+    } else {
+        SetDefaultFolderPicture(target_, created);
     }
     return created;
 }
@@ -298,7 +385,7 @@ bool Exporter::ExportObject(const HierObjInfoItem& object, const DBObjID& target
         *out = copy;
     }
     if (counted) {
-        ++exportedCount_;
+        host_.ShowProgress(++exportedCount_);
     }
     return true;
 }
@@ -316,6 +403,9 @@ bool Exporter::CopyObjectData(const HierObjInfoItem& object, const DBObjID& copy
     base::zoruVector<database::ObjChunkData> chunks;
     source_.GetAllChunks(id, chunks);
     for (const database::ObjChunkData& chunk : chunks) {
+        if (chunk.ChunkID == kModelReferencesChunk) {
+            NoteModelReferences(chunk.Data);
+        }
         base::zoruVector<database::ObjChunkStrings> strings;
         source_.GetChunkStrings(id, chunk.ChunkID, strings);
         if (!target_.WriteChunk(copy, chunk.ChunkID, chunk.Data) ||
@@ -361,6 +451,20 @@ std::vector<std::uint8_t> Exporter::RemappedMainChunk(std::vector<std::uint8_t> 
     if (!settings_.copyReferencedObjects) {
         return chunk;
     }
+    if (auto embedded = ReadEmbeddedNames(chunk)) {
+        const std::uint32_t importRoot =
+            embedded->textures ? kImportedTexturesRootType : kImportedMaterialsRootType;
+        bool changed = false;
+        for (std::string& name : embedded->names) {
+            std::optional<std::string> remapped = name;
+            if (RemapName(remapped, importRoot)) {
+                name = std::move(*remapped);
+                changed = true;
+            }
+        }
+        auto rebuilt = changed ? WithEmbeddedNames(chunk, embedded->names) : std::nullopt;
+        return rebuilt ? std::move(*rebuilt) : chunk;
+    }
     auto material = ReadMaterialDescBlob(chunk);
     if (!material) {
         return chunk;
@@ -369,6 +473,11 @@ std::vector<std::uint8_t> Exporter::RemappedMainChunk(std::vector<std::uint8_t> 
     for (std::optional<std::string>* name :
          {&material->baseTextureName, &material->bumpSourceName, &material->reflectionMapName}) {
         changed = RemapName(*name, kImportedTexturesRootType) || changed;
+    }
+    // The model a material names is never copied with it.
+    if (material->modelName && ReferenceToCopy(*material->modelName) && !modelKeptReported_) {
+        modelKeptReported_ = true;
+        host_.ReportMaterialModelKept();
     }
     return changed ? WriteMaterialDescBlob(*material) : chunk;
 }
@@ -387,12 +496,10 @@ bool Exporter::RemapName(std::optional<std::string>& name, std::uint32_t importR
 
 std::optional<std::string> Exporter::CopiedReference(std::string_view text,
                                                      std::uint32_t importRootType) {
-    HierObjInfoItem referenced;
-    if (!database::ParseObjectReference(text, referenced) || IsKept(referenced.DBID)) {
-        return std::nullopt;
-    }
+    const auto referenced = ReferenceToCopy(text);
     HierObjInfoItem info;
-    if (!source_.GetItemInfoNoPreview({referenced.DBID, referenced.ID, kObjectKind}, info)) {
+    if (!referenced ||
+        !source_.GetItemInfoNoPreview({referenced->DBID, referenced->ID, kObjectKind}, info)) {
         return std::nullopt;
     }
     if (auto mapped = copiesByGuid_.find(info.Guid); mapped != copiesByGuid_.end()) {
@@ -403,27 +510,58 @@ std::optional<std::string> Exporter::CopiedReference(std::string_view text,
         copiesByGuid_[info.Guid] = copy;
         return TargetReferenceText(copy, info.Guid);
     }
-    const auto root = ImportRoot(importRootType);
+    const auto root = CachedRoot(importRootType, kImportRootName);
     if (!root || !ExportObject(info, *root, false, &copy)) {
         return std::nullopt;
     }
     return TargetReferenceText(copy, info.Guid);
 }
 
-std::optional<DBObjID> Exporter::ImportRoot(std::uint32_t type) {
-    if (auto known = importRoots_.find(type); known != importRoots_.end()) {
+std::optional<DBObjID> Exporter::CachedRoot(std::uint32_t type, const char* name) {
+    if (auto known = cachedRoots_.find(type); known != cachedRoots_.end()) {
         return known->second;
     }
     DBObjID root;
     if (const auto found = database::RootOfType(target_, type)) {
         root = {found->DBID, found->ID, kFolderKind};
-    } else if (target_.AddRoot(root, type, kImportRootName, nullptr, nullptr)) {
+    } else if (target_.AddRoot(root, type, name, nullptr, nullptr)) {
         root.Kind = kFolderKind;
     } else {
         return std::nullopt;
     }
-    importRoots_[type] = root;
+    cachedRoots_[type] = root;
     return root;
+}
+
+void Exporter::NoteModelReferences(std::span<const std::uint8_t> chunk) {
+    std::vector<std::string> texts;
+    ReadModelReferenceIds(chunk, texts);
+    for (const std::string& text : texts) {
+        if (auto referenced = ReferenceToCopy(text)) {
+            pending_.push_back(*referenced);
+        }
+    }
+}
+
+void Exporter::ExportPendingObjects() {
+    std::optional<DBObjID> hiddenRoot;
+    // Objects exported here may name further ones: the list grows while it is walked.
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        const HierObjInfoItem referenced = pending_[i];
+        HierObjInfoItem info;
+        DBObjID known;
+        if (!source_.GetItemInfoNoPreview({referenced.DBID, referenced.ID, kObjectKind}, info) ||
+            target_.FindByGuid(info.Guid, known)) {
+            continue;
+        }
+        if (!hiddenRoot) {
+            hiddenRoot = CachedRoot(kHiddenObjectsRootType, kHiddenObjectsRootName);
+            if (!hiddenRoot) {
+                return;
+            }
+        }
+        ExportObject(info, *hiddenRoot, true, nullptr);
+    }
 }
 
 bool Exporter::SourcesFullyCopied(const std::vector<DBObjID>& folders) {
@@ -538,6 +676,34 @@ std::vector<DBObjID> SelectedFolders(const std::vector<std::string>& selection) 
 
 }  // namespace
 
+bool ReadModelReferenceIds(std::span<const std::uint8_t> buffer, std::vector<std::string>& out) {
+    if (buffer.empty()) {
+        return false;
+    }
+    persistence::CzoStorageMem storage(buffer);
+    persistence::CzoLoader loader(storage, [](const base::Guid&) { return true; }, {});
+    if (!loader.LoadIdMaps(true)) {
+        return false;
+    }
+    // Only the names are wanted: the query maps load no models.
+    persistence::CModelLoadRefExIDQuery extended;
+    persistence::CModelLoadRefIDQuery plain;
+    const auto append = [&out](const auto& map) {
+        for (std::uint32_t id = 0; map.Has(id); ++id) {
+            if (!map.Get(id).name.empty()) {
+                out.push_back(map.Get(id).name);
+            }
+        }
+    };
+    if (extended.LoadIdMapFromChunk(loader, persistence::chunk_id::kModelLoadRefsEx)) {
+        append(extended);
+    }
+    if (plain.LoadIdMapFromChunk(loader, persistence::chunk_id::kModelLoadRefs)) {
+        append(plain);
+    }
+    return true;
+}
+
 CZDBDatabase* FolderDatabase(CZDBDatabase& source, std::uint32_t databaseId) {
     return databaseId == source.GetDatabaseId() ? &source : source.GetDatabaseById(databaseId);
 }
@@ -568,12 +734,15 @@ bool RunDatabaseExport(ExportHost& host, CZDBDatabase* source, ExportSettings& s
             succeeded = PrepareNewTarget(*source, *target->database);
             settings.propertyDefinitionsCopied = succeeded;
         }
-        Exporter exporter(*manager, *source, *target->database, settings, KeptDatabases(settings));
+        Exporter exporter(host, *manager, *source, *target->database, settings,
+                          KeptDatabases(settings));
         for (std::size_t i = 0; succeeded && i < selection.size(); ++i) {
             succeeded = exporter.ExportEntry(context[i], selection[i]);
         }
-        exportedCount = exporter.exportedCount();
         fullyCopied = succeeded && exporter.SourcesFullyCopied(folders);
+        exporter.ExportPendingObjects();
+        exportedCount = exporter.exportedCount();
+        host.EndProgress();
     }
     target->database.reset();
     manager->HideDatabase(target->id);

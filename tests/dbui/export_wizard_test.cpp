@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QWidget>
 #include <fstream>
 
@@ -27,6 +28,9 @@ constexpr std::uint32_t kExistingFileEdit = 4020;
 constexpr std::uint32_t kDatabaseIdEdit = 4032;
 constexpr std::uint32_t kDatabaseNameEdit = 4034;
 constexpr std::uint32_t kTargetPreview = 4030;
+constexpr std::uint32_t kTargetFolderEdit = 4025;
+constexpr std::uint32_t kTargetRootRadio = 4021;
+constexpr std::uint32_t kTypedFolderRadio = 4024;
 
 // A source library with the folder "Woods" holding "Oak" and "Beech".
 class ExportWizard : public ::testing::Test {
@@ -127,6 +131,37 @@ TEST_F(ExportWizard, AnExistingTargetSkipsTheNewDatabasePage) {
     wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
     EXPECT_EQ(wizard.CurrentPage(), wizard.NewDatabasePage());
     EXPECT_TRUE(wizard.Settings().createNewDatabase);
+}
+
+// The folder edit is open only while the typed-folder placement is chosen, from the page's
+// first showing on.
+TEST_F(ExportWizard, TheFolderEditFollowsThePlacementRadios) {
+    const auto existing = dbHost.folder() / "other.mdb";
+    std::ofstream(existing) << "x";
+    CExportDBDlg wizard(source.get(), nullptr, {KeyOf(woods)}, false);
+    ASSERT_TRUE(wizard.CreateModeless());
+    Type(wizard, kExistingFileEdit, existing.string());
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.FolderPage());
+    framework::CZFDialogImpl& page = *wizard.FolderPage();
+    const auto folderEditOpen = [&] { return page.ItemWidget(kTargetFolderEdit)->isEnabled(); };
+    EXPECT_FALSE(folderEditOpen()) << "mode 1 at the start";
+    const auto choose = [&](std::uint32_t radio) {
+        qobject_cast<QAbstractButton*>(page.ItemWidget(radio))->click();
+        ui::testing::PumpUntil([] { return false; }, 20);
+    };
+    choose(kTypedFolderRadio);
+    EXPECT_TRUE(folderEditOpen());
+    EXPECT_EQ(page.ItemText(kTargetFolderEdit), "\\Woods") << "proposed from the entry";
+    EXPECT_EQ(page.ItemText(kTargetPreview), "\\Woods\\Oak\r\n\\Woods\\Beech");
+    choose(kTargetRootRadio);
+    EXPECT_FALSE(folderEditOpen());
+    EXPECT_EQ(page.ItemText(kTargetPreview), "\\Oak\r\n\\Beech");
+    // Back and forth again: the page starts with the edit as the chosen radio wants it.
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdBack);
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.FolderPage());
+    EXPECT_FALSE(folderEditOpen());
 }
 
 TEST_F(ExportWizard, TheExportCommandAnswersTheWizardsCancelAndRunsNothing) {
