@@ -6,9 +6,12 @@
 #include "database/database.h"
 #include "database/manager.h"
 #include "database/value_encoding.h"
+#include "dbui/database_selection_dialog.h"
 #include "dbui/export_choices.h"
 #include "framework/app.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "resources/ids.h"
 
 namespace dbui {
@@ -17,7 +20,9 @@ namespace {
 
 enum ExportWizardControl : std::uint32_t {
     kNewFileEdit = 4017,
+    kBrowseExistingButton = 4019,
     kExistingFileEdit = 4020,
+    kBrowseNewButton = 4022,
     kTargetFolderEdit = 4025,
     kTargetPreview = 4030,
     kPlaceInRootRadio = 4021,
@@ -27,6 +32,7 @@ enum ExportWizardControl : std::uint32_t {
     kDatabaseNameEdit = 4034,
     kCopyReferencedCheck = 4026,
     kKeepReferencesCheck = 4027,
+    kChooseDatabasesButton = 4028,
     kDeleteAfterExportCheck = 4047,
 };
 
@@ -87,8 +93,8 @@ class ExportPage : public framework::CZFDialogImpl {
 
 class CExportWizSelectDBPage final : public ExportPage {
   public:
-    explicit CExportWizSelectDBPage(ExportSettings& settings)
-        : ExportPage(kTargetPageTemplate, settings) {
+    CExportWizSelectDBPage(ExportSettings& settings, framework::CZFWizardDlg& wizard)
+        : ExportPage(kTargetPageTemplate, settings), wizard_(wizard) {
         AddStringEdit(kNewFileEdit, newPath_);
         AddStringEdit(kExistingFileEdit, existingPath_);
     }
@@ -151,8 +157,39 @@ class CExportWizSelectDBPage final : public ExportPage {
         settings_.createNewDatabase = !newPath_.empty();
         settings_.targetPath = settings_.createNewDatabase ? newPath_ : existingPath_;
     }
+    bool OnCommand(ui::CommandId id) override {
+        if (id == kBrowseExistingButton || id == kBrowseNewButton) {
+            Browse(id == kBrowseExistingButton);
+            return true;
+        }
+        return ExportPage::OnCommand(id);
+    }
 
   private:
+    // A chosen file goes into its edit, the other edit is emptied, and the wizard moves on.
+    void Browse(bool existing) {
+        ui::FileDialogRequest request;
+        request.open = existing;
+        request.filter = ui::LoadString(res::str::DbExportFileFilter);
+        request.title =
+            ui::LoadString(existing ? res::str::DbExportOpenTitle : res::str::DbExportSaveTitle);
+        request.initialPath = ItemText(existing ? kExistingFileEdit : kNewFileEdit);
+        request.defaultExtension = existing ? "" : "mdb";
+        request.mustExist = existing;
+        request.overwritePrompt = !existing;
+        const auto chosen = ui::PromptForFile(this, request);
+        if (!chosen) {
+            return;
+        }
+        SetItemText(existing ? kNewFileEdit : kExistingFileEdit, "");
+        SetItemText(existing ? kExistingFileEdit : kNewFileEdit, chosen->string());
+        // The page that follows depends on the kind of target.
+        ExchangeControlData(true, true);
+        StoreSettings();
+        wizard_.Next();
+    }
+
+    framework::CZFWizardDlg& wizard_;
     std::string newPath_;
     std::string existingPath_;
     bool following_ = false;
@@ -257,22 +294,53 @@ class CExportWizExportOptionsPage final : public ExportPage {
   public:
     explicit CExportWizExportOptionsPage(ExportSettings& settings)
         : ExportPage(kOptionsPageTemplate, settings),
-          copyReferenced_(settings.copyReferencedObjects ? 1 : 0) {
-        AddCheckBoxEx(kCopyReferencedCheck, copyReferenced_, {kKeepReferencesCheck});
-        AddCheckBox(kKeepReferencesCheck, settings.keepReferences);
+          copyReferenced_(settings.copyReferencedObjects ? 1 : 0),
+          keepReferences_(settings.keepReferences ? 1 : 0) {
+        AddCheckBoxEx(kCopyReferencedCheck, copyReferenced_,
+                      {kChooseDatabasesButton, kKeepReferencesCheck});
+        AddCheckBoxEx(kKeepReferencesCheck, keepReferences_, {kChooseDatabasesButton});
         AddCheckBox(kDeleteAfterExportCheck, settings.deleteAfterExport);
+    }
+    void OnWizardPageEnter(bool backwards) override {
+        (void)backwards;
+        // The keep box only counts while copying is on: its button follows both.
+        ExchangeControlData(false, true);
+        EnableItem(kChooseDatabasesButton, copyReferenced_ != 0 && keepReferences_ != 0);
+    }
+    bool OnCommand(ui::CommandId id) override {
+        if (id == kChooseDatabasesButton) {
+            ChooseDatabases();
+            return true;
+        }
+        return ExportPage::OnCommand(id);
     }
     void StoreSettings() override {
         ExchangeControlData(true, true);
         settings_.copyReferencedObjects = copyReferenced_ != 0;
+        settings_.keepReferences = keepReferences_ != 0;
         // References into the standard databases stay; the rest travel with the export.
-        if (settings_.chosenDatabases.empty()) {
+        if (settings_.chosenDatabases.empty() && settings_.keepReferences) {
             settings_.chosenDatabases = DefaultKeptDatabases(ListedDatabases());
         }
     }
 
   private:
+    // With none chosen nothing is kept: every referenced object travels.
+    void ChooseDatabases() {
+        ExchangeControlData(true, true);
+        if (settings_.chosenDatabases.empty()) {
+            settings_.chosenDatabases = DefaultKeptDatabases(ListedDatabases());
+        }
+        CStdDBSelectionDlg dialog(this, ListedDatabases(), settings_.chosenDatabases);
+        if (dialog.DoModal() == ui::kIdOk && settings_.chosenDatabases.empty()) {
+            keepReferences_ = 0;
+            settings_.keepReferences = false;
+            ExchangeControlData(false, true);
+        }
+    }
+
     std::uint8_t copyReferenced_;
+    std::uint8_t keepReferences_;
 };
 
 }  // namespace
@@ -324,7 +392,7 @@ void CExportDBDlg::BuildEntryPreviews() {
 
 void CExportDBDlg::AddPages() {
     BuildEntryPreviews();
-    targetPage_ = std::make_unique<CExportWizSelectDBPage>(settings_);
+    targetPage_ = std::make_unique<CExportWizSelectDBPage>(settings_, *this);
     newDatabasePage_ = std::make_unique<CExportWizNewDbOptionsPage>(settings_);
     folderPage_ = std::make_unique<CExportWizSelectHierTargetPage>(settings_);
     optionsPage_ = std::make_unique<CExportWizExportOptionsPage>(settings_);
