@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 #include "database/cache.h"
 #include "database/database_impl.h"
 #include "database/manager.h"
+#include "database/object_io.h"
 #include "database/value_encoding.h"
 #include "dbui/property_tables.h"
 #include "engine/resources/material_blob.h"
@@ -18,6 +20,8 @@
 #include "persistence/container_format.h"
 #include "persistence/loader.h"
 #include "persistence/model_load_refs.h"
+#include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
 #include "platform/base/text_encoding.h"
 #include "platform/image/qimage_bridge.h"
 #include "platform/ui/resources.h"
@@ -86,6 +90,56 @@ std::optional<std::vector<std::uint8_t>> WithEmbeddedNames(std::span<const std::
     std::vector<std::uint8_t> copy(rebuilt, rebuilt + size);
     ZVFreeBuffer(&rebuilt);
     return copy;
+}
+
+// An object that names a model and a second text by two ids of its chunk string table.
+constexpr std::array<std::uint8_t, 16> kIdPairSignature{
+    0x56, 0x72, 0xD4, 0xCB, 0x10, 0x2C, 0x24, 0x4C, 0x93, 0x75, 0x81, 0x3D, 0xAB, 0x16, 0x08, 0x0A};
+constexpr std::size_t kFirstIdOffset = 16;
+
+struct IdPair {
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+};
+
+std::optional<IdPair> ReadIdPair(std::span<const std::uint8_t> blob) {
+    base::ByteReader reader(blob);
+    const auto signature = reader.Bytes(kIdPairSignature.size());
+    if (!reader.ok() || !std::equal(signature.begin(), signature.end(), kIdPairSignature.begin())) {
+        return std::nullopt;
+    }
+    IdPair ids;
+    ids.first = reader.U32();
+    ids.second = reader.U32();
+    return reader.ok() ? std::optional(ids) : std::nullopt;
+}
+
+// The same blob naming other ids; what follows the two ids stays.
+std::vector<std::uint8_t> WithIdPair(std::span<const std::uint8_t> blob, const IdPair& ids) {
+    base::ByteWriter writer;
+    writer.Bytes(blob.first(kFirstIdOffset));
+    writer.U32(ids.first);
+    writer.U32(ids.second);
+    writer.Bytes(blob.subspan(kFirstIdOffset + 2 * sizeof(std::uint32_t)));
+    return writer.Take();
+}
+
+// A model file stored as an object blob; none when it does not load.
+std::optional<std::vector<std::uint8_t>> StoredModelOfFile(const std::string& file) {
+    Model_* model = nullptr;
+    if (ZVLoadModel(file.c_str(), &model) != base::kOk || model == nullptr) {
+        return std::nullopt;
+    }
+    std::uint8_t* blob = nullptr;
+    std::uint32_t size = 0;
+    const base::HResult saved = ZVSaveModelToBlob(model, nullptr, &blob, &size);
+    ZVReleaseModel(&model);
+    if (saved != base::kOk || blob == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> stored(blob, blob + size);
+    ZVFreeBuffer(&blob);
+    return stored;
 }
 
 // The picture a new folder gets when its source gives none.
@@ -158,6 +212,11 @@ class Exporter {
                       DBObjID* out);
     bool CopyObjectData(const HierObjInfoItem& object, const DBObjID& copy);
     std::vector<std::uint8_t> RemappedMainChunk(std::vector<std::uint8_t> chunk);
+    bool CopyIdPairBlob(const HierObjInfoItem& object, const DBObjID& copy,
+                        std::span<const std::uint8_t> blob, const IdPair& ids);
+    // The text that names the model of an id-pair blob in the target: a reference into a
+    // kept database as it is, other references and model files copied into the hidden root.
+    std::string CopiedModel(const std::string& text);
     bool RemapName(std::optional<std::string>& name, std::uint32_t importRootType);
     std::optional<std::string> CopiedReference(std::string_view text, std::uint32_t importRootType);
     void NoteModelReferences(std::span<const std::uint8_t> chunk);
@@ -396,9 +455,22 @@ bool Exporter::CopyObjectData(const HierObjInfoItem& object, const DBObjID& copy
         return false;
     }
     std::vector<std::uint8_t> mainChunk;
-    if (source_.ReadChunk(id, kMainChunk, mainChunk) &&
-        !target_.WriteChunk(copy, kMainChunk, RemappedMainChunk(std::move(mainChunk)))) {
-        return false;
+    if (source_.ReadChunk(id, kMainChunk, mainChunk)) {
+        const auto ids = settings_.copyReferencedObjects ? ReadIdPair(mainChunk) : std::nullopt;
+        if (ids) {
+            if (!CopyIdPairBlob(object, copy, mainChunk, *ids)) {
+                return false;
+            }
+        } else {
+            // Ids into the string table still name the source's texts.
+            base::zoruVector<database::ObjChunkStrings> strings;
+            source_.GetChunkStrings(id, kMainChunk, strings);
+            if (!target_.WriteChunk(copy, kMainChunk, RemappedMainChunk(std::move(mainChunk))) ||
+                (strings.GetCount() > 0 &&
+                 !target_.SetForeignStringRefs(copy, kMainChunk, strings))) {
+                return false;
+            }
+        }
     }
     base::zoruVector<database::ObjChunkData> chunks;
     source_.GetAllChunks(id, chunks);
@@ -515,6 +587,51 @@ std::optional<std::string> Exporter::CopiedReference(std::string_view text,
         return std::nullopt;
     }
     return TargetReferenceText(copy, info.Guid);
+}
+
+bool Exporter::CopyIdPairBlob(const HierObjInfoItem& object, const DBObjID& copy,
+                              std::span<const std::uint8_t> blob, const IdPair& ids) {
+    database::CZDBLoader loader(source_, object.Id());
+    std::string model;
+    std::string second;
+    loader.GetStringCopy(ids.first, model);
+    loader.GetStringCopy(ids.second, second);
+    database::CZDBSaver saver(target_, copy);
+    IdPair copied;
+    copied.first = saver.AddString(CopiedModel(model));
+    copied.second = saver.AddString(second);
+    return saver.WriteChunk(kMainChunk, WithIdPair(blob, copied)) && saver.Finish();
+}
+
+std::string Exporter::CopiedModel(const std::string& text) {
+    HierObjInfoItem referenced;
+    DBObjID copy;
+    if (database::ParseObjectReference(text, referenced)) {
+        HierObjInfoItem info;
+        if (IsKept(referenced.DBID) ||
+            !source_.GetItemInfoNoPreview({referenced.DBID, referenced.ID, kObjectKind}, info)) {
+            return text;
+        }
+        if (auto mapped = copiesByGuid_.find(info.Guid); mapped != copiesByGuid_.end()) {
+            return TargetReferenceText(mapped->second, info.Guid);
+        }
+        if (target_.FindByGuid(info.Guid, copy)) {
+            return TargetReferenceText(copy, info.Guid);
+        }
+        const auto hidden = CachedRoot(kHiddenObjectsRootType, kHiddenObjectsRootName);
+        return hidden && ExportObject(info, *hidden, false, &copy)
+                   ? TargetReferenceText(copy, info.Guid)
+                   : text;
+    }
+    const auto stored = text.empty() ? std::nullopt : StoredModelOfFile(text);
+    const auto hidden =
+        stored ? CachedRoot(kHiddenObjectsRootType, kHiddenObjectsRootName) : std::nullopt;
+    const base::Guid guid = base::Guid::Create();
+    if (!hidden || !target_.AddObjectLinked(copy, *hidden, "", nullptr, &guid)) {
+        return text;
+    }
+    copy.Kind = kObjectKind;
+    return target_.WriteChunk(copy, kMainChunk, *stored) ? TargetReferenceText(copy, guid) : text;
 }
 
 std::optional<DBObjID> Exporter::CachedRoot(std::uint32_t type, const char* name) {

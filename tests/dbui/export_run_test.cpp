@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "database/cache.h"
 #include "database/manager.h"
+#include "database/object_io.h"
 #include "database/test_host.h"
 #include "database/value_encoding.h"
 #include "dbui/object_keys.h"
@@ -16,6 +18,8 @@
 #include "engine/zv_api.h"
 #include "persistence/model_load_refs.h"
 #include "persistence/saver.h"
+#include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
 #include "platform/sql/database.h"
 #include "platform/ui/ui_test_app.h"
 
@@ -436,6 +440,77 @@ TEST_F(ExportFixture, NamedObjectsTravelIntoImportOrHiddenObjectsUnlessReference
                   (std::vector<std::string>{
                       "plain.mat", database::FormatDBObjectReference(importedObjects[0])}));
     }
+}
+
+// "Lamp" names the object "Bulb" of "Stones", and "Yard" a model file, through the two ids at
+// the start of their data; both copies name the copies of their models in the target.
+TEST_F(ExportFixture, IdPairBlobsNameTheCopiesOfTheirModels) {
+    ASSERT_EQ(ZVStart(nullptr), base::kOk);
+    const DBObjID bulb = Object(stones, "Bulb");
+    HierObjInfoItem bulbInfo;
+    ASSERT_TRUE(source->GetItemInfoNoPreview(bulb, bulbInfo));
+    const std::string yardFile =
+        (std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds").string();
+    const std::vector<std::uint8_t> signature{0x56, 0x72, 0xD4, 0xCB, 0x10, 0x2C, 0x24, 0x4C,
+                                              0x93, 0x75, 0x81, 0x3D, 0xAB, 0x16, 0x08, 0x0A};
+    const auto idPairObject = [&](const char* name, const std::string& model) {
+        const DBObjID object = Object(woods, name);
+        database::CZDBSaver saver(*source, object);
+        base::ByteWriter blob;
+        blob.Bytes(signature);
+        blob.U32(saver.AddString(model));
+        blob.U32(saver.AddString("shade"));
+        blob.U8(0x7F);  // what follows the ids travels unchanged
+        EXPECT_TRUE(saver.WriteChunk(1, blob.bytes()));
+        return object;
+    };
+    idPairObject("Lamp", database::FormatDBObjectReference(bulbInfo));
+    idPairObject("Yard", yardFile);
+
+    ExportSettings settings = NewTarget("pairs.mdb", 90060);
+    ASSERT_TRUE(Export(settings, {woods}));
+    auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90060, true));
+    ASSERT_TRUE(target);
+    const auto hidden = RootOfType(*target, 31);
+    ASSERT_TRUE(hidden);
+    std::map<std::string, HierObjInfoItem> models;
+    for (const HierObjInfoItem& object : ObjectsOf(*target, {90060, hidden->ID, kFolderKind})) {
+        models[object.Name] = object;
+    }
+    ASSERT_EQ(models.size(), 2u) << "the bulb and the unnamed model of the file";
+    ASSERT_TRUE(models.count("Bulb") && models.count(""));
+    std::vector<std::uint8_t> stored;
+    ASSERT_TRUE(target->ReadChunk(models[""].Id(), 1, stored));
+    EXPECT_EQ(EmbeddedNamesOf(stored), std::vector<std::string>{}) << "a stored model, no list";
+
+    const auto targetRoot = RootOfType(*target, kMaterialRootType);
+    ASSERT_TRUE(targetRoot);
+    const auto folders = FoldersOf(*target, {90060, targetRoot->ID, kFolderKind});
+    ASSERT_EQ(folders.size(), 1u);
+    std::map<std::string, std::string> named;
+    for (const HierObjInfoItem& object : ObjectsOf(*target, folders[0].Id())) {
+        std::vector<std::uint8_t> blob;
+        if (object.Name != "Lamp" && object.Name != "Yard") {
+            continue;
+        }
+        ASSERT_TRUE(target->ReadChunk(object.Id(), 1, blob));
+        ASSERT_EQ(blob.size(), 25u);
+        EXPECT_TRUE(std::equal(signature.begin(), signature.end(), blob.begin()));
+        EXPECT_EQ(blob.back(), 0x7F);
+        base::ByteReader ids(blob.data() + 16, blob.size() - 16);
+        const std::uint32_t model = ids.U32();
+        const std::uint32_t second = ids.U32();
+        database::CZDBLoader loader(*target, object.Id());
+        std::string modelText, secondText;
+        EXPECT_TRUE(loader.GetStringCopy(model, modelText));
+        EXPECT_TRUE(loader.GetStringCopy(second, secondText));
+        EXPECT_EQ(secondText, "shade");
+        named[object.Name] = modelText;
+    }
+    EXPECT_EQ(named["Lamp"], database::FormatDBObjectReference(models["Bulb"]));
+    EXPECT_EQ(named["Yard"], database::FormatDBObjectReference(models[""]));
+    target.reset();
+    EXPECT_EQ(ZVStop(), base::kOk);
 }
 
 TEST_F(ExportFixture, FoldersWithoutAPictureOfTheirOwnGetTheDefaultOne) {
