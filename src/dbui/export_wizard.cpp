@@ -30,6 +30,7 @@ enum ExportWizardControl : std::uint32_t {
     kPlaceInTypedFolderRadio = 4024,
     kDatabaseIdEdit = 4032,
     kDatabaseNameEdit = 4034,
+    kDatabaseIdSlider = 62251,
     kCopyReferencedCheck = 4026,
     kKeepReferencesCheck = 4027,
     kChooseDatabasesButton = 4028,
@@ -43,7 +44,9 @@ enum ExportWizardTemplate : std::uint32_t {
     kNewDatabasePageTemplate = 4031,
 };
 
-constexpr std::uint32_t kBandOfPage = 0;  // bands are numbered by the page's template
+constexpr std::uint32_t kBandOfPage = 0;
+// The application's switch that offers the new database's id on a slider.
+constexpr std::uint32_t kBehaviourIdSlider = 89;  // bands are numbered by the page's template
 
 std::vector<database::CZDBManager::DBDescription> ListedDatabases() {
     std::vector<database::CZDBManager::DBDescription> listed;
@@ -199,8 +202,10 @@ class CExportWizNewDbOptionsPage final : public ExportPage {
   public:
     explicit CExportWizNewDbOptionsPage(ExportSettings& settings)
         : ExportPage(kNewDatabasePageTemplate, settings),
-          id_(static_cast<std::int32_t>(settings.newDatabaseId)) {
-        AddLongEdit(kDatabaseIdEdit, id_, {kFirstUserDatabaseId, kLastUserDatabaseId});
+          id_(static_cast<std::int32_t>(settings.newDatabaseId)),
+          slider_(framework::ZFAppHasBehaviour(kBehaviourIdSlider)) {
+        AddLongEdit(kDatabaseIdEdit, id_, {kFirstUserDatabaseId, kLastUserDatabaseId},
+                    slider_ ? std::uint32_t{kDatabaseIdSlider} : 0u);
         AddStringEdit(kDatabaseNameEdit, settings.newDatabaseName);
     }
 
@@ -210,6 +215,7 @@ class CExportWizNewDbOptionsPage final : public ExportPage {
             FollowTyping(kDatabaseNameEdit);
             following_ = true;
         }
+        ShowItem(kDatabaseIdSlider, slider_);
         if (QWidget* name = ItemWidget(kDatabaseNameEdit)) {
             name->setFocus();
         }
@@ -237,6 +243,7 @@ class CExportWizNewDbOptionsPage final : public ExportPage {
 
   private:
     std::int32_t id_;
+    const bool slider_;
     bool following_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QTreeWidget>
 #include <QWidget>
 #include <fstream>
@@ -36,6 +37,7 @@ constexpr std::uint32_t kTargetFolderEdit = 4025;
 constexpr std::uint32_t kBrowseExistingButton = 4019;
 constexpr std::uint32_t kBrowseNewButton = 4022;
 constexpr std::uint32_t kChooseDatabasesButton = 4028;
+constexpr std::uint32_t kIdSlider = 62251;
 constexpr std::uint32_t kTargetRootRadio = 4021;
 constexpr std::uint32_t kTypedFolderRadio = 4024;
 
@@ -253,6 +255,37 @@ TEST_F(ExportWizard, UncheckingEveryKeptDatabaseTurnsKeepingOff) {
     EXPECT_FALSE(wizard.Settings().keepReferences);
     EXPECT_TRUE(wizard.Settings().chosenDatabases.empty());
     app.SetDatabaseManager(nullptr);
+}
+
+// Where the application asks for it, the new database's id also sits on a slider.
+TEST_F(ExportWizard, TheIdSliderIsOfferedOnlyWhereTheApplicationAsksForIt) {
+    for (const bool slider : {false, true}) {
+        SCOPED_TRACE(slider ? "with the slider" : "without the slider");
+        framework::testing::TestApp app(dbHost.folder());
+        if (slider) {
+            app.behaviours.insert(89);
+        }
+        CExportDBDlg wizard(source.get(), nullptr, {KeyOf(woods)}, false);
+        ASSERT_TRUE(wizard.CreateModeless());
+        wizard.widget()->show();
+        Type(wizard, kNewFileEdit, (dbHost.folder() / "slid.mdb").string());
+        EXPECT_TRUE(NextEnabled(wizard));
+        wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+        ASSERT_EQ(wizard.CurrentPage(), wizard.NewDatabasePage());
+        auto* bar = qobject_cast<QAbstractSlider*>(wizard.CurrentPage()->ItemWidget(kIdSlider));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->isVisible(), slider);
+        if (!slider) {
+            continue;
+        }
+        // The slider spans the user ids.
+        bar->setValue(bar->maximum());
+        EXPECT_EQ(wizard.CurrentPage()->ItemText(kDatabaseIdEdit), "99999");
+        Type(wizard, kDatabaseNameEdit, "Slid");
+        EXPECT_TRUE(NextEnabled(wizard));
+        wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+        EXPECT_EQ(wizard.Settings().newDatabaseId, 99999u);
+    }
 }
 
 TEST_F(ExportWizard, TheExportCommandAnswersTheWizardsCancelAndRunsNothing) {
