@@ -771,11 +771,23 @@ std::optional<TargetHandle> OpenTarget(ExportHost& host, database::CZDBManager& 
     return target;
 }
 
+// The one database a folder key belongs to. A key of the cache of all databases (id 0) names
+// a folder that may stand in several of them: it has no single owner.
+CZDBDatabase* OwnerOfFolder(CZDBDatabase& source, const DBObjID& folder) {
+    return folder.DBID != 0 ? source.GetDatabaseById(folder.DBID) : nullptr;
+}
+
+bool EveryFolderHasAnOwner(CZDBDatabase& source, const std::vector<DBObjID>& folders) {
+    return std::all_of(folders.begin(), folders.end(), [&](const DBObjID& folder) {
+        return OwnerOfFolder(source, folder) != nullptr;
+    });
+}
+
 // Through the cache a folder id would be deleted in every database: only its owner deletes it.
 bool DeleteExportedFolders(CZDBDatabase& source, const std::vector<DBObjID>& folders) {
     bool deleted = true;
     for (const DBObjID& folder : folders) {
-        CZDBDatabase* owner = source.GetDatabaseById(folder.DBID);
+        CZDBDatabase* owner = OwnerOfFolder(source, folder);
         deleted = owner != nullptr && owner->DeleteObject(folder) && deleted;
     }
     return deleted;
@@ -867,7 +879,7 @@ bool RunDatabaseExport(ExportHost& host, CZDBDatabase* source, ExportSettings& s
         return false;
     }
     if (settings.deleteAfterExport) {
-        if (exportedCount == 0 || !fullyCopied) {
+        if (exportedCount == 0 || !fullyCopied || !EveryFolderHasAnOwner(*source, folders)) {
             host.ReportDeletionRefused();
         } else if (!DeleteExportedFolders(*source, folders)) {
             return false;

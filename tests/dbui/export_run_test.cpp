@@ -285,6 +285,30 @@ TEST_F(ExportFixture, DeleteAfterExportDeletesOnlyWhatWasFullyCopied) {
     EXPECT_TRUE(source->GetItemInfoNoPreview(empty, emptyInfo));
 }
 
+// A folder chosen through the cache of all databases may stand in several of them: it is
+// exported, but not deleted.
+TEST_F(ExportFixture, FoldersOfTheCacheAreNotDeletedAfterTheExport) {
+    auto cache = DBRef<CZDBCache>::Adopt(manager->GetCache());
+    ASSERT_TRUE(cache);
+    const auto cacheRoot = RootOfType(*cache, kMaterialRootType);
+    ASSERT_TRUE(cacheRoot);
+    const DBObjID rootKey{cacheRoot->DBID, cacheRoot->ID, kFolderKind};
+    DBObjID woodsKey;
+    for (const HierObjInfoItem& folder : FoldersOf(*cache, rootKey)) {
+        if (folder.Name == "Woods") {
+            woodsKey = folder.Id();
+        }
+    }
+    ASSERT_NE(woodsKey.ID, 0u);
+    ExportSettings settings = NewTarget("cache.mdb", 90070);
+    settings.deleteAfterExport = true;
+    ASSERT_TRUE(
+        RunDatabaseExport(host, cache.get(), settings, {KeyOf(woodsKey)}, {KeyOf(rootKey)}));
+    EXPECT_EQ(host.exportedCounts, std::vector<std::uint32_t>{2});
+    EXPECT_EQ(host.deletionRefusals, 1);
+    EXPECT_EQ(SourceObjectCount(woods), 2u);
+}
+
 TEST_F(ExportFixture, TargetsThatAreNoNewFileOrNoLibraryAreRefused) {
     // An existing file is not replaced unless the user agreed.
     const auto existing = dbHost.folder() / "notes.mdb";
