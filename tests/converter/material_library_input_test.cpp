@@ -104,6 +104,21 @@ class LibraryWindow : public ::testing::Test {
         ASSERT_NE(viewer, nullptr);
         ASSERT_TRUE(viewer->IsOpen());
     }
+    // The program with the Jet library and the sample scene, its side panel open; null when
+    // the scene has no view.
+    Ck4vConvChildView* StartWithJetScene() {
+        Start(true);
+        if (app.OpenDocumentFile(kSample) == nullptr) {
+            return nullptr;
+        }
+        auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+        if (view != nullptr) {
+            // A scene's view starts with the side panel closed; the panel's command opens it.
+            view->Send(ui::kCommandMessage, res::cmd::ConvPanelOptions);
+            ui::testing::PumpUntil([] { return false; }, 800);
+        }
+        return view;
+    }
     void TearDown() override {
         if (started) {
             app.CloseAllDocuments();
@@ -156,13 +171,8 @@ TEST_F(LibraryWindow, WoodsOfTheJetLibraryAreDraggedOntoAPartOfTheScene) {
     if (JetSample().empty()) {
         GTEST_SKIP() << "the Jet sample library is not present beside the repository";
     }
-    Start(true);
-    ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
-    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    auto* view = StartWithJetScene();
     ASSERT_NE(view, nullptr);
-    // A scene's view starts with the side panel closed; the panel's command opens it.
-    view->Send(ui::kCommandMessage, res::cmd::ConvPanelOptions);
-    ui::testing::PumpUntil([] { return false; }, 800);
     ASSERT_TRUE(app.MainFrame()->SidePanel().IsVisible());
 
     ASSERT_TRUE(ClickAt(TreePoint(*viewer, "Hölzer")));
@@ -194,12 +204,7 @@ TEST_F(LibraryWindow, TheWoodsOfTheJetLibraryAreExportedFromTheirMenu) {
     if (JetSample().empty()) {
         GTEST_SKIP() << "the Jet sample library is not present beside the repository";
     }
-    Start(true);
-    ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
-    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
-    ASSERT_NE(view, nullptr);
-    view->Send(ui::kCommandMessage, res::cmd::ConvPanelOptions);
-    ui::testing::PumpUntil([] { return false; }, 800);
+    ASSERT_NE(StartWithJetScene(), nullptr);
     // The folder shows as a row of the folder above it.
     CTreeViewItem* woodsItem = TreeItem(*viewer, "Hölzer");
     ASSERT_NE(woodsItem, nullptr);
