@@ -1,9 +1,16 @@
 // The export run over the application: its database manager, its profile and message boxes.
 
+#include <QWidget>
+#include <memory>
+
 #include "database/manager.h"
 #include "dbui/export_run.h"
 #include "framework/app.h"
+#include "platform/base/clock.h"
 #include "platform/base/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
@@ -16,9 +23,28 @@ constexpr const char* kUserDatabasesSection = "UserDBs";
 constexpr const char* kLastUserDatabaseIdKey = "LastUserDBIdUsed";
 constexpr std::uint32_t kRuntimeDatabaseWriteFeature = 143;
 
+constexpr std::uint32_t kProgressTemplate = 4352;
+constexpr std::uint32_t kProgressCount = 4353;
+constexpr std::uint32_t kProgressRefreshMs = 350;
+
+// The count of exported objects while the run works; it is redrawn at once, as the run keeps
+// the event loop waiting.
+class CDBExportProgressDlg final : public ui::Dialog {
+  public:
+    explicit CDBExportProgressDlg(ui::Window* owner) : ui::Dialog(kProgressTemplate, owner) {}
+
+    void Show(std::uint32_t count) {
+        SetItemText(kProgressCount, std::to_string(count));
+        if (widget() != nullptr) {
+            widget()->repaint();
+        }
+    }
+};
+
 class AppExportHost final : public ExportHost {
   public:
     explicit AppExportHost(framework::CZFWinAppImpl& app) : app_(app) {}
+    ~AppExportHost() { EndProgress(); }
 
     database::CZDBManager* Manager() override { return app_.GetDatabaseManager(); }
     std::optional<std::uint32_t> LastUserDatabaseId() override {
@@ -44,8 +70,36 @@ class AppExportHost final : public ExportHost {
                        ui::kMbOk | ui::kMbIconInformation);
     }
 
+    void ReportMaterialModelKept() override {
+        // Once while the program runs: the answer is the same for every later export.
+        static bool told = false;
+        if (!std::exchange(told, true)) {
+            ui::MessageBox(nullptr, res::str::DbExportMaterialModelKept,
+                           ui::kMbOk | ui::kMbIconInformation);
+        }
+    }
+    void ShowProgress(std::uint32_t exportedCount) override {
+        const std::uint32_t now = base::NowMs();
+        if (!progress_) {
+            ui::Application* ui = ui::Application::Current();
+            ui::Window* owner = ui != nullptr ? ui->MainWindow() : nullptr;
+            progress_ = std::make_unique<CDBExportProgressDlg>(owner);
+            if (!progress_->CreateModeless(owner)) {
+                progress_.reset();
+                return;
+            }
+        } else if (now - lastShownMs_ < kProgressRefreshMs) {
+            return;
+        }
+        lastShownMs_ = now;
+        progress_->Show(exportedCount);
+    }
+    void EndProgress() override { progress_.reset(); }
+
   private:
     framework::CZFWinAppImpl& app_;
+    std::unique_ptr<CDBExportProgressDlg> progress_;
+    std::uint32_t lastShownMs_ = 0;
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "dbui/export_run.h"
 
+#include <QImage>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -9,10 +12,20 @@
 #include "database/cache.h"
 #include "database/database_impl.h"
 #include "database/manager.h"
+#include "database/object_io.h"
 #include "database/value_encoding.h"
 #include "dbui/property_tables.h"
 #include "engine/resources/material_blob.h"
+#include "engine/zv_api.h"
+#include "persistence/container_format.h"
+#include "persistence/loader.h"
+#include "persistence/model_load_refs.h"
+#include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
 #include "platform/base/text_encoding.h"
+#include "platform/image/qimage_bridge.h"
+#include "platform/ui/resources.h"
+#include "resources/ids.h"
 
 namespace dbui {
 
@@ -26,10 +39,114 @@ using database::kFolderKind;
 using database::kObjectKind;
 
 constexpr std::uint32_t kMainChunk = 1;
+constexpr std::uint32_t kModelReferencesChunk = 496;
 constexpr std::uint32_t kImportedMaterialsRootType = 29;
 constexpr std::uint32_t kImportedTexturesRootType = 6;
+constexpr std::uint32_t kHiddenObjectsRootType = 31;
 constexpr std::uint32_t kNoRootType = 0xFFFFFFFFu;
 constexpr const char* kImportRootName = "Import";
+constexpr const char* kHiddenObjectsRootName = "hidden objects";
+
+// The names an object blob carries (its materials, or the textures of a raw mesh container),
+// as the engine finds them; none for a blob that carries no list.
+struct EmbeddedNames {
+    std::vector<std::string> names;
+    bool textures = false;
+};
+
+std::optional<EmbeddedNames> ReadEmbeddedNames(std::span<const std::uint8_t> blob) {
+    std::uint8_t rawContainer = 0;
+    char* list = nullptr;
+    if (blob.empty() ||
+        ZVGetObjectBlobEmbeddedData(blob.data(), static_cast<std::uint32_t>(blob.size()),
+                                    &rawContainer, &list) != base::kOk ||
+        list == nullptr) {
+        return std::nullopt;
+    }
+    EmbeddedNames found;
+    found.textures = rawContainer != 0;
+    for (const char* name = list; *name != '\0'; name += std::strlen(name) + 1) {
+        found.names.emplace_back(name);
+    }
+    ZVFreeString(&list);
+    return found;
+}
+
+// The blob with its name list replaced; none when the engine cannot rebuild it.
+std::optional<std::vector<std::uint8_t>> WithEmbeddedNames(std::span<const std::uint8_t> blob,
+                                                           const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) {
+        list += name;
+        list += '\0';
+    }
+    std::uint8_t* rebuilt = nullptr;
+    std::uint32_t size = 0;
+    if (ZVGetObjectBlobNamedData(blob.data(), static_cast<std::uint32_t>(blob.size()), list.c_str(),
+                                 &rebuilt, &size) != base::kOk ||
+        rebuilt == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> copy(rebuilt, rebuilt + size);
+    ZVFreeBuffer(&rebuilt);
+    return copy;
+}
+
+// An object that names a model and a second text by two ids of its chunk string table.
+constexpr std::array<std::uint8_t, 16> kIdPairSignature{
+    0x56, 0x72, 0xD4, 0xCB, 0x10, 0x2C, 0x24, 0x4C, 0x93, 0x75, 0x81, 0x3D, 0xAB, 0x16, 0x08, 0x0A};
+constexpr std::size_t kFirstIdOffset = 16;
+
+struct IdPair {
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+};
+
+std::optional<IdPair> ReadIdPair(std::span<const std::uint8_t> blob) {
+    base::ByteReader reader(blob);
+    const auto signature = reader.Bytes(kIdPairSignature.size());
+    if (!reader.ok() || !std::equal(signature.begin(), signature.end(), kIdPairSignature.begin())) {
+        return std::nullopt;
+    }
+    IdPair ids;
+    ids.first = reader.U32();
+    ids.second = reader.U32();
+    return reader.ok() ? std::optional(ids) : std::nullopt;
+}
+
+// The same blob naming other ids; what follows the two ids stays.
+std::vector<std::uint8_t> WithIdPair(std::span<const std::uint8_t> blob, const IdPair& ids) {
+    base::ByteWriter writer;
+    writer.Bytes(blob.first(kFirstIdOffset));
+    writer.U32(ids.first);
+    writer.U32(ids.second);
+    writer.Bytes(blob.subspan(kFirstIdOffset + 2 * sizeof(std::uint32_t)));
+    return writer.Take();
+}
+
+// A model file stored as an object blob; none when it does not load.
+std::optional<std::vector<std::uint8_t>> StoredModelOfFile(const std::string& file) {
+    Model_* model = nullptr;
+    if (ZVLoadModel(file.c_str(), &model) != base::kOk || model == nullptr) {
+        return std::nullopt;
+    }
+    std::uint8_t* blob = nullptr;
+    std::uint32_t size = 0;
+    const base::HResult saved = ZVSaveModelToBlob(model, nullptr, &blob, &size);
+    ZVReleaseModel(&model);
+    if (saved != base::kOk || blob == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> stored(blob, blob + size);
+    ZVFreeBuffer(&blob);
+    return stored;
+}
+
+// The picture a new folder gets when its source gives none.
+bool SetDefaultFolderPicture(CZDBDatabase& target, const DBObjID& folder) {
+    const QImage picture = ui::Resources::Get().Image(res::img::DbDefaultFolderImage);
+    return !picture.isNull() && target.SetPreviewImage(folder, image::FromQImage(picture));
+}
 
 std::optional<DBObjID> ParseFolderKey(std::string_view text) {
     DBObjID key;
@@ -63,15 +180,20 @@ bool CopyPreview(CZDBDatabase& from, const DBObjID& item, CZDBDatabase& to, cons
 // The references of a run: which are kept, which were copied already, and where copies go.
 class Exporter {
   public:
-    Exporter(database::CZDBManager& manager, CZDBDatabase& source, CZDBDatabase& target,
-             const ExportSettings& settings, std::vector<std::uint32_t> keptDatabases)
-        : manager_(manager),
+    Exporter(ExportHost& host, database::CZDBManager& manager, CZDBDatabase& source,
+             CZDBDatabase& target, const ExportSettings& settings,
+             std::vector<std::uint32_t> keptDatabases)
+        : host_(host),
+          manager_(manager),
           source_(source),
           target_(target),
           settings_(settings),
           keptDatabases_(std::move(keptDatabases)) {}
 
     bool ExportEntry(std::string_view contextText, std::string_view selectionText);
+    // The objects that exported models refer to and that the target lacks, into its root of
+    // hidden objects.
+    void ExportPendingObjects();
     std::uint32_t exportedCount() const { return exportedCount_; }
     // True when deleting the exported folders loses nothing that has no copy in the target.
     bool SourcesFullyCopied(const std::vector<DBObjID>& folders);
@@ -90,20 +212,35 @@ class Exporter {
                       DBObjID* out);
     bool CopyObjectData(const HierObjInfoItem& object, const DBObjID& copy);
     std::vector<std::uint8_t> RemappedMainChunk(std::vector<std::uint8_t> chunk);
+    bool CopyIdPairBlob(const HierObjInfoItem& object, const DBObjID& copy,
+                        std::span<const std::uint8_t> blob, const IdPair& ids);
+    // The text that names the model of an id-pair blob in the target: a reference into a
+    // kept database as it is, other references and model files copied into the hidden root.
+    std::string CopiedModel(const std::string& text);
     bool RemapName(std::optional<std::string>& name, std::uint32_t importRootType);
     std::optional<std::string> CopiedReference(std::string_view text, std::uint32_t importRootType);
-    std::optional<DBObjID> ImportRoot(std::uint32_t type);
+    void NoteModelReferences(std::span<const std::uint8_t> chunk);
+    std::optional<DBObjID> CachedRoot(std::uint32_t type, const char* name);
     bool IsKept(std::uint32_t databaseId) const;
+    // An object reference into a database that is not kept.
+    std::optional<HierObjInfoItem> ReferenceToCopy(std::string_view text) const;
     void NoteLostData(const HierObjInfoItem& object);
     std::string TargetReferenceText(const DBObjID& copy, const base::Guid& guid) const;
 
+    ExportHost& host_;
     database::CZDBManager& manager_;
     CZDBDatabase& source_;
+    // The database that holds the folders of the entry being exported: the source, or the
+    // one of the source's databases that the entry's keys name.
+    CZDBDatabase* tree_ = nullptr;
     CZDBDatabase& target_;
     const ExportSettings& settings_;
     std::vector<std::uint32_t> keptDatabases_;
     std::map<base::Guid, DBObjID> copiesByGuid_;
-    std::map<std::uint32_t, DBObjID> importRoots_;
+    std::map<std::uint32_t, DBObjID> cachedRoots_;
+    // Objects named by exported models, exported into the hidden root after the entries.
+    std::vector<HierObjInfoItem> pending_;
+    bool modelKeptReported_ = false;
     // Source objects by {database, id}, with the number of exported folders that file them.
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> exportedFilings_;
     std::set<std::pair<std::uint32_t, std::uint32_t>> partlyCopied_;
@@ -113,6 +250,14 @@ class Exporter {
 bool Exporter::IsKept(std::uint32_t databaseId) const {
     return std::find(keptDatabases_.begin(), keptDatabases_.end(), databaseId) !=
            keptDatabases_.end();
+}
+
+std::optional<HierObjInfoItem> Exporter::ReferenceToCopy(std::string_view text) const {
+    HierObjInfoItem referenced;
+    if (!database::ParseObjectReference(text, referenced) || IsKept(referenced.DBID)) {
+        return std::nullopt;
+    }
+    return referenced;
 }
 
 std::string Exporter::TargetReferenceText(const DBObjID& copy, const base::Guid& guid) const {
@@ -129,8 +274,9 @@ bool Exporter::ExportEntry(std::string_view contextText, std::string_view select
     if (!context || !selected || context->DBID != selected->DBID) {
         return false;
     }
+    tree_ = FolderDatabase(source_, selected->DBID);
     HierObjInfoItem selectedInfo;
-    if (!source_.GetItemInfoNoPreview(*selected, selectedInfo)) {
+    if (tree_ == nullptr || !tree_->GetItemInfoNoPreview(*selected, selectedInfo)) {
         return false;
     }
     const auto targetRoot = TargetRootFor(*context);
@@ -143,7 +289,7 @@ bool Exporter::ExportEntry(std::string_view contextText, std::string_view select
 
 std::optional<DBObjID> Exporter::TargetRootFor(const DBObjID& contextRoot) {
     base::zoruVector<database::RootInfoItem> sourceRoots;
-    source_.GetRoots(sourceRoots);
+    tree_->GetRoots(sourceRoots);
     const database::RootInfoItem* root = nullptr;
     for (const database::RootInfoItem& candidate : sourceRoots) {
         // The cache lists the roots of every database: the key's database decides.
@@ -158,7 +304,7 @@ std::optional<DBObjID> Exporter::TargetRootFor(const DBObjID& contextRoot) {
         return DBObjID{existing->DBID, existing->ID, kFolderKind};
     }
     HierObjInfoItem rootInfo;
-    if (!source_.GetItemInfoNoPreview({root->DBID, root->ID, kFolderKind}, rootInfo)) {
+    if (!tree_->GetItemInfoNoPreview({root->DBID, root->ID, kFolderKind}, rootInfo)) {
         return std::nullopt;
     }
     DBObjID created;
@@ -166,7 +312,7 @@ std::optional<DBObjID> Exporter::TargetRootFor(const DBObjID& contextRoot) {
         return std::nullopt;
     }
     created.Kind = kFolderKind;
-    CopyPreview(source_, rootInfo.Id(), target_, created);
+    CopyPreview(*tree_, rootInfo.Id(), target_, created);
     return created;
 }
 
@@ -222,7 +368,7 @@ std::optional<DBObjID> Exporter::FindOrCreateFolder(const DBObjID& parent, const
     }
     // A folder that another database already has under the same parent keeps its identity.
     HierObjInfoItem wanted;
-    CZDBDatabase* previewSource = &source_;
+    CZDBDatabase* previewSource = tree_;
     DBRef<database::CZDBCache> cache;
     DBObjID similarId;
     if (auto similar = SimilarFolderElsewhere(parent, name)) {
@@ -240,8 +386,12 @@ std::optional<DBObjID> Exporter::FindOrCreateFolder(const DBObjID& parent, const
         return std::nullopt;
     }
     created.Kind = kFolderKind;
-    if (previewOf != nullptr && previewSource != nullptr) {
-        CopyPreview(*previewSource, *previewOf, target_, created);
+    std::vector<std::uint8_t> preview;
+    if (previewOf != nullptr && previewSource != nullptr &&
+        previewSource->GetPreviewData(*previewOf, preview) && !preview.empty()) {
+        target_.SetPreviewData(created, preview);
+    } else {
+        SetDefaultFolderPicture(target_, created);
     }
     return created;
 }
@@ -252,7 +402,7 @@ bool Exporter::ExportFolder(const DBObjID& sourceFolder, const DBObjID& targetFo
         return false;
     }
     base::zoruVector<HierObjInfoItem> children;
-    source_.GetNodeChildren(sourceFolder, children, true);
+    tree_->GetNodeChildren(sourceFolder, children, true);
     for (const HierObjInfoItem& child : children) {
         const DBObjID childId = child.Id();
         const auto copy = FindOrCreateFolder(targetFolder, child.Name, &childId, &child.Guid);
@@ -261,7 +411,7 @@ bool Exporter::ExportFolder(const DBObjID& sourceFolder, const DBObjID& targetFo
         }
     }
     base::zoruVector<HierObjInfoItem> objects;
-    source_.GetObjectsOfNode(sourceFolder, objects, true, nullptr);
+    tree_->GetObjectsOfNode(sourceFolder, objects, true, nullptr);
     for (const HierObjInfoItem& object : objects) {
         if (!ExportObject(object, targetFolder, true, nullptr)) {
             return false;
@@ -294,7 +444,7 @@ bool Exporter::ExportObject(const HierObjInfoItem& object, const DBObjID& target
         *out = copy;
     }
     if (counted) {
-        ++exportedCount_;
+        host_.ShowProgress(++exportedCount_);
     }
     return true;
 }
@@ -305,13 +455,29 @@ bool Exporter::CopyObjectData(const HierObjInfoItem& object, const DBObjID& copy
         return false;
     }
     std::vector<std::uint8_t> mainChunk;
-    if (source_.ReadChunk(id, kMainChunk, mainChunk) &&
-        !target_.WriteChunk(copy, kMainChunk, RemappedMainChunk(std::move(mainChunk)))) {
-        return false;
+    if (source_.ReadChunk(id, kMainChunk, mainChunk)) {
+        const auto ids = settings_.copyReferencedObjects ? ReadIdPair(mainChunk) : std::nullopt;
+        if (ids) {
+            if (!CopyIdPairBlob(object, copy, mainChunk, *ids)) {
+                return false;
+            }
+        } else {
+            // Ids into the string table still name the source's texts.
+            base::zoruVector<database::ObjChunkStrings> strings;
+            source_.GetChunkStrings(id, kMainChunk, strings);
+            if (!target_.WriteChunk(copy, kMainChunk, RemappedMainChunk(std::move(mainChunk))) ||
+                (strings.GetCount() > 0 &&
+                 !target_.SetForeignStringRefs(copy, kMainChunk, strings))) {
+                return false;
+            }
+        }
     }
     base::zoruVector<database::ObjChunkData> chunks;
     source_.GetAllChunks(id, chunks);
     for (const database::ObjChunkData& chunk : chunks) {
+        if (chunk.ChunkID == kModelReferencesChunk) {
+            NoteModelReferences(chunk.Data);
+        }
         base::zoruVector<database::ObjChunkStrings> strings;
         source_.GetChunkStrings(id, chunk.ChunkID, strings);
         if (!target_.WriteChunk(copy, chunk.ChunkID, chunk.Data) ||
@@ -357,6 +523,20 @@ std::vector<std::uint8_t> Exporter::RemappedMainChunk(std::vector<std::uint8_t> 
     if (!settings_.copyReferencedObjects) {
         return chunk;
     }
+    if (auto embedded = ReadEmbeddedNames(chunk)) {
+        const std::uint32_t importRoot =
+            embedded->textures ? kImportedTexturesRootType : kImportedMaterialsRootType;
+        bool changed = false;
+        for (std::string& name : embedded->names) {
+            std::optional<std::string> remapped = name;
+            if (RemapName(remapped, importRoot)) {
+                name = std::move(*remapped);
+                changed = true;
+            }
+        }
+        auto rebuilt = changed ? WithEmbeddedNames(chunk, embedded->names) : std::nullopt;
+        return rebuilt ? std::move(*rebuilt) : chunk;
+    }
     auto material = ReadMaterialDescBlob(chunk);
     if (!material) {
         return chunk;
@@ -365,6 +545,11 @@ std::vector<std::uint8_t> Exporter::RemappedMainChunk(std::vector<std::uint8_t> 
     for (std::optional<std::string>* name :
          {&material->baseTextureName, &material->bumpSourceName, &material->reflectionMapName}) {
         changed = RemapName(*name, kImportedTexturesRootType) || changed;
+    }
+    // The model a material names is never copied with it.
+    if (material->modelName && ReferenceToCopy(*material->modelName) && !modelKeptReported_) {
+        modelKeptReported_ = true;
+        host_.ReportMaterialModelKept();
     }
     return changed ? WriteMaterialDescBlob(*material) : chunk;
 }
@@ -383,12 +568,10 @@ bool Exporter::RemapName(std::optional<std::string>& name, std::uint32_t importR
 
 std::optional<std::string> Exporter::CopiedReference(std::string_view text,
                                                      std::uint32_t importRootType) {
-    HierObjInfoItem referenced;
-    if (!database::ParseObjectReference(text, referenced) || IsKept(referenced.DBID)) {
-        return std::nullopt;
-    }
+    const auto referenced = ReferenceToCopy(text);
     HierObjInfoItem info;
-    if (!source_.GetItemInfoNoPreview({referenced.DBID, referenced.ID, kObjectKind}, info)) {
+    if (!referenced ||
+        !source_.GetItemInfoNoPreview({referenced->DBID, referenced->ID, kObjectKind}, info)) {
         return std::nullopt;
     }
     if (auto mapped = copiesByGuid_.find(info.Guid); mapped != copiesByGuid_.end()) {
@@ -399,27 +582,103 @@ std::optional<std::string> Exporter::CopiedReference(std::string_view text,
         copiesByGuid_[info.Guid] = copy;
         return TargetReferenceText(copy, info.Guid);
     }
-    const auto root = ImportRoot(importRootType);
+    const auto root = CachedRoot(importRootType, kImportRootName);
     if (!root || !ExportObject(info, *root, false, &copy)) {
         return std::nullopt;
     }
     return TargetReferenceText(copy, info.Guid);
 }
 
-std::optional<DBObjID> Exporter::ImportRoot(std::uint32_t type) {
-    if (auto known = importRoots_.find(type); known != importRoots_.end()) {
+bool Exporter::CopyIdPairBlob(const HierObjInfoItem& object, const DBObjID& copy,
+                              std::span<const std::uint8_t> blob, const IdPair& ids) {
+    database::CZDBLoader loader(source_, object.Id());
+    std::string model;
+    std::string second;
+    loader.GetStringCopy(ids.first, model);
+    loader.GetStringCopy(ids.second, second);
+    database::CZDBSaver saver(target_, copy);
+    IdPair copied;
+    copied.first = saver.AddString(CopiedModel(model));
+    copied.second = saver.AddString(second);
+    return saver.WriteChunk(kMainChunk, WithIdPair(blob, copied)) && saver.Finish();
+}
+
+std::string Exporter::CopiedModel(const std::string& text) {
+    HierObjInfoItem referenced;
+    DBObjID copy;
+    if (database::ParseObjectReference(text, referenced)) {
+        HierObjInfoItem info;
+        if (IsKept(referenced.DBID) ||
+            !source_.GetItemInfoNoPreview({referenced.DBID, referenced.ID, kObjectKind}, info)) {
+            return text;
+        }
+        if (auto mapped = copiesByGuid_.find(info.Guid); mapped != copiesByGuid_.end()) {
+            return TargetReferenceText(mapped->second, info.Guid);
+        }
+        if (target_.FindByGuid(info.Guid, copy)) {
+            return TargetReferenceText(copy, info.Guid);
+        }
+        const auto hidden = CachedRoot(kHiddenObjectsRootType, kHiddenObjectsRootName);
+        return hidden && ExportObject(info, *hidden, false, &copy)
+                   ? TargetReferenceText(copy, info.Guid)
+                   : text;
+    }
+    const auto stored = text.empty() ? std::nullopt : StoredModelOfFile(text);
+    const auto hidden =
+        stored ? CachedRoot(kHiddenObjectsRootType, kHiddenObjectsRootName) : std::nullopt;
+    const base::Guid guid = base::Guid::Create();
+    if (!hidden || !target_.AddObjectLinked(copy, *hidden, "", nullptr, &guid)) {
+        return text;
+    }
+    copy.Kind = kObjectKind;
+    return target_.WriteChunk(copy, kMainChunk, *stored) ? TargetReferenceText(copy, guid) : text;
+}
+
+std::optional<DBObjID> Exporter::CachedRoot(std::uint32_t type, const char* name) {
+    if (auto known = cachedRoots_.find(type); known != cachedRoots_.end()) {
         return known->second;
     }
     DBObjID root;
     if (const auto found = database::RootOfType(target_, type)) {
         root = {found->DBID, found->ID, kFolderKind};
-    } else if (target_.AddRoot(root, type, kImportRootName, nullptr, nullptr)) {
+    } else if (target_.AddRoot(root, type, name, nullptr, nullptr)) {
         root.Kind = kFolderKind;
     } else {
         return std::nullopt;
     }
-    importRoots_[type] = root;
+    cachedRoots_[type] = root;
     return root;
+}
+
+void Exporter::NoteModelReferences(std::span<const std::uint8_t> chunk) {
+    std::vector<std::string> texts;
+    ReadModelReferenceIds(chunk, texts);
+    for (const std::string& text : texts) {
+        if (auto referenced = ReferenceToCopy(text)) {
+            pending_.push_back(*referenced);
+        }
+    }
+}
+
+void Exporter::ExportPendingObjects() {
+    std::optional<DBObjID> hiddenRoot;
+    // Objects exported here may name further ones: the list grows while it is walked.
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        const HierObjInfoItem referenced = pending_[i];
+        HierObjInfoItem info;
+        DBObjID known;
+        if (!source_.GetItemInfoNoPreview({referenced.DBID, referenced.ID, kObjectKind}, info) ||
+            target_.FindByGuid(info.Guid, known)) {
+            continue;
+        }
+        if (!hiddenRoot) {
+            hiddenRoot = CachedRoot(kHiddenObjectsRootType, kHiddenObjectsRootName);
+            if (!hiddenRoot) {
+                return;
+            }
+        }
+        ExportObject(info, *hiddenRoot, true, nullptr);
+    }
 }
 
 bool Exporter::SourcesFullyCopied(const std::vector<DBObjID>& folders) {
@@ -512,11 +771,23 @@ std::optional<TargetHandle> OpenTarget(ExportHost& host, database::CZDBManager& 
     return target;
 }
 
+// The one database a folder key belongs to. A key of the cache of all databases (id 0) names
+// a folder that may stand in several of them: it has no single owner.
+CZDBDatabase* OwnerOfFolder(CZDBDatabase& source, const DBObjID& folder) {
+    return folder.DBID != 0 ? source.GetDatabaseById(folder.DBID) : nullptr;
+}
+
+bool EveryFolderHasAnOwner(CZDBDatabase& source, const std::vector<DBObjID>& folders) {
+    return std::all_of(folders.begin(), folders.end(), [&](const DBObjID& folder) {
+        return OwnerOfFolder(source, folder) != nullptr;
+    });
+}
+
 // Through the cache a folder id would be deleted in every database: only its owner deletes it.
 bool DeleteExportedFolders(CZDBDatabase& source, const std::vector<DBObjID>& folders) {
     bool deleted = true;
     for (const DBObjID& folder : folders) {
-        CZDBDatabase* owner = source.GetDatabaseById(folder.DBID);
+        CZDBDatabase* owner = OwnerOfFolder(source, folder);
         deleted = owner != nullptr && owner->DeleteObject(folder) && deleted;
     }
     return deleted;
@@ -533,6 +804,38 @@ std::vector<DBObjID> SelectedFolders(const std::vector<std::string>& selection) 
 }
 
 }  // namespace
+
+bool ReadModelReferenceIds(std::span<const std::uint8_t> buffer, std::vector<std::string>& out) {
+    if (buffer.empty()) {
+        return false;
+    }
+    persistence::CzoStorageMem storage(buffer);
+    persistence::CzoLoader loader(storage, [](const base::Guid&) { return true; }, {});
+    if (!loader.LoadIdMaps(true)) {
+        return false;
+    }
+    // Only the names are wanted: the query maps load no models.
+    persistence::CModelLoadRefExIDQuery extended;
+    persistence::CModelLoadRefIDQuery plain;
+    const auto append = [&out](const auto& map) {
+        for (std::uint32_t id = 0; map.Has(id); ++id) {
+            if (!map.Get(id).name.empty()) {
+                out.push_back(map.Get(id).name);
+            }
+        }
+    };
+    if (extended.LoadIdMapFromChunk(loader, persistence::chunk_id::kModelLoadRefsEx)) {
+        append(extended);
+    }
+    if (plain.LoadIdMapFromChunk(loader, persistence::chunk_id::kModelLoadRefs)) {
+        append(plain);
+    }
+    return true;
+}
+
+CZDBDatabase* FolderDatabase(CZDBDatabase& source, std::uint32_t databaseId) {
+    return databaseId == source.GetDatabaseId() ? &source : source.GetDatabaseById(databaseId);
+}
 
 bool RunDatabaseExport(ExportHost& host, CZDBDatabase* source, ExportSettings& settings,
                        const std::vector<std::string>& selection,
@@ -560,12 +863,15 @@ bool RunDatabaseExport(ExportHost& host, CZDBDatabase* source, ExportSettings& s
             succeeded = PrepareNewTarget(*source, *target->database);
             settings.propertyDefinitionsCopied = succeeded;
         }
-        Exporter exporter(*manager, *source, *target->database, settings, KeptDatabases(settings));
+        Exporter exporter(host, *manager, *source, *target->database, settings,
+                          KeptDatabases(settings));
         for (std::size_t i = 0; succeeded && i < selection.size(); ++i) {
             succeeded = exporter.ExportEntry(context[i], selection[i]);
         }
-        exportedCount = exporter.exportedCount();
         fullyCopied = succeeded && exporter.SourcesFullyCopied(folders);
+        exporter.ExportPendingObjects();
+        exportedCount = exporter.exportedCount();
+        host.EndProgress();
     }
     target->database.reset();
     manager->HideDatabase(target->id);
@@ -573,7 +879,7 @@ bool RunDatabaseExport(ExportHost& host, CZDBDatabase* source, ExportSettings& s
         return false;
     }
     if (settings.deleteAfterExport) {
-        if (exportedCount == 0 || !fullyCopied) {
+        if (exportedCount == 0 || !fullyCopied || !EveryFolderHasAnOwner(*source, folders)) {
             host.ReportDeletionRefused();
         } else if (!DeleteExportedFolders(*source, folders)) {
             return false;

@@ -2,8 +2,10 @@
 // Copies chosen folders of a source database (the cache of all open ones, usually) into
 // another database, existing or new: the folder tree under each selected entry, every object
 // with its preview, chunks, keywords and (for a new target) its properties, and the textures
-// and materials that exported materials name, filed once each under the target's "Import"
-// roots. References into the kept databases stay as they are.
+// and materials that exported objects name, filed once each under the target's "Import"
+// roots, and the models that exported models refer to, under its root of hidden objects.
+// References into the kept databases stay as they are; the model a material names is never
+// copied.
 //
 // Entry i of the selection is a folder key; it is exported relative to entry i of the
 // context, the root it was chosen under. The run stops at the first entry that fails; an
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,10 +76,24 @@ class ExportHost {
     virtual void ReportTargetRefused(std::string_view reason) = 0;
     virtual void ReportDeletionRefused() = 0;
     virtual void ReportExported(std::uint32_t objectCount) = 0;
+    // An exported material names a model in a database that is not kept; the name stays, as
+    // the model is never copied with a material. Asked once a run at most.
+    virtual void ReportMaterialModelKept() = 0;
+    // The number of objects exported so far; the first call shows the progress.
+    virtual void ShowProgress(std::uint32_t exportedCount) = 0;
+    virtual void EndProgress() = 0;
 
   protected:
     ~ExportHost() = default;
 };
+
+// The reference texts of the model references (extended ones first) in a stored container;
+// false for an empty buffer or one that does not load.
+bool ReadModelReferenceIds(std::span<const std::uint8_t> buffer, std::vector<std::string>& out);
+
+// The database whose folder keys carry `databaseId`: the source itself, or one of the
+// databases it spans (a folder key of the cache of all databases is no key of its members).
+database::CZDBDatabase* FolderDatabase(database::CZDBDatabase& source, std::uint32_t databaseId);
 
 bool RunDatabaseExport(ExportHost& host, database::CZDBDatabase* source, ExportSettings& settings,
                        const std::vector<std::string>& selection,

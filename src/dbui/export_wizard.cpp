@@ -6,9 +6,12 @@
 #include "database/database.h"
 #include "database/manager.h"
 #include "database/value_encoding.h"
+#include "dbui/database_selection_dialog.h"
 #include "dbui/export_choices.h"
 #include "framework/app.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "resources/ids.h"
 
 namespace dbui {
@@ -17,7 +20,9 @@ namespace {
 
 enum ExportWizardControl : std::uint32_t {
     kNewFileEdit = 4017,
+    kBrowseExistingButton = 4019,
     kExistingFileEdit = 4020,
+    kBrowseNewButton = 4022,
     kTargetFolderEdit = 4025,
     kTargetPreview = 4030,
     kPlaceInRootRadio = 4021,
@@ -25,8 +30,10 @@ enum ExportWizardControl : std::uint32_t {
     kPlaceInTypedFolderRadio = 4024,
     kDatabaseIdEdit = 4032,
     kDatabaseNameEdit = 4034,
+    kDatabaseIdSlider = 62251,
     kCopyReferencedCheck = 4026,
     kKeepReferencesCheck = 4027,
+    kChooseDatabasesButton = 4028,
     kDeleteAfterExportCheck = 4047,
 };
 
@@ -37,7 +44,9 @@ enum ExportWizardTemplate : std::uint32_t {
     kNewDatabasePageTemplate = 4031,
 };
 
-constexpr std::uint32_t kBandOfPage = 0;  // bands are numbered by the page's template
+constexpr std::uint32_t kBandOfPage = 0;
+// The application's switch that offers the new database's id on a slider.
+constexpr std::uint32_t kBehaviourIdSlider = 89;  // bands are numbered by the page's template
 
 std::vector<database::CZDBManager::DBDescription> ListedDatabases() {
     std::vector<database::CZDBManager::DBDescription> listed;
@@ -87,8 +96,8 @@ class ExportPage : public framework::CZFDialogImpl {
 
 class CExportWizSelectDBPage final : public ExportPage {
   public:
-    explicit CExportWizSelectDBPage(ExportSettings& settings)
-        : ExportPage(kTargetPageTemplate, settings) {
+    CExportWizSelectDBPage(ExportSettings& settings, framework::CZFWizardDlg& wizard)
+        : ExportPage(kTargetPageTemplate, settings), wizard_(wizard) {
         AddStringEdit(kNewFileEdit, newPath_);
         AddStringEdit(kExistingFileEdit, existingPath_);
     }
@@ -151,8 +160,39 @@ class CExportWizSelectDBPage final : public ExportPage {
         settings_.createNewDatabase = !newPath_.empty();
         settings_.targetPath = settings_.createNewDatabase ? newPath_ : existingPath_;
     }
+    bool OnCommand(ui::CommandId id) override {
+        if (id == kBrowseExistingButton || id == kBrowseNewButton) {
+            Browse(id == kBrowseExistingButton);
+            return true;
+        }
+        return ExportPage::OnCommand(id);
+    }
 
   private:
+    // A chosen file goes into its edit, the other edit is emptied, and the wizard moves on.
+    void Browse(bool existing) {
+        ui::FileDialogRequest request;
+        request.open = existing;
+        request.filter = ui::LoadString(res::str::DbExportFileFilter);
+        request.title =
+            ui::LoadString(existing ? res::str::DbExportOpenTitle : res::str::DbExportSaveTitle);
+        request.initialPath = ItemText(existing ? kExistingFileEdit : kNewFileEdit);
+        request.defaultExtension = existing ? "" : "mdb";
+        request.mustExist = existing;
+        request.overwritePrompt = !existing;
+        const auto chosen = ui::PromptForFile(this, request);
+        if (!chosen) {
+            return;
+        }
+        SetItemText(existing ? kNewFileEdit : kExistingFileEdit, "");
+        SetItemText(existing ? kExistingFileEdit : kNewFileEdit, chosen->string());
+        // The page that follows depends on the kind of target.
+        ExchangeControlData(true, true);
+        StoreSettings();
+        wizard_.Next();
+    }
+
+    framework::CZFWizardDlg& wizard_;
     std::string newPath_;
     std::string existingPath_;
     bool following_ = false;
@@ -162,8 +202,10 @@ class CExportWizNewDbOptionsPage final : public ExportPage {
   public:
     explicit CExportWizNewDbOptionsPage(ExportSettings& settings)
         : ExportPage(kNewDatabasePageTemplate, settings),
-          id_(static_cast<std::int32_t>(settings.newDatabaseId)) {
-        AddLongEdit(kDatabaseIdEdit, id_, {kFirstUserDatabaseId, kLastUserDatabaseId});
+          id_(static_cast<std::int32_t>(settings.newDatabaseId)),
+          slider_(framework::ZFAppHasBehaviour(kBehaviourIdSlider)) {
+        AddLongEdit(kDatabaseIdEdit, id_, {kFirstUserDatabaseId, kLastUserDatabaseId},
+                    slider_ ? std::uint32_t{kDatabaseIdSlider} : 0u);
         AddStringEdit(kDatabaseNameEdit, settings.newDatabaseName);
     }
 
@@ -173,6 +215,7 @@ class CExportWizNewDbOptionsPage final : public ExportPage {
             FollowTyping(kDatabaseNameEdit);
             following_ = true;
         }
+        ShowItem(kDatabaseIdSlider, slider_);
         if (QWidget* name = ItemWidget(kDatabaseNameEdit)) {
             name->setFocus();
         }
@@ -200,6 +243,7 @@ class CExportWizNewDbOptionsPage final : public ExportPage {
 
   private:
     std::int32_t id_;
+    const bool slider_;
     bool following_ = false;
 };
 
@@ -257,22 +301,53 @@ class CExportWizExportOptionsPage final : public ExportPage {
   public:
     explicit CExportWizExportOptionsPage(ExportSettings& settings)
         : ExportPage(kOptionsPageTemplate, settings),
-          copyReferenced_(settings.copyReferencedObjects ? 1 : 0) {
-        AddCheckBoxEx(kCopyReferencedCheck, copyReferenced_, {kKeepReferencesCheck});
-        AddCheckBox(kKeepReferencesCheck, settings.keepReferences);
+          copyReferenced_(settings.copyReferencedObjects ? 1 : 0),
+          keepReferences_(settings.keepReferences ? 1 : 0) {
+        AddCheckBoxEx(kCopyReferencedCheck, copyReferenced_,
+                      {kChooseDatabasesButton, kKeepReferencesCheck});
+        AddCheckBoxEx(kKeepReferencesCheck, keepReferences_, {kChooseDatabasesButton});
         AddCheckBox(kDeleteAfterExportCheck, settings.deleteAfterExport);
+    }
+    void OnWizardPageEnter(bool backwards) override {
+        (void)backwards;
+        // The keep box only counts while copying is on: its button follows both.
+        ExchangeControlData(false, true);
+        EnableItem(kChooseDatabasesButton, copyReferenced_ != 0 && keepReferences_ != 0);
+    }
+    bool OnCommand(ui::CommandId id) override {
+        if (id == kChooseDatabasesButton) {
+            ChooseDatabases();
+            return true;
+        }
+        return ExportPage::OnCommand(id);
     }
     void StoreSettings() override {
         ExchangeControlData(true, true);
         settings_.copyReferencedObjects = copyReferenced_ != 0;
+        settings_.keepReferences = keepReferences_ != 0;
         // References into the standard databases stay; the rest travel with the export.
-        if (settings_.chosenDatabases.empty()) {
+        if (settings_.chosenDatabases.empty() && settings_.keepReferences) {
             settings_.chosenDatabases = DefaultKeptDatabases(ListedDatabases());
         }
     }
 
   private:
+    // With none chosen nothing is kept: every referenced object travels.
+    void ChooseDatabases() {
+        ExchangeControlData(true, true);
+        if (settings_.chosenDatabases.empty()) {
+            settings_.chosenDatabases = DefaultKeptDatabases(ListedDatabases());
+        }
+        CStdDBSelectionDlg dialog(this, ListedDatabases(), settings_.chosenDatabases);
+        if (dialog.DoModal() == ui::kIdOk && settings_.chosenDatabases.empty()) {
+            keepReferences_ = 0;
+            settings_.keepReferences = false;
+            ExchangeControlData(false, true);
+        }
+    }
+
     std::uint8_t copyReferenced_;
+    std::uint8_t keepReferences_;
 };
 
 }  // namespace
@@ -305,14 +380,15 @@ void CExportDBDlg::BuildEntryPreviews() {
         }
         entry.Kind = database::kFolderKind;
         database::HierObjInfoItem info;
-        if (!source_->GetItemInfoNoPreview(entry, info)) {
+        database::CZDBDatabase* tree = FolderDatabase(*source_, entry.DBID);
+        if (tree == nullptr || !tree->GetItemInfoNoPreview(entry, info)) {
             continue;
         }
         ExportSettings::EntryPreview preview{info.Name, {}};
         base::zoruVector<database::HierObjInfoItem> items;
-        source_->GetNodeChildren(entry, items, true);
+        tree->GetNodeChildren(entry, items, true);
         if (items.empty()) {
-            source_->GetObjectsOfNode(entry, items, true, nullptr);
+            tree->GetObjectsOfNode(entry, items, true, nullptr);
         }
         for (const database::HierObjInfoItem& item : items) {
             preview.itemNames.push_back(item.Name);
@@ -323,7 +399,7 @@ void CExportDBDlg::BuildEntryPreviews() {
 
 void CExportDBDlg::AddPages() {
     BuildEntryPreviews();
-    targetPage_ = std::make_unique<CExportWizSelectDBPage>(settings_);
+    targetPage_ = std::make_unique<CExportWizSelectDBPage>(settings_, *this);
     newDatabasePage_ = std::make_unique<CExportWizNewDbOptionsPage>(settings_);
     folderPage_ = std::make_unique<CExportWizSelectHierTargetPage>(settings_);
     optionsPage_ = std::make_unique<CExportWizExportOptionsPage>(settings_);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <set>
 
+#include "persistence/module_handles.h"
+
 namespace hierarchy {
 
 bool DisplayTextLess(const std::string& a, const std::string& b) {
@@ -354,6 +356,25 @@ bool CHierNodeBase::MoveNode(bool flag, CHierNodeBase* newParent) {
     }
     hierarchy_->NotifyNodeMoved(this, oldParent, newParent);
     return true;
+}
+
+bool CHierNodeBase::RunDatabaseCommand(ui::Window* parent) {
+    constexpr unsigned kExportCommand = 4;
+    constexpr int kExportSucceeded = 1;
+    std::vector<std::string> selection(1);
+    std::vector<std::string> context(1);
+    if (impl_->IsItemNode() || !impl_->GetKeyText(selection[0])) {
+        return false;
+    }
+    if (!hierarchy_->GetConstructor().GetRootKeyText(context[0])) {
+        CHierNodeBase* root = hierarchy_->GetRoot();
+        if (root == nullptr || !root->impl_->GetKeyText(context[0])) {
+            return false;
+        }
+    }
+    const persistence::CzoruDBUIDLL module;
+    return module.RunDBNodeCommand(parent, kExportCommand, &selection, &context, nullptr) ==
+           kExportSucceeded;
 }
 
 }  // namespace hierarchy

@@ -11,6 +11,10 @@
 
 #include "hierarchy/node_interfaces.h"
 
+namespace ui {
+class Window;
+}
+
 namespace hierarchy {
 
 class CHierarchy final : public persistence::RefCounted {
@@ -92,6 +96,12 @@ class CHierNodeBase final : public persistence::RefCounted {
     // change for the current parent. The node joins the new parent's list, which is made first
     // when it was not yet.
     bool MoveNode(bool flag, CHierNodeBase* newParent);
+
+    // Exports this folder into another database through the database user interface: the
+    // folder's key, chosen under the root's key (the constructor's, else the root node's).
+    // True when the export ran and succeeded; false for an item, a folder without a key, or
+    // when the module is not there.
+    bool RunDatabaseCommand(ui::Window* parent);
 
   private:
     friend class CHierarchy;

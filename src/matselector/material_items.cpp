@@ -13,7 +13,9 @@
 #include "platform/image/codec.h"
 #include "platform/image/qimage_bridge.h"
 #include "platform/image/transform.h"
+#include "platform/ui/application.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
@@ -227,6 +229,11 @@ bool CDBMatNodeLVItem::ExecuteCommand(ui::CommandId id) {
         case res::cmd::MatNewMaterial:
             AddNewMaterial();
             return true;
+        case res::cmd::MatExportToDatabase:
+            if (!IsMaterialObject() && database_) {
+                ExportFolderToDatabase();
+            }
+            return true;
         case res::cmd::MatCopyToClipboard:
             if (IsMaterialObject() && Material().IsValid()) {
                 zoruvis::CopyMaterialToClipboard(Material());
@@ -235,6 +242,15 @@ bool CDBMatNodeLVItem::ExecuteCommand(ui::CommandId id) {
         default:
             return framework::CNodeLVItem::ExecuteCommand(id);
     }
+}
+
+// The export's dialogs belong to the main window.
+void CDBMatNodeLVItem::ExportFolderToDatabase() {
+    ui::Application* app = ui::Application::Current();
+    ui::Window* parent = app != nullptr && app->MainWindow() != nullptr
+                             ? static_cast<ui::Window*>(app->MainWindow())
+                             : View();
+    Node().RunDatabaseCommand(parent);
 }
 
 // A folder that takes no new entries says so, rather than ignoring the command.
@@ -272,6 +288,10 @@ void CDBMatNodeLVItem::BuildContextMenu(ui::Menu& menu) {
         menu.Append(CommandEntry(res::cmd::MatCopyToClipboard));
     } else if (MayChange()) {
         menu.Append(CommandEntry(res::cmd::MatSetPreviewOrExport));
+    }
+    // A folder of any library, read-only ones too, can be copied into another database.
+    if (!IsMaterialObject() && database_) {
+        menu.Append(CommandEntry(res::cmd::MatExportToDatabase));
     }
     if (!IsMaterialObject() && Viewer().Constructor().CanCreateChildren(Node())) {
         menu.Append(ui::MenuItem::Separator());

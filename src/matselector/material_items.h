@@ -87,6 +87,7 @@ class CDBMatNodeLVItem final : public framework::CNodeLVItem {
     void ChoosePreviewImage();
     void ChooseExportFile();
     void AddNewMaterial();
+    void ExportFolderToDatabase();
     zoruvis::zvhMaterialWrapper MakeMaterial();
     zoruvis::zvhMaterialWrapper MaterialFromChunk();
 

@@ -1,6 +1,6 @@
 // The material library in the side panel, driven with the real mouse: what a first start lists,
 // the Jet library's woods dragged onto a part of the scene, and folders and materials moved by
-// dragging them inside the library.
+// dragging them inside the library, and a folder exported from its menu.
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,15 @@
 #include "engine/zv_api.h"
 #include "framework/drag_manager.h"
 #include "framework/viewer_input.h"
+#include "framework/wizard_dialog.h"
 #include "matselector/material_browser.h"
 #include "matselector/material_records.h"
 #include "persistence/material_services.h"
 #include "picture_difference.h"
+#include "platform/base/format.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
 #include "platform/ui/xdotool.h"
 #include "sample_block.h"
@@ -99,6 +104,21 @@ class LibraryWindow : public ::testing::Test {
         ASSERT_NE(viewer, nullptr);
         ASSERT_TRUE(viewer->IsOpen());
     }
+    // The program with the Jet library and the sample scene, its side panel open; null when
+    // the scene has no view.
+    Ck4vConvChildView* StartWithJetScene() {
+        Start(true);
+        if (app.OpenDocumentFile(kSample) == nullptr) {
+            return nullptr;
+        }
+        auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+        if (view != nullptr) {
+            // A scene's view starts with the side panel closed; the panel's command opens it.
+            view->Send(ui::kCommandMessage, res::cmd::ConvPanelOptions);
+            ui::testing::PumpUntil([] { return false; }, 800);
+        }
+        return view;
+    }
     void TearDown() override {
         if (started) {
             app.CloseAllDocuments();
@@ -151,13 +171,8 @@ TEST_F(LibraryWindow, WoodsOfTheJetLibraryAreDraggedOntoAPartOfTheScene) {
     if (JetSample().empty()) {
         GTEST_SKIP() << "the Jet sample library is not present beside the repository";
     }
-    Start(true);
-    ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
-    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    auto* view = StartWithJetScene();
     ASSERT_NE(view, nullptr);
-    // A scene's view starts with the side panel closed; the panel's command opens it.
-    view->Send(ui::kCommandMessage, res::cmd::ConvPanelOptions);
-    ui::testing::PumpUntil([] { return false; }, 800);
     ASSERT_TRUE(app.MainFrame()->SidePanel().IsVisible());
 
     ASSERT_TRUE(ClickAt(TreePoint(*viewer, "Hölzer")));
@@ -182,6 +197,73 @@ TEST_F(LibraryWindow, WoodsOfTheJetLibraryAreDraggedOntoAPartOfTheScene) {
     const QImage after = Grab(*player);
     EXPECT_GT(DifferingShare(before, after, 30), 0.01) << "the part shows the wood";
     ui::testing::Screenshot("zenor_library_oak_on_scene.png");
+}
+
+// The folder's own menu in the real window exports it, through the wizard, into a new library.
+TEST_F(LibraryWindow, TheWoodsOfTheJetLibraryAreExportedFromTheirMenu) {
+    if (JetSample().empty()) {
+        GTEST_SKIP() << "the Jet sample library is not present beside the repository";
+    }
+    ASSERT_NE(StartWithJetScene(), nullptr);
+    // The folder shows as a row of the folder above it.
+    CTreeViewItem* woodsItem = TreeItem(*viewer, "Hölzer");
+    ASSERT_NE(woodsItem, nullptr);
+    CTreeViewItem* above = viewer->Tree()->Parent(woodsItem);
+    ASSERT_NE(above, nullptr);
+    ASSERT_TRUE(ClickAt(Centre(*viewer->Tree(), viewer->Tree()->ItemRect(above))));
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return Row(*viewer, "Hölzer") != nullptr; }));
+
+    const auto target = home.Path() / "Hoelzer.mdb";
+    std::vector<ui::CommandId> offered;
+    ui::SetPopupScript([&](const ui::Menu& menu) {
+        for (int i = 0; i < menu.Count(); ++i) {
+            offered.push_back(menu.Item(i).id);
+        }
+        return static_cast<ui::CommandId>(res::cmd::MatExportToDatabase);
+    });
+    std::string proposedId;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto* wizard = dynamic_cast<framework::CZFWizardDlg*>(&dialog);
+        if (wizard == nullptr) {
+            return static_cast<int>(ui::kIdCancel);
+        }
+        const auto press = [wizard](std::uint32_t button) {
+            ui::testing::PumpUntil([] { return false; }, 50);
+            wizard->Send(ui::kCommandMessage, button);
+        };
+        wizard->CurrentPage()->SetItemText(4017, target.string());
+        press(framework::CZFWizardDlg::kIdNext);
+        proposedId = wizard->CurrentPage()->ItemText(4032);
+        wizard->CurrentPage()->SetItemText(4034, "Hölzer");
+        press(framework::CZFWizardDlg::kIdNext);
+        press(framework::CZFWizardDlg::kIdNext);
+        press(framework::CZFWizardDlg::kIdFinish);
+        return static_cast<int>(ui::kIdCancel);
+    });
+    std::vector<std::string> messages;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        messages.push_back(request.text);
+        return static_cast<int>(ui::kIdOk);
+    });
+    const ui::Point woods = RowPoint(*viewer, "Hölzer");
+    ASSERT_TRUE(Xdotool({"sleep", "0.6", "mousemove", QString::number(woods.x),
+                         QString::number(woods.y), "sleep", "0.1", "click", "3", "sleep", "0.5"}));
+    ui::testing::PumpUntil([&] { return !messages.empty(); }, 3000);
+    ui::SetPopupScript(nullptr);
+    ui::Dialog::SetModalScript(nullptr);
+    ui::SetMessageBoxScript(nullptr);
+
+    EXPECT_NE(std::find(offered.begin(), offered.end(), res::cmd::MatExportToDatabase),
+              offered.end());
+    EXPECT_EQ(proposedId, "90000");
+    EXPECT_EQ(messages,
+              std::vector<std::string>{base::Format(ui::LoadString(res::str::DbExportDone), 2u)});
+    auto copy = database::DBRef<database::CZDBDatabase>::Adopt(
+        app.GetDatabaseManager()->GetDatabase(90000, true));
+    ASSERT_TRUE(copy);
+    base::zoruVector<database::HierObjInfoItem> found;
+    EXPECT_TRUE(copy->FindObjectsByName("Eiche", found, 7, false, nullptr));
+    EXPECT_EQ(found.size(), 1u);
 }
 
 // Notes every move the library makes, in order.

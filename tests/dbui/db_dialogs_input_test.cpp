@@ -1,5 +1,6 @@
 // The database dialogs in real windows, driven by xdotool: the material and texture pickers
-// over the Jet library, the folder dialog's OK rule, and the commands of the dispatcher.
+// over the Jet library, the object picker over a library with a stored model, the folder dialog's
+// OK rule, and the commands of the dispatcher.
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,115 @@ TEST_F(JetDialogs, ObjectPickerPreviewsTheChosenNodeAndFallsBackToAFile) {
     ui::SetFileDialogScript(nullptr);
     EXPECT_EQ(key, file.string());
     EXPECT_EQ(name, "courtyard");
+}
+
+// A library of its own with one stored model: "Models" > "Yard" > "Courtyard".
+class ModelLibrary : public ::testing::Test {
+  protected:
+    static constexpr std::uint32_t kModelRootType = 3;
+    static constexpr std::uint32_t kLibraryId = 14;
+
+    void SetUp() override {
+        ui::testing::App();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        ASSERT_EQ(ZVStart(nullptr), base::kOk);
+        started = true;
+        manager->SetLanguage(0x0409);
+        database::testing::AddUserDatabase(host, manager.manager, "Models.mdb", kLibraryId);
+        db = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(kLibraryId, false));
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(manager->RegisterEngineLoaders(kLibraryId));
+        database::DBObjID root, yard;
+        ASSERT_TRUE(db->AddRoot(root, kModelRootType, "Models", nullptr, nullptr));
+        root.Kind = database::kFolderKind;
+        ASSERT_TRUE(db->AddHierNode(yard, root, "Yard", nullptr, nullptr));
+        yard.Kind = database::kFolderKind;
+        ASSERT_TRUE(db->AddObjectLinked(courtyard, yard, "Courtyard", nullptr, nullptr));
+        Model_* model = nullptr;
+        const auto file = std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
+        ASSERT_EQ(ZVLoadModel(file.c_str(), &model), base::kOk);
+        std::uint8_t* blob = nullptr;
+        std::uint32_t size = 0;
+        ASSERT_EQ(ZVSaveModelToBlob(model, nullptr, &blob, &size), base::kOk);
+        ZVReleaseModel(&model);
+        const std::vector<std::uint8_t> stored(blob, blob + size);
+        ZVFreeBuffer(&blob);
+        ASSERT_TRUE(db->WriteChunk(courtyard, 1, stored));
+    }
+    void TearDown() override {
+        ui::Dialog::SetModalScript(nullptr);
+        db.reset();
+        if (started) {
+            EXPECT_EQ(ZVStop(), base::kOk);
+        }
+    }
+
+    TestHost host;
+    ManagerRef manager{host};
+    DBRef<database::CZDBDatabase> db;
+    database::DBObjID courtyard;
+    bool started = false;
+};
+
+// The share of a frame's pixels that differ from its corner, the background.
+double DrawnShare(const image::Bitmap& frame) {
+    if (frame.width == 0 || frame.height == 0) {
+        return 0;
+    }
+    const std::uint32_t background = frame.at(0, 0);
+    std::size_t drawn = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            drawn += frame.at(x, y) != background ? 1 : 0;
+        }
+    }
+    return static_cast<double>(drawn) / (static_cast<double>(frame.width) * frame.height);
+}
+
+TEST_F(ModelLibrary, ObjectPickerShowsTheStoredModelInItsPreview) {
+    std::string root;
+    std::vector<std::string> rows;
+    double emptyShare = 1;
+    double modelShare = 0;
+    std::uint32_t objects = 0;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ShowAndSettle(dialog);
+        auto& picker = static_cast<CZFObjectDBOpenDlg&>(dialog);
+        framework::CZFHierarchyViewer& viewer = *picker.Viewer();
+        // The viewer's tree and list stand in the places of controls 2167 and 2170.
+        EXPECT_TRUE(viewer.Tree()->widget()->isVisible() && viewer.List()->widget()->isVisible());
+        EXPECT_FALSE(dialog.ItemWidget(kIdTree)->isVisible() ||
+                     dialog.ItemWidget(kIdList)->isVisible());
+        root = viewer.Tree()->Roots().front()->GetText();
+        if (picker.Preview() == nullptr) {
+            ADD_FAILURE() << "no preview";
+            return ui::kIdCancel;
+        }
+        EXPECT_TRUE(picker.Preview()->RenderFrame());
+        emptyShare = DrawnShare(picker.Preview()->LastFrame());
+        EXPECT_TRUE(ClickTreeItem(viewer, "Yard"));
+        rows = Rows(viewer);
+        EXPECT_TRUE(ClickRow(viewer, "Courtyard"));
+        ui::testing::PumpUntil([] { return false; }, 300);
+        objects = picker.Preview()->GetObjectCount();
+        EXPECT_TRUE(picker.Preview()->RenderFrame());
+        modelShare = DrawnShare(picker.Preview()->LastFrame());
+        Screenshot("zenor_object_picker.png");
+        EXPECT_TRUE(ClickItem(dialog, ui::kIdOk));
+        return ui::kIdCancel;
+    });
+    std::string key;
+    std::string name;
+    ASSERT_TRUE(ZFSelectObjectFromDB(nullptr, db.get(), key, name, kModelRootType));
+    EXPECT_EQ(root, "Models");
+    EXPECT_EQ(rows, std::vector<std::string>{"Courtyard"});
+    EXPECT_EQ(objects, 1u);
+    EXPECT_EQ(emptyShare, 0.0) << "nothing is drawn before a choice";
+    EXPECT_GT(modelShare, 0.01) << "the courtyard is drawn in the preview";
+    database::HierObjInfoItem info;
+    ASSERT_TRUE(db->GetItemInfoNoPreview(courtyard, info));
+    EXPECT_EQ(key, database::FormatDBObjectReference(info));
+    EXPECT_EQ(name, "Courtyard");
 }
 
 TEST(FolderDialog, OkWaitsForANameAndAPicture) {

@@ -5,14 +5,23 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "database/cache.h"
 #include "database/manager.h"
+#include "database/object_io.h"
 #include "database/test_host.h"
 #include "database/value_encoding.h"
 #include "dbui/object_keys.h"
+#include "engine/loaders/object_container.h"
 #include "engine/resources/material_blob.h"
+#include "engine/zv_api.h"
+#include "persistence/model_load_refs.h"
+#include "persistence/saver.h"
+#include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
 #include "platform/sql/database.h"
+#include "platform/ui/ui_test_app.h"
 
 namespace dbui {
 namespace {
@@ -43,11 +52,17 @@ class RecordingExportHost final : public ExportHost {
     void ReportTargetRefused(std::string_view reason) override { refusals.emplace_back(reason); }
     void ReportDeletionRefused() override { ++deletionRefusals; }
     void ReportExported(std::uint32_t count) override { exportedCounts.push_back(count); }
+    void ReportMaterialModelKept() override { ++modelsKept; }
+    void ShowProgress(std::uint32_t count) override { progress.push_back(count); }
+    void EndProgress() override { ++progressEnded; }
 
     std::optional<std::uint32_t> lastId;
     std::vector<std::string> refusals;
     int deletionRefusals = 0;
     std::vector<std::uint32_t> exportedCounts;
+    int modelsKept = 0;
+    std::vector<std::uint32_t> progress;
+    int progressEnded = 0;
 
   private:
     CZDBManager* manager_;
@@ -163,6 +178,7 @@ TEST(ExportRun, HoelzerFromTheJetLibraryGoesIntoANewDatabaseWithItsTextureAndPro
 class ExportFixture : public ::testing::Test {
   protected:
     void SetUp() override {
+        ui::testing::App();
         manager->SetLanguage(kGerman);
         database::testing::AddUserDatabase(dbHost, manager.manager, "source.mdb", 700);
         source = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(700, false));
@@ -269,6 +285,30 @@ TEST_F(ExportFixture, DeleteAfterExportDeletesOnlyWhatWasFullyCopied) {
     EXPECT_TRUE(source->GetItemInfoNoPreview(empty, emptyInfo));
 }
 
+// A folder chosen through the cache of all databases may stand in several of them: it is
+// exported, but not deleted.
+TEST_F(ExportFixture, FoldersOfTheCacheAreNotDeletedAfterTheExport) {
+    auto cache = DBRef<CZDBCache>::Adopt(manager->GetCache());
+    ASSERT_TRUE(cache);
+    const auto cacheRoot = RootOfType(*cache, kMaterialRootType);
+    ASSERT_TRUE(cacheRoot);
+    const DBObjID rootKey{cacheRoot->DBID, cacheRoot->ID, kFolderKind};
+    DBObjID woodsKey;
+    for (const HierObjInfoItem& folder : FoldersOf(*cache, rootKey)) {
+        if (folder.Name == "Woods") {
+            woodsKey = folder.Id();
+        }
+    }
+    ASSERT_NE(woodsKey.ID, 0u);
+    ExportSettings settings = NewTarget("cache.mdb", 90070);
+    settings.deleteAfterExport = true;
+    ASSERT_TRUE(
+        RunDatabaseExport(host, cache.get(), settings, {KeyOf(woodsKey)}, {KeyOf(rootKey)}));
+    EXPECT_EQ(host.exportedCounts, std::vector<std::uint32_t>{2});
+    EXPECT_EQ(host.deletionRefusals, 1);
+    EXPECT_EQ(SourceObjectCount(woods), 2u);
+}
+
 TEST_F(ExportFixture, TargetsThatAreNoNewFileOrNoLibraryAreRefused) {
     // An existing file is not replaced unless the user agreed.
     const auto existing = dbHost.folder() / "notes.mdb";
@@ -302,6 +342,224 @@ TEST_F(ExportFixture, ASecondExportIntoTheSameFileFindsThatFileAgain) {
     ASSERT_TRUE(targetRoot);
     EXPECT_EQ(FoldersOf(*target, {90030, targetRoot->ID, kFolderKind}).size(), 2u);
     EXPECT_EQ(host.lastId, 90030u);
+}
+
+// A stored container whose model references name the given texts.
+std::vector<std::uint8_t> ModelReferences(const std::vector<std::string>& plain,
+                                          const std::vector<std::string>& extended) {
+    persistence::CzoStorageMem storage;
+    persistence::CzoSaver saver(storage, {}, 0, 0);
+    for (const std::string& name : plain) {
+        zoruvis::ModelLoadRef reference;
+        reference.name = name;
+        saver.GetModelLoadRefID(reference);
+    }
+    for (const std::string& name : extended) {
+        zoruvis::ModelLoadRefEx reference;
+        reference.name = name;
+        saver.GetModelLoadRefExID(reference);
+    }
+    EXPECT_TRUE(saver.WriteFile(true));
+    return storage.TakeBytes();
+}
+
+std::vector<std::string> EmbeddedNamesOf(std::span<const std::uint8_t> blob) {
+    char* list = nullptr;
+    std::vector<std::string> names;
+    if (ZVGetObjectBlobEmbeddedData(blob.data(), static_cast<std::uint32_t>(blob.size()), nullptr,
+                                    &list) == base::kOk &&
+        list != nullptr) {
+        for (const char* name = list; *name != '\0'; name += std::strlen(name) + 1) {
+            names.emplace_back(name);
+        }
+        ZVFreeString(&list);
+    }
+    return names;
+}
+
+TEST(ExportModelReferences, ExtendedReferencesComeFirstAndEmptyNamesAreLeftOut) {
+    std::vector<std::string> texts;
+    EXPECT_TRUE(ReadModelReferenceIds(ModelReferences({"a.3ds", ""}, {"*0;7;1;{x};"}), texts));
+    EXPECT_EQ(texts, (std::vector<std::string>{"*0;7;1;{x};", "a.3ds"}));
+    EXPECT_FALSE(ReadModelReferenceIds({}, texts));
+    const std::vector<std::uint8_t> noContainer{1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_FALSE(ReadModelReferenceIds(noContainer, texts));
+}
+
+// "Scene" in "Woods" is a model container naming the material "Red" of "Stones"; "Chair"
+// names the model "Cushion" of "Stones" in its model references; "Plain" is a material whose
+// model field names "Cushion". Only "Woods" is exported.
+TEST_F(ExportFixture, NamedObjectsTravelIntoImportOrHiddenObjectsUnlessReferencesStayOff) {
+    const DBObjID red = Object(stones, "Red");
+    const DBObjID cushion = Object(stones, "Cushion");
+    const auto referenceOf = [&](const DBObjID& object) {
+        HierObjInfoItem info;
+        EXPECT_TRUE(source->GetItemInfoNoPreview(object, info));
+        return database::FormatDBObjectReference(info);
+    };
+    const std::string redText = referenceOf(red);
+    const std::string cushionText = referenceOf(cushion);
+    const std::uint8_t body[] = {9, 8, 7, 6, 5, 4, 3, 2};
+    const std::string names = "plain.mat" + std::string(1, '\0') + redText + '\0';
+    const DBObjID scene = Object(woods, "Scene");
+    ASSERT_TRUE(source->WriteChunk(scene, 1, WriteZ3ddContainer(body, names.c_str(), {}, false)));
+    const DBObjID chair = Object(woods, "Chair");
+    ASSERT_TRUE(source->WriteChunk(chair, 496, ModelReferences({cushionText}, {})));
+    MaterialDesc plain;
+    plain.modelName = cushionText;
+    const DBObjID material = Object(woods, "Plain");
+    ASSERT_TRUE(source->WriteChunk(material, 1, WriteMaterialDescBlob(plain)));
+
+    for (const bool copyReferenced : {true, false}) {
+        SCOPED_TRACE(copyReferenced ? "references copied" : "references stay");
+        host = RecordingExportHost(manager.manager);
+        const std::uint32_t id = copyReferenced ? 90040 : 90041;
+        ExportSettings settings = NewTarget(copyReferenced ? "copied.mdb" : "kept.mdb", id);
+        settings.copyReferencedObjects = copyReferenced;
+        ASSERT_TRUE(Export(settings, {woods}));
+        auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(id, true));
+        ASSERT_TRUE(target);
+        // The woods' five objects and the cushion.
+        EXPECT_EQ(host.exportedCounts, std::vector<std::uint32_t>{6});
+        EXPECT_EQ(host.progress.back(), 6u);
+        EXPECT_EQ(host.progressEnded, 1);
+        EXPECT_EQ(host.modelsKept, copyReferenced ? 1 : 0);
+
+        const auto hidden = RootOfType(*target, 31);
+        ASSERT_TRUE(hidden);
+        HierObjInfoItem hiddenInfo;
+        ASSERT_TRUE(target->GetItemInfoNoPreview({id, hidden->ID, kFolderKind}, hiddenInfo));
+        EXPECT_EQ(hiddenInfo.Name, "hidden objects");
+        const auto hiddenObjects = ObjectsOf(*target, {id, hidden->ID, kFolderKind});
+        ASSERT_EQ(hiddenObjects.size(), 1u);
+        EXPECT_EQ(hiddenObjects[0].Name, "Cushion");
+
+        const auto targetRoot = RootOfType(*target, kMaterialRootType);
+        ASSERT_TRUE(targetRoot);
+        const auto folders = FoldersOf(*target, {id, targetRoot->ID, kFolderKind});
+        ASSERT_EQ(folders.size(), 1u);
+        std::vector<std::uint8_t> blob;
+        std::vector<std::uint8_t> materialBlob;
+        for (const HierObjInfoItem& object : ObjectsOf(*target, folders[0].Id())) {
+            if (object.Name == "Scene") {
+                ASSERT_TRUE(target->ReadChunk(object.Id(), 1, blob));
+            } else if (object.Name == "Plain") {
+                ASSERT_TRUE(target->ReadChunk(object.Id(), 1, materialBlob));
+            }
+        }
+        const auto materialCopy = ReadMaterialDescBlob(materialBlob);
+        ASSERT_TRUE(materialCopy);
+        EXPECT_EQ(materialCopy->modelName, cushionText) << "a material's model stays";
+        const auto imported = RootOfType(*target, 29);
+        if (!copyReferenced) {
+            EXPECT_EQ(EmbeddedNamesOf(blob), (std::vector<std::string>{"plain.mat", redText}));
+            EXPECT_FALSE(imported);
+            continue;
+        }
+        ASSERT_TRUE(imported);
+        const auto importedObjects = ObjectsOf(*target, {id, imported->ID, kFolderKind});
+        ASSERT_EQ(importedObjects.size(), 1u);
+        EXPECT_EQ(importedObjects[0].Name, "Red");
+        EXPECT_EQ(EmbeddedNamesOf(blob),
+                  (std::vector<std::string>{
+                      "plain.mat", database::FormatDBObjectReference(importedObjects[0])}));
+    }
+}
+
+// "Lamp" names the object "Bulb" of "Stones", and "Yard" a model file, through the two ids at
+// the start of their data; both copies name the copies of their models in the target.
+TEST_F(ExportFixture, IdPairBlobsNameTheCopiesOfTheirModels) {
+    ASSERT_EQ(ZVStart(nullptr), base::kOk);
+    const DBObjID bulb = Object(stones, "Bulb");
+    HierObjInfoItem bulbInfo;
+    ASSERT_TRUE(source->GetItemInfoNoPreview(bulb, bulbInfo));
+    const std::string yardFile =
+        (std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds").string();
+    const std::vector<std::uint8_t> signature{0x56, 0x72, 0xD4, 0xCB, 0x10, 0x2C, 0x24, 0x4C,
+                                              0x93, 0x75, 0x81, 0x3D, 0xAB, 0x16, 0x08, 0x0A};
+    const auto idPairObject = [&](const char* name, const std::string& model) {
+        const DBObjID object = Object(woods, name);
+        database::CZDBSaver saver(*source, object);
+        base::ByteWriter blob;
+        blob.Bytes(signature);
+        blob.U32(saver.AddString(model));
+        blob.U32(saver.AddString("shade"));
+        blob.U8(0x7F);  // what follows the ids travels unchanged
+        EXPECT_TRUE(saver.WriteChunk(1, blob.bytes()));
+        return object;
+    };
+    idPairObject("Lamp", database::FormatDBObjectReference(bulbInfo));
+    idPairObject("Yard", yardFile);
+
+    ExportSettings settings = NewTarget("pairs.mdb", 90060);
+    ASSERT_TRUE(Export(settings, {woods}));
+    auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90060, true));
+    ASSERT_TRUE(target);
+    const auto hidden = RootOfType(*target, 31);
+    ASSERT_TRUE(hidden);
+    std::map<std::string, HierObjInfoItem> models;
+    for (const HierObjInfoItem& object : ObjectsOf(*target, {90060, hidden->ID, kFolderKind})) {
+        models[object.Name] = object;
+    }
+    ASSERT_EQ(models.size(), 2u) << "the bulb and the unnamed model of the file";
+    ASSERT_TRUE(models.count("Bulb") && models.count(""));
+    std::vector<std::uint8_t> stored;
+    ASSERT_TRUE(target->ReadChunk(models[""].Id(), 1, stored));
+    EXPECT_EQ(EmbeddedNamesOf(stored), std::vector<std::string>{}) << "a stored model, no list";
+
+    const auto targetRoot = RootOfType(*target, kMaterialRootType);
+    ASSERT_TRUE(targetRoot);
+    const auto folders = FoldersOf(*target, {90060, targetRoot->ID, kFolderKind});
+    ASSERT_EQ(folders.size(), 1u);
+    std::map<std::string, std::string> named;
+    for (const HierObjInfoItem& object : ObjectsOf(*target, folders[0].Id())) {
+        std::vector<std::uint8_t> blob;
+        if (object.Name != "Lamp" && object.Name != "Yard") {
+            continue;
+        }
+        ASSERT_TRUE(target->ReadChunk(object.Id(), 1, blob));
+        ASSERT_EQ(blob.size(), 25u);
+        EXPECT_TRUE(std::equal(signature.begin(), signature.end(), blob.begin()));
+        EXPECT_EQ(blob.back(), 0x7F);
+        base::ByteReader ids(blob.data() + 16, blob.size() - 16);
+        const std::uint32_t model = ids.U32();
+        const std::uint32_t second = ids.U32();
+        database::CZDBLoader loader(*target, object.Id());
+        std::string modelText, secondText;
+        EXPECT_TRUE(loader.GetStringCopy(model, modelText));
+        EXPECT_TRUE(loader.GetStringCopy(second, secondText));
+        EXPECT_EQ(secondText, "shade");
+        named[object.Name] = modelText;
+    }
+    EXPECT_EQ(named["Lamp"], database::FormatDBObjectReference(models["Bulb"]));
+    EXPECT_EQ(named["Yard"], database::FormatDBObjectReference(models[""]));
+    target.reset();
+    EXPECT_EQ(ZVStop(), base::kOk);
+}
+
+TEST_F(ExportFixture, FoldersWithoutAPictureOfTheirOwnGetTheDefaultOne) {
+    ExportSettings settings = NewTarget("typed.mdb", 90050);
+    settings.placement = ExportPlacement::kTypedFolder;
+    settings.targetFolderText = "\\\\Exported\\Woods";
+    ASSERT_TRUE(Export(settings, {woods}));
+    auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90050, true));
+    ASSERT_TRUE(target);
+    const auto targetRoot = RootOfType(*target, kMaterialRootType);
+    ASSERT_TRUE(targetRoot);
+    const auto outer = FoldersOf(*target, {90050, targetRoot->ID, kFolderKind});
+    ASSERT_EQ(outer.size(), 1u);
+    EXPECT_EQ(outer[0].Name, "Exported");
+    const auto inner = FoldersOf(*target, outer[0].Id());
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].Name, "Woods");
+    HierObjInfoItem sourceWoods;
+    ASSERT_TRUE(source->GetItemInfoNoPreview(woods, sourceWoods));
+    EXPECT_NE(inner[0].Guid, sourceWoods.Guid) << "a typed folder is new";
+    for (const HierObjInfoItem& folder : {outer[0], inner[0]}) {
+        std::vector<std::uint8_t> preview;
+        EXPECT_TRUE(target->GetPreviewData(folder.Id(), preview) && !preview.empty())
+            << folder.Name;
+    }
 }
 
 }  // namespace

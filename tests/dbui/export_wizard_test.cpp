@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QTreeWidget>
 #include <QWidget>
 #include <fstream>
 
 #include "database/test_host.h"
 #include "database/value_encoding.h"
 #include "dbui/command_dispatcher.h"
+#include "dbui/database_selection_dialog.h"
 #include "dbui/object_keys.h"
+#include "framework/test_app.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_test_app.h"
 
@@ -27,6 +33,13 @@ constexpr std::uint32_t kExistingFileEdit = 4020;
 constexpr std::uint32_t kDatabaseIdEdit = 4032;
 constexpr std::uint32_t kDatabaseNameEdit = 4034;
 constexpr std::uint32_t kTargetPreview = 4030;
+constexpr std::uint32_t kTargetFolderEdit = 4025;
+constexpr std::uint32_t kBrowseExistingButton = 4019;
+constexpr std::uint32_t kBrowseNewButton = 4022;
+constexpr std::uint32_t kChooseDatabasesButton = 4028;
+constexpr std::uint32_t kIdSlider = 62251;
+constexpr std::uint32_t kTargetRootRadio = 4021;
+constexpr std::uint32_t kTypedFolderRadio = 4024;
 
 // A source library with the folder "Woods" holding "Oak" and "Beech".
 class ExportWizard : public ::testing::Test {
@@ -56,6 +69,11 @@ class ExportWizard : public ::testing::Test {
     }
     void Type(CZFWizardDlg& wizard, std::uint32_t id, const std::string& text) {
         wizard.CurrentPage()->SetItemText(id, text);
+    }
+    void Click(CZFWizardDlg& wizard, std::uint32_t id) {
+        auto* button = qobject_cast<QAbstractButton*>(wizard.CurrentPage()->ItemWidget(id));
+        ASSERT_NE(button, nullptr);
+        button->click();
     }
 
     database::testing::TestHost dbHost;
@@ -127,6 +145,147 @@ TEST_F(ExportWizard, AnExistingTargetSkipsTheNewDatabasePage) {
     wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
     EXPECT_EQ(wizard.CurrentPage(), wizard.NewDatabasePage());
     EXPECT_TRUE(wizard.Settings().createNewDatabase);
+}
+
+// The folder edit is open only while the typed-folder placement is chosen, from the page's
+// first showing on.
+TEST_F(ExportWizard, TheFolderEditFollowsThePlacementRadios) {
+    const auto existing = dbHost.folder() / "other.mdb";
+    std::ofstream(existing) << "x";
+    CExportDBDlg wizard(source.get(), nullptr, {KeyOf(woods)}, false);
+    ASSERT_TRUE(wizard.CreateModeless());
+    Type(wizard, kExistingFileEdit, existing.string());
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.FolderPage());
+    framework::CZFDialogImpl& page = *wizard.FolderPage();
+    const auto folderEditOpen = [&] { return page.ItemWidget(kTargetFolderEdit)->isEnabled(); };
+    EXPECT_FALSE(folderEditOpen()) << "mode 1 at the start";
+    const auto choose = [&](std::uint32_t radio) {
+        qobject_cast<QAbstractButton*>(page.ItemWidget(radio))->click();
+        ui::testing::PumpUntil([] { return false; }, 20);
+    };
+    choose(kTypedFolderRadio);
+    EXPECT_TRUE(folderEditOpen());
+    EXPECT_EQ(page.ItemText(kTargetFolderEdit), "\\Woods") << "proposed from the entry";
+    EXPECT_EQ(page.ItemText(kTargetPreview), "\\Woods\\Oak\r\n\\Woods\\Beech");
+    choose(kTargetRootRadio);
+    EXPECT_FALSE(folderEditOpen());
+    EXPECT_EQ(page.ItemText(kTargetPreview), "\\Oak\r\n\\Beech");
+    // Back and forth again: the page starts with the edit as the chosen radio wants it.
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdBack);
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.FolderPage());
+    EXPECT_FALSE(folderEditOpen());
+}
+
+TEST_F(ExportWizard, BrowsingForAFileFillsItsEditAndMovesOn) {
+    const auto existing = dbHost.folder() / "other.mdb";
+    std::ofstream(existing) << "x";
+    std::vector<ui::FileDialogRequest> requests;
+    std::filesystem::path answer = existing;
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
+        requests.push_back(request);
+        return std::optional<std::filesystem::path>(answer);
+    });
+    CExportDBDlg wizard(source.get(), nullptr, {KeyOf(woods)}, false);
+    ASSERT_TRUE(wizard.CreateModeless());
+    Type(wizard, kNewFileEdit, (dbHost.folder() / "typed.mdb").string());
+    Click(wizard, kBrowseExistingButton);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.FolderPage()) << "an existing file needs no new id";
+    EXPECT_FALSE(wizard.Settings().createNewDatabase);
+    EXPECT_EQ(wizard.Settings().targetPath, existing.string());
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdBack);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.TargetPage());
+    EXPECT_EQ(wizard.CurrentPage()->ItemText(kNewFileEdit), "");
+    EXPECT_EQ(wizard.CurrentPage()->ItemText(kExistingFileEdit), existing.string());
+    answer = dbHost.folder() / "fresh.mdb";
+    Click(wizard, kBrowseNewButton);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.NewDatabasePage());
+    EXPECT_TRUE(wizard.Settings().createNewDatabase);
+    EXPECT_EQ(wizard.Settings().targetPath, answer.string());
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].open);
+    EXPECT_FALSE(requests[1].open);
+    EXPECT_EQ(requests[1].defaultExtension, "mdb");
+    EXPECT_TRUE(requests[1].overwritePrompt);
+    ui::SetFileDialogScript(nullptr);
+}
+
+// A standard database beside the user's source: the defaults keep it, and unchecking it in
+// the chooser turns keeping off, so that everything referenced travels.
+TEST_F(ExportWizard, UncheckingEveryKeptDatabaseTurnsKeepingOff) {
+    framework::testing::TestApp app(dbHost.folder());
+    app.SetProfileFileName();
+    app.SetDatabaseManager(manager.manager);
+    manager->SetLanguage(0x0407);
+    const auto standard = dbHost.folder() / "standard.mdb";
+    const std::string name = "Standard";
+    ASSERT_TRUE(manager->CreateEmptyDatabase(standard, 5, &name, nullptr));
+    database::CZDBManager::DBDescription description;
+    ASSERT_TRUE(manager->AddDatabaseFile(standard, 0, false, description));
+    const auto existing = dbHost.folder() / "other.mdb";
+    std::ofstream(existing) << "x";
+
+    std::vector<std::string> rows;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto* list = qobject_cast<QTreeWidget*>(dialog.ItemWidget(kIdStandardDatabaseList));
+        if (list == nullptr) {
+            return static_cast<int>(ui::kIdCancel);
+        }
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = list->topLevelItem(i);
+            rows.push_back(row->text(0).toStdString() + " " + row->text(1).toStdString() +
+                           (row->checkState(0) == Qt::Checked ? " checked" : ""));
+        }
+        dialog.Send(ui::kCommandMessage, kIdUncheckAllDatabases);
+        dialog.Send(ui::kCommandMessage, ui::kIdOk);
+        return static_cast<int>(ui::kIdCancel);
+    });
+    CExportDBDlg wizard(source.get(), nullptr, {KeyOf(woods)}, false);
+    ASSERT_TRUE(wizard.CreateModeless());
+    Type(wizard, kExistingFileEdit, existing.string());
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.OptionsPage());
+    EXPECT_TRUE(wizard.CurrentPage()->ItemWidget(kChooseDatabasesButton)->isEnabled());
+    Click(wizard, kChooseDatabasesButton);
+    EXPECT_EQ(rows, std::vector<std::string>{"5 Standard checked"})
+        << "the user's own are left out";
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdFinish);
+    EXPECT_FALSE(wizard.Settings().keepReferences);
+    EXPECT_TRUE(wizard.Settings().chosenDatabases.empty());
+    app.SetDatabaseManager(nullptr);
+}
+
+// Where the application asks for it, the new database's id also sits on a slider.
+TEST_F(ExportWizard, TheIdSliderIsOfferedOnlyWhereTheApplicationAsksForIt) {
+    for (const bool slider : {false, true}) {
+        SCOPED_TRACE(slider ? "with the slider" : "without the slider");
+        framework::testing::TestApp app(dbHost.folder());
+        if (slider) {
+            app.behaviours.insert(89);
+        }
+        CExportDBDlg wizard(source.get(), nullptr, {KeyOf(woods)}, false);
+        ASSERT_TRUE(wizard.CreateModeless());
+        wizard.widget()->show();
+        Type(wizard, kNewFileEdit, (dbHost.folder() / "slid.mdb").string());
+        EXPECT_TRUE(NextEnabled(wizard));
+        wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+        ASSERT_EQ(wizard.CurrentPage(), wizard.NewDatabasePage());
+        auto* bar = qobject_cast<QAbstractSlider*>(wizard.CurrentPage()->ItemWidget(kIdSlider));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->isVisible(), slider);
+        if (!slider) {
+            continue;
+        }
+        // The slider spans the user ids.
+        bar->setValue(bar->maximum());
+        EXPECT_EQ(wizard.CurrentPage()->ItemText(kDatabaseIdEdit), "99999");
+        Type(wizard, kDatabaseNameEdit, "Slid");
+        EXPECT_TRUE(NextEnabled(wizard));
+        wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+        EXPECT_EQ(wizard.Settings().newDatabaseId, 99999u);
+    }
 }
 
 TEST_F(ExportWizard, TheExportCommandAnswersTheWizardsCancelAndRunsNothing) {

@@ -8,6 +8,9 @@
 
 #include "database/hier_node_db.h"
 #include "database/test_host.h"
+#include "database/value_encoding.h"
+#include "dbui/command_dispatcher.h"
+#include "dbui/export_wizard.h"
 #include "engine/zv_api.h"
 #include "framework/hierarchy_viewer.h"
 #include "framework/test_app.h"
@@ -20,6 +23,7 @@
 #include "persistence/material_services.h"
 #include "platform/base/byte_reader.h"
 #include "platform/base/file.h"
+#include "platform/base/format.h"
 #include "platform/base/text_encoding.h"
 #include "platform/image/qimage_bridge.h"
 #include "platform/ui/menu.h"
@@ -291,13 +295,63 @@ TEST_F(MaterialLibraryTest, ContextMenusOfferWhatTheNodeAllows) {
               (std::vector<ui::CommandId>{
                   res::cmd::ListRenameItem, res::cmd::ListDeleteItem, res::cmd::MatEditMaterial,
                   res::cmd::MatSetPreviewOrExport, res::cmd::MatCopyToClipboard}));
-    EXPECT_EQ(commands(*woods),
-              (std::vector<ui::CommandId>{res::cmd::ListRenameItem, res::cmd::ListDeleteItem,
-                                          res::cmd::MatSetPreviewOrExport, res::cmd::ListNewFolder,
-                                          res::cmd::MatNewMaterial}));
+    EXPECT_EQ(commands(*woods), (std::vector<ui::CommandId>{
+                                    res::cmd::ListRenameItem, res::cmd::ListDeleteItem,
+                                    res::cmd::MatSetPreviewOrExport, res::cmd::MatExportToDatabase,
+                                    res::cmd::ListNewFolder, res::cmd::MatNewMaterial}));
     // A material takes no new entries, and the command says so.
     EXPECT_TRUE(oak->ExecuteCommand(res::cmd::MatNewMaterial));
     EXPECT_EQ(messages, (std::vector<std::string>{ui::LoadString(res::str::MatCreateFailed)}));
+}
+
+TEST_F(MaterialLibraryTest, AFoldersExportCommandRunsTheWizardAndCopiesTheFolder) {
+    framework::testing::TestApp app(host.folder());
+    app.SetProfileFileName();
+    app.SetDatabaseManager(manager.manager);
+    dbui::RegisterDBUIEntries();
+    CHierNodeBase* woods = Root()->CreateFolderChild("Woods", Tile());
+    ASSERT_NE(woods, nullptr);
+    ASSERT_TRUE(WriteMaterialRecord({}, ColourDesc(0.6f, 0.4f, 0.2f), "Oak", woods, Tile()));
+    AddMaterial("Beech", ColourDesc(0.7f, 0.5f, 0.3f));
+    const auto target = host.folder() / "Woods.mdb";
+    int wizards = 0;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto* wizard = dynamic_cast<dbui::CExportDBDlg*>(&dialog);
+        if (wizard == nullptr) {
+            return static_cast<int>(ui::kIdCancel);
+        }
+        ++wizards;
+        // The buttons follow the typing once the events are handled.
+        const auto press = [wizard](ui::WParam button) {
+            ui::testing::PumpUntil([] { return false; }, 50);
+            wizard->Send(ui::kCommandMessage, button);
+        };
+        wizard->CurrentPage()->SetItemText(4017, target.string());
+        press(framework::CZFWizardDlg::kIdNext);
+        wizard->CurrentPage()->SetItemText(4034, "Woods");
+        press(framework::CZFWizardDlg::kIdNext);
+        press(framework::CZFWizardDlg::kIdNext);
+        press(framework::CZFWizardDlg::kIdFinish);
+        return static_cast<int>(ui::kIdCancel);
+    });
+    ASSERT_TRUE(ItemOf(woods)->ExecuteCommand(res::cmd::MatExportToDatabase));
+    EXPECT_EQ(wizards, 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], base::Format(ui::LoadString(res::str::DbExportDone), 1u));
+
+    auto copy = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(90000, true));
+    ASSERT_TRUE(copy);
+    const auto root = database::RootOfType(*copy, kMaterialRecordKind);
+    ASSERT_TRUE(root);
+    base::zoruVector<database::HierObjInfoItem> folders;
+    copy->GetNodeChildren({90000, root->ID, database::kFolderKind}, folders, true);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].Name, "Woods");
+    base::zoruVector<database::HierObjInfoItem> objects;
+    copy->GetObjectsOfNode(folders[0].Id(), objects, true, nullptr);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].Name, "Oak");
+    app.SetDatabaseManager(nullptr);
 }
 
 TEST_F(MaterialLibraryTest, APreviewPictureFromAFileReplacesTheFoldersThumbnail) {
