@@ -71,7 +71,11 @@ bool CZFImageTextButton::SetPicture(const QImage& picture) {
     if (picture.isNull()) {
         return false;
     }
-    SetAllStates(*this, picture);
+    const bool tooLarge = !fitSize_.isEmpty() && (picture.width() > fitSize_.width() ||
+                                                  picture.height() > fitSize_.height());
+    SetAllStates(*this,
+                 tooLarge ? picture.scaled(fitSize_, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                          : picture);
     return true;
 }
 

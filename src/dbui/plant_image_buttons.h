@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ class CZFImageTextButton final : public framework::CZFImageButton {
     bool LoadPictureFile(const std::string& path);
     // The same with a picture at hand (from the database, say); false for a null one.
     bool SetPicture(const QImage& picture);
+    // Pictures larger than this are shown scaled down to fit, keeping their proportions; an
+    // empty size shows every picture at its own size.
+    void SetFitSize(const QSize& size) { fitSize_ = size; }
     // Drawn in red, centred on one line over the whole button.
     void SetCaption(std::string caption);
     const std::string& Caption() const { return caption_; }
@@ -28,6 +32,7 @@ class CZFImageTextButton final : public framework::CZFImageButton {
   private:
     class CaptionPainter;
     std::string caption_;
+    QSize fitSize_;
     std::unique_ptr<CaptionPainter> painter_;
 };
 
