@@ -6,10 +6,12 @@
 #include "dbui/export_run.h"
 #include "dbui/export_wizard.h"
 #include "dbui/folder_dialogs.h"
+#include "dbui/plant_search_dialog.h"
 #include "dbui/sub_positions_dialog.h"
 #include "framework/app.h"
 #include "persistence/module_handles.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "resources/ids.h"
 
 namespace dbui {
@@ -62,6 +64,19 @@ int ExportToDatabase(ui::Window* parent, const std::vector<std::string>& selecti
                                                                                   : kCommandRefused;
 }
 
+// The plant search over the library's encyclopaedia; a taken plant is appended to `taken`. The
+// take button shows the context's first text, or the default caption without a context.
+int SearchPlants(ui::Window* parent, std::vector<std::string>* taken,
+                 const std::vector<std::string>* context, database::CZDBDatabase* database,
+                 std::uint32_t pictureFilter) {
+    std::string caption = context == nullptr ? ui::LoadString(res::str::PlantSearchTake)
+                          : context->empty() ? std::string()
+                                             : context->front();
+    CPflanzenDBDlg dialog(parent, database, taken, std::move(caption), nullptr, 0, pictureFilter);
+    dialog.DoModal();
+    return 1;
+}
+
 int EditSubPositions(ui::Window* parent, const std::vector<std::string>& selection,
                      database::CZDBDatabase* database) {
     database::HierObjInfoItem reference;
@@ -79,14 +94,17 @@ int EditSubPositions(ui::Window* parent, const std::vector<std::string>& selecti
 
 }  // namespace
 
-int RunDBNodeCommand(ui::Window* parent, unsigned command,
-                     const std::vector<std::string>* selection,
+int RunDBNodeCommand(ui::Window* parent, unsigned command, std::vector<std::string>* selection,
                      const std::vector<std::string>* context, database::CZDBDatabase* database) {
     switch (command) {
         case kCommandMissingDatabases:
             return ShowMissingDatabases(parent, Entries(selection));
         case kCommandExport:
             return ExportToDatabase(parent, Entries(selection), Entries(context), database);
+        case kCommandPlantSearch:
+            return SearchPlants(parent, selection, context, database, kPlantsAnyPicture);
+        case kCommandPlantSearchWithoutPictures:
+            return SearchPlants(parent, selection, context, database, kPlantsWithoutAnyPicture);
         case kCommandForgetDatabases:
             return ForgetDatabases(parent, Entries(selection));
         case kCommandSubPositions:
