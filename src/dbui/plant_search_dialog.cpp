@@ -284,7 +284,7 @@ void CPflanzenDBDlg::SetUpResultList() {
     list->setHeaderLabels(headers);
     list->headerItem()->setTextAlignment(kPlantColumnObject, Qt::AlignCenter);
     const int iconWidth = QFontMetrics(list->font()).height() > 16 ? 35 : 30;
-    const int textWidth = (list->viewport()->width() - iconWidth -
+    const int textWidth = (ItemRect(kIdPlantResults).Width() - 2 * list->frameWidth() - iconWidth -
                            list->verticalScrollBar()->sizeHint().width() - 2) /
                           (kPlantResultColumnCount - 1);
     list->setColumnWidth(kPlantColumnObject, iconWidth);
