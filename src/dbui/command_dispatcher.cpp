@@ -9,10 +9,12 @@
 #include "dbui/folder_dialogs.h"
 #include "dbui/plant_care_dialog.h"
 #include "dbui/plant_details_dialog.h"
+#include "dbui/plant_search_dialog.h"
 #include "dbui/sub_positions_dialog.h"
 #include "framework/app.h"
 #include "persistence/module_handles.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "resources/ids.h"
 
 namespace dbui {
@@ -92,6 +94,19 @@ int ShowPlantDetails(ui::Window* parent, const std::vector<std::string>& selecti
     return 1;
 }
 
+// The plant search over the library's encyclopaedia; a taken plant is appended to `taken`. The
+// take button shows the context's first text, or the default caption without a context.
+int SearchPlants(ui::Window* parent, std::vector<std::string>* taken,
+                 const std::vector<std::string>* context, database::CZDBDatabase* database,
+                 std::uint32_t pictureFilter) {
+    std::string caption = context == nullptr ? ui::LoadString(res::str::PlantSearchTake)
+                          : context->empty() ? std::string()
+                                             : context->front();
+    CPflanzenDBDlg dialog(parent, database, taken, std::move(caption), nullptr, 0, pictureFilter);
+    dialog.DoModal();
+    return 1;
+}
+
 // The care calendar of the selected objects' plants. The first object's database names the
 // encyclopaedia; objects of databases with another encyclopaedia are left out, as their numbers
 // mean other plants there.
@@ -147,8 +162,7 @@ int EditSubPositions(ui::Window* parent, const std::vector<std::string>& selecti
 
 }  // namespace
 
-int RunDBNodeCommand(ui::Window* parent, unsigned command,
-                     const std::vector<std::string>* selection,
+int RunDBNodeCommand(ui::Window* parent, unsigned command, std::vector<std::string>* selection,
                      const std::vector<std::string>* context, database::CZDBDatabase* database) {
     switch (command) {
         case kCommandMissingDatabases:
@@ -157,6 +171,10 @@ int RunDBNodeCommand(ui::Window* parent, unsigned command,
             return ExportToDatabase(parent, Entries(selection), Entries(context), database);
         case kCommandPlantDetails:
             return ShowPlantDetails(parent, Entries(selection));
+        case kCommandPlantSearch:
+            return SearchPlants(parent, selection, context, database, kPlantsAnyPicture);
+        case kCommandPlantSearchWithoutPictures:
+            return SearchPlants(parent, selection, context, database, kPlantsWithoutAnyPicture);
         case kCommandPlantCare:
             return ShowPlantCare(parent, Entries(selection));
         case kCommandForgetDatabases:

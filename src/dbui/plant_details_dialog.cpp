@@ -199,22 +199,22 @@ CPflanzenDetailsDlg::~CPflanzenDetailsDlg() {
 
 void CPflanzenDetailsDlg::CreateControls() {
     constexpr std::uint32_t kNoImages[framework::CZFImageButton::kStateCount] = {};
-    heightClassButton_ = AddImageButton(kIdPlantHeightClass, kNoImages);
-    groupButton_ = AddImageButton(kIdPlantGroupImage, kNoImages);
+    heightClassButton_ = AddImageButton(kIdDetailsHeightClass, kNoImages);
+    groupButton_ = AddImageButton(kIdDetailsGroupImage, kNoImages);
     for (const PlantBarControls& bar :
          {kFloweringBar, kHarvestBar, kSowingBar, kWaterBar, kLightBar, kNutrientBar}) {
         bars_.emplace_back(
             bar.bar, AddControl(std::make_unique<CBmpRangeDisplay>(), bar.bar, kNotInProfile));
     }
-    picture_ = AddControl(std::make_unique<CZFImageTextButton>(), kIdPlantPicture, kNotInProfile);
-    flowerColourButton_ =
-        AddControl(std::make_unique<CZFCustomImageButton>(), kIdPlantFlowerColours, kNotInProfile);
+    picture_ = AddControl(std::make_unique<CZFImageTextButton>(), kIdDetailsPicture, kNotInProfile);
+    flowerColourButton_ = AddControl(std::make_unique<CZFCustomImageButton>(),
+                                     kIdDetailsFlowerColours, kNotInProfile);
     for (std::uint32_t id : {kFragrantControls.image, kPoisonousControls.image,
-                             kCutFlowerControls.image, kIdPlantHardinessImage}) {
+                             kCutFlowerControls.image, kIdDetailsHardinessImage}) {
         yesNoImages_.emplace_back(
             id, AddControl(std::make_unique<CZFDimImageButton>(), id, kNotInProfile));
     }
-    playButton_ = AddImageButton(kIdPlantPlaySound, kNoImages);
+    playButton_ = AddImageButton(kIdDetailsPlaySound, kNoImages);
     AddStringEdit(4235, names_[0]);
     AddStringEdit(4236, names_[1]);
     AddStringEdit(4237, names_[2]);
@@ -238,14 +238,14 @@ bool CPflanzenDetailsDlg::OnInitDialog() {
     // The controls take over their items here: nothing may touch an item before.
     const bool focusLeft = framework::CZFDialogImpl::OnInitDialog();
     ShowAllStates(*playButton_, ProgramImage(res::img::PlantPlaySound));
-    ShowItem(kIdPlantPlaySound, false);
-    const ui::Rect pictureRect = ItemRect(kIdPlantPicture);
+    ShowItem(kIdDetailsPlaySound, false);
+    const ui::Rect pictureRect = ItemRect(kIdDetailsPicture);
     picture_->SetFitSize(QSize(pictureRect.Width() - 8, pictureRect.Height() - 8));
     const bool canTake = results_ != nullptr && !takeCaption_.empty() && object_.ID != 0;
     if (canTake) {
-        SetItemText(kIdPlantTake, takeCaption_);
+        SetItemText(kIdDetailsTake, takeCaption_);
     }
-    ShowItem(kIdPlantTake, canTake);
+    ShowItem(kIdDetailsTake, canTake);
     if (found) {
         ShowRecord(row);
     }
@@ -316,9 +316,10 @@ void CPflanzenDetailsDlg::ShowSizes(const sql::Statement& row) {
     const double heightTo = PlantFieldNumber(row, kFieldHeightTo).value_or(0);
     heightClassImage_ = HeightClassImage(heightTo);
     ShowAllStates(*heightClassButton_, ProgramImage(heightClassImage_));
-    ShowSizeText(kIdPlantHeightText, res::str::PlantHeightFormat, res::str::PlantHeightFactor,
+    ShowSizeText(kIdDetailsHeightText, res::str::PlantHeightFormat, res::str::PlantHeightFactor,
                  heightFrom, heightTo);
-    ShowSizeText(kIdPlantDiameterText, res::str::PlantDiameterFormat, res::str::PlantDiameterFactor,
+    ShowSizeText(kIdDetailsDiameterText, res::str::PlantDiameterFormat,
+                 res::str::PlantDiameterFactor,
                  PlantFieldNumber(row, kFieldDiameterFrom).value_or(0),
                  PlantFieldNumber(row, kFieldDiameterTo).value_or(0));
 }
@@ -355,13 +356,13 @@ void CPflanzenDetailsDlg::ShowGroupAndLifeForm(const sql::Statement& row) {
     if (group >= 1 && group <= kGroupCount) {
         const auto offset = static_cast<std::uint32_t>(group - 1);
         ShowAllStates(*groupButton_, ProgramImage(res::img::PlantGroupTreesImage + offset));
-        SetItemText(kIdPlantGroupText, String(res::str::PlantGroupTrees + offset));
+        SetItemText(kIdDetailsGroupText, String(res::str::PlantGroupTrees + offset));
     } else {
-        ShowItem(kIdPlantGroupImage, false);
+        ShowItem(kIdDetailsGroupImage, false);
     }
     const int lifeForm = PlantFieldInteger(row, kFieldLifeForm);
     if (lifeForm >= 1 && lifeForm <= kLifeFormCount) {
-        SetItemText(kIdPlantLifeFormText,
+        SetItemText(kIdDetailsLifeFormText,
                     String(kLifeFormTextBase + static_cast<std::uint32_t>(lifeForm)));
     }
 }
@@ -371,8 +372,8 @@ void CPflanzenDetailsDlg::ShowFlowerColours(const sql::Statement& row) {
     flowerSwatches_ =
         dbui::FlowerColourSwatches(ProgramImage(res::img::PlantFlowerColourStrip), flowerColours_);
     if (flowerSwatches_.isNull()) {
-        ShowItem(kIdPlantFlowerColours, false);
-        ShowItem(kIdPlantFlowerColoursLabel, false);
+        ShowItem(kIdDetailsFlowerColours, false);
+        ShowItem(kIdDetailsFlowerColoursLabel, false);
         return;
     }
     flowerColourButton_->SetPicture(flowerSwatches_);
@@ -382,12 +383,12 @@ void CPflanzenDetailsDlg::ShowWinterHardiness(const sql::Statement& row) {
     const std::string value = PlantFieldText(row, kFieldWinterHardy);
     CZFDimImageButton* image = nullptr;
     for (auto& [id, button] : yesNoImages_) {
-        if (id == kIdPlantHardinessImage) {
+        if (id == kIdDetailsHardinessImage) {
             image = button;
         }
     }
     const auto show = [&](std::uint32_t textId, std::uint32_t imageId, bool dimmed) {
-        SetItemText(kIdPlantHardinessText, String(textId));
+        SetItemText(kIdDetailsHardinessText, String(textId));
         image->ShowImage(imageId, dimmed);
     };
     if (value == String(res::str::PlantYes)) {
@@ -401,8 +402,8 @@ void CPflanzenDetailsDlg::ShowWinterHardiness(const sql::Statement& row) {
             ui::MessageBox(this, base::Format(String(res::str::PlantIllegalWinterHardy), value),
                            ui::kMbOk | ui::kMbIconWarning);
         }
-        ShowItem(kIdPlantHardinessText, false);
-        ShowItem(kIdPlantHardinessImage, false);
+        ShowItem(kIdDetailsHardinessText, false);
+        ShowItem(kIdDetailsHardinessImage, false);
     }
 }
 
@@ -415,8 +416,8 @@ bool CPflanzenDetailsDlg::LoadPlantMedia(std::uint32_t pictureNumber) {
     if (plants_->TableExists("Audio") &&
         plants_->QueryLong("SELECT COUNT(*) FROM Audio WHERE ID=?;", {number}).value_or(0) > 0) {
         soundFromDatabase_ = true;
-        ShowItem(kIdPlantPlaySound, true);
-        EnableItem(kIdPlantPlaySound, true);
+        ShowItem(kIdDetailsPlaySound, true);
+        EnableItem(kIdDetailsPlaySound, true);
     }
     if (plants_->TableExists("Images")) {
         const std::int64_t id = pictureNumber != 0 ? pictureNumber : number;
@@ -444,8 +445,8 @@ bool CPflanzenDetailsDlg::LoadMediaFrom(const std::string& root, std::uint32_t s
         if (auto folder = FindBelow(root, String(soundFolderId))) {
             if (auto file = FindBelow(*folder, base::Format("S%04u.wav", number_))) {
                 soundFile_ = file->string();
-                ShowItem(kIdPlantPlaySound, true);
-                EnableItem(kIdPlantPlaySound, true);
+                ShowItem(kIdDetailsPlaySound, true);
+                EnableItem(kIdDetailsPlaySound, true);
             }
         }
     }
@@ -460,10 +461,10 @@ bool CPflanzenDetailsDlg::LoadMediaFrom(const std::string& root, std::uint32_t s
 }
 
 void CPflanzenDetailsDlg::BuildTabs() {
-    auto* tabs = qobject_cast<QTabWidget*>(ItemWidget(kIdPlantTabs));
-    QWidget* picture = ItemWidget(kIdPlantPicture);
-    QWidget* objectPage = ItemWidget(kIdPlantObjectPage);
-    QWidget* properties = ItemWidget(kIdPlantProperties);
+    auto* tabs = qobject_cast<QTabWidget*>(ItemWidget(kIdDetailsTabs));
+    QWidget* picture = ItemWidget(kIdDetailsPicture);
+    QWidget* objectPage = ItemWidget(kIdDetailsObjectPage);
+    QWidget* properties = ItemWidget(kIdDetailsProperties);
     tabs_.clear();
     const auto add = [&](QWidget* page, std::uint32_t textId) {
         if (tabs != nullptr && page != nullptr) {
@@ -503,7 +504,7 @@ void CPflanzenDetailsDlg::BuildTabs() {
 }
 
 void CPflanzenDetailsDlg::SelectTab(std::uint32_t tabTextId) {
-    auto* tabs = qobject_cast<QTabWidget*>(ItemWidget(kIdPlantTabs));
+    auto* tabs = qobject_cast<QTabWidget*>(ItemWidget(kIdDetailsTabs));
     const auto found = std::find(tabs_.begin(), tabs_.end(), tabTextId);
     if (tabs != nullptr && found != tabs_.end()) {
         tabs->setCurrentIndex(static_cast<int>(found - tabs_.begin()));
@@ -518,11 +519,11 @@ void CPflanzenDetailsDlg::ShowTabPage(int index) {
     if (tabs_[static_cast<std::size_t>(index)] != res::str::PlantObjectTab || preview_ != nullptr) {
         return;
     }
-    ui::Window* page = GetItem(kIdPlantObjectPage);
+    ui::Window* page = GetItem(kIdDetailsObjectPage);
     if (page == nullptr) {
         return;
     }
-    preview_ = zoruvis::Create3DViewer(page, page->ClientRect(), kIdPlantObjectPage + 1,
+    preview_ = zoruvis::Create3DViewer(page, page->ClientRect(), kIdDetailsObjectPage + 1,
                                        ui::kStyleChild | ui::kStyleVisible);
     if (preview_ != nullptr) {
         database::HierObjInfoItem reference;
@@ -534,7 +535,7 @@ void CPflanzenDetailsDlg::ShowTabPage(int index) {
 }
 
 void CPflanzenDetailsDlg::FillProperties(const sql::Statement& row) {
-    auto* list = qobject_cast<QTreeWidget*>(ItemWidget(kIdPlantProperties));
+    auto* list = qobject_cast<QTreeWidget*>(ItemWidget(kIdDetailsProperties));
     if (list == nullptr) {
         return;
     }
@@ -596,7 +597,7 @@ bool CPflanzenDetailsDlg::PlaySound() {
         if (!bytes || !ParseWave(*bytes, sound, nullptr) || !sound_->Play(sound, done)) {
             return false;
         }
-        EnableItem(kIdPlantPlaySound, false);
+        EnableItem(kIdDetailsPlaySound, false);
         return true;
     }
     if (!soundFile_.empty()) {
@@ -606,7 +607,7 @@ bool CPflanzenDetailsDlg::PlaySound() {
 }
 
 void CPflanzenDetailsDlg::SoundDone() {
-    EnableItem(kIdPlantPlaySound, true);
+    EnableItem(kIdDetailsPlaySound, true);
 }
 
 void CPflanzenDetailsDlg::Take() {
@@ -620,11 +621,11 @@ void CPflanzenDetailsDlg::Take() {
 }
 
 bool CPflanzenDetailsDlg::OnCommand(ui::CommandId id) {
-    if (id == kIdPlantPlaySound) {
+    if (id == kIdDetailsPlaySound) {
         PlaySound();
         return true;
     }
-    if (id == kIdPlantTake) {
+    if (id == kIdDetailsTake) {
         Take();
         return true;
     }

@@ -36,22 +36,22 @@ class CZFImageTextButton;
 class SoundSink;
 
 inline constexpr std::uint32_t kTemplatePlantDetails = 4156;
-inline constexpr std::uint32_t kIdPlantPlaySound = 4233;
-inline constexpr std::uint32_t kIdPlantTake = 4158;
-inline constexpr std::uint32_t kIdPlantPicture = 4234;
-inline constexpr std::uint32_t kIdPlantHeightClass = 4247;
-inline constexpr std::uint32_t kIdPlantHeightText = 4245;
-inline constexpr std::uint32_t kIdPlantDiameterText = 4246;
-inline constexpr std::uint32_t kIdPlantFlowerColours = 4259;
-inline constexpr std::uint32_t kIdPlantFlowerColoursLabel = 4260;
-inline constexpr std::uint32_t kIdPlantGroupImage = 4256;
-inline constexpr std::uint32_t kIdPlantGroupText = 4257;
-inline constexpr std::uint32_t kIdPlantLifeFormText = 4258;
-inline constexpr std::uint32_t kIdPlantHardinessImage = 4250;
-inline constexpr std::uint32_t kIdPlantHardinessText = 4254;
-inline constexpr std::uint32_t kIdPlantTabs = 4261;
-inline constexpr std::uint32_t kIdPlantObjectPage = 4262;
-inline constexpr std::uint32_t kIdPlantProperties = 4263;
+inline constexpr std::uint32_t kIdDetailsPlaySound = 4233;
+inline constexpr std::uint32_t kIdDetailsTake = 4158;
+inline constexpr std::uint32_t kIdDetailsPicture = 4234;
+inline constexpr std::uint32_t kIdDetailsHeightClass = 4247;
+inline constexpr std::uint32_t kIdDetailsHeightText = 4245;
+inline constexpr std::uint32_t kIdDetailsDiameterText = 4246;
+inline constexpr std::uint32_t kIdDetailsFlowerColours = 4259;
+inline constexpr std::uint32_t kIdDetailsFlowerColoursLabel = 4260;
+inline constexpr std::uint32_t kIdDetailsGroupImage = 4256;
+inline constexpr std::uint32_t kIdDetailsGroupText = 4257;
+inline constexpr std::uint32_t kIdDetailsLifeFormText = 4258;
+inline constexpr std::uint32_t kIdDetailsHardinessImage = 4250;
+inline constexpr std::uint32_t kIdDetailsHardinessText = 4254;
+inline constexpr std::uint32_t kIdDetailsTabs = 4261;
+inline constexpr std::uint32_t kIdDetailsObjectPage = 4262;
+inline constexpr std::uint32_t kIdDetailsProperties = 4263;
 
 // A month range bar and its label; a graded bar and its label.
 struct PlantBarControls {

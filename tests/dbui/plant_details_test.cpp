@@ -119,7 +119,7 @@ class PlantDetails : public ::testing::Test {
             }
             return ui::kIdCancel;
         });
-        const std::vector<std::string> selection{references[plant]};
+        std::vector<std::string> selection{references[plant]};
         const int result =
             RunDBNodeCommand(nullptr, kCommandPlantDetails, &selection, nullptr, nullptr);
         EXPECT_TRUE(shown);
@@ -144,10 +144,10 @@ TEST_F(PlantDetails, ShowsTheHeightClassNamesAndFlowerColourSwatches) {
                               EXPECT_EQ(dialog.HeightClassImageId(), 4168u);
                               EXPECT_EQ(dialog.ItemText(4235), "Gänseblümchen");
                               EXPECT_EQ(dialog.ItemText(4236), "Bellis perennis");
-                              EXPECT_EQ(dialog.ItemText(kIdPlantHeightText), "5 to 20.5 cm");
+                              EXPECT_EQ(dialog.ItemText(kIdDetailsHeightText), "5 to 20.5 cm");
                               EXPECT_EQ(dialog.ItemText(kCutFlowerControls.text),
                                         ui::LoadString(res::str::PlantNoCutFlower));
-                              EXPECT_EQ(dialog.ItemText(kIdPlantHardinessText),
+                              EXPECT_EQ(dialog.ItemText(kIdDetailsHardinessText),
                                         ui::LoadString(res::str::PlantNotHardy));
                           }),
               1);
@@ -163,7 +163,7 @@ TEST_F(PlantDetails, ShowsTheHeightClassNamesAndFlowerColourSwatches) {
         EXPECT_EQ(swatches.pixel(cell + cell / 2, middle),
                   strip.pixel(4 * cell + cell / 2, middle));
         EXPECT_NE(swatches.pixel(cell / 2, middle), swatches.pixel(cell + cell / 2, middle));
-        EXPECT_TRUE(Visible(dialog, kIdPlantFlowerColours));
+        EXPECT_TRUE(Visible(dialog, kIdDetailsFlowerColours));
         EXPECT_EQ(dialog.ItemText(kFloweringBar.label),
                   PlantMonthName(6) + ui::LoadString(res::str::PlantMonthRangeSeparator) +
                       PlantMonthName(8));
@@ -176,7 +176,7 @@ TEST_F(PlantDetails, ShowsTheHeightClassNamesAndFlowerColourSwatches) {
         EXPECT_EQ(dialog.Tabs(),
                   (std::vector<std::uint32_t>{res::str::PlantPictureTab, res::str::PlantObjectTab,
                                               res::str::PlantPropertiesTab}));
-        EXPECT_FALSE(Visible(dialog, kIdPlantPlaySound));
+        EXPECT_FALSE(Visible(dialog, kIdDetailsPlaySound));
     });
 }
 
@@ -184,14 +184,14 @@ TEST_F(PlantDetails, PlaysTheStoredSoundsSamplesThroughTheSink) {
     FakeSoundOutput output;
     ShowDetails(testing::kPlantLavender, [&](CPflanzenDetailsDlg& dialog) {
         ASSERT_TRUE(dialog.HasDatabaseSound());
-        EXPECT_TRUE(Visible(dialog, kIdPlantPlaySound));
-        dialog.Send(ui::kCommandMessage, kIdPlantPlaySound);
+        EXPECT_TRUE(Visible(dialog, kIdDetailsPlaySound));
+        dialog.Send(ui::kCommandMessage, kIdDetailsPlaySound);
         ASSERT_EQ(output.played.sounds.size(), 1u);
         EXPECT_EQ(output.played.sounds[0].samples, testing::FixtureWavSamples());
         EXPECT_EQ(output.played.sounds[0].format, (WaveFormat{1, 1, 8000, 8}));
-        EXPECT_FALSE(dialog.ItemWidget(kIdPlantPlaySound)->isEnabled());
+        EXPECT_FALSE(dialog.ItemWidget(kIdDetailsPlaySound)->isEnabled());
         output.played.Finish();
-        EXPECT_TRUE(dialog.ItemWidget(kIdPlantPlaySound)->isEnabled());
+        EXPECT_TRUE(dialog.ItemWidget(kIdDetailsPlaySound)->isEnabled());
     });
 }
 
@@ -204,7 +204,7 @@ TEST_F(PlantDetails, RefusesAShortSoundBlob) {
         EXPECT_TRUE(dialog.HasDatabaseSound());
         EXPECT_FALSE(dialog.PlaySound());
         EXPECT_TRUE(output.played.sounds.empty());
-        EXPECT_TRUE(dialog.ItemWidget(kIdPlantPlaySound)->isEnabled());
+        EXPECT_TRUE(dialog.ItemWidget(kIdDetailsPlaySound)->isEnabled());
     });
 }
 
@@ -212,7 +212,7 @@ TEST_F(PlantDetails, EachMediaTableAnswersForItself) {
     Change("DROP TABLE Images");
     ShowDetails(testing::kPlantLavender, [&](CPflanzenDetailsDlg& dialog) {
         EXPECT_TRUE(dialog.HasDatabaseSound());
-        EXPECT_TRUE(Visible(dialog, kIdPlantPlaySound));
+        EXPECT_TRUE(Visible(dialog, kIdDetailsPlaySound));
     });
     Change("CREATE TABLE Images (ID DOUBLE, Image BLOB)");
     Change("INSERT INTO Images (ID, Image) VALUES (?, ?)",
@@ -234,8 +234,8 @@ TEST_F(PlantDetails, AnUnknownWinterHardinessIsReportedOnceAndHidden) {
         return ui::kIdOk;
     });
     ShowDetails(testing::kPlantDaisy, [&](CPflanzenDetailsDlg& dialog) {
-        EXPECT_FALSE(Visible(dialog, kIdPlantHardinessText));
-        EXPECT_FALSE(Visible(dialog, kIdPlantHardinessImage));
+        EXPECT_FALSE(Visible(dialog, kIdDetailsHardinessText));
+        EXPECT_FALSE(Visible(dialog, kIdDetailsHardinessImage));
     });
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("vielleicht"), std::string::npos);
@@ -249,9 +249,9 @@ TEST_F(PlantDetails, TakingAPlantHandsItOverInTheSearchsForm) {
     CPflanzenDetailsDlg dialog(plants->library(), encyclopaedia, plants->beechObject(),
                                testing::kPlantBeech, nullptr, &results, "Take", folderName, false);
     ui::Dialog::SetModalScript([&](ui::Dialog& shown) {
-        EXPECT_TRUE(shown.ItemWidget(kIdPlantTake)->isVisibleTo(shown.widget()));
-        EXPECT_EQ(shown.ItemText(kIdPlantTake), "Take");
-        shown.Send(ui::kCommandMessage, kIdPlantTake);
+        EXPECT_TRUE(shown.ItemWidget(kIdDetailsTake)->isVisibleTo(shown.widget()));
+        EXPECT_EQ(shown.ItemText(kIdDetailsTake), "Take");
+        shown.Send(ui::kCommandMessage, kIdDetailsTake);
         return ui::kIdOk;
     });
     EXPECT_EQ(dialog.DoModal(), ui::kIdCancel);
@@ -266,18 +266,17 @@ TEST_F(PlantDetails, DetailsNeedOneObjectOfADatabaseWithAnEncyclopaedia) {
     (void)other;
     int shown = 0;
     ui::Dialog::SetModalScript([&](ui::Dialog&) { return ++shown, ui::kIdCancel; });
-    const std::vector<std::string> none;
-    const std::vector<std::string> two{references[testing::kPlantBeech],
-                                       references[testing::kPlantDaisy]};
-    const std::vector<std::string> text{"Rotbuche"};
-    const std::vector<std::string> noEncyclopaedia{
-        "*0;700;1;{00000000-0000-0000-0000-000000000000};"};
-    for (const auto* selection : {&none, &two, &text, &noEncyclopaedia}) {
+    std::vector<std::string> none;
+    std::vector<std::string> two{references[testing::kPlantBeech],
+                                 references[testing::kPlantDaisy]};
+    std::vector<std::string> text{"Rotbuche"};
+    std::vector<std::string> noEncyclopaedia{"*0;700;1;{00000000-0000-0000-0000-000000000000};"};
+    for (auto* selection : {&none, &two, &text, &noEncyclopaedia}) {
         EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandPlantDetails, selection, nullptr, nullptr),
                   kCommandRefused);
     }
     app.SetDatabaseManager(nullptr);
-    const std::vector<std::string> beech{references[testing::kPlantBeech]};
+    std::vector<std::string> beech{references[testing::kPlantBeech]};
     EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandPlantDetails, &beech, nullptr, nullptr),
               kCommandRefused);
     EXPECT_EQ(shown, 0);
@@ -298,19 +297,19 @@ TEST_F(PlantDetails, TheCareCalendarKeepsThePlantsOfTheFirstEncyclopaedia) {
         }
         return ui::kIdOk;
     });
-    const std::vector<std::string> mixed{references[testing::kPlantTulip], otherObject,
-                                         references[testing::kPlantLavender]};
+    std::vector<std::string> mixed{references[testing::kPlantTulip], otherObject,
+                                   references[testing::kPlantLavender]};
     EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandPlantCare, &mixed, nullptr, nullptr), 1);
     EXPECT_EQ(shown, 1);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Echter Lavendel", "Garten-Tulpe"}));
 
     // A first object without an encyclopaedia opens nothing, yet the command did its work.
-    const std::vector<std::string> firstWithout{otherObject, references[testing::kPlantTulip]};
+    std::vector<std::string> firstWithout{otherObject, references[testing::kPlantTulip]};
     EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandPlantCare, &firstWithout, nullptr, nullptr), 1);
     EXPECT_EQ(shown, 1);
-    const std::vector<std::string> none;
-    const std::vector<std::string> unparsed{references[testing::kPlantTulip], "Tulpe"};
+    std::vector<std::string> none;
+    std::vector<std::string> unparsed{references[testing::kPlantTulip], "Tulpe"};
     EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandPlantCare, &none, nullptr, nullptr),
               kCommandRefused);
     EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandPlantCare, &unparsed, nullptr, nullptr),
