@@ -76,13 +76,6 @@ enum PlantField : int {
 };
 
 constexpr int kGroupCount = 8;
-constexpr int kLifeFormCount = 9;
-constexpr int kLightSteps = 6;
-constexpr int kNeedSteps = 5;
-constexpr int kClimateZones = 11;
-// Life form n has the text of this id + n; climate zone n likewise.
-constexpr std::uint32_t kLifeFormTextBase = 4294;
-constexpr std::uint32_t kClimateZoneTextBase = 4320;
 
 std::string String(std::uint32_t id) {
     return ui::LoadString(id);
@@ -263,12 +256,10 @@ void CPflanzenDetailsDlg::ShowRecord(const sql::Statement& row) {
     ShowMonthBar(row, kFieldHarvestFrom, kFieldHarvestTo, kHarvestBar,
                  res::img::PlantHarvestMonths);
     ShowMonthBar(row, kFieldSowingFrom, kFieldSowingTo, kSowingBar, res::img::PlantSowingMonths);
-    ShowGradedBar(row, kFieldWater, kNeedSteps, kWaterBar, res::img::PlantWaterScale,
-                  res::str::PlantNeedVeryLow);
-    ShowGradedBar(row, kFieldLight, kLightSteps, kLightBar, res::img::PlantLightScale,
-                  res::str::PlantLightFullSun);
-    ShowGradedBar(row, kFieldNutrients, kNeedSteps, kNutrientBar, res::img::PlantNutrientScale,
-                  res::str::PlantNeedVeryLow);
+    ShowGradedBar(row, kFieldWater, PlantValueTable::kWater, kWaterBar, res::img::PlantWaterScale);
+    ShowGradedBar(row, kFieldLight, PlantValueTable::kLight, kLightBar, res::img::PlantLightScale);
+    ShowGradedBar(row, kFieldNutrients, PlantValueTable::kNutrients, kNutrientBar,
+                  res::img::PlantNutrientScale);
     ShowSizes(row);
     ShowYesNo(row, kFieldCutFlower, kCutFlowerControls, res::img::PlantCutFlowerImage,
               res::str::PlantCutFlower, res::str::PlantNoCutFlower);
@@ -295,14 +286,14 @@ void CPflanzenDetailsDlg::ShowMonthBar(const sql::Statement& row, int fromField,
     }
 }
 
-void CPflanzenDetailsDlg::ShowGradedBar(const sql::Statement& row, int field, int top,
-                                        const PlantBarControls& controls, std::uint32_t imageId,
-                                        std::uint32_t firstTextId) {
+void CPflanzenDetailsDlg::ShowGradedBar(const sql::Statement& row, int field, PlantValueTable table,
+                                        const PlantBarControls& controls, std::uint32_t imageId) {
     const int value = PlantFieldInteger(row, field);
+    const int top = static_cast<int>(PlantValueStringIds(table).size());
     if (value < 1 || value > top) {
         return;
     }
-    SetItemText(controls.label, String(firstTextId + static_cast<std::uint32_t>(value) - 1));
+    SetItemText(controls.label, PlantValueText(table, static_cast<std::uint32_t>(value)));
     for (auto& [id, bar] : bars_) {
         if (id == controls.bar) {
             bar->SetImage(imageId);
@@ -356,14 +347,15 @@ void CPflanzenDetailsDlg::ShowGroupAndLifeForm(const sql::Statement& row) {
     if (group >= 1 && group <= kGroupCount) {
         const auto offset = static_cast<std::uint32_t>(group - 1);
         ShowAllStates(*groupButton_, ProgramImage(res::img::PlantGroupTreesImage + offset));
-        SetItemText(kIdDetailsGroupText, String(res::str::PlantGroupTrees + offset));
+        SetItemText(kIdDetailsGroupText,
+                    PlantValueText(PlantValueTable::kGroup, static_cast<std::uint32_t>(group)));
     } else {
         ShowItem(kIdDetailsGroupImage, false);
     }
     const int lifeForm = PlantFieldInteger(row, kFieldLifeForm);
-    if (lifeForm >= 1 && lifeForm <= kLifeFormCount) {
-        SetItemText(kIdDetailsLifeFormText,
-                    String(kLifeFormTextBase + static_cast<std::uint32_t>(lifeForm)));
+    if (lifeForm >= 1) {
+        SetItemText(kIdDetailsLifeFormText, PlantValueText(PlantValueTable::kLifeForm,
+                                                           static_cast<std::uint32_t>(lifeForm)));
     }
 }
 
@@ -554,14 +546,14 @@ void CPflanzenDetailsDlg::FillProperties(const sql::Statement& row) {
         add(res::str::PlantRowEasyCare, String(res::str::PlantYes));
     }
     const int zone = PlantFieldInteger(row, kFieldClimateZone);
-    if (zone >= 1 && zone <= kClimateZones) {
+    if (zone >= 1) {
         add(res::str::PlantRowClimateZone,
-            String(kClimateZoneTextBase + static_cast<std::uint32_t>(zone)));
+            PlantValueText(PlantValueTable::kClimateZone, static_cast<std::uint32_t>(zone)));
     }
     add(res::str::PlantRowUses,
-        FormatPlantCodes(PlantFieldText(row, kFieldUses), res::str::PlantUseBedding));
+        FormatPlantCodes(PlantFieldText(row, kFieldUses), PlantValueTable::kUse));
     add(res::str::PlantRowSoil,
-        FormatPlantCodes(PlantFieldText(row, kFieldSoil), res::str::PlantSoilSandy));
+        FormatPlantCodes(PlantFieldText(row, kFieldSoil), PlantValueTable::kSoil));
     const std::pair<std::uint32_t, int> texts[] = {
         {res::str::PlantRowOrigin, kFieldOrigin},
         {res::str::PlantRowLocation, kFieldLocation},

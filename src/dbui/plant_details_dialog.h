@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "database/db_records.h"
+#include "dbui/plant_values.h"
 #include "framework/dialog_impl.h"
 
 namespace database {
@@ -113,9 +114,8 @@ class CPflanzenDetailsDlg final : public framework::CZFDialogImpl {
     void ShowRecord(const sql::Statement& row);
     void ShowMonthBar(const sql::Statement& row, int fromField, int toField,
                       const PlantBarControls& controls, std::uint32_t imageId);
-    void ShowGradedBar(const sql::Statement& row, int field, int top,
-                       const PlantBarControls& controls, std::uint32_t imageId,
-                       std::uint32_t firstTextId);
+    void ShowGradedBar(const sql::Statement& row, int field, PlantValueTable table,
+                       const PlantBarControls& controls, std::uint32_t imageId);
     void ShowSizes(const sql::Statement& row);
     void ShowSizeText(std::uint32_t editId, std::uint32_t formatId, std::uint32_t factorId,
                       double lower, double upper);

@@ -1,9 +1,9 @@
 #include "dbui/plant_details_values.h"
 
-#include <QLocale>
 #include <QPainter>
 #include <charconv>
 
+#include "dbui/plant_media.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
 
@@ -16,6 +16,12 @@ constexpr int kLastCode = 99;
 
 bool IsSeparator(char c) {
     return c == ',' || c == ' ' || c == '\t';
+}
+
+std::string MonthName(int month) {
+    std::string name;
+    GetMonthName(month, name);
+    return name;
 }
 
 }  // namespace
@@ -59,10 +65,10 @@ std::vector<int> ParseCodeList(std::string_view text, int lowest, int highest) {
     return codes;
 }
 
-std::string FormatPlantCodes(std::string_view text, std::uint32_t baseId) {
+std::string FormatPlantCodes(std::string_view text, PlantValueTable table) {
     std::string joined;
     for (int code : ParseCodeList(text, kFirstCode, kLastCode)) {
-        const std::string name = ui::LoadString(baseId + static_cast<std::uint32_t>(code) - 1);
+        const std::string name = PlantValueText(table, static_cast<std::uint32_t>(code));
         if (name.empty()) {
             continue;
         }
@@ -71,22 +77,14 @@ std::string FormatPlantCodes(std::string_view text, std::uint32_t baseId) {
     return joined;
 }
 
-std::string PlantMonthName(int month) {
-    if (month < 1 || month > 12) {
-        return {};
-    }
-    return QLocale().monthName(month, QLocale::LongFormat).toStdString();
-}
-
 std::string MonthRangeLabel(int from, int to) {
     if (from == 0 && to == 0) {
         return ui::LoadString(res::str::PlantNoMonths);
     }
     if (from == to) {
-        return PlantMonthName(from);
+        return MonthName(from);
     }
-    return PlantMonthName(from) + ui::LoadString(res::str::PlantMonthRangeSeparator) +
-           PlantMonthName(to);
+    return MonthName(from) + ui::LoadString(res::str::PlantMonthRangeSeparator) + MonthName(to);
 }
 
 std::pair<double, double> MonthRangePercent(int from, int to) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "dbui/plant_values.h"
+
 namespace dbui {
 
 // The picture of the height class of an upper height in centimetres: up to 20 cm, up to a
@@ -19,12 +21,9 @@ std::uint32_t HeightClassImage(double upperHeightCm);
 // ends at the first entry that is no number or lies outside lowest..highest.
 std::vector<int> ParseCodeList(std::string_view text, int lowest, int highest);
 
-// The texts of a list of codes 1 to 99 (the string of baseId + code - 1 each), joined by
-// ", "; codes without a text are left out.
-std::string FormatPlantCodes(std::string_view text, std::uint32_t baseId);
-
-// A month's full name in the user's language; empty outside 1 to 12.
-std::string PlantMonthName(int month);
+// The texts of a list of codes 1 to 99 in the property's table, joined by ", "; codes
+// without a text are left out.
+std::string FormatPlantCodes(std::string_view text, PlantValueTable table);
 
 // "June", "June–August", or the text for no months when both are 0.
 std::string MonthRangeLabel(int from, int to);

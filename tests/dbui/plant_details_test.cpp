@@ -13,6 +13,7 @@
 #include "dbui/plant_details_values.h"
 #include "dbui/plant_fixture.h"
 #include "dbui/plant_handover.h"
+#include "dbui/plant_media.h"
 #include "dbui/resource_image.h"
 #include "framework/test_app.h"
 #include "platform/base/temp_folder.h"
@@ -30,6 +31,12 @@ using database::testing::ManagerRef;
 using database::testing::TestHost;
 using testing::FakeSoundOutput;
 using testing::PlantLibrary;
+
+std::string MonthName(int month) {
+    std::string name;
+    GetMonthName(month, name);
+    return name;
+}
 
 TEST(PlantDetailsValues, HeightClassesCodesMonthsAndGrades) {
     const std::pair<double, std::uint32_t> heights[] = {
@@ -52,15 +59,15 @@ TEST(PlantDetailsValues, HeightClassesCodesMonthsAndGrades) {
     for (const auto& list : lists) {
         EXPECT_EQ(ParseCodeList(list.text, 1, kFlowerColourCount), list.codes) << list.text;
     }
-    EXPECT_EQ(FormatPlantCodes("1, 5 200 2", res::str::PlantSoilSandy),
-              ui::LoadString(res::str::PlantSoilSandy) + ", " +
-                  ui::LoadString(res::str::PlantSoilSandy + 4));
+    // Soil 7 has a text of its own beyond the others'.
+    EXPECT_EQ(
+        FormatPlantCodes("1, 7 200 2", PlantValueTable::kSoil),
+        ui::LoadString(res::str::PlantSoilSandy) + ", " + ui::LoadString(res::str::PlantSoilAny));
 
     EXPECT_EQ(MonthRangeLabel(0, 0), ui::LoadString(res::str::PlantNoMonths));
-    EXPECT_EQ(MonthRangeLabel(6, 6), PlantMonthName(6));
-    EXPECT_EQ(
-        MonthRangeLabel(6, 8),
-        PlantMonthName(6) + ui::LoadString(res::str::PlantMonthRangeSeparator) + PlantMonthName(8));
+    EXPECT_EQ(MonthRangeLabel(6, 6), MonthName(6));
+    EXPECT_EQ(MonthRangeLabel(6, 8),
+              MonthName(6) + ui::LoadString(res::str::PlantMonthRangeSeparator) + MonthName(8));
     EXPECT_EQ(MonthRangePercent(1, 12), (std::pair<double, double>{0, 100}));
     EXPECT_EQ(MonthRangePercent(7, 9), (std::pair<double, double>{50, 75}));
     EXPECT_EQ(MonthRangePercent(0, 0), (std::pair<double, double>{0, 0}));
@@ -165,8 +172,7 @@ TEST_F(PlantDetails, ShowsTheHeightClassNamesAndFlowerColourSwatches) {
         EXPECT_NE(swatches.pixel(cell / 2, middle), swatches.pixel(cell + cell / 2, middle));
         EXPECT_TRUE(Visible(dialog, kIdDetailsFlowerColours));
         EXPECT_EQ(dialog.ItemText(kFloweringBar.label),
-                  PlantMonthName(6) + ui::LoadString(res::str::PlantMonthRangeSeparator) +
-                      PlantMonthName(8));
+                  MonthName(6) + ui::LoadString(res::str::PlantMonthRangeSeparator) + MonthName(8));
         EXPECT_EQ(dialog.ItemText(kFragrantControls.text), ui::LoadString(res::str::PlantFragrant));
     });
     // The beech has its picture, its object and its properties as tabs.
