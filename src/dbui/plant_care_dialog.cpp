@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::uint32_t kIconProgram = 128;
 constexpr int kTitlePoints = 16;
-constexpr std::uint32_t kFrameStyle = 0x00800000;  // a thin border
 
 QColor HeaderBackground() {
     return QApplication::palette().color(QPalette::Button);
@@ -73,6 +72,14 @@ void CPlantCareView::OnEraseBackground(QPainter& painter, const ui::Rect& client
     painter.drawTiledPixmap(
         ToQt(client), QPixmap::fromImage(background_),
         QPoint(scroll.x % background_.width(), scroll.y % background_.height()));
+}
+
+void CPlantCareView::OnPaint(QPainter& painter, const ui::Rect& dirty) {
+    ui::ScrollView::OnPaint(painter, dirty);
+    // A thin frame sets the calendar off from the dialog.
+    painter.setPen(QApplication::palette().color(QPalette::Mid));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(ToQt(ClientRect()).adjusted(0, 0, -1, -1));
 }
 
 bool CPlantCareView::OnPreparePrinting(ui::PrintInfo& info) {
@@ -174,7 +181,7 @@ bool CPlantCareDlg::OnInitDialog() {
             ItemText(kIdPlantCareLegendFirst + static_cast<std::uint32_t>(category));
     }
     view_.SetTexts(std::move(texts));
-    view_.Create(this, {}, kIdPlantCareView, ui::kStyleChild | ui::kStyleVisible | kFrameStyle);
+    view_.Create(this, {}, kIdPlantCareView, ui::kStyleChild | ui::kStyleVisible);
 
     const ui::Rect client = ClientRect();
     const ui::Rect ok = ItemRect(ui::kIdOk);

@@ -45,6 +45,7 @@ class CPlantCareView final : public ui::ScrollView {
     bool OnCreate() override;
     void OnDraw(QPainter& painter) override;
     void OnEraseBackground(QPainter& painter, const ui::Rect& client) override;
+    void OnPaint(QPainter& painter, const ui::Rect& dirty) override;
     bool OnPreparePrinting(ui::PrintInfo& info) override;
     void OnBeginPrinting(QPainter& painter, ui::PrintInfo& info) override;
     void OnPrint(QPainter& painter, ui::PrintInfo& info) override;

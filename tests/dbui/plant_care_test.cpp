@@ -7,6 +7,7 @@
 #include "dbui/plant_care_calendar.h"
 #include "dbui/plant_care_dialog.h"
 #include "platform/base/temp_folder.h"
+#include "platform/sql/database.h"
 #include "platform/ui/ui_test_app.h"
 
 namespace dbui {
@@ -141,6 +142,65 @@ TEST_F(PlantCarePrinting, ATinyPagePrintsOneRowAPageAndEnds) {
     const QPageSize tiny(QSizeF(30, 30), QPageSize::Millimeter);
     EXPECT_EQ(Print(Plants(5), tiny), 5);
     EXPECT_EQ(rowsPerPage, 1);
+}
+
+}  // namespace
+}  // namespace dbui
+
+namespace dbui {
+namespace {
+
+// A "Tabelle1" of `count` plants, each with its name and flowering months.
+std::unique_ptr<sql::Database> CareTable(int count) {
+    auto db = sql::Database::OpenInMemory();
+    std::string columns = "NR DOUBLE";
+    std::string marks = "?";
+    for (int column = 1; column < 40; ++column) {
+        columns += ", c" + std::to_string(column) + (column == 2 ? " TEXT" : " DOUBLE");
+        marks += ", ?";
+    }
+    EXPECT_TRUE(db->Execute("CREATE TABLE Tabelle1 (" + columns + ")"));
+    for (int plant = 1; plant <= count; ++plant) {
+        std::vector<sql::Value> row(40, sql::Null{});
+        row[0] = static_cast<double>(plant);
+        row[2] = "Plant " + std::to_string(plant);
+        row[13] = 3.0;
+        row[14] = 9.0;
+        EXPECT_TRUE(db->Execute("INSERT INTO Tabelle1 VALUES (" + marks + ")", row));
+    }
+    return db;
+}
+
+TEST(PlantCareDialog, TheViewScrollsOverACalendarLargerThanItself) {
+    ui::testing::App();
+    ui::Dialog::SetModalScript([](ui::Dialog& dialog) {
+        auto& care = dynamic_cast<CPlantCareDlg&>(dialog);
+        dialog.widget()->resize(dialog.widget()->width(), 300);
+        ui::testing::PumpUntil([] { return false; }, 50);
+        CPlantCareView& view = care.View();
+        const ui::Rect shown = view.ViewRect();
+        EXPECT_GT(view.TotalSize().height, shown.Height());
+        // The view keeps the right-hand column free: it ends left of the buttons.
+        EXPECT_LT(view.RectInParent().right, dialog.ItemRect(ui::kIdOk).left);
+        view.ScrollTo({100000, 100000});
+        EXPECT_EQ(view.ScrollPosition().x, std::max(0, view.TotalSize().width - shown.Width()));
+        EXPECT_EQ(view.ScrollPosition().y, view.TotalSize().height - shown.Height());
+        view.ScrollTo({-5, -5});
+        EXPECT_EQ(view.ScrollPosition().x, 0);
+        EXPECT_EQ(view.ScrollPosition().y, 0);
+        return ui::kIdOk;
+    });
+    const auto plants = CareTable(30);
+    std::vector<std::uint32_t> numbers;
+    for (std::uint32_t plant = 1; plant <= 30; ++plant) {
+        numbers.push_back(plant);
+    }
+    CPlantCareDlg dialog(nullptr, plants.get(), numbers);
+    EXPECT_EQ(dialog.Records().size(), 30u);
+    dialog.DoModal();
+    ui::Dialog::SetModalScript(nullptr);
+    // Without a database the calendar is empty.
+    EXPECT_TRUE(CPlantCareDlg(nullptr, nullptr, numbers).Records().empty());
 }
 
 }  // namespace
