@@ -5,6 +5,7 @@
 #include "database/manager.h"
 #include "database/test_host.h"
 #include "database/value_encoding.h"
+#include "platform/base/byte_writer.h"
 #include "platform/image/codec.h"
 #include "platform/sql/database.h"
 #include "platform/ui/resources.h"
@@ -231,19 +232,8 @@ std::vector<std::uint8_t> EncodedImage(image::Argb colour, int width, int height
     return encoded ? std::move(*encoded) : std::vector<std::uint8_t>{};
 }
 
-void Append(std::vector<std::uint8_t>& out, std::string_view tag) {
-    out.insert(out.end(), tag.begin(), tag.end());
-}
-
-void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-}
-
-void AppendU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
+void Tag(base::ByteWriter& out, std::string_view tag) {
+    out.Bytes(tag.data(), tag.size());
 }
 
 }  // namespace
@@ -259,32 +249,30 @@ std::vector<std::uint8_t> FixtureWavSamples(std::uint32_t sampleCount) {
 std::vector<std::uint8_t> FixtureWavBytes(std::uint32_t sampleCount) {
     constexpr std::uint16_t kPcm = 1;
     constexpr std::uint32_t kRate = 8000;
-    const std::vector<std::uint8_t> samples = FixtureWavSamples(sampleCount);
-    std::vector<std::uint8_t> body;
-    Append(body, "WAVE");
-    Append(body, "fmt ");
-    AppendU32(body, 16);
-    AppendU16(body, kPcm);
-    AppendU16(body, 1);  // channels
-    AppendU32(body, kRate);
-    AppendU32(body, kRate);  // bytes per second
-    AppendU16(body, 1);      // block alignment
-    AppendU16(body, 8);      // bits per sample
-    Append(body, "LIST");
-    AppendU32(body, 5);  // an odd chunk is followed by a pad byte
-    Append(body, "INFOx");
-    body.push_back(0);
-    Append(body, "data");
-    AppendU32(body, sampleCount);
-    body.insert(body.end(), samples.begin(), samples.end());
+    base::ByteWriter file;
+    Tag(file, "RIFF");
+    file.U32(0);  // the size, patched below
+    Tag(file, "WAVE");
+    Tag(file, "fmt ");
+    file.U32(16);
+    file.U16(kPcm);
+    file.U16(1);  // channels
+    file.U32(kRate);
+    file.U32(kRate);  // bytes per second
+    file.U16(1);      // block alignment
+    file.U16(8);      // bits per sample
+    Tag(file, "LIST");
+    file.U32(5);  // an odd chunk is followed by a pad byte
+    Tag(file, "INFOx");
+    file.U8(0);
+    Tag(file, "data");
+    file.U32(sampleCount);
+    file.Bytes(FixtureWavSamples(sampleCount));
     if (sampleCount % 2 != 0) {
-        body.push_back(0);
+        file.U8(0);
     }
-    std::vector<std::uint8_t> file;
-    Append(file, "RIFF");
-    AppendU32(file, static_cast<std::uint32_t>(body.size()));
-    file.insert(file.end(), body.begin(), body.end());
-    return file;
+    file.PatchAt<std::uint32_t>(4, static_cast<std::uint32_t>(file.size() - 8));
+    return file.Take();
 }
 
 std::vector<std::uint8_t> FixtureJpegBytes(image::Argb colour) {
