@@ -16,6 +16,7 @@
 
 #include "database/cache.h"
 #include "database/manager.h"
+#include "dbui/plant_details_dialog.h"
 #include "dbui/plant_handover.h"
 #include "dbui/plant_media.h"
 #include "dbui/plant_values.h"
@@ -162,8 +163,7 @@ bool CPflanzenDBDlg::OnInitDialog() {
     SetItemText(kIdPlantTake, takeCaption_);
     ShowItem(kIdPlantTake, !takeCaption_.empty());
     EnableItem(kIdPlantTake, false);
-    // The details open from a dialog of their own, which this search does not reach yet.
-    ShowItem(kIdPlantDetails, false);
+    EnableItem(kIdPlantDetails, false);
     FillCombos();
     SetUpResultList();
     FillNameCombo(kIdPlantLatinName, "[Art (lateinisch)]");
@@ -584,6 +584,21 @@ void CPflanzenDBDlg::Take() {
     OnCancel();
 }
 
+void CPflanzenDBDlg::ShowDetails() {
+    const int marked = MarkedRow();
+    if (marked < 0 || plants_ == nullptr) {
+        return;
+    }
+    const Row& row = rows_[static_cast<std::size_t>(marked)];
+    database::DBObjID object;
+    object.DBID = row.record.DBID;
+    object.ID = row.record.ID;
+    // A plant taken there is handed over as here, and this search closes with it.
+    CPflanzenDetailsDlg details(database_.get(), plants_, object, row.number, this, taken_,
+                                takeCaption_, databasePath_, true);
+    details.DoModal();
+}
+
 void CPflanzenDBDlg::Reset() {
     rows_.clear();
     ShowRows();
@@ -687,6 +702,9 @@ bool CPflanzenDBDlg::OnCommand(ui::CommandId id) {
             return true;
         case kIdPlantTake:
             Take();
+            return true;
+        case kIdPlantDetails:
+            ShowDetails();
             return true;
         default:
             return framework::CZFDialogImpl::OnCommand(id);

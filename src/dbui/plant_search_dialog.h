@@ -109,6 +109,8 @@ class CPflanzenDBDlg final : public framework::CZFDialogImpl {
     void Search();
     void Reset();
     void Take();
+    // The details of the marked plant, from which it can be taken as well.
+    void ShowDetails();
     void RunRowCommand(std::uint32_t command);
     // The commands of the marked plant's context menu, in order.
     std::vector<std::uint32_t> RowCommands();

@@ -10,6 +10,7 @@
 #include "database/manager.h"
 #include "database/test_host.h"
 #include "dbui/command_dispatcher.h"
+#include "dbui/plant_details_dialog.h"
 #include "dbui/plant_fixture.h"
 #include "dbui/plant_handover.h"
 #include "dbui/plant_query.h"
@@ -218,6 +219,36 @@ TEST_F(PlantSearch, AGermanNameListsAndSelectsThatPlantAndTakeHandsItOver) {
     ASSERT_TRUE(plant);
     EXPECT_EQ(plant->number, kPlantDaisy);
     EXPECT_EQ(plant->object.ID, 0u);  // the daisy has no object in the library
+}
+
+TEST_F(PlantSearch, TheDetailsOfTheMarkedPlantTakeItAsTheSearchDoes) {
+    std::vector<std::string> taken;
+    int details = 0;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        if (auto* shown = dynamic_cast<CPflanzenDetailsDlg*>(&dialog)) {
+            ++details;
+            EXPECT_EQ(shown->ItemText(4235), "Rotbuche");
+            EXPECT_TRUE(shown->ItemWidget(kIdDetailsTake)->isVisibleTo(shown->widget()));
+            Click(*shown, kIdDetailsTake);
+            return ui::kIdCancel;
+        }
+        auto& search = dynamic_cast<CPflanzenDBDlg&>(dialog);
+        search.SetItemText(kIdPlantGermanName, "rotbu");
+        Click(search, kIdPlantSearch);
+        EXPECT_EQ(search.RowCount(), 1);
+        EXPECT_TRUE(search.ItemWidget(kIdPlantDetails)->isEnabled());
+        Click(search, kIdPlantDetails);
+        // Taking the plant in its details closes the search as well.
+        ui::DeliverPostedMessages();
+        EXPECT_EQ(search.Result(), ui::kIdCancel);
+        return ui::kIdOk;
+    });
+    EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandPlantSearch, &taken, nullptr, plants.library()), 1);
+    EXPECT_EQ(details, 1);
+    const auto plant = ReadTakenPlant(taken);
+    ASSERT_TRUE(plant);
+    EXPECT_EQ(plant->number, kPlantBeech);
+    EXPECT_EQ(plant->object.ID, plants.beechObject().ID);
 }
 
 TEST_F(PlantSearch, ChoosingANameFromTheListEmptiesTheOtherAndListsThatPlant) {
