@@ -5,7 +5,7 @@
 #include "database/manager.h"
 #include "database/test_host.h"
 #include "database/value_encoding.h"
-#include "platform/base/byte_writer.h"
+#include "dbui/wave_bytes.h"
 #include "platform/image/codec.h"
 #include "platform/sql/database.h"
 #include "platform/ui/resources.h"
@@ -232,10 +232,6 @@ std::vector<std::uint8_t> EncodedImage(image::Argb colour, int width, int height
     return encoded ? std::move(*encoded) : std::vector<std::uint8_t>{};
 }
 
-void Tag(base::ByteWriter& out, std::string_view tag) {
-    out.Bytes(tag.data(), tag.size());
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> FixtureWavSamples(std::uint32_t sampleCount) {
@@ -248,31 +244,9 @@ std::vector<std::uint8_t> FixtureWavSamples(std::uint32_t sampleCount) {
 
 std::vector<std::uint8_t> FixtureWavBytes(std::uint32_t sampleCount) {
     constexpr std::uint16_t kPcm = 1;
-    constexpr std::uint32_t kRate = 8000;
-    base::ByteWriter file;
-    Tag(file, "RIFF");
-    file.U32(0);  // the size, patched below
-    Tag(file, "WAVE");
-    Tag(file, "fmt ");
-    file.U32(16);
-    file.U16(kPcm);
-    file.U16(1);  // channels
-    file.U32(kRate);
-    file.U32(kRate);  // bytes per second
-    file.U16(1);      // block alignment
-    file.U16(8);      // bits per sample
-    Tag(file, "LIST");
-    file.U32(5);  // an odd chunk is followed by a pad byte
-    Tag(file, "INFOx");
-    file.U8(0);
-    Tag(file, "data");
-    file.U32(sampleCount);
-    file.Bytes(FixtureWavSamples(sampleCount));
-    if (sampleCount % 2 != 0) {
-        file.U8(0);
-    }
-    file.PatchAt<std::uint32_t>(4, static_cast<std::uint32_t>(file.size() - 8));
-    return file.Take();
+    return WaveFile({{"fmt ", FormatChunk(kPcm, 1, 8000, 8)},
+                     {"LIST", {'I', 'N', 'F', 'O', 'x'}},
+                     {"data", FixtureWavSamples(sampleCount)}});
 }
 
 std::vector<std::uint8_t> FixtureJpegBytes(image::Argb colour) {
