@@ -300,6 +300,7 @@ void CPflanzenDBDlg::ConnectList() {
         return;
     }
     QObject::connect(list, &QTreeWidget::currentItemChanged, list, [this] { OnRowChanged(); });
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, list, [this] { ShowDetails(); });
     QObject::connect(list, &QTreeWidget::customContextMenuRequested, list,
                      [this] { OnContextMenu(); });
     QObject::connect(list->header(), &QHeaderView::sectionClicked, list,
@@ -641,6 +642,7 @@ std::vector<std::uint32_t> CPflanzenDBDlg::RowCommands() {
     if (plants_ == nullptr || plants_->readOnly() || MarkedRow() < 0) {
         return commands;
     }
+    commands.push_back(kPlantRowDetails);
     if (HasPlantTable("Images")) {
         commands.insert(commands.end(),
                         {kPlantRowImportPicture, kPlantRowUsePictureOfOther, kPlantRowLendPicture});
@@ -684,6 +686,10 @@ void CPflanzenDBDlg::RunRowCommand(std::uint32_t command) {
         {kPlantRowRemoveSound, PlantMediaCommand::kRemoveSound},
         {kPlantRowImportSound, PlantMediaCommand::kImportSound},
     };
+    if (command == kPlantRowDetails) {
+        ShowDetails();
+        return;
+    }
     for (const MediaOfRow& entry : kMedia) {
         if (entry.row == command) {
             RunPlantMediaCommand(this, static_cast<unsigned>(entry.media), database_.get(),

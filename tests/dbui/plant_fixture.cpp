@@ -5,6 +5,7 @@
 #include "database/manager.h"
 #include "database/test_host.h"
 #include "database/value_encoding.h"
+#include "dbui/wave_bytes.h"
 #include "platform/image/codec.h"
 #include "platform/sql/database.h"
 #include "platform/ui/resources.h"
@@ -231,21 +232,6 @@ std::vector<std::uint8_t> EncodedImage(image::Argb colour, int width, int height
     return encoded ? std::move(*encoded) : std::vector<std::uint8_t>{};
 }
 
-void Append(std::vector<std::uint8_t>& out, std::string_view tag) {
-    out.insert(out.end(), tag.begin(), tag.end());
-}
-
-void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-}
-
-void AppendU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> FixtureWavSamples(std::uint32_t sampleCount) {
@@ -258,33 +244,9 @@ std::vector<std::uint8_t> FixtureWavSamples(std::uint32_t sampleCount) {
 
 std::vector<std::uint8_t> FixtureWavBytes(std::uint32_t sampleCount) {
     constexpr std::uint16_t kPcm = 1;
-    constexpr std::uint32_t kRate = 8000;
-    const std::vector<std::uint8_t> samples = FixtureWavSamples(sampleCount);
-    std::vector<std::uint8_t> body;
-    Append(body, "WAVE");
-    Append(body, "fmt ");
-    AppendU32(body, 16);
-    AppendU16(body, kPcm);
-    AppendU16(body, 1);  // channels
-    AppendU32(body, kRate);
-    AppendU32(body, kRate);  // bytes per second
-    AppendU16(body, 1);      // block alignment
-    AppendU16(body, 8);      // bits per sample
-    Append(body, "LIST");
-    AppendU32(body, 5);  // an odd chunk is followed by a pad byte
-    Append(body, "INFOx");
-    body.push_back(0);
-    Append(body, "data");
-    AppendU32(body, sampleCount);
-    body.insert(body.end(), samples.begin(), samples.end());
-    if (sampleCount % 2 != 0) {
-        body.push_back(0);
-    }
-    std::vector<std::uint8_t> file;
-    Append(file, "RIFF");
-    AppendU32(file, static_cast<std::uint32_t>(body.size()));
-    file.insert(file.end(), body.begin(), body.end());
-    return file;
+    return WaveFile({{"fmt ", FormatChunk(kPcm, 1, 8000, 8)},
+                     {"LIST", {'I', 'N', 'F', 'O', 'x'}},
+                     {"data", FixtureWavSamples(sampleCount)}});
 }
 
 std::vector<std::uint8_t> FixtureJpegBytes(image::Argb colour) {

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QTreeWidget>
 #include <set>
 #include <variant>
 
@@ -17,6 +18,7 @@
 #include "framework/test_app.h"
 #include "platform/base/temp_folder.h"
 #include "platform/sql/database.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
@@ -373,6 +375,45 @@ TEST_F(PlantSearch, YesAndNoOfAPairExcludeEachOther) {
         search.Search();
         EXPECT_EQ(Listed(search), std::set<std::uint32_t>{kPlantLavender});
     });
+}
+
+TEST_F(PlantSearch, TheContextMenuEditsOnlyAWritableEncyclopaedia) {
+    std::vector<std::vector<ui::CommandId>> menus;
+    ui::SetPopupScript([&](const ui::Menu& menu) -> ui::CommandId {
+        menus.emplace_back();
+        for (int item = 0; item < menu.Count(); ++item) {
+            menus.back().push_back(menu.Item(item).id);
+        }
+        return kPlantRowRemoveSound;
+    });
+    auto openMenuOnLavender = [&](CPflanzenDBDlg& search) {
+        search.SetItemText(kIdPlantGermanName, "Echter");
+        search.Search();
+        ASSERT_EQ(search.RowCount(), 1);
+        auto* list = qobject_cast<QTreeWidget*>(search.ItemWidget(kIdPlantResults));
+        ASSERT_NE(list, nullptr);
+        Q_EMIT list->customContextMenuRequested({5, 5});
+    };
+    // Opened from the library, the encyclopaedia may be written.
+    RunCommand(kCommandPlantSearch, nullptr, nullptr, [&](CPflanzenDBDlg& search) {
+        openMenuOnLavender(search);
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_EQ(menus[0],
+                  (std::vector<ui::CommandId>{kPlantRowDetails, kPlantRowImportPicture,
+                                              kPlantRowUsePictureOfOther, kPlantRowLendPicture,
+                                              kPlantRowRemoveSound, kPlantRowImportSound}));
+        EXPECT_EQ(search.plants()->QueryLong("SELECT COUNT(*) FROM Audio WHERE ID=?",
+                                             {std::int64_t{kPlantLavender}}),
+                  0);
+    });
+    // Without a library the manager's encyclopaedia is read only: no menu.
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        openMenuOnLavender(dynamic_cast<CPflanzenDBDlg&>(dialog));
+        return ui::kIdCancel;
+    });
+    EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandPlantSearch, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(menus.size(), 1u);
+    ui::SetPopupScript(nullptr);
 }
 
 TEST_F(PlantSearch, CommandNineListsOnlyPlantsWithoutAnyPicture) {
