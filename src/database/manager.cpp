@@ -410,24 +410,16 @@ sql::Database* CZDBManagerImpl::GetEncyclopaedia(std::uint32_t databaseId, std::
         return nullptr;
     }
     if (!entry->encyclopaedia) {
+        const auto target = EncyclopaediaPathOf(entry->description.Path);
+        if (!target) {
+            return nullptr;
+        }
         std::string error;
-        auto db = sql::Database::Open(entry->description.Path, {.readOnly = true}, &error);
-        if (!db) {
-            return nullptr;
-        }
-        CZDBRecordSet row(*db);
-        row.Open("SELECT Encyclopaedia FROM tInfo");
-        std::string text;
-        if (!row.GetStringField(0, text) || text.empty()) {
-            return nullptr;
-        }
-        const fs::path base = fs::path(entry->description.Path).parent_path();
-        fs::path target = fs::path(text).is_absolute() ? fs::path(text) : base / text;
-        entry->encyclopaedia = sql::Database::Open(target, {.readOnly = true}, &error);
+        entry->encyclopaedia = sql::Database::Open(*target, {.readOnly = true}, &error);
         if (!entry->encyclopaedia) {
             return nullptr;
         }
-        entry->encyclopaediaFolder = base.string();
+        entry->encyclopaediaFolder = fs::path(entry->description.Path).parent_path().string();
     }
     folder = entry->encyclopaediaFolder;
     return entry->encyclopaedia.get();
@@ -670,6 +662,22 @@ void CZDBManagerImpl::WriteProfile() {
 
 CZDBManager* CreateZDBManager(CZDBHost& host) {
     return new CZDBManagerImpl(host);
+}
+
+std::optional<std::filesystem::path> EncyclopaediaPathOf(const std::filesystem::path& database) {
+    std::string error;
+    auto db = sql::Database::Open(database, {.readOnly = true}, &error);
+    if (!db) {
+        return std::nullopt;
+    }
+    CZDBRecordSet row(*db);
+    row.Open("SELECT Encyclopaedia FROM tInfo");
+    std::string text;
+    if (!row.GetStringField(0, text) || text.empty()) {
+        return std::nullopt;
+    }
+    const fs::path named(text);
+    return named.is_absolute() ? named : database.parent_path() / named;
 }
 
 }  // namespace database

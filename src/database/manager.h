@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,5 +109,9 @@ enum DBOpenError : std::uint32_t {
 inline constexpr std::uint32_t kFirstSubstituteId = 0x37000000u;
 
 inline constexpr const char* kScratchFileName = "dbScratch.org";
+
+// The encyclopaedia that the database file names in tInfo, a name relative to the file's
+// folder made full; nothing when the file cannot be read or names none.
+std::optional<std::filesystem::path> EncyclopaediaPathOf(const std::filesystem::path& database);
 
 }  // namespace database

@@ -1,15 +1,20 @@
 #include "dbui/command_dispatcher.h"
 
+#include "database/cache.h"
 #include "database/manager.h"
 #include "database/value_encoding.h"
 #include "dbui/db_open_dialog.h"
 #include "dbui/export_run.h"
 #include "dbui/export_wizard.h"
 #include "dbui/folder_dialogs.h"
+#include "dbui/plant_care_dialog.h"
+#include "dbui/plant_details_dialog.h"
+#include "dbui/plant_search_dialog.h"
 #include "dbui/sub_positions_dialog.h"
 #include "framework/app.h"
 #include "persistence/module_handles.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "resources/ids.h"
 
 namespace dbui {
@@ -62,6 +67,84 @@ int ExportToDatabase(ui::Window* parent, const std::vector<std::string>& selecti
                                                                                   : kCommandRefused;
 }
 
+database::CZDBManager* DatabaseManager() {
+    framework::CZFWinAppImpl* app = framework::ZFGetApp();
+    return app != nullptr ? app->GetDatabaseManager() : nullptr;
+}
+
+// The details of the plant the one selected object stands for, in the encyclopaedia of the
+// object's database. Without an encyclopaedia there is nothing to show.
+int ShowPlantDetails(ui::Window* parent, const std::vector<std::string>& selection) {
+    database::CZDBManager* manager = DatabaseManager();
+    database::DBObjID object;
+    if (selection.size() != 1 || !database::IsObjectReference(selection[0], object) ||
+        manager == nullptr) {
+        return kCommandRefused;
+    }
+    std::string folder;
+    sql::Database* plants = manager->GetEncyclopaedia(object.DBID, folder);
+    const auto cache = database::DBRef<database::CZDBCache>::Adopt(manager->GetCache());
+    if (plants == nullptr || !cache) {
+        return kCommandRefused;
+    }
+    const std::uint32_t number = cache->GetEncycRef(object);
+    CPflanzenDetailsDlg dialog(cache.get(), plants, object, number, parent, nullptr, {}, folder,
+                               false);
+    dialog.DoModal();
+    return 1;
+}
+
+// The plant search over the library's encyclopaedia; a taken plant is appended to `taken`. The
+// take button shows the context's first text, or the default caption without a context.
+int SearchPlants(ui::Window* parent, std::vector<std::string>* taken,
+                 const std::vector<std::string>* context, database::CZDBDatabase* database,
+                 std::uint32_t pictureFilter) {
+    std::string caption = context == nullptr ? ui::LoadString(res::str::PlantSearchTake)
+                          : context->empty() ? std::string()
+                                             : context->front();
+    CPflanzenDBDlg dialog(parent, database, taken, std::move(caption), nullptr, 0, pictureFilter);
+    dialog.DoModal();
+    return 1;
+}
+
+// The care calendar of the selected objects' plants. The first object's database names the
+// encyclopaedia; objects of databases with another encyclopaedia are left out, as their numbers
+// mean other plants there.
+int ShowPlantCare(ui::Window* parent, const std::vector<std::string>& selection) {
+    database::CZDBManager* manager = DatabaseManager();
+    if (selection.empty() || manager == nullptr) {
+        return kCommandRefused;
+    }
+    const auto cache = database::DBRef<database::CZDBCache>::Adopt(manager->GetCache());
+    if (!cache) {
+        return kCommandRefused;
+    }
+    sql::Database* plants = nullptr;
+    std::vector<std::uint32_t> numbers;
+    for (std::size_t i = 0; i < selection.size(); ++i) {
+        database::DBObjID object;
+        if (!database::IsObjectReference(selection[i], object)) {
+            return kCommandRefused;
+        }
+        std::string folder;
+        sql::Database* own = manager->GetEncyclopaedia(object.DBID, folder);
+        if (i == 0) {
+            plants = own;
+        }
+        if (plants == nullptr) {
+            break;
+        }
+        if (own == plants) {
+            numbers.push_back(cache->GetEncycRef(object));
+        }
+    }
+    if (!numbers.empty()) {
+        CPlantCareDlg dialog(parent, plants, numbers);
+        dialog.DoModal();
+    }
+    return 1;
+}
+
 int EditSubPositions(ui::Window* parent, const std::vector<std::string>& selection,
                      database::CZDBDatabase* database) {
     database::HierObjInfoItem reference;
@@ -79,14 +162,21 @@ int EditSubPositions(ui::Window* parent, const std::vector<std::string>& selecti
 
 }  // namespace
 
-int RunDBNodeCommand(ui::Window* parent, unsigned command,
-                     const std::vector<std::string>* selection,
+int RunDBNodeCommand(ui::Window* parent, unsigned command, std::vector<std::string>* selection,
                      const std::vector<std::string>* context, database::CZDBDatabase* database) {
     switch (command) {
         case kCommandMissingDatabases:
             return ShowMissingDatabases(parent, Entries(selection));
         case kCommandExport:
             return ExportToDatabase(parent, Entries(selection), Entries(context), database);
+        case kCommandPlantDetails:
+            return ShowPlantDetails(parent, Entries(selection));
+        case kCommandPlantSearch:
+            return SearchPlants(parent, selection, context, database, kPlantsAnyPicture);
+        case kCommandPlantSearchWithoutPictures:
+            return SearchPlants(parent, selection, context, database, kPlantsWithoutAnyPicture);
+        case kCommandPlantCare:
+            return ShowPlantCare(parent, Entries(selection));
         case kCommandForgetDatabases:
             return ForgetDatabases(parent, Entries(selection));
         case kCommandSubPositions:

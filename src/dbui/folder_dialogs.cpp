@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QWidget>
 
+#include "dbui/resource_image.h"
 #include "framework/app.h"
 #include "framework/controls.h"
 #include "framework/file_dialogs.h"
@@ -17,21 +18,13 @@ namespace {
 constexpr std::uint32_t kIdHelpButton = 9;
 constexpr std::uint32_t kIconProgram = 128;
 
-// An image of the program's resources: the application's, else the built-in pack's.
-QImage ResourceImage(std::uint32_t id) {
-    if (auto image = framework::ZFLoadResourceImage(id)) {
-        return *image;
-    }
-    return ui::Resources::Get().Image(id);
-}
-
 }  // namespace
 
 CMissingDBsDlg::CMissingDBsDlg(ui::Window* parent, std::vector<std::string> texts)
     : ui::Dialog(kTemplateMissingDatabases, parent), texts_(std::move(texts)) {}
 
 bool CMissingDBsDlg::OnInitDialog() {
-    const QImage icon = ResourceImage(kIconProgram);
+    const QImage icon = ProgramImage(kIconProgram);
     if (!icon.isNull()) {
         widget()->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     }
@@ -72,7 +65,7 @@ bool CDBNewFolderPropsDlg::OnInitDialog() {
     preview_->SetEnlargeSmall(true);
     preview_->SetKeepProportions(true);
     if (image_.isNull()) {
-        image_ = ResourceImage(res::img::DbDefaultFolderImage);
+        image_ = ProgramImage(res::img::DbDefaultFolderImage);
     }
     ShowImage();
     UpdateOkButton();

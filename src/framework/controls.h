@@ -454,6 +454,8 @@ class CZFImageButton : public CZFControl {
     void SizeToImage();
     // Shows the checked picture (on) or the others (off).
     void SetAlternate(bool on);
+    // The picture of a state as set; null when none was.
+    const QImage& StateImage(int state) const { return images_[state]; }
     bool UpdateData(bool, bool, CABScopeImpl*) override { return true; }
     std::string ValueText() const override { return {}; }
     void SetValueText(const std::string&) override {}

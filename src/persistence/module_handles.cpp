@@ -33,7 +33,7 @@ int CzoruDBUIDLL::ZDBUIEditFolderProps(ui::Window* parent, int command, std::str
 }
 
 int CzoruDBUIDLL::RunDBNodeCommand(ui::Window* parent, unsigned command,
-                                   const std::vector<std::string>* selection,
+                                   std::vector<std::string>* selection,
                                    const std::vector<std::string>* context,
                                    database::CZDBDatabase* database) const {
     const DBUIEntries* entries = GetDBUIEntries();

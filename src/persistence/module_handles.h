@@ -32,7 +32,7 @@ struct DBUIEntries {
                            QImage& image) = nullptr;
     // One of the database commands on the objects the key texts name.
     int (*runDBNodeCommand)(ui::Window* parent, unsigned command,
-                            const std::vector<std::string>* selection,
+                            std::vector<std::string>* selection,
                             const std::vector<std::string>* context,
                             database::CZDBDatabase* database) = nullptr;
 };
@@ -67,8 +67,7 @@ class CzoruDBUIDLL : public CDllHandleOrLib {
     bool IsAvailable() const override { return GetDBUIEntries() != nullptr; }
     int ZDBUIEditFolderProps(ui::Window* parent, int command, std::string& name,
                              QImage& image) const;
-    int RunDBNodeCommand(ui::Window* parent, unsigned command,
-                         const std::vector<std::string>* selection,
+    int RunDBNodeCommand(ui::Window* parent, unsigned command, std::vector<std::string>* selection,
                          const std::vector<std::string>* context,
                          database::CZDBDatabase* database) const;
 };

@@ -418,12 +418,12 @@ TEST(Dispatcher, MissingDatabasesRetryAndForgottenPaths) {
         EXPECT_TRUE(ClickItem(dialog, ui::kIdRetry));
         return ui::kIdCancel;
     });
-    const std::vector<std::string> missing{"Pflanzen.mdb", "Texturen.mdb"};
+    std::vector<std::string> missing{"Pflanzen.mdb", "Texturen.mdb"};
     EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandMissingDatabases, &missing, nullptr, nullptr),
               ui::kIdRetry);
 
     // Forgetting asks first; either answer gives 0, and only Yes forgets the path.
-    const std::vector<std::string> paths{path.string()};
+    std::vector<std::string> paths{path.string()};
     const auto listedPath = [&] {
         return std::any_of(host.profile.begin(), host.profile.end(),
                            [&](const auto& entry) { return entry.second == path.string(); });
@@ -516,7 +516,7 @@ class SubPositions : public ::testing::Test {
         return ClickAt(grid->ClientToScreen(ui::Point{r.right - 40, r.bottom - 30}));
     }
     int Run() {
-        const std::vector<std::string> selection{reference};
+        std::vector<std::string> selection{reference};
         return RunDBNodeCommand(nullptr, kCommandSubPositions, &selection, nullptr, db.get());
     }
 
@@ -602,7 +602,7 @@ TEST_F(SubPositions, WithoutADatabaseTheObjectIsFoundThroughTheCache) {
         editable = static_cast<CEditSubPositionsDlg&>(dialog).IsEditable();
         return ui::kIdCancel;
     });
-    const std::vector<std::string> selection{reference};
+    std::vector<std::string> selection{reference};
     EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandSubPositions, &selection, nullptr, nullptr),
               ui::kIdCancel);
     EXPECT_TRUE(editable);
@@ -611,7 +611,7 @@ TEST_F(SubPositions, WithoutADatabaseTheObjectIsFoundThroughTheCache) {
 
 TEST_F(SubPositions, ReadOnlyObjectsAndRefusedWritesChangeNothing) {
     // A selection that names no single object is refused without a dialog.
-    const std::vector<std::string> two{reference, reference};
+    std::vector<std::string> two{reference, reference};
     EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandSubPositions, &two, nullptr, db.get()),
               kCommandRefused);
 
@@ -654,7 +654,7 @@ TEST_F(SubPositions, ReadOnlyObjectsAndRefusedWritesChangeNothing) {
         EXPECT_TRUE(ClickItem(dialog, ui::kIdOk));
         return ui::kIdOk;
     });
-    const std::vector<std::string> selection{reference};
+    std::vector<std::string> selection{reference};
     EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandSubPositions, &selection, nullptr, readOnly.get()),
               ui::kIdCancel);
     EXPECT_FALSE(editable);

@@ -294,7 +294,7 @@ TEST_F(ExportWizard, TheExportCommandAnswersTheWizardsCancelAndRunsNothing) {
         ++shown;
         return ui::kIdCancel;
     });
-    const std::vector<std::string> selection{KeyOf(woods)};
+    std::vector<std::string> selection{KeyOf(woods)};
     const std::vector<std::string> context{KeyOf(root)};
     EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandExport, &selection, &context, source.get()),
               ui::kIdCancel);
