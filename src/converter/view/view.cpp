@@ -384,9 +384,14 @@ void Ck4vConvChildView::RegisterCommands() {
                           [this](ui::CommandUI& item) { item.Enable(HasPointedPart()); });
     }
     commands.On(res::cmd::ConvSaveSceneMaterials, [this] { SaveSceneMaterials(); });
-    commands.OnUpdate(res::cmd::ConvSaveSceneMaterials, [this](ui::CommandUI& item) {
-        item.Enable(Job() != nullptr && Job()->GetObjectSet().size() > 0);
-    });
+    commands.On(res::cmd::ConvSaveSceneMaterialsIntoFolder,
+                [this] { SaveSceneMaterialsWithHint(); });
+    for (ui::CommandId sceneCommand :
+         {res::cmd::ConvSaveSceneMaterials, res::cmd::ConvSaveSceneMaterialsIntoFolder}) {
+        commands.OnUpdate(sceneCommand, [this](ui::CommandUI& item) {
+            item.Enable(Job() != nullptr && Job()->GetObjectSet().size() > 0);
+        });
+    }
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
     commands.On(res::cmd::ConvBackgroundProps, [this] { EditBackground(); });

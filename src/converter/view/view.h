@@ -308,12 +308,14 @@ class Ck4vConvChildView : public ui::View,
     void PastePointedPartMaterial();
     // The material library and that part: it takes a material of the library, or its material
     // is saved there (into the folder selected in the side panel's library when asked, else
-    // into one the user chooses). The scene's materials go into a folder of their own.
+    // into one the user chooses). The scene's materials are saved as the main frame's save
+    // options say; with the hint they always go into a new folder named after the scene.
     bool HasPointedPart() const;
     zoruvis::zvhMaterialWrapper PointedPartMaterial() const;
     void PickPointedPartMaterialFromLibrary();
     void SavePointedPartMaterial(bool intoShownFolder);
     void SaveSceneMaterials();
+    void SaveSceneMaterialsWithHint();
     void RedrawTargets() override;
     Ck4vConversionJob* Job() const;
 
