@@ -63,7 +63,8 @@ bool SaveMaterialToDatabase(hierarchy::CHierNodeBase* folder,
 enum class SaveOutcome { kSaved, kCancelled, kFailed };
 
 // Saves the description under the name and into the folder chosen in the save dialog over the
-// library's database (the dialog proposes the name), with the material's preview.
+// library's database (the dialog proposes the name), with the material's preview. A material
+// of that name in the folder is overwritten; any other name adds a material.
 SaveOutcome SaveMaterialDescToDatabase(const MaterialDesc& desc, const std::string& proposedName,
                                        const MaterialLibrary& library);
 
