@@ -31,9 +31,10 @@ image::Bitmap ThumbnailCanvas() {
     return image::Bitmap(edge.width, edge.height);
 }
 
-hierarchy::Picture MaterialThumbnail(const zoruvis::zvhMaterialWrapper& material) {
+hierarchy::Picture MaterialThumbnail(const zoruvis::zvhMaterialWrapper& material,
+                                     bool onStoredModel = kPreviewOnStoredModel) {
     image::Bitmap canvas = ThumbnailCanvas();
-    zoruvis::RenderPreview(material, kPreviewOnStoredModel, kMaterialPreviewPasses, &canvas);
+    zoruvis::RenderPreview(material, onStoredModel, kMaterialPreviewPasses, &canvas);
     return std::make_shared<const image::Bitmap>(std::move(canvas));
 }
 
@@ -221,7 +222,7 @@ RefPtr<CHierNodeBase> MaterialEntryNamed(CHierNodeBase& folder, const std::strin
 }  // namespace
 
 SaveOutcome SaveMaterialDescToDatabase(const MaterialDesc& desc, const std::string& proposedName,
-                                       const MaterialLibrary& library) {
+                                       const MaterialLibrary& library, bool previewOnOwnModel) {
     SaveChoice choice;
     if (!ChooseSaveTarget(library, proposedName, choice)) {
         return SaveOutcome::kCancelled;
@@ -230,7 +231,7 @@ SaveOutcome SaveMaterialDescToDatabase(const MaterialDesc& desc, const std::stri
     if (!material.IsValid()) {
         return SaveOutcome::kFailed;
     }
-    const hierarchy::Picture preview = MaterialThumbnail(material);
+    const hierarchy::Picture preview = MaterialThumbnail(material, previewOnOwnModel);
     // A name the folder holds already is that material saved again: its record takes the
     // description and the preview.
     if (const RefPtr<CHierNodeBase> entry = MaterialEntryNamed(*choice.folder, choice.name)) {
