@@ -40,6 +40,7 @@
 #include "converter/view/layer_manager.h"
 #include "converter/view/layer_props_dialog.h"
 #include "converter/view/reflections_dialog.h"
+#include "converter/view/selector_creator.h"
 #include "converter/view/view.h"
 #include "dbui/material_open_dialog.h"
 #include "engine/zv_api.h"
@@ -426,6 +427,44 @@ TEST_F(ViewEvents, SceneMaterialsAreSavedAsTheSaveOptionsSay) {
     ZVGetMaterialDesc(PartMaterial(pick.part), &desc);
     EXPECT_EQ(desc.colours.diffuse, (ColourF{1, 0, 0, 1}));
     ui::Dialog::SetModalScript(nullptr);
+}
+
+// The converter's selector: its own general page with the box for the library's pictures, and
+// no object texture pages although the capability mask offers them.
+TEST_F(ViewEvents, TheConvertersSelectorHasItsOwnGeneralPageAndNoObjectTexturePages) {
+    Start();
+    bool ownGeneral = false;
+    bool boxSwitches = false;
+    bool maskOffersObjectTexture = false;
+    bool objectBands = true;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto* selector = dynamic_cast<matselector::CMatSelectorMainDlg*>(&dialog);
+        if (selector == nullptr) {
+            return static_cast<int>(ui::kIdCancel);
+        }
+        auto* general =
+            dynamic_cast<Ck4vCZMGeneral*>(selector->Page(res::dlg::ConvMaterialGeneralPage));
+        ownGeneral = general != nullptr &&
+                     general->ItemWidget(Ck4vCZMGeneral::kIdPreviewOnOwnModel) != nullptr;
+        if (ownGeneral) {
+            const bool before = selector->EditState().namePresent;
+            general->CheckItem(Ck4vCZMGeneral::kIdPreviewOnOwnModel, !before);
+            general->ReportControlChanged(Ck4vCZMGeneral::kIdPreviewOnOwnModel);
+            boxSwitches = selector->EditState().namePresent != before;
+        }
+        maskOffersObjectTexture = (selector->GetPageMask() & matselector::kPageObjectTexture) != 0;
+        objectBands = selector->Container().FindBandIndexById(19246u << 16 | 19246) >= 0;
+        dialog.Send(ui::kCommandMessage, ui::kIdCancel);
+        return static_cast<int>(ui::kIdCancel);
+    });
+    MaterialDesc desc;
+    InitMaterialDesc(desc);
+    EXPECT_EQ(EditMaterialInSelector(&desc), nullptr) << "cancelled";
+    ui::Dialog::SetModalScript(nullptr);
+    EXPECT_TRUE(ownGeneral);
+    EXPECT_TRUE(boxSwitches);
+    EXPECT_TRUE(maskOffersObjectTexture);
+    EXPECT_FALSE(objectBands);
 }
 
 TEST_F(ViewEvents, TheReflectionStrengthIsStoredAndHandedToTheMirrorTool) {
