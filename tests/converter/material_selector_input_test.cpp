@@ -155,7 +155,7 @@ TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
         const ui::Rect frame = selector->WindowRect();
         selector->Move({870, 40, 870 + frame.Width(), 40 + frame.Height()});
         ui::testing::PumpUntil([] { return false; }, 600);
-        auto* general = selector->Page(res::dlg::MatSelGeneralPage);
+        auto* general = selector->Page(res::dlg::ConvMaterialGeneralPage);
         Xdotool(Click(CheckBoxPoint(*general, matselector::CZMGeneral::kIdTexture)));
         auto* colours = selector->Page(res::dlg::MatSelColoursPage);
         auto* diffuse = dynamic_cast<framework::CZFColorPickButton*>(
@@ -264,6 +264,18 @@ TEST(MaterialSelector, TheSidePanelShowsThePointedPartAndEditsItsMaterial) {
     ui::SetClipboardText("nothing");
     ASSERT_TRUE(Xdotool(Click(ItemCentre(*panel, Ck4vViewOptionsExpl::kIdCopy))));
     EXPECT_TRUE(persistence::IsMaterialOnClipboard());
+
+    // A double click on a part shows it in the panel and edits its material.
+    WhenSelectorOpens activated([&](CMatSelectorMainDlg& dialog) {
+        ui::testing::PumpUntil([] { return false; }, 300);
+        Xdotool(Click(ItemCentre(dialog, ui::kIdCancel)));
+    });
+    ASSERT_TRUE(Xdotool(ui::testing::MoveTo(player->ClientToScreen(block)) +
+                        QStringList{"sleep", "0.2", "click", "--repeat", "2", "1"}));
+    ui::testing::PumpUntil([&] { return activated.Ran() && !QApplication::activeModalWidget(); },
+                           20000);
+    EXPECT_TRUE(activated.Ran());
+    EXPECT_EQ(panel->CurrentCode(), code);
 }
 
 }  // namespace

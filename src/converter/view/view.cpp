@@ -1486,8 +1486,19 @@ bool Ck4vConvChildView::OnPointerMove(ui::Point point, const PickRecord& pick) {
 
 bool Ck4vConvChildView::OnPartActivated(ui::Point point, const PickRecord& pick) {
     (void)point;
-    (void)pick;
-    return false;
+    // Without a tool a double click on a part of the scene edits its material; the panel
+    // shows the part first.
+    Ck4vConversionJob* job = Job();
+    if (tool_ || !pick.valid || job == nullptr ||
+        job->GetObjectSet().At(pick.objectIndex) == nullptr) {
+        return false;
+    }
+    pointedPart_ = pick;
+    pointedPart_.material = nullptr;
+    ShowPointedPartInExplorer(true);
+    ui::PostMessage(Ref(), kViewEditMaterial, pick.objectIndex,
+                    EditMaterialPart{pick.part, pick.face}.Packed());
+    return true;
 }
 
 bool Ck4vConvChildView::OnWindowMessage(ui::MessageId message, ui::WParam w, ui::LParam l,
