@@ -152,4 +152,72 @@ void CZMTransform::OnMouseMove(const ui::MouseEvent& e) {
     OnPageChanged(0);
 }
 
+// --- Object texture ---------------------------------------------------------------------------
+
+CZMObjTransform::CZMObjTransform(MatSelectorEditState& state, std::uint32_t templateId)
+    : CZMPage(state, templateId) {
+    ObjectTexturePlacement& placement = Placement();
+    scaleXEdit_ = AddUnitFloatEdit(kIdScaleX, placement.scaleX, kUnitPercent);
+    scaleYEdit_ = AddUnitFloatEdit(kIdScaleY, placement.scaleY, kUnitPercent);
+    scaleXEdit_->SetUpdateDelay(0);
+    scaleYEdit_->SetUpdateDelay(0);
+    AddFloatEdit(kIdOffsetX, placement.offsetX, 4)->SetUpdateDelay(0);
+    AddFloatEdit(kIdOffsetY, placement.offsetY, 4)->SetUpdateDelay(0);
+    AddFloatEdit(kIdOffsetZ, placement.offsetZ, 4)->SetUpdateDelay(0);
+    AddAngleEdit(kIdFirstAngle, placement.firstAngle)->SetUpdateDelay(0);
+    AddAngleEdit(kIdSecondAngle, placement.secondAngle)->SetUpdateDelay(0);
+    AddCheckBox(CZMTransform::kIdKeepProportions, keepProportions_);
+    proportion_ = placement.scaleY != 0.0f ? placement.scaleX / placement.scaleY : 1.0f;
+}
+
+void CZMObjTransform::OnPageChanged(std::uint32_t senderId) {
+    const ObjectTexturePlacement before = Placement();
+    StoreControls();
+    ObjectTexturePlacement& placement = Placement();
+    if (senderId == CZMTransform::kIdKeepProportions) {
+        if (placement.scaleY != 0.0f) {
+            proportion_ = placement.scaleX / placement.scaleY;
+        }
+        return;
+    }
+    if (keepProportions_ != 0 && proportion_ != 0.0f) {
+        if (senderId == kIdScaleX) {
+            scaleYEdit_->SetValue(placement.scaleX / proportion_);
+        } else if (senderId == kIdScaleY) {
+            scaleXEdit_->SetValue(placement.scaleY * proportion_);
+        }
+    }
+    const std::optional<math::Mat4> matrix = MatrixFromObjectPlacement(placement);
+    if (!matrix) {
+        placement = before;  // a zero scale: the slot keeps its matrix
+        return;
+    }
+    const SlotFields& fields = SlotFieldsOf(TextureSlot::kObjectTexture);
+    (State().desc->*fields.block).matrix = *matrix;
+    ApplyStageSettingsRule(State(), TextureSlot::kObjectTexture);
+    UpdateSelector();
+}
+
+bool CZMObjTransform::OnCommand(ui::CommandId id) {
+    switch (id) {
+        case CZMTransform::kIdResetOffset:
+            ResetAndApply([](ObjectTexturePlacement& p) { p.offsetX = p.offsetY = p.offsetZ = 0; });
+            return true;
+        case CZMTransform::kIdResetScale:
+            ResetAndApply([](ObjectTexturePlacement& p) { p.scaleX = p.scaleY = 1.0f; });
+            return true;
+        case CZMTransform::kIdResetRotation:
+            ResetAndApply([](ObjectTexturePlacement& p) { p.firstAngle = p.secondAngle = 0; });
+            return true;
+        default:
+            return CZMPage::OnCommand(id);
+    }
+}
+
+void CZMObjTransform::ResetAndApply(void (*reset)(ObjectTexturePlacement&)) {
+    reset(Placement());
+    LoadControls();
+    OnPageChanged(0);
+}
+
 }  // namespace matselector
