@@ -18,6 +18,28 @@ constexpr HandleRow kHandles[] = {
     {CZMTransform::kIdRotationHandle, CZMTransform::DragMode::kRotation},
 };
 
+// The scales after a change of the page. The keep-proportions toggle takes the present ratio
+// (false: nothing more to do); while proportions are kept the other scale follows the typed
+// one, which keeps its text as typed.
+template <typename Placement>
+bool FollowScales(std::uint32_t senderId, const Placement& placement, bool keep, float& proportion,
+                  framework::CZFUFloatEdit& scaleX, framework::CZFUFloatEdit& scaleY) {
+    if (senderId == CZMTransform::kIdKeepProportions) {
+        if (placement.scaleY != 0.0f) {
+            proportion = placement.scaleX / placement.scaleY;
+        }
+        return false;
+    }
+    if (keep && proportion != 0.0f) {
+        if (senderId == CZMTransform::kIdScaleX) {
+            scaleY.SetValue(placement.scaleX / proportion);
+        } else if (senderId == CZMTransform::kIdScaleY) {
+            scaleX.SetValue(placement.scaleY * proportion);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 CZMTransform::CZMTransform(MatSelectorEditState& state, std::uint32_t templateId, TextureSlot slot)
@@ -38,19 +60,9 @@ void CZMTransform::OnPageChanged(std::uint32_t senderId) {
     const TexturePlacement before = Placement();
     StoreControls();
     TexturePlacement& placement = Placement();
-    if (senderId == kIdKeepProportions) {
-        if (placement.scaleY != 0.0f) {
-            proportion_ = placement.scaleX / placement.scaleY;
-        }
+    if (!FollowScales(senderId, placement, KeepsProportions(), proportion_, *scaleXEdit_,
+                      *scaleYEdit_)) {
         return;
-    }
-    // The other scale follows; the typed one keeps its text as typed.
-    if (KeepsProportions() && proportion_ != 0.0f) {
-        if (senderId == kIdScaleX) {
-            scaleYEdit_->SetValue(placement.scaleX / proportion_);
-        } else if (senderId == kIdScaleY) {
-            scaleXEdit_->SetValue(placement.scaleY * proportion_);
-        }
     }
     const std::optional<math::Mat4> matrix = MatrixFromPlacement(placement);
     if (!matrix) {
@@ -174,18 +186,9 @@ void CZMObjTransform::OnPageChanged(std::uint32_t senderId) {
     const ObjectTexturePlacement before = Placement();
     StoreControls();
     ObjectTexturePlacement& placement = Placement();
-    if (senderId == CZMTransform::kIdKeepProportions) {
-        if (placement.scaleY != 0.0f) {
-            proportion_ = placement.scaleX / placement.scaleY;
-        }
+    if (!FollowScales(senderId, placement, keepProportions_ != 0, proportion_, *scaleXEdit_,
+                      *scaleYEdit_)) {
         return;
-    }
-    if (keepProportions_ != 0 && proportion_ != 0.0f) {
-        if (senderId == kIdScaleX) {
-            scaleYEdit_->SetValue(placement.scaleX / proportion_);
-        } else if (senderId == kIdScaleY) {
-            scaleXEdit_->SetValue(placement.scaleY * proportion_);
-        }
     }
     const std::optional<math::Mat4> matrix = MatrixFromObjectPlacement(placement);
     if (!matrix) {
