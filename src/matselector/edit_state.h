@@ -27,8 +27,14 @@ class Window;
 
 namespace matselector {
 
-enum class TextureSlot : std::uint8_t { kTexture = 0, kBumpMap = 1, kReflectionMap = 2 };
-inline constexpr std::size_t kEditedSlotCount = 3;
+// The object texture's name is a model file or a reference to an object of the object library.
+enum class TextureSlot : std::uint8_t {
+    kTexture = 0,
+    kBumpMap = 1,
+    kReflectionMap = 2,
+    kObjectTexture = 3
+};
+inline constexpr std::size_t kEditedSlotCount = 4;
 
 // The description's fields of one texture slot.
 struct SlotFields {
@@ -64,6 +70,17 @@ struct TexturePlacement {
     float rotation = 0;  // radians
 };
 
+// The object texture's transform as its page shows it: placed in space.
+struct ObjectTexturePlacement {
+    float scaleX = 1;
+    float scaleY = 1;
+    float offsetX = 0;
+    float offsetY = 0;
+    float offsetZ = 0;
+    float firstAngle = 0;  // radians
+    float secondAngle = 0;
+};
+
 struct SlotEditState {
     bool present = false;
     bool effectsOn = false;
@@ -94,6 +111,9 @@ struct MatSelectorEditState {
     SelectorHost* host = nullptr;
     database::CZDBDatabase* database = nullptr;
     std::array<SlotEditState, kEditedSlotCount> slots{};
+    ObjectTexturePlacement objectPlacement;
+    // Set for a description with a name; pictures saved to the library are drawn on the
+    // material's own preview model while it is set (a host's general page may switch it).
     bool namePresent = false;
     std::uint8_t ambientOn = 0;
     std::uint8_t emissiveOn = 0;
@@ -120,8 +140,9 @@ void PackDiffuseColor(MatSelectorEditState& state);
 // A slot's block is in use unless its effects are off, its point filter is off, its matrix is
 // exactly the identity and both address modes wrap.
 void ApplyStageSettingsRule(MatSelectorEditState& state, TextureSlot slot);
-// Writes the names of the slots that are on into the description (and the bump-from-texture
-// flag); slots that are off lose their names.
+// Writes the names of the three image slots that are on into the description (and the
+// bump-from-texture flag); slots that are off lose their names. The object texture's name is
+// the object texture page's.
 void WriteSlotNames(MatSelectorEditState& state);
 
 }  // namespace matselector

@@ -9,6 +9,7 @@
 
 namespace matselector {
 
+class CZMObjTransform;
 class CZMTransform;
 
 class CZMMapPage : public CZMPage {
@@ -29,6 +30,7 @@ class CZMMapPage : public CZMPage {
 
     TextureSlot Slot() const { return slot_; }
     CZMTransform* TransformPage() const { return transform_.get(); }
+    CZMObjTransform* ObjectTransformPage() const { return objectTransform_.get(); }
     // Takes a name as the browse button does: tested, then shown and applied; false (with a
     // message) when the engine cannot load it.
     bool ChooseName(const std::string& name, const std::string& displayName);
@@ -50,6 +52,7 @@ class CZMMapPage : public CZMPage {
 
     TextureSlot slot_;
     std::unique_ptr<CZMTransform> transform_;
+    std::unique_ptr<CZMObjTransform> objectTransform_;  // the object texture's instead
     std::string fileNameText_;
     std::string displayNameText_;
     bool takingName_ = false;
@@ -105,6 +108,21 @@ class CZMReflectionmap : public CZMMapPage {
     void ApplyObjectMode();
 };
 
+// The object texture: a model file or an object of the object library, with two flags of the
+// description and the value that the second one switches on.
+class CZMObjTexture : public CZMMapPage {
+  public:
+    static constexpr std::uint32_t kIdOption = 19247;
+    static constexpr std::uint32_t kIdFactorOn = 19249;
+    static constexpr std::uint32_t kIdFactor = 19250;
+
+    CZMObjTexture(MatSelectorEditState& state, std::uint32_t templateId);
+
+  protected:
+    bool OnInitDialog() override;
+    void ApplyPageRules(std::uint32_t senderId) override;
+};
+
 class CZMTextureEffects : public CZMPage {
   public:
     static constexpr std::uint32_t kIdEffect = 19101;
@@ -135,6 +153,12 @@ class CZMReflectionmapEffects : public CZMTextureEffects {
   public:
     CZMReflectionmapEffects(MatSelectorEditState& state, std::uint32_t templateId)
         : CZMTextureEffects(state, templateId, TextureSlot::kReflectionMap) {}
+};
+
+class CZMObjTextureEffects : public CZMTextureEffects {
+  public:
+    CZMObjTextureEffects(MatSelectorEditState& state, std::uint32_t templateId)
+        : CZMTextureEffects(state, templateId, TextureSlot::kObjectTexture) {}
 };
 
 }  // namespace matselector
