@@ -204,7 +204,7 @@ base::HResult ZVCreateMaterialFromD3D(const MaterialColours* colours, Texture_* 
                                       Material_** material);
 // The texture goes to the reflection map when `environment` is set, else to the base texture.
 base::HResult ZVCreateMaterialWithTextures(const MaterialColours* colours, Texture_* texture,
-                                           std::uint8_t keepColour, std::uint8_t option2,
+                                           std::uint8_t keepColour, std::uint8_t twoSided,
                                            std::uint8_t alphaTest, std::uint8_t environment,
                                            Material_** material);
 base::HResult ZVCreateMaterialFromDesc(const MaterialDesc* desc, Material_** material);

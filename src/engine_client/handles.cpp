@@ -42,10 +42,10 @@ zvhMaterialWrapper::zvhMaterialWrapper(const MaterialColours* colours, Texture_*
 }
 
 zvhMaterialWrapper::zvhMaterialWrapper(const MaterialColours* colours, Texture_* texture,
-                                       std::uint8_t keepColour, std::uint8_t option2,
+                                       std::uint8_t keepColour, std::uint8_t twoSided,
                                        std::uint8_t alphaTest, std::uint8_t environment) {
     CreateInto(*this, [&](Material_** out) {
-        return ZVCreateMaterialWithTextures(colours, texture, keepColour, option2, alphaTest,
+        return ZVCreateMaterialWithTextures(colours, texture, keepColour, twoSided, alphaTest,
                                             environment, out);
     });
 }

@@ -95,7 +95,7 @@ class zvhMaterialWrapper : public zvhClassTemplate<Material_, ZVMaterialAddRef, 
     explicit zvhMaterialWrapper(const float rgba[4]);
     zvhMaterialWrapper(const MaterialColours* colours, Texture_* texture);
     zvhMaterialWrapper(const MaterialColours* colours, Texture_* texture, std::uint8_t keepColour,
-                       std::uint8_t option2, std::uint8_t alphaTest, std::uint8_t environment);
+                       std::uint8_t twoSided, std::uint8_t alphaTest, std::uint8_t environment);
     explicit zvhMaterialWrapper(const char* path);
     zvhMaterialWrapper(MaterialResolver* resolver, const std::uint8_t* blob, std::uint32_t size);
 };

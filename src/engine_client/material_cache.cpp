@@ -46,16 +46,16 @@ zvhMaterialWrapper CzoruVisMaterials::GetMaterialByRef(const MaterialColours* co
 
 zvhMaterialWrapper CzoruVisMaterials::GetTexturedMaterial(
     const MaterialColours* colours, Texture_* texture, std::uint8_t keepColour,
-    std::uint8_t option2, std::uint8_t alphaTest, std::uint8_t environment) {
+    std::uint8_t twoSided, std::uint8_t alphaTest, std::uint8_t environment) {
     const ReferenceKey key = MakeKey(colours, texture);
-    const std::array<std::uint8_t, 4> options{keepColour, option2, alphaTest, environment};
+    const std::array<std::uint8_t, 4> options{keepColour, twoSided, alphaTest, environment};
     for (const TexturedEntry& entry : textured_) {
         if (entry.key == key && entry.options == options) {
             return entry.material;
         }
     }
     textured_.push_back(
-        {zvhMaterialWrapper(colours, texture, keepColour, option2, alphaTest, environment), key,
+        {zvhMaterialWrapper(colours, texture, keepColour, twoSided, alphaTest, environment), key,
          options});
     return textured_.back().material;
 }

@@ -24,7 +24,7 @@ class CzoruVisMaterials {
     // A request without colours never matches one with them.
     zvhMaterialWrapper GetMaterialByRef(const MaterialColours* colours, Texture_* texture);
     zvhMaterialWrapper GetTexturedMaterial(const MaterialColours* colours, Texture_* texture,
-                                           std::uint8_t keepColour, std::uint8_t option2,
+                                           std::uint8_t keepColour, std::uint8_t twoSided,
                                            std::uint8_t alphaTest, std::uint8_t environment);
 
   private:

@@ -468,9 +468,9 @@ void CzoruVisModelConstructor::GetWhiteMaterial(zvhMaterialWrapper& material) {
 void CzoruVisModelConstructor::GetTexturedMaterial(zvhMaterialWrapper& material,
                                                    const MaterialColours* colours,
                                                    Texture_* texture, std::uint8_t keepColour,
-                                                   std::uint8_t option2, std::uint8_t alphaTest,
+                                                   std::uint8_t twoSided, std::uint8_t alphaTest,
                                                    std::uint8_t environment) {
-    material = materials_.GetTexturedMaterial(colours, texture, keepColour, option2, alphaTest,
+    material = materials_.GetTexturedMaterial(colours, texture, keepColour, twoSided, alphaTest,
                                               environment);
 }
 

@@ -138,7 +138,7 @@ class IzoruVisModelConstructor : public IzvModelConstructorBasic {
     virtual void GetWhiteMaterial(zvhMaterialWrapper& material) = 0;
     virtual void GetTexturedMaterial(zvhMaterialWrapper& material, const MaterialColours* colours,
                                      Texture_* texture, std::uint8_t keepColour,
-                                     std::uint8_t option2, std::uint8_t alphaTest,
+                                     std::uint8_t twoSided, std::uint8_t alphaTest,
                                      std::uint8_t environment) = 0;
     virtual void GetMaterialByRef(zvhMaterialWrapper& material, const MaterialColours* colours,
                                   Texture_* texture) = 0;
@@ -208,7 +208,7 @@ class CzoruVisModelConstructor : public IzoruVisModelConstructor {
                             double value1, double value2, void* context) override;
     void GetWhiteMaterial(zvhMaterialWrapper& material) override;
     void GetTexturedMaterial(zvhMaterialWrapper& material, const MaterialColours* colours,
-                             Texture_* texture, std::uint8_t keepColour, std::uint8_t option2,
+                             Texture_* texture, std::uint8_t keepColour, std::uint8_t twoSided,
                              std::uint8_t alphaTest, std::uint8_t environment) override;
     void GetMaterialByRef(zvhMaterialWrapper& material, const MaterialColours* colours,
                           Texture_* texture) override;

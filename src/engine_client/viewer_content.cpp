@@ -253,9 +253,9 @@ void zoru3DViewerImpl::UpdateTransparentBackground() {
     params.height = static_cast<std::uint32_t>(bitmap.height);
     params.mipLevels = 1;
     params.format = static_cast<std::uint32_t>(gfx::Format::R8G8B8);
-    params.filter = 4;
-    params.mipFilter = 4;
-    params.colourKey = 0xFF000000;
+    params.filter = kLoadFilterTriangle;
+    params.mipFilter = kLoadFilterTriangle;
+    params.colourKey = kLoadKeyOpaqueBlack;
     zvhTextureWrapper texture;
     if (base::Failed(ZVCreateTextureFromBitmap(&bitmap, &params, texture.GetAddress(), nullptr))) {
         return;

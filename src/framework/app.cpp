@@ -145,7 +145,7 @@ std::string CZFWinAppImpl::PluginApplicationName() {
 }
 
 bool CZFWinAppImpl::InitInstance() {
-    if (ZFAppHasBehaviour(4)) {
+    if (ZFAppHasBehaviour(kBehaviourToolTipsVanish)) {
         SetToolTipTiming(0);
     }
     const std::string version = ui::Resources::Get().String(kStrVersion).value_or("");
@@ -283,27 +283,28 @@ std::unique_ptr<CZFTextureFileDialog> ZFCreateTextureFileDialog(
 }
 
 bool ZFAppHasBehaviourCached84() {
-    static const bool answer = ZFAppHasBehaviour(84);
+    static const bool answer = ZFAppHasBehaviour(kBehaviourEasyModeTitles);
     return answer;
 }
 
 bool ZFAppHasBehaviourCached14() {
+    // What behaviour 14 switches is the material pick button's; the framework only asks.
     static const bool answer = ZFAppHasBehaviour(14);
     return answer;
 }
 
 bool ZFIsFeatureAvailableCached289() {
-    static const bool answer = ZFIsFeatureAvailable(289);
+    static const bool answer = ZFIsFeatureAvailable(kFeatureEngineGlobalOption);
     return answer;
 }
 
 bool ZFIsFeatureAvailableCached318() {
-    static const bool answer = ZFIsFeatureAvailable(318);
+    static const bool answer = ZFIsFeatureAvailable(kFeatureNoToolbarFile);
     return answer;
 }
 
 bool ZFIsFeatureAvailableCached231() {
-    static const bool answer = ZFIsFeatureAvailable(231);
+    static const bool answer = ZFIsFeatureAvailable(kFeatureEasyMode);
     return answer;
 }
 
@@ -387,7 +388,7 @@ void CZFWinAppImpl::SetDatabaseManager(database::CZDBManager* manager) {
         return;
     }
     manager->SetLanguage(GetCurrentLanguageId());
-    if (ZFAppHasBehaviour(13)) {
+    if (ZFAppHasBehaviour(kBehaviourRenumberDatabaseIds)) {
         manager->EnableIdRenumbering();
     }
     if (UsesDirectoryDatabasePaths()) {
@@ -512,7 +513,7 @@ void CZFWinAppImpl::ApplyToolTipTiming() {
 }
 
 bool CZFWinAppImpl::GetEasyMode() {
-    if (!IsFeatureAvailable(231)) {
+    if (!IsFeatureAvailable(kFeatureEasyMode)) {
         return false;
     }
     if (easyMode_ < 0) {
@@ -539,7 +540,7 @@ void RetitleChildFrames(CZFMainFrame& main) {
 }  // namespace
 
 void CZFWinAppImpl::SetEasyMode(bool on) {
-    if (!IsFeatureAvailable(231)) {
+    if (!IsFeatureAvailable(kFeatureEasyMode)) {
         return;
     }
     auto* main = dynamic_cast<CZFMainFrame*>(MainWindow());
@@ -665,7 +666,7 @@ bool CZFWinAppImpl::PluginBroadcast(std::uint32_t code, std::intptr_t argument) 
 
 void CZFWinAppImpl::WinHelp(std::uint32_t data, std::uint32_t command) {
     std::uint32_t context = data & 0xFFFF;
-    if (ZFAppHasBehaviour(90)) {
+    if (ZFAppHasBehaviour(kBehaviourHelpOpensIndex)) {
         command = 3;
         context = 0;
     }

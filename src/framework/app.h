@@ -371,6 +371,15 @@ std::unique_ptr<CZFTextureFileDialog> ZFCreateTextureFileDialog(
     const std::string& filter, ui::Window* parent);
 bool ZFIsFeatureAvailable(std::uint32_t id);
 bool ZFAppHasBehaviour(std::uint32_t id);
+// Capability and behaviour ids the framework asks about.
+inline constexpr std::uint32_t kFeatureAddOnsFile = 132;
+inline constexpr std::uint32_t kFeatureEasyMode = 231;
+inline constexpr std::uint32_t kFeatureEngineGlobalOption = 289;
+inline constexpr std::uint32_t kFeatureNoToolbarFile = 318;
+inline constexpr std::uint32_t kBehaviourToolTipsVanish = 4;
+inline constexpr std::uint32_t kBehaviourRenumberDatabaseIds = 13;
+inline constexpr std::uint32_t kBehaviourEasyModeTitles = 84;
+inline constexpr std::uint32_t kBehaviourHelpOpensIndex = 90;
 // The application's filter of hierarchy nodes; the node unchanged without an application.
 void* ZFFilterHierarchyNode(void* node, std::intptr_t a, std::intptr_t b);
 std::unique_ptr<QImage> ZFLoadResourceImage(std::uint32_t id);

@@ -12,6 +12,7 @@
 #include "framework/dialog_container_messages.h"
 #include "framework/dock_bar.h"
 #include "framework/float_frame.h"
+#include "framework/plugin_manager.h"
 #include "framework/selector_bar.h"
 #include "framework/toolbar.h"
 #include "framework/toolbar_manager.h"
@@ -436,7 +437,7 @@ bool CZFMainFrame::CloseAll(bool hideApplication) {
 
 void CZFMainFrame::OnEasyModeChanged(bool on) {
     if (CZFWinAppImpl* app = ZFGetApp()) {
-        app->PluginBroadcast(2, on ? 1 : 0);
+        app->PluginBroadcast(kPluginEasyModeChanged, on ? 1 : 0);
     }
     selector_.SetDisplayMode(1);
 }

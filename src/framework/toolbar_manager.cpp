@@ -406,7 +406,7 @@ bool CZFToolBarManager::ApplyConfiguration() {
             ApplyToBar(*r);
         }
     }
-    if (ZFIsFeatureAvailable(132)) {
+    if (ZFIsFeatureAvailable(kFeatureAddOnsFile)) {
         ReadAddOnsFile();
     }
     // Plug-ins' commands come also where the add-ons file is not read.

@@ -148,7 +148,7 @@ struct ToolButtonRecord {
 
 struct ToolbarRecord {
     std::uint32_t id = 0;
-    std::uint32_t valueA = 0, valueB = 0;
+    std::uint32_t valueA = 0, valueB = 0;  // by letter: kept for callers, never read here
     CZFToolbar* bar = nullptr;
     std::uint32_t dockStyle = 0;            // 0: never docks
     CZFToolBarDesc desc;                    // header, colours, image sets; items below

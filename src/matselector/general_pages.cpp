@@ -46,7 +46,7 @@ CZMGeneral::CZMGeneral(MatSelectorEditState& state, std::uint32_t templateId)
         DeleteControlOnInit(kIdMirror);
     }
     AddCheckBox(kIdTemplate, desc.hasTemplateRules);
-    AddCheckBox(kIdOption, desc.option2);
+    AddCheckBox(kIdTwoSided, desc.twoSided);
     if (Feature(kFeatureObjectMode) && (mask & kPageObjectMode) != 0) {
         AddCheckBox(kIdObjectMode, desc.layered);
     } else {
@@ -64,7 +64,7 @@ CZMGeneral::CZMGeneral(MatSelectorEditState& state, std::uint32_t templateId)
 bool CZMGeneral::OnInitDialog() {
     const bool result = CZMPage::OnInitDialog();
     ApplyTemplateVisibility();
-    EnableItem(kIdOption, (State().pageMask & kPageExtraFlag) != 0);
+    EnableItem(kIdTwoSided, (State().pageMask & kPageExtraFlag) != 0);
     return result;
 }
 

@@ -16,7 +16,7 @@ class CZMGeneral : public CZMPage {
     static constexpr std::uint32_t kIdReflectionMap = 19090;
     static constexpr std::uint32_t kIdMirror = 19038;
     static constexpr std::uint32_t kIdTemplate = 19091;
-    static constexpr std::uint32_t kIdOption = 19034;
+    static constexpr std::uint32_t kIdTwoSided = 19034;
     static constexpr std::uint32_t kIdObjectMode = 19092;
     static constexpr std::uint32_t kIdObjectTexture = 19245;
     static constexpr std::uint32_t kIdName = 19202;

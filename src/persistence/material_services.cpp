@@ -143,14 +143,14 @@ base::HResult CreateTextureFromImage(const image::Bitmap& image, bool ownFormat,
     params.height = static_cast<std::uint32_t>(image.height);
     if (ownFormat) {
         params.format = kDirectFormat;
-        params.filter = 5;
-        params.mipFilter = 1;
-        params.colourKey = 0;
+        params.filter = kLoadFilterBox;
+        params.mipFilter = kLoadFilterNone;
+        params.colourKey = 0;  // nothing keyed
     } else {
         params.format = static_cast<std::uint32_t>(gfx::Format::A8R8G8B8);
-        params.filter = 4;
-        params.mipFilter = 4;
-        params.colourKey = 0xFF000000;
+        params.filter = kLoadFilterTriangle;
+        params.mipFilter = kLoadFilterTriangle;
+        params.colourKey = kLoadKeyOpaqueBlack;
     }
     Texture_* texture = nullptr;
     const base::HResult result = ZVCreateTextureFromPixels(

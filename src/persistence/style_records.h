@@ -73,6 +73,7 @@ struct zopFill {
     std::uint32_t color = 0xFF000000;
     std::uint32_t secondValue = 0xFFFFFFFF;
     // The further eight words of the stored fill, in order (words 5 to 12 of its first 48 bytes).
+    // Named by number: only a 2D drawing would give them a meaning, and none here reads them.
     std::uint32_t value5 = 0;
     float value6 = 0;
     std::uint32_t value7 = 0;
@@ -200,6 +201,7 @@ struct zopFont {
     std::uint8_t flagE = 1;
     float scaleX = 1.0f;
     float scaleY = 1.0f;
+    // Values F to H by letter: only a 2D drawing would give them a meaning, and none here does.
     float valueF = 0;
     float valueG = 0;
     std::uint32_t valueH = 0;

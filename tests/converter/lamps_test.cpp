@@ -490,13 +490,13 @@ TEST_F(ProjectChunks, HandMadeLampsAndBackgroundAreRead) {
     const BackgroundSettings& b = *read.background;
     EXPECT_EQ(b.kind, 3u);
     EXPECT_EQ(b.colour3.r, 0.5f);
-    EXPECT_EQ(b.valueA, 1.5f);
+    EXPECT_EQ(b.heightFactor, 1.5f);
     EXPECT_EQ(b.angle, 0.75f);
-    EXPECT_EQ(b.valueC, 3.5f);
-    EXPECT_EQ(b.option2, 1);
-    EXPECT_EQ(b.valuesDToG[3], 0.8f);
+    EXPECT_EQ(b.verticalFieldOfView, 3.5f);
+    EXPECT_EQ(b.fieldOfViewFit, 1);
+    EXPECT_EQ(b.cropRectangle[3], 0.8f);
     EXPECT_EQ(b.wordK, 10u);
-    EXPECT_EQ(b.option3, 1);
+    EXPECT_EQ(b.stretched, 1);
     EXPECT_EQ(b.mainTexture, nullptr);
     ASSERT_EQ(b.images.size(), 2u);
     EXPECT_EQ(b.images[0], nullptr);
@@ -575,7 +575,7 @@ TEST_F(ProjectChunks, AContainerKeepsTheLightGroupsAndTheBackground) {
     document.GetConversionJob()->SetLightTable(std::move(table));
     BackgroundSettings background;
     background.kind = 2;
-    background.valueA = 0.25f;
+    background.heightFactor = 0.25f;
     document.SetBackgroundSettings(&background);
     ASSERT_TRUE(document.OnSaveDocument(folder / "lit.e3d", &error)) << error;
 
@@ -590,7 +590,7 @@ TEST_F(ProjectChunks, AContainerKeepsTheLightGroupsAndTheBackground) {
     EXPECT_FALSE(job->HasLight(1, 0));
     ASSERT_NE(reopened.GetBackgroundSettings(), nullptr);
     EXPECT_EQ(reopened.GetBackgroundSettings()->kind, 2u);
-    EXPECT_EQ(reopened.GetBackgroundSettings()->valueA, 0.25f);
+    EXPECT_EQ(reopened.GetBackgroundSettings()->heightFactor, 0.25f);
 }
 
 }  // namespace

@@ -1272,7 +1272,7 @@ TEST_F(ViewEvents, TheBackgroundDialogPreviewsEachKindAndTakesPicturesOnlyWhenCh
         choose(dialog, CdlgBackgroundProps::kIdKind, 2);
         chosen = picture;
         press(dialog, CdlgBackgroundProps::kIdChoosePicture);
-        EXPECT_EQ(dialog.Record().valueC, 0.0f);
+        EXPECT_EQ(dialog.Record().verticalFieldOfView, 0.0f);
         EXPECT_TRUE(
             qobject_cast<QAbstractButton*>(dialog.ItemWidget(CdlgBackgroundProps::kIdAngleOff))
                 ->isChecked());

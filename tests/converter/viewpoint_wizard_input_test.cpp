@@ -62,7 +62,7 @@ TEST(ViewpointWizardOnScreen, ThreePairsOfClicksPutThePointsOnTheirPixels) {
     const zoruvis::zvhTextureWrapper picture{image::Bitmap(8, 8, 0xFF8090A0), nullptr};
     BackgroundSettings background;
     background.kind = 2;
-    background.option1 = 0;
+    background.cropped = 0;
     background.images.push_back(picture.Get());
     view->GetDocument()->SetBackgroundSettings(&background);
 

@@ -60,7 +60,7 @@ class ViewpointWizard : public SceneViewTest {
     void GiveAPictureBackground(std::uint32_t kind = 2, std::uint8_t partOfPicture = 0) {
         BackgroundSettings background;
         background.kind = kind;
-        background.option1 = partOfPicture;
+        background.cropped = partOfPicture;
         background.images.push_back(picture.Get());
         view->GetDocument()->SetBackgroundSettings(&background);
     }

@@ -809,7 +809,7 @@ TEST_F(ObjectWriter, SectionsOfModelZeroAndTheItemTablesAreWrittenInOrderAndRead
     wide.words[11] = 17;
     wide.tail = 18;
     wide.flags = {1, 0, 1, 0, 0, 0, 9};
-    params.item76ValueA = 77;
+    params.items76CallerValue = 77;
     params.items76 = {wide};
     Item36 narrow;
     narrow.words = {1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -889,7 +889,7 @@ TEST_F(ObjectWriter, SectionsOfModelZeroAndTheItemTablesAreWrittenInOrderAndRead
     EXPECT_EQ(carried[entry_types::kCaptions], caption.bytes());
     ASSERT_TRUE(loaded->items76() && loaded->items36());
     const ItemTable& t76 = *loaded->items76();
-    EXPECT_EQ(t76.valueA, 77u);
+    EXPECT_EQ(t76.callerValue, 77u);
     EXPECT_EQ(t76.materialSet, 2u);
     ASSERT_EQ(t76.items.size(), 1u);
     base::ByteWriter item;

@@ -172,7 +172,7 @@ TEST(SmallRecords, ItemTablesTakeAtMostTheirItemSize) {
     table76.Bytes(Bytes(8, 0x11));
     items = DecodeItemTable76(table76.bytes());
     ASSERT_TRUE(items);
-    EXPECT_EQ(items->valueA, 9u);
+    EXPECT_EQ(items->callerValue, 9u);
     EXPECT_EQ(items->materialSet, 3u);
     ASSERT_EQ(items->items.size(), 1u);
     Bytes expected(76, 0);

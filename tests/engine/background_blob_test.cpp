@@ -146,9 +146,9 @@ TEST_F(EngineTest, AnOlderShorterHeaderKeepsTheLaterFieldsAtTheirDefaults) {
                                      &consumed));
     EXPECT_EQ(consumed, 121u);
     EXPECT_EQ(read.kind, 3u);
-    EXPECT_FLOAT_EQ(read.valueA, 1.5f);
-    EXPECT_EQ(read.option2, 1);
-    EXPECT_EQ(read.option3, 0);  // beyond the short header
+    EXPECT_FLOAT_EQ(read.heightFactor, 1.5f);
+    EXPECT_EQ(read.fieldOfViewFit, 1);
+    EXPECT_EQ(read.stretched, 0);  // beyond the short header
     EXPECT_EQ(read.wordH, 0u);
     ASSERT_EQ(read.images.size(), 1u);
     EXPECT_EQ(read.images[0], nullptr);
@@ -159,7 +159,7 @@ TEST_F(EngineTest, AnOlderShorterHeaderKeepsTheLaterFieldsAtTheirDefaults) {
                                       nullptr));
     const auto full = HandMade(172, 0, {}, false);
     ASSERT_TRUE(ZVLoadBackgroundBlob(full.data(), 172, &read, nullptr));
-    EXPECT_EQ(read.option3, 1);
+    EXPECT_EQ(read.stretched, 1);
     EXPECT_EQ(read.wordH, 7u);
 }
 
@@ -182,7 +182,7 @@ TEST(BackgroundSettings, ValuesAndRecordsFillTheBlock) {
     std::memcpy(record.data() + 4, colour, sizeof colour);
     ASSERT_EQ(ZVFillSettingsBlock(record.data(), 96, &settings), base::kOk);
     EXPECT_EQ(settings.kind, 1004u);
-    EXPECT_EQ(settings.option3, 1);
+    EXPECT_EQ(settings.stretched, 1);
     EXPECT_EQ(settings.colour1, (ColourF{1.0f, 0.5f, 0.0f, 1.0f}));
 }
 

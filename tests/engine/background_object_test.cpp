@@ -98,8 +98,8 @@ TEST_F(BackgroundObject, StoredKindsMapAndTheColourIsPacked) {
 TEST_F(BackgroundObject, APanoramaIsPlacedAboveByItsHeightAndTurned) {
     BackgroundSettings settings = WithTextures(kind::kCylinder, 1);
     settings.angle = 1.0f;  // half height tan(0.5)
-    settings.valueA = 2.0f;
-    settings.valueB = 1.5707964f;
+    settings.heightFactor = 2.0f;
+    settings.rotationAngle = 1.5707964f;
     Background_* background = Make(settings);
     const math::Vec3 moved = math::TransformCoord(math::Vec3{1, 0, 0}, background->placement());
     EXPECT_NEAR(moved.x, 0, 1e-5);
@@ -108,7 +108,7 @@ TEST_F(BackgroundObject, APanoramaIsPlacedAboveByItsHeightAndTurned) {
     ZVReleaseBackground(&background);
 
     settings = WithTextures(kind::kPicture, 1);
-    settings.valueA = 2.0f;
+    settings.heightFactor = 2.0f;
     background = Make(settings);
     EXPECT_EQ(background->placement(), math::Mat4{});
     ZVReleaseBackground(&background);
@@ -116,8 +116,8 @@ TEST_F(BackgroundObject, APanoramaIsPlacedAboveByItsHeightAndTurned) {
 
 TEST_F(BackgroundObject, ACroppedPictureShowsItsRectangle) {
     BackgroundSettings settings = WithTextures(kind::kPicture, 1);
-    settings.option1 = 1;
-    settings.valuesDToG = {0.25f, 0.75f, 0.1f, 0.9f};
+    settings.cropped = 1;
+    settings.cropRectangle = {0.25f, 0.75f, 0.1f, 0.9f};
     GeometryArrays geometry = BuildBackdropGeometry(settings, nullptr, nullptr);
     ASSERT_EQ(geometry.positions.size(), 4u);
     EXPECT_EQ(geometry.positions[0].uv, (math::Vec2{0.75f, 0.9f}));

@@ -82,7 +82,7 @@ TEST_F(EdgeLists, ABoxSeenFromOutsideListsItsSilhouetteOnceAndAQuadItsBoundary) 
     EXPECT_TRUE(quad.model->parts()[0].edges.empty());
     Material_* twoSided = nullptr;
     ASSERT_EQ(ZVCreateMaterial(1, 1, 1, 1, &twoSided), base::kOk);
-    twoSided->flags |= material_flag::kOption2;
+    twoSided->flags |= material_flag::kTwoSided;
     ZVSetObjectMaterial(object, twoSided);
     BuildEdgeLists(*quad.model, *view, true);
     EXPECT_EQ(quad.model->parts()[0].edges.size(), 4u);

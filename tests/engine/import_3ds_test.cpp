@@ -238,7 +238,7 @@ TEST(Import3ds, MaterialsKeepTheirSidesAndHighlights) {
         material.shininessStrength = c.strength;
         material.twoSided = c.twoSided;
         const MaterialDesc desc = Convert3dsMaterial(material);
-        EXPECT_EQ(desc.option2, c.twoSided);
+        EXPECT_EQ(desc.twoSided, c.twoSided);
         EXPECT_FLOAT_EQ(desc.colours.power, c.power);
         EXPECT_FLOAT_EQ(desc.colours.specular.r, c.specular);
     }

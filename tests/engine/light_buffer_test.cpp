@@ -177,7 +177,7 @@ TEST_F(LightBufferScene, SofterLightsTakeMoreSamplesAndBlurTheEdge) {
         EXPECT_EQ(sampling.grid * sampling.grid, c.passes);
         LightDesc desc;
         ZVGetLightDesc(light, &desc);
-        desc.auxFactor = c.sharpness;
+        desc.shadowSharpness = c.sharpness;
         ZVSetLightDesc(light, &desc);
         base::SeedRand15(11);
         Bake();
@@ -207,7 +207,7 @@ TEST_F(LightBufferScene, OcclusionDarkensTheContact) {
     box->SetTransform(&resting, false);
     LightDesc desc;
     ZVGetLightDesc(light, &desc);
-    desc.auxFlag = 0;
+    desc.castsShadows = 0;
     ZVSetLightDesc(light, &desc);
     Bake();
     const image::Bitmap plain = FloorBuffer();

@@ -82,7 +82,7 @@ TEST_F(LightRig, AnObjectThatCarriesLightsLightsItsNeighbours) {
     AddQuad(geometry, 0, 0, 0, nullptr);
     ModelBuildOptions options;
     LightSourceInput record;
-    record.direction = {1, 0, 0};  // the record's colour
+    record.colour = {1, 0, 0};
     record.position = {0, 0, 1};
     options.lights.push_back(record);
     ModelHolder lamp(std::move(geometry), options);

@@ -30,7 +30,7 @@ TEST(Light, TheDescriptionIsOneHundredFortyEightBytesWithTheDocumentedDefaults) 
     EXPECT_EQ(desc.attenuationKind, 4u);
     EXPECT_EQ(desc.flareSize, 30.0f);
     EXPECT_EQ(offsetof(LightDesc, attenuationKind), 108u);
-    EXPECT_EQ(offsetof(LightDesc, auxFactor), 144u);
+    EXPECT_EQ(offsetof(LightDesc, shadowSharpness), 144u);
 }
 
 TEST(Light, PlacementAloneGivesPositionAndDirection) {
@@ -150,8 +150,8 @@ TEST(LightBlob, AHandMadeBlobReadsFieldByFieldAndWritesBackTheSameBytes) {
     EXPECT_EQ(desc.glowKind, 3u);
     EXPECT_EQ(desc.flareKind, 4u);
     EXPECT_EQ(desc.glowAlpha, 0.125f);
-    EXPECT_EQ(desc.auxFlag, 0u);
-    EXPECT_EQ(desc.auxFactor, 0.25f);
+    EXPECT_EQ(desc.castsShadows, 0u);
+    EXPECT_EQ(desc.shadowSharpness, 0.25f);
     EXPECT_EQ(WriteLightBlob(desc), blob);
 
     // Through the API: the light stands at the stored position, facing the stored direction.
@@ -163,7 +163,7 @@ TEST(LightBlob, AHandMadeBlobReadsFieldByFieldAndWritesBackTheSameBytes) {
     std::uint32_t size = 0;
     ASSERT_EQ(ZVSaveLightToBlob(light, &saved, &size), base::kOk);
     ASSERT_EQ(size, 153u);
-    EXPECT_EQ(ReadLightBlob({saved, size}, nullptr).auxFactor, 0.25f);
+    EXPECT_EQ(ReadLightBlob({saved, size}, nullptr).shadowSharpness, 0.25f);
     engine_memory::FreeAndNull(&saved);  // the engine is not started, so ZVFreeBlob refuses
     ZVReleaseLight(&light);
 }
@@ -175,8 +175,8 @@ TEST(LightBlob, ShortForeignAndLyingBlobsGiveDefaultsForWhatIsMissing) {
     EXPECT_EQ(desc.light.range, 77.0f);
     EXPECT_EQ(desc.flareIntensity, 0.5f);
     EXPECT_EQ(desc.glowAlpha, 0.5f);
-    EXPECT_EQ(desc.auxFlag, 1u);
-    EXPECT_EQ(desc.auxFactor, 1.0f);
+    EXPECT_EQ(desc.castsShadows, 1u);
+    EXPECT_EQ(desc.shadowSharpness, 1.0f);
     // A size word larger than the bytes handed over reads only those bytes.
     desc = ReadLightBlob(HandMadeBlob(153, 120), nullptr);
     EXPECT_EQ(desc.light.range, 77.0f);
@@ -219,8 +219,8 @@ TEST(LightRecords, EachRecordMakesAKeyAndASecondDirectionalLight) {
     EXPECT_EQ(key.light.diffuse, (gfx::ColorValue{1, 0.5f, 0.25f, 1}));
     EXPECT_EQ(key.light.ambient, (gfx::ColorValue{0.25f, 0.25f, 1, 1}));
     ExpectNear(key.light.direction, {-1, 0, 0});
-    EXPECT_EQ(key.auxFlag, 1u);
-    EXPECT_EQ(groups[1][0]->desc().auxFlag, 0u);
+    EXPECT_EQ(key.castsShadows, 1u);
+    EXPECT_EQ(groups[1][0]->desc().castsShadows, 0u);
     const LightDesc& second = groups[0][1]->desc();
     EXPECT_EQ(second.ambientOn, 0);
     EXPECT_EQ(second.intensity, 1.0f);

@@ -39,7 +39,7 @@ MaterialDesc FullDescription() {
     desc.reflectionTransform.borderColour = 0x80FF0000;
     desc.objectTransform.matrix.m[0][2] = 7.0f;
     desc.objectTransform.matrix.m[0][3] = 0.125f;
-    desc.extraFactor = 3.5f;
+    desc.tileReliefHeight = 3.5f;
     return desc;
 }
 
@@ -71,7 +71,7 @@ TEST(MaterialBlob, ARoundTripKeepsEveryCarriedField) {
     ASSERT_TRUE(read);
     EXPECT_TRUE(MaterialDescsEqual(*read, desc));
     EXPECT_EQ(read->name, desc.name);
-    EXPECT_FLOAT_EQ(read->extraFactor, 3.5f);
+    EXPECT_FLOAT_EQ(read->tileReliefHeight, 3.5f);
     EXPECT_EQ(read->objectTransform.matrix.m[0][2], 7.0f);
     EXPECT_EQ(read->objectTransform.matrix.m[0][3], 0.125f);
     EXPECT_EQ(read->reflectionTransform.borderColour, 0x80FF0000u);

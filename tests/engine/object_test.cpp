@@ -306,7 +306,7 @@ struct TemplateFixture {
         source->bumpStrength = 0.75f;
         source->transparency = 0.6f;
         source->flags |= material_flag::kKeepColour | material_flag::kAlphaTest |
-                         material_flag::kOption2 | material_flag::kTransparent |
+                         material_flag::kTwoSided | material_flag::kTransparent |
                          material_flag::kLayered | material_flag::kLayerMultiplies |
                          material_flag::kOverlayByReflection;
         source->templateRules.emplace();
@@ -369,8 +369,8 @@ TEST_F(ObjectTest, EveryTemplateRuleCarriesItsGroup) {
          [](const Material_& t, const Material_&) {
              return (t.flags & material_flag::kAlphaTest) != 0;
          }},
-        {kRuleOption2, [](const Material_& t,
-                          const Material_&) { return (t.flags & material_flag::kOption2) != 0; }},
+        {kRuleTwoSided, [](const Material_& t,
+                           const Material_&) { return (t.flags & material_flag::kTwoSided) != 0; }},
         {kRuleTransparency,
          [](const Material_& t, const Material_& s) {
              return t.transparency == s.transparency && (t.flags & material_flag::kTransparent);

@@ -853,9 +853,9 @@ TEST_F(SceneRender, StretchedProjectedPicturesFollowTheirAngle) {
         SCOPED_TRACE(c.kind);
         BackgroundSettings settings;
         settings.kind = c.kind;
-        settings.option3 = 1;                          // stretched
+        settings.stretched = 1;                        // stretched
         settings.angle = 2 * std::atan(0.5f * 3 / 5);  // half the view's width
-        settings.valuesDToG = {c.offset, 1, 0, 1};
+        settings.cropRectangle = {c.offset, 1, 0, 1};
         settings.images.push_back(RedBlue());
         Background_* background = nullptr;
         ASSERT_EQ(ZVCreateBackground(&settings, &background), base::kOk);
@@ -877,7 +877,7 @@ TEST_F(SceneRender, AProjectedMaterialLaysTheBackdropOntoTheObject) {
     LookFrom({0, 0, 5});
     BackgroundSettings settings;
     settings.kind = background_kind::kPicture;
-    settings.option1 = 0;  // not cropped
+    settings.cropped = 0;  // not cropped
     settings.images.push_back(RedBlue());
     Background_* background = nullptr;
     ASSERT_EQ(ZVCreateBackground(&settings, &background), base::kOk);

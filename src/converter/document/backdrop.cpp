@@ -82,9 +82,9 @@ KeyedTexture PrepareKeyedImage(bool forceOpaque, const std::string& name, QImage
     }
     TextureLoadParams options;
     options.format = static_cast<std::uint32_t>(gfx::Format::A8R8G8B8);
-    options.filter = kBorderAddress;
-    options.mipFilter = kBorderAddress;
-    options.colourKey = kTransparentWhite;
+    options.filter = kLoadFilterTriangle;
+    options.mipFilter = kLoadFilterTriangle;
+    options.colourKey = kTransparentWhite;  // the keyed pixels made above
     ZVCreateTextureFromPixels(image.constBits(), nullptr, static_cast<std::uint32_t>(image.width()),
                               static_cast<std::uint32_t>(image.height()),
                               forceOpaque ? &options : nullptr, result.texture.GetAddress(),
@@ -211,7 +211,7 @@ zoruvis::zvhMaterialWrapper CBackDrop::GetMaterial() const {
     desc.colours.diffuse = {1, 1, 1, 1};
     desc.colours.ambient = {1, 1, 1, 0};
     desc.alphaTest = true;
-    desc.option2 = true;
+    desc.twoSided = true;
     desc.hasBaseTransform = true;
     desc.baseTransform.matrix = math::Mat4::Identity();
     desc.baseTransform.addressU = kBorderAddress;

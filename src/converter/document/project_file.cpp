@@ -313,17 +313,17 @@ std::vector<std::uint8_t> BackgroundChunk(const BackgroundSettings& b) {
     for (const ColourF* colour : {&b.colour1, &b.colour2, &b.colour3, &b.colour4}) {
         WriteColour(out, *colour);
     }
-    for (float v : {b.valueA, b.valueB, b.angle, b.valueC}) {
+    for (float v : {b.heightFactor, b.rotationAngle, b.angle, b.verticalFieldOfView}) {
         out.F32(v);
     }
-    out.U8(b.option1);
-    out.U8(b.option2);
-    for (float v : b.valuesDToG) {
+    out.U8(b.cropped);
+    out.U8(b.fieldOfViewFit);
+    for (float v : b.cropRectangle) {
         out.F32(v);
     }
     out.U32(b.wordH);
     out.U32(b.wordI);
-    out.U8(b.option3);
+    out.U8(b.stretched);
     out.U32(b.wordJ);
     out.U32(b.wordK);
     WriteImage(out, b.mainTexture);
@@ -346,17 +346,17 @@ std::shared_ptr<BackgroundSettings> ReadBackground(std::span<const std::uint8_t>
     for (ColourF* colour : {&b.colour1, &b.colour2, &b.colour3, &b.colour4}) {
         *colour = ReadColour(in);
     }
-    for (float* v : {&b.valueA, &b.valueB, &b.angle, &b.valueC}) {
+    for (float* v : {&b.heightFactor, &b.rotationAngle, &b.angle, &b.verticalFieldOfView}) {
         *v = in.F32();
     }
-    b.option1 = in.U8();
-    b.option2 = in.U8();
-    for (float& v : b.valuesDToG) {
+    b.cropped = in.U8();
+    b.fieldOfViewFit = in.U8();
+    for (float& v : b.cropRectangle) {
         v = in.F32();
     }
     b.wordH = in.U32();
     b.wordI = in.U32();
-    b.option3 = in.U8();
+    b.stretched = in.U8();
     b.wordJ = in.U32();
     b.wordK = in.U32();
     if (!ReadImage(in, &b.mainTexture)) {

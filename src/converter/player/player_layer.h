@@ -38,8 +38,8 @@ struct LayerGeometry {
     float keptWidth = 0;
     float keptHeight = 0;
     float needleStep = 0;
-    std::uint8_t units = 1;  // 1: fractions of the view; 0: pixels
-    std::uint8_t option1308 = 1;
+    std::uint8_t units = 1;       // 1: fractions of the view; 0: pixels
+    std::uint8_t option1308 = 1;  // check box 1308: kept and stored, read by nothing, meaning open
     std::uint8_t pinned = 0;
     std::uint8_t keepSize = 0;
     std::uint8_t keepAspect = 1;

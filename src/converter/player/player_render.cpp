@@ -165,8 +165,8 @@ bool CPlayerControl::UpdateSoftShadows(const std::vector<Light_*>& lights) {
             if (Light_* light = MakeRigLight(rig)) {
                 LightDesc desc;
                 ZVGetLightDesc(light, &desc);
-                desc.auxFlag = 1;
-                desc.auxFactor = kSoftShadowSharpness;
+                desc.castsShadows = 1;
+                desc.shadowSharpness = kSoftShadowSharpness;
                 // Two lights, not four: each keeps its whole colour.
                 desc.light.diffuse = {rig.colour.x, rig.colour.y, rig.colour.z, rig.colour.w};
                 ZVSetLightDesc(light, &desc);

@@ -135,7 +135,8 @@ const FieldRow* RowOfField(Field field) {
 // What the four edits show for the record as it stands: a picture cut to a rectangle shows the
 // rectangle, every other kind its row of the table.
 std::array<Field, 4> FieldsOf(const BackgroundSettings& record, bool angleOff) {
-    if (record.kind == kind::kPicture && angleOff && record.option1 != 0 && record.option2 != 0) {
+    if (record.kind == kind::kPicture && angleOff && record.cropped != 0 &&
+        record.fieldOfViewFit != 0) {
         return kRectangleValues;
     }
     const KindRow* row = RowOfKind(record.kind);
@@ -148,20 +149,20 @@ float* RecordValue(BackgroundSettings& record, Field field) {
     switch (field) {
         case Field::kHorizon:
         case Field::kTurn:
-            return &record.valueA;
+            return &record.heightFactor;
         case Field::kTilt:
-            return &record.valueB;
+            return &record.rotationAngle;
         case Field::kSize:
         case Field::kPictureWidth:
             return &record.angle;
         case Field::kTop:
-            return &record.valuesDToG[2];
+            return &record.cropRectangle[2];
         case Field::kBottom:
-            return &record.valuesDToG[3];
+            return &record.cropRectangle[3];
         case Field::kLeft:
-            return &record.valuesDToG[0];
+            return &record.cropRectangle[0];
         case Field::kRight:
-            return &record.valuesDToG[1];
+            return &record.cropRectangle[1];
         case Field::kAngle:
         case Field::kNone:
             break;
@@ -236,8 +237,8 @@ CdlgBackgroundProps::CdlgBackgroundProps(const BackgroundSettings* record, ui::W
     if (record_->kind == kind::kCylinder) {
         seriesCount_ = std::max<std::int32_t>(1, static_cast<std::int32_t>(record_->images.size()));
     }
-    if (record_->option2 == 0) {
-        record_->valuesDToG = {0, 1, 0, 1};
+    if (record_->fieldOfViewFit == 0) {
+        record_->cropRectangle = {0, 1, 0, 1};
     }
     LoadFromRecord();
 
@@ -315,10 +316,10 @@ void CdlgBackgroundProps::LoadFromRecord() {
     for (std::size_t i = 0; i < colours_.size(); ++i) {
         colours_[i] = BackgroundColourToArgb(*colours[i]);
     }
-    angleOff_ = record_->valueC == 0 ? 1 : 0;
-    angle_ = record_->valueC == 0 ? kDefaultAngle : record_->valueC;
-    partOfPicture_ = record_->option1;
-    rectangleInUse_ = record_->option2;
+    angleOff_ = record_->verticalFieldOfView == 0 ? 1 : 0;
+    angle_ = record_->verticalFieldOfView == 0 ? kDefaultAngle : record_->verticalFieldOfView;
+    partOfPicture_ = record_->cropped;
+    rectangleInUse_ = record_->fieldOfViewFit;
     const std::array<Field, 4> fields = FieldsOf(*record_, angleOff_ != 0);
     for (std::size_t i = 0; i < values_.size(); ++i) {
         if (const float* value = RecordValue(*record_, fields[i])) {
@@ -336,20 +337,20 @@ void CdlgBackgroundProps::StoreIntoRecord() {
     for (std::size_t i = 0; i < colours_.size(); ++i) {
         *colours[i] = ArgbToBackgroundColour(colours_[i]);
     }
-    record_->option1 = partOfPicture_;
-    record_->option2 = rectangleInUse_;
+    record_->cropped = partOfPicture_;
+    record_->fieldOfViewFit = rectangleInUse_;
     const std::array<Field, 4> fields = FieldsOf(*record_, angleOff_ != 0);
     for (std::size_t i = 0; i < values_.size(); ++i) {
         if (float* value = RecordValue(*record_, fields[i])) {
             *value = values_[i];
         } else if (fields[i] == Field::kAngle) {
             angle_ = values_[i];
-            record_->valueC = angleOff_ != 0 ? 0.0f : angle_;
+            record_->verticalFieldOfView = angleOff_ != 0 ? 0.0f : angle_;
         }
     }
     if (record_->kind == kind::kProjectedFit || record_->kind == kind::kProjectedTile ||
         record_->kind == kind::kProjectedOffset) {
-        record_->option3 = record_->kind != kind::kProjectedFit ? 1 : 0;
+        record_->stretched = record_->kind != kind::kProjectedFit ? 1 : 0;
     }
     StorePictures();
 }
@@ -409,17 +410,17 @@ void CdlgBackgroundProps::ApplyChange(std::uint32_t id) {
     if (kind_ != kindBefore || angleOff_ != angleOffBefore || partOfPicture_ != partBefore ||
         rectangleInUse_ != rectangleBefore) {
         if (kind_ != kindBefore && static_cast<std::uint32_t>(kind_) == kind::kPicture) {
-            record_->valueC = 0;  // a picture starts without an angle
+            record_->verticalFieldOfView = 0;  // a picture starts without an angle
         }
         const int chosen = kind_;
         const std::uint8_t off = angleOff_;
         const std::uint8_t part = partOfPicture_;
         const std::uint8_t rectangle = rectangleInUse_;
         record_->kind = static_cast<std::uint32_t>(chosen);
-        record_->option1 = part;
-        record_->option2 = rectangle;
+        record_->cropped = part;
+        record_->fieldOfViewFit = rectangle;
         if (off != angleOffBefore) {
-            record_->valueC = off != 0 ? 0.0f : angle_;
+            record_->verticalFieldOfView = off != 0 ? 0.0f : angle_;
         }
         LoadFromRecord();
         if (kind_ != kindBefore && static_cast<std::uint32_t>(kind_) == kind::kCylinder) {

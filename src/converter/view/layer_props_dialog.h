@@ -24,13 +24,13 @@ class CLayerPropsDlg : public framework::CZFDialogImpl {
         kIdWidth = 1146,
         kIdHeight = 1147,
         kIdPinned = 1149,
-        kIdOption1150 = 1150,
+        kIdOption1150 = 1150,  // by number: switching it on only shows a notice
         kIdKeepSize = 1158,
         kIdKeepAspect = 1174,
         kIdBottomAnchored = 1175,
         kIdRightAnchored = 1176,
         kIdSizeFromImage = 1180,
-        kIdOption1308 = 1308,
+        kIdOption1308 = 1308,  // by number: only carried in the layer's record
         kIdColourKey = 799,
         kIdKeyColour = 800,
         kIdToleranceRed = 801,

@@ -141,9 +141,10 @@ void CLightManagerDlg::RegisterControls() {
                kIdFlareKind);
     AddUnitFloatEdit(kIdFlareSize, desc_.flareSize, kMetres, Range{0.0, 100.0});
     AddFloatEdit(kIdFlareIntensity, desc_.flareIntensity, 2, Range{0.01, 1.0});
-    AddCheckBoxEx(kIdShadowLight, desc_.auxFlag, 1,
+    AddCheckBoxEx(kIdShadowLight, desc_.castsShadows, 1,
                   {kIdShadowStrengthLabel, kIdShadowStrength, kIdShadowStrengthSlider});
-    AddFloatEdit(kIdShadowStrength, desc_.auxFactor, 1, Range{0.0, 1.0}, kIdShadowStrengthSlider);
+    AddFloatEdit(kIdShadowStrength, desc_.shadowSharpness, 1, Range{0.0, 1.0},
+                 kIdShadowStrengthSlider);
     AddCheckBox(kIdLiveUpdate, liveUpdate_);
     if (groupRadios_) {
         for (std::uint32_t k = 0; k < kGroupRadios; ++k) {

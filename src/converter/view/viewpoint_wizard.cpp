@@ -32,7 +32,7 @@ constexpr char kWizardSection[] = "POV Wizard";
 bool SuitsTheViewpointWizards(const BackgroundSettings* background) {
     return background != nullptr &&
            (background->kind == background_kind::kProjectedFit ||
-            (background->kind == background_kind::kPicture && background->option1 == 0));
+            (background->kind == background_kind::kPicture && background->cropped == 0));
 }
 constexpr char kDontShowHintKey[] = "Dont show hint";
 

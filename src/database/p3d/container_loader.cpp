@@ -189,7 +189,7 @@ class ContainerBuilder {
             kept = std::move(*table);
             return;
         }
-        kept->valueA = table->valueA;
+        kept->callerValue = table->callerValue;
         kept->materialSet = table->materialSet;
         for (auto& item : table->items) {
             kept->items.push_back(std::move(item));

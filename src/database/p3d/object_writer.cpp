@@ -343,11 +343,11 @@ float WordAsFloat(std::uint32_t word) {
 // The two points and the opening of a view as eight floats: the points at words `leading` and
 // `trailing` (three each), the tangent of the half angle over the points' distance (0 when the
 // points meet), and 0.
-void WriteViewFloats(base::ByteWriter& out, std::span<const std::uint32_t> words,
+void WriteViewFloats(base::ByteWriter& out, std::span<const std::uint32_t> record,
                      std::size_t leading, std::size_t trailing, float halfAngle, float distance) {
     for (std::size_t start : {leading, trailing}) {
         for (std::size_t i = 0; i < 3; ++i) {
-            out.F32(WordAsFloat(words[start + i]));
+            out.F32(WordAsFloat(record[start + i]));
         }
     }
     out.F32(distance != 0 ? std::tan(halfAngle / distance) : 0.0f);
@@ -360,12 +360,22 @@ std::vector<ModelDataEntry> ExtraEntries(const WriteParams& params) {
     block.Bytes(params.extraEntry.data(), params.extraEntry.size());
     block.U8(params.extraEntryOn ? 1 : 0);
     block.Zeros(3);
-    std::array<std::uint32_t, 10> words{};
-    std::memcpy(words.data(), params.extraEntry.data(), params.extraEntry.size());
+    std::array<std::uint32_t, 10> extra{};
+    std::memcpy(extra.data(), params.extraEntry.data(), params.extraEntry.size());
     base::ByteWriter floats;
-    WriteViewFloats(floats, words, 3, 0, WordAsFloat(words[9]) / 2, 1.0f);
+    WriteViewFloats(floats, extra, kExtraSecondPoint, kExtraFirstPoint,
+                    WordAsFloat(extra[kExtraAngle]) / 2, 1.0f);
     return {{entry_types::kExtraBlock, 0, block.Take()},
             {entry_types::kLateSecond, 0, floats.Take()}};
+}
+
+float PointDistance(std::span<const std::uint32_t> record, std::size_t a, std::size_t b) {
+    float squared = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const float d = WordAsFloat(record[b + i]) - WordAsFloat(record[a + i]);
+        squared += d * d;
+    }
+    return std::sqrt(squared);
 }
 
 std::vector<ModelDataEntry> ViewEntries(const ViewItems& views) {
@@ -373,18 +383,15 @@ std::vector<ModelDataEntry> ViewEntries(const ViewItems& views) {
     for (const ViewItem& item : views.items) {
         const auto& w = item.words;
         if (views.fullRecords) {
-            for (std::size_t i = 1; i <= 15; ++i) {
+            for (std::size_t i = 1; i <= kViewFullRecordWords; ++i) {
                 records.U32(w[i]);
             }
             continue;
         }
-        float squared = 0;
-        for (std::size_t i = 0; i < 3; ++i) {
-            const float d = WordAsFloat(w[4 + i]) - WordAsFloat(w[1 + i]);
-            squared += d * d;
-        }
-        WriteViewFloats(records, w, 4, 1, (WordAsFloat(w[11]) - WordAsFloat(w[10])) / 2,
-                        std::sqrt(squared));
+        const float halfAngle =
+            (WordAsFloat(w[kViewSecondAngle]) - WordAsFloat(w[kViewFirstAngle])) / 2;
+        WriteViewFloats(records, w, kViewSecondPoint, kViewFirstPoint, halfAngle,
+                        PointDistance(w, kViewFirstPoint, kViewSecondPoint));
     }
     // A framed name: its u16 length, the text, then 0x01 and a zero byte.
     base::ByteWriter names;
@@ -443,11 +450,11 @@ std::vector<std::uint8_t> CaptionsEntry(const Captions& captions, const std::str
 }
 
 // Item tables: the table's materials as one material set, the items without their material.
-std::vector<std::uint8_t> Item76Record(std::span<const Item76> items, std::uint32_t valueA,
+std::vector<std::uint8_t> Item76Record(std::span<const Item76> items, std::uint32_t callerValue,
                                        std::uint32_t set) {
     base::ByteWriter out;
     out.U32(static_cast<std::uint32_t>(items.size()));
-    out.U32(valueA);
+    out.U32(callerValue);
     out.U32(set);
     out.U32(kItem76Size);
     for (const Item76& item : items) {
@@ -652,7 +659,7 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
 
     if (!params.items76.empty()) {
         writer.AddRecord(RecordType::ItemTable76,
-                         Item76Record(params.items76, params.item76ValueA, items76Set));
+                         Item76Record(params.items76, params.items76CallerValue, items76Set));
         if (!writer.CloseBlock()) {
             return fail("a block could not be compressed");
         }

@@ -258,7 +258,7 @@ std::optional<ItemTable> DecodeItemTable76(std::span<const std::uint8_t> data) {
     base::ByteReader in(data);
     ItemTable table;
     const std::uint32_t count = in.U32();
-    table.valueA = in.U32();
+    table.callerValue = in.U32();
     table.materialSet = in.U32();
     const std::uint32_t itemSize = in.U32();
     return ReadItems(in, count, itemSize, kItem76Size, std::move(table));

@@ -111,7 +111,7 @@ void EncodeObjectExtras(base::ByteWriter& out, const ObjectExtras& extras);
 constexpr std::size_t kItem36Size = 36;
 constexpr std::size_t kItem76Size = 76;
 struct ItemTable {
-    std::uint32_t valueA = 0;  // record 15 only
+    std::uint32_t callerValue = 0;  // record 15 only: the writer's caller's own, carried as it is
     std::uint32_t materialSet = 0;
     std::vector<std::vector<std::uint8_t>> items;  // each zero-filled to the item size
 };

@@ -21,12 +21,23 @@ class Material_;
 
 namespace database::p3d {
 
-// One view of the scene that travels with model 0: twenty words after its name. Words 1 to 3
-// and 4 to 6 are two points, 10 and 11 two angles (as f32); the rest are the caller's.
+// One view of the scene that travels with model 0: twenty words after its name. The writer
+// derives its floats from two points and two angles (f32 words at the places below); what the
+// other words hold is the caller's and is copied as it stands.
 struct ViewItem {
     std::string name;
     std::array<std::uint32_t, 21> words{};  // word 0 stands for the name and is not written
 };
+inline constexpr std::size_t kViewFirstPoint = 1;  // three words
+inline constexpr std::size_t kViewSecondPoint = 4;
+inline constexpr std::size_t kViewFirstAngle = 10;
+inline constexpr std::size_t kViewSecondAngle = 11;
+inline constexpr std::size_t kViewFullRecordWords = 15;  // words 1 to 15
+
+// The same derived floats come from the caller's 40-byte extra block: two points and an angle.
+inline constexpr std::size_t kExtraFirstPoint = 0;
+inline constexpr std::size_t kExtraSecondPoint = 3;
+inline constexpr std::size_t kExtraAngle = 9;
 struct ViewItems {
     std::vector<ViewItem> items;
     bool fullRecords = false;  // 15 words per item instead of 8 derived floats
@@ -103,7 +114,7 @@ struct WriteParams {
     std::optional<LightBufferOptionsRecord> lightBufferOptions;
     std::vector<std::uint32_t> valueList;
     // The item tables, written whenever they hold items.
-    std::uint32_t item76ValueA = 0;
+    std::uint32_t items76CallerValue = 0;  // carried in the table's head for the caller
     std::vector<Item76> items76;
     std::vector<Item36> items36;
 

@@ -17,8 +17,8 @@
 struct ExtraRecord {
     static constexpr std::size_t kPositionWord = 9;               // 3 floats
     static constexpr std::size_t kVectorWords[3] = {12, 15, 18};  // 3 floats each
-    std::array<std::uint32_t, 21> words{};
-    std::array<std::uint8_t, 4> bytes{};  // bytes 0 to 2 flag the three vectors
+    std::array<std::uint32_t, 21> words{};  // beyond the places above, carried as they stand
+    std::array<std::uint8_t, 4> bytes{};    // bytes 0 to 2 flag the three vectors
     std::uint32_t value = 0;
     std::vector<std::uint32_t> values;
 

@@ -256,8 +256,8 @@ base::HResult EncodeModelGeometry(const Model_& model, const EncodeOptions& opti
     out.U8(model.modelFlag != 0 ? 0 : 1);
     out.Zeros(kFullHeaderSize - out.size());
     for (const ModelLightSource& light : lights) {
-        for (float v : {light.position.x, light.position.y, light.position.z, light.direction.x,
-                        light.direction.y, light.direction.z, light.weight}) {
+        for (float v : {light.position.x, light.position.y, light.position.z, light.colour.x,
+                        light.colour.y, light.colour.z, light.weight}) {
             out.F32(v);
         }
     }

@@ -179,7 +179,7 @@ void ApplyRules(Material_& target, const Material_& source,
     TakeFlag(rule[kRuleOverlay], false, flag::kOverlayByReflection, flags, source.flags);
     TakeFlag(rule[kRuleKeepColour], hasBase, flag::kKeepColour, flags, source.flags);
     TakeFlag(rule[kRuleAlphaTest], hasBase, flag::kAlphaTest, flags, source.flags);
-    TakeFlag(rule[kRuleOption2], false, flag::kOption2, flags, source.flags);
+    TakeFlag(rule[kRuleTwoSided], false, flag::kTwoSided, flags, source.flags);
 
     // The colour that draws: white under a base texture unless the colour is kept.
     if (target.baseTexture != nullptr && (flags & flag::kKeepColour) == 0) {

@@ -27,7 +27,7 @@ enum TemplateRule : int {
     kRuleBumpStrength = 13,
     kRuleKeepColour = 14,
     kRuleAlphaTest = 15,
-    kRuleOption2 = 16,
+    kRuleTwoSided = 16,
     kRuleTransparency = 17,
     kRuleLayered = 18,
     kRuleLayerMultiplies = 19,

@@ -369,7 +369,7 @@ base::HResult Model_::BuildFromArrays(GeometryArrays geometry, ModelBuildOptions
     }
     BuildLineStream(options);
     for (const LightSourceInput& light : options.lights) {
-        lightSources_.push_back({light.position, light.direction, 1.0f});
+        lightSources_.push_back({light.position, light.colour, 1.0f});
     }
     if (geometry.FaceCount() > 0 && base::Failed(BuildChunks(geometry, options))) {
         Init();

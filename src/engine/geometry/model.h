@@ -78,16 +78,16 @@ class DeviceSpecificModelData_ : public DeviceSpecificDataContainer_ {
     std::vector<std::unique_ptr<APXMesh_>> chunks_;
 };
 
-// A light source as callers hand it in: a direction, then a position, then two spare floats.
+// A light source as callers hand it in: a colour, then a position, then two spare floats.
 struct LightSourceInput {
-    math::Vec3 direction;
+    math::Vec3 colour;  // red, green, blue
     math::Vec3 position;
     float spare[2] = {0, 0};
 };
 // As the model keeps it.
 struct ModelLightSource {
     math::Vec3 position;
-    math::Vec3 direction;
+    math::Vec3 colour;  // red, green, blue
     float weight = 1.0f;
 };
 

@@ -124,8 +124,8 @@ base::HResult ZVGetModelLightSources(Model_* model, std::uint32_t* count, float*
     for (std::size_t i = 0; i < lights.size() && *records != nullptr; ++i) {
         float* out = *records + i * 7;
         const ModelLightSource& light = lights[i];
-        const float values[7] = {light.position.x,  light.position.y,  light.position.z,
-                                 light.direction.x, light.direction.y, light.direction.z,
+        const float values[7] = {light.position.x, light.position.y, light.position.z,
+                                 light.colour.x,   light.colour.y,   light.colour.z,
                                  light.weight};
         std::memcpy(out, values, sizeof values);
         if (model->rotate) {

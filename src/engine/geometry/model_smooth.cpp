@@ -106,7 +106,7 @@ KeptSettings Keep(Model_& model) {
     kept.dataEntries = model.dataEntries();
     kept.extraRecords = model.extraRecords();
     for (const ModelLightSource& light : model.lightSources()) {
-        kept.lights.push_back({light.direction, light.position, {0, 0}});
+        kept.lights.push_back({light.colour, light.position, {0, 0}});
     }
     kept.optionBytes = model.optionBytes;
     kept.modelFlag = model.modelFlag;
@@ -293,7 +293,7 @@ base::HResult BuildModelFromObjects(std::span<Object_* const> objects, std::uint
             part.tangent = math::Normalize(math::TransformNormal(part.tangent, normals));
         }
         for (const ModelLightSource& light : source.lightSources()) {
-            options.lights.push_back({light.direction, light.position, {0, 0}});
+            options.lights.push_back({light.colour, light.position, {0, 0}});
         }
     }
     if (mergeParts) {

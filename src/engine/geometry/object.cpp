@@ -87,13 +87,13 @@ Object_* Object_::Clone() const {
     auto* clone = new Object_(model_, &placement, nullptr, !flipped_);
     clone->animationTime = animationTime;
     clone->UpdateGrowthTransform(growthTime_);
-    clone->cloneByte2 = cloneByte2;
+    clone->clonedByteBesideBillboard = clonedByteBesideBillboard;
     clone->billboard = billboard;
     for (std::size_t p = 0; p < overrides_.size() && p < clone->overrides_.size(); ++p) {
         clone->overrides_[p] = AddRefMaterial(overrides_[p]);
     }
-    clone->cloneByte = cloneByte;
-    clone->cloneByte3 = cloneByte3;
+    clone->clonedByte = clonedByte;
+    clone->clonedByteSetAtStart = clonedByteSetAtStart;
     for (Light_* light : lightSlots_) {
         if (light != nullptr) {
             ZVLightAddRef(light);

@@ -232,9 +232,10 @@ class Object_ {
     std::uint32_t animationCycle = 0;
     bool clipPlaneOn = false;
     math::Plane clipPlane{0, 0, 1, 0};
-    std::uint8_t cloneByte = 0;
-    std::uint8_t cloneByte2 = 0;
-    std::uint8_t cloneByte3 = 1;
+    // Bytes that cloning copies and nothing reads: their meaning is not settled.
+    std::uint8_t clonedByte = 0;
+    std::uint8_t clonedByteBesideBillboard = 0;
+    std::uint8_t clonedByteSetAtStart = 1;
     std::uint8_t passExcluded = 0;  // left out of the shadow pass (pass mode 3)
     std::uint32_t passId = 0;
     std::uint32_t frameIndex = 0;  // position in the object array of the pass drawing it

@@ -314,7 +314,7 @@ std::optional<PickHit> PickObject(Object_& object, View_& view, const PickReques
                                    (material != nullptr && material->colours.diffuse.a != 1.0f))) {
             continue;
         }
-        const bool twoSided = material != nullptr && (material->flags & material_flag::kOption2);
+        const bool twoSided = material != nullptr && (material->flags & material_flag::kTwoSided);
         if (!request.farthest && object.deformations().empty() && part.planar && !twoSided &&
             math::DotCoord(part.partPlane, origin) < 0) {
             continue;

@@ -12,28 +12,28 @@ constexpr float kEmptyMax = -1e20f;
 constexpr float kParallel = 0.999f;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-struct Pt {
+struct Point2D {
     float x = 0.0f, y = 0.0f;
 };
 
-Pt operator-(Pt a, Pt b) {
+Point2D operator-(Point2D a, Point2D b) {
     return {a.x - b.x, a.y - b.y};
 }
-Pt operator+(Pt a, Pt b) {
+Point2D operator+(Point2D a, Point2D b) {
     return {a.x + b.x, a.y + b.y};
 }
-Pt operator*(float s, Pt a) {
+Point2D operator*(float s, Point2D a) {
     return {s * a.x, s * a.y};
 }
-float Dot(Pt a, Pt b) {
+float Dot(Point2D a, Point2D b) {
     return a.x * b.x + a.y * b.y;
 }
-float Cross(Pt a, Pt b) {
+float Cross(Point2D a, Point2D b) {
     return a.x * b.y - a.y * b.x;
 }
-Pt Normalized(Pt a) {
+Point2D Normalized(Point2D a) {
     const float len = std::sqrt(Dot(a, a));
-    return len > 0.0f ? Pt{a.x / len, a.y / len} : Pt{0.0f, 0.0f};
+    return len > 0.0f ? Point2D{a.x / len, a.y / len} : Point2D{0.0f, 0.0f};
 }
 
 void FreeArrays(GeometryPart& g) {
@@ -60,12 +60,16 @@ struct OwnedParts {
 };
 
 struct Box {
-    float r[4] = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
-    void Extend(Pt p) {
+    float rect[4] = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};  // min x, min y, max x, max y
+    void Extend(Point2D p) {
         const float q[2] = {p.x, p.y};
-        ExtendBounds2D(r, q);
+        ExtendBounds2D(rect, q);
     }
-    bool HasWidth() const { return r[2] > r[0]; }
+    float MinX() const { return rect[0]; }
+    float MinY() const { return rect[1]; }
+    float MaxX() const { return rect[2]; }
+    float MaxY() const { return rect[3]; }
+    bool HasWidth() const { return MaxX() > MinX(); }
 };
 
 // One input contour, kept for the region query.
@@ -73,12 +77,12 @@ struct Loop {
     std::uint32_t contour = 0;
     std::uint32_t record = 0;
     std::uint32_t recordContours = 0;  // 0 marks a dropped contour
-    std::vector<Pt> points;
+    std::vector<Point2D> points;
     Box box;
 };
 
 struct Edge {
-    Pt a, b;                      // a is the left end
+    Point2D a, b;                 // a is the left end
     const float* src0 = nullptr;  // start and next point in contour order
     const float* src1 = nullptr;
     std::uint32_t local0 = 0, local1 = 0, global0 = 0, global1 = 0;
@@ -86,14 +90,14 @@ struct Edge {
     std::uintptr_t edgeData = 0;
     std::uint32_t set = 0, record = 0, contour = 0;
     bool reversed = false;  // a is src1
-    Pt d, normal;
+    Point2D d, normal;
     float length = 0.0f;
     Box box;
 
     std::uintptr_t dataA = 0, dataB = 0;  // vertex data at a and b, set as the edge is cut
     std::vector<std::uint32_t> twins;     // coincident pieces of other contours
 
-    Pt End(int k) const { return k == 0 ? a : b; }
+    Point2D End(int k) const { return k == 0 ? a : b; }
     std::uintptr_t DataAt(int k) const { return k == 0 ? dataA : dataB; }
     bool SameSource(const Edge& other) const { return set == other.set && record == other.record; }
 };
@@ -111,7 +115,7 @@ struct Junction {
 };
 
 struct Node {
-    Pt p;
+    Point2D p;
     std::vector<std::uint32_t> out;        // half-edges leaving the node
     std::vector<std::uint32_t> junctions;  // every junction that landed here
 };
@@ -124,7 +128,7 @@ struct Label {
 struct HalfEdge {
     std::uint32_t edge = 0;
     std::uint32_t from = 0, to = 0;
-    Pt dir;
+    Point2D dir;
     std::uint32_t twin = 0;
     Label label, classLabel;
     bool visited = false, discarded = false, hole = false;
@@ -154,8 +158,8 @@ class Overlay {
     // Input
     bool SetBox(std::uint32_t set, Box& box) const;
     void AddRecord(std::uint32_t set, std::uint32_t record, const Box* other, Box& kept);
-    bool SamePoint(Pt p, Pt q) const { return Dot(p - q, p - q) < t2_; }
-    std::uintptr_t Combine(const Edge& x, Pt p, const Edge& other, std::uintptr_t start) const;
+    bool SamePoint(Point2D p, Point2D q) const { return Dot(p - q, p - q) < toleranceSquared_; }
+    std::uintptr_t Combine(const Edge& x, Point2D p, const Edge& other, std::uintptr_t start) const;
 
     // Collinear overlaps: every new edge is classified against the list edges, and overlapping
     // spans are cut so that each is one list edge whose twins are the coincident pieces.
@@ -181,10 +185,10 @@ class Overlay {
 
     // Faces
     void WalkFaces(int pass);
-    bool PointInPolygon(const std::vector<Pt>& poly, const Box& box, Pt p) const;
-    std::vector<Pt> FacePolygon(const Face& f) const;
-    Label RegionQuery(Pt p, bool& found, bool& inHole) const;
-    void QuerySet(const std::vector<Loop>& loops, Pt p, std::uint32_t& record,
+    bool PointInPolygon(const std::vector<Point2D>& poly, const Box& box, Point2D p) const;
+    std::vector<Point2D> FacePolygon(const Face& f) const;
+    Label RegionQuery(Point2D p, bool& found, bool& inHole) const;
+    void QuerySet(const std::vector<Loop>& loops, Point2D p, std::uint32_t& record,
                   std::uint32_t& contour) const;
     void ClassifyFaces();
     void MergeFaces();
@@ -195,7 +199,8 @@ class Overlay {
     const GeometryPart* sets_[2];
     std::uint32_t counts_[2];
     CombineCallback combine_;
-    float t_ = 0.0f, t2_ = 0.0f;
+    float tolerance_ = 0.0f;  // points closer than this are one point
+    float toleranceSquared_ = 0.0f;
 
     std::vector<Loop> loops_[2];
     std::vector<Edge> edges_;          // every edge record: list edges, copies and twins
@@ -212,7 +217,7 @@ bool Overlay::SetBox(std::uint32_t set, Box& box) const {
         const GeometryPart& g = sets_[set][i];
         if (g.contourCount == 0 || !g.pointCounts || !g.points)
             continue;
-        ComputeBounds2D(box.r, g.points, g.pointCounts[0]);
+        ComputeBounds2D(box.rect, g.points, g.pointCounts[0]);
     }
     return box.HasWidth();
 }
@@ -222,11 +227,11 @@ void Overlay::AddRecord(std::uint32_t set, std::uint32_t record, const Box* othe
     if (!g.points || !g.pointCounts || g.contourCount == 0 || g.pointCounts[0] < 3)
         return;
     Box first;
-    ComputeBounds2D(first.r, g.points, g.pointCounts[0]);
-    if (other && !BoundsIntersect2D(first.r, other->r, t_))
+    ComputeBounds2D(first.rect, g.points, g.pointCounts[0]);
+    if (other && !BoundsIntersect2D(first.rect, other->rect, tolerance_))
         return;
-    ExtendBounds2D(kept.r, first.r);
-    ExtendBounds2D(kept.r, first.r + 2);
+    ExtendBounds2D(kept.rect, first.rect);
+    ExtendBounds2D(kept.rect, first.rect + 2);
 
     std::uint32_t base = 0;
     for (std::uint32_t c = 0; c < g.contourCount; base += g.pointCounts[c], ++c) {
@@ -236,15 +241,15 @@ void Overlay::AddRecord(std::uint32_t set, std::uint32_t record, const Box* othe
         loop.contour = c;
         loop.record = record;
         Box own;
-        ComputeBounds2D(own.r, pts, n);
-        bool keep = c == 0 || (n >= 3 && BoundsIntersect2D(own.r, first.r, t_));
+        ComputeBounds2D(own.rect, pts, n);
+        bool keep = c == 0 || (n >= 3 && BoundsIntersect2D(own.rect, first.rect, tolerance_));
         if (keep) {
             std::uint32_t longEdges = 0;
             for (std::uint32_t i = 0; i < n; ++i) {
-                const Pt p{pts[2 * i], pts[2 * i + 1]};
+                const Point2D p{pts[2 * i], pts[2 * i + 1]};
                 const std::uint32_t j = (i + 1) % n;
-                const Pt q{pts[2 * j], pts[2 * j + 1]};
-                if (Dot(q - p, q - p) > t2_)
+                const Point2D q{pts[2 * j], pts[2 * j + 1]};
+                if (Dot(q - p, q - p) > toleranceSquared_)
                     ++longEdges;
             }
             keep = longEdges >= (c == 0 ? 2u : 3u);
@@ -255,9 +260,9 @@ void Overlay::AddRecord(std::uint32_t set, std::uint32_t record, const Box* othe
         }
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::uint32_t j = (i + 1) % n;
-            const Pt p{pts[2 * i], pts[2 * i + 1]};
-            const Pt q{pts[2 * j], pts[2 * j + 1]};
-            if (Dot(q - p, q - p) <= t2_)
+            const Point2D p{pts[2 * i], pts[2 * i + 1]};
+            const Point2D q{pts[2 * j], pts[2 * j + 1]};
+            if (Dot(q - p, q - p) <= toleranceSquared_)
                 continue;
             Edge e;
             e.src0 = pts + 2 * i;
@@ -273,7 +278,8 @@ void Overlay::AddRecord(std::uint32_t set, std::uint32_t record, const Box* othe
             e.record = record;
             e.contour = c;
             const bool forward =
-                q.x > p.x + t_ || (p.x - t_ < q.x && q.x < p.x + t_ && q.y > p.y + t_);
+                q.x > p.x + tolerance_ ||
+                (p.x - tolerance_ < q.x && q.x < p.x + tolerance_ && q.y > p.y + tolerance_);
             e.reversed = !forward;
             e.a = forward ? p : q;
             e.b = forward ? q : p;
@@ -290,7 +296,7 @@ void Overlay::AddRecord(std::uint32_t set, std::uint32_t record, const Box* othe
     }
 }
 
-std::uintptr_t Overlay::Combine(const Edge& x, Pt p, const Edge& other,
+std::uintptr_t Overlay::Combine(const Edge& x, Point2D p, const Edge& other,
                                 std::uintptr_t start) const {
     if (!combine_)
         return x.data0;
@@ -298,7 +304,7 @@ std::uintptr_t Overlay::Combine(const Edge& x, Pt p, const Edge& other,
     const float dy = x.src1[1] - x.src0[1];
     const bool useY = std::fabs(dx) <= std::fabs(dy);
     const float diff = useY ? dy : dx;
-    if (diff > -t_ && diff < t_)
+    if (diff > -tolerance_ && diff < tolerance_)
         return start;
     const float s = ((useY ? p.y - x.src0[1] : p.x - x.src0[0])) / diff;
     const GeometryPart& g = sets_[x.set][x.record];
@@ -329,7 +335,7 @@ std::uintptr_t Overlay::Combine(const Edge& x, Pt p, const Edge& other,
 
 void Overlay::Derive(Edge& e) const {
     e.d = e.b - e.a;
-    e.length = std::sqrt(std::max(Dot(e.d, e.d), t2_));
+    e.length = std::sqrt(std::max(Dot(e.d, e.d), toleranceSquared_));
     e.normal = {-e.d.y / e.length, e.d.x / e.length};
     e.box = Box{};
     e.box.Extend(e.a);
@@ -350,14 +356,15 @@ void Overlay::AddEdge(Edge e) {
 }
 
 int Overlay::Classify(const Edge& e, const Edge& n) const {
-    if (!BoundsIntersect2D(e.box.r, n.box.r, t_))
+    if (!BoundsIntersect2D(e.box.rect, n.box.rect, tolerance_))
         return 0;
     if (std::fabs(Dot(e.normal, n.normal)) < kParallel)
         return 0;
-    if ((std::fabs(e.d.x) < t_) != (std::fabs(n.d.x) < t_))
+    if ((std::fabs(e.d.x) < tolerance_) != (std::fabs(n.d.x) < tolerance_))
         return 0;
-    const Pt across = Normalized({-e.d.y, e.d.x});
-    if (std::fabs(Dot(across, n.a - e.a)) >= t_ || std::fabs(Dot(across, n.b - e.a)) >= t_)
+    const Point2D across = Normalized({-e.d.y, e.d.x});
+    if (std::fabs(Dot(across, n.a - e.a)) >= tolerance_ ||
+        std::fabs(Dot(across, n.b - e.a)) >= tolerance_)
         return 0;
     if (SamePoint(e.a, n.a))
         return SamePoint(e.b, n.b) ? 1 : (e.length < n.length ? 7 : 6);
@@ -367,7 +374,7 @@ int Overlay::Classify(const Edge& e, const Edge& n) const {
         return e.length < n.length ? 9 : 8;
     if (SamePoint(e.b, n.a))
         return 0;
-    const auto along = [&](Pt p) { return across.y * p.x - across.x * p.y; };
+    const auto along = [&](Point2D p) { return across.y * p.x - across.x * p.y; };
     const float eLo = std::min(along(e.a), along(e.b)), eHi = std::max(along(e.a), along(e.b));
     const float nLo = std::min(along(n.a), along(n.b)), nHi = std::max(along(n.a), along(n.b));
     if (nLo > eHi || nHi < eLo)
@@ -485,14 +492,14 @@ bool Overlay::ShortSource(const Edge& x) const {
     const float dx = x.src1[0] - x.src0[0];
     const float dy = x.src1[1] - x.src0[1];
     const float diff = std::fabs(dx) <= std::fabs(dy) ? dy : dx;
-    return diff > -t_ && diff < t_;
+    return diff > -tolerance_ && diff < tolerance_;
 }
 
 // Moves end k of edge x (and of its twins) to end m of edge y. Each takes its vertex data there
 // from y when both come from one record, else from y's twin of its record, else by combining
 // along its own source segment.
 void Overlay::SetEnd(std::uint32_t x, int k, std::uint32_t y, int m) {
-    const Pt p = edges_[y].End(m);
+    const Point2D p = edges_[y].End(m);
     const auto apply = [&](std::uint32_t xi) {
         if (ShortSource(edges_[xi]))
             return;
@@ -527,7 +534,7 @@ void Overlay::SetEnd(std::uint32_t x, int k, std::uint32_t y, int m) {
 // edge, and the same to their twins pairwise.
 void Overlay::Trim(std::uint32_t x, int k, std::uint32_t y, int m) {
     const auto one = [&](std::uint32_t xi, std::uint32_t yi) {
-        const Pt p = edges_[yi].End(m);
+        const Point2D p = edges_[yi].End(m);
         const std::uintptr_t data = edges_[yi].DataAt(m);
         Edge& target = edges_[xi];
         (k == 0 ? target.dataA : target.dataB) = data;
@@ -557,7 +564,7 @@ void Overlay::AddJunctionPair(std::uint32_t e1, float s1, std::uintptr_t d1, std
 void Overlay::PairTest(std::uint32_t i, std::uint32_t j) {
     const Edge& e1 = edges_[i];
     const Edge& e2 = edges_[j];
-    if (!BoundsIntersect2D(e1.box.r, e2.box.r, t_))
+    if (!BoundsIntersect2D(e1.box.rect, e2.box.rect, tolerance_))
         return;
     // Shared ends first; the first match wins.
     if (SamePoint(e1.a, e2.a)) {
@@ -585,17 +592,17 @@ void Overlay::PairTest(std::uint32_t i, std::uint32_t j) {
     const float det = Cross(e1.d, e2.d);
     if (det == 0.0f)
         return;
-    const Pt w = e1.a - e2.a;
+    const Point2D w = e1.a - e2.a;
     const float s = (e2.d.x * w.y - e2.d.y * w.x) / det;
     const float r = (e1.d.x * w.y - e1.d.y * w.x) / det;
     const auto slack = [&](const Edge& e) {
         const float c = std::fabs(e.d.x) > std::fabs(e.d.y) ? e.d.x : e.d.y;
-        return std::fabs(t_ / c);
+        return std::fabs(tolerance_ / c);
     };
     const float e1Slack = slack(e1), e2Slack = slack(e2);
     if (s < -e1Slack || s > 1.0f + e1Slack || r < -e2Slack || r > 1.0f + e2Slack)
         return;
-    const Pt p = e1.a + s * e1.d;
+    const Point2D p = e1.a + s * e1.d;
     const std::uintptr_t d1 = Combine(e1, p, e2, e1.data0);
     const std::uintptr_t d2 = Combine(e2, p, e1, e2.data0);
     AddJunctionPair(i, s, d1, j, r, d2);
@@ -619,12 +626,14 @@ void Overlay::FindJunctions() {
     // Sweep in x: edges sorted by min x meet only while their x ranges overlap.
     std::vector<std::uint32_t> order = list_;
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return edges_[a].box.r[0] < edges_[b].box.r[0];
+        return edges_[a].box.MinX() < edges_[b].box.MinX();
     });
     std::vector<std::uint32_t> active;
     for (std::uint32_t n : order) {
-        const float minX = edges_[n].box.r[0];
-        std::erase_if(active, [&](std::uint32_t a) { return edges_[a].box.r[2] + t_ < minX - t_; });
+        const float minX = edges_[n].box.MinX();
+        std::erase_if(active, [&](std::uint32_t a) {
+            return edges_[a].box.MaxX() + tolerance_ < minX - tolerance_;
+        });
         for (std::uint32_t a : active)
             PairTest(n, a);
         active.push_back(n);
@@ -642,7 +651,7 @@ void Overlay::BuildGraph() {
         const Edge& edge = edges_[e];
         for (std::uint32_t ji : edgeJunctions_[e]) {
             Junction& j = junctions_[ji];
-            const Pt p = edge.a + j.s * edge.d;
+            const Point2D p = edge.a + j.s * edge.d;
             std::uint32_t node = kNone;
             for (std::uint32_t n = 0; n < nodes_.size() && node == kNone; ++n)
                 if (SamePoint(nodes_[n].p, p))
@@ -697,14 +706,14 @@ void Overlay::WalkFaces(int pass) {
         if (s.state == 0 || s.visited)
             continue;
         Face face;
-        face.box.r[0] = face.box.r[1] = face.box.r[2] = face.box.r[3] = 0.0f;
+        face.box = Box{{0.0f, 0.0f, 0.0f, 0.0f}};
         double sum = 0.0;
         auto add = [&](std::uint32_t hi) {
             HalfEdge& h = halfEdges_[hi];
             h.visited = true;
             h.hole = false;
-            const Pt from = nodes_[h.from].p;
-            const Pt to = nodes_[h.to].p;
+            const Point2D from = nodes_[h.from].p;
+            const Point2D to = nodes_[h.to].p;
             if (from.x != to.x || from.y != to.y)
                 face.halfEdges.push_back(hi);
             sum += static_cast<double>(from.x) * to.y - static_cast<double>(to.x) * from.y;
@@ -746,25 +755,26 @@ void Overlay::WalkFaces(int pass) {
                 for (std::uint32_t h : face.halfEdges)
                     halfEdges_[h].hole = true;
             faces_.push_back(std::move(face));
-        } else if (std::fabs(sum) > t2_) {
+        } else if (std::fabs(sum) > toleranceSquared_) {
             faces_.push_back(std::move(face));
         }
     }
 }
 
-bool Overlay::PointInPolygon(const std::vector<Pt>& poly, const Box& box, Pt p) const {
-    if (p.x < box.r[0] - t_ || p.x > box.r[2] + t_ || p.y < box.r[1] - t_ || p.y > box.r[3] + t_)
+bool Overlay::PointInPolygon(const std::vector<Point2D>& poly, const Box& box, Point2D p) const {
+    if (p.x < box.MinX() - tolerance_ || p.x > box.MaxX() + tolerance_ ||
+        p.y < box.MinY() - tolerance_ || p.y > box.MaxY() + tolerance_)
         return false;
-    const Pt far{box.r[2] + 1.234343409538269f, box.r[3] + 1.568798542022705f};
-    const Pt ray = far - p;
+    const Point2D far{box.MaxX() + 1.234343409538269f, box.MaxY() + 1.568798542022705f};
+    const Point2D ray = far - p;
     int winding = 0;
     for (std::size_t i = 0; i < poly.size(); ++i) {
-        const Pt a = poly[i];
-        const Pt e = poly[(i + 1) % poly.size()] - a;
+        const Point2D a = poly[i];
+        const Point2D e = poly[(i + 1) % poly.size()] - a;
         const float det = Cross(ray, e);
         if (det == 0.0f)
             continue;
-        const Pt w = a - p;
+        const Point2D w = a - p;
         const float u = Cross(w, e) / det;    // along the ray
         const float v = Cross(w, ray) / det;  // along the edge
         if (u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f)
@@ -773,8 +783,8 @@ bool Overlay::PointInPolygon(const std::vector<Pt>& poly, const Box& box, Pt p) 
     return winding != 0;
 }
 
-std::vector<Pt> Overlay::FacePolygon(const Face& f) const {
-    std::vector<Pt> poly;
+std::vector<Point2D> Overlay::FacePolygon(const Face& f) const {
+    std::vector<Point2D> poly;
     poly.reserve(f.halfEdges.size());
     for (std::uint32_t h : f.halfEdges)
         poly.push_back(nodes_[halfEdges_[h].from].p);
@@ -783,7 +793,7 @@ std::vector<Pt> Overlay::FacePolygon(const Face& f) const {
 
 // The first record whose outline holds the point outside all its holes decides; a record that
 // holds it only in a hole is remembered unless a later record holds it properly.
-void Overlay::QuerySet(const std::vector<Loop>& loops, Pt p, std::uint32_t& record,
+void Overlay::QuerySet(const std::vector<Loop>& loops, Point2D p, std::uint32_t& record,
                        std::uint32_t& contour) const {
     record = kNone;
     contour = kNone;
@@ -810,7 +820,7 @@ void Overlay::QuerySet(const std::vector<Loop>& loops, Pt p, std::uint32_t& reco
     }
 }
 
-Label Overlay::RegionQuery(Pt p, bool& found, bool& inHole) const {
+Label Overlay::RegionQuery(Point2D p, bool& found, bool& inHole) const {
     std::uint32_t record, contour;
     QuerySet(loops_[0], p, record, contour);
     found = record != kNone;
@@ -827,7 +837,7 @@ Label Overlay::RegionQuery(Pt p, bool& found, bool& inHole) const {
 }
 
 void Overlay::ClassifyFaces() {
-    std::vector<std::vector<Pt>> polys;
+    std::vector<std::vector<Point2D>> polys;
     for (const Face& f : faces_)
         polys.push_back(FacePolygon(f));
     for (std::size_t fi = 0; fi < faces_.size(); ++fi) {
@@ -836,26 +846,27 @@ void Overlay::ClassifyFaces() {
             for (std::uint32_t h : f.halfEdges)
                 halfEdges_[h].discarded = true;
         };
-        if (f.halfEdges.size() < 3 || std::fabs(f.area) < t2_) {
+        if (f.halfEdges.size() < 3 || std::fabs(f.area) < toleranceSquared_) {
             discard();
             continue;
         }
         std::uint32_t longest = f.halfEdges[0];
         float longest2 = -1.0f;
         for (std::uint32_t h : f.halfEdges) {
-            const Pt d = nodes_[halfEdges_[h].to].p - nodes_[halfEdges_[h].from].p;
+            const Point2D d = nodes_[halfEdges_[h].to].p - nodes_[halfEdges_[h].from].p;
             if (Dot(d, d) > longest2) {
                 longest2 = Dot(d, d);
                 longest = h;
             }
         }
         const HalfEdge& lh = halfEdges_[longest];
-        const Pt from = nodes_[lh.from].p;
-        const Pt along = from + 0.48246780037879944f * (nodes_[lh.to].p - from);
-        const Pt left{-lh.dir.y, lh.dir.x};
+        const Point2D from = nodes_[lh.from].p;
+        const Point2D along = from + 0.48246780037879944f * (nodes_[lh.to].p - from);
+        const Point2D left{-lh.dir.y, lh.dir.x};
         bool accepted = false;
-        Pt p;
-        for (float s = f.area >= 0.0f ? 10.0f * t_ : t_; s >= 0.5f * t_ && !accepted; s *= 0.5f) {
+        Point2D p;
+        for (float s = f.area >= 0.0f ? 10.0f * tolerance_ : tolerance_;
+             s >= 0.5f * tolerance_ && !accepted; s *= 0.5f) {
             p = along + s * left;
             if (f.area < 0.0f) {
                 accepted = true;
@@ -869,9 +880,10 @@ void Overlay::ClassifyFaces() {
             for (std::size_t gi = 0; gi < faces_.size() && accepted; ++gi) {
                 const Face& g = faces_[gi];
                 if (gi == fi || g.area < 0.0f || g.halfEdges.size() <= 2 ||
-                    std::fabs(g.area) < t2_ || !BoundsIntersect2D(g.box.r, f.box.r, t_))
+                    std::fabs(g.area) < toleranceSquared_ ||
+                    !BoundsIntersect2D(g.box.rect, f.box.rect, tolerance_))
                     continue;
-                const bool nested = std::all_of(polys[gi].begin(), polys[gi].end(), [&](Pt q) {
+                const bool nested = std::all_of(polys[gi].begin(), polys[gi].end(), [&](Point2D q) {
                     return PointInPolygon(polys[fi], f.box, q);
                 });
                 if (nested && PointInPolygon(polys[gi], g.box, p))
@@ -1007,7 +1019,7 @@ std::vector<GeometryPart> Overlay::Output() const {
         std::vector<std::uint32_t> faces;
     };
     std::vector<Group> groups;
-    std::vector<std::vector<Pt>> polys;
+    std::vector<std::vector<Point2D>> polys;
     for (const Face& f : faces_)
         polys.push_back(FacePolygon(f));
     for (std::uint32_t fi = 0; fi < faces_.size(); ++fi)
@@ -1023,11 +1035,11 @@ std::vector<GeometryPart> Overlay::Output() const {
         float bestWidth = 1e10f;
         for (std::uint32_t gi = 0; gi < groups.size(); ++gi) {
             const Face& o = faces_[groups[gi].faces[0]];
-            if (-f.area > o.area - 10.0f * t_)
+            if (-f.area > o.area - 10.0f * tolerance_)
                 continue;
             if (!PointInPolygon(polys[groups[gi].faces[0]], o.box, polys[fi][0]))
                 continue;
-            const float width = o.box.r[2] - o.box.r[0];
+            const float width = o.box.MaxX() - o.box.MinX();
             if (width < bestWidth) {
                 bestWidth = width;
                 best = gi;
@@ -1076,9 +1088,9 @@ std::vector<GeometryPart> Overlay::Run(float tolerance) {
     if (!SetBox(0, boxA))
         return {};
     SetBox(1, boxB);
-    const float size = std::max(boxA.r[2] - boxA.r[0], boxA.r[3] - boxA.r[1]);
-    t_ = tolerance >= 0.0f ? tolerance : -tolerance * size;
-    t2_ = t_ * t_;
+    const float size = std::max(boxA.MaxX() - boxA.MinX(), boxA.MaxY() - boxA.MinY());
+    tolerance_ = tolerance >= 0.0f ? tolerance : -tolerance * size;
+    toleranceSquared_ = tolerance_ * tolerance_;
     Box keptA, keptB;
     for (std::uint32_t i = 0; i < counts_[0]; ++i)
         AddRecord(0, i, counts_[1] ? &boxB : nullptr, keptA);

@@ -249,7 +249,7 @@ MaterialDesc Convert3dsMaterial(const Material& material) {
         const math::Vec3 emissive = diffuse * material.selfIllumination;
         desc.colours.emissive = {emissive.x, emissive.y, emissive.z, 1.0f};
     }
-    desc.option2 = material.twoSided;  // drawn from both sides
+    desc.twoSided = material.twoSided;  // drawn from both sides
     desc.transparent = opacity < 1.0f;
     desc.transparency = 1.0f - opacity;
     desc.name = material.name;

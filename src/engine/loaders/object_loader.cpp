@@ -295,7 +295,7 @@ base::HResult BuildModelWithMaterials(LoadedGeometry& geometry, std::vector<Mate
     options.rotate = rotate;
     for (const LoadedLightRecord& light : geometry.lights) {
         LightSourceInput input;
-        input.direction = {light.red, light.green, light.blue};
+        input.colour = {light.red, light.green, light.blue};
         input.position = {light.x, light.y, light.z};
         options.lights.push_back(input);
     }

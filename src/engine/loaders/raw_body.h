@@ -35,7 +35,7 @@ inline constexpr std::uint32_t kTextured = 0x1;
 inline constexpr std::uint32_t kAlphaTest = 0x2;
 inline constexpr std::uint32_t kEmissiveIsDiffuse = 0x4;
 inline constexpr std::uint32_t kKeepColour = 0x8;
-inline constexpr std::uint32_t kOption2 = 0x10;
+inline constexpr std::uint32_t kTwoSided = 0x10;
 inline constexpr std::uint32_t kSecondSlot = 0x20;  // the texture is a reflection map
 }  // namespace raw_material
 

@@ -138,7 +138,7 @@ class MaterialMaker {
         arguments.colours = &colours;
         (secondSlot ? arguments.reflectionMap : arguments.baseTexture) = texture;
         arguments.keepColour = (record.flags & raw_material::kKeepColour) != 0;
-        arguments.option2 = (record.flags & raw_material::kOption2) != 0;
+        arguments.twoSided = (record.flags & raw_material::kTwoSided) != 0;
         arguments.alphaTest = (record.flags & raw_material::kAlphaTest) != 0;
         arguments.smallTexture = true;
         arguments.environmentMode = secondSlot;

@@ -32,7 +32,7 @@ Material_* MakeBackdropMaterial(Texture_* texture, const ColourF& colour) {
     Material_::FullArguments arguments;
     arguments.colours = &colours;
     arguments.baseTexture = texture;
-    arguments.option2 = true;  // two-sided: the backdrop is seen from inside
+    arguments.twoSided = true;  // two-sided: the backdrop is seen from inside
     return new Material_(arguments);
 }
 
@@ -186,8 +186,8 @@ void BuildSkyBox(PieceBuilder& builder, const BackgroundSettings& settings) {
 
 void BuildPicture(PieceBuilder& builder, const BackgroundSettings& settings) {
     std::array<math::Vec2, 4> uv = kQuadUv;
-    if (settings.kind == kind::kPicture && settings.option1 != 0) {
-        const auto& [a, b, c, d] = settings.valuesDToG;
+    if (settings.kind == kind::kPicture && settings.cropped != 0) {
+        const auto& [a, b, c, d] = settings.cropRectangle;
         uv = {math::Vec2{b, d}, {b, c}, {a, c}, {a, d}};
     }
     const std::uint32_t first = builder.FaceCount();
@@ -260,8 +260,8 @@ Background_::Background_(const BackgroundSettings* settings) {
         settings_.kind = 0;
         settings_.colour1 = settings_.colour2 = settings_.colour3 = settings_.colour4 = {};
         settings_.angle = 0;
-        settings_.option1 = 0;
-        settings_.valuesDToG = {0, 0, 0, 0};
+        settings_.cropped = 0;
+        settings_.cropRectangle = {0, 0, 0, 0};
     }
     if (settings_.kind == kind::kStoredColour) {
         settings_.kind = kind::kColour;

@@ -69,14 +69,14 @@ class Background_ {
     Texture_* picture() const;
 
     // The settings' names for the backdrop's fitting values.
-    float heightFactor() const { return settings_.valueA; }
-    float rotationAngle() const { return settings_.valueB; }
+    float heightFactor() const { return settings_.heightFactor; }
+    float rotationAngle() const { return settings_.rotationAngle; }
     float panoramaAngle() const { return settings_.angle; }  // 0: from the image's shape
-    bool cropped() const { return settings_.option1 != 0; }
-    bool fieldOfViewFit() const { return settings_.option2 != 0; }
-    bool stretched() const { return settings_.option3 != 0; }
+    bool cropped() const { return settings_.cropped != 0; }
+    bool fieldOfViewFit() const { return settings_.fieldOfViewFit != 0; }
+    bool stretched() const { return settings_.stretched != 0; }
     float horizontalFieldOfView() const { return settings_.angle; }
-    float verticalFieldOfView() const { return settings_.valueC; }
+    float verticalFieldOfView() const { return settings_.verticalFieldOfView; }
 
     // Layer 0 is drawn behind the scene, layer 1 in front of it.
     const std::vector<Object_*>& layerPieces(int layer) const { return layers_[layer]; }

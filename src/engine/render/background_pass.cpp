@@ -117,8 +117,8 @@ std::optional<TexTransformBlock> StretchedPictureTransform(const Background_& ba
     }
     math::Vec3 offset{0.5f, 0.5f, 0};
     if (background.kind() == kind::kProjectedOffset) {
-        offset.x += background.settings().valuesDToG[0];
-        offset.y += background.settings().valuesDToG[2];
+        offset.x += background.settings().cropRectangle[0];
+        offset.y += background.settings().cropRectangle[2];
     }
     TexTransformBlock block;
     block.matrix = math::Translation({-0.5f, -0.5f, 0}) * math::Scaling({scaleU, scaleV, 1}) *

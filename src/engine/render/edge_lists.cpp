@@ -75,7 +75,8 @@ void ForEachPart(Model_& model, View_& view, Visit visit) {
             continue;
         }
         const Material_* material = object->EffectiveMaterial(index);
-        faces.doubleSided = material != nullptr && (material->flags & material_flag::kOption2) != 0;
+        faces.doubleSided =
+            material != nullptr && (material->flags & material_flag::kTwoSided) != 0;
         const DeviceMesh& mesh = *chunk->mesh();
         const std::span<const std::uint16_t> indices = mesh.Indices();
         const FaceAdjacency& adjacency = model.adjacency()[part.chunkIndex];

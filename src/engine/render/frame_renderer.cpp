@@ -641,8 +641,7 @@ void FrameRenderer::AddObjectLights(FramePass& pass, std::uint32_t& count, float
                 light = MakeDeviceLight(own->desc(), nullptr, intensity);
                 own->deviceIndex = count;
             } else {
-                // The record's first three values are its colour.
-                const math::Vec3 colour = records[r].direction * intensity;
+                const math::Vec3 colour = records[r].colour * intensity;
                 light.type = gfx::LightType::Point;
                 light.diffuse = light.specular = {colour.x, colour.y, colour.z, 1.0f};
                 light.position = {position.x, position.y, position.z};
@@ -746,7 +745,7 @@ void FrameRenderer::DrawMaskObjects(FramePass& pass) {
         call.device = &device;
         call.eye = &distanceEye_;
         call.view = params_.view;
-        call.passMode = 7;
+        call.passMode = kPassStencilWriteUntextured;
         call.states = states_;
         call.context = &params_;
         object->Draw(call);

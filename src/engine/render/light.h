@@ -39,8 +39,8 @@ struct LightDesc {
     float intensity = 1.0f;  // scales the three colours on the device
     float flareIntensity = 0.5f;
     float glowAlpha = 0.5f;
-    std::uint32_t auxFlag = 1;
-    float auxFactor = 1.0f;
+    std::uint32_t castsShadows = 1;  // the light casts shadows in the light buffer
+    float shadowSharpness = 1.0f;    // 0 soft to 1 hard shadow edges
 };
 static_assert(sizeof(LightDesc) == 148);
 

@@ -176,7 +176,7 @@ base::HResult ZVCreateLightFromRecord(const std::uint8_t* records, std::uint32_t
         first.light.diffuse = ColourOf(firstColour);
         first.light.direction = {-firstDirection[0], -firstDirection[1], firstDirection[2]};
         first.ambientOn = 1;
-        first.auxFlag = i != 1 ? 1 : 0;
+        first.castsShadows = i != 1 ? 1 : 0;
         const float ambientFactor = ScaleDownToUnit(first.light.ambient);
         const float colourFactor = ScaleDownToUnit(first.light.diffuse);
         first.light.specular = first.light.diffuse;
@@ -187,7 +187,7 @@ base::HResult ZVCreateLightFromRecord(const std::uint8_t* records, std::uint32_t
         second.light.diffuse = ColourOf(secondColour);
         second.light.direction = {-secondDirection[0], -secondDirection[1], secondDirection[2]};
         second.ambientOn = 0;
-        second.auxFlag = 0;
+        second.castsShadows = 0;
         second.intensity = ScaleDownToUnit(second.light.diffuse);
         second.light.specular = second.light.diffuse;
 

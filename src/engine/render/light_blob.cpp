@@ -73,8 +73,8 @@ std::vector<std::uint8_t> WriteLightBlob(const LightDesc& desc) {
          {desc.glowSize, desc.flareSize, desc.intensity, desc.flareIntensity, desc.glowAlpha}) {
         out.F32(v);
     }
-    out.U8(desc.auxFlag == 0 ? 1 : 0);
-    out.F32(1.0f - desc.auxFactor);
+    out.U8(desc.castsShadows == 0 ? 1 : 0);
+    out.F32(1.0f - desc.shadowSharpness);
     return out.Take();
 }
 
@@ -111,8 +111,8 @@ LightDesc ReadLightBlob(std::span<const std::uint8_t> bytes, std::uint32_t* size
     desc.intensity = in.F32();
     desc.flareIntensity = in.F32();
     desc.glowAlpha = in.F32();
-    desc.auxFlag = in.U8() == 0 ? 1 : 0;
-    desc.auxFactor = 1.0f - in.F32();
+    desc.castsShadows = in.U8() == 0 ? 1 : 0;
+    desc.shadowSharpness = 1.0f - in.F32();
     if (desc.flareIntensity == 0.0f) {
         desc.flareIntensity = 0.5f;
     }

@@ -290,7 +290,7 @@ PartBake::Outcome PartBake::Run() {
     if (ready) {
         for (std::uint32_t i = 0; i < inputs_.lightCount; ++i) {
             Light_* light = inputs_.lights[i];
-            if (light == nullptr || (inputs_.shadowOnly && light->desc().auxFlag == 0)) {
+            if (light == nullptr || (inputs_.shadowOnly && light->desc().castsShadows == 0)) {
                 continue;
             }
             BakeLight(*light);
@@ -451,11 +451,11 @@ void PartBake::BakeLight(Light_& light) {
 
 void PartBake::ShadowPasses(Light_& light, const LightDesc& desc) {
     lastLightShadowed_ = false;
-    if (desc.auxFlag == 0) {
+    if (desc.castsShadows == 0) {
         return;
     }
     const bool directional = desc.light.type == gfx::LightType::Directional;
-    const ShadowSampling sampling = ShadowSamplingFor(desc.auxFactor, directional);
+    const ShadowSampling sampling = ShadowSamplingFor(desc.shadowSharpness, directional);
     const std::uint32_t n = sampling.grid;
     const float step = n > 1 ? sampling.spread / static_cast<float>(n - 1) : 0.0f;
     const math::Vec3 position = directional

@@ -97,7 +97,7 @@ base::HResult PlaceMaterialTiles(Model_& hostModel, std::uint32_t partIndex, Obj
     const PartRecord& part = hostModel.parts()[partIndex];
     std::optional<math::Mat4> first;
     if (material.baseTexture != nullptr && material.baseTransform &&
-        (material.flags & material_flag::kOption21) != 0) {
+        (material.flags & material_flag::kTilesFollowBaseTransform) != 0) {
         first = TimedSlotMatrix(*material.baseTransform, material.startTime, animated);
     }
     std::optional<math::Mat4> secondInverse;
@@ -105,7 +105,7 @@ base::HResult PlaceMaterialTiles(Model_& hostModel, std::uint32_t partIndex, Obj
         secondInverse =
             math::Inverse(TimedSlotMatrix(*material.objectTransform, material.startTime, animated));
     }
-    const bool relief = (material.flags & material_flag::kOption22) != 0;
+    const bool relief = (material.flags & material_flag::kTileRelief) != 0;
     // Model y runs up the tile, texture v down it.
     const math::Mat4 tileFrame = math::Scaling({1, -1, 1}) * math::Translation({0, 1, 0});
 
@@ -135,7 +135,7 @@ base::HResult PlaceMaterialTiles(Model_& hostModel, std::uint32_t partIndex, Obj
         }
         math::Vec3 normal = math::Normalize(math::Cross(p[1] - p[0], p[2] - p[0]));
         if (relief) {
-            normal = normal * material.extraFactor;
+            normal = normal * material.tileReliefHeight;
         }
         for (auto column = static_cast<std::int32_t>(std::floor(uMin)); column < uMax; ++column) {
             for (auto row = static_cast<std::int32_t>(std::floor(vMin)); row < vMax; ++row) {

@@ -33,7 +33,7 @@ bool IsStencilMaskedKind(std::uint32_t kind) {
 }
 
 bool IsDoubleSided(const Material_* material) {
-    return material != nullptr && (material->flags & material_flag::kOption2) != 0;
+    return material != nullptr && (material->flags & material_flag::kTwoSided) != 0;
 }
 
 // The variant of a material that the frame's alternative key selects.
@@ -114,7 +114,7 @@ class ModelDraw {
     const MirrorPassInfo* mirror_;
 
     SceneEffect* effect_ = nullptr;
-    std::uint32_t passMode_ = 0;
+    std::int32_t passMode_ = kPassNormal;
     bool flipped_ = false;
     bool deformed_ = false;
     math::Mat4 world_;
@@ -134,8 +134,8 @@ class ModelDraw {
 };
 
 void ModelDraw::Run() {
-    passMode_ = model_.drawSettings.passMode;
-    if (passMode_ == 3 && object_.passExcluded != 0) {
+    passMode_ = static_cast<std::int32_t>(model_.drawSettings.passMode);
+    if (passMode_ == kPassWeighted && object_.passExcluded != 0) {
         return;
     }
     deformed_ = !object_.deformations().empty();
@@ -151,7 +151,8 @@ void ModelDraw::Run() {
     PrepareSetupInputs();
     PreparePass();
 
-    const bool skipTransparent = passMode_ == 6 || passMode_ == 9;
+    const bool skipTransparent =
+        passMode_ == kPassStencilWrite || passMode_ == kPassIdentificationOpaque;
     for (int outer = 0; outer < 2; ++outer) {
         if (outer == 1 && skipTransparent) {
             break;
@@ -247,7 +248,7 @@ void ModelDraw::PrepareSetupInputs() {
     setup_.effect = effect_;
     setup_.states = model_.drawSettings.states;
     setup_.object = &setupObject_;
-    setup_.passMode = static_cast<std::int32_t>(passMode_);
+    setup_.passMode = passMode_;
     setup_.draw = context_ != nullptr ? &setupDraw_ : nullptr;
 }
 
@@ -285,7 +286,7 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
     if (part.faceCount == 0 && part.lineCount == 0) {
         return;
     }
-    if (passMode_ == 3) {
+    if (passMode_ == kPassWeighted) {
         const std::uint32_t category = part.kind & kKindMask;
         if ((part.passExcluded && object_.passId == model_.drawSettings.passId) ||
             category == 0xA000 || category == 0xB000) {
@@ -383,7 +384,7 @@ void ModelDraw::DrawPart(std::uint32_t index, bool transparentPass, bool backPas
         cachedMaterial_ = nullptr;
     }
     setup_.complete = true;
-    if (passMode_ == 8 || passMode_ == 9) {
+    if (passMode_ == kPassIdentification || passMode_ == kPassIdentificationOpaque) {
         setup_.identification = EncodePickColour(object_.option, index);
         cachedMaterial_ = nullptr;
     }
@@ -440,11 +441,11 @@ void ModelDraw::SetUpMaterial(Material_& material, std::uint32_t, float effectiv
     // Opaque enough to cut out the nearly invisible texels instead of blending them.
     const bool keepsBlending =
         (material.flags & (material_flag::kTransparent | material_flag::kAlphaTest)) != 0;
-    if (passMode_ == 8 || passMode_ == 9) {
+    if (passMode_ == kPassIdentification || passMode_ == kPassIdentificationOpaque) {
         // Colour codes are written whole: their alpha holds part bits, not coverage.
         device_.SetRenderState(RenderState::AlphaTestEnable, 0u);
         device_.SetRenderState(RenderState::AlphaBlendEnable, 0u);
-    } else if (static_cast<std::int32_t>(passMode_) < 0x100 && !keepsBlending &&
+    } else if (passMode_ < kPassFirstWithoutAlphaUpgrade && !keepsBlending &&
                effectiveAlpha > 0.8f) {
         device_.SetRenderState(RenderState::AlphaRef, 0x4Cu);
         device_.SetRenderState(RenderState::AlphaTestEnable, 1u);
@@ -468,7 +469,7 @@ bool ModelDraw::FillIndexBuffer(const void* bytes, std::size_t size) {
 void ModelDraw::DrawOutlinePart(const PartRecord& part, std::uint32_t index, APXMesh_& chunk,
                                 Material_* material, bool transparent) {
     const bool lights = context_ != nullptr && context_->sceneLightCount != 0;
-    if (passMode_ != 0x103) {
+    if (passMode_ != kPassFillColour) {
         device_.SetRenderState(RenderState::ZWriteEnable, 1u);
         device_.SetRenderState(RenderState::AlphaBlendEnable, 0u);
         gfx::Material fill;
@@ -538,12 +539,12 @@ PartSubsetExtras ModelDraw::SubsetExtras(bool reflected) {
 
 void ModelDraw::DrawFilledPart(const PartRecord& part, std::uint32_t index, APXMesh_& chunk) {
     PartStencil stencil;
-    stencil.write = passMode_ == 6 || passMode_ == 7;
+    stencil.write = passMode_ == kPassStencilWrite || passMode_ == kPassStencilWriteUntextured;
     stencil.test = mirror_ != nullptr && mirror_->stencilTest != 0;
     stencil.reference =
         mirror_ != nullptr && mirror_->plane != nullptr ? mirror_->stencilId : part.stencilId;
     const bool lights = context_ != nullptr && context_->sceneLightCount != 0;
-    if (passMode_ == 7) {
+    if (passMode_ == kPassStencilWriteUntextured) {
         stencil.reference = 1;
     } else if (lights && IsStencilMaskedKind(part.kind)) {
         stencil.test = true;

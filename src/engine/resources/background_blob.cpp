@@ -44,16 +44,16 @@ std::array<std::uint8_t, kBackgroundHeaderSize> WriteBackgroundHeader(const Back
         WriteColour(out, *colour);
     }
     out.U32(static_cast<std::uint32_t>(s.images.size()));
-    out.F32(s.valueA);
-    out.F32(s.valueB);
+    out.F32(s.heightFactor);
+    out.F32(s.rotationAngle);
     out.F32(s.angle);
-    out.F32(s.valueC);
-    out.U8(s.option1);
-    out.U8(s.option2);
-    for (float value : s.valuesDToG) {
+    out.F32(s.verticalFieldOfView);
+    out.U8(s.cropped);
+    out.U8(s.fieldOfViewFit);
+    for (float value : s.cropRectangle) {
         out.F32(value);
     }
-    out.U8(s.option3);
+    out.U8(s.stretched);
     out.U8(mainNameFollows ? 1 : 0);
     out.U32(s.wordH);
     out.U32(s.wordI);
@@ -74,19 +74,19 @@ void ApplyBackgroundHeader(std::span<const std::uint8_t, kBackgroundHeaderSize> 
         *colour = ReadColour(in);
     }
     in.U32();  // the image count, read with the names
-    s.valueA = in.F32();
-    s.valueB = in.F32();
+    s.heightFactor = in.F32();
+    s.rotationAngle = in.F32();
     s.angle = in.F32();
-    s.valueC = in.F32();
-    s.option1 = in.U8();
-    s.option2 = in.U8();
-    for (float& value : s.valuesDToG) {
+    s.verticalFieldOfView = in.F32();
+    s.cropped = in.U8();
+    s.fieldOfViewFit = in.U8();
+    for (float& value : s.cropRectangle) {
         value = in.F32();
     }
     if (headerSize != kBackgroundHeaderSize) {
         return;  // an older header ends before the rest
     }
-    s.option3 = in.U8();
+    s.stretched = in.U8();
     in.U8();
     s.wordH = in.U32();
     s.wordI = in.U32();
@@ -222,10 +222,10 @@ base::HResult FillSettingsBlock(std::span<const std::uint8_t> record,
     settings.colour2 = colourAt(4);
     settings.colour3 = colourAt(13);
     settings.colour4 = colourAt(10);
-    settings.valueC = floats[16];
-    settings.valueA = floats[18];
+    settings.verticalFieldOfView = floats[16];
+    settings.heightFactor = floats[18];
     if (kind == kKindWithOption3) {
-        settings.option3 = 1;
+        settings.stretched = 1;
     }
     std::uint32_t hasImage = 0;
     std::memcpy(&hasImage, record.data() + 92, 4);

@@ -2,8 +2,8 @@
 // The background settings block (a scene's backdrop: colour gradients, images, placement values)
 // and its "ZVBG" blob: a 172-byte header followed by the names of the images it uses.
 //
-// The meaning of the kind, colours and values for drawing belongs to the backdrop object; here
-// they are carried unchanged, each named after where it sits in the block.
+// The kind, colours and values are drawn by the backdrop object; here they are carried
+// unchanged.
 
 #include <array>
 #include <cstdint>
@@ -26,17 +26,22 @@ struct BackgroundSettings {
     ColourF colour3{21.0f / 255, 74.0f / 255, 0.0f, 1.0f};
     ColourF colour4{60.0f / 255, 214.0f / 255, 0.0f, 1.0f};
     std::vector<Texture_*> images;  // one counted reference each; entries may be null
-    float valueA = 0;
-    float valueB = 0;
-    float angle = 1.0471976f;  // pi / 3
-    float valueC = 0;
-    std::uint8_t option1 = 1;
-    std::uint8_t option2 = 0;
-    std::array<float, 4> valuesDToG{0, 1.0f, 0, 1.0f};
+    float heightFactor = 0;         // raises a surrounding backdrop, times the scene's height scale
+    float rotationAngle = 0;  // turns a surrounding backdrop about the vertical axis (radians)
+    // Radians: the panorama's angle (0: from the image's shape), and a fitted picture's
+    // horizontal field of view.
+    float angle = 1.0471976f;         // pi / 3
+    float verticalFieldOfView = 0;    // radians; 0: from the horizontal one and the image's shape
+    std::uint8_t cropped = 1;         // a picture shows only its crop rectangle
+    std::uint8_t fieldOfViewFit = 0;  // a picture is scaled by the two fields of view
+    // Texture coordinates: u from [0] to [1], v from [2] to [3]; the offset of an offset
+    // projection takes [0] and [2].
+    std::array<float, 4> cropRectangle{0, 1.0f, 0, 1.0f};
     Texture_* mainTexture = nullptr;  // one counted reference
+    // Words H to K are only carried: nothing that reads the block gives them a meaning.
     std::uint32_t wordH = 0;
     std::uint32_t wordI = 0;
-    std::uint8_t option3 = 0;
+    std::uint8_t stretched = 0;  // a projected picture fills the view, ignoring its shape
     std::uint32_t wordJ = 0;
     std::uint32_t wordK = 0;
     // The view's two layer-material lists, handed through to the backdrop; not stored.
@@ -60,7 +65,7 @@ class BackgroundNameVisitor {
 std::array<std::uint8_t, kBackgroundHeaderSize> WriteBackgroundHeader(
     const BackgroundSettings& settings, bool mainNameFollows);
 // Copies the header fields into settings. A header shorter than 172 bytes (an older one) leaves
-// option 3 and words H to K as they are.
+// the stretch switch and words H to K as they are.
 void ApplyBackgroundHeader(std::span<const std::uint8_t, kBackgroundHeaderSize> header,
                            std::uint32_t headerSize, BackgroundSettings& settings);
 

@@ -139,8 +139,8 @@ std::uint8_t& GlobalOptionByte() {
     return option;
 }
 
-Material_::Material_(float r, float g, float b, float a, bool option2)
-    : flags(option2 ? flag::kOption2 : 0), ownColour{r, g, b, a}, startTime(base::NowMs()) {
+Material_::Material_(float r, float g, float b, float a, bool twoSided)
+    : flags(twoSided ? flag::kTwoSided : 0), ownColour{r, g, b, a}, startTime(base::NowMs()) {
     colours.diffuse = {r, g, b, a};
 }
 
@@ -155,8 +155,8 @@ Material_::Material_(const FullArguments& arguments)
     if (arguments.keepColour) {
         flags |= flag::kKeepColour;
     }
-    if (arguments.option2) {
-        flags |= flag::kOption2;
+    if (arguments.twoSided) {
+        flags |= flag::kTwoSided;
     }
     if (arguments.alphaTest) {
         flags |= flag::kAlphaTest;
@@ -254,7 +254,7 @@ void Material_::SetDesc(const MaterialDesc& desc) {
     reflectionStrength = desc.reflectionStrength;
     bumpStrength = desc.bumpStrength;
     transparency = desc.transparency;
-    extraFactor = desc.extraFactor;
+    tileReliefHeight = desc.tileReliefHeight;
     if (desc.hasTemplateRules) {
         flags |= flag::kTemplateRules;
         templateRules = desc.templateRules;
@@ -303,7 +303,7 @@ MaterialDesc Material_::GetDesc() const {
     desc.reflectionStrength = reflectionStrength;
     desc.bumpStrength = bumpStrength;
     desc.transparency = transparency;
-    desc.extraFactor = extraFactor;
+    desc.tileReliefHeight = tileReliefHeight;
     for (const DescFlagBit& entry : kSharedFlagBits) {
         desc.*entry.field = (flags & entry.bit) != 0;
     }

@@ -18,7 +18,7 @@ class Texture_;
 namespace material_flag {
 inline constexpr std::uint32_t kKeepColour = 0x1;
 inline constexpr std::uint32_t kAlphaTest = 0x2;  // texels of alpha 0xFE are cut out
-inline constexpr std::uint32_t kOption2 = 0x4;
+inline constexpr std::uint32_t kTwoSided = 0x4;   // drawn from both sides
 inline constexpr std::uint32_t kBumpFromBase = 0x8;
 inline constexpr std::uint32_t kTemplateRules = 0x10;
 inline constexpr std::uint32_t kBaseTransform = 0x20;
@@ -29,8 +29,9 @@ inline constexpr std::uint32_t kTransparent = 0x10000;
 inline constexpr std::uint32_t kLayered = 0x20000;
 inline constexpr std::uint32_t kLayerMultiplies = 0x40000;
 inline constexpr std::uint32_t kOverlayByReflection = 0x80000;
-inline constexpr std::uint32_t kOption21 = 0x200000;
-inline constexpr std::uint32_t kOption22 = 0x400000;
+inline constexpr std::uint32_t kTilesFollowBaseTransform =
+    0x200000;                                           // the base transform places tiles
+inline constexpr std::uint32_t kTileRelief = 0x400000;  // tiles raised along the normal
 inline constexpr std::uint32_t kObjectTransform = 0x800000;
 }  // namespace material_flag
 
@@ -44,9 +45,9 @@ enum MaterialSlot : std::uint32_t {
 
 class Material_ : public LoadedPart_ {
   public:
-    // A material of one colour: diffuse (r, g, b, a), everything else zero; the option byte
-    // sets flag bit 2.
-    Material_(float r, float g, float b, float a, bool option2);
+    // A material of one colour: diffuse (r, g, b, a), everything else zero; twoSided sets
+    // the two-sided flag.
+    Material_(float r, float g, float b, float a, bool twoSided);
     // Colours (defaults when null) and textures, each of which gets a reference.
     struct FullArguments {
         const MaterialColours* colours = nullptr;
@@ -54,7 +55,7 @@ class Material_ : public LoadedPart_ {
         Texture_* reflectionMap = nullptr;
         Texture_* bumpMap = nullptr;
         bool keepColour = false;
-        bool option2 = false;
+        bool twoSided = false;
         bool alphaTest = false;
         float reflectionStrength = 1.0f;
         float bumpStrength = 1.0f;
@@ -90,7 +91,7 @@ class Material_ : public LoadedPart_ {
     float reflectionStrength = 1.0f;
     float bumpStrength = 1.0f;
     float transparency = 0.5f;
-    float extraFactor = 0;
+    float tileReliefHeight = 0;
     Texture_* baseTexture = nullptr;
     Texture_* reflectionMap = nullptr;
     Texture_* bumpMap = nullptr;

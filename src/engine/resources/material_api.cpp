@@ -216,7 +216,7 @@ base::HResult ZVCreateMaterialFromD3D(const MaterialColours* colours, Texture_* 
 }
 
 base::HResult ZVCreateMaterialWithTextures(const MaterialColours* colours, Texture_* texture,
-                                           std::uint8_t keepColour, std::uint8_t option2,
+                                           std::uint8_t keepColour, std::uint8_t twoSided,
                                            std::uint8_t alphaTest, std::uint8_t environment,
                                            Material_** material) {
     if (const base::HResult checked = CheckStarted({material}); checked != base::kOk) {
@@ -226,7 +226,7 @@ base::HResult ZVCreateMaterialWithTextures(const MaterialColours* colours, Textu
     arguments.colours = colours;
     (environment ? arguments.reflectionMap : arguments.baseTexture) = texture;
     arguments.keepColour = keepColour != 0;
-    arguments.option2 = option2 != 0;
+    arguments.twoSided = twoSided != 0;
     arguments.alphaTest = alphaTest != 0;
     arguments.environmentMode = environment != 0;
     *material = new Material_(arguments);

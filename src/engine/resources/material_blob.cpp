@@ -172,7 +172,7 @@ std::vector<std::uint8_t> WriteMaterialDescBlob(const MaterialDesc& desc,
     for (float extra : extras) {
         out.F32(extra);
     }
-    out.F32(desc.extraFactor);
+    out.F32(desc.tileReliefHeight);
     for (float element : objectColumn3) {
         out.F32(element);
     }
@@ -283,7 +283,7 @@ std::optional<MaterialDesc> ReadMaterialDescBlob(std::span<const std::uint8_t> b
         for (float& extra : extras) {
             extra = in.F32();
         }
-        desc.extraFactor = in.F32();
+        desc.tileReliefHeight = in.F32();
         for (float& element : objectColumn3) {
             element = in.F32();
         }

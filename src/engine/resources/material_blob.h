@@ -24,7 +24,7 @@ inline constexpr std::size_t kTransformRecordSize = 55;
 namespace material_blob_flag {
 inline constexpr std::uint32_t kKeepColour = 0x1;
 inline constexpr std::uint32_t kAlphaTest = 0x2;
-inline constexpr std::uint32_t kOption2 = 0x4;
+inline constexpr std::uint32_t kTwoSided = 0x4;
 inline constexpr std::uint32_t kBumpFromBase = 0x8;
 inline constexpr std::uint32_t kTemplateRules = 0x10;
 inline constexpr std::uint32_t kBaseTransform = 0x20;
@@ -43,8 +43,8 @@ inline constexpr std::uint32_t kLayered = 0x20000;
 inline constexpr std::uint32_t kLayerMultiplies = 0x40000;
 inline constexpr std::uint32_t kOverlayByReflection = 0x80000;
 inline constexpr std::uint32_t kModelName = 0x100000;
-inline constexpr std::uint32_t kOption21 = 0x200000;
-inline constexpr std::uint32_t kOption22 = 0x400000;
+inline constexpr std::uint32_t kTilesFollowBaseTransform = 0x200000;
+inline constexpr std::uint32_t kTileRelief = 0x400000;
 inline constexpr std::uint32_t kObjectTransform = 0x800000;
 }  // namespace material_blob_flag
 

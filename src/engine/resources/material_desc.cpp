@@ -67,7 +67,7 @@ bool MaterialDescsEqual(const MaterialDesc& a, const MaterialDesc& b) {
     const auto optionBytes = [](const MaterialDesc& d) {
         return std::array<bool, 9>{d.keepColourUnderTexture,
                                    d.alphaTest,
-                                   d.option2,
+                                   d.twoSided,
                                    d.hasTemplateRules,
                                    d.bumpFromBaseTexture,
                                    d.hasBaseTransform,

@@ -67,7 +67,7 @@ struct MaterialDesc {
     float bumpStrength = 0;
     bool keepColourUnderTexture = false;
     bool alphaTest = false;
-    bool option2 = false;
+    bool twoSided = false;  // drawn from both sides, without back-face culling
     bool hasTemplateRules = false;
     bool bumpFromBaseTexture = false;
     bool hasBaseTransform = false;
@@ -80,7 +80,7 @@ struct MaterialDesc {
     TexTransformBlock bumpTransform;
     TexTransformBlock reflectionTransform;
     TexTransformBlock objectTransform;
-    bool optionByte = false;
+    bool optionByte = false;       // carried to and from the material; nothing here reads it
     bool environmentMode = false;  // the base texture name is a reflection image
     bool transparent = false;
     float transparency = 0;  // 0 opaque to 1 invisible
@@ -88,9 +88,9 @@ struct MaterialDesc {
     bool layerMultiplies = false;
     bool overlayByReflection = false;
     bool noDefault = false;
-    bool option22 = false;
-    float extraFactor = 0;
-    bool option21 = false;
+    bool tileRelief = false;     // tiles stand out along the surface normal by tileReliefHeight
+    float tileReliefHeight = 0;  // used with tileRelief
+    bool tilesFollowBaseTransform = false;  // the base texture transform places the tiles
 };
 
 // The description's option bytes that are carried as the same bit in the material's flag word
@@ -102,15 +102,15 @@ struct DescFlagBit {
 inline constexpr DescFlagBit kSharedFlagBits[] = {
     {0x1, &MaterialDesc::keepColourUnderTexture},
     {0x2, &MaterialDesc::alphaTest},
-    {0x4, &MaterialDesc::option2},
+    {0x4, &MaterialDesc::twoSided},
     {0x8, &MaterialDesc::bumpFromBaseTexture},
     {0x100, &MaterialDesc::additiveReflection},
     {0x10000, &MaterialDesc::transparent},
     {0x20000, &MaterialDesc::layered},
     {0x40000, &MaterialDesc::layerMultiplies},
     {0x80000, &MaterialDesc::overlayByReflection},
-    {0x200000, &MaterialDesc::option21},
-    {0x400000, &MaterialDesc::option22},
+    {0x200000, &MaterialDesc::tilesFollowBaseTransform},
+    {0x400000, &MaterialDesc::tileRelief},
 };
 
 // Everything zero, the matrices included: the state of a cleared record.

@@ -388,7 +388,7 @@ class Setup {
 int Setup::Run() {
     ctx_.stageIndices = {-1, -1, -1, -1};
     const std::int32_t mode = ctx_.passMode;
-    if (mode == kPassIdentification || mode == kPassIdentification9) {
+    if (mode == kPassIdentification || mode == kPassIdentificationOpaque) {
         device_.SetTextureStageState(0, StageState::TextureTransformFlags, gfx::ttff::kDisable);
         device_.SetRenderState(gfx::RenderState::TextureFactor, ctx_.identification);
         device_.SetSamplerState(0, gfx::SamplerState::AddressU, gfx::TextureAddress::Clamp);
@@ -424,7 +424,7 @@ int Setup::Run() {
     gfx::Device* device = &device_;
     const bool texturedMode = mode == kPassNormal || mode == kPassBaseOnly ||
                               mode == kPassWeighted || mode == kPassFlat ||
-                              mode == kPassBaseOnly6 || mode == kPassReflections ||
+                              mode == kPassStencilWrite || mode == kPassReflections ||
                               mode == kPassFillColour;
     if (texturedMode) {
         const bool opaqueWeighted =

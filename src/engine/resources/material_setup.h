@@ -33,10 +33,12 @@ enum SetupPassMode : std::int32_t {
     kPassWeighted = 3,
     kPassFlat = 4,
     kPassFlatAverageColour = 5,
-    kPassBaseOnly6 = 6,
-    kPassIdentification = 8,
-    kPassIdentification9 = 9,
+    kPassStencilWrite = 6,  // writes the stencil: opaque parts, base texture only
+    kPassStencilWriteUntextured = 7,
+    kPassIdentification = 8,        // parts in their picking colours
+    kPassIdentificationOpaque = 9,  // the same, opaque parts only
     kPassLightBufferOnly = 10,
+    kPassFirstWithoutAlphaUpgrade = 0x100,  // this mode and those above keep the alpha test
     kPassReflections = 0x101,
     kPassFillColour = 0x103,
 };

@@ -144,7 +144,7 @@ image::Bitmap CropAndKey(const image::Bitmap& source, const TextureLoadParams& p
     return out;
 }
 
-// A bitmap file with more than 256 used colours declared is read as having 256.
+// Bitmap file bytes whose pixels are 8-bit palette indices: those a caller may have flipped.
 bool IsEightBitBmp(std::span<const std::uint8_t> bytes) {
     if (bytes.size() <= kBmpInfoHeaderEnd || bytes[0] != 'B' || bytes[1] != 'M') {
         return false;
@@ -539,8 +539,8 @@ void FillLightImages(std::vector<Texture_*>& list, std::span<const int> ids) {
         return;
     }
     TextureLoadParams params;
-    params.filter = 4;
-    params.mipFilter = 4;
+    params.filter = kLoadFilterTriangle;
+    params.mipFilter = kLoadFilterTriangle;
     for (int id : ids) {
         PipelineResult made = BitmapToTexture(MainDevice(), BuiltinLightImage(id), params, false);
         list.push_back(made.result >= 0 ? new Texture_(nullptr, made.texture, made.info) : nullptr);

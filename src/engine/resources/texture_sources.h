@@ -20,14 +20,20 @@
 inline constexpr std::uint32_t kDirectFormat = 'Z' | 'V' << 8 | 'F' << 16 | 'Q' << 24;
 inline constexpr std::uint8_t kColourKeyedAlpha = 0xFE;
 
+// Filter codes of the load parameters, numbered as stored settings number them.
+inline constexpr std::uint32_t kLoadFilterNone = 1;
+inline constexpr std::uint32_t kLoadFilterTriangle = 4;
+inline constexpr std::uint32_t kLoadFilterBox = 5;
+inline constexpr std::uint32_t kLoadKeyOpaqueBlack = 0xFF000000;
+
 struct TextureLoadParams {
     std::uint32_t width = 0;      // 0: the image's own
     std::uint32_t height = 0;     // 0: the image's own
     std::uint32_t mipLevels = 0;  // 0: a full chain
     std::uint32_t format = static_cast<std::uint32_t>(gfx::Format::A8R8G8B8);
-    std::uint32_t filter = 5;              // box
-    std::uint32_t mipFilter = 5;           // box
-    std::uint32_t colourKey = 0xFF000000;  // opaque black
+    std::uint32_t filter = kLoadFilterBox;
+    std::uint32_t mipFilter = kLoadFilterBox;
+    std::uint32_t colourKey = kLoadKeyOpaqueBlack;  // pixels of exactly this value are keyed out
 };
 
 // The shared pipeline from a decoded image: `flip` turns it upside down.
@@ -63,5 +69,5 @@ base::HResult CreateBumpMapTexture(Texture_* source, gfx::Format format, Texture
 // The built-in glow and flare images, made on first use.
 void LoadGlowTexture();
 void LoadFlareTexture();
-// The image behind a built-in resource id: 200 to 202 glow, 203 to 206 flare.
+// The image behind a built-in resource id: 200 to 202 flare, 203 to 206 glow.
 image::Bitmap BuiltinLightImage(int id);

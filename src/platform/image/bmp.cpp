@@ -149,6 +149,7 @@ Result<std::vector<Argb>> ReadPalette(base::ByteReader& reader, const Header& h)
         return palette;
     }
     const std::uint32_t capacity = 1u << h.bitsPerPixel;
+    // More used colours declared than the depth holds (above 256 for 8 bits) reads as the most.
     std::uint32_t count = h.coloursUsed == 0 ? capacity : std::min(h.coloursUsed, capacity);
     const std::size_t entrySize = h.headerSize == kCoreHeaderSize ? 3 : 4;
     // The palette must end before the pixels; some writers count more entries than they store.
