@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <mutex>
 
 #include "engine/core/back_buffer.h"
@@ -30,24 +29,6 @@ namespace {
 constexpr float kNearLimit = 0.05f;
 constexpr float kFarLimit = 1000.0f;
 constexpr float kOrthographicEyeDistance = 100000000.0f;
-
-// Engine-wide: how many device lights the previous pass enabled, so that the next one can turn
-// off what it does not use.
-std::uint32_t& PreviousLightCount() {
-    static std::uint32_t count = 0;
-    return count;
-}
-
-// The answers of each device for material set-ups, kept for the engine that asked.
-DeviceStateRecord* StatesFor(gfx::Device* device) {
-    static std::map<gfx::Device*, DeviceStateRecord> records;
-    static AllGlobals_* owner = nullptr;
-    if (owner != CurrentRoot()) {
-        records.clear();
-        owner = CurrentRoot();
-    }
-    return &records[device];
-}
 
 bool IsTransparentObject(const Object_& object) {
     const Model_* model = object.model();
@@ -259,7 +240,7 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
         return tested == base::kFail ? base::kFail : base::kOk;
     }
     gfx::Device& device = *part.device->device;
-    states_ = StatesFor(&device);
+    states_ = &part.device->setupAnswers;
     if (args_.targets != nullptr || params_.pixelCallback != nullptr) {
         if (base::Failed(BeginOffscreen(device, partIndex))) {
             root_.devices().thread().RequestResetAll();
@@ -574,12 +555,14 @@ void FrameRenderer::SetUpLights(FramePass& pass) {
             AddObjectLights(pass, count, intensity);
         }
     }
-    for (std::uint32_t i = count; i < PreviousLightCount(); ++i) {
+    // What an earlier pass on this device enabled and this one does not use goes off.
+    std::uint32_t& enabled = pass.part.device->enabledLights;
+    for (std::uint32_t i = count; i < enabled; ++i) {
         device.LightEnable(i, false);
     }
     params_.lightCount = count;
     params_.sceneLightCount = static_cast<std::uint32_t>(lights_.size());
-    PreviousLightCount() = count;
+    enabled = count;
 }
 
 // With cells and portals the pass's lights are off between objects; each object that is drawn
