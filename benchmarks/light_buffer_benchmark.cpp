@@ -40,7 +40,7 @@ void BM_LightBuffer_Bake(benchmark::State& state) {
     ZVInitLightDesc(&desc);
     desc.light.type = gfx::LightType::Point;
     desc.attenuationKind = kAttenuationNone;
-    desc.auxFactor = static_cast<float>(state.range(0)) / 100.0f;
+    desc.shadowSharpness = static_cast<float>(state.range(0)) / 100.0f;
     Light_* light = nullptr;
     ZVCreateLight(&desc, &light);
     const math::Mat4 above = math::Translation({0.5f, 0.5f, 5});

@@ -30,10 +30,12 @@ struct BackgroundSettings {
     float rotationAngle = 0;  // turns a surrounding backdrop about the vertical axis (radians)
     // Radians: the panorama's angle (0: from the image's shape), and a fitted picture's
     // horizontal field of view.
-    float angle = 1.0471976f;         // pi / 3
-    float verticalFieldOfView = 0;    // radians; 0: from the horizontal one and the image's shape
-    std::uint8_t cropped = 1;         // a picture shows only its crop rectangle
-    std::uint8_t fieldOfViewFit = 0;  // a picture is scaled by the two fields of view
+    float angle = 1.0471976f;       // pi / 3
+    float verticalFieldOfView = 0;  // radians; 0: from the horizontal one and the image's shape
+    std::uint8_t cropped = 1;       // a picture shows only its crop rectangle
+    // A picture is scaled by the two fields of view; the properties dialog offers the same
+    // switch as the crop rectangle's in-use check box.
+    std::uint8_t fieldOfViewFit = 0;
     // Texture coordinates: u from [0] to [1], v from [2] to [3]; the offset of an offset
     // projection takes [0] and [2].
     std::array<float, 4> cropRectangle{0, 1.0f, 0, 1.0f};
