@@ -175,6 +175,13 @@ class CZDBCache final : public CZDBDatabase {
     bool HasFlags(std::uint32_t mask) override;
 
   private:
+    // The root types of textures and materials.
+    static constexpr std::uint32_t kTextureRoots = 6;
+    static constexpr std::uint32_t kMaterialRoots = 7;
+    // Set when a material's texture references could not be updated: the next attach to a
+    // manager drops the texture reference table.
+    static constexpr const char* kMaterialCacheDirty = "MaterialCacheDirty";
+
     struct Category {
         bool isRoot = false;
         std::uint32_t rootType = 0;  // root categories

@@ -14,20 +14,10 @@ sql::Value IdValue(std::uint32_t id) {
 bool CZDBDatabaseImpl::ReleaseChunkStrings(const std::string& condition,
                                            const std::vector<sql::Value>& args) {
     auto releaseAll = [&](const std::string& select, const std::string& table) {
-        std::vector<std::uint32_t> strings;
-        {
-            CZDBRecordSet rows(*db_);
-            for (rows.Open(select + " FROM " + table + " WHERE " + condition, args);
-                 rows.HasRecord(); rows.MoveNext()) {
-                strings.push_back(static_cast<std::uint32_t>(rows.GetLongField(0)));
-            }
-        }
-        for (const std::uint32_t text : strings) {
-            if (text != 0 && !StringReleaseUse(text)) {
-                return false;
-            }
-        }
-        return strings.empty() || Exec("DELETE FROM " + table + " WHERE " + condition, args);
+        bool any = false;
+        return ReleaseSelectedStrings(select + " FROM " + table + " WHERE " + condition, args,
+                                      &any) &&
+               (!any || Exec("DELETE FROM " + table + " WHERE " + condition, args));
     };
     if (hasForeignRefs_ && !releaseAll("SELECT NewStrID", "tForeignStrChunkRef")) {
         return false;

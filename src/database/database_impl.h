@@ -198,6 +198,14 @@ class CZDBDatabaseImpl final : public CZDBDatabase {
     bool SetPreview(const DBObjID& item, const std::vector<std::uint8_t>& encoded);
     bool DeleteFolderTree(std::uint32_t folder, int depth);
     bool DeleteObjectRow(std::uint32_t object);
+    bool DeleteKeywordsAndProperties(const sql::Value& id);
+    // The first column of every row the query selects, as ids.
+    std::vector<std::uint32_t> SelectIds(const std::string& query,
+                                         const std::vector<sql::Value>& args);
+    // Releases one use of every string the query selects (0 stands for none). `any` tells
+    // whether it selected a row. False when a release fails.
+    bool ReleaseSelectedStrings(const std::string& query, const std::vector<sql::Value>& args,
+                                bool* any = nullptr);
     bool ListObjects(CZDBRecordSet& rows, List<HierObjInfoItem>& out, bool withPictures,
                      CZDBQueryCallbackIF* progress);
     bool FilterToRootType(List<HierObjInfoItem>& found, std::size_t from, std::uint32_t rootType);

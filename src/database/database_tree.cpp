@@ -465,15 +465,8 @@ bool CZDBDatabaseImpl::DeleteFolderTree(std::uint32_t folder, int depth) {
             return false;
         }
     }
-    std::vector<std::uint32_t> children;
-    {
-        CZDBRecordSet rows(*db_);
-        for (rows.Open("SELECT ID FROM tHier WHERE Parent=? AND ID<>?",
-                       {IdValue(folder), IdValue(folder)});
-             rows.HasRecord(); rows.MoveNext()) {
-            children.push_back(static_cast<std::uint32_t>(rows.GetLongField(0)));
-        }
-    }
+    const std::vector<std::uint32_t> children = SelectIds(
+        "SELECT ID FROM tHier WHERE Parent=? AND ID<>?", {IdValue(folder), IdValue(folder)});
     for (const std::uint32_t child : children) {
         if (!DeleteFolderTree(child, depth + 1)) {
             return false;
@@ -505,62 +498,61 @@ bool CZDBDatabaseImpl::DeleteObjectRow(std::uint32_t object) {
     const auto picture = static_cast<std::uint32_t>(row.GetLongField(1));
     row.Close();
     if (!Exec("DELETE FROM tObjHierLink WHERE Obj=?", {id}) ||
-        !ReleaseChunkStrings("ObjID=?", {id}) || !Exec("DELETE FROM tChunks WHERE ID=?", {id})) {
+        !ReleaseChunkStrings("ObjID=?", {id}) || !Exec("DELETE FROM tChunks WHERE ID=?", {id}) ||
+        !DeleteKeywordsAndProperties(id)) {
         return false;
     }
-    // Keywords, properties and alternatives belong to the object and go with it.
-    std::vector<std::uint32_t> keywordStrings;
-    {
-        CZDBRecordSet rows(*db_);
-        for (rows.Open("SELECT StrID FROM tKeywords WHERE ObjID=?", {id}); rows.HasRecord();
-             rows.MoveNext()) {
-            keywordStrings.push_back(static_cast<std::uint32_t>(rows.GetLongField(0)));
-        }
-    }
-    for (const std::uint32_t text : keywordStrings) {
-        if (!StringReleaseUse(text)) {
-            return false;
-        }
-    }
-    if (!keywordStrings.empty() && !Exec("DELETE FROM tKeywords WHERE ObjID=?", {id})) {
-        return false;
-    }
-    if (db_->TableExists("tProps")) {
-        std::vector<std::uint32_t> values;
-        {
-            CZDBRecordSet rows(*db_);
-            for (rows.Open("SELECT strVal FROM tProps WHERE ID=?", {id}); rows.HasRecord();
-                 rows.MoveNext()) {
-                values.push_back(static_cast<std::uint32_t>(rows.GetLongField(0)));
-            }
-        }
-        for (const std::uint32_t text : values) {
-            if (text != 0 && !StringReleaseUse(text)) {
-                return false;
-            }
-        }
-        if (!Exec("DELETE FROM tProps WHERE ID=?", {id})) {
-            return false;
-        }
-        if (db_->TableExists("tSubPropDefs") &&
-            !Exec("DELETE FROM tSubPropDefs WHERE ObjID=?", {id})) {
-            return false;
-        }
-    }
-    std::vector<std::uint32_t> alternatives;
-    {
-        CZDBRecordSet rows(*db_);
-        for (rows.Open("SELECT ID FROM tObj WHERE ParentID=? AND ID<>?", {id, id});
-             rows.HasRecord(); rows.MoveNext()) {
-            alternatives.push_back(static_cast<std::uint32_t>(rows.GetLongField(0)));
-        }
-    }
+    // Alternatives are collected before their parent row goes.
+    const std::vector<std::uint32_t> alternatives =
+        SelectIds("SELECT ID FROM tObj WHERE ParentID=? AND ID<>?", {id, id});
     if ((name != 0 && !StringReleaseUse(name)) || (picture != 0 && !PictureReleaseUse(picture)) ||
         !Exec("DELETE FROM tObj WHERE ID=?", {id})) {
         return false;
     }
     for (const std::uint32_t alternative : alternatives) {
         if (!DeleteObjectRow(alternative)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Keywords and properties belong to the object and go with it.
+bool CZDBDatabaseImpl::DeleteKeywordsAndProperties(const sql::Value& id) {
+    bool anyKeyword = false;
+    if (!ReleaseSelectedStrings("SELECT StrID FROM tKeywords WHERE ObjID=?", {id}, &anyKeyword) ||
+        (anyKeyword && !Exec("DELETE FROM tKeywords WHERE ObjID=?", {id}))) {
+        return false;
+    }
+    if (!db_->TableExists("tProps")) {
+        return true;
+    }
+    if (!ReleaseSelectedStrings("SELECT strVal FROM tProps WHERE ID=?", {id}) ||
+        !Exec("DELETE FROM tProps WHERE ID=?", {id})) {
+        return false;
+    }
+    return !db_->TableExists("tSubPropDefs") ||
+           Exec("DELETE FROM tSubPropDefs WHERE ObjID=?", {id});
+}
+
+std::vector<std::uint32_t> CZDBDatabaseImpl::SelectIds(const std::string& query,
+                                                       const std::vector<sql::Value>& args) {
+    std::vector<std::uint32_t> ids;
+    CZDBRecordSet rows(*db_);
+    for (rows.Open(query, args); rows.HasRecord(); rows.MoveNext()) {
+        ids.push_back(static_cast<std::uint32_t>(rows.GetLongField(0)));
+    }
+    return ids;
+}
+
+bool CZDBDatabaseImpl::ReleaseSelectedStrings(const std::string& query,
+                                              const std::vector<sql::Value>& args, bool* any) {
+    const std::vector<std::uint32_t> strings = SelectIds(query, args);
+    if (any != nullptr) {
+        *any = !strings.empty();
+    }
+    for (const std::uint32_t text : strings) {
+        if (text != 0 && !StringReleaseUse(text)) {
             return false;
         }
     }

@@ -578,6 +578,42 @@ TEST_F(ObjectWriter, LightGroupsSurviveAndAreHandedOverOnce) {
     }
 }
 
+// A loaded container that is moved hands over its references: each is released once, by the
+// container that holds it last, and one assigned over releases its own first.
+TEST_F(ObjectWriter, AMovedContainerReleasesWhatItHoldsOnce) {
+    Place(0);
+    Light_* light = nullptr;
+    LightDesc desc;
+    ZVInitLightDesc(&desc);
+    ASSERT_EQ(ZVCreateLight(&desc, &light), base::kOk);
+    WriteParams params;
+    params.valid = valid_bits::kLightGroups;
+    params.lightGroups = {{light}};
+    auto bytes = WriteObjects(objects, &params, kType, nullptr, nullptr);
+    ZVReleaseLight(&light);
+    ASSERT_TRUE(bytes);
+    const base::Guid accepted[] = {kType};
+    auto loaded = LoadContainer("moved", *bytes, accepted);
+    auto other = LoadContainer("other", *bytes, accepted);
+    ASSERT_TRUE(loaded && other);
+    Object_* kept = loaded->objects()[0];
+    Object_* replaced = other->objects()[0];
+    kept->AddRef();
+    replaced->AddRef();
+
+    LoadedContainer moved(std::move(*loaded));
+    *other = std::move(moved);
+    EXPECT_EQ(replaced->Release(), 0u) << "the container assigned over let go of its objects";
+    EXPECT_TRUE(loaded->objects().empty());
+    EXPECT_TRUE(moved.objects().empty());
+    EXPECT_TRUE(moved.TakeLightGroups().empty());
+    ASSERT_EQ(other->objects().size(), 1u);
+    EXPECT_EQ(other->objects()[0], kept);
+    loaded.reset();
+    other.reset();
+    EXPECT_EQ(kept->Release(), 0u) << "only the test's own reference was left";
+}
+
 TEST_F(ObjectWriter, AnAnimatedModelKeepsItsAnimationAndPartTracks) {
     ZVReleaseModel(&model);
     ASSERT_EQ(ZVLoadModel((std::string(kModelDir) + "RotatingCube.3DS").c_str(), &model),

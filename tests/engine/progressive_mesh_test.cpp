@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/geometry/progressive_mesh.h"
 #include "geometry_fixtures.h"
 
@@ -106,6 +108,112 @@ TEST_F(ProgressiveMeshTest, InconsistentSplitsStopRefinement) {
         EXPECT_EQ(mesh.appliedSplits(), 0u);
         EXPECT_EQ(mesh.positionCount(), 3u);
     }
+}
+
+// A square of n x n cells, two faces each, every inner edge linked both ways.
+ProgressiveMesh::Base Grid(std::uint32_t n) {
+    std::vector<math::Vec3> positions;
+    for (std::uint32_t y = 0; y <= n; ++y) {
+        for (std::uint32_t x = 0; x <= n; ++x) {
+            positions.push_back({static_cast<float>(x), static_cast<float>(y), 0});
+        }
+    }
+    const auto at = [n](std::uint32_t x, std::uint32_t y) { return y * (n + 1) + x; };
+    std::vector<PmFace> faces;
+    for (std::uint32_t y = 0; y < n; ++y) {
+        for (std::uint32_t x = 0; x < n; ++x) {
+            PmFace lower;
+            lower.wedge = {at(x, y), at(x + 1, y), at(x + 1, y + 1)};
+            lower.attribute = (x + y) % 3;
+            PmFace upper;
+            upper.wedge = {at(x, y), at(x + 1, y + 1), at(x, y + 1)};
+            faces.push_back(lower);
+            faces.push_back(upper);
+        }
+    }
+    for (PmFace& face : faces) {
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            for (std::uint32_t other = 0; other < faces.size(); ++other) {
+                for (std::uint32_t j = 0; j < 3; ++j) {
+                    if (faces[other].wedge[j] == face.wedge[(k + 1) % 3] &&
+                        faces[other].wedge[(j + 1) % 3] == face.wedge[k]) {
+                        face.neighbour[k] = other;
+                    }
+                }
+            }
+        }
+    }
+    return Wedged(std::move(positions), std::move(faces));
+}
+
+// Splits of every kind with random flags and too few or enough wedge deltas: many do not fit.
+VertexSplit RandomSplit(std::mt19937& random, std::uint32_t faceCount) {
+    VertexSplit split;
+    split.face = static_cast<std::uint16_t>(random() % faceCount);
+    split.fanCount = static_cast<std::int16_t>(static_cast<int>(random() % 6) - 1);
+    split.code = static_cast<std::uint16_t>((random() % 3) | ((random() & 0x1FF) << 2) |
+                                            (random() & 0x1800));
+    split.firstAttribute = random() % 7;
+    split.secondAttribute = random() % 7;
+    split.delta = {static_cast<float>(random() % 100) / 50, 0.25f, 0};
+    for (std::uint32_t block = random() % 6; block > 0; --block) {
+        split.wedgeDeltas.push_back({static_cast<float>(random() % 9), 1, 0, 0.5f, 0.25f});
+    }
+    return split;
+}
+
+void ExpectSameMesh(const ProgressiveMesh& a, const ProgressiveMesh& b) {
+    ASSERT_EQ(a.faceCount(), b.faceCount());
+    ASSERT_EQ(a.wedgeCount(), b.wedgeCount());
+    EXPECT_EQ(a.positions(), b.positions());
+    for (std::size_t f = 0; f < a.faces().size(); ++f) {
+        EXPECT_EQ(a.faces()[f].wedge, b.faces()[f].wedge) << "face " << f;
+        EXPECT_EQ(a.faces()[f].neighbour, b.faces()[f].neighbour) << "face " << f;
+        EXPECT_EQ(a.faces()[f].attribute, b.faces()[f].attribute) << "face " << f;
+    }
+    for (std::size_t w = 0; w < a.wedges().size(); ++w) {
+        EXPECT_EQ(a.wedges()[w].position, b.wedges()[w].position) << "wedge " << w;
+        EXPECT_EQ(a.wedges()[w].normal, b.wedges()[w].normal) << "wedge " << w;
+        EXPECT_EQ(a.wedges()[w].uv, b.wedges()[w].uv) << "wedge " << w;
+    }
+}
+
+// A split that does not fit stops refinement and leaves the mesh exactly as the splits before
+// it made it, also when it fails half-way; refining down and up again gives the same mesh.
+TEST_F(ProgressiveMeshTest, ARefusedSplitLeavesNoTraceAndRefiningAgainGivesTheSameMesh) {
+    const ProgressiveMesh::Base base = Grid(5);
+    std::mt19937 random(7);
+    std::vector<VertexSplit> accepted;
+    std::size_t refused = 0;
+    while (accepted.size() < 60) {
+        const auto faceCount = static_cast<std::uint32_t>(base.faces.size() + accepted.size());
+        std::vector<VertexSplit> splits = accepted;
+        splits.push_back(RandomSplit(random, faceCount));
+        ProgressiveMesh before(nullptr, base, accepted, 1000, 1000);
+        ProgressiveMesh after(nullptr, base, splits, 1000, 1000);
+        before.Refine(10000);
+        after.Refine(10000);
+        if (after.appliedSplits() == splits.size()) {
+            accepted = std::move(splits);
+            continue;
+        }
+        ++refused;
+        ASSERT_EQ(after.appliedSplits(), accepted.size());
+        ExpectSameMesh(after, before);
+        if (HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(refused, 100u) << "the random splits exercise the refusals";
+
+    ProgressiveMesh once(nullptr, base, accepted, 1000, 1000);
+    once.Refine(10000);
+    ProgressiveMesh steps(nullptr, base, accepted, 1000, 1000);
+    steps.Refine(once.positionCount() - 20);
+    steps.Refine(base.positions.size() + 5);
+    steps.Refine(10000);
+    EXPECT_EQ(steps.appliedSplits(), accepted.size());
+    ExpectSameMesh(steps, once);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
@@ -291,6 +293,17 @@ void Ck4vConvChildView::ConvertScene(bool besideSource) {
 
 void Ck4vConvChildView::RegisterCommands() {
     RegisterSidePanelCommands();
+    RegisterFileCommands();
+    RegisterToolCommands();
+    RegisterPartMaterialCommands();
+    RegisterSceneCommands();
+    RegisterPictureCommands();
+    RegisterViewpointWizard();
+    RegisterCommandStates();
+}
+
+// Saving, converting, loading and the statistics.
+void Ck4vConvChildView::RegisterFileCommands() {
     auto& commands = Commands();
     commands.On(res::cmd::FileSave, [this] {
         StoreViewState();
@@ -321,7 +334,10 @@ void Ck4vConvChildView::RegisterCommands() {
             ShowStatisticsOfScene(this, *document);
         }
     });
+}
 
+void Ck4vConvChildView::RegisterToolCommands() {
+    auto& commands = Commands();
     // A tool command ends the active tool first, even when the user then declines to switch
     // reflections or shadows on.
     commands.On(res::cmd::ConvToolAddReflection, [this] {
@@ -380,6 +396,11 @@ void Ck4vConvChildView::RegisterCommands() {
         StartTool<CToolEditMaterial>(res::cmd::ConvToolEditMaterial,
                                      static_cast<ui::Window*>(this));
     });
+}
+
+// The material of the part under the pointer, and the scene's materials.
+void Ck4vConvChildView::RegisterPartMaterialCommands() {
+    auto& commands = Commands();
     commands.On(res::cmd::ConvEditPartMaterial, [this] { EditHoveredPartMaterial(); });
     commands.On(res::cmd::ConvCopyPartMaterial, [this] { CopyPointedPartMaterial(); });
     commands.On(res::cmd::ConvPastePartMaterial, [this] { PastePointedPartMaterial(); });
@@ -407,34 +428,44 @@ void Ck4vConvChildView::RegisterCommands() {
             item.Enable(Job() != nullptr && Job()->GetObjectSet().size() > 0);
         });
     }
-    commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
-    commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
-    commands.On(res::cmd::ConvBackgroundProps, [this] { EditBackground(); });
+}
+
+// Shadows, reflections, the background, brightness, light groups and viewpoints.
+void Ck4vConvChildView::RegisterSceneCommands() {
+    auto& commands = Commands();
+    // The commands that call one member of the view.
+    const std::pair<ui::CommandId, void (Ck4vConvChildView::*)()> calls[] = {
+        {res::cmd::ConvEndTool, &Ck4vConvChildView::EndActiveTool},
+        {res::cmd::ConvSwitchShadows, &Ck4vConvChildView::SwitchShadows},
+        {res::cmd::ConvBackgroundProps, &Ck4vConvChildView::EditBackground},
+        {res::cmd::ConvBrightnessOverride, &Ck4vConvChildView::ToggleBrightnessOverride},
+        {res::cmd::ConvSwitchReflections, &Ck4vConvChildView::SwitchReflections},
+        {res::cmd::ConvLightBufferOptions, &Ck4vConvChildView::EditLightBufferOptions},
+        {res::cmd::ConvNewViewpoint, &Ck4vConvChildView::OnNewViewpoint},
+        {res::cmd::ConvDeleteViewpoint, &Ck4vConvChildView::OnDeleteViewpoint},
+    };
+    for (const auto& [id, call] : calls) {
+        commands.On(id, [this, call] { (this->*call)(); });
+    }
     commands.OnUpdate(res::cmd::ConvBackgroundProps,
                       [this](ui::CommandUI& item) { item.Enable(GetDocument() != nullptr); });
-    commands.On(res::cmd::ConvBrightnessOverride, [this] { ToggleBrightnessOverride(); });
-    commands.On(res::cmd::ConvSwitchReflections, [this] { SwitchReflections(); });
     commands.OnRange(res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
                      [this](ui::CommandId id) { OnLightGroupCommand(id); });
-    commands.On(res::cmd::ConvLightBufferOptions, [this] { EditLightBufferOptions(); });
     commands.OnUpdate(res::cmd::ConvLightBufferOptions,
                       [this](ui::CommandUI& item) { item.Enable(Job() != nullptr); });
-    commands.On(res::cmd::ConvNewViewpoint, [this] { OnNewViewpoint(); });
     commands.OnUpdate(res::cmd::ConvNewViewpoint,
                       [this](ui::CommandUI& item) { item.Enable(player_ != nullptr); });
-    commands.On(res::cmd::ConvDeleteViewpoint, [this] { OnDeleteViewpoint(); });
     commands.OnUpdate(res::cmd::ConvDeleteViewpoint, [this](ui::CommandUI& item) {
         Ck4vConvDoc* document = GetDocument();
         item.Enable(document != nullptr && !document->GetViewpoints().empty());
     });
     commands.OnRange(res::cmd::ConvViewpointFirst, res::cmd::ConvViewpointLast,
                      [this](ui::CommandId id) { GoToViewpoint(id); });
-    RegisterPictureCommands();
-    RegisterViewpointWizard();
-    commands.OnRange(
-        res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
-        [this](ui::CommandId id) { SelectLightGroup(id - res::cmd::ConvLightGroupFirst); });
+}
 
+// Which commands are enabled and checked.
+void Ck4vConvChildView::RegisterCommandStates() {
+    auto& commands = Commands();
     // The tool commands show which tool is active.
     for (ui::CommandId id : {res::cmd::ConvToolAddReflection, res::cmd::ConvToolRemoveReflection,
                              res::cmd::ConvToolAddShadow, res::cmd::ConvToolRemoveShadow,
@@ -459,18 +490,18 @@ void Ck4vConvChildView::RegisterCommands() {
     });
     commands.OnUpdate(res::cmd::ConvEndTool,
                       [this](ui::CommandUI& item) { item.Enable(tool_ != nullptr); });
-    commands.OnUpdate(res::cmd::ConvSwitchShadows, [this](ui::CommandUI& item) {
-        item.Enable(player_ != nullptr);
-        item.SetCheck(player_ && player_->ShadowsOn() ? 1 : 0);
-    });
-    commands.OnUpdate(res::cmd::ConvBrightnessOverride, [this](ui::CommandUI& item) {
-        item.Enable(player_ != nullptr);
-        item.SetCheck(brightnessOverride_ ? 1 : 0);
-    });
-    commands.OnUpdate(res::cmd::ConvSwitchReflections, [this](ui::CommandUI& item) {
-        item.Enable(player_ != nullptr);
-        item.SetCheck(player_ && player_->ReflectionsOn() ? 1 : 0);
-    });
+    // The switches: enabled with a player, checked while on.
+    const std::pair<ui::CommandId, std::function<bool()>> switches[] = {
+        {res::cmd::ConvSwitchShadows, [this] { return player_ && player_->ShadowsOn(); }},
+        {res::cmd::ConvBrightnessOverride, [this] { return brightnessOverride_; }},
+        {res::cmd::ConvSwitchReflections, [this] { return player_ && player_->ReflectionsOn(); }},
+    };
+    for (const auto& [id, isOn] : switches) {
+        commands.OnUpdate(id, [this, isOn](ui::CommandUI& item) {
+            item.Enable(player_ != nullptr);
+            item.SetCheck(isOn() ? 1 : 0);
+        });
+    }
     // A scene lit the same in every group has no choice to offer: the entries are hidden.
     commands.OnUpdateRange(res::cmd::ConvLightGroupFirst, res::cmd::ConvLightGroupThird,
                            [this](ui::CommandUI& item) {

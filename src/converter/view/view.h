@@ -243,6 +243,11 @@ class Ck4vConvChildView : public ui::View,
 
   private:
     void RegisterCommands();
+    void RegisterFileCommands();
+    void RegisterToolCommands();
+    void RegisterPartMaterialCommands();
+    void RegisterSceneCommands();
+    void RegisterCommandStates();
     void RegisterPictureCommands();
     void RegisterViewpointWizard();
     void ShowViewpointHint(int step);

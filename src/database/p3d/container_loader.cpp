@@ -286,7 +286,7 @@ class ContainerBuilder {
     void TakeBackground(std::span<const std::uint8_t> data) {
         BackgroundSettings background;
         if (!out_.background_ && LoadBackgroundBlob(data, background, nullptr)) {
-            out_.background_ = std::move(background);
+            out_.background_.emplace(std::move(background));
         }
     }
 
@@ -411,77 +411,59 @@ class ContainerBuilder {
     std::vector<std::uint8_t> extras_;
 };
 
-LoadedContainer::~LoadedContainer() {
-    Release();
-}
-
-LoadedContainer::LoadedContainer(LoadedContainer&& other) noexcept {
-    *this = std::move(other);
-}
-
-LoadedContainer& LoadedContainer::operator=(LoadedContainer&& other) noexcept {
-    if (this != &other) {
-        Release();
-        header_ = other.header_;
-        objects_ = std::move(other.objects_);
-        models_ = std::move(other.models_);
-        textures_ = std::move(other.textures_);
-        materialSets_ = std::move(other.materialSets_);
-        lightBufferOptions_ = std::move(other.lightBufferOptions_);
-        valueList_ = std::move(other.valueList_);
-        background_ = std::move(other.background_);
-        other.background_.reset();
-        items36_ = std::move(other.items36_);
-        items76_ = std::move(other.items76_);
-        lightGroups_ = std::move(other.lightGroups_);
-        other.lightGroups_.clear();
-        lightLists_ = std::move(other.lightLists_);
-        other.lightLists_.clear();
-        problems_ = std::move(other.problems_);
-        other.problems_.clear();
-        other.objects_.clear();
-        other.models_.clear();
-        other.textures_.clear();
-        other.materialSets_.clear();
-    }
-    return *this;
-}
-
-void LoadedContainer::Release() {
-    for (Object_*& object : objects_) {
+void ReleaseHeld(std::vector<Object_*>& objects) {
+    for (Object_*& object : objects) {
         ZVReleaseObject(&object);
     }
-    for (Model_*& model : models_) {
+    objects.clear();
+}
+
+void ReleaseHeld(std::vector<Model_*>& models) {
+    for (Model_*& model : models) {
         ZVReleaseModel(&model);
     }
-    for (auto& set : materialSets_) {
+    models.clear();
+}
+
+void ReleaseHeld(std::vector<Texture_*>& textures) {
+    for (Texture_*& texture : textures) {
+        ZVReleaseTexture(&texture);
+    }
+    textures.clear();
+}
+
+void ReleaseHeld(std::vector<std::vector<Material_*>>& materialSets) {
+    for (auto& set : materialSets) {
         for (Material_*& material : set) {
             ZVReleaseMaterial(&material);
         }
     }
-    for (Texture_*& texture : textures_) {
-        ZVReleaseTexture(&texture);
-    }
-    for (auto& list : lightLists_) {
-        for (auto& entry : list) {
-            ZVReleaseLight(&entry.first);
-        }
-    }
-    lightLists_.clear();
-    for (auto& group : lightGroups_) {
+    materialSets.clear();
+}
+
+void ReleaseHeld(std::vector<std::vector<Light_*>>& lightGroups) {
+    for (auto& group : lightGroups) {
         for (Light_*& light : group) {
             ZVReleaseLight(&light);
         }
     }
-    lightGroups_.clear();
-    if (background_) {
-        ReleaseBackgroundTextures(*background_);
-        background_.reset();
+    lightGroups.clear();
+}
+
+void ReleaseHeld(std::vector<std::vector<std::pair<Light_*, std::uint32_t>>>& lightLists) {
+    for (auto& list : lightLists) {
+        for (auto& entry : list) {
+            ZVReleaseLight(&entry.first);
+        }
     }
-    objects_.clear();
-    models_.clear();
-    materialSets_.clear();
-    textures_.clear();
+    lightLists.clear();
+}
+
+void ReleaseHeld(std::optional<BackgroundSettings>& background) {
+    if (background) {
+        ReleaseBackgroundTextures(*background);
+        background.reset();
+    }
 }
 
 Model_* LoadedContainer::Model(std::size_t index) const {

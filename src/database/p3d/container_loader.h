@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/p3d/container_format.h"
@@ -27,12 +28,39 @@ class Light_;
 
 namespace database::p3d {
 
+// The container's hold on engine objects: one reference on each.
+void ReleaseHeld(std::vector<Object_*>& objects);
+void ReleaseHeld(std::vector<Model_*>& models);
+void ReleaseHeld(std::vector<Texture_*>& textures);
+void ReleaseHeld(std::vector<std::vector<Material_*>>& materialSets);
+void ReleaseHeld(std::vector<std::vector<Light_*>>& lightGroups);
+void ReleaseHeld(std::vector<std::vector<std::pair<Light_*, std::uint32_t>>>& lightLists);
+void ReleaseHeld(std::optional<BackgroundSettings>& background);
+
+// A value that holds references: released when it goes or is assigned over, and left empty
+// when moved from, so that each reference is released once.
+template <typename T>
+class Held : public T {
+  public:
+    Held() = default;
+    ~Held() { ReleaseHeld(*this); }
+    Held(Held&& other) noexcept : T(std::exchange(static_cast<T&>(other), T{})) {}
+    Held& operator=(Held&& other) noexcept {
+        if (this != &other) {
+            ReleaseHeld(*this);
+            static_cast<T&>(*this) = std::exchange(static_cast<T&>(other), T{});
+        }
+        return *this;
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+};
+
 class LoadedContainer {
   public:
     LoadedContainer() = default;
-    ~LoadedContainer();
-    LoadedContainer(LoadedContainer&& other) noexcept;
-    LoadedContainer& operator=(LoadedContainer&& other) noexcept;
+    LoadedContainer(LoadedContainer&& other) noexcept = default;
+    LoadedContainer& operator=(LoadedContainer&& other) noexcept = default;
     LoadedContainer(const LoadedContainer&) = delete;
     LoadedContainer& operator=(const LoadedContainer&) = delete;
 
@@ -61,20 +89,20 @@ class LoadedContainer {
 
   private:
     friend class ContainerBuilder;
-    void Release();
 
     Header header_;
-    std::vector<Object_*> objects_;
-    std::vector<Model_*> models_;
-    std::vector<Texture_*> textures_;
-    std::vector<std::vector<Material_*>> materialSets_;
     std::optional<LightBufferOptionsRecord> lightBufferOptions_;
     std::optional<std::vector<std::uint32_t>> valueList_;
-    std::optional<BackgroundSettings> background_;
     std::optional<ItemTable> items36_;
     std::optional<ItemTable> items76_;
-    std::vector<std::vector<Light_*>> lightGroups_;
-    std::vector<std::vector<std::pair<Light_*, std::uint32_t>>> lightLists_;  // light, slot
+    // Released in the reverse order: the objects first, the background last.
+    Held<std::optional<BackgroundSettings>> background_;
+    Held<std::vector<std::vector<Light_*>>> lightGroups_;
+    Held<std::vector<std::vector<std::pair<Light_*, std::uint32_t>>>> lightLists_;  // light, slot
+    Held<std::vector<Texture_*>> textures_;
+    Held<std::vector<std::vector<Material_*>>> materialSets_;
+    Held<std::vector<Model_*>> models_;
+    Held<std::vector<Object_*>> objects_;
     std::vector<std::string> problems_;
 };
 

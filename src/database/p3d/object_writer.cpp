@@ -500,6 +500,28 @@ std::uint32_t ItemMaterialSet(MaterialSets& sets, const std::vector<Item>& items
     return sets.Add(materials, true);
 }
 
+// The lights of each light group, as the light blobs of each group after the group count.
+std::vector<std::uint8_t> LightGroupsRecord(const WriteParams& params) {
+    base::ByteWriter record;
+    record.U32(static_cast<std::uint32_t>(params.lightGroups.size()));
+    for (const auto& group : params.lightGroups) {
+        std::vector<std::vector<std::uint8_t>> blobs;
+        for (Light_* light : group) {
+            std::uint8_t* blob = nullptr;
+            std::uint32_t size = 0;
+            if (ZVSaveLightToBlob(light, &blob, &size) == base::kOk && blob != nullptr) {
+                blobs.emplace_back(blob, blob + size);
+            }
+            ZVFreeBlob(&blob);
+        }
+        record.U32(static_cast<std::uint32_t>(blobs.size()));
+        for (const auto& blob : blobs) {
+            record.Bytes(blob);
+        }
+    }
+    return record.bytes();
+}
+
 }  // namespace
 
 std::uint32_t WriteParams::EffectivePositionBits() const {
@@ -547,6 +569,250 @@ void HandOutTextureNames(const WriteParams& params, MaterialSets& sets) {
     }
 }
 
+namespace {
+
+constexpr const char* kCancelled = "the write was cancelled";
+constexpr const char* kNotCompressed = "a block could not be compressed";
+
+// One container being written: its blocks in their order, one step for each group of them.
+// A step returns null when its blocks are written, else why the write stops.
+class ContainerWrite {
+  public:
+    ContainerWrite(const WriteParams& params, WriteContext& context, const base::Guid& type)
+        : params_(params), context_(context), header_(MakeHeader(type)), writer_(header_) {}
+
+    const char* EncodeGeometry();
+    const char* WriteSceneEntries();
+    const char* WriteModels();
+    const char* WriteMaterialSets();
+    const char* WriteTablesAndExtras();
+    const char* WriteLights();
+    const char* WriteAnimations();
+    const char* WriteTextures();
+    // The model data again, now with the entries that follow everything else, and the end.
+    std::optional<std::vector<std::uint8_t>> Finish();
+
+  private:
+    static Header MakeHeader(const base::Guid& type) {
+        Header header;
+        const std::uint64_t now = CurrentFileTime();
+        header.timeLow = static_cast<std::uint32_t>(now);
+        header.timeHigh = static_cast<std::uint32_t>(now >> 32);
+        header.type = type;
+        header.container = base::Guid::Create();
+        return header;
+    }
+    bool Wants(std::uint32_t validBit) const { return (params_.valid & validBit) != 0; }
+    // The record as a block of its own.
+    bool AddBlock(RecordType type, std::span<const std::uint8_t> record) {
+        writer_.AddRecord(type, record);
+        return writer_.CloseBlock();
+    }
+    bool AddModelZeroBlock(std::span<const ModelDataEntry> entries) {
+        AddModelZeroRecord(writer_.openBlock(), entries);
+        return writer_.CloseBlock();
+    }
+    // Reports item `index` of `count` in the part of the progress from `start`.
+    bool Report(float start, float share, std::size_t index, std::size_t count) const {
+        return context_.Report(start +
+                               share * static_cast<float>(index) / static_cast<float>(count));
+    }
+
+    const WriteParams& params_;
+    WriteContext& context_;
+    const Header header_;
+    ContainerWriter writer_;
+    // Only models whose geometry is written get a number, which their data entries use.
+    std::vector<GatheredModel> written_;
+    std::vector<std::vector<std::uint8_t>> geometry_;
+    bool withLightGroups_ = false;
+    bool withViews_ = false;
+    std::uint32_t items76Set_ = 0;
+    std::uint32_t items36Set_ = 0;
+};
+
+const char* ContainerWrite::EncodeGeometry() {
+    const auto& models = context_.models();
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        std::uint8_t* block = nullptr;
+        std::uint32_t size = 0;
+        ZVSaveModelGeometry(models[i].model, params_.EffectivePositionBits(),
+                            params_.EffectiveBlendWeightBits(), params_.EffectiveTextureBits(),
+                            params_.ignoreUntexturedUvs ? 1 : 0, params_.EffectiveCreaseAngle(),
+                            &block, &size);
+        if (block != nullptr && size > 0) {
+            written_.push_back(models[i]);
+            geometry_.emplace_back(block, block + size);
+        }
+        ZVFreeBlob(&block);
+        if (!Report(kGeometryStart, kGeometryShare, i, models.size())) {
+            return kCancelled;
+        }
+    }
+    return nullptr;
+}
+
+const char* ContainerWrite::WriteSceneEntries() {
+    withLightGroups_ = Wants(valid_bits::kLightGroups) && !params_.lightGroups.empty();
+    withViews_ = Wants(valid_bits::kViewItems) && params_.viewItems != nullptr;
+    WriteModelData(writer_.openBlock(), written_, header_, false, withLightGroups_, withViews_);
+    if (Wants(valid_bits::kExtraEntry) && params_.extraEntryOn) {
+        AddModelZeroRecord(writer_.openBlock(), ExtraEntries(params_));
+    }
+    if (!writer_.CloseBlock()) {
+        return kNotCompressed;
+    }
+    if (withViews_ && !AddModelZeroBlock(ViewEntries(*params_.viewItems))) {
+        return kNotCompressed;
+    }
+    if (Wants(valid_bits::kBackground) && params_.background != nullptr) {
+        base::ByteWriter record;
+        EncodeModelDataEntry(record, {entry_types::kBackground, 0,
+                                      BackgroundEntry(*params_.background, context_.sets())});
+        if (!AddBlock(RecordType::ModelData, record.bytes())) {
+            return kNotCompressed;
+        }
+    }
+    if (Wants(valid_bits::kCaptions) && params_.captions != nullptr) {
+        const ModelDataEntry entry = {entry_types::kCaptions, 0,
+                                      CaptionsEntry(*params_.captions, UserLanguageCode())};
+        if (!AddModelZeroBlock({&entry, 1})) {
+            return kNotCompressed;
+        }
+    }
+    return nullptr;
+}
+
+const char* ContainerWrite::WriteModels() {
+    for (std::size_t i = 0; i < written_.size(); ++i) {
+        base::ByteWriter record;
+        EncodeModel(record, geometry_[i], written_[i].placements);
+        writer_.AddRecord(RecordType::Model, record.bytes());
+    }
+    const bool threshold = Wants(valid_bits::kGeometrySizeThreshold) && !params_.favorSmallSize;
+    // The geometry block stands in every container, also when no model was written.
+    const bool closed =
+        threshold ? writer_.CloseBlockWithThreshold(params_.geometrySizeThreshold / 100 + 1, true)
+                  : writer_.CloseBlockEvenWhenEmpty();
+    return closed ? nullptr : kNotCompressed;
+}
+
+const char* ContainerWrite::WriteMaterialSets() {
+    // The item tables name their material sets; settled before the sets are written.
+    items76Set_ = ItemMaterialSet(context_.sets(), params_.items76);
+    items36Set_ = ItemMaterialSet(context_.sets(), params_.items36);
+    const auto& blobs = context_.sets().blobs();
+    for (std::size_t i = 0; i < blobs.size(); ++i) {
+        writer_.AddRecord(RecordType::MaterialSet, blobs[i]);
+        if (!Report(kMaterialStart, kMaterialShare, i, blobs.size())) {
+            return kCancelled;
+        }
+    }
+    return writer_.CloseBlock() ? nullptr : kNotCompressed;
+}
+
+const char* ContainerWrite::WriteTablesAndExtras() {
+    if (!params_.items76.empty() &&
+        !AddBlock(RecordType::ItemTable76,
+                  Item76Record(params_.items76, params_.items76CallerValue, items76Set_))) {
+        return kNotCompressed;
+    }
+    if (!params_.items36.empty() &&
+        !AddBlock(RecordType::ItemTable36, Item36Record(params_.items36, items36Set_))) {
+        return kNotCompressed;
+    }
+    if (!context_.extras().empty()) {
+        base::ByteWriter record;
+        for (const ObjectExtras& group : context_.extras()) {
+            EncodeObjectExtras(record, group);
+        }
+        if (!AddBlock(RecordType::ObjectExtras, record.bytes())) {
+            return kNotCompressed;
+        }
+    }
+    return nullptr;
+}
+
+const char* ContainerWrite::WriteLights() {
+    for (const auto& list : context_.lightLists()) {
+        writer_.AddRecord(RecordType::LightList, list);
+    }
+    if (!writer_.CloseBlock()) {
+        return kNotCompressed;
+    }
+    if (withLightGroups_ && !AddBlock(RecordType::LightGroups, LightGroupsRecord(params_))) {
+        return kNotCompressed;
+    }
+    if (Wants(valid_bits::kLightBufferOptions) && params_.lightBufferOptions) {
+        base::ByteWriter record;
+        EncodeLightBufferOptions(record, *params_.lightBufferOptions);
+        if (!AddBlock(RecordType::LightBufferOptions, record.bytes())) {
+            return kNotCompressed;
+        }
+    }
+    if (Wants(valid_bits::kValueList) && !params_.valueList.empty()) {
+        base::ByteWriter record;
+        for (std::uint32_t value : params_.valueList) {
+            record.U32(value);
+        }
+        if (!AddBlock(RecordType::ValueList, record.bytes())) {
+            return kNotCompressed;
+        }
+    }
+    return nullptr;
+}
+
+const char* ContainerWrite::WriteAnimations() {
+    for (std::size_t i = 0; i < written_.size(); ++i) {
+        AnimationStruct_TYP* animation = nullptr;
+        ZVGetModelAnimation(written_[i].model, &animation);
+        std::uint8_t* blob = nullptr;
+        std::uint32_t size = 0;
+        if (animation != nullptr && ZVSaveAnimationToBlob(animation, &blob, &size) == base::kOk &&
+            blob != nullptr) {
+            base::ByteWriter record;
+            record.U32(static_cast<std::uint32_t>(i));
+            record.Bytes(blob, size);
+            writer_.AddRecord(RecordType::Animation, record.bytes());
+        }
+        ZVFreeBuffer(&blob);
+        ZVReleaseAnimation(&animation);
+        if (!Report(kAnimationStart, kAnimationShare, i, written_.size())) {
+            return kCancelled;
+        }
+    }
+    return writer_.CloseBlock() ? nullptr : kNotCompressed;
+}
+
+const char* ContainerWrite::WriteTextures() {
+    TextureWriteOptions options;
+    options.quality = params_.EffectiveTextureQuality();
+    options.limits = params_.limits;
+    options.confirmOversize = params_.confirmOversize;
+    options.readSource = params_.readTextureSource;
+    const auto& textures = context_.sets().textures();
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        const GatheredTexture& texture = textures[i];
+        auto record = TextureRecordFromEngine(texture.texture, texture.storedName,
+                                              texture.itemTableTexture, options);
+        if (!record) {
+            return "a texture was refused by the size check";
+        }
+        writer_.AddRecord(RecordType::Texture, *record);
+        if (!Report(kTextureStart, kTextureShare, i, textures.size())) {
+            return kCancelled;
+        }
+    }
+    return writer_.CloseBlock() ? nullptr : kNotCompressed;
+}
+
+std::optional<std::vector<std::uint8_t>> ContainerWrite::Finish() {
+    WriteModelData(writer_.openBlock(), written_, header_, true, withLightGroups_, withViews_);
+    return writer_.Finish();
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> objects,
                                                       const WriteParams* paramsOrNull,
                                                       const base::Guid& type,
@@ -562,222 +828,21 @@ std::optional<std::vector<std::uint8_t>> WriteObjects(std::span<Object_* const> 
     const WriteParams& params = paramsOrNull != nullptr ? *paramsOrNull : defaults;
     WriteContext context(params, progress);
     if (!context.Gather(objects)) {
-        return fail("the write was cancelled");
+        return fail(kCancelled);
     }
-    Header header;
-    const std::uint64_t now = CurrentFileTime();
-    header.timeLow = static_cast<std::uint32_t>(now);
-    header.timeHigh = static_cast<std::uint32_t>(now >> 32);
-    header.type = type;
-    header.container = base::Guid::Create();
-    ContainerWriter writer(header);
-    const auto& models = context.models();
-
-    // Only models whose geometry is written get a number, which their data entries use.
-    std::vector<GatheredModel> written;
-    std::vector<std::vector<std::uint8_t>> geometry;
-    for (std::size_t i = 0; i < models.size(); ++i) {
-        std::uint8_t* block = nullptr;
-        std::uint32_t size = 0;
-        ZVSaveModelGeometry(models[i].model, params.EffectivePositionBits(),
-                            params.EffectiveBlendWeightBits(), params.EffectiveTextureBits(),
-                            params.ignoreUntexturedUvs ? 1 : 0, params.EffectiveCreaseAngle(),
-                            &block, &size);
-        if (block != nullptr && size > 0) {
-            written.push_back(models[i]);
-            geometry.emplace_back(block, block + size);
-        }
-        ZVFreeBlob(&block);
-        if (!context.Report(kGeometryStart + kGeometryShare * static_cast<float>(i) /
-                                                 static_cast<float>(models.size()))) {
-            return fail("the write was cancelled");
+    ContainerWrite write(params, context, type);
+    using Step = const char* (ContainerWrite::*)();
+    for (const Step step : {&ContainerWrite::EncodeGeometry, &ContainerWrite::WriteSceneEntries,
+                            &ContainerWrite::WriteModels, &ContainerWrite::WriteMaterialSets,
+                            &ContainerWrite::WriteTablesAndExtras, &ContainerWrite::WriteLights,
+                            &ContainerWrite::WriteAnimations, &ContainerWrite::WriteTextures}) {
+        if (const char* failure = (write.*step)()) {
+            return fail(failure);
         }
     }
-
-    const bool withLightGroups =
-        (params.valid & valid_bits::kLightGroups) != 0 && !params.lightGroups.empty();
-    const bool withViews =
-        (params.valid & valid_bits::kViewItems) != 0 && params.viewItems != nullptr;
-    WriteModelData(writer.openBlock(), written, header, false, withLightGroups, withViews);
-    if ((params.valid & valid_bits::kExtraEntry) != 0 && params.extraEntryOn) {
-        AddModelZeroRecord(writer.openBlock(), ExtraEntries(params));
-    }
-    if (!writer.CloseBlock()) {
-        return fail("a block could not be compressed");
-    }
-    if (withViews) {
-        AddModelZeroRecord(writer.openBlock(), ViewEntries(*params.viewItems));
-        if (!writer.CloseBlock()) {
-            return fail("a block could not be compressed");
-        }
-    }
-    if ((params.valid & valid_bits::kBackground) != 0 && params.background != nullptr) {
-        base::ByteWriter record;
-        EncodeModelDataEntry(record, {entry_types::kBackground, 0,
-                                      BackgroundEntry(*params.background, context.sets())});
-        writer.AddRecord(RecordType::ModelData, record.bytes());
-        if (!writer.CloseBlock()) {
-            return fail("a block could not be compressed");
-        }
-    }
-    if ((params.valid & valid_bits::kCaptions) != 0 && params.captions != nullptr) {
-        const ModelDataEntry entry = {entry_types::kCaptions, 0,
-                                      CaptionsEntry(*params.captions, UserLanguageCode())};
-        AddModelZeroRecord(writer.openBlock(), {&entry, 1});
-        if (!writer.CloseBlock()) {
-            return fail("a block could not be compressed");
-        }
-    }
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        base::ByteWriter record;
-        EncodeModel(record, geometry[i], written[i].placements);
-        writer.AddRecord(RecordType::Model, record.bytes());
-    }
-    const bool threshold =
-        (params.valid & valid_bits::kGeometrySizeThreshold) != 0 && !params.favorSmallSize;
-    // The geometry block stands in every container, also when no model was written.
-    const bool closed =
-        threshold ? writer.CloseBlockWithThreshold(params.geometrySizeThreshold / 100 + 1, true)
-                  : writer.CloseBlockEvenWhenEmpty();
-    if (!closed) {
-        return fail("a block could not be compressed");
-    }
-
-    const std::uint32_t items76Set = ItemMaterialSet(context.sets(), params.items76);
-    const std::uint32_t items36Set = ItemMaterialSet(context.sets(), params.items36);
-    const auto& blobs = context.sets().blobs();
-    for (std::size_t i = 0; i < blobs.size(); ++i) {
-        writer.AddRecord(RecordType::MaterialSet, blobs[i]);
-        if (!context.Report(kMaterialStart + kMaterialShare * static_cast<float>(i) /
-                                                 static_cast<float>(blobs.size()))) {
-            return fail("the write was cancelled");
-        }
-    }
-    if (!writer.CloseBlock()) {
-        return fail("a block could not be compressed");
-    }
-
-    if (!params.items76.empty()) {
-        writer.AddRecord(RecordType::ItemTable76,
-                         Item76Record(params.items76, params.items76CallerValue, items76Set));
-        if (!writer.CloseBlock()) {
-            return fail("a block could not be compressed");
-        }
-    }
-    if (!params.items36.empty()) {
-        writer.AddRecord(RecordType::ItemTable36, Item36Record(params.items36, items36Set));
-        if (!writer.CloseBlock()) {
-            return fail("a block could not be compressed");
-        }
-    }
-    if (!context.extras().empty()) {
-        base::ByteWriter record;
-        for (const ObjectExtras& group : context.extras()) {
-            EncodeObjectExtras(record, group);
-        }
-        writer.AddRecord(RecordType::ObjectExtras, record.bytes());
-        if (!writer.CloseBlock()) {
-            return fail("a block could not be compressed");
-        }
-    }
-    for (const auto& list : context.lightLists()) {
-        writer.AddRecord(RecordType::LightList, list);
-    }
-    if (!writer.CloseBlock()) {
-        return fail("a block could not be compressed");
-    }
-    if (withLightGroups) {
-        base::ByteWriter record;
-        record.U32(static_cast<std::uint32_t>(params.lightGroups.size()));
-        for (const auto& group : params.lightGroups) {
-            std::vector<std::vector<std::uint8_t>> blobs;
-            for (Light_* light : group) {
-                std::uint8_t* blob = nullptr;
-                std::uint32_t size = 0;
-                if (ZVSaveLightToBlob(light, &blob, &size) == base::kOk && blob != nullptr) {
-                    blobs.emplace_back(blob, blob + size);
-                }
-                ZVFreeBlob(&blob);
-            }
-            record.U32(static_cast<std::uint32_t>(blobs.size()));
-            for (const auto& blob : blobs) {
-                record.Bytes(blob);
-            }
-        }
-        writer.AddRecord(RecordType::LightGroups, record.bytes());
-        if (!writer.CloseBlock()) {
-            return fail("a block could not be compressed");
-        }
-    }
-    if ((params.valid & valid_bits::kLightBufferOptions) != 0 && params.lightBufferOptions) {
-        base::ByteWriter record;
-        EncodeLightBufferOptions(record, *params.lightBufferOptions);
-        writer.AddRecord(RecordType::LightBufferOptions, record.bytes());
-        if (!writer.CloseBlock()) {
-            return fail("a block could not be compressed");
-        }
-    }
-    if ((params.valid & valid_bits::kValueList) != 0 && !params.valueList.empty()) {
-        base::ByteWriter record;
-        for (std::uint32_t value : params.valueList) {
-            record.U32(value);
-        }
-        writer.AddRecord(RecordType::ValueList, record.bytes());
-        if (!writer.CloseBlock()) {
-            return fail("a block could not be compressed");
-        }
-    }
-
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        AnimationStruct_TYP* animation = nullptr;
-        ZVGetModelAnimation(written[i].model, &animation);
-        std::uint8_t* blob = nullptr;
-        std::uint32_t size = 0;
-        if (animation != nullptr && ZVSaveAnimationToBlob(animation, &blob, &size) == base::kOk &&
-            blob != nullptr) {
-            base::ByteWriter record;
-            record.U32(static_cast<std::uint32_t>(i));
-            record.Bytes(blob, size);
-            writer.AddRecord(RecordType::Animation, record.bytes());
-        }
-        ZVFreeBuffer(&blob);
-        ZVReleaseAnimation(&animation);
-        if (!context.Report(kAnimationStart + kAnimationShare * static_cast<float>(i) /
-                                                  static_cast<float>(written.size()))) {
-            return fail("the write was cancelled");
-        }
-    }
-    if (!writer.CloseBlock()) {
-        return fail("a block could not be compressed");
-    }
-
-    TextureWriteOptions textureOptions;
-    textureOptions.quality = params.EffectiveTextureQuality();
-    textureOptions.limits = params.limits;
-    textureOptions.confirmOversize = params.confirmOversize;
-    textureOptions.readSource = params.readTextureSource;
-    const auto& textures = context.sets().textures();
-    for (std::size_t i = 0; i < textures.size(); ++i) {
-        const GatheredTexture& texture = textures[i];
-        auto record = TextureRecordFromEngine(texture.texture, texture.storedName,
-                                              texture.itemTableTexture, textureOptions);
-        if (!record) {
-            return fail("a texture was refused by the size check");
-        }
-        writer.AddRecord(RecordType::Texture, *record);
-        if (!context.Report(kTextureStart + kTextureShare * static_cast<float>(i) /
-                                                static_cast<float>(textures.size()))) {
-            return fail("the write was cancelled");
-        }
-    }
-    if (!writer.CloseBlock()) {
-        return fail("a block could not be compressed");
-    }
-
-    WriteModelData(writer.openBlock(), written, header, true, withLightGroups, withViews);
-    auto bytes = writer.Finish();
+    auto bytes = write.Finish();
     if (!bytes) {
-        return fail("a block could not be compressed");
+        return fail(kNotCompressed);
     }
     HandOutTextureNames(params, context.sets());
     // The write is complete; the last report cannot cancel it any more.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/start_params.h"
+#include "engine/resources/material_setup.h"
 #include "platform/base/result.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/driver.h"
@@ -32,6 +33,11 @@ struct Device_ {
     gfx::Rect monitorRect;
     // The back buffer must be sized to the window before the next draw.
     bool resetPending = false;
+    // How many device lights the last pass on this device enabled, so that the next one can
+    // turn off what it does not use.
+    std::uint32_t enabledLights = 0;
+    // The device's answers for material set-ups.
+    DeviceStateRecord setupAnswers;
 };
 
 // An event that lets one waiter through per Set and then closes again.

@@ -105,277 +105,386 @@ bool ProgressiveMesh::WalkFanCw(std::uint32_t& face, std::uint32_t& corner, std:
     return false;
 }
 
-bool ProgressiveMesh::ApplySplit(const VertexSplit& split) {
-    const std::uint32_t flags = split.Flags();
-    const auto has = [flags](std::uint32_t bits) { return (flags & bits) == bits; };
-    const std::int32_t fan = split.fanCount;
-    std::size_t block = 0;
+// The places a split works on. Faces and corners lie around the source position; wedges are
+// indices into the wedge array. The split reads its wedge deltas in order, from `nextDelta`.
+struct ProgressiveMesh::SplitPlan {
+    explicit SplitPlan(const VertexSplit& vertexSplit)
+        : split(vertexSplit), flags(vertexSplit.Flags()), fan(vertexSplit.fanCount) {}
+    bool Has(std::uint32_t bits) const { return (flags & bits) == bits; }
+
+    const VertexSplit& split;
+    const std::uint32_t flags;
+    const std::int32_t fan;
+    std::size_t nextDelta = 0;
+    // Cleared when a wedge or a delta runs out or the fan does not link back.
     bool ok = true;
-    auto newWedge = [&]() -> std::uint32_t {
-        if (wedges_.size() >= wedgeCapacity_) {
-            ok = false;
-            return 0;
-        }
-        wedges_.push_back({});
-        return static_cast<std::uint32_t>(wedges_.size() - 1);
-    };
-    auto nextBlock = [&]() -> std::array<float, 5> {
-        if (block >= split.wedgeDeltas.size()) {
-            ok = false;
-            return {};
-        }
-        return split.wedgeDeltas[block++];
-    };
-    auto wedgeFromBlock = [&]() -> std::uint32_t {
-        const std::uint32_t w = newWedge();
-        const auto values = nextBlock();
-        if (ok) {
-            wedges_[w].normal = {values[0], values[1], values[2]};
-            wedges_[w].uv = {values[3], values[4]};
-        }
-        return w;
-    };
 
-    // 1. The face, its corner and the wedges around it.
-    const std::uint32_t f = split.face;
-    const std::uint32_t c = split.Corner();
-    if (f >= faces_.size() || c > 2) {
-        return false;
-    }
-    const std::uint32_t c2 = fan >= 0 ? Next(c) : Previous(c);
-    const std::uint32_t ws = faces_[f].wedge[c];
-    const std::uint32_t s = wedges_[ws].position;
-    const std::uint32_t t = static_cast<std::uint32_t>(positions_.size());
-    const std::uint32_t wl = faces_[f].wedge[c2];
-    const std::uint32_t leftPosition = wedges_[wl].position;
+    std::uint32_t startFace = 0;
+    std::uint32_t startCorner = 0;
+    std::uint32_t source = 0;  // the position that is split
+    std::uint32_t target = 0;  // the position the split adds
+    std::uint32_t sourceWedge = 0;
+    // The far end of the first cut edge.
+    std::uint32_t leftWedge = 0;
+    std::uint32_t leftPosition = 0;
+    // The face one step clockwise, across the edge after the start corner (fan >= 0).
+    std::uint32_t clockwiseFace = kNone;
+    std::uint32_t clockwiseCorner = 0;
+    std::uint32_t clockwiseWedge = 0;
+    // The fan's last face before the second cut edge, and the face beyond it (fan > 0).
+    std::uint32_t fanFace = 0;
+    std::uint32_t fanCorner = 0;
+    std::uint32_t fanWedge = 0;
+    std::uint32_t beyondFace = 0;
+    std::uint32_t beyondCorner = 0;
+    std::uint32_t beyondWedge = 0;
+    // The wedges of the new face on the first cut edge, and the delta between source and target.
+    std::uint32_t leftSource = 0;
+    std::uint32_t leftTarget = kNone;
+    std::uint32_t leftNeighbour = 0;
+    std::array<float, 5> leftDelta{};
+};
 
-    // 2. One step clockwise.
-    std::uint32_t b = 0;
-    std::uint32_t bFace = kNone;
-    std::uint32_t wq = ws;
-    if (fan >= 0) {
-        std::uint32_t face = f, corner = c;
-        if (WalkFanCw(face, corner, s, s, ok)) {
-            bFace = face;
-            b = corner;
-            wq = faces_[bFace].wedge[b];
-        } else if (!ok) {
-            return false;
-        }
-    }
-    // 3. The fan counter-clockwise to the second cut edge.
-    std::uint32_t pFace = f, p = c, gFace = f, g = c;
-    std::uint32_t wv = ws, wg = wq;
-    if (fan > 0) {
-        for (std::int32_t step = 0; step < fan; ++step) {
-            pFace = gFace;
-            p = g;
-            if (!WalkFanCcw(gFace, g, s, s, ok)) {
-                return false;
-            }
-        }
-        wv = faces_[pFace].wedge[p];
-        wg = faces_[gFace].wedge[g];
-    }
-    // 4. Left source wedge and the split delta.
-    std::uint32_t wsl = ws;
-    if (has(kRightSide | kNewSource) || has(kNewRightSource | kNewSource)) {
-        wsl = wedgeFromBlock();
-    } else if ((flags & kNewSource) != 0 && fan <= 0) {
-        return false;
-    }
-    const auto d = nextBlock();
-    if (!ok) {
-        return false;
-    }
-    // 5. Left target wedge.
-    std::uint32_t wtl = kNone;
-    if (has(kRightSide | kNewTarget) || has(kNewRightTarget | kNewTarget)) {
-        wtl = newWedge();
-    } else if ((flags & kNewTarget) == 0) {
-        wtl = fan >= 0 && (wq == ws || wq == wv) ? newWedge() : wq;
-    } else if (fan <= 0) {
-        return false;  // settled with the right side only
-    }
-    // 6. Left neighbour wedge.
-    std::uint32_t wn = wl;
-    if (has(kNeighbourFromFan | kNewNeighbour)) {
-        wn = wedgeFromBlock();
-    } else if ((flags & kNeighbourFromFan) != 0 && fan >= 0 && bFace != kNone) {
-        wn = faces_[bFace].wedge[Previous(b)];
-    }
-    if (!ok) {
-        return false;
-    }
-    auto addValues = [&](std::uint32_t to, std::uint32_t from, const std::array<float, 5>& delta,
-                         float sign) {
-        wedges_[to].normal = wedges_[from].normal + math::Vec3{delta[0], delta[1], delta[2]} * sign;
-        wedges_[to].uv = wedges_[from].uv + math::Vec2{delta[3], delta[4]} * sign;
-    };
-    // Moves the corners of the fan from the old position to the new one.
-    auto moveCorner = [&](std::uint32_t face, std::uint32_t corner, std::uint32_t from,
-                          std::uint32_t to) {
-        std::uint32_t& w = faces_[face].wedge[corner];
-        if (w == from) {
-            w = to;
-        } else {
-            wedges_[w].position = t;
-        }
-    };
+// The wedges of the second new face, on the second cut edge.
+struct ProgressiveMesh::RightWedges {
+    std::uint32_t source = 0;
+    std::uint32_t target = 0;
+    std::uint32_t neighbour = 0;
+    std::uint32_t position = 0;  // the neighbour's position
+    std::array<float, 5> delta{};
+};
 
-    if (fan <= 0) {
-        // 7. One new face.
-        if (faces_.size() >= faceCapacity_) {
-            return false;
-        }
-        addValues(wtl, wsl, d, 1);
-        addValues(wsl, wsl, d, -1);
-        wedges_[wsl].position = s;
-        wedges_[wtl].position = t;
-        wedges_[wn].position = leftPosition;
-        PmFace added;
-        added.wedge = {wsl, wtl, wn};
-        added.attribute = (split.code & VertexSplit::kFirstTakesStartAttribute) != 0
-                              ? faces_[f].attribute
-                              : split.firstAttribute;
-        const std::uint32_t n = static_cast<std::uint32_t>(faces_.size());
-        std::uint32_t walkFace = 0, walkCorner = 0;
-        if (fan == 0) {
-            added.neighbour = {kNone, faces_[f].neighbour[c], f};
-            faces_.push_back(added);
-            if (bFace != kNone) {
-                faces_[bFace].neighbour[Previous(b)] = n;
-            }
-            const std::uint32_t across = faces_[n].neighbour[1];
-            if (across != kNone) {
-                for (std::uint32_t k = 0; k < 3; ++k) {
-                    if (faces_[across].neighbour[k] == f) {
-                        faces_[across].neighbour[k] = n;
-                    }
-                }
-            }
-            faces_[f].neighbour[c] = n;
-            walkFace = n;
-            walkCorner = 1;
-            // The new face's own corner already holds the target wedge.
-            if (!WalkFanCw(walkFace, walkCorner, t, s, ok)) {
-                walkFace = kNone;
-            }
-        } else {
-            added.neighbour = {kNone, f, kNone};
-            faces_.push_back(added);
-            faces_[f].neighbour[Previous(c)] = n;
-            walkFace = f;
-            walkCorner = c;
-        }
-        for (std::size_t guard = 0; walkFace != kNone && guard < faces_.size(); ++guard) {
-            moveCorner(walkFace, walkCorner, wsl, wtl);
-            if (!WalkFanCw(walkFace, walkCorner, s, t, ok)) {
-                break;
-            }
-            if (walkFace == n) {
-                break;
-            }
-        }
-        if (!ok) {
-            return false;
-        }
-    } else {
-        // 8. Two new faces.
-        if (faces_.size() + 2 > faceCapacity_ || bFace == kNone) {
-            return false;
-        }
-        const std::uint32_t wr0 = faces_[gFace].wedge[Next(g)];
-        const std::uint32_t rightPosition = wedges_[wr0].position;
-        std::uint32_t wsr = wsl;
-        if (has(kRightSide | kNewRightSource)) {
-            wsr = wedgeFromBlock();
-        } else if ((flags & kRightSide) == 0) {
-            if ((flags & kNewSource) != 0 && (flags & kNewRightSource) == 0) {
-                wsl = wsr = wv;
-            }
-        } else {
-            wsr = wv;
-        }
-        const auto dr = (flags & kRightSide) != 0 ? nextBlock() : d;
-        std::uint32_t wtr = wtl;
-        if (has(kNewRightTarget | kRightSide)) {
-            wtr = newWedge();
-        } else if ((flags & kRightSide) == 0) {
-            wtr = wtl;
-            if ((flags & kNewRightTarget) == 0 && (flags & kNewTarget) != 0) {
-                wtl = wtr = (wg == wv || wg == ws) ? newWedge() : wg;
-            }
-        } else {
-            wtr = (wg == wv || wg == ws) ? newWedge() : wg;
-        }
-        std::uint32_t wr = wr0;
-        if (has(kRightNeighbourFromFan | kNewRightNeighbour)) {
-            wr = wedgeFromBlock();
-        } else if ((flags & kRightNeighbourFromFan) != 0) {
-            wr = faces_[pFace].wedge[Previous(p)];
-        }
-        if (!ok || wtl == kNone) {
-            return false;
-        }
-        addValues(wtl, wsl, d, 1);
-        addValues(wsl, wsl, d, -1);
-        if (wsr != wsl) {
-            if (wtr == wtl) {
-                return false;
-            }
-            addValues(wtr, wsr, dr, 1);
-            addValues(wsr, wsr, dr, -1);
-        }
-        wedges_[wsl].position = s;
-        wedges_[wsr].position = s;
-        wedges_[wtl].position = t;
-        wedges_[wtr].position = t;
-        wedges_[wn].position = leftPosition;
-        wedges_[wr].position = rightPosition;
-        const std::uint32_t fa = static_cast<std::uint32_t>(faces_.size());
-        const std::uint32_t fb = fa + 1;
-        PmFace faceA;
-        faceA.wedge = {wtr, wsr, wr};
-        faceA.neighbour = {fb, pFace, gFace};
-        faceA.attribute = (split.code & VertexSplit::kSecondTakesFanAttribute) != 0
-                              ? faces_[gFace].attribute
-                              : split.secondAttribute;
-        PmFace faceB;
-        faceB.wedge = {wsl, wtl, wn};
-        faceB.neighbour = {fa, bFace, f};
-        faceB.attribute = (split.code & VertexSplit::kFirstTakesStartAttribute) != 0
-                              ? faces_[f].attribute
-                              : split.firstAttribute;
-        faces_.push_back(faceA);
-        faces_.push_back(faceB);
-        faces_[f].neighbour[c] = fb;
-        faces_[gFace].neighbour[g] = fa;
-        faces_[bFace].neighbour[Previous(b)] = fb;
-        faces_[pFace].neighbour[Previous(p)] = fa;
-        std::uint32_t walkFace = gFace, walkCorner = g;
-        for (std::size_t guard = 0; guard <= faces_.size(); ++guard) {
-            std::uint32_t& w = faces_[walkFace].wedge[walkCorner];
-            if (w == wsl) {
-                w = wtl;
-            } else if (w == wsr) {
-                w = wtr;
-            } else {
-                wedges_[w].position = t;
-            }
-            if (!WalkFanCcw(walkFace, walkCorner, s, t, ok)) {
-                return false;
-            }
-            if (walkFace == fb) {
-                break;
-            }
-        }
+bool ProgressiveMesh::ApplySplit(const VertexSplit& split) {
+    BeginUndo();
+    SplitPlan plan(split);
+    const bool applied = LocateFan(plan) && ChooseLeftWedges(plan) &&
+                         (plan.fan <= 0 ? AddOneFace(plan) : AddTwoFaces(plan));
+    if (!applied) {
+        Undo();  // a split that fails half-way leaves nothing behind
+        return false;
     }
-    // 9. The two positions.
-    positions_.push_back(positions_[s] + split.delta);
-    positions_[s] -= split.delta;
+    positions_.push_back(positions_[plan.source] + split.delta);
+    positions_[plan.source] -= split.delta;
     ++applied_;
     return true;
+}
+
+bool ProgressiveMesh::LocateFan(SplitPlan& plan) const {
+    const std::uint32_t face = plan.split.face;
+    const std::uint32_t corner = plan.split.Corner();
+    if (face >= faces_.size() || corner > 2) {
+        return false;
+    }
+    plan.startFace = face;
+    plan.startCorner = corner;
+    plan.sourceWedge = faces_[face].wedge[corner];
+    plan.source = wedges_[plan.sourceWedge].position;
+    plan.target = static_cast<std::uint32_t>(positions_.size());
+    plan.leftWedge = faces_[face].wedge[plan.fan >= 0 ? Next(corner) : Previous(corner)];
+    plan.leftPosition = wedges_[plan.leftWedge].position;
+
+    plan.clockwiseWedge = plan.sourceWedge;
+    if (plan.fan >= 0) {
+        std::uint32_t walkFace = face, walkCorner = corner;
+        if (WalkFanCw(walkFace, walkCorner, plan.source, plan.source, plan.ok)) {
+            plan.clockwiseFace = walkFace;
+            plan.clockwiseCorner = walkCorner;
+            plan.clockwiseWedge = faces_[walkFace].wedge[walkCorner];
+        } else if (!plan.ok) {
+            return false;
+        }
+    }
+
+    plan.fanFace = plan.beyondFace = face;
+    plan.fanCorner = plan.beyondCorner = corner;
+    plan.fanWedge = plan.sourceWedge;
+    plan.beyondWedge = plan.clockwiseWedge;
+    if (plan.fan > 0) {
+        for (std::int32_t step = 0; step < plan.fan; ++step) {
+            plan.fanFace = plan.beyondFace;
+            plan.fanCorner = plan.beyondCorner;
+            if (!WalkFanCcw(plan.beyondFace, plan.beyondCorner, plan.source, plan.source,
+                            plan.ok)) {
+                return false;
+            }
+        }
+        plan.fanWedge = faces_[plan.fanFace].wedge[plan.fanCorner];
+        plan.beyondWedge = faces_[plan.beyondFace].wedge[plan.beyondCorner];
+    }
+    return true;
+}
+
+bool ProgressiveMesh::ChooseLeftWedges(SplitPlan& plan) {
+    plan.leftSource = plan.sourceWedge;
+    if (plan.Has(kRightSide | kNewSource) || plan.Has(kNewRightSource | kNewSource)) {
+        plan.leftSource = WedgeFromDelta(plan);
+    } else if (plan.Has(kNewSource) && plan.fan <= 0) {
+        return false;
+    }
+    plan.leftDelta = NextDelta(plan);
+    if (!plan.ok) {
+        return false;
+    }
+
+    if (plan.Has(kRightSide | kNewTarget) || plan.Has(kNewRightTarget | kNewTarget)) {
+        plan.leftTarget = NewWedge(plan);
+    } else if (!plan.Has(kNewTarget)) {
+        const bool shared =
+            plan.clockwiseWedge == plan.sourceWedge || plan.clockwiseWedge == plan.fanWedge;
+        plan.leftTarget = plan.fan >= 0 && shared ? NewWedge(plan) : plan.clockwiseWedge;
+    } else if (plan.fan <= 0) {
+        return false;  // settled with the right side only
+    }
+
+    plan.leftNeighbour = plan.leftWedge;
+    if (plan.Has(kNeighbourFromFan | kNewNeighbour)) {
+        plan.leftNeighbour = WedgeFromDelta(plan);
+    } else if (plan.Has(kNeighbourFromFan) && plan.fan >= 0 && plan.clockwiseFace != kNone) {
+        plan.leftNeighbour = faces_[plan.clockwiseFace].wedge[Previous(plan.clockwiseCorner)];
+    }
+    return plan.ok;
+}
+
+bool ProgressiveMesh::AddOneFace(SplitPlan& plan) {
+    if (faces_.size() >= faceCapacity_) {
+        return false;
+    }
+    MoveWedgesApart(plan.leftSource, plan.leftTarget, plan.leftDelta);
+    ChangeWedge(plan.leftSource).position = plan.source;
+    ChangeWedge(plan.leftTarget).position = plan.target;
+    ChangeWedge(plan.leftNeighbour).position = plan.leftPosition;
+
+    const std::uint32_t face = plan.startFace;
+    const std::uint32_t corner = plan.startCorner;
+    PmFace added;
+    added.wedge = {plan.leftSource, plan.leftTarget, plan.leftNeighbour};
+    added.attribute = FirstAttribute(plan);
+    const std::uint32_t addedFace = static_cast<std::uint32_t>(faces_.size());
+    std::uint32_t walkFace = face, walkCorner = corner;
+    if (plan.fan == 0) {
+        // On the clockwise side: the new face takes the start face's place beside its neighbour.
+        added.neighbour = {kNone, faces_[face].neighbour[corner], face};
+        faces_.push_back(added);
+        if (plan.clockwiseFace != kNone) {
+            ChangeFace(plan.clockwiseFace).neighbour[Previous(plan.clockwiseCorner)] = addedFace;
+        }
+        const std::uint32_t across = added.neighbour[1];
+        if (across != kNone) {
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                if (faces_[across].neighbour[k] == face) {
+                    ChangeFace(across).neighbour[k] = addedFace;
+                }
+            }
+        }
+        ChangeFace(face).neighbour[corner] = addedFace;
+        walkFace = addedFace;
+        walkCorner = 1;
+        // The new face's own corner already holds the target wedge.
+        if (!WalkFanCw(walkFace, walkCorner, plan.target, plan.source, plan.ok)) {
+            walkFace = kNone;
+        }
+    } else {
+        // At an open boundary: the new face lies across the edge before the start corner.
+        added.neighbour = {kNone, face, kNone};
+        faces_.push_back(added);
+        ChangeFace(face).neighbour[Previous(corner)] = addedFace;
+    }
+    // The corners of the fan clockwise from there move to the new position.
+    for (std::size_t guard = 0; walkFace != kNone && guard < faces_.size(); ++guard) {
+        MoveCorner(plan, walkFace, walkCorner, plan.leftSource, plan.leftTarget);
+        if (!WalkFanCw(walkFace, walkCorner, plan.source, plan.target, plan.ok) ||
+            walkFace == addedFace) {
+            break;
+        }
+    }
+    return plan.ok;
+}
+
+bool ProgressiveMesh::ChooseRightWedges(SplitPlan& plan, RightWedges& right) {
+    const std::uint32_t beyondNeighbour = faces_[plan.beyondFace].wedge[Next(plan.beyondCorner)];
+    right.position = wedges_[beyondNeighbour].position;
+    const bool rightSide = plan.Has(kRightSide);
+
+    right.source = plan.leftSource;
+    if (plan.Has(kRightSide | kNewRightSource)) {
+        right.source = WedgeFromDelta(plan);
+    } else if (rightSide) {
+        right.source = plan.fanWedge;
+    } else if (plan.Has(kNewSource) && !plan.Has(kNewRightSource)) {
+        plan.leftSource = right.source = plan.fanWedge;
+    }
+    right.delta = rightSide ? NextDelta(plan) : plan.leftDelta;
+
+    const bool beyondShared =
+        plan.beyondWedge == plan.fanWedge || plan.beyondWedge == plan.sourceWedge;
+    right.target = plan.leftTarget;
+    if (plan.Has(kNewRightTarget | kRightSide)) {
+        right.target = NewWedge(plan);
+    } else if (rightSide) {
+        right.target = beyondShared ? NewWedge(plan) : plan.beyondWedge;
+    } else if (!plan.Has(kNewRightTarget) && plan.Has(kNewTarget)) {
+        plan.leftTarget = right.target = beyondShared ? NewWedge(plan) : plan.beyondWedge;
+    }
+
+    right.neighbour = beyondNeighbour;
+    if (plan.Has(kRightNeighbourFromFan | kNewRightNeighbour)) {
+        right.neighbour = WedgeFromDelta(plan);
+    } else if (plan.Has(kRightNeighbourFromFan)) {
+        right.neighbour = faces_[plan.fanFace].wedge[Previous(plan.fanCorner)];
+    }
+    return plan.ok && plan.leftTarget != kNone;
+}
+
+bool ProgressiveMesh::AddTwoFaces(SplitPlan& plan) {
+    if (faces_.size() + 2 > faceCapacity_ || plan.clockwiseFace == kNone) {
+        return false;
+    }
+    RightWedges right;
+    if (!ChooseRightWedges(plan, right)) {
+        return false;
+    }
+    MoveWedgesApart(plan.leftSource, plan.leftTarget, plan.leftDelta);
+    if (right.source != plan.leftSource) {
+        if (right.target == plan.leftTarget) {
+            return false;
+        }
+        MoveWedgesApart(right.source, right.target, right.delta);
+    }
+    ChangeWedge(plan.leftSource).position = plan.source;
+    ChangeWedge(right.source).position = plan.source;
+    ChangeWedge(plan.leftTarget).position = plan.target;
+    ChangeWedge(right.target).position = plan.target;
+    ChangeWedge(plan.leftNeighbour).position = plan.leftPosition;
+    ChangeWedge(right.neighbour).position = right.position;
+
+    // The right face on the second cut edge, the left one on the first, each beside the other.
+    const std::uint32_t rightFace = static_cast<std::uint32_t>(faces_.size());
+    const std::uint32_t leftFace = rightFace + 1;
+    PmFace rightAdded;
+    rightAdded.wedge = {right.target, right.source, right.neighbour};
+    rightAdded.neighbour = {leftFace, plan.fanFace, plan.beyondFace};
+    rightAdded.attribute = (plan.split.code & VertexSplit::kSecondTakesFanAttribute) != 0
+                               ? faces_[plan.beyondFace].attribute
+                               : plan.split.secondAttribute;
+    PmFace leftAdded;
+    leftAdded.wedge = {plan.leftSource, plan.leftTarget, plan.leftNeighbour};
+    leftAdded.neighbour = {rightFace, plan.clockwiseFace, plan.startFace};
+    leftAdded.attribute = FirstAttribute(plan);
+    faces_.push_back(rightAdded);
+    faces_.push_back(leftAdded);
+    ChangeFace(plan.startFace).neighbour[plan.startCorner] = leftFace;
+    ChangeFace(plan.beyondFace).neighbour[plan.beyondCorner] = rightFace;
+    ChangeFace(plan.clockwiseFace).neighbour[Previous(plan.clockwiseCorner)] = leftFace;
+    ChangeFace(plan.fanFace).neighbour[Previous(plan.fanCorner)] = rightFace;
+
+    // The corners of the fan counter-clockwise from the second cut edge move to the new position.
+    std::uint32_t walkFace = plan.beyondFace, walkCorner = plan.beyondCorner;
+    for (std::size_t guard = 0; guard <= faces_.size(); ++guard) {
+        const std::uint32_t wedge = faces_[walkFace].wedge[walkCorner];
+        if (wedge == plan.leftSource) {
+            ChangeFace(walkFace).wedge[walkCorner] = plan.leftTarget;
+        } else if (wedge == right.source) {
+            ChangeFace(walkFace).wedge[walkCorner] = right.target;
+        } else {
+            ChangeWedge(wedge).position = plan.target;
+        }
+        if (!WalkFanCcw(walkFace, walkCorner, plan.source, plan.target, plan.ok)) {
+            return false;
+        }
+        if (walkFace == leftFace) {
+            break;
+        }
+    }
+    return true;
+}
+
+std::uint32_t ProgressiveMesh::NewWedge(SplitPlan& plan) {
+    if (wedges_.size() >= wedgeCapacity_) {
+        plan.ok = false;
+        return 0;
+    }
+    wedges_.push_back({});
+    return static_cast<std::uint32_t>(wedges_.size() - 1);
+}
+
+std::array<float, 5> ProgressiveMesh::NextDelta(SplitPlan& plan) const {
+    if (plan.nextDelta >= plan.split.wedgeDeltas.size()) {
+        plan.ok = false;
+        return {};
+    }
+    return plan.split.wedgeDeltas[plan.nextDelta++];
+}
+
+std::uint32_t ProgressiveMesh::WedgeFromDelta(SplitPlan& plan) {
+    const std::uint32_t wedge = NewWedge(plan);
+    const std::array<float, 5> values = NextDelta(plan);
+    if (plan.ok) {
+        wedges_[wedge].normal = {values[0], values[1], values[2]};
+        wedges_[wedge].uv = {values[3], values[4]};
+    }
+    return wedge;
+}
+
+void ProgressiveMesh::MoveWedgesApart(std::uint32_t source, std::uint32_t target,
+                                      const std::array<float, 5>& delta) {
+    const math::Vec3 normalDelta{delta[0], delta[1], delta[2]};
+    const math::Vec2 uvDelta{delta[3], delta[4]};
+    // The target first: it starts from the source's values before they move.
+    PmWedge& moved = ChangeWedge(target);
+    moved.normal = wedges_[source].normal + normalDelta;
+    moved.uv = wedges_[source].uv + uvDelta;
+    PmWedge& kept = ChangeWedge(source);
+    kept.normal = kept.normal - normalDelta;
+    kept.uv = kept.uv - uvDelta;
+}
+
+void ProgressiveMesh::MoveCorner(const SplitPlan& plan, std::uint32_t face, std::uint32_t corner,
+                                 std::uint32_t from, std::uint32_t to) {
+    const std::uint32_t wedge = faces_[face].wedge[corner];
+    if (wedge == from) {
+        ChangeFace(face).wedge[corner] = to;
+    } else {
+        ChangeWedge(wedge).position = plan.target;
+    }
+}
+
+std::uint32_t ProgressiveMesh::FirstAttribute(const SplitPlan& plan) const {
+    return (plan.split.code & VertexSplit::kFirstTakesStartAttribute) != 0
+               ? faces_[plan.startFace].attribute
+               : plan.split.firstAttribute;
+}
+
+void ProgressiveMesh::BeginUndo() {
+    undo_.wedgeCount = wedges_.size();
+    undo_.faceCount = faces_.size();
+    undo_.wedges.clear();
+    undo_.faces.clear();
+}
+
+PmWedge& ProgressiveMesh::ChangeWedge(std::uint32_t wedge) {
+    if (wedge < undo_.wedgeCount) {
+        undo_.wedges.emplace_back(wedge, wedges_[wedge]);
+    }
+    return wedges_[wedge];
+}
+
+PmFace& ProgressiveMesh::ChangeFace(std::uint32_t face) {
+    if (face < undo_.faceCount) {
+        undo_.faces.emplace_back(face, faces_[face]);
+    }
+    return faces_[face];
+}
+
+void ProgressiveMesh::Undo() {
+    // Backwards, so that a record changed twice gets its first value back.
+    for (auto it = undo_.wedges.rbegin(); it != undo_.wedges.rend(); ++it) {
+        wedges_[it->first] = it->second;
+    }
+    for (auto it = undo_.faces.rbegin(); it != undo_.faces.rend(); ++it) {
+        faces_[it->first] = it->second;
+    }
+    wedges_.resize(undo_.wedgeCount);
+    faces_.resize(undo_.faceCount);
 }
 
 void ProgressiveMesh::Refine(std::uint32_t target) {
@@ -390,12 +499,7 @@ void ProgressiveMesh::Refine(std::uint32_t target) {
     }
     target_ = target;
     while (applied_ < splits_.size() && positions_.size() < target) {
-        // A split that fails half-way must not leave its changes behind.
-        const auto wedges = wedges_;
-        const auto faces = faces_;
         if (!ApplySplit(splits_[applied_])) {
-            wedges_ = wedges;
-            faces_ = faces;
             return;  // the previous mesh stays
         }
     }

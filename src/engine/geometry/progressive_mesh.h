@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/geometry/apx_mesh.h"
@@ -86,7 +87,48 @@ class ProgressiveMesh {
                    std::uint32_t pivotB, bool& ok) const;
 
   private:
+    struct SplitPlan;
+    struct RightWedges;
+    // The records a split changed, with their values before it, and the sizes before it: enough
+    // to undo a split that fails half-way at the cost of what it changed.
+    struct UndoLog {
+        std::size_t wedgeCount = 0;
+        std::size_t faceCount = 0;
+        std::vector<std::pair<std::uint32_t, PmWedge>> wedges;
+        std::vector<std::pair<std::uint32_t, PmFace>> faces;
+    };
+
+    // Applies one split, or changes nothing and returns false when its records do not fit the
+    // mesh. The steps: find the fan around the source position, choose the wedges of the new
+    // faces, add one face (boundary, clockwise side) or two (inside), then move the positions.
     bool ApplySplit(const VertexSplit& split);
+    bool LocateFan(SplitPlan& plan) const;
+    bool ChooseLeftWedges(SplitPlan& plan);
+    bool AddOneFace(SplitPlan& plan);
+    bool ChooseRightWedges(SplitPlan& plan, RightWedges& right);
+    bool AddTwoFaces(SplitPlan& plan);
+
+    // A new wedge, or wedge 0 with `plan.ok` cleared when the capacity is reached.
+    std::uint32_t NewWedge(SplitPlan& plan);
+    // The next wedge delta block, or zeros with `plan.ok` cleared when none is left.
+    std::array<float, 5> NextDelta(SplitPlan& plan) const;
+    // A new wedge holding the next delta block as its normal and texture coordinates.
+    std::uint32_t WedgeFromDelta(SplitPlan& plan);
+    // The target takes the source's normal and texture coordinates plus the delta, the source
+    // keeps its own minus the delta.
+    void MoveWedgesApart(std::uint32_t source, std::uint32_t target,
+                         const std::array<float, 5>& delta);
+    // A fan corner on the wedge `from` takes the wedge `to`; any other wedge moves to the target.
+    void MoveCorner(const SplitPlan& plan, std::uint32_t face, std::uint32_t corner,
+                    std::uint32_t from, std::uint32_t to);
+    std::uint32_t FirstAttribute(const SplitPlan& plan) const;
+
+    // Every change to an existing wedge or face goes through these, which log it for Undo().
+    void BeginUndo();
+    PmWedge& ChangeWedge(std::uint32_t wedge);
+    PmFace& ChangeFace(std::uint32_t face);
+    void Undo();
+
     void Rebuild();
 
     Model_* owner_;
@@ -99,5 +141,6 @@ class ProgressiveMesh {
     std::vector<math::Vec3> positions_;
     std::uint32_t applied_ = 0;
     std::uint32_t target_ = 0;
+    UndoLog undo_;
     std::unique_ptr<APXMesh_> chunk_;
 };

@@ -53,11 +53,10 @@ int BuiltinRead(const LoaderRequestStruct_TYP* request, void** data, std::uint32
     if (found.bytes.size() > UINT32_MAX) {
         return kLoaderReadFailed;
     }
-    auto* bytes = engine_memory::AllocateArray<std::uint8_t>(found.bytes.size());
+    auto* bytes = engine_memory::DuplicateBytes(found.bytes.data(), found.bytes.size());
     if (bytes == nullptr) {
         return kLoaderReadFailed;
     }
-    std::memcpy(bytes, found.bytes.data(), found.bytes.size());
     *data = bytes;
     *size = static_cast<std::uint32_t>(found.bytes.size());
     *loaderName = reinterpret_cast<std::uintptr_t>(engine_memory::DuplicateString(found.foundName));

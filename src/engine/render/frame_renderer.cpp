@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <mutex>
 
 #include "engine/core/back_buffer.h"
@@ -31,24 +30,6 @@ constexpr float kNearLimit = 0.05f;
 constexpr float kFarLimit = 1000.0f;
 constexpr float kOrthographicEyeDistance = 100000000.0f;
 
-// Engine-wide: how many device lights the previous pass enabled, so that the next one can turn
-// off what it does not use.
-std::uint32_t& PreviousLightCount() {
-    static std::uint32_t count = 0;
-    return count;
-}
-
-// The answers of each device for material set-ups, kept for the engine that asked.
-DeviceStateRecord* StatesFor(gfx::Device* device) {
-    static std::map<gfx::Device*, DeviceStateRecord> records;
-    static AllGlobals_* owner = nullptr;
-    if (owner != CurrentRoot()) {
-        records.clear();
-        owner = CurrentRoot();
-    }
-    return &records[device];
-}
-
 bool IsTransparentObject(const Object_& object) {
     const Model_* model = object.model();
     for (std::uint32_t part = 0; part < model->PartCount(); ++part) {
@@ -72,6 +53,11 @@ class FrameRenderer {
     // kOk to draw, kFalse to skip the part, kFail when the part's reset failed.
     base::HResult TestDevice(Device_& device);
     base::HResult DrawPart(BackBufferPart_& part, std::uint32_t partIndex);
+    std::vector<std::vector<Object_*>> ChooseObjects(FramePass& pass, BackBufferPart_& part);
+    void FillPass(FramePass& pass);
+    void ApplyView(BackBufferPart_& part, gfx::Device& device);
+    void DrawOnTop(FramePass& pass, BackBufferPart_& part);
+    void ReleaseEntries();
     base::HResult BeginOffscreen(gfx::Device& device, std::uint32_t partIndex);
     void EndOffscreen(gfx::Device& device);
     void SelectObjects(BackBufferPart_& part);
@@ -259,18 +245,53 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
         return tested == base::kFail ? base::kFail : base::kOk;
     }
     gfx::Device& device = *part.device->device;
-    states_ = StatesFor(&device);
-    if (args_.targets != nullptr || params_.pixelCallback != nullptr) {
-        if (base::Failed(BeginOffscreen(device, partIndex))) {
-            root_.devices().thread().RequestResetAll();
-            noTarget_ = true;
-            return base::kFail;
-        }
+    states_ = &part.device->setupAnswers;
+    if ((args_.targets != nullptr || params_.pixelCallback != nullptr) &&
+        base::Failed(BeginOffscreen(device, partIndex))) {
+        root_.devices().thread().RequestResetAll();
+        noTarget_ = true;
+        return base::kFail;
     }
 
-    // Visibility.
     FramePass pass{params_, device, part};
     pass.view = params_.view;
+    const std::vector<std::vector<Object_*>> impostors = ChooseObjects(pass, part);
+    device.SetViewport(part.viewport);
+    if (params_.allLightsShown != nullptr) {
+        *params_.allLightsShown = 1;
+    }
+    device.BeginScene();
+    FillPass(pass);
+    if (mode_ == mode_bits::kNormal) {
+        ExpandMaterialAttachedObjects(pass, entries_);
+    }
+    SetUpLights(pass);
+    SetUpStates(pass);
+    ClearAndBackground(pass);
+    if ((params_.mode & mode_bits::kWireframe) != 0) {
+        device.SetRenderState(RenderState::FillMode, gfx::FillMode::Wireframe);
+    }
+    ApplyView(part, device);
+    SetClipPlanes(pass);
+    DrawMaskObjects(pass);
+    DrawEntries(pass);
+    if (!impostors.empty()) {
+        DrawImpostorGroups(device, *params_.view, impostors);
+    }
+    DrawOnTop(pass, part);
+    device.EndScene();
+    Output(pass, part, partIndex);
+    if (offscreenActive_) {
+        EndOffscreen(device);
+    }
+    ReleaseEntries();
+    ++partsDrawn_;
+    return base::kOk;
+}
+
+// Which objects the pass draws, their near and far planes, and the groups drawn as impostors.
+std::vector<std::vector<Object_*>> FrameRenderer::ChooseObjects(FramePass& pass,
+                                                                BackBufferPart_& part) {
     if (params_.view != nullptr && params_.cells != nullptr) {
         CullObjectsByCells(pass, args_.objects);
     } else {
@@ -289,12 +310,10 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
             static_cast<std::uint32_t>(params_.backBuffer->covered.width()),
             static_cast<std::uint32_t>(params_.backBuffer->covered.height()), *params_.view, mode_);
     }
+    return impostors;
+}
 
-    device.SetViewport(part.viewport);
-    if (params_.allLightsShown != nullptr) {
-        *params_.allLightsShown = 1;
-    }
-    device.BeginScene();
+void FrameRenderer::FillPass(FramePass& pass) {
     mirrored_ = finalMirrorPass_ || hasMirror_;
     pass.mode = mode_;
     pass.mirrored = mirrored_;
@@ -306,39 +325,28 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
     pass.farPlane = far_;
     pass.mirrorPlane = args_.mirrorPlane;
     pass.stencilReference = args_.stencilReference;
-    pass.drawCall.device = &device;
+    pass.drawCall.device = &pass.device;
     pass.drawCall.eye = &distanceEye_;
     pass.drawCall.view = params_.view;
     pass.drawCall.passMode = mode_;
     pass.drawCall.states = states_;
     pass.drawCall.context = &params_;
-    if (mode_ == mode_bits::kNormal) {
-        ExpandMaterialAttachedObjects(pass, entries_);
-    }
+}
 
-    SetUpLights(pass);
-    SetUpStates(pass);
-    ClearAndBackground(pass);
-    if ((params_.mode & mode_bits::kWireframe) != 0) {
-        device.SetRenderState(RenderState::FillMode, gfx::FillMode::Wireframe);
-    }
+// The view's transforms for the part of the covered area this part draws.
+void FrameRenderer::ApplyView(BackBufferPart_& part, gfx::Device& device) {
     if (params_.view != nullptr && params_.backBuffer != nullptr) {
-        std::uint32_t width = 0, height = 0;
-        width = static_cast<std::uint32_t>(params_.backBuffer->covered.width());
-        height = static_cast<std::uint32_t>(params_.backBuffer->covered.height());
-        const ViewTargetRect target{
-            {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)},
-            part.client,
-            &device};
+        const auto width = static_cast<std::int32_t>(params_.backBuffer->covered.width());
+        const auto height = static_cast<std::int32_t>(params_.backBuffer->covered.height());
+        const ViewTargetRect target{{0, 0, width, height}, part.client, &device};
         params_.view->ApplyToDevice(target, &part);
     }
-    SetClipPlanes(pass);
-    DrawMaskObjects(pass);
-    DrawEntries(pass);
-    if (!impostors.empty()) {
-        DrawImpostorGroups(device, *params_.view, impostors);
-    }
+}
 
+// After the scene: the see-through texture, the lights' glows and flares and the background's
+// front layer.
+void FrameRenderer::DrawOnTop(FramePass& pass, BackBufferPart_& part) {
+    gfx::Device& device = pass.device;
     // The scene's lights go off again; the glow and flare of each light come on top.
     for (std::uint32_t i = 0; i < lights_.size(); ++i) {
         device.LightEnable(i, false);
@@ -369,19 +377,15 @@ base::HResult FrameRenderer::DrawPart(BackBufferPart_& part, std::uint32_t partI
         (mode_ <= 5 || (mode_ >= mode_bits::kModeLow12 && mode_ <= 0x103))) {
         DrawBackgroundFront(pass);
     }
-    device.EndScene();
-    Output(pass, part, partIndex);
-    if (offscreenActive_) {
-        EndOffscreen(device);
-    }
+}
+
+void FrameRenderer::ReleaseEntries() {
     for (FrameDrawEntry& entry : entries_) {
         if (entry.owned) {
             entry.object->Release();
         }
     }
     entries_.clear();
-    ++partsDrawn_;
-    return base::kOk;
 }
 
 base::HResult FrameRenderer::BeginOffscreen(gfx::Device& device, std::uint32_t partIndex) {
@@ -574,12 +578,14 @@ void FrameRenderer::SetUpLights(FramePass& pass) {
             AddObjectLights(pass, count, intensity);
         }
     }
-    for (std::uint32_t i = count; i < PreviousLightCount(); ++i) {
+    // What an earlier pass on this device enabled and this one does not use goes off.
+    std::uint32_t& enabled = pass.part.device->enabledLights;
+    for (std::uint32_t i = count; i < enabled; ++i) {
         device.LightEnable(i, false);
     }
     params_.lightCount = count;
     params_.sceneLightCount = static_cast<std::uint32_t>(lights_.size());
-    PreviousLightCount() = count;
+    enabled = count;
 }
 
 // With cells and portals the pass's lights are off between objects; each object that is drawn

@@ -116,11 +116,10 @@ base::HResult ZVSaveLightToBlob(Light_* light, std::uint8_t** data, std::uint32_
     }
     *size = 0;
     const std::vector<std::uint8_t> blob = WriteLightBlob(light->desc());
-    auto* block = engine_memory::AllocateArray<std::uint8_t>(blob.size());
+    auto* block = engine_memory::DuplicateBytes(blob.data(), blob.size());
     if (block == nullptr) {
         return base::kOutOfMemory;
     }
-    std::memcpy(block, blob.data(), blob.size());
     *data = block;
     *size = static_cast<std::uint32_t>(blob.size());
     return kOk;

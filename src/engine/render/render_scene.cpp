@@ -29,23 +29,20 @@ constexpr float kSamePlaneDot = 0.999f;
 constexpr float kSamePlaneDistance = 0.005f;
 constexpr std::uint32_t kFirstMirrorGroup = 2;
 
-// The see-through mirrors of the frame whose see-through textures are being drawn: while they
-// are, those parts are no mirrors (the texture shows what lies behind them).
-const std::vector<MirrorRecord>*& MirrorsBeingSeenThrough() {
-    static const std::vector<MirrorRecord>* mirrors = nullptr;
-    return mirrors;
-}
-
-bool IsBeingSeenThrough(const Object_* object, std::uint32_t part) {
-    const std::vector<MirrorRecord>* mirrors = MirrorsBeingSeenThrough();
-    return mirrors != nullptr &&
-           std::any_of(mirrors->begin(), mirrors->end(), [&](const MirrorRecord& m) {
+// While the see-through textures of a frame are drawn, its see-through mirrors are no mirrors:
+// the texture shows what lies behind them.
+bool IsBeingSeenThrough(const Object_* object, std::uint32_t part,
+                        const std::vector<MirrorRecord>* seenThrough) {
+    return seenThrough != nullptr &&
+           std::any_of(seenThrough->begin(), seenThrough->end(), [&](const MirrorRecord& m) {
                return m.object == object && m.part == part && m.savedAlpha < 1.0f;
            });
 }
 
-// Every part that is a mirror seen from the eye, its plane in world space facing the eye.
-std::vector<MirrorRecord> CollectMirrors(std::span<Object_* const> objects, math::Vec3 eye) {
+// Every part that is a mirror seen from the eye, its plane in world space facing the eye; none
+// of the mirrors being seen through.
+std::vector<MirrorRecord> CollectMirrors(std::span<Object_* const> objects, math::Vec3 eye,
+                                         const std::vector<MirrorRecord>* seenThrough) {
     std::vector<MirrorRecord> mirrors;
     for (Object_* object : objects) {
         if (object == nullptr || object->model() == nullptr) {
@@ -58,7 +55,7 @@ std::vector<MirrorRecord> CollectMirrors(std::span<Object_* const> objects, math
             parts[part].stencilId = 0;
             Material_* material = nullptr;
             if (!IsVisibleMirror(*object, part, &material, &localEye) ||
-                IsBeingSeenThrough(object, part)) {
+                IsBeingSeenThrough(object, part, seenThrough)) {
                 continue;
             }
             MirrorRecord record;
@@ -107,6 +104,10 @@ std::vector<math::Plane> GroupMirrors(std::vector<MirrorRecord>& mirrors) {
     return planes;
 }
 
+base::HResult RenderFrame(ZVRenderParams& params, std::span<Object_* const> objects,
+                          std::span<Light_* const> givenLights,
+                          const std::vector<MirrorRecord>* seenThrough);
+
 bool IsSeeThroughMirror(const MirrorRecord& mirror) {
     return mirror.savedAlpha < 1.0f;
 }
@@ -150,14 +151,10 @@ void RenderSeeThroughTextures(ZVRenderParams& params, std::span<Object_* const> 
         const std::uint8_t savedNoPresent = params.noPresent;
         const PixelCallback savedCallback = params.pixelCallback;
         const LightingSettings* savedSettings = params.lightingSettings;
-        const std::vector<MirrorRecord>* savedSeenThrough = MirrorsBeingSeenThrough();
         params.noPresent = 1;
         params.pixelCallback = nullptr;
         params.lightingSettings = nullptr;
-        MirrorsBeingSeenThrough() = &mirrors;
-        ZVRenderScene(&params, static_cast<std::uint32_t>(objects.size()), objects.data(),
-                      static_cast<std::uint32_t>(lights.size()), lights.data());
-        MirrorsBeingSeenThrough() = savedSeenThrough;
+        RenderFrame(params, objects, lights, &mirrors);
         params.noPresent = savedNoPresent;
         params.pixelCallback = savedCallback;
         params.lightingSettings = savedSettings;
@@ -262,6 +259,69 @@ base::HResult RenderToTexture(ZVRenderParams& params, std::uint32_t objectCount,
     return result;
 }
 
+// One frame: plain, or with its mirrors. `seenThrough` names the see-through mirrors of the
+// frame whose see-through textures this frame draws, else null.
+base::HResult RenderFrame(ZVRenderParams& params, std::span<Object_* const> objects,
+                          std::span<Light_* const> givenLights,
+                          const std::vector<MirrorRecord>* seenThrough) {
+    // The frame's lights: the rig of the lighting settings (which takes in the given lights),
+    // else the given lights; and the settings' fog.
+    const LightingSettings* settings = params.lightingSettings;
+    std::vector<Light_*> rig = BuildLightRig(objects, settings, 0, params.view, givenLights);
+    FogDesc* const savedFog = params.fog;
+    FogDesc settingsFog;
+    if (settings != nullptr && settings->fog.on != 0) {
+        settingsFog = MakeFog(settings->fog.start, settings->fog.end, &settings->fog.colour, true,
+                              settings->fog.endFromFar != 0);
+        params.fog = &settingsFog;
+    }
+
+    ScenePassArguments arguments;
+    arguments.objects = objects;
+    arguments.lights = settings != nullptr ? std::span<Light_* const>(rig) : givenLights;
+    arguments.lastPass = true;
+    if (params.mirrorGroupCount != nullptr) {
+        *params.mirrorGroupCount = 0;
+    }
+    const std::uint32_t savedMode = params.mode;
+    const bool wantsMirrors = (params.mode & render_mode::kMirrors) != 0 &&
+                              (params.mode & 0xFFFu) <= render_mode::kModeLow12 &&
+                              params.view != nullptr;
+    std::vector<MirrorRecord> mirrors;
+    std::vector<math::Plane> planes;
+    if (wantsMirrors) {
+        math::Vec3 eye;
+        params.view->GetCamera(&eye, nullptr, nullptr);
+        mirrors = CollectMirrors(arguments.objects, eye, seenThrough);
+        planes = GroupMirrors(mirrors);
+    }
+    base::HResult result = base::kOk;
+    if (wantsMirrors && params.mirrorGroupCount != nullptr) {
+        *params.mirrorGroupCount = static_cast<std::uint32_t>(planes.size());
+    } else {
+        if (!mirrors.empty()) {
+            RenderSeeThroughTextures(params, arguments.objects, arguments.lights, mirrors);
+        }
+        if (!mirrors.empty()) {
+            result = RenderMirroredFrame(params, arguments, mirrors, planes);
+        } else {
+            // A frame without mirrors is one plain pass.
+            params.mode &= ~render_mode::kMirrors;
+            result = RenderScenePass(params, arguments);
+        }
+    }
+    params.mode = savedMode;
+    for (const MirrorRecord& mirror : mirrors) {
+        if (mirror.material != nullptr) {
+            mirror.material->colours.diffuse.a = mirror.savedAlpha;
+            mirror.material->flags = mirror.savedFlags;
+        }
+    }
+    FreeLightRig(settings, objects, rig);
+    params.fog = savedFog;
+    return result;
+}
+
 }  // namespace
 
 base::HResult ZVRenderScene(ZVRenderParams* params, std::uint32_t objectCount,
@@ -277,64 +337,7 @@ base::HResult ZVRenderScene(ZVRenderParams* params, std::uint32_t objectCount,
     if (params->outTexture != nullptr) {
         return RenderToTexture(*params, objectCount, objects, lightCount, lights);
     }
-    // The frame's lights: the rig of the lighting settings (which takes in the given lights),
-    // else the given lights; and the settings' fog.
-    const std::span<Object_* const> objectSpan{objects, objectCount};
-    const std::span<Light_* const> givenLights{lights, lightCount};
-    const LightingSettings* settings = params->lightingSettings;
-    std::vector<Light_*> rig = BuildLightRig(objectSpan, settings, 0, params->view, givenLights);
-    FogDesc* const savedFog = params->fog;
-    FogDesc settingsFog;
-    if (settings != nullptr && settings->fog.on != 0) {
-        settingsFog = MakeFog(settings->fog.start, settings->fog.end, &settings->fog.colour, true,
-                              settings->fog.endFromFar != 0);
-        params->fog = &settingsFog;
-    }
-
-    ScenePassArguments arguments;
-    arguments.objects = objectSpan;
-    arguments.lights = settings != nullptr ? std::span<Light_* const>(rig) : givenLights;
-    arguments.lastPass = true;
-    if (params->mirrorGroupCount != nullptr) {
-        *params->mirrorGroupCount = 0;
-    }
-    const std::uint32_t savedMode = params->mode;
-    const bool wantsMirrors = (params->mode & render_mode::kMirrors) != 0 &&
-                              (params->mode & 0xFFFu) <= render_mode::kModeLow12 &&
-                              params->view != nullptr;
-    std::vector<MirrorRecord> mirrors;
-    std::vector<math::Plane> planes;
-    if (wantsMirrors) {
-        math::Vec3 eye;
-        params->view->GetCamera(&eye, nullptr, nullptr);
-        mirrors = CollectMirrors(arguments.objects, eye);
-        planes = GroupMirrors(mirrors);
-    }
-    base::HResult result = base::kOk;
-    if (wantsMirrors && params->mirrorGroupCount != nullptr) {
-        *params->mirrorGroupCount = static_cast<std::uint32_t>(planes.size());
-    } else {
-        if (!mirrors.empty()) {
-            RenderSeeThroughTextures(*params, arguments.objects, arguments.lights, mirrors);
-        }
-        if (!mirrors.empty()) {
-            result = RenderMirroredFrame(*params, arguments, mirrors, planes);
-        } else {
-            // A frame without mirrors is one plain pass.
-            params->mode &= ~render_mode::kMirrors;
-            result = RenderScenePass(*params, arguments);
-        }
-    }
-    params->mode = savedMode;
-    for (const MirrorRecord& mirror : mirrors) {
-        if (mirror.material != nullptr) {
-            mirror.material->colours.diffuse.a = mirror.savedAlpha;
-            mirror.material->flags = mirror.savedFlags;
-        }
-    }
-    FreeLightRig(settings, objectSpan, rig);
-    params->fog = savedFog;
-    return result;
+    return RenderFrame(*params, {objects, objectCount}, {lights, lightCount}, nullptr);
 }
 
 base::HResult ZVSetObjectCarriesLights(Object_* object, std::uint8_t on) {

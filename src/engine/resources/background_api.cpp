@@ -1,20 +1,6 @@
-#include <algorithm>
-
 #include "engine/core/engine_memory.h"
 #include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
-
-namespace {
-
-std::uint8_t* CopyOut(std::span<const std::uint8_t> bytes) {
-    auto* blob = engine_memory::AllocateArray<std::uint8_t>(bytes.size());
-    if (blob != nullptr) {
-        std::copy(bytes.begin(), bytes.end(), blob);
-    }
-    return blob;
-}
-
-}  // namespace
 
 base::HResult InitBackgroundSettings(BackgroundSettings* settings) {
     if (settings == nullptr) {
@@ -67,7 +53,7 @@ base::HResult ZVBackgroundSettingsToBlob(const BackgroundSettings* settings, std
         return base::kInvalidArg;
     }
     const std::vector<std::uint8_t> bytes = WriteBackgroundBlob(*settings, visitor);
-    *blob = CopyOut(bytes);
+    *blob = engine_memory::DuplicateBytes(bytes.data(), bytes.size());
     if (*blob == nullptr) {
         return base::kOutOfMemory;
     }
@@ -81,7 +67,7 @@ base::HResult ZVCreateBackgroundHeader(const BackgroundSettings* settings, std::
         return base::kInvalidArg;
     }
     const auto header = WriteBackgroundHeader(*settings, settings->mainTexture != nullptr);
-    *blob = CopyOut(header);
+    *blob = engine_memory::DuplicateBytes(header.data(), header.size());
     *size = *blob != nullptr ? kBackgroundHeaderSize : 0;
     return *blob != nullptr ? base::kOk : base::kOutOfMemory;
 }

@@ -25,14 +25,6 @@ base::HResult CheckStarted(std::initializer_list<const void*> required) {
     return base::kOk;
 }
 
-std::uint8_t* CopyOut(const std::vector<std::uint8_t>& bytes) {
-    auto* blob = engine_memory::AllocateArray<std::uint8_t>(bytes.size());
-    if (blob != nullptr) {
-        std::copy(bytes.begin(), bytes.end(), blob);
-    }
-    return blob;
-}
-
 // A material file: a description blob, else an image used as the base texture.
 base::HResult CreateMaterialFromFileEx(const char* path, Material_** out, bool isAlternative) {
     AllGlobals_* root = CurrentRoot();
@@ -158,7 +150,7 @@ base::HResult ZVMaterialDescToBlob(const MaterialDesc* desc, std::uint8_t** blob
         return base::kInvalidArg;
     }
     const std::vector<std::uint8_t> bytes = WriteMaterialDescBlob(*desc);
-    *blob = CopyOut(bytes);
+    *blob = engine_memory::DuplicateBytes(bytes.data(), bytes.size());
     if (*blob == nullptr) {
         return base::kOutOfMemory;
     }
@@ -447,7 +439,7 @@ base::HResult ZVMaterialsToBlob(Material_* const* materials, std::uint32_t count
         entries.push_back(found->second);
     }
     const std::vector<std::uint8_t> bytes = WriteMaterialListBlob(entries, descriptions);
-    *blob = CopyOut(bytes);
+    *blob = engine_memory::DuplicateBytes(bytes.data(), bytes.size());
     if (*blob == nullptr) {
         return base::kOutOfMemory;
     }
