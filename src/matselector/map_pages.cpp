@@ -286,20 +286,20 @@ void CZMTexture::ApplyPageRules(std::uint32_t senderId) {
 
 CZMObjTexture::CZMObjTexture(MatSelectorEditState& state, std::uint32_t templateId)
     : CZMMapPage(state, templateId, TextureSlot::kObjectTexture) {
-    AddCheckBox(kIdOption, state.desc->option22);
+    AddCheckBox(kIdTileRelief, state.desc->tileRelief);
     AddCheckBox(kIdFactorOn, state.desc->noDefault);
-    AddFloatEdit(kIdFactor, state.desc->extraFactor, 3)->SetUpdateDelay(0);
+    AddFloatEdit(kIdReliefHeight, state.desc->tileReliefHeight, 3)->SetUpdateDelay(0);
 }
 
 bool CZMObjTexture::OnInitDialog() {
     const bool result = CZMMapPage::OnInitDialog();
-    EnableItem(kIdFactor, Desc().noDefault);
+    EnableItem(kIdReliefHeight, Desc().noDefault);
     return result;
 }
 
 void CZMObjTexture::ApplyPageRules(std::uint32_t senderId) {
     (void)senderId;
-    EnableItem(kIdFactor, Desc().noDefault);
+    EnableItem(kIdReliefHeight, Desc().noDefault);
 }
 
 // --- Bump map --------------------------------------------------------------------------------

@@ -112,9 +112,9 @@ class CZMReflectionmap : public CZMMapPage {
 // description and the value that the second one switches on.
 class CZMObjTexture : public CZMMapPage {
   public:
-    static constexpr std::uint32_t kIdOption = 19247;
+    static constexpr std::uint32_t kIdTileRelief = 19247;
     static constexpr std::uint32_t kIdFactorOn = 19249;
-    static constexpr std::uint32_t kIdFactor = 19250;
+    static constexpr std::uint32_t kIdReliefHeight = 19250;
 
     CZMObjTexture(MatSelectorEditState& state, std::uint32_t templateId);
 

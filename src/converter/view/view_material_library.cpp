@@ -77,7 +77,7 @@ void Ck4vConvChildView::SaveSceneMaterials() {
 }
 
 void Ck4vConvChildView::SaveSceneMaterialsWithHint() {
-    CK4VConverterApp* app = ConverterApp();
+    CK4VConverterApp* app = CK4VConverterApp::Get();
     Ck4vConvMainFrame* frame = app != nullptr ? app->MainFrame() : nullptr;
     if (frame == nullptr || Job() == nullptr || Job()->GetObjectSet().size() == 0) {
         return;
