@@ -244,13 +244,25 @@ bool CDBMatNodeLVItem::ExecuteCommand(ui::CommandId id) {
     }
 }
 
-// The export's dialogs belong to the main window.
+// The export's dialogs belong to the main window. An export that deleted the folder after
+// copying it takes the folder out of the library's views as well.
 void CDBMatNodeLVItem::ExportFolderToDatabase() {
     ui::Application* app = ui::Application::Current();
     ui::Window* parent = app != nullptr && app->MainWindow() != nullptr
                              ? static_cast<ui::Window*>(app->MainWindow())
                              : View();
-    Node().RunDatabaseCommand(parent);
+    // Held here: dropping the node frees this item.
+    const hierarchy::RefPtr<hierarchy::CHierNodeBase> node(&Node());
+    const database::DBRef<database::CZDBDatabase> database = database_;
+    if (!node->RunDatabaseCommand(parent)) {
+        return;
+    }
+    hierarchy::NodeObjectRef ref;
+    database::HierObjInfoItem stored;
+    if (node->GetObjectRef(ref) &&
+        !database->GetItemInfoNoPreview({ref.databaseId, ref.id, ref.isFolder}, stored)) {
+        node->DeleteNode(false);  // the row is gone already; only the views forget it
+    }
 }
 
 // A folder that takes no new entries says so, rather than ignoring the command.

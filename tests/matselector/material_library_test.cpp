@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QLineEdit>
 
@@ -305,18 +307,11 @@ TEST_F(MaterialLibraryTest, ContextMenusOfferWhatTheNodeAllows) {
     EXPECT_EQ(messages, (std::vector<std::string>{ui::LoadString(res::str::MatCreateFailed)}));
 }
 
-TEST_F(MaterialLibraryTest, AFoldersExportCommandRunsTheWizardAndCopiesTheFolder) {
-    framework::testing::TestApp app(host.folder());
-    app.SetProfileFileName();
-    app.SetDatabaseManager(manager.manager);
-    dbui::RegisterDBUIEntries();
-    CHierNodeBase* woods = Root()->CreateFolderChild("Woods", Tile());
-    ASSERT_NE(woods, nullptr);
-    ASSERT_TRUE(WriteMaterialRecord({}, ColourDesc(0.6f, 0.4f, 0.2f), "Oak", woods, Tile()));
-    AddMaterial("Beech", ColourDesc(0.7f, 0.5f, 0.3f));
-    const auto target = host.folder() / "Woods.mdb";
-    int wizards = 0;
-    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+// Runs the export wizard into a new library file at `target`, its folder named "Woods", and
+// counts the wizards shown.
+std::function<int(ui::Dialog&)> ExportWizardScript(const std::filesystem::path& target,
+                                                   bool deleteAfterExport, int& wizards) {
+    return [target, deleteAfterExport, &wizards](ui::Dialog& dialog) {
         auto* wizard = dynamic_cast<dbui::CExportDBDlg*>(&dialog);
         if (wizard == nullptr) {
             return static_cast<int>(ui::kIdCancel);
@@ -332,9 +327,27 @@ TEST_F(MaterialLibraryTest, AFoldersExportCommandRunsTheWizardAndCopiesTheFolder
         wizard->CurrentPage()->SetItemText(4034, "Woods");
         press(framework::CZFWizardDlg::kIdNext);
         press(framework::CZFWizardDlg::kIdNext);
+        if (deleteAfterExport) {
+            constexpr std::uint32_t kDeleteAfterExportBox = 4047;
+            wizard->CurrentPage()->CheckItem(kDeleteAfterExportBox, true);
+        }
         press(framework::CZFWizardDlg::kIdFinish);
         return static_cast<int>(ui::kIdCancel);
-    });
+    };
+}
+
+TEST_F(MaterialLibraryTest, AFoldersExportCommandRunsTheWizardAndCopiesTheFolder) {
+    framework::testing::TestApp app(host.folder());
+    app.SetProfileFileName();
+    app.SetDatabaseManager(manager.manager);
+    dbui::RegisterDBUIEntries();
+    CHierNodeBase* woods = Root()->CreateFolderChild("Woods", Tile());
+    ASSERT_NE(woods, nullptr);
+    ASSERT_TRUE(WriteMaterialRecord({}, ColourDesc(0.6f, 0.4f, 0.2f), "Oak", woods, Tile()));
+    AddMaterial("Beech", ColourDesc(0.7f, 0.5f, 0.3f));
+    const auto target = host.folder() / "Woods.mdb";
+    int wizards = 0;
+    ui::Dialog::SetModalScript(ExportWizardScript(target, false, wizards));
     ASSERT_TRUE(ItemOf(woods)->ExecuteCommand(res::cmd::MatExportToDatabase));
     EXPECT_EQ(wizards, 1);
     ASSERT_EQ(messages.size(), 1u);
@@ -352,6 +365,35 @@ TEST_F(MaterialLibraryTest, AFoldersExportCommandRunsTheWizardAndCopiesTheFolder
     copy->GetObjectsOfNode(folders[0].Id(), objects, true, nullptr);
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0].Name, "Oak");
+    app.SetDatabaseManager(nullptr);
+}
+
+// A folder that the export deleted after copying it leaves the library's tree as well.
+TEST_F(MaterialLibraryTest, AFolderDeletedByItsExportLeavesTheLibrary) {
+    framework::testing::TestApp app(host.folder());
+    app.SetProfileFileName();
+    app.SetDatabaseManager(manager.manager);
+    dbui::RegisterDBUIEntries();
+    CHierNodeBase* woods = Root()->CreateFolderChild("Woods", Tile());
+    ASSERT_NE(woods, nullptr);
+    ASSERT_TRUE(WriteMaterialRecord({}, ColourDesc(0.6f, 0.4f, 0.2f), "Oak", woods, Tile()));
+    AddMaterial("Beech", ColourDesc(0.7f, 0.5f, 0.3f));
+    ASSERT_EQ(ChildNames(Root()), (std::vector<std::string>{"Beech"}));
+    ASSERT_EQ(Root()->GetChildren().size(), 1u);
+    hierarchy::NodeObjectRef ref;
+    ASSERT_TRUE(woods->GetObjectRef(ref));
+
+    int wizards = 0;
+    ui::Dialog::SetModalScript(ExportWizardScript(host.folder() / "Woods.mdb", true, wizards));
+    auto item = ItemOf(woods);
+    ASSERT_TRUE(item->ExecuteCommand(res::cmd::MatExportToDatabase));
+    EXPECT_EQ(wizards, 1);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{base::Format(ui::LoadString(res::str::DbExportDone), 1u)}));
+    database::HierObjInfoItem stored;
+    EXPECT_FALSE(db->GetItemInfoNoPreview({ref.databaseId, ref.id, ref.isFolder}, stored));
+    EXPECT_TRUE(Root()->GetChildren().empty()) << "the deleted folder is no longer listed";
+    EXPECT_EQ(ChildNames(Root()), (std::vector<std::string>{"Beech"}));
     app.SetDatabaseManager(nullptr);
 }
 
@@ -483,6 +525,51 @@ TEST_F(MaterialLibraryTest, NewMaterialsAreCountedAndEditsAreStored) {
     ui::Dialog::SetModalScript([](ui::Dialog&) { return static_cast<int>(ui::kIdCancel); });
     EXPECT_EQ(maker.CreateChild(*Root(), false, nullptr), nullptr);
     EXPECT_FALSE(item->EditMaterial());
+    EXPECT_TRUE(messages.empty());
+}
+
+// A library opened read-only refuses every write: its materials are neither edited nor marked
+// changed, and their menus offer only what leaves the library as it is.
+TEST_F(MaterialLibraryTest, MaterialsOfAReadOnlyLibraryAreNotEdited) {
+    framework::testing::TestApp app(host.folder());
+    app.SetProfileFileName();
+    ASSERT_NE(AddMaterial("Oak", ColourDesc(0.6f, 0.4f, 0.2f)), nullptr);
+    // A second handle on the library, read-only as the Jet library is.
+    auto locked = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(kLibraryId, true));
+    ASSERT_TRUE(locked);
+    auto roots = hierarchy::CHierNodeConstrDB::Create(locked.get(), kMaterialRecordKind,
+                                                      "Materials", false, true);
+    ASSERT_TRUE(roots);
+    const RefPtr<CHierarchy> lockedTree = CHierarchy::Create(roots.get());
+    ASSERT_TRUE(lockedTree && lockedTree->GetRoot() != nullptr);
+    framework::CZFHierarchyViewer lockedViewer(framework::CZFHierarchyViewerData(
+        lockedTree, std::make_shared<CMatEditNodeConstructor>(locked.get(), true)));
+    hierarchy::NodeList items;
+    lockedTree->GetRoot()->GetFilteredChildren(items);
+    ASSERT_EQ(items.size(), 1u);
+    CDBMatNodeLVItem oak(*items.front(), lockedViewer, locked.get());
+    ASSERT_FALSE(oak.MayChange());
+
+    int selectors = 0;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        selectors += dynamic_cast<CMatSelectorMainDlg*>(&dialog) != nullptr ? 1 : 0;
+        return ConfirmSelector(dialog);
+    });
+    EXPECT_FALSE(oak.EditMaterial());
+    oak.OnDefaultAction();
+    EXPECT_TRUE(oak.ExecuteCommand(res::cmd::MatEditMaterial));
+    EXPECT_EQ(selectors, 0);
+    EXPECT_FALSE(oak.IsChanged());
+    EXPECT_EQ(items.front()->Impl().GetDisplayText(), "Oak");
+
+    ui::Menu menu;
+    oak.BuildContextMenu(menu);
+    std::vector<ui::CommandId> offered;
+    for (int i = 0; i < menu.Count(); ++i) {
+        offered.push_back(menu.Item(i).id);
+    }
+    EXPECT_EQ(offered, (std::vector<ui::CommandId>{res::cmd::MatExportToFile,
+                                                   res::cmd::MatCopyToClipboard}));
     EXPECT_TRUE(messages.empty());
 }
 
