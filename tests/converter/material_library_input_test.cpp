@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -293,6 +294,28 @@ TEST_F(LibraryWindow, FoldersNeverMoveIntoTheirOwnSubFoldersAndRowsMoveInOrder) 
     ui::testing::PumpUntil([] { return false; }, 400);
     MoveLog log;
     viewer->Hierarchy().AddObserver(&log);
+
+    // While a folder is dragged, from the tree or from the list, its own sub-folder shows as
+    // refused and another folder as taking it.
+    const auto cursorShown = [] {
+        const QCursor* shown = QGuiApplication::overrideCursor();
+        return shown != nullptr ? shown->shape() : Qt::ArrowCursor;
+    };
+    const ui::Point innerPoint = TreePoint(*viewer, "Inner");
+    const ui::Point rootPoint = TreePoint(*viewer, root->Impl().GetDisplayText());
+    viewer->Tree()->BeginDrag(TreeItem(*viewer, "Outer"));
+    viewer->Tree()->DragMove(innerPoint);
+    EXPECT_EQ(cursorShown(), Qt::ForbiddenCursor);
+    viewer->Tree()->DragMove(rootPoint);
+    EXPECT_EQ(cursorShown(), Qt::PointingHandCursor);
+    viewer->Tree()->EndDrag(innerPoint, true);
+    viewer->List()->BeginDrag(Row(*viewer, "Outer"));
+    viewer->List()->DragMove(innerPoint);
+    EXPECT_EQ(cursorShown(), Qt::ForbiddenCursor);
+    viewer->List()->DragMove(rootPoint);
+    EXPECT_EQ(cursorShown(), Qt::PointingHandCursor);
+    viewer->List()->EndDrag(innerPoint, true);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     // A folder dragged onto its own sub-folder, in the tree and from the list: refused.
     ASSERT_TRUE(Drag(TreePoint(*viewer, "Outer"), TreePoint(*viewer, "Inner")));
