@@ -113,6 +113,17 @@ class MaterialLibraryTest : public ::testing::Test {
                         .save(QString::fromStdString(path.string())));
         return path.string();
     }
+    // The folder "Woods" holding the material "Oak", beside the material "Beech"; null when
+    // they cannot be made.
+    CHierNodeBase* WoodsBesideBeech() {
+        CHierNodeBase* woods = Root()->CreateFolderChild("Woods", Tile());
+        if (woods == nullptr ||
+            !WriteMaterialRecord({}, ColourDesc(0.6f, 0.4f, 0.2f), "Oak", woods, Tile()) ||
+            !AddMaterial("Beech", ColourDesc(0.7f, 0.5f, 0.3f))) {
+            return nullptr;
+        }
+        return woods;
+    }
     std::vector<std::string> ChildNames(CHierNodeBase* folder) {
         hierarchy::NodeList items;
         folder->GetFilteredChildren(items);
@@ -341,10 +352,8 @@ TEST_F(MaterialLibraryTest, AFoldersExportCommandRunsTheWizardAndCopiesTheFolder
     app.SetProfileFileName();
     app.SetDatabaseManager(manager.manager);
     dbui::RegisterDBUIEntries();
-    CHierNodeBase* woods = Root()->CreateFolderChild("Woods", Tile());
+    CHierNodeBase* woods = WoodsBesideBeech();
     ASSERT_NE(woods, nullptr);
-    ASSERT_TRUE(WriteMaterialRecord({}, ColourDesc(0.6f, 0.4f, 0.2f), "Oak", woods, Tile()));
-    AddMaterial("Beech", ColourDesc(0.7f, 0.5f, 0.3f));
     const auto target = host.folder() / "Woods.mdb";
     int wizards = 0;
     ui::Dialog::SetModalScript(ExportWizardScript(target, false, wizards));
@@ -374,10 +383,8 @@ TEST_F(MaterialLibraryTest, AFolderDeletedByItsExportLeavesTheLibrary) {
     app.SetProfileFileName();
     app.SetDatabaseManager(manager.manager);
     dbui::RegisterDBUIEntries();
-    CHierNodeBase* woods = Root()->CreateFolderChild("Woods", Tile());
+    CHierNodeBase* woods = WoodsBesideBeech();
     ASSERT_NE(woods, nullptr);
-    ASSERT_TRUE(WriteMaterialRecord({}, ColourDesc(0.6f, 0.4f, 0.2f), "Oak", woods, Tile()));
-    AddMaterial("Beech", ColourDesc(0.7f, 0.5f, 0.3f));
     ASSERT_EQ(ChildNames(Root()), (std::vector<std::string>{"Beech"}));
     ASSERT_EQ(Root()->GetChildren().size(), 1u);
     hierarchy::NodeObjectRef ref;
