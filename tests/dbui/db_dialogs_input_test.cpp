@@ -387,6 +387,8 @@ TEST(FolderDialog, OkWaitsForANameAndAPicture) {
         okStates.push_back(dialog.GetItem(ui::kIdOk)->IsEnabled());  // the picture is gone
         props.ChooseImageFile(file.string());
         okStates.push_back(dialog.GetItem(ui::kIdOk)->IsEnabled());
+        ui::testing::PumpUntil([] { return false; }, 200);
+        Screenshot("zenor_folder_dialog.png");
         EXPECT_TRUE(ClickItem(dialog, ui::kIdOk));
         return ui::kIdCancel;
     });
@@ -427,6 +429,7 @@ TEST(Dispatcher, MissingDatabasesRetryAndForgottenPaths) {
     std::vector<std::string> listed;
     ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
         ShowAndSettle(dialog);
+        Screenshot("zenor_missing_databases.png");
         EXPECT_TRUE(ClickItem(dialog, ui::kIdRetry));
         return ui::kIdCancel;
     });
