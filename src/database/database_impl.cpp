@@ -41,6 +41,7 @@ CZDBDatabaseImpl* CZDBDatabaseImpl::Create(std::uint32_t databaseId, CZDBDatabas
     const bool fileReadOnly = ::access(path.c_str(), W_OK) != 0;
     auto* database =
         new CZDBDatabaseImpl(databaseId, owner, readOnly || fileReadOnly, flags, counters);
+    database->path_ = path;
     std::string error;
     database->db_ = sql::Database::Open(path, {.readOnly = database->readOnly_}, &error);
     if (!database->db_) {

@@ -56,6 +56,8 @@ class CZDBDatabaseImpl final : public CZDBDatabase {
     CZDBHost* Host() { return owner_ != nullptr ? &owner_->Host() : nullptr; }
     bool IsReadOnly() const { return readOnly_; }
     std::uint32_t Flags() const { return flags_; }
+    // The file the database was opened from.
+    const std::filesystem::path& Path() const { return path_; }
 
     std::string GetLanguageColumn() const override { return column_; }
     std::uint32_t GetDatabaseId() const override { return id_; }
@@ -220,6 +222,7 @@ class CZDBDatabaseImpl final : public CZDBDatabase {
     std::uint32_t refs_ = 1;
     CZDBDatabaseOwner* owner_;
     std::unique_ptr<sql::Database> db_;
+    std::filesystem::path path_;
     std::string column_;
     std::uint32_t id_;
     std::shared_ptr<IdCounters> counters_;

@@ -1,6 +1,7 @@
 #include "dbui/command_dispatcher.h"
 
 #include "database/cache.h"
+#include "database/database_impl.h"
 #include "database/manager.h"
 #include "database/value_encoding.h"
 #include "dbui/db_open_dialog.h"
@@ -9,6 +10,7 @@
 #include "dbui/folder_dialogs.h"
 #include "dbui/plant_care_dialog.h"
 #include "dbui/plant_details_dialog.h"
+#include "dbui/plant_media.h"
 #include "dbui/plant_search_dialog.h"
 #include "dbui/sub_positions_dialog.h"
 #include "framework/app.h"
@@ -72,9 +74,28 @@ database::CZDBManager* DatabaseManager() {
     return app != nullptr ? app->GetDatabaseManager() : nullptr;
 }
 
+// The encyclopaedia that the given library names in its own file, for a library whose
+// encyclopaedia the manager does not hand out (one it lists without writing, say). Null when
+// the library has no encyclopaedia or it cannot be opened; `folder` receives the folder beside
+// which the encyclopaedia's media lie.
+std::unique_ptr<sql::Database> OpenOwnEncyclopaedia(database::CZDBDatabase& library,
+                                                    ui::Window* parent, std::string& folder) {
+    const auto* file = dynamic_cast<const database::CZDBDatabaseImpl*>(&library);
+    if (file == nullptr || !library.HasFlags(database::kEncyclopaedia)) {
+        return nullptr;
+    }
+    auto plants = OpenEncyclopaediaDatabase(file->Path(), parent);
+    if (plants) {
+        folder = file->Path().parent_path().string();
+    }
+    return plants;
+}
+
 // The details of the plant the one selected object stands for, in the encyclopaedia of the
-// object's database. Without an encyclopaedia there is nothing to show.
-int ShowPlantDetails(ui::Window* parent, const std::vector<std::string>& selection) {
+// object's database, or else in the one the given library names. Without an encyclopaedia
+// there is nothing to show.
+int ShowPlantDetails(ui::Window* parent, const std::vector<std::string>& selection,
+                     database::CZDBDatabase* database) {
     database::CZDBManager* manager = DatabaseManager();
     database::DBObjID object;
     if (selection.size() != 1 || !database::IsObjectReference(selection[0], object) ||
@@ -83,6 +104,16 @@ int ShowPlantDetails(ui::Window* parent, const std::vector<std::string>& selecti
     }
     std::string folder;
     sql::Database* plants = manager->GetEncyclopaedia(object.DBID, folder);
+    if (plants == nullptr && database != nullptr) {
+        const auto own = OpenOwnEncyclopaedia(*database, parent, folder);
+        if (!own) {
+            return kCommandRefused;
+        }
+        CPflanzenDetailsDlg dialog(database, own.get(), object, database->GetEncycRef(object),
+                                   parent, nullptr, {}, folder, false);
+        dialog.DoModal();
+        return 1;
+    }
     const auto cache = database::DBRef<database::CZDBCache>::Adopt(manager->GetCache());
     if (plants == nullptr || !cache) {
         return kCommandRefused;
@@ -170,7 +201,7 @@ int RunDBNodeCommand(ui::Window* parent, unsigned command, std::vector<std::stri
         case kCommandExport:
             return ExportToDatabase(parent, Entries(selection), Entries(context), database);
         case kCommandPlantDetails:
-            return ShowPlantDetails(parent, Entries(selection));
+            return ShowPlantDetails(parent, Entries(selection), database);
         case kCommandPlantSearch:
             return SearchPlants(parent, selection, context, database, kPlantsAnyPicture);
         case kCommandPlantSearchWithoutPictures:

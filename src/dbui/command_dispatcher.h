@@ -7,7 +7,8 @@
 //       place) through the export wizard into another database: 1 when the export ran and
 //       succeeded, 2 when it failed, else the wizard's answer (Cancel)
 //   7   the plant details of the one object the selection names, from the encyclopaedia of
-//       its database: 1, or 2 when that database has none
+//       its database, or else from the one the given library names in its file: 1, or 2
+//       when neither has one
 //   8   search the plant encyclopaedia of the given library (or of the open ones); the take
 //       button shows the context's first text (without a context, the default caption), and a
 //       taken plant is appended to the selection in the form of plant_handover.h: 1

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QWidget>
 #include <filesystem>
 
@@ -70,6 +71,17 @@ bool ClickRow(framework::CZFHierarchyViewer& viewer, const std::string& text) {
     CListViewItem* row = Row(viewer, text);
     EXPECT_NE(row, nullptr) << text;
     return row != nullptr && ClickAt(Centre(*viewer.List(), viewer.List()->ItemRect(row)));
+}
+
+bool DoubleClickRow(framework::CZFHierarchyViewer& viewer, const std::string& text) {
+    CListViewItem* row = Row(viewer, text);
+    EXPECT_NE(row, nullptr) << text;
+    if (row == nullptr) {
+        return false;
+    }
+    const ui::Point p = Centre(*viewer.List(), viewer.List()->ItemRect(row));
+    return Xdotool({"mousemove", QString::number(p.x), QString::number(p.y), "sleep", "0.1",
+                    "click", "--repeat", "2", "--delay", "80", "1", "sleep", "0.3"});
 }
 
 // Shows a dialog that a modal script was handed and lets its windows settle.
@@ -375,6 +387,8 @@ TEST(FolderDialog, OkWaitsForANameAndAPicture) {
         okStates.push_back(dialog.GetItem(ui::kIdOk)->IsEnabled());  // the picture is gone
         props.ChooseImageFile(file.string());
         okStates.push_back(dialog.GetItem(ui::kIdOk)->IsEnabled());
+        ui::testing::PumpUntil([] { return false; }, 200);
+        Screenshot("zenor_folder_dialog.png");
         EXPECT_TRUE(ClickItem(dialog, ui::kIdOk));
         return ui::kIdCancel;
     });
@@ -415,6 +429,7 @@ TEST(Dispatcher, MissingDatabasesRetryAndForgottenPaths) {
     std::vector<std::string> listed;
     ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
         ShowAndSettle(dialog);
+        Screenshot("zenor_missing_databases.png");
         EXPECT_TRUE(ClickItem(dialog, ui::kIdRetry));
         return ui::kIdCancel;
     });
@@ -753,6 +768,67 @@ TEST_F(WritableDialogs, SaveDialogTakesAFolderAndANameAndMakesNewFolders) {
     ASSERT_TRUE(db->GetNodeChildren(woods, folders, true));
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(folders[0].Name, "Bark") << "the new folder is stored";
+}
+
+TEST_F(WritableDialogs, DoubleClickOpensAFolderAndTakesAnObject) {
+    bool openAfterFolder = false;
+    std::vector<std::string> rowsAfterFolder;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ShowAndSettle(dialog);
+        framework::CZFHierarchyViewer& viewer =
+            *static_cast<CZFMaterialDBOpenDlg&>(dialog).Viewer();
+        EXPECT_TRUE(ClickTreeItem(viewer, "Materials"));
+        EXPECT_TRUE(DoubleClickRow(viewer, "Woods"));
+        ui::testing::PumpUntil([] { return false; }, 200);
+        openAfterFolder = dialog.Result() == 0 && dialog.widget()->isVisible();
+        rowsAfterFolder = Rows(viewer);
+        EXPECT_TRUE(DoubleClickRow(viewer, "Oak"));
+        ui::testing::PumpUntil([&] { return dialog.Result() != 0; }, 1000);
+        return ui::kIdCancel;  // only when the double click did not end it
+    });
+    std::string key;
+    std::string name;
+    EXPECT_EQ(ZFSelectMaterialFromDB(nullptr, db.get(), key, name, false), 1);
+    EXPECT_TRUE(openAfterFolder) << "a folder opens and the dialog stays";
+    EXPECT_EQ(rowsAfterFolder, std::vector<std::string>{"Oak"});
+    EXPECT_EQ(name, "Oak");
+    EXPECT_EQ(key.rfind("*0;12;", 0), 0u);
+}
+
+TEST_F(WritableDialogs, StartTexturesShowAsThumbnailsCappedAtTheLimit) {
+    ASSERT_EQ(ZVStart(nullptr), base::kOk);
+    testing_support::TempFolder folder;
+    QImage wide(300, 90, QImage::Format_ARGB32);
+    wide.fill(Qt::darkRed);
+    const std::string file = (folder.path() / "wide.png").string();
+    ASSERT_TRUE(wide.save(QString::fromStdString(file)));
+    const std::vector<std::string> names{"", file, (folder.path() / "missing.png").string()};
+    std::vector<std::string> captions;
+    QSize icon;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ShowAndSettle(dialog);
+        auto& picker = static_cast<CZFTextureDBOpenDlg&>(dialog);
+        for (std::size_t i = 0; i < picker.Thumbnails().size(); ++i) {
+            captions.push_back(picker.ThumbnailCaption(static_cast<int>(i)));
+        }
+        if (auto* list = qobject_cast<QListWidget*>(dialog.ItemWidget(kIdThumbnails));
+            list != nullptr && list->count() == 1) {
+            const auto sizes = list->item(0)->icon().availableSizes();
+            icon = sizes.isEmpty() ? QSize() : sizes.front();
+        }
+        Screenshot("zenor_texture_start_list.png");
+        EXPECT_TRUE(ClickItem(dialog, ui::kIdOk));
+        return ui::kIdCancel;
+    });
+    std::string key;
+    std::string name;
+    EXPECT_TRUE(ZFSelectTextureFromDB(nullptr, db.get(), key, name, false, &names));
+    EXPECT_EQ(ZVStop(), base::kOk);
+    // Only the file that loads gives a thumbnail; its caption keeps the picture's own size.
+    EXPECT_EQ(captions, std::vector<std::string>{"1. - 300x90"});
+    EXPECT_EQ(icon, QSize(128, 90));
+    EXPECT_EQ(key, file);
+    EXPECT_EQ(name, file);
 }
 
 }  // namespace

@@ -288,6 +288,48 @@ TEST_F(PlantDetails, DetailsNeedOneObjectOfADatabaseWithAnEncyclopaedia) {
     EXPECT_EQ(shown, 0);
 }
 
+TEST_F(PlantDetails, DetailsOpenTheEncyclopaediaTheGivenLibraryNames) {
+    // The program lists the library without writing, so its manager hands out no encyclopaedia
+    // for it; a caller that holds the library itself still reaches the plants.
+    ManagerRef reading{host};
+    reading->SetLanguage(0x0407);
+    database::CZDBManager::DBDescription description;
+    ASSERT_TRUE(reading->AddDatabaseFile(
+        plants->libraryPath(), database::CZDBManager::kUserWriteDatabase, false, description));
+    app.SetDatabaseManager(reading.manager);
+    std::string folderName;
+    ASSERT_EQ(reading->GetEncyclopaedia(PlantLibrary::kLibraryId, folderName), nullptr);
+
+    int shown = 0;
+    std::string shownName;
+    bool picture = false;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ++shown;
+        shownName = dialog.ItemText(4235);
+        auto* details = dynamic_cast<CPflanzenDetailsDlg*>(&dialog);
+        picture = details != nullptr && details->HasPicture();
+        return ui::kIdCancel;
+    });
+    std::vector<std::string> beech{references[testing::kPlantBeech]};
+    EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandPlantDetails, &beech, nullptr, nullptr),
+              kCommandRefused);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandPlantDetails, &beech, nullptr, plants->library()),
+              1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shownName, "Rotbuche");
+    EXPECT_TRUE(picture);
+
+    // A library that names no encyclopaedia has nothing to show.
+    database::testing::AddUserDatabase(host, manager.manager, "other.mdb", 700);
+    const auto other =
+        database::DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(700, false));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandPlantDetails, &beech, nullptr, other.get()),
+              kCommandRefused);
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(PlantDetails, TheCareCalendarKeepsThePlantsOfTheFirstEncyclopaedia) {
     database::testing::AddUserDatabase(host, manager.manager, "other.mdb", 700);
     const std::string otherObject = "*0;700;1;{00000000-0000-0000-0000-000000000000};";
