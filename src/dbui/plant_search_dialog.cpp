@@ -302,7 +302,7 @@ void CPflanzenDBDlg::ConnectList() {
     QObject::connect(list, &QTreeWidget::currentItemChanged, list, [this] { OnRowChanged(); });
     QObject::connect(list, &QTreeWidget::itemDoubleClicked, list, [this] { ShowDetails(); });
     QObject::connect(list, &QTreeWidget::customContextMenuRequested, list,
-                     [this] { OnContextMenu(); });
+                     [this](const QPoint& click) { OnContextMenu(click); });
     QObject::connect(list->header(), &QHeaderView::sectionClicked, list,
                      [this](int column) { SortRows(column); });
 }
@@ -643,27 +643,36 @@ std::vector<std::uint32_t> CPflanzenDBDlg::RowCommands() {
         return commands;
     }
     commands.push_back(kPlantRowDetails);
-    if (HasPlantTable("Images")) {
+    // An empty table takes the first picture or sound: having the table is what counts here.
+    if (plants_->TableExists("Images")) {
         commands.insert(commands.end(),
                         {kPlantRowImportPicture, kPlantRowUsePictureOfOther, kPlantRowLendPicture});
     }
-    if (HasPlantTable("Audio")) {
+    if (plants_->TableExists("Audio")) {
         commands.insert(commands.end(), {kPlantRowRemoveSound, kPlantRowImportSound});
     }
     return commands;
 }
 
-void CPflanzenDBDlg::OnContextMenu() {
+void CPflanzenDBDlg::OnContextMenu(const QPoint& click) {
+    // The menu is the clicked row's; a click beside the rows opens none.
+    QTreeWidget* list = List();
+    QTreeWidgetItem* row = list != nullptr ? list->itemAt(click) : nullptr;
+    if (row == nullptr) {
+        return;
+    }
+    MarkRow(list->indexOfTopLevelItem(row));
     const std::vector<std::uint32_t> commands = RowCommands();
     if (commands.empty()) {
         return;
     }
+    const QPoint screen = list->viewport()->mapToGlobal(click);
     auto menu = std::make_shared<ui::Menu>();
     for (const std::uint32_t command : commands) {
         menu->Append(ui::MenuItem::Command(command, ui::LoadString(command)));
     }
     const ui::CommandId chosen =
-        ui::TrackPopupMenu(menu, ui::CursorPos(), this, /*returnCommand=*/true);
+        ui::TrackPopupMenu(menu, {screen.x(), screen.y()}, this, /*returnCommand=*/true);
     if (chosen != 0) {
         RunRowCommand(chosen);
     }

@@ -24,6 +24,7 @@
 #include "framework/dialog_impl.h"
 
 class QComboBox;
+class QPoint;
 class QTreeWidget;
 
 namespace sql {
@@ -156,7 +157,7 @@ class CPflanzenDBDlg final : public framework::CZFDialogImpl {
     void SortRows(int column);
     void ShowRows();
     void OnRowChanged();
-    void OnContextMenu();
+    void OnContextMenu(const QPoint& click);
     PlantCriteria ReadCriteria() const;
     QComboBox* Combo(std::uint32_t id) const;
     QTreeWidget* List() const;
