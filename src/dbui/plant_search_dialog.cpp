@@ -216,8 +216,10 @@ bool CPflanzenDBDlg::HasPlantTable(const char* table) const {
     if (plants_ == nullptr || !plants_->TableExists(table)) {
         return false;
     }
+    // An empty table counts: it is where the first picture or sound goes, and the searches by
+    // picture work on it.
     return plants_->QueryLong("SELECT COUNT(*) FROM " + sql::Database::QuoteIdentifier(table))
-               .value_or(0) > 0;
+        .has_value();
 }
 
 void CPflanzenDBDlg::FillCombos() {
@@ -643,12 +645,11 @@ std::vector<std::uint32_t> CPflanzenDBDlg::RowCommands() {
         return commands;
     }
     commands.push_back(kPlantRowDetails);
-    // An empty table takes the first picture or sound: having the table is what counts here.
-    if (plants_->TableExists("Images")) {
+    if (HasPlantTable("Images")) {
         commands.insert(commands.end(),
                         {kPlantRowImportPicture, kPlantRowUsePictureOfOther, kPlantRowLendPicture});
     }
-    if (plants_->TableExists("Audio")) {
+    if (HasPlantTable("Audio")) {
         commands.insert(commands.end(), {kPlantRowRemoveSound, kPlantRowImportSound});
     }
     return commands;

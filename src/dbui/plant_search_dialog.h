@@ -129,7 +129,7 @@ class CPflanzenDBDlg final : public framework::CZFDialogImpl {
     // The folder of the library whose encyclopaedia the dialog opened; empty otherwise.
     const std::string& databasePath() const { return databasePath_; }
 
-    // Whether the encyclopaedia has the table with at least one row.
+    // Whether the encyclopaedia has the table and it can be read, empty or not.
     bool HasPlantTable(const char* table) const;
 
   protected:

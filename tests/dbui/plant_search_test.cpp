@@ -435,6 +435,23 @@ TEST_F(PlantSearch, CommandNineListsOnlyPlantsWithoutAnyPicture) {
                              EXPECT_EQ(Listed(search), std::set<std::uint32_t>{kPlantDaisy});
                          }),
               1);
+    // With no picture stored at all the search stays open and lists every plant that does
+    // not use another's.
+    {
+        std::string error;
+        auto file = sql::Database::Open(plants.plantPath(), {}, &error);
+        ASSERT_TRUE(file) << error;
+        ASSERT_TRUE(file->Execute("DELETE FROM Images"));
+    }
+    shown = 0;
+    bool searched = false;
+    RunCommand(kCommandPlantSearchWithoutPictures, nullptr, nullptr, [&](CPflanzenDBDlg& search) {
+        searched = true;
+        search.Search();
+        EXPECT_EQ(Listed(search), (std::set<std::uint32_t>{kPlantBeech, kPlantDaisy}));
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(searched);
 }
 
 TEST_F(PlantSearch, WithoutAnEncyclopaediaTheDialogEndsAtOnce) {
