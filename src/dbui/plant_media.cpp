@@ -61,6 +61,15 @@ void ReportUnreadable(ui::Window* parent, std::uint32_t textId, const fs::path& 
                    ui::kMbOk | ui::kMbIconError);
 }
 
+// A change the encyclopaedia refused: each command runs in one savepoint, so nothing of it
+// was stored.
+bool ReportNotStored(ui::Window* parent, const sql::Database& plants) {
+    ui::MessageBox(
+        parent, base::Format(ui::LoadString(res::str::PlantMediaNotStored), plants.error().c_str()),
+        ui::kMbOk | ui::kMbIconError);
+    return false;
+}
+
 bool PlantIsListed(sql::Database& plants, std::uint32_t number) {
     return plants.QueryLong("SELECT COUNT(*) FROM Tabelle1 WHERE NR=?", {std::int64_t{number}})
                .value_or(0) > 0;
@@ -84,7 +93,7 @@ bool ImportSound(ui::Window* parent, sql::Database& plants, std::uint32_t number
         plants.QueryLong("SELECT COUNT(*) FROM Audio WHERE ID=?", {id}).value_or(0) > 0
             ? plants.Execute("UPDATE Audio SET WAV=? WHERE ID=?", {sound, id})
             : plants.Execute("INSERT INTO Audio (ID, WAV) VALUES (?, ?)", {id, sound});
-    return change.ok() && stored && change.Commit();
+    return (change.ok() && stored && change.Commit()) || ReportNotStored(parent, plants);
 }
 
 // The column at position 36 of "Tabelle1" holds the number of the plant whose picture stands
@@ -114,7 +123,7 @@ bool ImportPicture(ui::Window* parent, sql::Database& plants, std::uint32_t numb
     }
     stored =
         stored && plants.Execute("INSERT INTO Images (ID, Image) VALUES (?, ?)", {id, *picture});
-    return stored && change.Commit();
+    return (stored && change.Commit()) || ReportNotStored(parent, plants);
 }
 
 // Lets the user pick the other plant in the search, among the plants with a picture (to use
@@ -131,8 +140,9 @@ bool ShareChosenPicture(ui::Window* parent, database::CZDBDatabase* database, sq
     if (!chosen) {
         return false;
     }
-    return useOthers ? SetRepresentativePicture(plants, number, chosen->number)
-                     : SetRepresentativePicture(plants, chosen->number, number);
+    const bool stored = useOthers ? SetRepresentativePicture(plants, number, chosen->number)
+                                  : SetRepresentativePicture(plants, chosen->number, number);
+    return stored || ReportNotStored(parent, plants);
 }
 
 }  // namespace
@@ -152,7 +162,8 @@ bool RunPlantMediaCommand(ui::Window* parent, unsigned command, database::CZDBDa
                           sql::Database& plants, std::uint32_t number) {
     switch (static_cast<PlantMediaCommand>(command)) {
         case PlantMediaCommand::kRemoveSound:
-            return plants.Execute("DELETE FROM Audio WHERE ID=?", {std::int64_t{number}});
+            return plants.Execute("DELETE FROM Audio WHERE ID=?", {std::int64_t{number}}) ||
+                   ReportNotStored(parent, plants);
         case PlantMediaCommand::kImportSound:
             return ImportSound(parent, plants, number);
         case PlantMediaCommand::kImportPicture:

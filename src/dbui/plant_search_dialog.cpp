@@ -216,8 +216,10 @@ bool CPflanzenDBDlg::HasPlantTable(const char* table) const {
     if (plants_ == nullptr || !plants_->TableExists(table)) {
         return false;
     }
+    // An empty table counts: it is where the first picture or sound goes, and the searches by
+    // picture work on it.
     return plants_->QueryLong("SELECT COUNT(*) FROM " + sql::Database::QuoteIdentifier(table))
-               .value_or(0) > 0;
+        .has_value();
 }
 
 void CPflanzenDBDlg::FillCombos() {
@@ -302,7 +304,7 @@ void CPflanzenDBDlg::ConnectList() {
     QObject::connect(list, &QTreeWidget::currentItemChanged, list, [this] { OnRowChanged(); });
     QObject::connect(list, &QTreeWidget::itemDoubleClicked, list, [this] { ShowDetails(); });
     QObject::connect(list, &QTreeWidget::customContextMenuRequested, list,
-                     [this] { OnContextMenu(); });
+                     [this](const QPoint& click) { OnContextMenu(click); });
     QObject::connect(list->header(), &QHeaderView::sectionClicked, list,
                      [this](int column) { SortRows(column); });
 }
@@ -653,17 +655,25 @@ std::vector<std::uint32_t> CPflanzenDBDlg::RowCommands() {
     return commands;
 }
 
-void CPflanzenDBDlg::OnContextMenu() {
+void CPflanzenDBDlg::OnContextMenu(const QPoint& click) {
+    // The menu is the clicked row's; a click beside the rows opens none.
+    QTreeWidget* list = List();
+    QTreeWidgetItem* row = list != nullptr ? list->itemAt(click) : nullptr;
+    if (row == nullptr) {
+        return;
+    }
+    MarkRow(list->indexOfTopLevelItem(row));
     const std::vector<std::uint32_t> commands = RowCommands();
     if (commands.empty()) {
         return;
     }
+    const QPoint screen = list->viewport()->mapToGlobal(click);
     auto menu = std::make_shared<ui::Menu>();
     for (const std::uint32_t command : commands) {
         menu->Append(ui::MenuItem::Command(command, ui::LoadString(command)));
     }
     const ui::CommandId chosen =
-        ui::TrackPopupMenu(menu, ui::CursorPos(), this, /*returnCommand=*/true);
+        ui::TrackPopupMenu(menu, {screen.x(), screen.y()}, this, /*returnCommand=*/true);
     if (chosen != 0) {
         RunRowCommand(chosen);
     }

@@ -24,6 +24,7 @@
 #include "framework/dialog_impl.h"
 
 class QComboBox;
+class QPoint;
 class QTreeWidget;
 
 namespace sql {
@@ -128,7 +129,7 @@ class CPflanzenDBDlg final : public framework::CZFDialogImpl {
     // The folder of the library whose encyclopaedia the dialog opened; empty otherwise.
     const std::string& databasePath() const { return databasePath_; }
 
-    // Whether the encyclopaedia has the table with at least one row.
+    // Whether the encyclopaedia has the table and it can be read, empty or not.
     bool HasPlantTable(const char* table) const;
 
   protected:
@@ -156,7 +157,7 @@ class CPflanzenDBDlg final : public framework::CZFDialogImpl {
     void SortRows(int column);
     void ShowRows();
     void OnRowChanged();
-    void OnContextMenu();
+    void OnContextMenu(const QPoint& click);
     PlantCriteria ReadCriteria() const;
     QComboBox* Combo(std::uint32_t id) const;
     QTreeWidget* List() const;

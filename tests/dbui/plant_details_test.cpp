@@ -16,6 +16,7 @@
 #include "dbui/plant_media.h"
 #include "dbui/resource_image.h"
 #include "framework/test_app.h"
+#include "platform/base/file.h"
 #include "platform/base/temp_folder.h"
 #include "platform/sql/database.h"
 #include "platform/ui/message_box.h"
@@ -228,6 +229,37 @@ TEST_F(PlantDetails, EachMediaTableAnswersForItself) {
         // The tulip shows the beech's picture.
         EXPECT_FALSE(dialog.HasDatabaseSound());
         EXPECT_TRUE(dialog.HasPicture());
+    });
+}
+
+TEST_F(PlantDetails, SoundAndPictureFilesBesideTheLibraryStandInForTheTables) {
+    // The daisy has neither a stored sound nor a stored picture; its files lie in the
+    // library's folders, named by its number, the folder names in any case.
+    const auto sounds = host.folder() / "sounds";
+    const auto pictures = host.folder() / "PICTURES";
+    std::filesystem::create_directories(sounds);
+    std::filesystem::create_directories(pictures);
+    const auto wav = testing::FixtureWavBytes(40);
+    ASSERT_TRUE(base::WriteFileAtomically(sounds / "S0003.wav", wav));
+    ASSERT_TRUE(base::WriteFileAtomically(pictures / "B0003R2.jpg", testing::FixtureJpegBytes()));
+    ASSERT_TRUE(base::WriteFileAtomically(pictures / "B0004R1.jpg", testing::FixtureJpegBytes()));
+    FakeSoundOutput output;
+    ShowDetails(testing::kPlantDaisy, [&](CPflanzenDetailsDlg& dialog) {
+        EXPECT_FALSE(dialog.HasDatabaseSound());
+        EXPECT_EQ(dialog.SoundFile(), (sounds / "S0003.wav").string());
+        EXPECT_TRUE(Visible(dialog, kIdDetailsPlaySound));
+        EXPECT_TRUE(dialog.HasPicture());
+        EXPECT_EQ(dialog.Tabs().front(), res::str::PlantPictureTab);
+        EXPECT_TRUE(dialog.PlaySound());
+        ASSERT_EQ(output.played.sounds.size(), 1u);
+        EXPECT_EQ(output.played.sounds[0].samples, testing::FixtureWavSamples(40));
+    });
+    // Without files of its own number the lavender keeps its stored sound and shows no picture.
+    ShowDetails(testing::kPlantLavender, [&](CPflanzenDetailsDlg& dialog) {
+        EXPECT_TRUE(dialog.SoundFile().empty());
+        EXPECT_FALSE(dialog.HasPicture());
+        EXPECT_EQ(dialog.Tabs(), (std::vector<std::uint32_t>{res::str::PlantObjectTab,
+                                                             res::str::PlantPropertiesTab}));
     });
 }
 

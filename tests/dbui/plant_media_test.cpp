@@ -10,11 +10,14 @@
 #include "database/value_encoding.h"
 #include "dbui/plant_fixture.h"
 #include "dbui/plant_search_dialog.h"
+#include "platform/base/format.h"
 #include "platform/image/codec.h"
 #include "platform/sql/database.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
+#include "resources/ids.h"
 
 namespace dbui {
 namespace {
@@ -125,12 +128,30 @@ TEST_F(PlantMedia, AFileThatCannotBeReadLeavesTheOldPictureAndSound) {
         EXPECT_FALSE(Run(PlantMediaCommand::kImportPicture, kPlantBeech));
     }
     EXPECT_EQ(Blob("SELECT Image FROM Images WHERE ID=?", kPlantBeech), picture);
+    // The user is told that the change was refused, for each command that writes.
+    WriteFile(host.folder() / "good.wav", testing::FixtureWavBytes());
+    answer = host.folder() / "good.wav";
+    {
+        const sql::ScopedStatementFault fault([](std::string_view statement) {
+            return statement.starts_with("UPDATE Audio") || statement.starts_with("DELETE");
+        });
+        EXPECT_FALSE(Run(PlantMediaCommand::kImportSound, kPlantLavender));
+        EXPECT_FALSE(Run(PlantMediaCommand::kRemoveSound, kPlantLavender));
+    }
+    EXPECT_EQ(Blob("SELECT WAV FROM Audio WHERE ID=?", kPlantLavender), sound);
+    ASSERT_EQ(messages.size(), 7u);
+    for (std::size_t refused = 4; refused < messages.size(); ++refused) {
+        EXPECT_EQ(messages[refused].rfind(
+                      base::Format(ui::LoadString(res::str::PlantMediaNotStored), ""), 0),
+                  0u)
+            << messages[refused];
+    }
 
     // Cancelled prompts change nothing and say nothing.
     answer.reset();
     EXPECT_FALSE(Run(PlantMediaCommand::kImportPicture, kPlantBeech));
     EXPECT_FALSE(Run(PlantMediaCommand::kImportSound, kPlantLavender));
-    EXPECT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages.size(), 7u);
     EXPECT_FALSE(Run(static_cast<PlantMediaCommand>(5), kPlantBeech));
 }
 

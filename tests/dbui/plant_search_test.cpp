@@ -405,6 +405,15 @@ TEST_F(PlantSearch, TheContextMenuEditsOnlyAWritableEncyclopaedia) {
         EXPECT_EQ(search.plants()->QueryLong("SELECT COUNT(*) FROM Audio WHERE ID=?",
                                              {std::int64_t{kPlantLavender}}),
                   0);
+        // The lavender's was the only sound: an empty table still takes a new one.
+        ASSERT_EQ(search.plants()->QueryLong("SELECT COUNT(*) FROM Audio"), 0);
+        auto* list = qobject_cast<QTreeWidget*>(search.ItemWidget(kIdPlantResults));
+        Q_EMIT list->customContextMenuRequested({5, 5});
+        ASSERT_EQ(menus.size(), 2u);
+        EXPECT_EQ(menus[1], menus[0]);
+        // A click beside the rows opens no menu.
+        Q_EMIT list->customContextMenuRequested({5, list->viewport()->height() - 2});
+        EXPECT_EQ(menus.size(), 2u);
     });
     // Without a library the manager's encyclopaedia is read only: no menu.
     ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
@@ -412,7 +421,7 @@ TEST_F(PlantSearch, TheContextMenuEditsOnlyAWritableEncyclopaedia) {
         return ui::kIdCancel;
     });
     EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandPlantSearch, nullptr, nullptr, nullptr), 1);
-    EXPECT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus.size(), 2u);
     ui::SetPopupScript(nullptr);
 }
 
@@ -426,6 +435,23 @@ TEST_F(PlantSearch, CommandNineListsOnlyPlantsWithoutAnyPicture) {
                              EXPECT_EQ(Listed(search), std::set<std::uint32_t>{kPlantDaisy});
                          }),
               1);
+    // With no picture stored at all the search stays open and lists every plant that does
+    // not use another's.
+    {
+        std::string error;
+        auto file = sql::Database::Open(plants.plantPath(), {}, &error);
+        ASSERT_TRUE(file) << error;
+        ASSERT_TRUE(file->Execute("DELETE FROM Images"));
+    }
+    shown = 0;
+    bool searched = false;
+    RunCommand(kCommandPlantSearchWithoutPictures, nullptr, nullptr, [&](CPflanzenDBDlg& search) {
+        searched = true;
+        search.Search();
+        EXPECT_EQ(Listed(search), (std::set<std::uint32_t>{kPlantBeech, kPlantDaisy}));
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(searched);
 }
 
 TEST_F(PlantSearch, WithoutAnEncyclopaediaTheDialogEndsAtOnce) {
