@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLineEdit>
@@ -384,6 +385,62 @@ TEST_F(Pictures, APictureLeavesOutOnlyThePinnedLayersMarker) {
     EXPECT_EQ(player->Layers().size(), drawnLayers) << "the marker is shown again";
     ASSERT_NE(document->GetBackgroundSettings(), nullptr);
     EXPECT_EQ(document->GetBackgroundSettings()->images.size(), 1u) << "the background's picture";
+}
+
+// The view-size box gives back the view's size and holds the width; the filter box, offered
+// only with a filter chosen, turns oversampling off.
+TEST_F(Pictures, ThePanelsBoxesGiveTheViewsSizeAndTheFilter) {
+    for (const bool filterAvailable : {true, false}) {
+        SavePictureSettings settings;
+        settings.width = 800;
+        settings.height = 600;
+        settings.rememberedWidth = 300;
+        settings.rememberedHeight = 200;
+        settings.aspect = 200.0 / 300.0;
+        settings.oversampling = 2;
+        settings.filterAvailable = filterAvailable;
+        ui::SetFileDialogScript([&](const ui::FileDialogRequest& r) {
+            QFileDialog prompt;
+            if (r.customise) {
+                r.customise(prompt);
+            }
+            auto* width = Control<QLineEdit>(prompt, CSavePictureDlg::kIdWidth);
+            auto* height = Control<QLineEdit>(prompt, CSavePictureDlg::kIdHeight);
+            auto* viewSize = Control<QAbstractButton>(prompt, CSavePictureDlg::kIdViewSize);
+            auto* useFilter = Control<QAbstractButton>(prompt, CSavePictureDlg::kIdUseFilter);
+            auto* oversampling = Control<QComboBox>(prompt, CSavePictureDlg::kIdOversampling);
+            if (!width || !height || !viewSize || !useFilter || !oversampling) {
+                ADD_FAILURE() << "the prompt lacks a control of the panel";
+                return std::optional<std::filesystem::path>();
+            }
+            EXPECT_EQ(oversampling->count(), 4);
+            EXPECT_EQ(oversampling->currentIndex(), 2);
+            EXPECT_EQ(useFilter->isEnabled(), filterAvailable);
+            viewSize->setChecked(true);
+            EXPECT_FALSE(width->isEnabled());
+            EXPECT_EQ(width->text(), "300");
+            EXPECT_EQ(height->text(), "200");
+            viewSize->setChecked(false);
+            EXPECT_TRUE(width->isEnabled());
+            if (filterAvailable) {
+                useFilter->setChecked(true);
+                EXPECT_FALSE(oversampling->isEnabled());
+                EXPECT_EQ(oversampling->currentIndex(), 0);
+                useFilter->setChecked(false);
+                EXPECT_TRUE(oversampling->isEnabled());
+            }
+            static_cast<QDialog&>(prompt).done(QDialog::Accepted);
+            return std::optional<std::filesystem::path>(home.Path() / "panel.jpg");
+        });
+        CSavePictureDlg panel(settings);
+        framework::CZFFileDialog prompt(false, "jpg", {}, PictureFileFilter(), view);
+        prompt.SetExtraControls(&panel);
+        ASSERT_EQ(prompt.DoModal(), ui::kIdOk);
+        EXPECT_EQ(settings.width, 300u) << filterAvailable;
+        EXPECT_EQ(settings.height, 200u) << filterAvailable;
+        EXPECT_EQ(settings.oversampling, filterAvailable ? 0 : 2);
+        EXPECT_FALSE(settings.useFilter);
+    }
 }
 
 TEST_F(Pictures, AFailedSaveKeepsTheOldFileByteForByte) {
