@@ -100,6 +100,18 @@ TEST_F(TransformTools, EachToolDragsTheFloorsTextureAndEscapeRestoresEveryTile) 
         EXPECT_TRUE(player->HasCapture()) << c.name << " keeps the mouse while it drags";
         SendMouse(player, QEvent::MouseMove, {onFloor.x + 25, onFloor.y - rise}, Qt::LeftButton);
         EXPECT_GT(DifferingShare(Picture(), before, 30), 0.01) << c.name << " drags";
+        // Each move starts again from the press: back there, the placement is the first one.
+        SendMouse(player, QEvent::MouseMove, onFloor, Qt::LeftButton);
+        const math::Mat4 startMatrix =
+            original.hasBaseTransform ? original.baseTransform.matrix : math::Mat4::Identity();
+        const MaterialDesc atStart = FloorDesc();
+        for (int r = 0; r < 4; ++r) {
+            for (int col = 0; col < 4; ++col) {
+                EXPECT_NEAR(atStart.baseTransform.matrix.m[r][col], startMatrix.m[r][col], 1e-3)
+                    << c.name << " " << r << col;
+            }
+        }
+        SendMouse(player, QEvent::MouseMove, {onFloor.x + 25, onFloor.y - rise}, Qt::LeftButton);
         PressEscape(player);
         EXPECT_EQ(view->ActiveTool(), nullptr) << c.name;
         EXPECT_FALSE(player->HasCapture()) << c.name << " gives the mouse back at once";
