@@ -144,6 +144,32 @@ TEST_F(TransformTools, EachToolDragsTheFloorsTextureAndEscapeRestoresEveryTile) 
     }
 }
 
+// A drag the tool is told to drop leaves the floor as it was, and the tool takes a new one.
+TEST_F(TransformTools, ADroppedDragGivesTheMaterialBack) {
+    const MaterialDesc original = FloorDesc();
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolRotateTexture));
+    auto* tool = dynamic_cast<CToolMaterialTransform*>(view->ActiveTool());
+    ASSERT_NE(tool, nullptr);
+    SendMouse(player, QEvent::MouseButtonPress, onFloor, Qt::LeftButton);
+    SendMouse(player, QEvent::MouseMove, {onFloor.x, onFloor.y - 60}, Qt::LeftButton);
+    ASSERT_TRUE(FloorDesc().hasBaseTransform);
+    EXPECT_TRUE(tool->Reset());
+    EXPECT_FALSE(tool->IsDragging());
+    EXPECT_FALSE(player->HasCapture());
+    EXPECT_EQ(FloorDesc().hasBaseTransform, original.hasBaseTransform);
+    const MaterialDesc restored = FloorDesc();
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(restored.baseTransform.matrix.m[r][c], original.baseTransform.matrix.m[r][c]);
+        }
+    }
+    SendMouse(player, QEvent::MouseButtonRelease, {onFloor.x, onFloor.y - 60}, Qt::NoButton);
+    ASSERT_EQ(view->ActiveTool(), tool);
+    SendMouse(player, QEvent::MouseButtonPress, onFloor, Qt::LeftButton);
+    EXPECT_TRUE(tool->IsDragging());
+    PressEscape(player);
+}
+
 TEST_F(TransformTools, TheMovedTextureFollowsTheMouseOnTheFace) {
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolMoveTexture));
     PickRecord pick = player->Pick(onFloor);
