@@ -4,8 +4,11 @@
 // rendered at that size, and a save that fails keeps the old file as it was.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLineEdit>
@@ -17,14 +20,19 @@
 
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
+#include "converter/document/conversion_job.h"
 #include "converter/document/document.h"
+#include "converter/document/image_layer.h"
 #include "converter/view/filter_dialogs.h"
 #include "converter/view/picture_save.h"
 #include "converter/view/view.h"
+#include "engine/resources/background_blob.h"
+#include "engine_client/handles.h"
 #include "framework/file_dialogs.h"
 #include "picture_difference.h"
 #include "platform/base/file.h"
 #include "platform/base/profile.h"
+#include "platform/image/bitmap.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/resources.h"
@@ -118,8 +126,15 @@ TEST_F(Pictures, AFilterIsAddedAppliedFromTheMenuAndDeleted) {
     // Run from the menu, the filter's picture is shown instead of the scene: red inverted.
     player->Move({0, 0, 300, 200});
     const QImage scene = player->RenderToImage({300, 200}).convertToFormat(QImage::Format_RGB32);
+    const auto applyAgainOffered = [&] {
+        ui::CommandUI item(res::cmd::ConvFilterApplyAgain);
+        view->UpdateCommand(item);
+        return item.enabled;
+    };
+    EXPECT_FALSE(applyAgainOffered()) << "none chosen yet";
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterFirst + 1));
     EXPECT_EQ(filters.Selected(), 1);
+    EXPECT_TRUE(applyAgainOffered());
     ASSERT_TRUE(view->ShowsFilteredPicture());
     QImage shown(300, 200, QImage::Format_RGB32);
     {
@@ -150,6 +165,9 @@ TEST_F(Pictures, AFilterIsAddedAppliedFromTheMenuAndDeleted) {
     });
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterDelete));
     EXPECT_EQ(filters.Selected(), -1);
+    EXPECT_FALSE(applyAgainOffered());
+    filters.Select(4);  // as a profile of a longer list may hold it
+    EXPECT_FALSE(applyAgainOffered()) << "beyond the four left";
     EXPECT_EQ(app.Profile().GetString(kSection, "DLLPath2"), std::nullopt);
     EXPECT_EQ(popup->Item(4).kind, ui::MenuItem::Kind::Separator);
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterAdd));
@@ -277,6 +295,152 @@ TEST_F(Pictures, SizesStayWithinOneTo65536) {
     EXPECT_EQ(loaded.width, 1u);
     EXPECT_EQ(loaded.height, 65536u);
     EXPECT_EQ(loaded.aspect, 1.0);
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZR_UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+
+// While it lives, the process gets no more than `room` bytes of address space beyond what it
+// holds, so that a large picture's pixels cannot be had.
+class AddressSpaceLimit {
+  public:
+    explicit AddressSpaceLimit(std::uint64_t room) {
+        getrlimit(RLIMIT_AS, &before_);
+        std::uint64_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limited = before_;
+        limited.rlim_cur = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + room;
+        setrlimit(RLIMIT_AS, &limited);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &before_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+  private:
+    rlimit before_{};
+};
+
+TEST_F(Pictures, APictureWithoutMemoryForItIsRefusedWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(ZR_UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
+#endif
+    player->Move({0, 0, 300, 200});
+    app.Profile().SetInt("Save Bitmap", "Oversample", 0);
+    RecordMessages();
+    const std::filesystem::path target = home.Path() / "huge.jpg";
+    SaveAs(target, "65536");
+    {
+        const AddressSpaceLimit limit(std::uint64_t{1} << 30);  // 65536 x 43691 takes 11 GiB
+        ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSavePicture));
+    }
+    EXPECT_FALSE(std::filesystem::exists(target));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(target.string()), std::string::npos);
+    EXPECT_NE(messages[0].find("65536 x 43691"), std::string::npos) << messages[0];
+}
+
+// The picture shows the pinned layer but not the marker of its needle; the view and the
+// document keep both.
+TEST_F(Pictures, APictureLeavesOutOnlyThePinnedLayersMarker) {
+    player->Move({0, 0, 300, 200});
+    app.Profile().SetInt("Save Bitmap", "Oversample", 0);
+    const zoruvis::zvhTextureWrapper backdrop{image::Bitmap(8, 8, 0xFF8090A0), nullptr};
+    BackgroundSettings background;
+    background.kind = 2;
+    background.images.push_back(backdrop.Get());
+    document->SetBackgroundSettings(&background);
+    view->UpdateBackground();
+    ImageLayerList* back = nullptr;
+    ImageLayerList* front = nullptr;
+    document->GetConversionJob()->GetResultLists(&back, &front);
+    QImage red(60, 40, QImage::Format_ARGB32);
+    red.fill(0xFFC02020);
+    back->push_back(MakeImageLayer("layer.png", red, {300, 200}));
+    ImageLayerRecord* layer = back->back().get();
+    ASSERT_NE(layer, nullptr);
+    view->SetCurrentLayer(layer);
+    view->StartLayerFixNeedleTool(layer);
+    const ui::Point onScene{150, 120};
+    SendMouse(player, QEvent::MouseButtonPress, onScene, Qt::LeftButton);
+    SendMouse(player, QEvent::MouseButtonRelease, onScene, Qt::NoButton);
+    ASSERT_EQ(view->CurrentLayer(), layer) << "pinned";
+    const std::size_t drawnLayers = player->Layers().size();
+    const QImage marked = player->RenderToImage({300, 200}).convertToFormat(QImage::Format_RGB32);
+    view->SetCurrentLayer(nullptr);
+    const QImage unmarked = player->RenderToImage({300, 200}).convertToFormat(QImage::Format_RGB32);
+    ASSERT_GT(DifferingShare(marked, unmarked, 30), 0.0) << "the marker shows in the view";
+    view->SetCurrentLayer(layer);
+    ASSERT_EQ(player->Layers().size(), drawnLayers);
+    ASSERT_NE(document->GetBackgroundSettings(), nullptr);
+
+    const std::filesystem::path target = home.Path() / "pinned.png";
+    SaveAs(target, "300");
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSavePicture));
+    const QImage saved = QImage(QString::fromStdString(target.string()));
+    EXPECT_EQ(DifferingShare(saved.convertToFormat(QImage::Format_RGB32), unmarked, 6), 0.0);
+    EXPECT_EQ(view->CurrentLayer(), layer);
+    EXPECT_EQ(player->Layers().size(), drawnLayers) << "the marker is shown again";
+    ASSERT_NE(document->GetBackgroundSettings(), nullptr);
+    EXPECT_EQ(document->GetBackgroundSettings()->images.size(), 1u) << "the background's picture";
+}
+
+// The view-size box gives back the view's size and holds the width; the filter box, offered
+// only with a filter chosen, turns oversampling off.
+TEST_F(Pictures, ThePanelsBoxesGiveTheViewsSizeAndTheFilter) {
+    for (const bool filterAvailable : {true, false}) {
+        SavePictureSettings settings;
+        settings.width = 800;
+        settings.height = 600;
+        settings.rememberedWidth = 300;
+        settings.rememberedHeight = 200;
+        settings.aspect = 200.0 / 300.0;
+        settings.oversampling = 2;
+        settings.filterAvailable = filterAvailable;
+        ui::SetFileDialogScript([&](const ui::FileDialogRequest& r) {
+            QFileDialog prompt;
+            if (r.customise) {
+                r.customise(prompt);
+            }
+            auto* width = Control<QLineEdit>(prompt, CSavePictureDlg::kIdWidth);
+            auto* height = Control<QLineEdit>(prompt, CSavePictureDlg::kIdHeight);
+            auto* viewSize = Control<QAbstractButton>(prompt, CSavePictureDlg::kIdViewSize);
+            auto* useFilter = Control<QAbstractButton>(prompt, CSavePictureDlg::kIdUseFilter);
+            auto* oversampling = Control<QComboBox>(prompt, CSavePictureDlg::kIdOversampling);
+            if (!width || !height || !viewSize || !useFilter || !oversampling) {
+                ADD_FAILURE() << "the prompt lacks a control of the panel";
+                return std::optional<std::filesystem::path>();
+            }
+            EXPECT_EQ(oversampling->count(), 4);
+            EXPECT_EQ(oversampling->currentIndex(), 2);
+            EXPECT_EQ(useFilter->isEnabled(), filterAvailable);
+            viewSize->setChecked(true);
+            EXPECT_FALSE(width->isEnabled());
+            EXPECT_EQ(width->text(), "300");
+            EXPECT_EQ(height->text(), "200");
+            viewSize->setChecked(false);
+            EXPECT_TRUE(width->isEnabled());
+            if (filterAvailable) {
+                useFilter->setChecked(true);
+                EXPECT_FALSE(oversampling->isEnabled());
+                EXPECT_EQ(oversampling->currentIndex(), 0);
+                useFilter->setChecked(false);
+                EXPECT_TRUE(oversampling->isEnabled());
+            }
+            static_cast<QDialog&>(prompt).done(QDialog::Accepted);
+            return std::optional<std::filesystem::path>(home.Path() / "panel.jpg");
+        });
+        CSavePictureDlg panel(settings);
+        framework::CZFFileDialog prompt(false, "jpg", {}, PictureFileFilter(), view);
+        prompt.SetExtraControls(&panel);
+        ASSERT_EQ(prompt.DoModal(), ui::kIdOk);
+        EXPECT_EQ(settings.width, 300u) << filterAvailable;
+        EXPECT_EQ(settings.height, 200u) << filterAvailable;
+        EXPECT_EQ(settings.oversampling, filterAvailable ? 0 : 2);
+        EXPECT_FALSE(settings.useFilter);
+    }
 }
 
 TEST_F(Pictures, AFailedSaveKeepsTheOldFileByteForByte) {

@@ -100,6 +100,18 @@ TEST_F(TransformTools, EachToolDragsTheFloorsTextureAndEscapeRestoresEveryTile) 
         EXPECT_TRUE(player->HasCapture()) << c.name << " keeps the mouse while it drags";
         SendMouse(player, QEvent::MouseMove, {onFloor.x + 25, onFloor.y - rise}, Qt::LeftButton);
         EXPECT_GT(DifferingShare(Picture(), before, 30), 0.01) << c.name << " drags";
+        // Each move starts again from the press: back there, the placement is the first one.
+        SendMouse(player, QEvent::MouseMove, onFloor, Qt::LeftButton);
+        const math::Mat4 startMatrix =
+            original.hasBaseTransform ? original.baseTransform.matrix : math::Mat4::Identity();
+        const MaterialDesc atStart = FloorDesc();
+        for (int r = 0; r < 4; ++r) {
+            for (int col = 0; col < 4; ++col) {
+                EXPECT_NEAR(atStart.baseTransform.matrix.m[r][col], startMatrix.m[r][col], 1e-3)
+                    << c.name << " " << r << col;
+            }
+        }
+        SendMouse(player, QEvent::MouseMove, {onFloor.x + 25, onFloor.y - rise}, Qt::LeftButton);
         PressEscape(player);
         EXPECT_EQ(view->ActiveTool(), nullptr) << c.name;
         EXPECT_FALSE(player->HasCapture()) << c.name << " gives the mouse back at once";
@@ -130,6 +142,32 @@ TEST_F(TransformTools, EachToolDragsTheFloorsTextureAndEscapeRestoresEveryTile) 
         // Back to the state at the start for the next tool.
         ASSERT_EQ(ZVSetMaterialDesc(&original, floor), base::kOk);
     }
+}
+
+// A drag the tool is told to drop leaves the floor as it was, and the tool takes a new one.
+TEST_F(TransformTools, ADroppedDragGivesTheMaterialBack) {
+    const MaterialDesc original = FloorDesc();
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvToolRotateTexture));
+    auto* tool = dynamic_cast<CToolMaterialTransform*>(view->ActiveTool());
+    ASSERT_NE(tool, nullptr);
+    SendMouse(player, QEvent::MouseButtonPress, onFloor, Qt::LeftButton);
+    SendMouse(player, QEvent::MouseMove, {onFloor.x, onFloor.y - 60}, Qt::LeftButton);
+    ASSERT_TRUE(FloorDesc().hasBaseTransform);
+    EXPECT_TRUE(tool->Reset());
+    EXPECT_FALSE(tool->IsDragging());
+    EXPECT_FALSE(player->HasCapture());
+    EXPECT_EQ(FloorDesc().hasBaseTransform, original.hasBaseTransform);
+    const MaterialDesc restored = FloorDesc();
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(restored.baseTransform.matrix.m[r][c], original.baseTransform.matrix.m[r][c]);
+        }
+    }
+    SendMouse(player, QEvent::MouseButtonRelease, {onFloor.x, onFloor.y - 60}, Qt::NoButton);
+    ASSERT_EQ(view->ActiveTool(), tool);
+    SendMouse(player, QEvent::MouseButtonPress, onFloor, Qt::LeftButton);
+    EXPECT_TRUE(tool->IsDragging());
+    PressEscape(player);
 }
 
 TEST_F(TransformTools, TheMovedTextureFollowsTheMouseOnTheFace) {

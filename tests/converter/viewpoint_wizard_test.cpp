@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -26,6 +27,7 @@
 #include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
 #include "engine_client/handles.h"
+#include "picture_difference.h"
 #include "platform/image/bitmap.h"
 #include "platform/math/vector.h"
 #include "platform/ui/dialog.h"
@@ -72,6 +74,22 @@ class ViewpointWizard : public SceneViewTest {
         return label != nullptr ? label->text().toStdString() : std::string();
     }
 
+    // The hint shows the step's picture and its two lines.
+    void ExpectHint(std::uint32_t image, std::uint32_t title, std::uint32_t text) {
+        ASSERT_NE(Hint(), nullptr) << title;
+        auto* shown = qobject_cast<QLabel*>(Hint()->ItemWidget(CPovWizHintDlg::kIdPicture));
+        auto* second = qobject_cast<QLabel*>(Hint()->ItemWidget(CPovWizHintDlg::kIdText));
+        ASSERT_TRUE(shown != nullptr && second != nullptr) << title;
+        EXPECT_EQ(HintTitle(), ui::LoadString(title));
+        EXPECT_EQ(second->text().toStdString(), ui::LoadString(text));
+        const QImage expected =
+            QPixmap::fromImage(ui::Resources::Get().Image(image).scaled(
+                                   shown->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation))
+                .toImage();
+        EXPECT_LT(DifferingShare(shown->pixmap().toImage(), expected, 12), 0.01)
+            << "the picture of " << title;
+    }
+
     zoruvis::zvhTextureWrapper picture{image::Bitmap(8, 8, 0xFF8090A0), nullptr};
 };
 
@@ -94,6 +112,7 @@ TEST_F(ViewpointWizard, ThreePairsOfClicksPutTheSurfacePointsOnTheClickedPixels)
     ASSERT_NE(tool, nullptr);
     ASSERT_NE(Hint(), nullptr) << "the hint stands in the side panel";
     EXPECT_EQ(HintTitle(), ui::LoadString(res::str::ConvHintStartTitle));
+    ExpectHint(res::img::WizardOverview, res::str::ConvHintStartTitle, res::str::ConvHintStartText);
     EXPECT_NE(Hint()->ItemWidget(CPovWizHintDlg::kIdStart), nullptr);
 
     // Start (Space), then pairs: a point of the scene, the pixel it is to appear at.
@@ -103,16 +122,39 @@ TEST_F(ViewpointWizard, ThreePairsOfClicksPutTheSurfacePointsOnTheClickedPixels)
     EXPECT_EQ(tool->Step(), 2);
     EXPECT_EQ(player->ToolMode(), kToolModePickPoints);
     EXPECT_EQ(HintTitle(), ui::LoadString(res::str::ConvHintFirstSurfaceTitle));
+    ExpectHint(res::img::WizardFirstPair, res::str::ConvHintFirstSurfaceTitle,
+               res::str::ConvHintFirstSurfaceText);
     EXPECT_EQ(Hint()->ItemWidget(CPovWizHintDlg::kIdStart), nullptr) << "started";
 
+    // The hints of each pair's second click and of the next pair's first.
+    struct StepHint {
+        std::uint32_t image;
+        std::uint32_t title;
+        std::uint32_t text;
+    };
     struct Pair {
         ui::Point surface;
         ui::Point pixel;
-        std::uint32_t spotTitle;
+        StepHint spot;
+        std::optional<StepHint> next;
     };
-    const Pair pairs[] = {{{170, 170}, {150, 190}, res::str::ConvHintFirstSpotTitle},
-                          {{240, 175}, {265, 185}, res::str::ConvHintSecondSpotTitle},
-                          {{205, 130}, {210, 110}, res::str::ConvHintThirdSpotTitle}};
+    const Pair pairs[] = {
+        {{170, 170},
+         {150, 190},
+         {res::img::WizardFirstPair, res::str::ConvHintFirstSpotTitle,
+          res::str::ConvHintFirstSpotText},
+         StepHint{res::img::WizardSecondPair, res::str::ConvHintSecondSurfaceTitle,
+                  res::str::ConvHintSecondSurfaceText}},
+        {{240, 175},
+         {265, 185},
+         {res::img::WizardSecondPair, res::str::ConvHintSecondSpotTitle,
+          res::str::ConvHintSecondSpotText},
+         StepHint{res::img::WizardThirdPair, res::str::ConvHintThirdSurfaceTitle,
+                  res::str::ConvHintThirdSurfaceText}},
+        {{205, 130},
+         {210, 110},
+         {res::img::WizardDone, res::str::ConvHintThirdSpotTitle, res::str::ConvHintThirdSpotText},
+         std::nullopt}};
     std::vector<math::Vec3> chosen;
     for (const Pair& pair : pairs) {
         // The scene's point nearest the planned pixel (the camera moved since it was planned).
@@ -134,7 +176,8 @@ TEST_F(ViewpointWizard, ThreePairsOfClicksPutTheSurfacePointsOnTheClickedPixels)
         ASSERT_TRUE(onScene) << pair.surface.x;
         Click(player, *onScene);
         ASSERT_EQ(view->ActiveTool(), tool);
-        EXPECT_EQ(HintTitle(), ui::LoadString(pair.spotTitle));
+        EXPECT_EQ(HintTitle(), ui::LoadString(pair.spot.title));
+        ExpectHint(pair.spot.image, pair.spot.title, pair.spot.text);
         // The camera follows the mouse on the way to the pixel.
         SendMouse(player, QEvent::MouseMove, {pair.pixel.x - 20, pair.pixel.y}, Qt::NoButton);
         if (&pair == &pairs[1]) {
@@ -143,6 +186,9 @@ TEST_F(ViewpointWizard, ThreePairsOfClicksPutTheSurfacePointsOnTheClickedPixels)
                 (std::filesystem::temp_directory_path() / "zenor_viewpoint_wizard.png").string()));
         }
         Click(player, pair.pixel, &pair != &pairs[2]);
+        if (pair.next) {
+            ExpectHint(pair.next->image, pair.next->title, pair.next->text);
+        }
     }
     EXPECT_EQ(view->ActiveTool(), nullptr) << "the last click ends the tool";
     // In the window as it was clicked, the points lie on their pixels, within one.
@@ -166,6 +212,79 @@ TEST_F(ViewpointWizard, ThreePairsOfClicksPutTheSurfacePointsOnTheClickedPixels)
     ASSERT_EQ(view->GetDocument()->GetViewpoints().size(), 1u);
     EXPECT_EQ(view->GetDocument()->GetViewpoints()[0].name, "Photo");
     EXPECT_EQ(view->GetDocument()->GetViewpoints()[0].camera.eye, placed.eye);
+}
+
+// With snapping on, the marker follows the mouse to the nearest corner of the face under it
+// (and goes while the mode is switched, until the mouse moves), the clicked point is that
+// corner, and each chosen point is marked in the scene and its pixel by a cross.
+TEST_F(ViewpointWizard, SnappedPointsAreFaceCornersAndTheChosenPointsAreMarked) {
+    GiveAPictureBackground();
+    app.WriteProfileInt("POV Wizard", "Dont show hint", 1);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSilentViewpointWizard));
+    auto* tool = dynamic_cast<CTool3PointViewing*>(view->ActiveTool());
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvStartPicking));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tool->Step(), 2);
+    const RenderContext context{player->EngineView(), player->ViewportSize()};
+    const auto markers = [&] {
+        std::vector<Object_*> objects;
+        tool->OnRender(objects, context, 0);
+        const std::size_t count = objects.size();
+        for (Object_* object : objects) {
+            ZVReleaseObject(&object);
+        }
+        return count;
+    };
+
+    ui::Point onScene;
+    PickRecord pick;
+    for (int y = 170; y < 300 && !pick.valid; y += 10) {
+        onScene = {200, y};
+        pick = player->Pick(onScene);
+        ZVReleaseMaterial(&pick.material);
+    }
+    ASSERT_TRUE(pick.valid) << "the scene lies below the window's middle";
+    math::Vec3 corners[3];
+    ASSERT_EQ(ZVGetObjectFace(pick.displayedObject, pick.part, pick.face, &corners[0], &corners[1],
+                              &corners[2], nullptr, nullptr, nullptr, nullptr),
+              base::kOk);
+    const math::Vec3 nearest =
+        *std::min_element(std::begin(corners), std::end(corners), [&](math::Vec3 a, math::Vec3 b) {
+            return math::Length(a - pick.hitPoint) < math::Length(b - pick.hitPoint);
+        });
+
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSnapToCorners));
+    EXPECT_TRUE(tool->SnapsToCorners());
+    SendMouse(player, QEvent::MouseMove, onScene, Qt::NoButton);
+    EXPECT_EQ(markers(), 1u) << "the snap marker";
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSnapToCorners));
+    }
+    EXPECT_EQ(markers(), 0u) << "gone until the mouse moves";
+    SendMouse(player, QEvent::MouseMove, onScene, Qt::NoButton);
+    EXPECT_EQ(markers(), 1u);
+    Click(player, onScene);
+    ASSERT_EQ(tool->Step(), 3);
+    ASSERT_EQ(tool->SurfacePoints().size(), 1u);
+    EXPECT_EQ(tool->SurfacePoints()[0], nearest);
+    EXPECT_EQ(markers(), 1u) << "the chosen point's marker, no snap marker";
+
+    // The pixel the point is to appear at is marked by a cross of the guide colour.
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSnapToCorners));
+    const ui::Point pixel{150, 120};
+    Click(player, pixel);
+    ASSERT_EQ(tool->Step(), 4);
+    const QImage shown = player->widget()->grab().toImage();
+    const auto guide = [&](int x, int y) {
+        const QRgb c = shown.pixel(x, y);
+        return std::abs(qRed(c) - 0x20) < 24 && std::abs(qGreen(c) - 0xE0) < 24 &&
+               std::abs(qBlue(c) - 0x20) < 24;
+    };
+    for (const QPoint arm : {QPoint(3, 3), QPoint(-3, 3), QPoint(3, -3), QPoint(-3, -3)}) {
+        EXPECT_TRUE(guide(pixel.x + arm.x(), pixel.y + arm.y())) << arm.x() << " " << arm.y();
+    }
+    EXPECT_FALSE(guide(pixel.x + 3, pixel.y)) << "a cross, not a blot";
 }
 
 TEST_F(ViewpointWizard, WithoutAPictureBackgroundTheWizardsExplainWhatTheyNeed) {

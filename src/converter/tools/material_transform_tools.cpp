@@ -187,6 +187,10 @@ bool CToolMaterialTransform::Execute(ui::Point point, const PickRecord& pick) {
 
 bool CToolMaterialTransform::Reset() {
     const bool dragging = dragCount_ > 0;
+    // A dropped drag leaves the material as it was at the press.
+    if (dragging && !committed_) {
+        RestoreSavedMaterial();
+    }
     dragCount_ = 0;
     committed_ = false;
     if (control() != nullptr) {

@@ -53,15 +53,17 @@ struct PagePicture {
     std::uint32_t viewer;
     std::uint32_t image;
 };
+// The viewer that shows the background picture on the first and the last page.
+constexpr std::uint32_t kPictureViewer = 922;
 constexpr PagePicture kPagePictures[] = {
     {res::dlg::ConvWizardPageStart, 923, res::img::WizardOverview},
     {res::dlg::ConvWizardPageStart, 924, res::img::WizardSurface},
-    {res::dlg::ConvWizardPageStart, 922, res::img::WizardPicture},
+    {res::dlg::ConvWizardPageStart, kPictureViewer, res::img::WizardPicture},
     {res::dlg::ConvWizardPageFirstPair, 925, res::img::WizardFirstPair},
     {res::dlg::ConvWizardPageSecondPair, 925, res::img::WizardSecondPair},
     {res::dlg::ConvWizardPageThirdPair, 923, res::img::WizardThirdPair},
     {res::dlg::ConvWizardPageThirdPair, 924, res::img::WizardDone},
-    {res::dlg::ConvWizardPageThirdPair, 922, res::img::WizardPicture},
+    {res::dlg::ConvWizardPageThirdPair, kPictureViewer, res::img::WizardPicture},
 };
 
 struct HintOfStep {
@@ -105,8 +107,15 @@ std::uint32_t CWizPovPage::TemplateOfStep(int step) {
 CWizPovPage::CWizPovPage(std::uint32_t templateId, ui::Window* owner)
     : CZFDialogImpl(templateId, owner) {
     for (const PagePicture& picture : kPagePictures) {
-        if (picture.templateId == templateId) {
-            AddImageViewer(picture.viewer)->SetImage(ui::Resources::Get().Image(picture.image));
+        if (picture.templateId != templateId) {
+            continue;
+        }
+        framework::CZFImageViewer* viewer = AddImageViewer(picture.viewer);
+        viewer->SetImage(ui::Resources::Get().Image(picture.image));
+        if (picture.viewer == kPictureViewer) {
+            // The picture stands for the whole window: it fills its box, in the box's shape.
+            viewer->SetEnlargeSmall(true);
+            viewer->SetKeepProportions(false);
         }
     }
 }
