@@ -12,10 +12,12 @@
 #include "database/object_io.h"
 #include "database/test_host.h"
 #include "database/value_encoding.h"
+#include "dbui/export_wizard.h"
 #include "dbui/object_keys.h"
 #include "engine/loaders/object_container.h"
 #include "engine/resources/material_blob.h"
 #include "engine/zv_api.h"
+#include "framework/test_app.h"
 #include "persistence/model_load_refs.h"
 #include "persistence/saver.h"
 #include "platform/base/byte_reader.h"
@@ -41,6 +43,9 @@ using testing::KeyOf;
 
 constexpr std::uint16_t kGerman = 0x0407;
 constexpr std::uint32_t kMaterialRootType = 7;
+constexpr std::uint32_t kNewFileEdit = 4017;
+constexpr std::uint32_t kDatabaseIdEdit = 4032;
+constexpr std::uint32_t kDatabaseNameEdit = 4034;
 
 class RecordingExportHost final : public ExportHost {
   public:
@@ -104,11 +109,29 @@ TEST(ExportRun, HoelzerFromTheJetLibraryGoesIntoANewDatabaseWithItsTextureAndPro
     ASSERT_EQ(woods.size(), 1u);
     ASSERT_EQ(woods[0].Name, "Hölzer");
 
+    // The wizard with its defaults: a new file, the proposed id, nothing chosen to keep.
+    ui::testing::App();
+    framework::testing::TestApp app(dbHost.folder());
+    app.SetProfileFileName();
+    app.SetDatabaseManager(manager.manager);
+    CExportDBDlg wizard(cache.get(), nullptr, {KeyOf(woods[0].Id())}, false);
+    ASSERT_TRUE(wizard.CreateModeless());
+    wizard.CurrentPage()->SetItemText(kNewFileEdit, (dbHost.folder() / "export.mdb").string());
+    ui::testing::PumpUntil([] { return false; }, 50);  // Next follows the typing
+    wizard.Send(ui::kCommandMessage, framework::CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.NewDatabasePage());
+    EXPECT_EQ(wizard.CurrentPage()->ItemText(kDatabaseIdEdit), "90000");
+    wizard.CurrentPage()->SetItemText(kDatabaseNameEdit, "Export");
+    ui::testing::PumpUntil([] { return false; }, 50);
+    wizard.Send(ui::kCommandMessage, framework::CZFWizardDlg::kIdNext);
+    wizard.Send(ui::kCommandMessage, framework::CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.OptionsPage());
+    wizard.Send(ui::kCommandMessage, framework::CZFWizardDlg::kIdFinish);
+    ASSERT_EQ(wizard.Result(), ui::kIdOk);
+    ExportSettings settings = wizard.Settings();
+    app.SetDatabaseManager(nullptr);
+
     RecordingExportHost host(manager.manager);
-    ExportSettings settings;
-    settings.targetPath = (dbHost.folder() / "export.mdb").string();
-    settings.newDatabaseName = "Export";
-    settings.newDatabaseId = 90000;
     ASSERT_TRUE(RunDatabaseExport(host, cache.get(), settings, {KeyOf(woods[0].Id())},
                                   {KeyOf(materialRoot)}));
     EXPECT_EQ(FileBytes(jet), jetBefore);
@@ -261,21 +284,31 @@ TEST_F(ExportFixture, DeleteAfterExportDeletesOnlyWhatWasFullyCopied) {
         std::vector<DBObjID> folders;
         bool succeeds;
         bool deleted;
+        // A statement the target refuses while the run works, as a full disk would.
+        const char* refused = nullptr;
     };
     // "Woods" alone: granite is also filed in "Stones", so deleting "Woods" would lose it.
     const std::vector<Case> cases{
         {"shared object", {woods}, true, false},
         {"empty folder", {empty}, true, false},
         {"bad entry", {woods, DBObjID{700, 999, kFolderKind}}, false, false},
+        {"object data not copied", {woods, stones}, false, false, "INSERT INTO tChunks"},
         {"everything", {woods, stones}, true, true},
     };
     std::uint32_t id = 90010;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.deletionRefusals = 0;
+        host.exportedCounts.clear();
         ExportSettings settings = NewTarget((std::string(c.name) + ".mdb").c_str(), id++);
         settings.deleteAfterExport = true;
-        EXPECT_EQ(Export(settings, c.folders), c.succeeds);
+        {
+            sql::ScopedStatementFault fault([&](std::string_view statement) {
+                return c.refused != nullptr && statement.starts_with(c.refused);
+            });
+            EXPECT_EQ(Export(settings, c.folders), c.succeeds);
+        }
+        EXPECT_EQ(host.exportedCounts.size(), c.succeeds ? 1u : 0u) << "the final message";
         EXPECT_EQ(SourceObjectCount(woods), c.deleted ? 0u : 2u);
         HierObjInfoItem info;
         EXPECT_EQ(source->GetItemInfoNoPreview(woods, info), !c.deleted);
@@ -283,6 +316,30 @@ TEST_F(ExportFixture, DeleteAfterExportDeletesOnlyWhatWasFullyCopied) {
     }
     HierObjInfoItem emptyInfo;
     EXPECT_TRUE(source->GetItemInfoNoPreview(empty, emptyInfo));
+}
+
+// "Tiles" holds a material whose base texture is "Slate" of "Stones". When the texture's copy
+// fails, the material would point back into the source: the entry fails.
+TEST_F(ExportFixture, AMaterialWhoseTextureIsNotCopiedFailsItsEntry) {
+    const DBObjID tiles = Folder("Tiles");
+    const DBObjID slate = Object(stones, "Slate");
+    HierObjInfoItem slateInfo;
+    ASSERT_TRUE(source->GetItemInfoNoPreview(slate, slateInfo));
+    MaterialDesc tile;
+    tile.baseTextureName = database::FormatDBObjectReference(slateInfo);
+    ASSERT_TRUE(source->WriteChunk(Object(tiles, "Tile"), 1, WriteMaterialDescBlob(tile)));
+    ExportSettings settings = NewTarget("tiles.mdb", 90080);
+    settings.deleteAfterExport = true;
+    {
+        // The texture's data is the first the target is asked to store.
+        int chunksWritten = 0;
+        sql::ScopedStatementFault fault([&](std::string_view statement) {
+            return statement.starts_with("INSERT INTO tChunks") && chunksWritten++ == 0;
+        });
+        EXPECT_FALSE(Export(settings, {tiles}));
+    }
+    EXPECT_TRUE(host.exportedCounts.empty());
+    EXPECT_EQ(SourceObjectCount(tiles), 1u);
 }
 
 // A folder chosen through the cache of all databases may stand in several of them: it is
