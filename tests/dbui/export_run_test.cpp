@@ -8,6 +8,7 @@
 #include <map>
 
 #include "database/cache.h"
+#include "database/database_impl.h"
 #include "database/manager.h"
 #include "database/object_io.h"
 #include "database/test_host.h"
@@ -340,6 +341,41 @@ TEST_F(ExportFixture, AMaterialWhoseTextureIsNotCopiedFailsItsEntry) {
     }
     EXPECT_TRUE(host.exportedCounts.empty());
     EXPECT_EQ(SourceObjectCount(tiles), 1u);
+}
+
+// "Oak" has a keyword. A target without keywords would lose it, so the sources stay; a new
+// target takes the keywords, and then the sources go.
+TEST_F(ExportFixture, KeywordsTravelOrTheSourcesStay) {
+    auto* impl = dynamic_cast<database::CZDBDatabaseImpl*>(source.get());
+    ASSERT_NE(impl, nullptr);
+    ASSERT_TRUE(impl->Sql().Execute("UPDATE tInfo SET Flags = (COALESCE(Flags, 0) | 8)"));
+    ASSERT_TRUE(source->Refresh());
+    base::zoruVector<std::string> keywords;
+    keywords.push_back("hardwood");
+    ASSERT_TRUE(source->SetKeywords(oak, keywords));
+
+    const std::string name = "plain";
+    ASSERT_TRUE(manager->CreateEmptyDatabase(dbHost.folder() / "plain.mdb", 90090, &name, nullptr));
+    ExportSettings existing = NewTarget("plain.mdb", 90090);
+    existing.createNewDatabase = false;
+    existing.deleteAfterExport = true;
+    ASSERT_TRUE(Export(existing, {woods, stones}));
+    EXPECT_EQ(host.deletionRefusals, 1);
+    EXPECT_EQ(SourceObjectCount(woods), 2u);
+
+    ExportSettings fresh = NewTarget("keywords.mdb", 90091);
+    fresh.deleteAfterExport = true;
+    ASSERT_TRUE(Export(fresh, {woods, stones}));
+    EXPECT_EQ(host.deletionRefusals, 1);
+    HierObjInfoItem gone;
+    EXPECT_FALSE(source->GetItemInfoNoPreview(woods, gone));
+    auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90091, true));
+    ASSERT_TRUE(target);
+    target->Refresh();  // the listing still holds the flags the new file was added with
+    base::zoruVector<HierObjInfoItem> found;
+    ASSERT_TRUE(target->FindObjectsByKeyword("hardwood", found, kMaterialRootType, true, nullptr));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Name, "Oak");
 }
 
 // A folder chosen through the cache of all databases may stand in several of them: it is
