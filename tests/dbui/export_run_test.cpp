@@ -503,29 +503,45 @@ TEST_F(ExportFixture, NamedObjectsTravelIntoImportOrHiddenObjectsUnlessReference
     const DBObjID material = Object(woods, "Plain");
     ASSERT_TRUE(source->WriteChunk(material, 1, WriteMaterialDescBlob(plain)));
 
-    for (const bool copyReferenced : {true, false}) {
-        SCOPED_TRACE(copyReferenced ? "references copied" : "references stay");
+    struct Case {
+        const char* name;
+        bool copyReferenced;
+        std::vector<std::uint32_t> kept;
+    };
+    // The last keeps the source library: what points into it stays and is not copied.
+    const std::vector<Case> cases{{"references copied", true, {}},
+                                  {"references stay", false, {}},
+                                  {"source library kept", true, {700}}};
+    std::uint32_t id = 90040;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         host = RecordingExportHost(manager.manager);
-        const std::uint32_t id = copyReferenced ? 90040 : 90041;
-        ExportSettings settings = NewTarget(copyReferenced ? "copied.mdb" : "kept.mdb", id);
-        settings.copyReferencedObjects = copyReferenced;
+        ExportSettings settings = NewTarget((std::string(c.name) + ".mdb").c_str(), ++id);
+        settings.copyReferencedObjects = c.copyReferenced;
+        settings.chosenDatabases = c.kept;
+        const bool copies = c.copyReferenced && c.kept.empty();
         ASSERT_TRUE(Export(settings, {woods}));
         auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(id, true));
         ASSERT_TRUE(target);
-        // The woods' five objects and the cushion.
-        EXPECT_EQ(host.exportedCounts, std::vector<std::uint32_t>{6});
-        EXPECT_EQ(host.progress.back(), 6u);
+        // The woods' five objects, and the cushion unless its library is kept.
+        const std::uint32_t count = c.kept.empty() ? 6 : 5;
+        EXPECT_EQ(host.exportedCounts, std::vector<std::uint32_t>{count});
+        EXPECT_EQ(host.progress.back(), count);
         EXPECT_EQ(host.progressEnded, 1);
-        EXPECT_EQ(host.modelsKept, copyReferenced ? 1 : 0);
+        EXPECT_EQ(host.modelsKept, copies ? 1 : 0);
 
         const auto hidden = RootOfType(*target, 31);
-        ASSERT_TRUE(hidden);
-        HierObjInfoItem hiddenInfo;
-        ASSERT_TRUE(target->GetItemInfoNoPreview({id, hidden->ID, kFolderKind}, hiddenInfo));
-        EXPECT_EQ(hiddenInfo.Name, "hidden objects");
-        const auto hiddenObjects = ObjectsOf(*target, {id, hidden->ID, kFolderKind});
-        ASSERT_EQ(hiddenObjects.size(), 1u);
-        EXPECT_EQ(hiddenObjects[0].Name, "Cushion");
+        if (c.kept.empty()) {
+            ASSERT_TRUE(hidden);
+            HierObjInfoItem hiddenInfo;
+            ASSERT_TRUE(target->GetItemInfoNoPreview({id, hidden->ID, kFolderKind}, hiddenInfo));
+            EXPECT_EQ(hiddenInfo.Name, "hidden objects");
+            const auto hiddenObjects = ObjectsOf(*target, {id, hidden->ID, kFolderKind});
+            ASSERT_EQ(hiddenObjects.size(), 1u);
+            EXPECT_EQ(hiddenObjects[0].Name, "Cushion");
+        } else {
+            EXPECT_FALSE(hidden);
+        }
 
         const auto targetRoot = RootOfType(*target, kMaterialRootType);
         ASSERT_TRUE(targetRoot);
@@ -544,7 +560,7 @@ TEST_F(ExportFixture, NamedObjectsTravelIntoImportOrHiddenObjectsUnlessReference
         ASSERT_TRUE(materialCopy);
         EXPECT_EQ(materialCopy->modelName, cushionText) << "a material's model stays";
         const auto imported = RootOfType(*target, 29);
-        if (!copyReferenced) {
+        if (!copies) {
             EXPECT_EQ(EmbeddedNamesOf(blob), (std::vector<std::string>{"plain.mat", redText}));
             EXPECT_FALSE(imported);
             continue;
@@ -581,7 +597,7 @@ TEST_F(ExportFixture, IdPairBlobsNameTheCopiesOfTheirModels) {
         EXPECT_TRUE(saver.WriteChunk(1, blob.bytes()));
         return object;
     };
-    idPairObject("Lamp", database::FormatDBObjectReference(bulbInfo));
+    const DBObjID lamp = idPairObject("Lamp", database::FormatDBObjectReference(bulbInfo));
     idPairObject("Yard", yardFile);
 
     ExportSettings settings = NewTarget("pairs.mdb", 90060);
@@ -627,6 +643,34 @@ TEST_F(ExportFixture, IdPairBlobsNameTheCopiesOfTheirModels) {
     EXPECT_EQ(named["Lamp"], database::FormatDBObjectReference(models["Bulb"]));
     EXPECT_EQ(named["Yard"], database::FormatDBObjectReference(models[""]));
     target.reset();
+
+    // Without copying, the data travels as it is and its ids still name the same texts.
+    ExportSettings unchanged = NewTarget("pairs-unchanged.mdb", 90061);
+    unchanged.copyReferencedObjects = false;
+    ASSERT_TRUE(Export(unchanged, {woods}));
+    auto plain = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90061, true));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(RootOfType(*plain, 31));
+    const auto plainRoot = RootOfType(*plain, kMaterialRootType);
+    ASSERT_TRUE(plainRoot);
+    const auto plainFolders = FoldersOf(*plain, {90061, plainRoot->ID, kFolderKind});
+    ASSERT_EQ(plainFolders.size(), 1u);
+    for (const HierObjInfoItem& object : ObjectsOf(*plain, plainFolders[0].Id())) {
+        if (object.Name != "Lamp") {
+            continue;
+        }
+        std::vector<std::uint8_t> copied, original;
+        ASSERT_TRUE(plain->ReadChunk(object.Id(), 1, copied));
+        ASSERT_TRUE(source->ReadChunk(lamp, 1, original));
+        EXPECT_EQ(copied, original);
+        base::ByteReader ids(copied.data() + 16, copied.size() - 16);
+        const std::uint32_t model = ids.U32();
+        database::CZDBLoader loader(*plain, object.Id());
+        std::string modelText;
+        EXPECT_TRUE(loader.GetStringCopy(model, modelText));
+        EXPECT_EQ(modelText, database::FormatDBObjectReference(bulbInfo));
+    }
+    plain.reset();
     EXPECT_EQ(ZVStop(), base::kOk);
 }
 
