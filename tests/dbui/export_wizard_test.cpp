@@ -73,6 +73,16 @@ class ExportWizard : public ::testing::Test {
     void Type(CZFWizardDlg& wizard, std::uint32_t id, const std::string& text) {
         wizard.CurrentPage()->SetItemText(id, text);
     }
+    // Into an existing file, the default placement, and on to the last page.
+    bool OpenOptionsPage(CExportDBDlg& wizard, const std::filesystem::path& existing) {
+        if (!wizard.CreateModeless()) {
+            return false;
+        }
+        Type(wizard, kExistingFileEdit, existing.string());
+        wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+        wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+        return wizard.CurrentPage() == wizard.OptionsPage();
+    }
     void Click(CZFWizardDlg& wizard, std::uint32_t id) {
         auto* button = qobject_cast<QAbstractButton*>(wizard.CurrentPage()->ItemWidget(id));
         ASSERT_NE(button, nullptr);
@@ -245,11 +255,7 @@ TEST_F(ExportWizard, UncheckingEveryKeptDatabaseTurnsKeepingOff) {
         return static_cast<int>(ui::kIdCancel);
     });
     CExportDBDlg wizard(source.get(), nullptr, {KeyOf(woods)}, false);
-    ASSERT_TRUE(wizard.CreateModeless());
-    Type(wizard, kExistingFileEdit, existing.string());
-    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
-    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
-    ASSERT_EQ(wizard.CurrentPage(), wizard.OptionsPage());
+    ASSERT_TRUE(OpenOptionsPage(wizard, existing));
     EXPECT_TRUE(wizard.CurrentPage()->ItemWidget(kChooseDatabasesButton)->isEnabled());
     Click(wizard, kChooseDatabasesButton);
     EXPECT_EQ(rows, std::vector<std::string>{"5 Standard checked"})
@@ -270,11 +276,7 @@ TEST_F(ExportWizard, FinishingOnTheOptionsPageKeepsItsChoices) {
     for (const bool uncheck : {false, true}) {
         SCOPED_TRACE(uncheck ? "boxes unchecked" : "as proposed");
         CExportDBDlg wizard(source.get(), nullptr, {KeyOf(woods)}, false);
-        ASSERT_TRUE(wizard.CreateModeless());
-        Type(wizard, kExistingFileEdit, existing.string());
-        wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
-        wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
-        ASSERT_EQ(wizard.CurrentPage(), wizard.OptionsPage());
+        ASSERT_TRUE(OpenOptionsPage(wizard, existing));
         if (uncheck) {
             Click(wizard, kKeepReferencesCheck);
             Click(wizard, kCopyReferencedCheck);
