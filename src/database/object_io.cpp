@@ -74,7 +74,11 @@ bool CZDBSaver::WriteChunk(std::uint32_t chunk, std::span<const std::uint8_t> da
 
 CZDBLoader::CZDBLoader(CZDBDatabase& db, const DBObjID& object) : db_(db), object_(object) {
     base::zoruVector<ObjChunkStrings> strings;
-    db_.GetChunkStrings(object_, kObjectMaterialsChunk, strings);
+    // A copy from another database keeps the source's ids per chunk: one without materials
+    // has them only with its main data.
+    if (!db_.GetChunkStrings(object_, kObjectMaterialsChunk, strings)) {
+        db_.GetChunkStrings(object_, kObjectDataChunk, strings);
+    }
     for (const ObjChunkStrings& string : strings) {
         if (string.StringID != 0) {
             strings_[string.StringID] = string.Text;

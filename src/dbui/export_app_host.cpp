@@ -57,8 +57,11 @@ class AppExportHost final : public ExportHost {
     bool AllowDatabaseWrite() override {
         return app_.IsFeatureAvailable(kRuntimeDatabaseWriteFeature);
     }
+    // The manager's reason, or, for a file it could not find, the plain refusal.
     void ReportTargetRefused(std::string_view reason) override {
-        ui::MessageBox(nullptr, reason, ui::kMbOk | ui::kMbIconInformation, {},
+        const std::string text =
+            reason.empty() ? ui::LoadString(res::str::DbExportTargetRefused) : std::string(reason);
+        ui::MessageBox(nullptr, text, ui::kMbOk | ui::kMbIconInformation, {},
                        res::str::DbExportTargetRefused);
     }
     void ReportDeletionRefused() override {

@@ -217,6 +217,8 @@ class Exporter {
     // The text that names the model of an id-pair blob in the target: a reference into a
     // kept database as it is, other references and model files copied into the hidden root.
     std::string CopiedModel(const std::string& text);
+    // A name that is to be copied and whose object could not be copied leaves the name as it
+    // is and marks the run as failed: the copy would point back into the source.
     bool RemapName(std::optional<std::string>& name, std::uint32_t importRootType);
     std::optional<std::string> CopiedReference(std::string_view text, std::uint32_t importRootType);
     void NoteModelReferences(std::span<const std::uint8_t> chunk);
@@ -241,6 +243,8 @@ class Exporter {
     // Objects named by exported models, exported into the hidden root after the entries.
     std::vector<HierObjInfoItem> pending_;
     bool modelKeptReported_ = false;
+    // A referenced object that was to be copied and was not.
+    bool referenceNotCopied_ = false;
     // Source objects by {database, id}, with the number of exported folders that file them.
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> exportedFilings_;
     std::set<std::pair<std::uint32_t, std::uint32_t>> partlyCopied_;
@@ -465,7 +469,8 @@ bool Exporter::CopyObjectData(const HierObjInfoItem& object, const DBObjID& copy
             // Ids into the string table still name the source's texts.
             base::zoruVector<database::ObjChunkStrings> strings;
             source_.GetChunkStrings(id, kMainChunk, strings);
-            if (!target_.WriteChunk(copy, kMainChunk, RemappedMainChunk(std::move(mainChunk))) ||
+            const std::vector<std::uint8_t> remapped = RemappedMainChunk(std::move(mainChunk));
+            if (referenceNotCopied_ || !target_.WriteChunk(copy, kMainChunk, remapped) ||
                 (strings.GetCount() > 0 &&
                  !target_.SetForeignStringRefs(copy, kMainChunk, strings))) {
                 return false;
@@ -584,6 +589,7 @@ std::optional<std::string> Exporter::CopiedReference(std::string_view text,
     }
     const auto root = CachedRoot(importRootType, kImportRootName);
     if (!root || !ExportObject(info, *root, false, &copy)) {
+        referenceNotCopied_ = true;
         return std::nullopt;
     }
     return TargetReferenceText(copy, info.Guid);
@@ -600,7 +606,8 @@ bool Exporter::CopyIdPairBlob(const HierObjInfoItem& object, const DBObjID& copy
     IdPair copied;
     copied.first = saver.AddString(CopiedModel(model));
     copied.second = saver.AddString(second);
-    return saver.WriteChunk(kMainChunk, WithIdPair(blob, copied)) && saver.Finish();
+    return !referenceNotCopied_ && saver.WriteChunk(kMainChunk, WithIdPair(blob, copied)) &&
+           saver.Finish();
 }
 
 std::string Exporter::CopiedModel(const std::string& text) {
@@ -619,19 +626,27 @@ std::string Exporter::CopiedModel(const std::string& text) {
             return TargetReferenceText(copy, info.Guid);
         }
         const auto hidden = CachedRoot(kHiddenObjectsRootType, kHiddenObjectsRootName);
-        return hidden && ExportObject(info, *hidden, false, &copy)
-                   ? TargetReferenceText(copy, info.Guid)
-                   : text;
-    }
-    const auto stored = text.empty() ? std::nullopt : StoredModelOfFile(text);
-    const auto hidden =
-        stored ? CachedRoot(kHiddenObjectsRootType, kHiddenObjectsRootName) : std::nullopt;
-    const base::Guid guid = base::Guid::Create();
-    if (!hidden || !target_.AddObjectLinked(copy, *hidden, "", nullptr, &guid)) {
+        if (hidden && ExportObject(info, *hidden, false, &copy)) {
+            return TargetReferenceText(copy, info.Guid);
+        }
+        referenceNotCopied_ = true;
         return text;
     }
-    copy.Kind = kObjectKind;
-    return target_.WriteChunk(copy, kMainChunk, *stored) ? TargetReferenceText(copy, guid) : text;
+    // A model file that does not load stays named as it is.
+    const auto stored = text.empty() ? std::nullopt : StoredModelOfFile(text);
+    if (!stored) {
+        return text;
+    }
+    const auto hidden = CachedRoot(kHiddenObjectsRootType, kHiddenObjectsRootName);
+    const base::Guid guid = base::Guid::Create();
+    if (hidden && target_.AddObjectLinked(copy, *hidden, "", nullptr, &guid)) {
+        copy.Kind = kObjectKind;
+        if (target_.WriteChunk(copy, kMainChunk, *stored)) {
+            return TargetReferenceText(copy, guid);
+        }
+    }
+    referenceNotCopied_ = true;
+    return text;
 }
 
 std::optional<DBObjID> Exporter::CachedRoot(std::uint32_t type, const char* name) {

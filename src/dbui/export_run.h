@@ -9,10 +9,10 @@
 //
 // Entry i of the selection is a folder key; it is exported relative to entry i of the
 // context, the root it was chosen under. The run stops at the first entry that fails; an
-// object that could not be copied fails its entry. Deleting the sources after the export
-// happens only when every entry succeeded, something was exported, and everything that the
-// deletion would remove has a copy in the target; it goes through the database that owns the
-// folders, never through the cache.
+// object that could not be copied, or whose referenced objects could not be, fails its entry.
+// Deleting the sources after the export happens only when every entry succeeded, something was
+// exported, and everything that the deletion would remove has a copy in the target; it goes through
+// the database that owns the folders, never through the cache.
 
 #include <cstdint>
 #include <optional>

@@ -90,6 +90,14 @@ class ExportPage : public framework::CZFDialogImpl {
         (void)backwards;
         StoreSettings();
     }
+    // Finishing leaves no page: the page finished on stores what it shows as it closes.
+    bool CanClose() override {
+        if (!CZFDialogImpl::CanClose()) {
+            return false;
+        }
+        StoreSettings();
+        return true;
+    }
 
     ExportSettings& settings_;
 };
@@ -325,14 +333,12 @@ class CExportWizExportOptionsPage final : public ExportPage {
         ExchangeControlData(true, true);
         settings_.copyReferencedObjects = copyReferenced_ != 0;
         settings_.keepReferences = keepReferences_ != 0;
-        // References into the standard databases stay; the rest travel with the export.
-        if (settings_.chosenDatabases.empty() && settings_.keepReferences) {
-            settings_.chosenDatabases = DefaultKeptDatabases(ListedDatabases());
-        }
     }
 
   private:
-    // With none chosen nothing is kept: every referenced object travels.
+    // The chooser starts from the standard databases the first time it opens. Until the user
+    // has chosen, and whenever none is chosen, nothing is kept: every referenced object
+    // travels.
     void ChooseDatabases() {
         ExchangeControlData(true, true);
         if (settings_.chosenDatabases.empty()) {

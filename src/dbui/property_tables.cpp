@@ -7,6 +7,7 @@
 
 #include "database/db_records.h"
 #include "platform/sql/database.h"
+#include "platform/ui/message_box.h"
 
 namespace dbui {
 
@@ -48,8 +49,16 @@ bool AddPropertyTables(sql::Database& db) {
 }
 
 bool AddSubPropertyTables(sql::Database& db) {
-    return EnsureTable(db, kSubPropDefsTable) && db.TableExists(kPropsTable.name) &&
-           EnsureSubItemColumn(db);
+    // Without "tProps" the new column fails, and says so.
+    return EnsureTable(db, kSubPropDefsTable) && EnsureSubItemColumn(db);
+}
+
+// The user hears why the tables could not be made, in the database's own words.
+bool Refused(const sql::Database& db) {
+    if (!db.error().empty()) {
+        ui::MessageBox(nullptr, db.error(), ui::kMbOk | ui::kMbIconError);
+    }
+    return false;
 }
 
 }  // namespace
@@ -61,16 +70,11 @@ bool CreatePropertyTables(sql::Database& db, std::uint32_t flags) {
         return true;
     }
     sql::Savepoint savepoint(db);
-    if (!savepoint.ok()) {
-        return false;
+    if (!savepoint.ok() || (properties && !AddPropertyTables(db)) ||
+        (subProperties && !AddSubPropertyTables(db))) {
+        return Refused(db);
     }
-    if (properties && !AddPropertyTables(db)) {
-        return false;
-    }
-    if (subProperties && !AddSubPropertyTables(db)) {
-        return false;
-    }
-    return savepoint.Commit();
+    return savepoint.Commit() || Refused(db);
 }
 
 }  // namespace dbui

@@ -5,8 +5,8 @@
 //   kSubProperties (16): "tSubPropDefs" (ObjID, SubItem, Count) and the column "SubItem" of
 //                        "tProps"
 // Other bits are ignored. Everything happens in one savepoint: on a failure nothing is left
-// behind and the database's error() tells why. What already exists is kept, so a second call
-// changes nothing.
+// behind, and the database's error() tells the user why. What already exists is kept, so a
+// second call changes nothing.
 
 #include <cstdint>
 

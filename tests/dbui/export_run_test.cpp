@@ -8,14 +8,17 @@
 #include <map>
 
 #include "database/cache.h"
+#include "database/database_impl.h"
 #include "database/manager.h"
 #include "database/object_io.h"
 #include "database/test_host.h"
 #include "database/value_encoding.h"
+#include "dbui/export_wizard.h"
 #include "dbui/object_keys.h"
 #include "engine/loaders/object_container.h"
 #include "engine/resources/material_blob.h"
 #include "engine/zv_api.h"
+#include "framework/test_app.h"
 #include "persistence/model_load_refs.h"
 #include "persistence/saver.h"
 #include "platform/base/byte_reader.h"
@@ -41,6 +44,9 @@ using testing::KeyOf;
 
 constexpr std::uint16_t kGerman = 0x0407;
 constexpr std::uint32_t kMaterialRootType = 7;
+constexpr std::uint32_t kNewFileEdit = 4017;
+constexpr std::uint32_t kDatabaseIdEdit = 4032;
+constexpr std::uint32_t kDatabaseNameEdit = 4034;
 
 class RecordingExportHost final : public ExportHost {
   public:
@@ -104,11 +110,29 @@ TEST(ExportRun, HoelzerFromTheJetLibraryGoesIntoANewDatabaseWithItsTextureAndPro
     ASSERT_EQ(woods.size(), 1u);
     ASSERT_EQ(woods[0].Name, "Hölzer");
 
+    // The wizard with its defaults: a new file, the proposed id, nothing chosen to keep.
+    ui::testing::App();
+    framework::testing::TestApp app(dbHost.folder());
+    app.SetProfileFileName();
+    app.SetDatabaseManager(manager.manager);
+    CExportDBDlg wizard(cache.get(), nullptr, {KeyOf(woods[0].Id())}, false);
+    ASSERT_TRUE(wizard.CreateModeless());
+    wizard.CurrentPage()->SetItemText(kNewFileEdit, (dbHost.folder() / "export.mdb").string());
+    ui::testing::PumpUntil([] { return false; }, 50);  // Next follows the typing
+    wizard.Send(ui::kCommandMessage, framework::CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.NewDatabasePage());
+    EXPECT_EQ(wizard.CurrentPage()->ItemText(kDatabaseIdEdit), "90000");
+    wizard.CurrentPage()->SetItemText(kDatabaseNameEdit, "Export");
+    ui::testing::PumpUntil([] { return false; }, 50);
+    wizard.Send(ui::kCommandMessage, framework::CZFWizardDlg::kIdNext);
+    wizard.Send(ui::kCommandMessage, framework::CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.OptionsPage());
+    wizard.Send(ui::kCommandMessage, framework::CZFWizardDlg::kIdFinish);
+    ASSERT_EQ(wizard.Result(), ui::kIdOk);
+    ExportSettings settings = wizard.Settings();
+    app.SetDatabaseManager(nullptr);
+
     RecordingExportHost host(manager.manager);
-    ExportSettings settings;
-    settings.targetPath = (dbHost.folder() / "export.mdb").string();
-    settings.newDatabaseName = "Export";
-    settings.newDatabaseId = 90000;
     ASSERT_TRUE(RunDatabaseExport(host, cache.get(), settings, {KeyOf(woods[0].Id())},
                                   {KeyOf(materialRoot)}));
     EXPECT_EQ(FileBytes(jet), jetBefore);
@@ -261,21 +285,31 @@ TEST_F(ExportFixture, DeleteAfterExportDeletesOnlyWhatWasFullyCopied) {
         std::vector<DBObjID> folders;
         bool succeeds;
         bool deleted;
+        // A statement the target refuses while the run works, as a full disk would.
+        const char* refused = nullptr;
     };
     // "Woods" alone: granite is also filed in "Stones", so deleting "Woods" would lose it.
     const std::vector<Case> cases{
         {"shared object", {woods}, true, false},
         {"empty folder", {empty}, true, false},
         {"bad entry", {woods, DBObjID{700, 999, kFolderKind}}, false, false},
+        {"object data not copied", {woods, stones}, false, false, "INSERT INTO tChunks"},
         {"everything", {woods, stones}, true, true},
     };
     std::uint32_t id = 90010;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.deletionRefusals = 0;
+        host.exportedCounts.clear();
         ExportSettings settings = NewTarget((std::string(c.name) + ".mdb").c_str(), id++);
         settings.deleteAfterExport = true;
-        EXPECT_EQ(Export(settings, c.folders), c.succeeds);
+        {
+            sql::ScopedStatementFault fault([&](std::string_view statement) {
+                return c.refused != nullptr && statement.starts_with(c.refused);
+            });
+            EXPECT_EQ(Export(settings, c.folders), c.succeeds);
+        }
+        EXPECT_EQ(host.exportedCounts.size(), c.succeeds ? 1u : 0u) << "the final message";
         EXPECT_EQ(SourceObjectCount(woods), c.deleted ? 0u : 2u);
         HierObjInfoItem info;
         EXPECT_EQ(source->GetItemInfoNoPreview(woods, info), !c.deleted);
@@ -283,6 +317,65 @@ TEST_F(ExportFixture, DeleteAfterExportDeletesOnlyWhatWasFullyCopied) {
     }
     HierObjInfoItem emptyInfo;
     EXPECT_TRUE(source->GetItemInfoNoPreview(empty, emptyInfo));
+}
+
+// "Tiles" holds a material whose base texture is "Slate" of "Stones". When the texture's copy
+// fails, the material would point back into the source: the entry fails.
+TEST_F(ExportFixture, AMaterialWhoseTextureIsNotCopiedFailsItsEntry) {
+    const DBObjID tiles = Folder("Tiles");
+    const DBObjID slate = Object(stones, "Slate");
+    HierObjInfoItem slateInfo;
+    ASSERT_TRUE(source->GetItemInfoNoPreview(slate, slateInfo));
+    MaterialDesc tile;
+    tile.baseTextureName = database::FormatDBObjectReference(slateInfo);
+    ASSERT_TRUE(source->WriteChunk(Object(tiles, "Tile"), 1, WriteMaterialDescBlob(tile)));
+    ExportSettings settings = NewTarget("tiles.mdb", 90080);
+    settings.deleteAfterExport = true;
+    {
+        // The texture's data is the first the target is asked to store.
+        int chunksWritten = 0;
+        sql::ScopedStatementFault fault([&](std::string_view statement) {
+            return statement.starts_with("INSERT INTO tChunks") && chunksWritten++ == 0;
+        });
+        EXPECT_FALSE(Export(settings, {tiles}));
+    }
+    EXPECT_TRUE(host.exportedCounts.empty());
+    EXPECT_EQ(SourceObjectCount(tiles), 1u);
+}
+
+// "Oak" has a keyword. A target without keywords would lose it, so the sources stay; a new
+// target takes the keywords, and then the sources go.
+TEST_F(ExportFixture, KeywordsTravelOrTheSourcesStay) {
+    auto* impl = dynamic_cast<database::CZDBDatabaseImpl*>(source.get());
+    ASSERT_NE(impl, nullptr);
+    ASSERT_TRUE(impl->Sql().Execute("UPDATE tInfo SET Flags = (COALESCE(Flags, 0) | 8)"));
+    ASSERT_TRUE(source->Refresh());
+    base::zoruVector<std::string> keywords;
+    keywords.push_back("hardwood");
+    ASSERT_TRUE(source->SetKeywords(oak, keywords));
+
+    const std::string name = "plain";
+    ASSERT_TRUE(manager->CreateEmptyDatabase(dbHost.folder() / "plain.mdb", 90090, &name, nullptr));
+    ExportSettings existing = NewTarget("plain.mdb", 90090);
+    existing.createNewDatabase = false;
+    existing.deleteAfterExport = true;
+    ASSERT_TRUE(Export(existing, {woods, stones}));
+    EXPECT_EQ(host.deletionRefusals, 1);
+    EXPECT_EQ(SourceObjectCount(woods), 2u);
+
+    ExportSettings fresh = NewTarget("keywords.mdb", 90091);
+    fresh.deleteAfterExport = true;
+    ASSERT_TRUE(Export(fresh, {woods, stones}));
+    EXPECT_EQ(host.deletionRefusals, 1);
+    HierObjInfoItem gone;
+    EXPECT_FALSE(source->GetItemInfoNoPreview(woods, gone));
+    auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90091, true));
+    ASSERT_TRUE(target);
+    target->Refresh();  // the listing still holds the flags the new file was added with
+    base::zoruVector<HierObjInfoItem> found;
+    ASSERT_TRUE(target->FindObjectsByKeyword("hardwood", found, kMaterialRootType, true, nullptr));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Name, "Oak");
 }
 
 // A folder chosen through the cache of all databases may stand in several of them: it is
@@ -410,29 +503,45 @@ TEST_F(ExportFixture, NamedObjectsTravelIntoImportOrHiddenObjectsUnlessReference
     const DBObjID material = Object(woods, "Plain");
     ASSERT_TRUE(source->WriteChunk(material, 1, WriteMaterialDescBlob(plain)));
 
-    for (const bool copyReferenced : {true, false}) {
-        SCOPED_TRACE(copyReferenced ? "references copied" : "references stay");
+    struct Case {
+        const char* name;
+        bool copyReferenced;
+        std::vector<std::uint32_t> kept;
+    };
+    // The last keeps the source library: what points into it stays and is not copied.
+    const std::vector<Case> cases{{"references copied", true, {}},
+                                  {"references stay", false, {}},
+                                  {"source library kept", true, {700}}};
+    std::uint32_t id = 90040;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         host = RecordingExportHost(manager.manager);
-        const std::uint32_t id = copyReferenced ? 90040 : 90041;
-        ExportSettings settings = NewTarget(copyReferenced ? "copied.mdb" : "kept.mdb", id);
-        settings.copyReferencedObjects = copyReferenced;
+        ExportSettings settings = NewTarget((std::string(c.name) + ".mdb").c_str(), ++id);
+        settings.copyReferencedObjects = c.copyReferenced;
+        settings.chosenDatabases = c.kept;
+        const bool copies = c.copyReferenced && c.kept.empty();
         ASSERT_TRUE(Export(settings, {woods}));
         auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(id, true));
         ASSERT_TRUE(target);
-        // The woods' five objects and the cushion.
-        EXPECT_EQ(host.exportedCounts, std::vector<std::uint32_t>{6});
-        EXPECT_EQ(host.progress.back(), 6u);
+        // The woods' five objects, and the cushion unless its library is kept.
+        const std::uint32_t count = c.kept.empty() ? 6 : 5;
+        EXPECT_EQ(host.exportedCounts, std::vector<std::uint32_t>{count});
+        EXPECT_EQ(host.progress.back(), count);
         EXPECT_EQ(host.progressEnded, 1);
-        EXPECT_EQ(host.modelsKept, copyReferenced ? 1 : 0);
+        EXPECT_EQ(host.modelsKept, copies ? 1 : 0);
 
         const auto hidden = RootOfType(*target, 31);
-        ASSERT_TRUE(hidden);
-        HierObjInfoItem hiddenInfo;
-        ASSERT_TRUE(target->GetItemInfoNoPreview({id, hidden->ID, kFolderKind}, hiddenInfo));
-        EXPECT_EQ(hiddenInfo.Name, "hidden objects");
-        const auto hiddenObjects = ObjectsOf(*target, {id, hidden->ID, kFolderKind});
-        ASSERT_EQ(hiddenObjects.size(), 1u);
-        EXPECT_EQ(hiddenObjects[0].Name, "Cushion");
+        if (c.kept.empty()) {
+            ASSERT_TRUE(hidden);
+            HierObjInfoItem hiddenInfo;
+            ASSERT_TRUE(target->GetItemInfoNoPreview({id, hidden->ID, kFolderKind}, hiddenInfo));
+            EXPECT_EQ(hiddenInfo.Name, "hidden objects");
+            const auto hiddenObjects = ObjectsOf(*target, {id, hidden->ID, kFolderKind});
+            ASSERT_EQ(hiddenObjects.size(), 1u);
+            EXPECT_EQ(hiddenObjects[0].Name, "Cushion");
+        } else {
+            EXPECT_FALSE(hidden);
+        }
 
         const auto targetRoot = RootOfType(*target, kMaterialRootType);
         ASSERT_TRUE(targetRoot);
@@ -451,7 +560,7 @@ TEST_F(ExportFixture, NamedObjectsTravelIntoImportOrHiddenObjectsUnlessReference
         ASSERT_TRUE(materialCopy);
         EXPECT_EQ(materialCopy->modelName, cushionText) << "a material's model stays";
         const auto imported = RootOfType(*target, 29);
-        if (!copyReferenced) {
+        if (!copies) {
             EXPECT_EQ(EmbeddedNamesOf(blob), (std::vector<std::string>{"plain.mat", redText}));
             EXPECT_FALSE(imported);
             continue;
@@ -488,7 +597,7 @@ TEST_F(ExportFixture, IdPairBlobsNameTheCopiesOfTheirModels) {
         EXPECT_TRUE(saver.WriteChunk(1, blob.bytes()));
         return object;
     };
-    idPairObject("Lamp", database::FormatDBObjectReference(bulbInfo));
+    const DBObjID lamp = idPairObject("Lamp", database::FormatDBObjectReference(bulbInfo));
     idPairObject("Yard", yardFile);
 
     ExportSettings settings = NewTarget("pairs.mdb", 90060);
@@ -534,6 +643,34 @@ TEST_F(ExportFixture, IdPairBlobsNameTheCopiesOfTheirModels) {
     EXPECT_EQ(named["Lamp"], database::FormatDBObjectReference(models["Bulb"]));
     EXPECT_EQ(named["Yard"], database::FormatDBObjectReference(models[""]));
     target.reset();
+
+    // Without copying, the data travels as it is and its ids still name the same texts.
+    ExportSettings unchanged = NewTarget("pairs-unchanged.mdb", 90061);
+    unchanged.copyReferencedObjects = false;
+    ASSERT_TRUE(Export(unchanged, {woods}));
+    auto plain = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90061, true));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(RootOfType(*plain, 31));
+    const auto plainRoot = RootOfType(*plain, kMaterialRootType);
+    ASSERT_TRUE(plainRoot);
+    const auto plainFolders = FoldersOf(*plain, {90061, plainRoot->ID, kFolderKind});
+    ASSERT_EQ(plainFolders.size(), 1u);
+    for (const HierObjInfoItem& object : ObjectsOf(*plain, plainFolders[0].Id())) {
+        if (object.Name != "Lamp") {
+            continue;
+        }
+        std::vector<std::uint8_t> copied, original;
+        ASSERT_TRUE(plain->ReadChunk(object.Id(), 1, copied));
+        ASSERT_TRUE(source->ReadChunk(lamp, 1, original));
+        EXPECT_EQ(copied, original);
+        base::ByteReader ids(copied.data() + 16, copied.size() - 16);
+        const std::uint32_t model = ids.U32();
+        database::CZDBLoader loader(*plain, object.Id());
+        std::string modelText;
+        EXPECT_TRUE(loader.GetStringCopy(model, modelText));
+        EXPECT_EQ(modelText, database::FormatDBObjectReference(bulbInfo));
+    }
+    plain.reset();
     EXPECT_EQ(ZVStop(), base::kOk);
 }
 

@@ -37,6 +37,9 @@ constexpr std::uint32_t kTargetFolderEdit = 4025;
 constexpr std::uint32_t kBrowseExistingButton = 4019;
 constexpr std::uint32_t kBrowseNewButton = 4022;
 constexpr std::uint32_t kChooseDatabasesButton = 4028;
+constexpr std::uint32_t kCopyReferencedCheck = 4026;
+constexpr std::uint32_t kKeepReferencesCheck = 4027;
+constexpr std::uint32_t kDeleteAfterExportCheck = 4047;
 constexpr std::uint32_t kIdSlider = 62251;
 constexpr std::uint32_t kTargetRootRadio = 4021;
 constexpr std::uint32_t kTypedFolderRadio = 4024;
@@ -69,6 +72,16 @@ class ExportWizard : public ::testing::Test {
     }
     void Type(CZFWizardDlg& wizard, std::uint32_t id, const std::string& text) {
         wizard.CurrentPage()->SetItemText(id, text);
+    }
+    // Into an existing file, the default placement, and on to the last page.
+    bool OpenOptionsPage(CExportDBDlg& wizard, const std::filesystem::path& existing) {
+        if (!wizard.CreateModeless()) {
+            return false;
+        }
+        Type(wizard, kExistingFileEdit, existing.string());
+        wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+        wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+        return wizard.CurrentPage() == wizard.OptionsPage();
     }
     void Click(CZFWizardDlg& wizard, std::uint32_t id) {
         auto* button = qobject_cast<QAbstractButton*>(wizard.CurrentPage()->ItemWidget(id));
@@ -242,11 +255,7 @@ TEST_F(ExportWizard, UncheckingEveryKeptDatabaseTurnsKeepingOff) {
         return static_cast<int>(ui::kIdCancel);
     });
     CExportDBDlg wizard(source.get(), nullptr, {KeyOf(woods)}, false);
-    ASSERT_TRUE(wizard.CreateModeless());
-    Type(wizard, kExistingFileEdit, existing.string());
-    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
-    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
-    ASSERT_EQ(wizard.CurrentPage(), wizard.OptionsPage());
+    ASSERT_TRUE(OpenOptionsPage(wizard, existing));
     EXPECT_TRUE(wizard.CurrentPage()->ItemWidget(kChooseDatabasesButton)->isEnabled());
     Click(wizard, kChooseDatabasesButton);
     EXPECT_EQ(rows, std::vector<std::string>{"5 Standard checked"})
@@ -254,6 +263,33 @@ TEST_F(ExportWizard, UncheckingEveryKeptDatabaseTurnsKeepingOff) {
     wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdFinish);
     EXPECT_FALSE(wizard.Settings().keepReferences);
     EXPECT_TRUE(wizard.Settings().chosenDatabases.empty());
+    app.SetDatabaseManager(nullptr);
+}
+
+// What the last page shows when the user finishes there is what the run gets; the kept
+// databases stay unchosen until the chooser opens, so that every referenced object travels.
+TEST_F(ExportWizard, FinishingOnTheOptionsPageKeepsItsChoices) {
+    framework::testing::TestApp app(dbHost.folder());
+    app.SetDatabaseManager(manager.manager);
+    const auto existing = dbHost.folder() / "other.mdb";
+    std::ofstream(existing) << "x";
+    for (const bool uncheck : {false, true}) {
+        SCOPED_TRACE(uncheck ? "boxes unchecked" : "as proposed");
+        CExportDBDlg wizard(source.get(), nullptr, {KeyOf(woods)}, false);
+        ASSERT_TRUE(OpenOptionsPage(wizard, existing));
+        if (uncheck) {
+            Click(wizard, kKeepReferencesCheck);
+            Click(wizard, kCopyReferencedCheck);
+            Click(wizard, kDeleteAfterExportCheck);
+        }
+        wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdFinish);
+        ASSERT_EQ(wizard.Result(), ui::kIdOk);
+        const ExportSettings& settings = wizard.Settings();
+        EXPECT_EQ(settings.copyReferencedObjects, !uncheck);
+        EXPECT_EQ(settings.keepReferences, !uncheck);
+        EXPECT_EQ(settings.deleteAfterExport, uncheck);
+        EXPECT_TRUE(settings.chosenDatabases.empty());
+    }
     app.SetDatabaseManager(nullptr);
 }
 

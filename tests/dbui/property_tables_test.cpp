@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "platform/sql/database.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/ui_test_app.h"
 
 namespace dbui {
 namespace {
@@ -42,9 +44,17 @@ TEST(PropertyTables, EachFlagAddsItsTablesOnceAndOnlyThose) {
     }
 }
 
+// Each failure is also told to the user, in the database's words.
 TEST(PropertyTables, AFailureLeavesNothingBehind) {
+    ui::testing::App();
+    std::vector<std::string> reports;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        reports.push_back(request.text);
+        return ui::kIdOk;
+    });
     for (const char* failing : {"CREATE TABLE \"tPropDefs\"", "UPDATE tInfo", "ALTER TABLE"}) {
         SCOPED_TRACE(failing);
+        reports.clear();
         auto db = LibraryWithFlags(1);
         {
             sql::ScopedStatementFault fault([&](std::string_view statement) {
@@ -55,11 +65,17 @@ TEST(PropertyTables, AFailureLeavesNothingBehind) {
         EXPECT_FALSE(db->TableExists("tProps"));
         EXPECT_FALSE(db->TableExists("tSubPropDefs"));
         EXPECT_EQ(db->QueryLong("SELECT Flags FROM tInfo"), 1);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_FALSE(reports[0].empty());
     }
     // Sub-properties need the property values' table.
+    reports.clear();
     auto db = LibraryWithFlags(0);
     EXPECT_FALSE(CreatePropertyTables(*db, 16));
     EXPECT_FALSE(db->TableExists("tSubPropDefs"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("tProps"), std::string::npos) << reports[0];
+    ui::SetMessageBoxScript(nullptr);
 }
 
 }  // namespace
