@@ -56,6 +56,10 @@ class CZMSDialogCreatorInterface {
                                                                     ui::Window* parent) = 0;
     virtual std::unique_ptr<CZMTemplate> CreateTemplatePage(MatSelectorEditState& state,
                                                             ui::Window* parent) = 0;
+    virtual std::unique_ptr<CZMPage> CreateObjTexturePage(MatSelectorEditState& state,
+                                                          ui::Window* parent) = 0;
+    virtual std::unique_ptr<CZMPage> CreateObjTextureEffectsPage(MatSelectorEditState& state,
+                                                                 ui::Window* parent) = 0;
 
   protected:
     ~CZMSDialogCreatorInterface() = default;

@@ -14,10 +14,13 @@ constexpr SlotFields kSlotFields[kEditedSlotCount] = {
     {&MaterialDesc::bumpSourceName, &MaterialDesc::bumpTransform, &MaterialDesc::hasBumpTransform},
     {&MaterialDesc::reflectionMapName, &MaterialDesc::reflectionTransform,
      &MaterialDesc::hasReflectionTransform},
+    {&MaterialDesc::modelName, &MaterialDesc::objectTransform, &MaterialDesc::hasObjectTransform},
 };
 
+constexpr TextureSlot kImageSlots[] = {TextureSlot::kTexture, TextureSlot::kBumpMap,
+                                       TextureSlot::kReflectionMap};
 constexpr TextureSlot kAllSlots[] = {TextureSlot::kTexture, TextureSlot::kBumpMap,
-                                     TextureSlot::kReflectionMap};
+                                     TextureSlot::kReflectionMap, TextureSlot::kObjectTexture};
 
 bool HasName(const std::optional<std::string>& name) {
     return name.has_value() && !name->empty();
@@ -108,15 +111,16 @@ void LoadEditState(MatSelectorEditState& state) {
 void ApplyStageSettingsRule(MatSelectorEditState& state, TextureSlot slot) {
     const SlotFields& fields = SlotFieldsOf(slot);
     TexTransformBlock& block = state.desc->*fields.block;
-    const bool plain = !state.Slot(slot).effectsOn && !block.pointFilter &&
-                       IsIdentity(block.matrix) && block.addressU == kAddressWrap &&
-                       block.addressV == kAddressWrap;
+    // The object texture has no point filter of its own.
+    const bool filtered = slot != TextureSlot::kObjectTexture && block.pointFilter;
+    const bool plain = !state.Slot(slot).effectsOn && !filtered && IsIdentity(block.matrix) &&
+                       block.addressU == kAddressWrap && block.addressV == kAddressWrap;
     state.desc->*fields.stageSettings = !plain;
     block.animated = state.Slot(slot).effectsOn;
 }
 
 void WriteSlotNames(MatSelectorEditState& state) {
-    for (TextureSlot slot : kAllSlots) {
+    for (TextureSlot slot : kImageSlots) {
         const SlotEditState& edit = state.Slot(slot);
         std::optional<std::string>& name = state.desc->*SlotFieldsOf(slot).name;
         name.reset();

@@ -27,8 +27,14 @@ class Window;
 
 namespace matselector {
 
-enum class TextureSlot : std::uint8_t { kTexture = 0, kBumpMap = 1, kReflectionMap = 2 };
-inline constexpr std::size_t kEditedSlotCount = 3;
+// The object texture's name is a model file or a reference to an object of the object library.
+enum class TextureSlot : std::uint8_t {
+    kTexture = 0,
+    kBumpMap = 1,
+    kReflectionMap = 2,
+    kObjectTexture = 3
+};
+inline constexpr std::size_t kEditedSlotCount = 4;
 
 // The description's fields of one texture slot.
 struct SlotFields {
@@ -94,6 +100,8 @@ struct MatSelectorEditState {
     SelectorHost* host = nullptr;
     database::CZDBDatabase* database = nullptr;
     std::array<SlotEditState, kEditedSlotCount> slots{};
+    // Set for a description with a name; pictures saved to the library are drawn on the
+    // material's own preview model while it is set (a host's general page may switch it).
     bool namePresent = false;
     std::uint8_t ambientOn = 0;
     std::uint8_t emissiveOn = 0;
@@ -120,8 +128,9 @@ void PackDiffuseColor(MatSelectorEditState& state);
 // A slot's block is in use unless its effects are off, its point filter is off, its matrix is
 // exactly the identity and both address modes wrap.
 void ApplyStageSettingsRule(MatSelectorEditState& state, TextureSlot slot);
-// Writes the names of the slots that are on into the description (and the bump-from-texture
-// flag); slots that are off lose their names.
+// Writes the names of the three image slots that are on into the description (and the
+// bump-from-texture flag); slots that are off lose their names. The object texture's name is
+// the object texture page's.
 void WriteSlotNames(MatSelectorEditState& state);
 
 }  // namespace matselector

@@ -14,6 +14,7 @@ namespace {
 constexpr std::uint32_t kFeatureMirror = 133;
 constexpr std::uint32_t kFeatureObjectMode = 273;
 constexpr std::uint32_t kFeatureMirrorKeepsOpacity = 289;
+constexpr std::uint32_t kFeatureObjectTexture = 363;
 // The unit of fractions shown as percentages.
 constexpr std::uint32_t kUnitPercent = 15;
 
@@ -52,8 +53,11 @@ CZMGeneral::CZMGeneral(MatSelectorEditState& state, std::uint32_t templateId)
     } else {
         DeleteControlOnInit(kIdObjectMode);
     }
-    // The object texture pages are not part of this selector.
-    DeleteControlOnInit(kIdObjectTexture);
+    if (Feature(kFeatureObjectTexture) && (mask & kPageObjectTexture) != 0) {
+        AddCheckBox(kIdObjectTexture, State().Slot(TextureSlot::kObjectTexture).present);
+    } else {
+        DeleteControlOnInit(kIdObjectTexture);
+    }
     if (state.namedMode) {
         AddStringEdit(kIdName, State().materialName);
     } else {

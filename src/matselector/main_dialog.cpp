@@ -123,7 +123,8 @@ void CMatSelectorMainDlg::SetStatusData(std::vector<std::uint8_t> layout) {
 CZMPage* CMatSelectorMainDlg::Page(std::uint32_t templateId) const {
     for (CZMPage* page :
          {general_.get(), colours_.get(), mirror_.get(), texture_.get(), textureEffects_.get(),
-          bump_.get(), bumpEffects_.get(), reflection_.get(), reflectionEffects_.get()}) {
+          bump_.get(), bumpEffects_.get(), reflection_.get(), reflectionEffects_.get(),
+          objectTexture_.get(), objectTextureEffects_.get()}) {
         if (page != nullptr && page->GetTemplateId() == templateId) {
             return page;
         }
@@ -146,6 +147,9 @@ std::span<const CMatSelectorMainDlg::PageBand> CMatSelectorMainDlg::PageBands() 
         {&Dlg::reflection_, 19008, 19008, 19215, &SlotOn<TextureSlot::kReflectionMap>},
         {&Dlg::reflectionEffects_, 19008, 19023, 19218,
          &SlotEffectsOn<TextureSlot::kReflectionMap>},
+        {&Dlg::objectTexture_, 19246, 19246, 19246, &SlotOn<TextureSlot::kObjectTexture>},
+        {&Dlg::objectTextureEffects_, 19246, 19248, 19248,
+         &SlotEffectsOn<TextureSlot::kObjectTexture>},
     };
     return kBands;
 }
@@ -184,20 +188,39 @@ void CMatSelectorMainDlg::CreatePagesThroughCreator(CZMSDialogCreatorInterface& 
         reflectionEffects_ = creator.CreateReflectionmapEffectsPage(state_, parent);
     }
     template_ = creator.CreateTemplatePage(state_, parent);
+    if ((mask & kPageObjectTexture) != 0) {
+        objectTexture_ = creator.CreateObjTexturePage(state_, parent);
+        objectTextureEffects_ = creator.CreateObjTextureEffectsPage(state_, parent);
+    }
 }
 
 void CMatSelectorMainDlg::AddPagesToContainer() {
     const bool objectMode = desc_->layered;
     framework::CZFDialogContainer& container = Container();
-    for (const PageBand& band : PageBands()) {
-        if (CZMPage* page = (this->*band.page).get()) {
-            const std::uint32_t label = objectMode ? band.objectModeLabel : band.label;
-            container.AddBand(BandIdOf(band.group, label), page);
+    // The template band stands before the object texture's; the object texture's effects are
+    // a sub-band of it.
+    const auto addTemplate = [&] {
+        if (template_ != nullptr) {
+            container.AddBand(BandIdOf(19021, 19021), template_.get(),
+                              framework::kBandVariableHeight);
+            template_->RebuildForObjectMode();
         }
-    }
-    if (template_ != nullptr) {
-        container.AddBand(BandIdOf(19021, 19021), template_.get(), framework::kBandVariableHeight);
-        template_->RebuildForObjectMode();
+    };
+    for (const PageBand& band : PageBands()) {
+        if (band.page == &CMatSelectorMainDlg::objectTexture_) {
+            addTemplate();
+        }
+        CZMPage* page = (this->*band.page).get();
+        if (page == nullptr) {
+            continue;
+        }
+        const framework::BandId id =
+            BandIdOf(band.group, objectMode ? band.objectModeLabel : band.label);
+        if (band.page == &CMatSelectorMainDlg::objectTextureEffects_ && objectTexture_ != nullptr) {
+            container.InsertSubBand(BandIdOf(19246, 19246), id, page);
+        } else {
+            container.AddBand(id, page);
+        }
     }
 }
 
@@ -249,6 +272,9 @@ void CMatSelectorMainDlg::UpdatePageAvailability(ui::Window* changed) {
     if (template_ != nullptr) {
         container.SetBandVisible(template_.get(), desc_->hasTemplateRules);
         template_->Refresh();
+    }
+    if (!state_.Slot(TextureSlot::kObjectTexture).present) {
+        desc_->modelName.reset();
     }
     container.EnableLayout(true);
     if (desc_->hasTemplateRules && template_ == nullptr && changed != nullptr) {
@@ -486,8 +512,8 @@ void CMatSelectorMainDlg::LoadFromDatabase() {
 void CMatSelectorMainDlg::SaveToDatabase() {
     StorePageControls();
     const MaterialLibrary library{args_.database, nullptr, {}, this};
-    const SaveOutcome outcome =
-        SaveMaterialDescToDatabase(DescriptionWithTemplateValues(), state_.materialName, library);
+    const SaveOutcome outcome = SaveMaterialDescToDatabase(
+        DescriptionWithTemplateValues(), state_.materialName, library, state_.namePresent);
     if (outcome == SaveOutcome::kFailed) {
         ui::MessageBox(this, res::str::MatSelSaveFailed, ui::kMbOk | ui::kMbIconError,
                        res::str::MatSelSaveFailed);

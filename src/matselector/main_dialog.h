@@ -106,6 +106,7 @@ class CMatSelectorMainDlg : public framework::CZFDialogAndContainer, private Sel
     std::unique_ptr<CZMPage> texture_, textureEffects_;
     std::unique_ptr<CZMPage> bump_, bumpEffects_;
     std::unique_ptr<CZMPage> reflection_, reflectionEffects_;
+    std::unique_ptr<CZMPage> objectTexture_, objectTextureEffects_;
     std::unique_ptr<CZMTemplate> template_;
 };
 

@@ -47,6 +47,27 @@ bool EngineAcceptsTexture(const std::string& name) {
     return true;
 }
 
+// Whether the engine loads a model of the name; the test model is released again.
+bool EngineAcceptsModel(const std::string& name) {
+    if (name.empty() || (!IsObjectReference(name) && !persistence::FileExists(name))) {
+        return false;
+    }
+    Model_* model = nullptr;
+    if (ZVLoadModel(name.c_str(), &model) != base::kOk || model == nullptr) {
+        return false;
+    }
+    ZVReleaseModel(&model);
+    return true;
+}
+
+bool EngineAccepts(TextureSlot slot, const std::string& name) {
+    return slot == TextureSlot::kObjectTexture ? EngineAcceptsModel(name)
+                                               : EngineAcceptsTexture(name);
+}
+
+// The kind of the object library's objects that an object texture may name.
+constexpr std::uint32_t kObjectTextureKind = 5;
+
 void ShowUnloadable(ui::Window* owner, const std::string& name) {
     ui::MessageBox(owner, base::Format(ui::LoadString(res::str::MatSelTextureUnloadable), name),
                    ui::kMbOk | ui::kMbIconInformation | ui::kMbHelp, {},
@@ -80,6 +101,10 @@ CZMMapPage::CZMMapPage(MatSelectorEditState& state, std::uint32_t templateId, Te
     AddStringEdit(kIdFileName, fileNameText_);
     AddStringEdit(kIdDisplayName, displayNameText_);
     AddCheckBox(kIdEffectsOn, edit.effectsOn);
+    // An object texture is placed in space and sampled as its object says.
+    if (slot == TextureSlot::kObjectTexture) {
+        return;
+    }
     AddCheckBox(kIdPointFilter, block.pointFilter);
     AddControl(AddressCombo(block.addressU), kIdAddressU);
     AddControl(AddressCombo(block.addressV), kIdAddressV);
@@ -101,7 +126,7 @@ bool CZMMapPage::OnInitDialog() {
     const bool result = CZMPage::OnInitDialog();
     // The transform page lives in its place holder, which keeps its room in the layout.
     ui::Window* place = GetItem(kIdTransformPlace);
-    if (place != nullptr && transform_->CreateChild(place)) {
+    if (place != nullptr && transform_ != nullptr && transform_->CreateChild(place)) {
         transform_->Show(true);
     }
     EnableBorderColour();
@@ -159,9 +184,9 @@ void CZMMapPage::OnNameEditFinished() {
 void CZMMapPage::TakeTypedName(bool displayChanged) {
     SlotEditState& edit = SlotState();
     std::string accepted;
-    if (displayChanged && EngineAcceptsTexture(displayNameText_)) {
+    if (displayChanged && EngineAccepts(slot_, displayNameText_)) {
         accepted = displayNameText_;
-    } else if (EngineAcceptsTexture(fileNameText_)) {
+    } else if (EngineAccepts(slot_, fileNameText_)) {
         accepted = fileNameText_;
     }
     if (accepted.empty()) {
@@ -183,7 +208,7 @@ void CZMMapPage::TakeTypedName(bool displayChanged) {
 }
 
 bool CZMMapPage::ChooseName(const std::string& name, const std::string& displayName) {
-    if (!EngineAcceptsTexture(name)) {
+    if (!EngineAccepts(slot_, name)) {
         ShowUnloadable(this, name);
         return false;
     }
@@ -207,8 +232,12 @@ void CZMMapPage::Browse() {
     if (!key.empty()) {
         startNames.push_back(key);
     }
-    if (dbui::ZFSelectTextureFromDB(this, State().database, key, name, true,
-                                    startNames.empty() ? nullptr : &startNames)) {
+    const bool chosen =
+        slot_ == TextureSlot::kObjectTexture
+            ? dbui::ZFSelectObjectFromDB(this, State().database, key, name, kObjectTextureKind)
+            : dbui::ZFSelectTextureFromDB(this, State().database, key, name, true,
+                                          startNames.empty() ? nullptr : &startNames);
+    if (chosen) {
         ChooseName(key, name);
     }
 }
@@ -244,6 +273,26 @@ void CZMTexture::ApplyPageRules(std::uint32_t senderId) {
         LoadControls();
     }
     ShowItem(kIdPointFilter, !desc.alphaTest);
+}
+
+// --- Object texture --------------------------------------------------------------------------
+
+CZMObjTexture::CZMObjTexture(MatSelectorEditState& state, std::uint32_t templateId)
+    : CZMMapPage(state, templateId, TextureSlot::kObjectTexture) {
+    AddCheckBox(kIdOption, state.desc->option22);
+    AddCheckBox(kIdFactorOn, state.desc->noDefault);
+    AddFloatEdit(kIdFactor, state.desc->extraFactor, 3)->SetUpdateDelay(0);
+}
+
+bool CZMObjTexture::OnInitDialog() {
+    const bool result = CZMMapPage::OnInitDialog();
+    EnableItem(kIdFactor, Desc().noDefault);
+    return result;
+}
+
+void CZMObjTexture::ApplyPageRules(std::uint32_t senderId) {
+    (void)senderId;
+    EnableItem(kIdFactor, Desc().noDefault);
 }
 
 // --- Bump map --------------------------------------------------------------------------------

@@ -105,6 +105,21 @@ class CZMReflectionmap : public CZMMapPage {
     void ApplyObjectMode();
 };
 
+// The object texture: a model file or an object of the object library, with two flags of the
+// description and the value that the second one switches on.
+class CZMObjTexture : public CZMMapPage {
+  public:
+    static constexpr std::uint32_t kIdOption = 19247;
+    static constexpr std::uint32_t kIdFactorOn = 19249;
+    static constexpr std::uint32_t kIdFactor = 19250;
+
+    CZMObjTexture(MatSelectorEditState& state, std::uint32_t templateId);
+
+  protected:
+    bool OnInitDialog() override;
+    void ApplyPageRules(std::uint32_t senderId) override;
+};
+
 class CZMTextureEffects : public CZMPage {
   public:
     static constexpr std::uint32_t kIdEffect = 19101;
@@ -135,6 +150,12 @@ class CZMReflectionmapEffects : public CZMTextureEffects {
   public:
     CZMReflectionmapEffects(MatSelectorEditState& state, std::uint32_t templateId)
         : CZMTextureEffects(state, templateId, TextureSlot::kReflectionMap) {}
+};
+
+class CZMObjTextureEffects : public CZMTextureEffects {
+  public:
+    CZMObjTextureEffects(MatSelectorEditState& state, std::uint32_t templateId)
+        : CZMTextureEffects(state, templateId, TextureSlot::kObjectTexture) {}
 };
 
 }  // namespace matselector

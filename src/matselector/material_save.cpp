@@ -31,9 +31,10 @@ image::Bitmap ThumbnailCanvas() {
     return image::Bitmap(edge.width, edge.height);
 }
 
-hierarchy::Picture MaterialThumbnail(const zoruvis::zvhMaterialWrapper& material) {
+hierarchy::Picture MaterialThumbnail(const zoruvis::zvhMaterialWrapper& material,
+                                     bool onStoredModel = kPreviewOnStoredModel) {
     image::Bitmap canvas = ThumbnailCanvas();
-    zoruvis::RenderPreview(material, kPreviewOnStoredModel, kMaterialPreviewPasses, &canvas);
+    zoruvis::RenderPreview(material, onStoredModel, kMaterialPreviewPasses, &canvas);
     return std::make_shared<const image::Bitmap>(std::move(canvas));
 }
 
@@ -204,8 +205,24 @@ bool SaveMaterialToDatabase(CHierNodeBase* folder, const zoruvis::zvhMaterialWra
                               MaterialThumbnail(material)) != nullptr;
 }
 
+namespace {
+
+// The material of the folder that bears the name; empty when the name is new there.
+RefPtr<CHierNodeBase> MaterialEntryNamed(CHierNodeBase& folder, const std::string& name) {
+    hierarchy::NodeList items;
+    folder.GetFilteredChildren(items);
+    for (const RefPtr<CHierNodeBase>& item : items) {
+        if (item->Impl().IsItemNode() && item->Impl().GetDisplayText() == name) {
+            return item;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 SaveOutcome SaveMaterialDescToDatabase(const MaterialDesc& desc, const std::string& proposedName,
-                                       const MaterialLibrary& library) {
+                                       const MaterialLibrary& library, bool previewOnOwnModel) {
     SaveChoice choice;
     if (!ChooseSaveTarget(library, proposedName, choice)) {
         return SaveOutcome::kCancelled;
@@ -214,8 +231,17 @@ SaveOutcome SaveMaterialDescToDatabase(const MaterialDesc& desc, const std::stri
     if (!material.IsValid()) {
         return SaveOutcome::kFailed;
     }
-    const hierarchy::CHierNodeBase* written = WriteMaterialRecord(
-        library.records, desc, choice.name, choice.folder.get(), MaterialThumbnail(material));
+    const hierarchy::Picture preview = MaterialThumbnail(material, previewOnOwnModel);
+    // A name the folder holds already is that material saved again: its record takes the
+    // description and the preview.
+    if (const RefPtr<CHierNodeBase> entry = MaterialEntryNamed(*choice.folder, choice.name)) {
+        const std::vector<std::uint8_t> blob = MaterialRecordBlob(library.records, desc);
+        const bool saved = !blob.empty() && entry->Impl().SetPicture(preview) &&
+                           entry->Impl().WriteData(blob, kMaterialChunk);
+        return saved ? SaveOutcome::kSaved : SaveOutcome::kFailed;
+    }
+    const hierarchy::CHierNodeBase* written =
+        WriteMaterialRecord(library.records, desc, choice.name, choice.folder.get(), preview);
     return written != nullptr ? SaveOutcome::kSaved : SaveOutcome::kFailed;
 }
 

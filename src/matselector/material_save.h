@@ -63,9 +63,13 @@ bool SaveMaterialToDatabase(hierarchy::CHierNodeBase* folder,
 enum class SaveOutcome { kSaved, kCancelled, kFailed };
 
 // Saves the description under the name and into the folder chosen in the save dialog over the
-// library's database (the dialog proposes the name), with the material's preview.
+// library's database (the dialog proposes the name), with the material's preview. A material
+// of that name in the folder is overwritten; any other name adds a material.
+// The picture is drawn on the material's own preview model when `previewOnOwnModel`, else on
+// the plain preview shape.
 SaveOutcome SaveMaterialDescToDatabase(const MaterialDesc& desc, const std::string& proposedName,
-                                       const MaterialLibrary& library);
+                                       const MaterialLibrary& library,
+                                       bool previewOnOwnModel = true);
 
 // The objects of a loaded file and the file's name without folders and extension.
 struct MaterialSource {

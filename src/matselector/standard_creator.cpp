@@ -82,6 +82,16 @@ std::unique_ptr<CZMTemplate> CZMSStandardDialogCreator::CreateTemplatePage(State
     return page;
 }
 
+CZMSStandardDialogCreator::Page CZMSStandardDialogCreator::CreateObjTexturePage(
+    State& state, ui::Window* parent) {
+    return MakePage<CZMObjTexture>(state, res::dlg::MatSelObjectTexturePage, parent);
+}
+
+CZMSStandardDialogCreator::Page CZMSStandardDialogCreator::CreateObjTextureEffectsPage(
+    State& state, ui::Window* parent) {
+    return MakePage<CZMObjTextureEffects>(state, res::dlg::MatSelEffectsPage, parent);
+}
+
 CZMSStandardDialogCreator& StandardDialogCreator() {
     static CZMSStandardDialogCreator creator;
     return creator;

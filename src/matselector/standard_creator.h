@@ -23,6 +23,8 @@ class CZMSStandardDialogCreator : public CZMSDialogCreatorInterface {
     Page CreateReflectionmapPage(State& state, ui::Window* parent) override;
     Page CreateReflectionmapEffectsPage(State& state, ui::Window* parent) override;
     std::unique_ptr<CZMTemplate> CreateTemplatePage(State& state, ui::Window* parent) override;
+    Page CreateObjTexturePage(State& state, ui::Window* parent) override;
+    Page CreateObjTextureEffectsPage(State& state, ui::Window* parent) override;
 };
 
 // The creator in use without one installed.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "converter/application/main_frame.h"
 #include "converter/document/document.h"
 #include "converter/view/view.h"
+#include "converter/view/view_options_explorer.h"
 #include "courtyard_on_screen.h"
 #include "engine/zv_api.h"
 #include "engine_client/viewer.h"
@@ -21,7 +23,9 @@
 #include "matselector/main_dialog.h"
 #include "matselector/map_pages.h"
 #include "matselector/transform_page.h"
+#include "persistence/material_clipboard.h"
 #include "picture_difference.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/ui_test_app.h"
 #include "platform/ui/xdotool.h"
 #include "resources/ids.h"
@@ -151,7 +155,7 @@ TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
         const ui::Rect frame = selector->WindowRect();
         selector->Move({870, 40, 870 + frame.Width(), 40 + frame.Height()});
         ui::testing::PumpUntil([] { return false; }, 600);
-        auto* general = selector->Page(res::dlg::MatSelGeneralPage);
+        auto* general = selector->Page(res::dlg::ConvMaterialGeneralPage);
         Xdotool(Click(CheckBoxPoint(*general, matselector::CZMGeneral::kIdTexture)));
         auto* colours = selector->Page(res::dlg::MatSelColoursPage);
         auto* diffuse = dynamic_cast<framework::CZFColorPickButton*>(
@@ -203,6 +207,75 @@ TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
     auto* ourApp = framework::ZFGetApp();
     EXPECT_FALSE(ourApp->GetProfileString("MaterialSelector", "Data", "").empty());
     EXPECT_GT(ourApp->GetProfileInt("MaterialDialog", "Width", -1), 0);
+}
+
+// The side panel's options: the part the pointer passes over shows with its material, the
+// panel's pick button opens the selector on it, and its copy button puts it on the clipboard.
+TEST(MaterialSelector, TheSidePanelShowsThePointedPartAndEditsItsMaterial) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    Ck4vConvChildView* view = scene.view;
+    CPlayerControl* player = scene.player;
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvPanelOptions));
+    Ck4vViewOptionsExpl* panel = view->OptionsExplorer();
+    ASSERT_NE(panel, nullptr);
+    ui::testing::PumpUntil([&] { return panel->IsVisible(); }, 2000);
+    ASSERT_TRUE(panel->IsVisible());
+
+    const ui::Point block = scene.BlockPoint();
+    PickRecord pick = player->Pick(block);
+    ZVReleaseMaterial(&pick.material);
+    ASSERT_TRUE(pick.valid);
+    const std::uint32_t code = SubObjectCode(pick.objectIndex, pick.part);
+    ASSERT_TRUE(Xdotool(ui::testing::MoveTo(player->ClientToScreen(block))));
+    ui::testing::PumpUntil([&] { return panel->CurrentCode() == code; }, 3000);
+    EXPECT_EQ(panel->CurrentCode(), code);
+    ASSERT_TRUE(panel->CurrentMaterial().IsValid());
+    auto* list = qobject_cast<QComboBox*>(panel->ItemWidget(Ck4vViewOptionsExpl::kIdSubObjects));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->currentText().startsWith(
+        QString("Object %1, part %2").arg(pick.objectIndex + 1).arg(pick.part + 1)))
+        << list->currentText().toStdString();
+    EXPECT_FALSE(panel->PickButton()->PreviewImage().isNull()) << "the material is drawn";
+    ui::testing::Screenshot("zenor_options_panel.png");
+
+    // The pick button opens the selector on that part; its edits show on it.
+    bool onThePart = false;
+    WhenSelectorOpens selector([&](CMatSelectorMainDlg& dialog) {
+        ui::testing::PumpUntil([] { return false; }, 400);
+        onThePart = dialog.EditState().desc != nullptr;
+        Xdotool(Click(ItemCentre(dialog, ui::kIdCancel)));
+    });
+    ASSERT_TRUE(Xdotool(Click(ItemCentre(*panel, Ck4vViewOptionsExpl::kIdPickButton))));
+    ui::testing::PumpUntil([&] { return selector.Ran() && !QApplication::activeModalWidget(); },
+                           20000);
+    EXPECT_TRUE(selector.Ran());
+    EXPECT_TRUE(onThePart);
+
+    // Choosing another part in the list makes it the part the commands act on.
+    const int other = panel->SubObjects()->FindItemData(SubObjectCode(0, 0));
+    if (other >= 0 && SubObjectCode(0, 0) != code) {
+        list->setCurrentIndex(other);
+        Q_EMIT list->activated(other);
+        EXPECT_EQ(panel->CurrentCode(), SubObjectCode(0, 0));
+    }
+
+    // Copy puts the shown part's material on the clipboard.
+    ui::SetClipboardText("nothing");
+    ASSERT_TRUE(Xdotool(Click(ItemCentre(*panel, Ck4vViewOptionsExpl::kIdCopy))));
+    EXPECT_TRUE(persistence::IsMaterialOnClipboard());
+
+    // A double click on a part shows it in the panel and edits its material.
+    WhenSelectorOpens activated([&](CMatSelectorMainDlg& dialog) {
+        ui::testing::PumpUntil([] { return false; }, 300);
+        Xdotool(Click(ItemCentre(dialog, ui::kIdCancel)));
+    });
+    ASSERT_TRUE(Xdotool(ui::testing::MoveTo(player->ClientToScreen(block)) +
+                        QStringList{"sleep", "0.2", "click", "--repeat", "2", "1"}));
+    ui::testing::PumpUntil([&] { return activated.Ran() && !QApplication::activeModalWidget(); },
+                           20000);
+    EXPECT_TRUE(activated.Ran());
+    EXPECT_EQ(panel->CurrentCode(), code);
 }
 
 }  // namespace

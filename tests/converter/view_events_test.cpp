@@ -26,6 +26,7 @@
 
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
+#include "converter/application/material_save_options_dialog.h"
 #include "converter/document/conversion_job.h"
 #include "converter/document/document.h"
 #include "converter/document/image_layer.h"
@@ -39,6 +40,7 @@
 #include "converter/view/layer_manager.h"
 #include "converter/view/layer_props_dialog.h"
 #include "converter/view/reflections_dialog.h"
+#include "converter/view/selector_creator.h"
 #include "converter/view/view.h"
 #include "dbui/material_open_dialog.h"
 #include "engine/zv_api.h"
@@ -323,6 +325,7 @@ TEST_F(ViewEvents, SceneMaterialsSavedToTheLibraryComeBackOnAPartAndInTheSelecto
     const PickRecord pick = PointAtBlockDressedIn(red);
     ASSERT_TRUE(pick.valid);
     ui::Dialog::SetModalScript(AnswerLibraryDialog);
+    app.MainFrame()->GetMaterialSaveOptions().noSubFolder = 0;  // a folder of the scene's own
 
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSaveSceneMaterials));
     hierarchy::CHierNodeBase* folder =
@@ -353,6 +356,115 @@ TEST_F(ViewEvents, SceneMaterialsSavedToTheLibraryComeBackOnAPartAndInTheSelecto
         EXPECT_EQ(partDiffuse(), (ColourF{1, 0, 0, 1})) << "command " << command;
     }
     ui::Dialog::SetModalScript(nullptr);
+}
+
+// The save options decide where a scene's materials go and what they are called; the hint's
+// command always makes a folder of the scene's own, and its box sets the name option.
+TEST_F(ViewEvents, SceneMaterialsAreSavedAsTheSaveOptionsSay) {
+    Start();
+    const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
+    zoruvis::SetExtInfoString(red, "Signal red");
+    ASSERT_TRUE(PointAtBlockDressedIn(red).valid);
+    MaterialSaveOptions& options = app.MainFrame()->GetMaterialSaveOptions();
+    hierarchy::CHierNodeBase* root = app.GetMaterialHierarchy()->GetRoot();
+
+    struct Case {
+        ui::CommandId command;
+        MaterialSaveOptions before;
+        std::optional<bool> hintBox;  // the hint's box when it is confirmed; none: cancelled
+        const char* folder;           // where the material lands; null: nothing is saved
+        const char* name;
+        MaterialSaveOptions after;
+    };
+    const Case cases[] = {
+        {res::cmd::ConvSaveSceneMaterials, {1, 0}, {}, "", "Signal red", {1, 0}},
+        {res::cmd::ConvSaveSceneMaterials, {1, 1}, {}, "", "Signal red (courtyard)", {1, 1}},
+        {res::cmd::ConvSaveSceneMaterialsIntoFolder, {1, 0}, std::nullopt, nullptr, "", {1, 0}},
+        {res::cmd::ConvSaveSceneMaterialsIntoFolder,
+         {1, 1},
+         false,
+         "courtyard",
+         "Signal red",
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        options = c.before;
+        const std::size_t before = root->GetChildren().size();
+        bool hintShown = false;
+        ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+            if (dynamic_cast<Ck4vMatSaveHintDlg*>(&dialog) == nullptr) {
+                return AnswerLibraryDialog(dialog);
+            }
+            hintShown = true;
+            auto* box = qobject_cast<QAbstractButton*>(
+                dialog.ItemWidget(Ck4vMatSaveHintDlg::kIdAppendSourceName));
+            EXPECT_EQ(box->isChecked(), c.before.appendSourceName != 0) << "shows the option";
+            box->setChecked(c.hintBox.value_or(!box->isChecked()));
+            const std::uint32_t button = c.hintBox ? ui::kIdOk : ui::kIdCancel;
+            qobject_cast<QAbstractButton*>(dialog.ItemWidget(button))->click();
+            return dialog.Result();
+        });
+        ASSERT_TRUE(view->ExecuteCommand(c.command));
+        EXPECT_EQ(hintShown, c.command == res::cmd::ConvSaveSceneMaterialsIntoFolder);
+        EXPECT_EQ(options.noSubFolder, c.after.noSubFolder) << c.name;
+        EXPECT_EQ(options.appendSourceName, c.after.appendSourceName) << c.name;
+        if (c.folder == nullptr) {
+            EXPECT_EQ(root->GetChildren().size(), before) << "a cancelled hint saves nothing";
+            continue;
+        }
+        hierarchy::CHierNodeBase* folder =
+            std::string_view(c.folder).empty() ? root : ChildNamed(root, c.folder);
+        ASSERT_NE(folder, nullptr) << c.folder;
+        EXPECT_NE(ChildNamed(folder, c.name), nullptr) << c.folder << " / " << c.name;
+    }
+
+    // The saved material comes back through the selector's load button.
+    const zoruvis::zvhMaterialWrapper blue(0.0f, 0.0f, 1.0f, 1.0f);
+    const PickRecord pick = PointAtBlockDressedIn(blue);
+    ui::Dialog::SetModalScript(AnswerLibraryDialog);  // takes "Signal red" of "courtyard"
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvEditPartMaterial));
+    MaterialDesc desc;
+    ZVGetMaterialDesc(PartMaterial(pick.part), &desc);
+    EXPECT_EQ(desc.colours.diffuse, (ColourF{1, 0, 0, 1}));
+    ui::Dialog::SetModalScript(nullptr);
+}
+
+// The converter's selector: its own general page with the box for the library's pictures, and
+// no object texture pages although the capability mask offers them.
+TEST_F(ViewEvents, TheConvertersSelectorHasItsOwnGeneralPageAndNoObjectTexturePages) {
+    Start();
+    bool ownGeneral = false;
+    bool boxSwitches = false;
+    bool maskOffersObjectTexture = false;
+    bool objectBands = true;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto* selector = dynamic_cast<matselector::CMatSelectorMainDlg*>(&dialog);
+        if (selector == nullptr) {
+            return static_cast<int>(ui::kIdCancel);
+        }
+        auto* general =
+            dynamic_cast<Ck4vCZMGeneral*>(selector->Page(res::dlg::ConvMaterialGeneralPage));
+        ownGeneral = general != nullptr &&
+                     general->ItemWidget(Ck4vCZMGeneral::kIdPreviewOnOwnModel) != nullptr;
+        if (ownGeneral) {
+            const bool before = selector->EditState().namePresent;
+            general->CheckItem(Ck4vCZMGeneral::kIdPreviewOnOwnModel, !before);
+            general->ReportControlChanged(Ck4vCZMGeneral::kIdPreviewOnOwnModel);
+            boxSwitches = selector->EditState().namePresent != before;
+        }
+        maskOffersObjectTexture = (selector->GetPageMask() & matselector::kPageObjectTexture) != 0;
+        objectBands = selector->Container().FindBandIndexById(19246u << 16 | 19246) >= 0;
+        dialog.Send(ui::kCommandMessage, ui::kIdCancel);
+        return static_cast<int>(ui::kIdCancel);
+    });
+    MaterialDesc desc;
+    InitMaterialDesc(desc);
+    EXPECT_EQ(EditMaterialInSelector(&desc), nullptr) << "cancelled";
+    ui::Dialog::SetModalScript(nullptr);
+    EXPECT_TRUE(ownGeneral);
+    EXPECT_TRUE(boxSwitches);
+    EXPECT_TRUE(maskOffersObjectTexture);
+    EXPECT_FALSE(objectBands);
 }
 
 TEST_F(ViewEvents, TheReflectionStrengthIsStoredAndHandedToTheMirrorTool) {

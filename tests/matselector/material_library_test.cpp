@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include "database/hier_node_db.h"
 #include "database/test_host.h"
@@ -511,6 +512,60 @@ TEST_F(MaterialLibraryTest, TemplateValuesSurviveSavingFromTheSelectorAndLoading
     EXPECT_EQ(zoruvis::GetExtInfoStringValue(plain), "Oak");
     EXPECT_TRUE(messages.empty());
     app.SetDatabaseManager(nullptr);
+}
+
+// Saving under the name of a material of the chosen folder stores the edit in that material;
+// a new name adds one.
+TEST_F(MaterialLibraryTest, TheSelectorsSaveOverwritesTheMaterialOfTheChosenName) {
+    framework::testing::TestApp app(host.folder());
+    app.SetProfileFileName();
+    CHierNodeBase* oak = AddMaterial("Oak", ColourDesc(0.6f, 0.4f, 0.2f));
+    ASSERT_NE(oak, nullptr);
+    std::vector<std::string> typedNames = {"Oak", "Birch"};
+    std::size_t saves = 0;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        if (dynamic_cast<CMatSelectorMainDlg*>(&dialog) == nullptr) {
+            auto& save = dynamic_cast<dbui::CGenericSaveDBDlg&>(dialog);
+            save.SelectNode(save.GetHierarchy()->GetRoot());
+            auto* typed = qobject_cast<QLineEdit*>(dialog.ItemWidget(2180));
+            typed->setText(QString::fromStdString(typedNames[saves++]));
+            Q_EMIT typed->textEdited(typed->text());
+            dialog.Send(ui::kCommandMessage, ui::kIdOk);
+            return static_cast<int>(ui::kIdOk);
+        }
+        for (std::size_t i = 0; i < typedNames.size(); ++i) {
+            dialog.Send(ui::kCommandMessage, CMatSelectorMainDlg::kIdSaveToDatabase);
+        }
+        dialog.Send(ui::kCommandMessage, ui::kIdCancel);
+        return static_cast<int>(ui::kIdCancel);
+    });
+    const MaterialDesc slate = ColourDesc(0.1f, 0.2f, 0.3f);
+    std::string name = "Oak";
+    SelectorRequest request;
+    request.initial = &slate;
+    request.database = db.get();
+    request.name = &name;
+    EXPECT_NE(ZMSShowMaterialSelector(request), base::kOk);
+    EXPECT_EQ(saves, 2u);
+    viewer.reset();  // the library read anew
+    tree.reset();
+    EXPECT_EQ(ChildNames(Root()), (std::vector<std::string>{"Birch", "Oak"}));
+    for (const std::string& saved : typedNames) {
+        hierarchy::NodeList items;
+        Root()->GetFilteredChildren(items);
+        for (const auto& item : items) {
+            if (item->Impl().GetDisplayText() != saved) {
+                continue;
+            }
+            std::vector<std::uint8_t> blob;
+            ASSERT_TRUE(item->Impl().ReadData(blob, kMaterialChunk));
+            const std::optional<MaterialDesc> desc =
+                zoruvis::GetMaterialDesc(MaterialFromBlob(blob));
+            ASSERT_TRUE(desc);
+            EXPECT_NEAR(desc->colours.diffuse.r, 0.1f, 0.01f) << saved;
+        }
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(MaterialDuplicates, EqualMaterialsAreKeptOnceInOrderOfFirstOccurrence) {

@@ -319,6 +319,63 @@ TEST_F(Selector, SwitchingTheLayeredModeRelabelsTheBandsAndKeepsTheTemplateValue
     ZMSFreeMaterialDesc(&result);
 }
 
+// The object texture's pages come with the capability bit: a band with its effects as a
+// sub-band, available while the general page's box is on, and a model chosen there becomes
+// the description's model. Without the bit neither the box nor the bands are there.
+TEST_F(Selector, TheObjectTexturePagesFollowThePageMaskAndTakeAModel) {
+    app_.features = {133, 273, 289, 363};
+    const std::string model = (fs::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds").string();
+    constexpr framework::BandId kObjectBand = 19246u << 16 | 19246;
+    constexpr framework::BandId kEffectsBand = 19246u << 16 | 19248;
+    struct Case {
+        std::int32_t mask;
+        bool pages;
+    };
+    for (const Case& c : {Case{-1, true}, Case{0x107, false}}) {
+        MaterialDesc start = DefaultSelectorDescription();
+        MaterialDesc* result = nullptr;
+        SelectorRequest request;
+        request.initial = &start;
+        request.result = &result;
+        request.pageMask = c.mask;
+        bool boxShown = false;
+        bool bandsMade = false;
+        std::vector<bool> available;
+        bool chosen = false;
+        ASSERT_EQ(Run(request,
+                      [&](CMatSelectorMainDlg& dialog) {
+                          framework::CZFDialogContainer& bands = dialog.Container();
+                          CZMPage* general = dialog.Page(res::dlg::MatSelGeneralPage);
+                          boxShown = general->ItemWidget(CZMGeneral::kIdObjectTexture) != nullptr;
+                          bandsMade = bands.FindBandIndexById(kObjectBand) >= 0 &&
+                                      bands.FindBandIndexById(kEffectsBand) >= 0;
+                          if (!boxShown || !bandsMade) {
+                              return PressOk(dialog);
+                          }
+                          available.push_back(bands.IsBandOpenById(kObjectBand, true));
+                          general->CheckItem(CZMGeneral::kIdObjectTexture, true);
+                          general->ReportControlChanged(CZMGeneral::kIdObjectTexture);
+                          available.push_back(bands.IsBandOpenById(kObjectBand, true));
+                          auto* page = dynamic_cast<CZMObjTexture*>(
+                              dialog.Page(res::dlg::MatSelObjectTexturePage));
+                          chosen = page != nullptr && page->ChooseName(model, "");
+                          return PressOk(dialog);
+                      }),
+                  base::kOk);
+        EXPECT_EQ(boxShown, c.pages);
+        EXPECT_EQ(bandsMade, c.pages);
+        ASSERT_NE(result, nullptr);
+        if (c.pages) {
+            EXPECT_EQ(available, (std::vector<bool>{false, true}));
+            EXPECT_TRUE(chosen);
+            EXPECT_EQ(result->modelName.value_or(""), model);
+        } else {
+            EXPECT_FALSE(result->modelName.has_value());
+        }
+        ZMSFreeMaterialDesc(&result);
+    }
+}
+
 TEST_F(Selector, ATypedTextureThatDoesNotLoadKeepsTheSlotsTexture) {
     const fs::path wood = temp_.path() / "wood.png";
     QImage picture(8, 8, QImage::Format_ARGB32);

@@ -10,4 +10,9 @@ Ck4vMatSaveOptionsDlg::Ck4vMatSaveOptionsDlg(MaterialSaveOptions& options, ui::W
     AddCheckBox(kIdAppendSourceName, options.appendSourceName);
 }
 
+Ck4vMatSaveHintDlg::Ck4vMatSaveHintDlg(MaterialSaveOptions& options, ui::Window* owner)
+    : CZFDialogImpl(res::dlg::ConvMaterialSaveHintDialog, owner) {
+    AddCheckBox(kIdAppendSourceName, options.appendSourceName);
+}
+
 }  // namespace converter

@@ -24,4 +24,14 @@ class Ck4vMatSaveOptionsDlg : public framework::CZFDialogImpl {
     Ck4vMatSaveOptionsDlg(MaterialSaveOptions& options, ui::Window* owner);
 };
 
+// Says where a scene's materials go before they are saved into a folder of their own, and
+// offers the name option on the way.
+class Ck4vMatSaveHintDlg : public framework::CZFDialogImpl {
+  public:
+    static constexpr std::uint32_t kIdAppendSourceName = 576;
+
+    // The option takes the box's state only when the dialog ends with OK.
+    Ck4vMatSaveHintDlg(MaterialSaveOptions& options, ui::Window* owner);
+};
+
 }  // namespace converter

@@ -4,7 +4,32 @@
 #include "engine/zv_api.h"
 #include "matselector/selector_entries.h"
 
+#include "resources/ids.h"
+
 namespace converter {
+
+Ck4vCZMGeneral::Ck4vCZMGeneral(matselector::MatSelectorEditState& state)
+    : CZMGeneral(state, res::dlg::ConvMaterialGeneralPage) {
+    AddCheckBox(kIdPreviewOnOwnModel, state.namePresent);
+}
+
+Ck4vZMSDialogCreator::Page Ck4vZMSDialogCreator::CreateGeneralPage(State& state,
+                                                                   ui::Window* parent) {
+    auto page = std::make_unique<Ck4vCZMGeneral>(state);
+    if (!page->CreateChild(parent)) {
+        return nullptr;
+    }
+    return page;
+}
+
+// The converter has no object textures.
+Ck4vZMSDialogCreator::Page Ck4vZMSDialogCreator::CreateObjTexturePage(State&, ui::Window*) {
+    return nullptr;
+}
+
+Ck4vZMSDialogCreator::Page Ck4vZMSDialogCreator::CreateObjTextureEffectsPage(State&, ui::Window*) {
+    return nullptr;
+}
 
 Ck4vZMSDialogCreator& ConverterDialogCreator() {
     static Ck4vZMSDialogCreator creator;

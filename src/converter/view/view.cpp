@@ -24,10 +24,12 @@
 #include "converter/view/light_manager.h"
 #include "converter/view/material_names.h"
 #include "converter/view/reflections_dialog.h"
+#include "converter/view/view_options_explorer.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
 #include "framework/toolbar_manager.h"
 #include "persistence/material_clipboard.h"
+#include "persistence/material_services.h"
 #include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/math/vector.h"
@@ -126,6 +128,14 @@ bool Ck4vConvChildView::OnCreate() {
 
 void Ck4vConvChildView::OnDestroy() {
     CloseToolDialogs(false);
+    if (explorer_) {
+        Ck4vConvMainFrame* frame = MainFrame();
+        if (frame != nullptr && frame->SidePanel().TopWindow() == explorer_.get()) {
+            frame->SidePanel().SetTopWindow(nullptr);
+        }
+        explorer_->Destroy();
+        explorer_.reset();
+    }
     CloseViewpointHint();  // it speaks to this view
     if (player_) {
         player_->SetRenderSink(nullptr);
@@ -199,6 +209,7 @@ void Ck4vConvChildView::OnInitialUpdate() {
     if (sidePanelShown_ == SidePanelContent::kToolDialog) {
         sidePanelShown_ = SidePanelContent::kOptions;
     }
+    CreateOptionsExplorer();
     if (ui::ChildFrame* frame = GetParentFrame()) {
         frame->Maximize(true);
     }
@@ -384,9 +395,14 @@ void Ck4vConvChildView::RegisterCommands() {
                           [this](ui::CommandUI& item) { item.Enable(HasPointedPart()); });
     }
     commands.On(res::cmd::ConvSaveSceneMaterials, [this] { SaveSceneMaterials(); });
-    commands.OnUpdate(res::cmd::ConvSaveSceneMaterials, [this](ui::CommandUI& item) {
-        item.Enable(Job() != nullptr && Job()->GetObjectSet().size() > 0);
-    });
+    commands.On(res::cmd::ConvSaveSceneMaterialsIntoFolder,
+                [this] { SaveSceneMaterialsWithHint(); });
+    for (ui::CommandId sceneCommand :
+         {res::cmd::ConvSaveSceneMaterials, res::cmd::ConvSaveSceneMaterialsIntoFolder}) {
+        commands.OnUpdate(sceneCommand, [this](ui::CommandUI& item) {
+            item.Enable(Job() != nullptr && Job()->GetObjectSet().size() > 0);
+        });
+    }
     commands.On(res::cmd::ConvEndTool, [this] { EndActiveTool(); });
     commands.On(res::cmd::ConvSwitchShadows, [this] { SwitchShadows(); });
     commands.On(res::cmd::ConvBackgroundProps, [this] { EditBackground(); });
@@ -606,8 +622,57 @@ void Ck4vConvChildView::CloseSidePanel() {
     }
 }
 
+void Ck4vConvChildView::CreateOptionsExplorer() {
+    Ck4vConvMainFrame* frame = MainFrame();
+    if (explorer_ || frame == nullptr || !frame->SidePanel().Exists()) {
+        return;
+    }
+    auto explorer = std::make_unique<Ck4vViewOptionsExpl>(*this);
+    if (!explorer->CreateChild(&frame->SidePanel())) {
+        return;
+    }
+    explorer->Hide();
+    explorer_ = std::move(explorer);
+    ShowOptionsExplorerInPanel();
+}
+
+void Ck4vConvChildView::ShowOptionsExplorerInPanel() {
+    Ck4vConvMainFrame* frame = MainFrame();
+    if (explorer_ && frame != nullptr && frame->SidePanel().Exists()) {
+        frame->SidePanel().SetTopWindow(explorer_.get());
+    }
+}
+
+void Ck4vConvChildView::ShowPointedPartInExplorer(bool force) {
+    if (explorer_ && pointedPart_.valid) {
+        explorer_->ShowPartMaterial(pointedPart_.objectIndex, pointedPart_.part, force);
+    }
+}
+
+void Ck4vConvChildView::SelectPart(std::uint32_t objectIndex, std::uint32_t part) {
+    Ck4vConversionJob* job = Job();
+    if (job == nullptr || job->GetObjectSet().At(objectIndex) == nullptr) {
+        return;
+    }
+    pointedPart_ = PickRecord{};
+    pointedPart_.valid = true;
+    pointedPart_.objectIndex = objectIndex;
+    pointedPart_.part = part;
+    ShowPointedPartInExplorer(false);
+}
+
+void Ck4vConvChildView::StartPaintingPartMaterial() {
+    const zoruvis::zvhMaterialWrapper material = PointedPartMaterial();
+    if (material.Get() == nullptr || Job() == nullptr) {
+        return;
+    }
+    zoruvis::CopyMaterialToClipboard(material);
+    StartTool<CToolMaterialToElement>(res::cmd::ConvToolMaterialToElement, GetDocument(), this);
+}
+
 void Ck4vConvChildView::ShowPanelOptions() {
     CloseToolDialogs(false);
+    ShowOptionsExplorerInPanel();
     if (Ck4vConvMainFrame* frame = MainFrame()) {
         frame->CheckToolButton(res::cmd::ConvPanelOptions);
     }
@@ -638,6 +703,7 @@ void Ck4vConvChildView::ShowSidePanel() {
         frame->SidePanel().FullDialog() != nullptr && open == toolDialogs_.end()) {
         ShowToolDialog(nullptr);  // another view's dialog gives the panel back
     }
+    ShowOptionsExplorerInPanel();
     frame->CheckToolButton(
         sidePanelShown_ == SidePanelContent::kOptions ? res::cmd::ConvPanelOptions : open->command);
     SetSidePanelVisible(true);
@@ -862,6 +928,7 @@ void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint
     }
     if (!allEqual) {
         ZVSetObjectPartListMaterial(object, material, &part, 1);
+        ShowChangedPart(objectIndex, part);
         return;
     }
     Material_* current = nullptr;
@@ -894,6 +961,18 @@ void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint
         }
     }
     ZVReleaseMaterial(&current);
+    ShowChangedPart(objectIndex, part);
+}
+
+void Ck4vConvChildView::ShowChangedPart(std::uint32_t objectIndex, std::uint32_t part) {
+    if (!pointedPart_.valid || pointedPart_.objectIndex != objectIndex ||
+        pointedPart_.part != part) {
+        pointedPart_ = PickRecord{};
+        pointedPart_.valid = true;
+        pointedPart_.objectIndex = objectIndex;
+        pointedPart_.part = part;
+    }
+    ShowPointedPartInExplorer(true);
 }
 
 void Ck4vConvChildView::EditDefaultReflection() {
@@ -1407,8 +1486,19 @@ bool Ck4vConvChildView::OnPointerMove(ui::Point point, const PickRecord& pick) {
 
 bool Ck4vConvChildView::OnPartActivated(ui::Point point, const PickRecord& pick) {
     (void)point;
-    (void)pick;
-    return false;
+    // Without a tool a double click on a part of the scene edits its material; the panel
+    // shows the part first.
+    Ck4vConversionJob* job = Job();
+    if (tool_ || !pick.valid || job == nullptr ||
+        job->GetObjectSet().At(pick.objectIndex) == nullptr) {
+        return false;
+    }
+    pointedPart_ = pick;
+    pointedPart_.material = nullptr;
+    ShowPointedPartInExplorer(true);
+    ui::PostMessage(Ref(), kViewEditMaterial, pick.objectIndex,
+                    EditMaterialPart{pick.part, pick.face}.Packed());
+    return true;
 }
 
 bool Ck4vConvChildView::OnWindowMessage(ui::MessageId message, ui::WParam w, ui::LParam l,
@@ -1480,6 +1570,7 @@ bool Ck4vConvChildView::OnHoverRecord(ui::Point point, const PickRecord* pick, b
     lastHover_ = pick != nullptr ? *pick : PickRecord{};
     if (lastHover_.valid) {
         pointedPart_ = lastHover_;
+        ShowPointedPartInExplorer(false);
     }
     if (tool_ && pick != nullptr && tool_->QueryState(2, false) && !suppress) {
         tool_->OnHover(point, *pick);

@@ -25,6 +25,7 @@ class CBackDrop;
 class CLightManagerDlg;
 class Ck4vConvDoc;
 class Ck4vConversionJob;
+class Ck4vViewOptionsExpl;
 class ILightPlacement;
 struct ImageLayerRecord;
 
@@ -93,6 +94,13 @@ class Ck4vConvChildView : public ui::View,
     // keeps it on OK and gets its material back on Cancel. A material that becomes a mirror
     // adds a reflection at the face.
     void EditPartMaterial(std::uint32_t objectIndex, std::uint32_t part, std::uint32_t face);
+    // The options panel of the side panel and its part: the commands on a part's material
+    // (edit, save, copy, paste, take from the library) act on the part the pointer was last
+    // over, or the one chosen in the panel's list; the panel shows it.
+    Ck4vViewOptionsExpl* OptionsExplorer() const { return explorer_.get(); }
+    void SelectPart(std::uint32_t objectIndex, std::uint32_t part);
+    // Puts that part's material on the clipboard and lets the next clicks paint it on parts.
+    void StartPaintingPartMaterial();
     // Reflections and shadows must be on for their tools; asks the user to switch them on.
     bool EnsureReflectionsOn();
     bool EnsureShadowsOn();
@@ -308,16 +316,25 @@ class Ck4vConvChildView : public ui::View,
     void PastePointedPartMaterial();
     // The material library and that part: it takes a material of the library, or its material
     // is saved there (into the folder selected in the side panel's library when asked, else
-    // into one the user chooses). The scene's materials go into a folder of their own.
+    // into one the user chooses). The scene's materials are saved as the main frame's save
+    // options say; with the hint they always go into a new folder named after the scene.
     bool HasPointedPart() const;
     zoruvis::zvhMaterialWrapper PointedPartMaterial() const;
     void PickPointedPartMaterialFromLibrary();
     void SavePointedPartMaterial(bool intoShownFolder);
     void SaveSceneMaterials();
+    void SaveSceneMaterialsWithHint();
     void RedrawTargets() override;
     Ck4vConversionJob* Job() const;
 
+    void CreateOptionsExplorer();
+    // The side panel shows the options panel at its top.
+    void ShowOptionsExplorerInPanel();
+    void ShowPointedPartInExplorer(bool force);
+    // After a part's material changed: it becomes the pointed part, and the panel shows it.
+    void ShowChangedPart(std::uint32_t objectIndex, std::uint32_t part);
     std::unique_ptr<CPlayerControl> player_;
+    std::unique_ptr<Ck4vViewOptionsExpl> explorer_;
     std::unique_ptr<ui::Window> missingPlayer_;  // the message shown without a control
     std::unique_ptr<IK4vConvTool> tool_;
     std::uint32_t toolCommand_ = 0;

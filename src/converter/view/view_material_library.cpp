@@ -3,6 +3,8 @@
 // their own.
 
 #include "converter/application/app.h"
+#include "converter/application/main_frame.h"
+#include "converter/application/material_save_options_dialog.h"
 #include "converter/document/conversion_job.h"
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
@@ -71,8 +73,26 @@ void Ck4vConvChildView::SaveSceneMaterials() {
     const CLoadedObjectSet& objects = job->GetObjectSet();
     const matselector::MaterialSource source{objects.Objects(),
                                              objects.SourcePath().stem().string()};
+    const MaterialSaveOptions options = app->MainFrame() != nullptr
+                                            ? app->MainFrame()->GetMaterialSaveOptions()
+                                            : MaterialSaveOptions{};
     matselector::SaveMaterialOfSelection(nullptr, source, app->MaterialLibraryFor(this),
-                                         /*noSubFolder=*/false, /*appendSourceName=*/false);
+                                         options.noSubFolder != 0, options.appendSourceName != 0);
+}
+
+void Ck4vConvChildView::SaveSceneMaterialsWithHint() {
+    CK4VConverterApp* app = ConverterApp();
+    Ck4vConvMainFrame* frame = app != nullptr ? app->MainFrame() : nullptr;
+    if (frame == nullptr || Job() == nullptr || Job()->GetObjectSet().size() == 0) {
+        return;
+    }
+    MaterialSaveOptions& options = frame->GetMaterialSaveOptions();
+    if (Ck4vMatSaveHintDlg(options, this).DoModal() != ui::kIdOk) {
+        return;
+    }
+    // The hint promised a folder of the scene's own.
+    options.noSubFolder = 0;
+    SaveSceneMaterials();
 }
 
 bool Ck4vConvChildView::HasPointedPart() const {
