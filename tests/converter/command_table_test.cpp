@@ -18,13 +18,16 @@
 #include "converter/view/view.h"
 #include "dbui/folder_pick_dialogs.h"
 #include "dbui/material_open_dialog.h"
+#include "engine/zv_api.h"
 #include "matselector/general_pages.h"
 #include "matselector/main_dialog.h"
 #include "matselector/material_records.h"
 #include "matselector/material_save.h"
+#include "persistence/material_clipboard.h"
 #include "persistence/material_services.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
@@ -76,8 +79,11 @@ class CommandTable : public ::testing::Test {
         model = home.Path() / "courtyard.3ds";
         ui::SetMessageBoxScript([this](const ui::MessageBoxRequest& request) {
             messages.push_back(request.helpId);
-            return static_cast<int>(request.helpId == res::str::ConvAskMaterialFile ? ui::kIdNo
-                                                                                    : ui::kIdYes);
+            // Offers are declined: the material file at opening, a first backdrop in the
+            // backdrop panel. Every other question is answered Yes.
+            const bool offer = request.helpId == res::str::ConvAskMaterialFile ||
+                               request.helpId == res::str::ConvBackDropAskFirst;
+            return static_cast<int>(offer ? ui::kIdNo : ui::kIdYes);
         });
         ASSERT_TRUE(app.InitInstance({}));
         started = true;
@@ -86,6 +92,7 @@ class CommandTable : public ::testing::Test {
     }
     void TearDown() override {
         ui::Dialog::SetModalScript({});
+        ui::SetFileDialogScript({});
         if (started) {
             app.CloseAllDocuments();
             EXPECT_EQ(app.ExitInstance(), 0);
@@ -376,11 +383,27 @@ TEST_F(CommandTable, CommandsWithoutADialogDoWhatTheySay) {
     const auto toolRuns = [&](ui::CommandId id) {
         return [&, id] { return view->ActiveTool() != nullptr && checked(id); };
     };
+    const auto panelShows = [&](ui::CommandId id) {
+        return [&, id] { return view->ToolDialog(id) != nullptr && checked(id); };
+    };
+    // The pointer passes over the sample's block; the clipboard holds no material.
+    const auto pointAtBlock = [&] {
+        const ui::Size size = player->ViewportSize();
+        const ui::Point block{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+        PickRecord pick = player->Pick(block);
+        ZVReleaseMaterial(&pick.material);
+        ASSERT_TRUE(pick.valid);
+        view->OnHoverRecord(block, &pick, false);
+        ui::SetClipboardText("no material");
+    };
     const Run runs[] = {
         {res::cmd::ConvBrightnessOverride, noPreparation,
          [&] { return checked(res::cmd::ConvBrightnessOverride); }},
         {res::cmd::ConvSwitchReflections, [&] { initial = player->ReflectionsOn(); },
-         [&] { return player->ReflectionsOn() != initial; }},
+         [&] {
+             return player->ReflectionsOn() != initial &&
+                    checked(res::cmd::ConvSwitchReflections) == player->ReflectionsOn();
+         }},
         {res::cmd::ConvSwitchShadows, [&] { initial = player->ShadowsOn(); },
          [&] { return player->ShadowsOn() != initial; }},
         {res::cmd::ConvToolAddReflection, endTool, toolRuns(res::cmd::ConvToolAddReflection)},
@@ -400,6 +423,11 @@ TEST_F(CommandTable, CommandsWithoutADialogDoWhatTheySay) {
          [&] { return checked(res::cmd::ConvPanelOptions) && frame->SidePanel().IsVisible(); }},
         {res::cmd::ConvPanelClose, noPreparation,
          [&] { return checked(res::cmd::ConvPanelClose) && !frame->SidePanel().IsVisible(); }},
+        {res::cmd::ConvPanelLayers, noPreparation, panelShows(res::cmd::ConvPanelLayers)},
+        {res::cmd::ConvPanelLights, noPreparation, panelShows(res::cmd::ConvPanelLights)},
+        {res::cmd::ConvPanelBackDrops, noPreparation, panelShows(res::cmd::ConvPanelBackDrops)},
+        {res::cmd::ConvCopyPartMaterial, pointAtBlock,
+         [] { return persistence::IsMaterialOnClipboard(); }},
         {res::cmd::ConvToggleToolBar, [&] { initial = frame->ToolBar().IsVisible(); },
          [&] { return frame->ToolBar().IsVisible() != initial; }},
         {res::cmd::ConvWriteMaterialFile, noPreparation,
@@ -407,6 +435,15 @@ TEST_F(CommandTable, CommandsWithoutADialogDoWhatTheySay) {
         {res::cmd::ConvSceneToContainerBeside, noPreparation,
          [&] { return std::filesystem::exists(container); }},
     };
+    // None of them asks anything in a dialog.
+    ui::Dialog::SetModalScript([](ui::Dialog& dialog) {
+        ADD_FAILURE() << "a dialog opened: template " << dialog.TemplateId();
+        return int{ui::kIdCancel};
+    });
+    ui::SetFileDialogScript([](const ui::FileDialogRequest&) {
+        ADD_FAILURE() << "a file dialog opened";
+        return std::optional<std::filesystem::path>();
+    });
     for (const Run& run : runs) {
         SCOPED_TRACE(testing::Message() << "command " << run.command);
         run.prepare();
