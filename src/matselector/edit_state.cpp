@@ -94,6 +94,8 @@ void LoadEditState(MatSelectorEditState& state) {
     for (TextureSlot slot : kAllSlots) {
         LoadSlot(state, slot);
     }
+    state.objectPlacement = ObjectPlacementFromMatrix(
+        desc.hasObjectTransform ? desc.objectTransform.matrix : math::Mat4::Identity());
     state.bumpFromTexture = desc.bumpFromBaseTexture;
     if (state.bumpFromTexture) {
         state.Slot(TextureSlot::kBumpMap).present = true;

@@ -70,6 +70,17 @@ struct TexturePlacement {
     float rotation = 0;  // radians
 };
 
+// The object texture's transform as its page shows it: placed in space.
+struct ObjectTexturePlacement {
+    float scaleX = 1;
+    float scaleY = 1;
+    float offsetX = 0;
+    float offsetY = 0;
+    float offsetZ = 0;
+    float firstAngle = 0;  // radians
+    float secondAngle = 0;
+};
+
 struct SlotEditState {
     bool present = false;
     bool effectsOn = false;
@@ -100,6 +111,7 @@ struct MatSelectorEditState {
     SelectorHost* host = nullptr;
     database::CZDBDatabase* database = nullptr;
     std::array<SlotEditState, kEditedSlotCount> slots{};
+    ObjectTexturePlacement objectPlacement;
     // Set for a description with a name; pictures saved to the library are drawn on the
     // material's own preview model while it is set (a host's general page may switch it).
     bool namePresent = false;

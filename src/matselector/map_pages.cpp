@@ -103,6 +103,8 @@ CZMMapPage::CZMMapPage(MatSelectorEditState& state, std::uint32_t templateId, Te
     AddCheckBox(kIdEffectsOn, edit.effectsOn);
     // An object texture is placed in space and sampled as its object says.
     if (slot == TextureSlot::kObjectTexture) {
+        objectTransform_ =
+            std::make_unique<CZMObjTransform>(state, res::dlg::MatSelObjectTransformPage);
         return;
     }
     AddCheckBox(kIdPointFilter, block.pointFilter);
@@ -116,6 +118,9 @@ CZMMapPage::~CZMMapPage() {
     if (transform_ != nullptr) {
         transform_->Destroy();
     }
+    if (objectTransform_ != nullptr) {
+        objectTransform_->Destroy();
+    }
 }
 
 TexTransformBlock& CZMMapPage::Block() const {
@@ -126,8 +131,10 @@ bool CZMMapPage::OnInitDialog() {
     const bool result = CZMPage::OnInitDialog();
     // The transform page lives in its place holder, which keeps its room in the layout.
     ui::Window* place = GetItem(kIdTransformPlace);
-    if (place != nullptr && transform_ != nullptr && transform_->CreateChild(place)) {
-        transform_->Show(true);
+    CZMPage* transform =
+        transform_ != nullptr ? static_cast<CZMPage*>(transform_.get()) : objectTransform_.get();
+    if (place != nullptr && transform != nullptr && transform->CreateChild(place)) {
+        transform->Show(true);
     }
     EnableBorderColour();
     // A typed name is tried once the typing is done, not at every key.

@@ -9,6 +9,7 @@
 
 namespace matselector {
 
+class CZMObjTransform;
 class CZMTransform;
 
 class CZMMapPage : public CZMPage {
@@ -29,6 +30,7 @@ class CZMMapPage : public CZMPage {
 
     TextureSlot Slot() const { return slot_; }
     CZMTransform* TransformPage() const { return transform_.get(); }
+    CZMObjTransform* ObjectTransformPage() const { return objectTransform_.get(); }
     // Takes a name as the browse button does: tested, then shown and applied; false (with a
     // message) when the engine cannot load it.
     bool ChooseName(const std::string& name, const std::string& displayName);
@@ -50,6 +52,7 @@ class CZMMapPage : public CZMPage {
 
     TextureSlot slot_;
     std::unique_ptr<CZMTransform> transform_;
+    std::unique_ptr<CZMObjTransform> objectTransform_;  // the object texture's instead
     std::string fileNameText_;
     std::string displayNameText_;
     bool takingName_ = false;

@@ -39,6 +39,28 @@ std::optional<math::Mat4> MatrixFromPlacement(const TexturePlacement& placement)
                                                         placement.scaleY));
 }
 
+ObjectTexturePlacement ObjectPlacementFromMatrix(const math::Mat4& matrix) {
+    const std::optional<math::Mat4> inverse = math::Inverse(matrix);
+    if (!inverse) {
+        return {};
+    }
+    const persistence::Placement parts = persistence::DecomposePlacementMatrix(*inverse);
+    return {parts.scale.x,       parts.scale.y, parts.translation.x, parts.translation.y,
+            parts.translation.z, parts.angleZ,  parts.angleX};
+}
+
+std::optional<math::Mat4> MatrixFromObjectPlacement(const ObjectTexturePlacement& placement) {
+    if (placement.scaleX == 0.0f || placement.scaleY == 0.0f) {
+        return std::nullopt;
+    }
+    const float scaleZ =
+        std::sqrt(placement.scaleX * placement.scaleX + placement.scaleY * placement.scaleY);
+    return math::Inverse(
+        persistence::MatrixFromParts(placement.firstAngle, placement.secondAngle,
+                                     {placement.offsetX, placement.offsetY, placement.offsetZ},
+                                     {placement.scaleX, placement.scaleY, scaleZ}));
+}
+
 float ScaleProportion(const TexturePlacement& placement) {
     return placement.scaleY != 0.0f ? placement.scaleX / placement.scaleY : 1.0f;
 }

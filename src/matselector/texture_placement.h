@@ -16,6 +16,13 @@ TexturePlacement PlacementFromMatrix(const math::Mat4& matrix);
 // zero scale, which has no inverse.
 std::optional<math::Mat4> MatrixFromPlacement(const TexturePlacement& placement);
 
+// The object texture's placement of its matrix; a matrix without an inverse gives the plain
+// placement.
+ObjectTexturePlacement ObjectPlacementFromMatrix(const math::Mat4& matrix);
+// The object texture's matrix: Scaling (x, y, and the length of (x, y) for z) x the two turns
+// x Translation, inverted. Nothing for a zero scale.
+std::optional<math::Mat4> MatrixFromObjectPlacement(const ObjectTexturePlacement& placement);
+
 // Scale x over scale y; 1 while scale y is 0.
 float ScaleProportion(const TexturePlacement& placement);
 

@@ -18,6 +18,28 @@ constexpr HandleRow kHandles[] = {
     {CZMTransform::kIdRotationHandle, CZMTransform::DragMode::kRotation},
 };
 
+// The scales after a change of the page. The keep-proportions toggle takes the present ratio
+// (false: nothing more to do); while proportions are kept the other scale follows the typed
+// one, which keeps its text as typed.
+template <typename Placement>
+bool FollowScales(std::uint32_t senderId, const Placement& placement, bool keep, float& proportion,
+                  framework::CZFUFloatEdit& scaleX, framework::CZFUFloatEdit& scaleY) {
+    if (senderId == CZMTransform::kIdKeepProportions) {
+        if (placement.scaleY != 0.0f) {
+            proportion = placement.scaleX / placement.scaleY;
+        }
+        return false;
+    }
+    if (keep && proportion != 0.0f) {
+        if (senderId == CZMTransform::kIdScaleX) {
+            scaleY.SetValue(placement.scaleX / proportion);
+        } else if (senderId == CZMTransform::kIdScaleY) {
+            scaleX.SetValue(placement.scaleY * proportion);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 CZMTransform::CZMTransform(MatSelectorEditState& state, std::uint32_t templateId, TextureSlot slot)
@@ -38,19 +60,9 @@ void CZMTransform::OnPageChanged(std::uint32_t senderId) {
     const TexturePlacement before = Placement();
     StoreControls();
     TexturePlacement& placement = Placement();
-    if (senderId == kIdKeepProportions) {
-        if (placement.scaleY != 0.0f) {
-            proportion_ = placement.scaleX / placement.scaleY;
-        }
+    if (!FollowScales(senderId, placement, KeepsProportions(), proportion_, *scaleXEdit_,
+                      *scaleYEdit_)) {
         return;
-    }
-    // The other scale follows; the typed one keeps its text as typed.
-    if (KeepsProportions() && proportion_ != 0.0f) {
-        if (senderId == kIdScaleX) {
-            scaleYEdit_->SetValue(placement.scaleX / proportion_);
-        } else if (senderId == kIdScaleY) {
-            scaleXEdit_->SetValue(placement.scaleY * proportion_);
-        }
     }
     const std::optional<math::Mat4> matrix = MatrixFromPlacement(placement);
     if (!matrix) {
@@ -148,6 +160,65 @@ void CZMTransform::OnMouseMove(const ui::MouseEvent& e) {
         case DragMode::kNone:
             return;
     }
+    LoadControls();
+    OnPageChanged(0);
+}
+
+// --- Object texture ---------------------------------------------------------------------------
+
+CZMObjTransform::CZMObjTransform(MatSelectorEditState& state, std::uint32_t templateId)
+    : CZMPage(state, templateId) {
+    ObjectTexturePlacement& placement = Placement();
+    scaleXEdit_ = AddUnitFloatEdit(kIdScaleX, placement.scaleX, kUnitPercent);
+    scaleYEdit_ = AddUnitFloatEdit(kIdScaleY, placement.scaleY, kUnitPercent);
+    scaleXEdit_->SetUpdateDelay(0);
+    scaleYEdit_->SetUpdateDelay(0);
+    AddFloatEdit(kIdOffsetX, placement.offsetX, 4)->SetUpdateDelay(0);
+    AddFloatEdit(kIdOffsetY, placement.offsetY, 4)->SetUpdateDelay(0);
+    AddFloatEdit(kIdOffsetZ, placement.offsetZ, 4)->SetUpdateDelay(0);
+    AddAngleEdit(kIdFirstAngle, placement.firstAngle)->SetUpdateDelay(0);
+    AddAngleEdit(kIdSecondAngle, placement.secondAngle)->SetUpdateDelay(0);
+    AddCheckBox(CZMTransform::kIdKeepProportions, keepProportions_);
+    proportion_ = placement.scaleY != 0.0f ? placement.scaleX / placement.scaleY : 1.0f;
+}
+
+void CZMObjTransform::OnPageChanged(std::uint32_t senderId) {
+    const ObjectTexturePlacement before = Placement();
+    StoreControls();
+    ObjectTexturePlacement& placement = Placement();
+    if (!FollowScales(senderId, placement, keepProportions_ != 0, proportion_, *scaleXEdit_,
+                      *scaleYEdit_)) {
+        return;
+    }
+    const std::optional<math::Mat4> matrix = MatrixFromObjectPlacement(placement);
+    if (!matrix) {
+        placement = before;  // a zero scale: the slot keeps its matrix
+        return;
+    }
+    const SlotFields& fields = SlotFieldsOf(TextureSlot::kObjectTexture);
+    (State().desc->*fields.block).matrix = *matrix;
+    ApplyStageSettingsRule(State(), TextureSlot::kObjectTexture);
+    UpdateSelector();
+}
+
+bool CZMObjTransform::OnCommand(ui::CommandId id) {
+    switch (id) {
+        case CZMTransform::kIdResetOffset:
+            ResetAndApply([](ObjectTexturePlacement& p) { p.offsetX = p.offsetY = p.offsetZ = 0; });
+            return true;
+        case CZMTransform::kIdResetScale:
+            ResetAndApply([](ObjectTexturePlacement& p) { p.scaleX = p.scaleY = 1.0f; });
+            return true;
+        case CZMTransform::kIdResetRotation:
+            ResetAndApply([](ObjectTexturePlacement& p) { p.firstAngle = p.secondAngle = 0; });
+            return true;
+        default:
+            return CZMPage::OnCommand(id);
+    }
+}
+
+void CZMObjTransform::ResetAndApply(void (*reset)(ObjectTexturePlacement&)) {
+    reset(Placement());
     LoadControls();
     OnPageChanged(0);
 }

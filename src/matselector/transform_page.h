@@ -51,4 +51,32 @@ class CZMTransform : public CZMPage {
     float proportion_ = 1;
 };
 
+// The object texture's transform page: its matrix as a placement in space, typed in (scale x
+// and y, offset x, y and z, two turns), with the same keep-proportions toggle and resets.
+class CZMObjTransform : public CZMPage {
+  public:
+    static constexpr std::uint32_t kIdScaleX = CZMTransform::kIdScaleX;
+    static constexpr std::uint32_t kIdScaleY = CZMTransform::kIdScaleY;
+    static constexpr std::uint32_t kIdOffsetX = CZMTransform::kIdOffsetX;
+    static constexpr std::uint32_t kIdOffsetY = CZMTransform::kIdOffsetY;
+    static constexpr std::uint32_t kIdOffsetZ = 19258;
+    static constexpr std::uint32_t kIdFirstAngle = CZMTransform::kIdRotation;
+    static constexpr std::uint32_t kIdSecondAngle = 19254;
+
+    CZMObjTransform(MatSelectorEditState& state, std::uint32_t templateId);
+
+  protected:
+    void OnPageChanged(std::uint32_t senderId) override;
+    bool OnCommand(ui::CommandId id) override;
+
+  private:
+    void ResetAndApply(void (*reset)(ObjectTexturePlacement&));
+    ObjectTexturePlacement& Placement() const { return State().objectPlacement; }
+
+    framework::CZFUFloatEdit* scaleXEdit_ = nullptr;
+    framework::CZFUFloatEdit* scaleYEdit_ = nullptr;
+    std::uint8_t keepProportions_ = 1;
+    float proportion_ = 1;
+};
+
 }  // namespace matselector

@@ -42,6 +42,7 @@
 #include "converter/view/reflections_dialog.h"
 #include "converter/view/selector_creator.h"
 #include "converter/view/view.h"
+#include "converter/view/view_options_explorer.h"
 #include "dbui/material_open_dialog.h"
 #include "engine/zv_api.h"
 #include "framework/controls.h"
@@ -427,6 +428,44 @@ TEST_F(ViewEvents, SceneMaterialsAreSavedAsTheSaveOptionsSay) {
     ZVGetMaterialDesc(PartMaterial(pick.part), &desc);
     EXPECT_EQ(desc.colours.diffuse, (ColourF{1, 0, 0, 1}));
     ui::Dialog::SetModalScript(nullptr);
+}
+
+// The options panel starts on the first part that wears a material and lists every part; a
+// part beyond the loaded objects (a backdrop's) leaves it as it is, and a changed material
+// shows when the part is shown again with force.
+TEST_F(ViewEvents, TheOptionsPanelListsThePartsAndShowsOnlyLoadedOnes) {
+    Start();
+    Ck4vViewOptionsExpl* panel = view->OptionsExplorer();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->CurrentCode(), SubObjectCode(0, 0));
+    EXPECT_TRUE(panel->CurrentMaterial().IsValid());
+    EXPECT_TRUE(panel->ItemWidget(Ck4vViewOptionsExpl::kIdPickButton)->isEnabled());
+
+    const CLoadedObjectSet& objects = view->GetDocument()->GetConversionJob()->GetObjectSet();
+    int parts = 0;
+    for (Object_* each : objects.Handles()) {
+        Model_* model = nullptr;
+        std::uint32_t count = 0;
+        ASSERT_EQ(ZVGetObjectModel(each, &model), base::kOk);
+        ZVGetModelPartCount(model, &count);
+        ZVReleaseModel(&model);
+        parts += static_cast<int>(count);
+    }
+    EXPECT_EQ(panel->SubObjects()->Count(), parts) << "every part is listed";
+
+    panel->ShowPartMaterial(static_cast<std::uint32_t>(objects.size()), 0, true);
+    EXPECT_EQ(panel->CurrentCode(), SubObjectCode(0, 0)) << "no such object: nothing changes";
+
+    const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
+    ZVSetObjectPartMaterial(objects.At(0), 1, red.Get());
+    panel->ShowPartMaterial(0, 1, false);
+    EXPECT_EQ(panel->CurrentMaterial().Get(), red.Get());
+    const zoruvis::zvhMaterialWrapper blue(0.0f, 0.0f, 1.0f, 1.0f);
+    ZVSetObjectPartMaterial(objects.At(0), 1, blue.Get());
+    panel->ShowPartMaterial(0, 1, false);
+    EXPECT_EQ(panel->CurrentMaterial().Get(), red.Get()) << "the same part: not read again";
+    panel->ShowPartMaterial(0, 1, true);
+    EXPECT_EQ(panel->CurrentMaterial().Get(), blue.Get());
 }
 
 // The converter's selector: its own general page with the box for the library's pictures, and

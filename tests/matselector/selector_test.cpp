@@ -321,8 +321,9 @@ TEST_F(Selector, SwitchingTheLayeredModeRelabelsTheBandsAndKeepsTheTemplateValue
 
 // The object texture's pages come with the capability bit: a band with its effects as a
 // sub-band, available while the general page's box is on, and a model chosen there becomes
-// the description's model. Without the bit neither the box nor the bands are there.
-TEST_F(Selector, TheObjectTexturePagesFollowThePageMaskAndTakeAModel) {
+// the description's model, placed by the page's transform. Without the bit neither the box nor the
+// bands are there.
+TEST_F(Selector, TheObjectTexturePagesFollowThePageMaskAndPlaceAModel) {
     app_.features = {133, 273, 289, 363};
     const std::string model = (fs::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds").string();
     constexpr framework::BandId kObjectBand = 19246u << 16 | 19246;
@@ -359,6 +360,17 @@ TEST_F(Selector, TheObjectTexturePagesFollowThePageMaskAndTakeAModel) {
                           auto* page = dynamic_cast<CZMObjTexture*>(
                               dialog.Page(res::dlg::MatSelObjectTexturePage));
                           chosen = page != nullptr && page->ChooseName(model, "");
+                          // Its transform page places the object texture in space.
+                          CZMObjTransform* transform =
+                              page != nullptr ? page->ObjectTransformPage() : nullptr;
+                          auto* scale = transform != nullptr
+                                            ? qobject_cast<QLineEdit*>(
+                                                  transform->ItemWidget(CZMObjTransform::kIdScaleX))
+                                            : nullptr;
+                          if (scale != nullptr) {
+                              scale->setText("200");
+                              transform->ReportControlChanged(CZMObjTransform::kIdScaleX);
+                          }
                           return PressOk(dialog);
                       }),
                   base::kOk);
@@ -369,6 +381,9 @@ TEST_F(Selector, TheObjectTexturePagesFollowThePageMaskAndTakeAModel) {
             EXPECT_EQ(available, (std::vector<bool>{false, true}));
             EXPECT_TRUE(chosen);
             EXPECT_EQ(result->modelName.value_or(""), model);
+            EXPECT_TRUE(result->hasObjectTransform);
+            EXPECT_FLOAT_EQ(result->objectTransform.matrix.m[0][0], 0.5f);
+            EXPECT_FLOAT_EQ(result->objectTransform.matrix.m[1][1], 0.5f) << "proportions kept";
         } else {
             EXPECT_FALSE(result->modelName.has_value());
         }

@@ -663,11 +663,19 @@ void Ck4vConvChildView::SelectPart(std::uint32_t objectIndex, std::uint32_t part
     if (job == nullptr || job->GetObjectSet().At(objectIndex) == nullptr) {
         return;
     }
+    PointAtPart(objectIndex, part);
+    ShowPointedPartInExplorer(false);
+}
+
+void Ck4vConvChildView::PointAtPart(std::uint32_t objectIndex, std::uint32_t part) {
+    if (pointedPart_.valid && pointedPart_.objectIndex == objectIndex &&
+        pointedPart_.part == part) {
+        return;  // keeps the face it was pointed at
+    }
     pointedPart_ = PickRecord{};
     pointedPart_.valid = true;
     pointedPart_.objectIndex = objectIndex;
     pointedPart_.part = part;
-    ShowPointedPartInExplorer(false);
 }
 
 void Ck4vConvChildView::StartPaintingPartMaterial() {
@@ -974,13 +982,7 @@ void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint
 }
 
 void Ck4vConvChildView::ShowChangedPart(std::uint32_t objectIndex, std::uint32_t part) {
-    if (!pointedPart_.valid || pointedPart_.objectIndex != objectIndex ||
-        pointedPart_.part != part) {
-        pointedPart_ = PickRecord{};
-        pointedPart_.valid = true;
-        pointedPart_.objectIndex = objectIndex;
-        pointedPart_.part = part;
-    }
+    PointAtPart(objectIndex, part);
     ShowPointedPartInExplorer(true);
 }
 

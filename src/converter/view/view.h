@@ -335,6 +335,8 @@ class Ck4vConvChildView : public ui::View,
     // The side panel shows the options panel at its top.
     void ShowOptionsExplorerInPanel();
     void ShowPointedPartInExplorer(bool force);
+    // The part becomes the pointed part (with no face, unless it is that part already).
+    void PointAtPart(std::uint32_t objectIndex, std::uint32_t part);
     // After a part's material changed: it becomes the pointed part, and the panel shows it.
     void ShowChangedPart(std::uint32_t objectIndex, std::uint32_t part);
     std::unique_ptr<CPlayerControl> player_;
