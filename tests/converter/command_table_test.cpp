@@ -19,6 +19,7 @@
 #include "dbui/folder_pick_dialogs.h"
 #include "dbui/material_open_dialog.h"
 #include "engine/zv_api.h"
+#include "library_nodes.h"
 #include "matselector/general_pages.h"
 #include "matselector/main_dialog.h"
 #include "matselector/material_records.h"
@@ -37,31 +38,10 @@
 namespace converter {
 namespace {
 
-const std::filesystem::path kSamples = std::filesystem::path(ZR_SOURCE_DIR) / "samples";
-
 using hierarchy::CHierNodeBase;
 
-// The display texts of the folder's sub-folders and materials.
-std::vector<std::string> Names(CHierNodeBase* folder) {
-    hierarchy::NodeList children = folder->GetChildren();
-    folder->GetFilteredChildren(children);
-    std::vector<std::string> names;
-    for (const auto& child : children) {
-        names.push_back(child->Impl().GetDisplayText());
-    }
-    return names;
-}
-
-CHierNodeBase* ChildNamed(CHierNodeBase* folder, const std::string& name) {
-    hierarchy::NodeList children = folder->GetChildren();
-    folder->GetFilteredChildren(children);
-    for (const auto& child : children) {
-        if (child->Impl().GetDisplayText() == name) {
-            return child.get();
-        }
-    }
-    return nullptr;
-}
+using testing::ChildNamed;
+using testing::ChildNames;
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -72,11 +52,7 @@ class CommandTable : public ::testing::Test {
     void SetUp() override {
         ui::testing::App();
         ASSERT_TRUE(home.folder.isValid());
-        // The scene lies in the home, so that what is written beside it stays there.
-        for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
-            std::filesystem::copy_file(kSamples / name, home.Path() / name);
-        }
-        model = home.Path() / "courtyard.3ds";
+        model = home.CopySampleScene();
         ui::SetMessageBoxScript([this](const ui::MessageBoxRequest& request) {
             messages.push_back(request.helpId);
             // Offers are declined: the material file at opening, a first backdrop in the
@@ -165,14 +141,14 @@ struct MaterialDialogs {
 TEST_F(CommandTable, TheMainWindowsMaterialCommandsAddEditedMaterialsToTheLibrary) {
     MaterialDialogs dialogs;
     ui::Dialog::SetModalScript([&](ui::Dialog& dialog) { return dialogs(dialog); });
-    const std::size_t before = Names(LibraryRoot()).size();
+    const std::size_t before = ChildNames(LibraryRoot()).size();
 
     // A new grey material: a selector left with Cancel writes nothing and asks for no name.
     dialogs.acceptSelector = false;
     ASSERT_TRUE(frame->ExecuteCommand(res::cmd::ConvNewMaterial));
     EXPECT_EQ(dialogs.selectorRuns, 1);
     EXPECT_TRUE(dialogs.proposed.empty());
-    EXPECT_EQ(Names(LibraryRoot()).size(), before);
+    EXPECT_EQ(ChildNames(LibraryRoot()).size(), before);
     dialogs.acceptSelector = true;
     dialogs.typedName = "Fresh grey";
     ASSERT_TRUE(frame->ExecuteCommand(res::cmd::ConvNewMaterial));
@@ -199,8 +175,8 @@ TEST_F(CommandTable, TheMainWindowsMaterialCommandsAddEditedMaterialsToTheLibrar
     ASSERT_EQ(dialogs.proposed.size(), 2u);
     EXPECT_EQ(dialogs.proposed[1], copyName);
     EXPECT_EQ(dialogs.proposed[1].rfind(ui::LoadString(res::str::ConvCopyOfMaterial), 0), 0u);
-    EXPECT_TRUE(Contains(Names(LibraryRoot()), copyName));
-    EXPECT_TRUE(Contains(Names(LibraryRoot()), "Red"));
+    EXPECT_TRUE(Contains(ChildNames(LibraryRoot()), copyName));
+    EXPECT_TRUE(Contains(ChildNames(LibraryRoot()), "Red"));
 
     // Paste is offered only while the clipboard holds a material, and does nothing without.
     ui::SetClipboardText("no material");
@@ -213,8 +189,8 @@ TEST_F(CommandTable, TheMainWindowsMaterialCommandsAddEditedMaterialsToTheLibrar
     ASSERT_TRUE(zoruvis::CopyMaterialToClipboard(blue));
     EXPECT_TRUE(Update(*frame, res::cmd::ConvPasteMaterial).enabled);
     ASSERT_TRUE(frame->ExecuteCommand(res::cmd::ConvPasteMaterial));
-    EXPECT_TRUE(Contains(Names(LibraryRoot()), "Clipboard blue"));
-    EXPECT_EQ(Names(LibraryRoot()).size(), before + 4);
+    EXPECT_TRUE(Contains(ChildNames(LibraryRoot()), "Clipboard blue"));
+    EXPECT_EQ(ChildNames(LibraryRoot()).size(), before + 4);
 }
 
 // Where a command is reached from.
@@ -337,7 +313,7 @@ TEST_F(CommandTable, EveryCommandHasAHandlerAPlaceAndItsUpdate) {
         ui::Resources::Get().LoadMenu(res::menu::ConvSceneMenu);
     ASSERT_TRUE(mainMenu && sceneMenu);
     for (const Row& row : kRows) {
-        SCOPED_TRACE(testing::Message() << "command " << row.command);
+        SCOPED_TRACE(::testing::Message() << "command " << row.command);
         const ui::CommandTarget& target =
             row.inView ? static_cast<ui::CommandTarget&>(*view) : *frame;
         if (row.handler == Handler::kOwn) {
@@ -445,7 +421,7 @@ TEST_F(CommandTable, CommandsWithoutADialogDoWhatTheySay) {
         return std::optional<std::filesystem::path>();
     });
     for (const Run& run : runs) {
-        SCOPED_TRACE(testing::Message() << "command " << run.command);
+        SCOPED_TRACE(::testing::Message() << "command " << run.command);
         run.prepare();
         ASSERT_FALSE(run.done()) << "already so before the command";
         messages.clear();
