@@ -103,7 +103,11 @@ std::shared_ptr<framework::CZFNodeConstructor> CGenericSaveDBDlg::CreateNodeCons
 }
 
 bool CGenericSaveDBDlg::OnInitDialog() {
+    // The lists select their first row as they fill; that row's name must not replace the one
+    // the dialog proposes.
+    fillingLists_ = true;
     const bool focusLeft = CZFGenericDBOpenDlg::OnInitDialog();
+    fillingLists_ = false;
     if (Database() == nullptr) {
         return focusLeft;
     }
@@ -130,7 +134,7 @@ void CGenericSaveDBDlg::SelectNode(CHierNodeBase* node) {
 
 void CGenericSaveDBDlg::OnListNodeSelected(CHierNodeBase* node) {
     SelectNode(node);
-    if (node != nullptr) {
+    if (node != nullptr && !fillingLists_) {
         entered_ = node->Impl().GetDisplayText();
         SetItemText(kIdSaveName, entered_);
         UpdateOkButton();

@@ -81,6 +81,7 @@ class CGenericSaveDBDlg : public CZFGenericDBOpenDlg {
   private:
     std::string entered_;
     RefPtr<CHierNodeBase> chosen_;
+    bool fillingLists_ = false;
 };
 
 }  // namespace dbui

@@ -38,8 +38,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::filesystem::path kSamples = std::filesystem::path(ZR_SOURCE_DIR) / "samples";
-
 void Write(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -55,9 +53,7 @@ class DamagedInput : public ::testing::Test {
     void SetUp() override {
         ui::testing::App();
         ASSERT_TRUE(home.folder.isValid());
-        for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
-            std::filesystem::copy_file(kSamples / name, home.Path() / name);
-        }
+        home.CopySampleScene();
     }
     void TearDown() override {
         ui::SetFileDialogScript(nullptr);

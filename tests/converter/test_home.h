@@ -34,5 +34,14 @@ struct TestHome {
     std::filesystem::path ProgramFolder(const char* variable) const {
         return Path() / variable / "zenor";
     }
+    // The sample scene with its textures, copied into the home, so that what a test writes
+    // beside it stays there; the scene's path.
+    std::filesystem::path CopySampleScene() const {
+        const std::filesystem::path samples = std::filesystem::path(ZR_SOURCE_DIR) / "samples";
+        for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
+            std::filesystem::copy_file(samples / name, Path() / name);
+        }
+        return Path() / "courtyard.3ds";
+    }
     QTemporaryDir folder;
 };

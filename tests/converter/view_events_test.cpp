@@ -48,6 +48,7 @@
 #include "framework/controls.h"
 #include "framework/hierarchy_viewer.h"
 #include "framework/toolbar.h"
+#include "library_nodes.h"
 #include "matselector/general_pages.h"
 #include "matselector/main_dialog.h"
 #include "matselector/material_browser.h"
@@ -282,17 +283,7 @@ TEST_F(ViewEvents, CopyAndPasteMaterialUseThePartLastPointedAt) {
     EXPECT_EQ(floorDesc.colours.diffuse, (ColourF{1, 0, 0, 1}));
 }
 
-// The sub-folder or material of the folder with the name; null when there is none.
-hierarchy::CHierNodeBase* ChildNamed(hierarchy::CHierNodeBase* folder, const std::string& name) {
-    hierarchy::NodeList children = folder->GetChildren();
-    folder->GetFilteredChildren(children);
-    for (const auto& child : children) {
-        if (child->Impl().GetDisplayText() == name) {
-            return child.get();
-        }
-    }
-    return nullptr;
-}
+using testing::ChildNamed;
 
 // Answers the library's dialogs: the save dialogs take the library's root, the material picker the
 // saved material; the selector loads it from the library.
@@ -615,10 +606,7 @@ TEST_F(ViewEvents, APrintedMirrorLooksAsOnTheScreen) {
 }
 
 TEST_F(ViewEvents, AModelFileOffersItsMaterialFileAndAProjectDoesNot) {
-    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
-        std::filesystem::copy_file(kSample.parent_path() / name, home.Path() / name);
-    }
-    const std::filesystem::path model = home.Path() / "courtyard.3ds";
+    const std::filesystem::path model = home.CopySampleScene();
     std::vector<std::uint32_t> asked;
     ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
         asked.push_back(request.helpId);

@@ -494,6 +494,28 @@ TEST_F(MaterialLibraryTest, SavingOneMaterialProposesItsNameAndRemembersTheFolde
     EXPECT_EQ(ChildNames(woods).size(), 2u);
 }
 
+// The dialog's lists select their first row as they fill: the proposed name stays all the same.
+TEST_F(MaterialLibraryTest, TheSaveDialogKeepsItsProposedNameInAFolderOfMaterials) {
+    MaterialDesc apple;
+    apple.colours.diffuse = {0.2f, 0.8f, 0.2f, 1.0f};
+    ASSERT_NE(AddMaterial("Apple", apple), nullptr);
+    const zoruvis::zvhMaterialWrapper oak(0.6f, 0.4f, 0.2f, 1.0f);
+    zoruvis::SetExtInfoString(oak, "Oak");
+    MaterialLibrary library{db.get(), tree.get(), {}, nullptr};
+    std::vector<std::string> proposed;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        proposed.push_back(dialog.ItemText(2180));
+        dynamic_cast<dbui::CGenericSaveDBDlg&>(dialog).SelectNode(Root());
+        dialog.Send(ui::kCommandMessage, ui::kIdOk);
+        return static_cast<int>(ui::kIdOk);
+    });
+    EXPECT_TRUE(SaveMaterialToDatabase(nullptr, oak, library));
+    EXPECT_TRUE(SaveMaterialToDatabase(nullptr, oak, library));
+    EXPECT_EQ(proposed, (std::vector<std::string>{"Oak", "Oak"}));
+    EXPECT_EQ(ChildNames(Root()), (std::vector<std::string>{"Apple", "Oak", "Oak"}));
+    ui::Dialog::SetModalScript({});
+}
+
 // The selector confirmed as it opens.
 int ConfirmSelector(ui::Dialog& dialog) {
     if (dynamic_cast<CMatSelectorMainDlg*>(&dialog) == nullptr) {

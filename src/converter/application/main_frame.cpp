@@ -12,6 +12,9 @@
 #include "converter/view/view.h"
 #include "engine/core/engine_root.h"
 #include "framework/toolbar_manager.h"
+#include "matselector/material_save.h"
+#include "persistence/material_clipboard.h"
+#include "persistence/material_services.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
 
@@ -59,6 +62,12 @@ Ck4vConvMainFrame::Ck4vConvMainFrame() {
     Commands().On(res::cmd::ConvConvertFolderInPlace, [this] { ConvertDirectoryCommand(true); });
     Commands().On(res::cmd::ConvTexturePaths, [this] { OnTexturePaths(); });
     Commands().On(res::cmd::ConvMaterialSaveOptions, [this] { OnMaterialSaveOptions(); });
+    Commands().On(res::cmd::ConvNewMaterial, [this] { OnNewMaterial(); });
+    Commands().On(res::cmd::ConvCopyDatabaseMaterial, [this] { OnCopyDatabaseMaterial(); });
+    Commands().On(res::cmd::ConvPasteMaterial, [this] { OnPasteMaterial(); });
+    Commands().OnUpdate(res::cmd::ConvPasteMaterial, [](ui::CommandUI& item) {
+        item.Enable(persistence::IsMaterialOnClipboard());
+    });
     Commands().On(res::cmd::ConvWriteProps, [this] { EditWriteProps(this); });
     Commands().On(res::cmd::ConvWritePropsSingleObject,
                   [this] { EditSingleObjectWriteProps(this); });
@@ -235,6 +244,49 @@ void Ck4vConvMainFrame::OnTexturePaths() {
 
 void Ck4vConvMainFrame::OnMaterialSaveOptions() {
     Ck4vMatSaveOptionsDlg(materialSaveOptions_, this).DoModal();
+}
+
+void Ck4vConvMainFrame::OnNewMaterial() {
+    zoruvis::zvhMaterialWrapper material = zoruvis::MakeDefaultMaterial();
+    EditAndSaveMaterial(material);
+}
+
+void Ck4vConvMainFrame::OnCopyDatabaseMaterial() {
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    zoruvis::zvhMaterialWrapper material;
+    if (app == nullptr ||
+        !matselector::PickMaterialFromDatabase(material, app->MaterialLibraryFor(this))) {
+        return;
+    }
+    // The copy is named apart from its original, so that saving it adds a record beside it.
+    const std::string name = zoruvis::GetExtInfoStringValue(material);
+    if (!name.empty()) {
+        zoruvis::SetExtInfoString(material,
+                                  ui::LoadString(res::str::ConvCopyOfMaterial) + " " + name);
+    }
+    EditAndSaveMaterial(material);
+}
+
+void Ck4vConvMainFrame::OnPasteMaterial() {
+    if (!persistence::IsMaterialOnClipboard()) {
+        return;
+    }
+    zoruvis::zvhMaterialWrapper material = zoruvis::PasteMaterialFromClipboard();
+    if (material.IsValid()) {
+        EditAndSaveMaterial(material);
+    }
+}
+
+void Ck4vConvMainFrame::EditAndSaveMaterial(zoruvis::zvhMaterialWrapper& material) {
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    if (app == nullptr) {
+        return;
+    }
+    // No scene object wears the material while it is edited: the selector's preview shows it.
+    if (matselector::EditMaterialWithSelector(material, nullptr, 0, nullptr,
+                                              app->GetActiveMaterialDatabase())) {
+        matselector::SaveMaterialToDatabase(nullptr, material, app->MaterialLibraryFor(this));
+    }
 }
 
 void Ck4vConvMainFrame::ConvertSingleObjectCommand(bool beside) {

@@ -8,6 +8,7 @@
 
 #include "converter/application/material_save_options_dialog.h"
 #include "converter/application/side_panel.h"
+#include "engine_client/handles.h"
 #include "framework/controls.h"
 #include "framework/main_frame.h"
 #include "framework/toolbar.h"
@@ -75,6 +76,12 @@ class Ck4vConvMainFrame : public framework::CZFMainFrame {
     // Edits how a scene's materials are saved into the library.
     void OnMaterialSaveOptions();
     MaterialSaveOptions& GetMaterialSaveOptions() { return materialSaveOptions_; }
+    // New materials for the library: a plain grey one, a copy of a library material, or the
+    // material on the clipboard, each edited in the material selector and saved into the
+    // library when the selector is left with OK.
+    void OnNewMaterial();
+    void OnCopyDatabaseMaterial();
+    void OnPasteMaterial();
     void ConvertSingleObjectCommand(bool beside);
     void ConvertDirectoryCommand(bool inPlace);
 
@@ -88,6 +95,8 @@ class Ck4vConvMainFrame : public framework::CZFMainFrame {
 
   private:
     void CreateBrightnessControls();
+    // The selector on the material; what the user accepts goes into the library.
+    void EditAndSaveMaterial(zoruvis::zvhMaterialWrapper& material);
     void CreateMaterialLibrary();
 
     ui::StatusBar statusBar_;

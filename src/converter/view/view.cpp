@@ -419,6 +419,15 @@ void Ck4vConvChildView::RegisterPartMaterialCommands() {
         commands.OnUpdate(partCommand,
                           [this](ui::CommandUI& item) { item.Enable(HasPointedPart()); });
     }
+    // The material command reaches the document's through the view, as its menu entry would.
+    commands.On(res::cmd::ConvWriteMaterialFile,
+                [this] { Send(ui::kCommandMessage, res::cmd::ConvDocumentMaterialFile); });
+    commands.On(res::cmd::ConvDocumentMaterialFile, [this] { WriteMaterialFile(); });
+    for (ui::CommandId fileCommand :
+         {res::cmd::ConvWriteMaterialFile, res::cmd::ConvDocumentMaterialFile}) {
+        commands.OnUpdate(fileCommand,
+                          [this](ui::CommandUI& item) { item.Enable(HasMaterialFileSource()); });
+    }
     commands.On(res::cmd::ConvSaveSceneMaterials, [this] { SaveSceneMaterials(); });
     commands.On(res::cmd::ConvSaveSceneMaterialsIntoFolder,
                 [this] { SaveSceneMaterialsWithHint(); });
@@ -1249,6 +1258,22 @@ void Ck4vConvChildView::OfferMaterialFile() {
     if (!BuildMaterialFileChunks(job->GetObjectSet(), &error)) {
         ui::MessageBox(this, error, ui::kMbOk | ui::kMbIconError);
     }
+}
+
+void Ck4vConvChildView::WriteMaterialFile() {
+    Ck4vConversionJob* job = Job();
+    std::string error;
+    if (HasMaterialFileSource() && !BuildMaterialFileChunks(job->GetObjectSet(), &error)) {
+        ui::MessageBox(this, error, ui::kMbOk | ui::kMbIconError);
+    }
+}
+
+bool Ck4vConvChildView::HasMaterialFileSource() const {
+    const Ck4vConversionJob* job = Job();
+    Ck4vConvDoc* document = GetDocument();
+    // A project keeps its materials itself; its source model may be long gone.
+    return job != nullptr && document != nullptr && !document->IsProjectOrPending() &&
+           job->HasLoadedObjects() && job->ObjectSetFileExists();
 }
 
 bool Ck4vConvChildView::AddBackDropAtViewCentre(const std::string& path) {

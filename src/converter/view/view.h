@@ -289,6 +289,10 @@ class Ck4vConvChildView : public ui::View,
     void PrepareSceneMaterials();
     // Asks whether to write the scene's material file beside its source, and writes it.
     void OfferMaterialFile();
+    // Writes the scene's material file beside its source; the user hears of a failure.
+    void WriteMaterialFile();
+    // Whether the scene came from a model file that is still there.
+    bool HasMaterialFileSource() const;
     // Hands the control the job's lamps and light table, the background and layers, the shadow
     // and reflection switches and the light group to start with.
     void ShowSceneSurroundings();

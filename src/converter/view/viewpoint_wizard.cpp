@@ -188,6 +188,8 @@ void Ck4vConvChildView::RegisterViewpointWizard() {
             tool_->OnStartCommand();
         }
     });
+    commands.OnUpdate(res::cmd::ConvStartPicking,
+                      [this](ui::CommandUI& item) { item.Enable(tool_ != nullptr); });
     commands.On(res::cmd::ConvSnapToCorners, [this] {
         if (tool_) {
             tool_->OnToggleCommand();
