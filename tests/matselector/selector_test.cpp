@@ -18,9 +18,11 @@
 #include "matselector/main_dialog.h"
 #include "matselector/map_pages.h"
 #include "matselector/selector_entries.h"
+#include "matselector/template_page.h"
 #include "matselector/transform_page.h"
 #include "platform/base/temp_folder.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
 
@@ -300,6 +302,8 @@ TEST_F(Selector, SwitchingTheLayeredModeRelabelsTheBandsAndKeepsTheTemplateValue
     request.initial = &start;
     request.result = &result;
     std::vector<bool> layeredLabels;
+    // The texture's box and the template's bump-map label, after each switch.
+    std::vector<std::string> boxTexts, templateLabels;
     ASSERT_EQ(Run(request,
                   [&](CMatSelectorMainDlg& dialog) {
                       CZMPage* general = dialog.Page(res::dlg::MatSelGeneralPage);
@@ -308,11 +312,19 @@ TEST_F(Selector, SwitchingTheLayeredModeRelabelsTheBandsAndKeepsTheTemplateValue
                           general->ReportControlChanged(CZMGeneral::kIdObjectMode);
                           layeredLabels.push_back(
                               dialog.Container().FindBandIndexById(19006u << 16 | 19213) >= 0);
+                          boxTexts.push_back(general->ItemText(CZMGeneral::kIdTexture));
+                          CZMPage* bumpRules =
+                              dialog.TemplatePage()->SubPage(res::dlg::MatSelTemplateBumpMapPage);
+                          templateLabels.push_back(bumpRules->ItemText(19237));
                       }
                       return PressOk(dialog);
                   }),
               base::kOk);
     EXPECT_EQ(layeredLabels, (std::vector<bool>{true, false, true}));
+    const std::string base = ui::LoadString(res::str::MatSelSlotLayerBase);
+    EXPECT_EQ(boxTexts, (std::vector<std::string>{base, "Texture", base}));
+    const std::string layer = ui::LoadString(res::str::MatSelTemplateLayer);
+    EXPECT_EQ(templateLabels, (std::vector<std::string>{layer, "Bump map:", layer}));
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(result->layered);
     EXPECT_EQ(result->templateRules[7], 3);
