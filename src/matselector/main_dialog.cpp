@@ -308,8 +308,37 @@ void CMatSelectorMainDlg::CreatePreviewPlayer() {
     if (preview_ == nullptr) {
         return;  // the dialog runs without a preview
     }
+    // A camera of the host's stays: the preview does not fit itself to the scene over it.
+    preview_->SetAutoFit(!viewStateSupplied_);
     RebuildPreviewScene();
     ApplyMaterialToPreview();
+    ApplyViewState();
+}
+
+void CMatSelectorMainDlg::SetViewState(const SelectorViewState& state) {
+    viewState_ = state;
+    viewStateSupplied_ = true;
+    if (preview_ != nullptr) {
+        preview_->SetAutoFit(false);
+        ApplyViewState();
+    }
+}
+
+// The preview's camera as the dialog closes: its window goes with the dialog's.
+void CMatSelectorMainDlg::TakeViewState() {
+    if (preview_ != nullptr) {
+        SelectorViewState state;
+        preview_->GetCameraVectors(&state.eye, &state.target, &state.up);
+        viewState_ = state;
+    }
+}
+
+void CMatSelectorMainDlg::ApplyViewState() {
+    if (preview_ == nullptr || !viewState_) {
+        return;
+    }
+    preview_->SetCamera(viewState_->eye, &viewState_->target, &viewState_->up, false);
+    preview_->Redraw();
 }
 
 void CMatSelectorMainDlg::RebuildPreviewScene() {
@@ -348,7 +377,9 @@ void CMatSelectorMainDlg::RebuildPreviewScene() {
             preview_->AddObjects(&raw, 1, nullptr);
         }
     }
-    preview_->FitViewToScene();
+    if (!viewStateSupplied_) {
+        preview_->FitViewToScene();
+    }
     preview_->Redraw();
 }
 
@@ -387,8 +418,8 @@ void CMatSelectorMainDlg::ReplaceTargetMaterial(const zoruvis::zvhMaterialWrappe
     }
     current = material.Get();
     ZVMaterialAddRef(current);
-    if (targetHost_ != nullptr) {
-        targetHost_->RedrawTargets();
+    if (viewStateHost_ != nullptr) {
+        viewStateHost_->RedrawTargets();
     }
 }
 
@@ -403,6 +434,14 @@ bool CMatSelectorMainDlg::OnInitDialog() {
     SetContainerRect({0, kPreviewHeight, 0, kButtonRowHeight});
     CreatePreviewPlayer();
     UpdatePageAvailability(nullptr);
+    // Without a camera of its own the preview looks at the targets as the host's view does.
+    if (viewStateHost_ != nullptr && !viewStateSupplied_ && preview_ != nullptr) {
+        if (const std::optional<SelectorViewState> current =
+                viewStateHost_->GetCurrentViewState()) {
+            viewState_ = current;
+            ApplyViewState();
+        }
+    }
     return result;
 }
 
@@ -540,6 +579,7 @@ void CMatSelectorMainDlg::OnOK() {
     if (state_.namedMode && args_.name != nullptr) {
         *args_.name = state_.materialName;
     }
+    TakeViewState();
     EndDialog(ui::kIdOk);
 }
 
@@ -559,6 +599,7 @@ void CMatSelectorMainDlg::OnCancel() {
         startMaterial_.Get() != nullptr) {
         ReplaceTargetMaterial(startMaterial_);
     }
+    TakeViewState();
     EndDialog(ui::kIdCancel);
 }
 

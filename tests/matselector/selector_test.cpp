@@ -12,6 +12,7 @@
 
 #include "engine/zv_api.h"
 #include "engine_client/scene_fixture.h"
+#include "engine_client/viewer.h"
 #include "framework/profile_binary.h"
 #include "framework/test_app.h"
 #include "matselector/general_pages.h"
@@ -232,6 +233,56 @@ TEST_F(Selector, EditsShowOnTheTargetsAndCancelGivesTheirMaterialBack) {
     ZVReleaseMaterial(&original);
     ZVFreeMaterialDesc(&desc);
     EXPECT_EQ(Profile("MaterialSelector", "Data"), dataBefore);
+}
+
+// A host with a camera of its own and a place for the preview's.
+class CameraHost final : public CZMSCurrentViewState {
+  public:
+    std::optional<SelectorViewState> GetSavedViewState() const override { return saved; }
+    std::optional<SelectorViewState> GetCurrentViewState() const override { return current; }
+    void SetSavedViewState(const SelectorViewState& state) override { saved = state; }
+    void RedrawTargets() override {}
+
+    std::optional<SelectorViewState> saved;
+    std::optional<SelectorViewState> current;
+};
+
+// The preview starts from the host's camera, hands back the one it had at close, and starts
+// from that one the next time, whatever the host's view shows meanwhile.
+TEST_F(Selector, ThePreviewTakesTheHostsCameraAndKeepsItsOwnForTheNextOpening) {
+    CameraHost host;
+    host.current = SelectorViewState{{4, -3, 2}, {0, 0, 0}, {0, 0, 1}};
+    SelectorRequest request;
+    request.viewStateHost = &host;
+    const math::Vec3 turned{0, -6, 1};
+    math::Vec3 firstEye;
+    ASSERT_EQ(Run(request,
+                  [&](CMatSelectorMainDlg& dialog) {
+                      zoruvis::zoru3DViewerImpl* preview = dialog.Preview();
+                      EXPECT_NE(preview, nullptr);
+                      if (preview != nullptr) {
+                          Settle();
+                          preview->GetCameraVectors(&firstEye, nullptr, nullptr);
+                          const math::Vec3 origin{0, 0, 0};
+                          preview->SetCamera(turned, &origin, nullptr, false);
+                      }
+                      return PressCancel(dialog);
+                  }),
+              base::kFail);
+    EXPECT_EQ(firstEye, host.current->eye);
+    ASSERT_TRUE(host.saved.has_value()) << "Cancel hands the camera back too";
+    EXPECT_EQ(host.saved->eye, turned);
+
+    host.current = SelectorViewState{{9, 9, 9}, {0, 0, 0}, {0, 0, 1}};
+    math::Vec3 secondEye;
+    Run(request, [&](CMatSelectorMainDlg& dialog) {
+        if (dialog.Preview() != nullptr) {
+            Settle();
+            dialog.Preview()->GetCameraVectors(&secondEye, nullptr, nullptr);
+        }
+        return PressCancel(dialog);
+    });
+    EXPECT_EQ(secondEye, turned);
 }
 
 TEST_F(Selector, ATypedScaleOf200PercentHalvesTheTextureCoordinates) {

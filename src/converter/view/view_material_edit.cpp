@@ -53,6 +53,25 @@ void Ck4vConvChildView::PastePointedPartMaterial() {
     }
 }
 
+std::optional<matselector::SelectorViewState> Ck4vConvChildView::GetSavedViewState() const {
+    return selectorCamera_;
+}
+
+std::optional<matselector::SelectorViewState> Ck4vConvChildView::GetCurrentViewState() const {
+    if (!player_) {
+        return std::nullopt;
+    }
+    const CameraRecord camera = player_->GetCamera();
+    if (!camera.IsValid()) {
+        return std::nullopt;
+    }
+    return matselector::SelectorViewState{camera.eye, camera.target, camera.up};
+}
+
+void Ck4vConvChildView::SetSavedViewState(const matselector::SelectorViewState& state) {
+    selectorCamera_ = state;
+}
+
 void Ck4vConvChildView::RedrawTargets() {
     if (player_) {
         player_->Redraw();
