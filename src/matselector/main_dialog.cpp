@@ -329,6 +329,8 @@ void CMatSelectorMainDlg::TakeViewState() {
     if (preview_ != nullptr) {
         SelectorViewState state;
         preview_->GetCameraVectors(&state.eye, &state.target, &state.up);
+        // The preview's shorter side spans its zoom factor at the target's distance.
+        state.extent = preview_->GetZoomFactor();
         viewState_ = state;
     }
 }
@@ -338,6 +340,9 @@ void CMatSelectorMainDlg::ApplyViewState() {
         return;
     }
     preview_->SetCamera(viewState_->eye, &viewState_->target, &viewState_->up, false);
+    if (viewState_->extent > 0) {
+        preview_->SetZoomFactor(viewState_->extent);
+    }
     preview_->Redraw();
 }
 

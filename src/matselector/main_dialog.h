@@ -33,6 +33,7 @@ struct SelectorViewState {
     math::Vec3 eye;
     math::Vec3 target;
     math::Vec3 up;
+    float extent = 0;  // the shorter side of the view at the target's distance; 0 unknown
 };
 
 // The host whose objects the selector shows: it is told when they changed their look, so that it

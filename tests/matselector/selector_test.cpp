@@ -251,11 +251,12 @@ class CameraHost final : public CZMSCurrentViewState {
 // from that one the next time, whatever the host's view shows meanwhile.
 TEST_F(Selector, ThePreviewTakesTheHostsCameraAndKeepsItsOwnForTheNextOpening) {
     CameraHost host;
-    host.current = SelectorViewState{{4, -3, 2}, {0, 0, 0}, {0, 0, 1}};
+    host.current = SelectorViewState{{4, -3, 2}, {0, 0, 0}, {0, 0, 1}, 3.0f};
     SelectorRequest request;
     request.viewStateHost = &host;
     const math::Vec3 turned{0, -6, 1};
     math::Vec3 firstEye;
+    float firstExtent = 0;
     ASSERT_EQ(Run(request,
                   [&](CMatSelectorMainDlg& dialog) {
                       zoruvis::zoru3DViewerImpl* preview = dialog.Preview();
@@ -263,6 +264,7 @@ TEST_F(Selector, ThePreviewTakesTheHostsCameraAndKeepsItsOwnForTheNextOpening) {
                       if (preview != nullptr) {
                           Settle();
                           preview->GetCameraVectors(&firstEye, nullptr, nullptr);
+                          firstExtent = preview->GetZoomFactor();
                           const math::Vec3 origin{0, 0, 0};
                           preview->SetCamera(turned, &origin, nullptr, false);
                       }
@@ -270,6 +272,7 @@ TEST_F(Selector, ThePreviewTakesTheHostsCameraAndKeepsItsOwnForTheNextOpening) {
                   }),
               base::kFail);
     EXPECT_EQ(firstEye, host.current->eye);
+    EXPECT_FLOAT_EQ(firstExtent, 3.0f) << "the host's view spans as much of the scene";
     ASSERT_TRUE(host.saved.has_value()) << "Cancel hands the camera back too";
     EXPECT_EQ(host.saved->eye, turned);
 

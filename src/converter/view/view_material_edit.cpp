@@ -1,5 +1,8 @@
 // The view's material editing: the material selector on a part's material.
 
+#include <algorithm>
+#include <cmath>
+
 #include "converter/application/app.h"
 #include "converter/document/conversion_job.h"
 #include "converter/document/document.h"
@@ -65,7 +68,10 @@ std::optional<matselector::SelectorViewState> Ck4vConvChildView::GetCurrentViewS
     if (!camera.IsValid()) {
         return std::nullopt;
     }
-    return matselector::SelectorViewState{camera.eye, camera.target, camera.up};
+    const float width = std::fabs(camera.window[1] - camera.window[0]);
+    const float height = std::fabs(camera.window[2] - camera.window[3]);
+    return matselector::SelectorViewState{camera.eye, camera.target, camera.up,
+                                          std::min(width, height)};
 }
 
 void Ck4vConvChildView::SetSavedViewState(const matselector::SelectorViewState& state) {
