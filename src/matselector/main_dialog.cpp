@@ -1,5 +1,7 @@
 #include "matselector/main_dialog.h"
 
+#include <QStyle>
+#include <QWidget>
 #include <algorithm>
 
 #include "dbui/material_open_dialog.h"
@@ -432,6 +434,7 @@ void CMatSelectorMainDlg::ReplaceTargetMaterial(const zoruvis::zvhMaterialWrappe
 
 bool CMatSelectorMainDlg::OnInitDialog() {
     const bool result = CZFDialogAndContainer::OnInitDialog();
+    KeepPagesWhole();
     RestoreWindowSize();
     framework::CZFWinAppImpl* app = framework::ZFGetApp();
     ShowItem(kIdLoadFromDatabase, app != nullptr && app->GetDatabaseManager() != nullptr);
@@ -454,18 +457,45 @@ void CMatSelectorMainDlg::LayoutItems(ui::Size client) {
     if (preview_ != nullptr) {
         preview_->MoveWindow({0, 0, client.width, kPreviewHeight}, true);
     }
-    // The buttons sit in a row at the bottom right.
+    // OK and Cancel sit in a row at the bottom right, the database buttons at the bottom left.
     constexpr int kGap = 8;
+    const auto placeInRow = [&](QWidget* button, int x) {
+        button->move(x, client.height - (kButtonRowHeight + button->height()) / 2);
+    };
     int right = client.width - kGap;
     for (std::uint32_t id : {std::uint32_t{ui::kIdCancel}, std::uint32_t{ui::kIdOk}}) {
-        QWidget* button = ItemWidget(id);
-        if (button == nullptr) {
-            continue;
+        if (QWidget* button = ItemWidget(id)) {
+            placeInRow(button, right - button->width());
+            right -= button->width() + kGap;
         }
-        const int width = button->width();
-        const int height = button->height();
-        button->move(right - width, client.height - (kButtonRowHeight + height) / 2);
-        right -= width + kGap;
+    }
+    int left = kGap;
+    for (std::uint32_t id : {kIdLoadFromDatabase, kIdSaveToDatabase}) {
+        if (QWidget* button = ItemWidget(id)) {
+            placeInRow(button, left);
+            left += button->width() + kGap;
+        }
+    }
+}
+
+// The dialog is at least as wide as its widest page, so that no page loses its right-hand
+// controls (the transform page's resets, say).
+void CMatSelectorMainDlg::KeepPagesWhole() {
+    int widest = 0;
+    for (const PageBand& band : PageBands()) {
+        if (CZMPage* page = (this->*band.page).get(); page != nullptr && page->widget()) {
+            widest = std::max(widest, page->widget()->sizeHint().width());
+        }
+    }
+    QWidget* self = widget();
+    if (self == nullptr || widest == 0) {
+        return;
+    }
+    // Room for the container's scroll bar beside the pages.
+    const int needed = widest + self->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    self->setMinimumWidth(std::max(self->minimumWidth(), needed));
+    if (self->width() < needed) {
+        self->resize(needed, self->height());
     }
 }
 

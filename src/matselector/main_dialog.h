@@ -98,6 +98,7 @@ class CMatSelectorMainDlg : public framework::CZFDialogAndContainer, private Sel
     void AddPagesToContainer();
     void RemovePagesFromContainer();
     void CreatePreviewPlayer();
+    void KeepPagesWhole();
     void RestoreWindowSize();
     void ApplyViewState();
     void TakeViewState();
