@@ -188,6 +188,7 @@ TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
     float rotationAfterSmallDrag = -1;
     float rotationAfterLongDrag = -1;
     float rotationAfterReset = -1;
+    Qt::CursorShape cursorOverHandle = Qt::ArrowCursor;
     WhenSelectorOpens second([&](CMatSelectorMainDlg& dialog) {
         CMatSelectorMainDlg* selector = &dialog;
         ui::testing::PumpUntil([] { return false; }, 500);
@@ -213,6 +214,12 @@ TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
         Xdotool(Click(ItemCentre(*transform, matselector::CZMTransform::kIdResetRotation)));
         ui::testing::PumpUntil([&] { return rotation == 0.0f; }, 1000);
         rotationAfterReset = rotation;
+        // The cursor shows what the handle under it does.
+        Xdotool(ui::testing::MoveTo({handle.x + 2, handle.y}) +
+                QStringList{"sleep", "0.1", "mousemove", QString::number(handle.x),
+                            QString::number(handle.y)});
+        ui::testing::PumpUntil([] { return false; }, 200);
+        cursorOverHandle = transform->widget()->cursor().shape();
         Xdotool(Click(ItemCentre(*transform, matselector::CZMTransform::kIdScaleX)) +
                 QStringList{"key", "ctrl+a", "type", "200"});
         ui::testing::Screenshot("zenor_material_selector_scale.png");
@@ -226,6 +233,7 @@ TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
     EXPECT_EQ(rotationAfterSmallDrag, 0.0f);
     EXPECT_NEAR(rotationAfterLongDrag, std::numbers::pi_v<float> / 2, 0.01f) << "straight down";
     EXPECT_EQ(rotationAfterReset, 0.0f);
+    EXPECT_EQ(cursorOverHandle, Qt::CrossCursor);
     EXPECT_FLOAT_EQ(partMaterial().baseTransform.matrix.m[0][0], 0.5f);
     auto* ourApp = framework::ZFGetApp();
     EXPECT_FALSE(ourApp->GetProfileString("MaterialSelector", "Data", "").empty());
