@@ -237,7 +237,9 @@ TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
     EXPECT_FLOAT_EQ(partMaterial().baseTransform.matrix.m[0][0], 0.5f);
     auto* ourApp = framework::ZFGetApp();
     EXPECT_FALSE(ourApp->GetProfileString("MaterialSelector", "Data", "").empty());
+    EXPECT_FALSE(ourApp->GetProfileString("MaterialSelector", "Status", "").empty());
     EXPECT_GT(ourApp->GetProfileInt("MaterialDialog", "Width", -1), 0);
+    EXPECT_GT(ourApp->GetProfileInt("MaterialDialog", "Height", -1), 0);
 }
 
 // The side panel's options: the part the pointer passes over shows with its material, the
