@@ -4,6 +4,7 @@
 
 #include "framework/app.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "resources/ids.h"
 
 namespace matselector {
@@ -21,6 +22,17 @@ constexpr std::uint32_t kUnitPercent = 15;
 bool Feature(std::uint32_t id) {
     return framework::ZFIsFeatureAvailable(id);
 }
+
+// The slot boxes with the names of the layers they switch in object mode.
+struct SlotBoxLabel {
+    std::uint32_t boxId;
+    std::uint32_t layerText;
+};
+constexpr std::array<SlotBoxLabel, 3> kSlotBoxLabels = {{
+    {CZMGeneral::kIdTexture, res::str::MatSelSlotLayerBase},
+    {CZMGeneral::kIdBumpMap, res::str::MatSelSlotLayerMiddle},
+    {CZMGeneral::kIdReflectionMap, res::str::MatSelSlotLayerTop},
+}};
 
 }  // namespace
 
@@ -67,9 +79,25 @@ CZMGeneral::CZMGeneral(MatSelectorEditState& state, std::uint32_t templateId)
 
 bool CZMGeneral::OnInitDialog() {
     const bool result = CZMPage::OnInitDialog();
+    for (std::size_t i = 0; i < kSlotBoxLabels.size(); ++i) {
+        slotBoxTexts_[i] = ItemText(kSlotBoxLabels[i].boxId);
+    }
+    if (Desc().layered) {
+        LabelSlotBoxes(true);
+    }
     ApplyTemplateVisibility();
     EnableItem(kIdTwoSided, (State().pageMask & kPageExtraFlag) != 0);
     return result;
+}
+
+void CZMGeneral::LabelSlotBoxes(bool objectMode) {
+    for (std::size_t i = 0; i < kSlotBoxLabels.size(); ++i) {
+        const SlotBoxLabel& label = kSlotBoxLabels[i];
+        if (ItemWidget(label.boxId) != nullptr) {
+            SetItemText(label.boxId,
+                        objectMode ? ui::LoadString(label.layerText) : slotBoxTexts_[i]);
+        }
+    }
 }
 
 void CZMGeneral::ApplyTemplateVisibility() {
@@ -101,6 +129,7 @@ void CZMGeneral::OnPageChanged(std::uint32_t senderId) {
     bool& reflection = state.Slot(TextureSlot::kReflectionMap).present;
     const bool objectModeChanged = senderId == kIdObjectMode && desc.layered != objectModeBefore;
     if (objectModeChanged) {
+        LabelSlotBoxes(desc.layered);
         bump = false;
         reflection = false;
     }

@@ -31,6 +31,10 @@ class CZMGeneral : public CZMPage {
   private:
     void ApplyMirrorOpacityRule(bool mirrorBefore);
     void ApplyTemplateVisibility();
+    // In object mode the three slot boxes name the layers; out of it, their template's texts.
+    void LabelSlotBoxes(bool objectMode);
+
+    std::array<std::string, 3> slotBoxTexts_;
 };
 
 class CZMColors : public CZMPage {

@@ -1,5 +1,7 @@
 #include "matselector/main_dialog.h"
 
+#include <QStyle>
+#include <QWidget>
 #include <algorithm>
 
 #include "dbui/material_open_dialog.h"
@@ -308,8 +310,42 @@ void CMatSelectorMainDlg::CreatePreviewPlayer() {
     if (preview_ == nullptr) {
         return;  // the dialog runs without a preview
     }
+    // A camera of the host's stays: the preview does not fit itself to the scene over it.
+    preview_->SetAutoFit(!viewStateSupplied_);
     RebuildPreviewScene();
     ApplyMaterialToPreview();
+    ApplyViewState();
+}
+
+void CMatSelectorMainDlg::SetViewState(const SelectorViewState& state) {
+    viewState_ = state;
+    viewStateSupplied_ = true;
+    if (preview_ != nullptr) {
+        preview_->SetAutoFit(false);
+        ApplyViewState();
+    }
+}
+
+// The preview's camera as the dialog closes: its window goes with the dialog's.
+void CMatSelectorMainDlg::TakeViewState() {
+    if (preview_ != nullptr) {
+        SelectorViewState state;
+        preview_->GetCameraVectors(&state.eye, &state.target, &state.up);
+        // The preview's shorter side spans its zoom factor at the target's distance.
+        state.extent = preview_->GetZoomFactor();
+        viewState_ = state;
+    }
+}
+
+void CMatSelectorMainDlg::ApplyViewState() {
+    if (preview_ == nullptr || !viewState_) {
+        return;
+    }
+    preview_->SetCamera(viewState_->eye, &viewState_->target, &viewState_->up, false);
+    if (viewState_->extent > 0) {
+        preview_->SetZoomFactor(viewState_->extent);
+    }
+    preview_->Redraw();
 }
 
 void CMatSelectorMainDlg::RebuildPreviewScene() {
@@ -348,7 +384,9 @@ void CMatSelectorMainDlg::RebuildPreviewScene() {
             preview_->AddObjects(&raw, 1, nullptr);
         }
     }
-    preview_->FitViewToScene();
+    if (!viewStateSupplied_) {
+        preview_->FitViewToScene();
+    }
     preview_->Redraw();
 }
 
@@ -387,8 +425,8 @@ void CMatSelectorMainDlg::ReplaceTargetMaterial(const zoruvis::zvhMaterialWrappe
     }
     current = material.Get();
     ZVMaterialAddRef(current);
-    if (targetHost_ != nullptr) {
-        targetHost_->RedrawTargets();
+    if (viewStateHost_ != nullptr) {
+        viewStateHost_->RedrawTargets();
     }
 }
 
@@ -396,6 +434,7 @@ void CMatSelectorMainDlg::ReplaceTargetMaterial(const zoruvis::zvhMaterialWrappe
 
 bool CMatSelectorMainDlg::OnInitDialog() {
     const bool result = CZFDialogAndContainer::OnInitDialog();
+    KeepPagesWhole();
     RestoreWindowSize();
     framework::CZFWinAppImpl* app = framework::ZFGetApp();
     ShowItem(kIdLoadFromDatabase, app != nullptr && app->GetDatabaseManager() != nullptr);
@@ -403,6 +442,14 @@ bool CMatSelectorMainDlg::OnInitDialog() {
     SetContainerRect({0, kPreviewHeight, 0, kButtonRowHeight});
     CreatePreviewPlayer();
     UpdatePageAvailability(nullptr);
+    // Without a camera of its own the preview looks at the targets as the host's view does.
+    if (viewStateHost_ != nullptr && !viewStateSupplied_ && preview_ != nullptr) {
+        if (const std::optional<SelectorViewState> current =
+                viewStateHost_->GetCurrentViewState()) {
+            viewState_ = current;
+            ApplyViewState();
+        }
+    }
     return result;
 }
 
@@ -410,18 +457,45 @@ void CMatSelectorMainDlg::LayoutItems(ui::Size client) {
     if (preview_ != nullptr) {
         preview_->MoveWindow({0, 0, client.width, kPreviewHeight}, true);
     }
-    // The buttons sit in a row at the bottom right.
+    // OK and Cancel sit in a row at the bottom right, the database buttons at the bottom left.
     constexpr int kGap = 8;
+    const auto placeInRow = [&](QWidget* button, int x) {
+        button->move(x, client.height - (kButtonRowHeight + button->height()) / 2);
+    };
     int right = client.width - kGap;
     for (std::uint32_t id : {std::uint32_t{ui::kIdCancel}, std::uint32_t{ui::kIdOk}}) {
-        QWidget* button = ItemWidget(id);
-        if (button == nullptr) {
-            continue;
+        if (QWidget* button = ItemWidget(id)) {
+            placeInRow(button, right - button->width());
+            right -= button->width() + kGap;
         }
-        const int width = button->width();
-        const int height = button->height();
-        button->move(right - width, client.height - (kButtonRowHeight + height) / 2);
-        right -= width + kGap;
+    }
+    int left = kGap;
+    for (std::uint32_t id : {kIdLoadFromDatabase, kIdSaveToDatabase}) {
+        if (QWidget* button = ItemWidget(id)) {
+            placeInRow(button, left);
+            left += button->width() + kGap;
+        }
+    }
+}
+
+// The dialog is at least as wide as its widest page, so that no page loses its right-hand
+// controls (the transform page's resets, say).
+void CMatSelectorMainDlg::KeepPagesWhole() {
+    int widest = 0;
+    for (const PageBand& band : PageBands()) {
+        if (CZMPage* page = (this->*band.page).get(); page != nullptr && page->widget()) {
+            widest = std::max(widest, page->widget()->sizeHint().width());
+        }
+    }
+    QWidget* self = widget();
+    if (self == nullptr || widest == 0) {
+        return;
+    }
+    // Room for the container's scroll bar beside the pages.
+    const int needed = widest + self->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    self->setMinimumWidth(std::max(self->minimumWidth(), needed));
+    if (self->width() < needed) {
+        self->resize(needed, self->height());
     }
 }
 
@@ -540,6 +614,7 @@ void CMatSelectorMainDlg::OnOK() {
     if (state_.namedMode && args_.name != nullptr) {
         *args_.name = state_.materialName;
     }
+    TakeViewState();
     EndDialog(ui::kIdOk);
 }
 
@@ -559,6 +634,7 @@ void CMatSelectorMainDlg::OnCancel() {
         startMaterial_.Get() != nullptr) {
         ReplaceTargetMaterial(startMaterial_);
     }
+    TakeViewState();
     EndDialog(ui::kIdCancel);
 }
 

@@ -10,6 +10,7 @@
 // the dialog carries them; one loaded from it hands its own to the template page.
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,13 +28,26 @@ namespace matselector {
 class CZMPage;
 class CZMTemplate;
 
-// Told when the caller's objects changed their look, so that the caller redraws them.
-class SelectorTargetHost {
+// The preview's camera as a host keeps it.
+struct SelectorViewState {
+    math::Vec3 eye;
+    math::Vec3 target;
+    math::Vec3 up;
+    float extent = 0;  // the shorter side of the view at the target's distance; 0 unknown
+};
+
+// The host whose objects the selector shows: it is told when they changed their look, so that it
+// redraws them, and it hands the preview its scene's camera. The camera that the preview had at
+// close is kept by the host for the next opening.
+class CZMSCurrentViewState {
   public:
+    virtual std::optional<SelectorViewState> GetSavedViewState() const = 0;
+    virtual std::optional<SelectorViewState> GetCurrentViewState() const = 0;
+    virtual void SetSavedViewState(const SelectorViewState& state) = 0;
     virtual void RedrawTargets() = 0;
 
   protected:
-    ~SelectorTargetHost() = default;
+    ~CZMSCurrentViewState() = default;
 };
 
 class CMatSelectorMainDlg : public framework::CZFDialogAndContainer, private SelectorHost {
@@ -48,7 +62,12 @@ class CMatSelectorMainDlg : public framework::CZFDialogAndContainer, private Sel
 
     void SetPageMask(std::int32_t mask);
     std::uint32_t GetPageMask() const { return state_.pageMask; }
-    void SetTargetHost(SelectorTargetHost* host) { targetHost_ = host; }
+    void SetViewStateHost(CZMSCurrentViewState* host) { viewStateHost_ = host; }
+    // The preview's camera: applied at once when the preview exists, else when it is made;
+    // while one is supplied the preview no longer fits its view to the scene.
+    void SetViewState(const SelectorViewState& state);
+    // The camera the preview had when the dialog closed (else the one supplied).
+    const std::optional<SelectorViewState>& GetViewState() const { return viewState_; }
     // The container's layout, handed in before the dialog runs and taken out after OK.
     void SetStatusData(std::vector<std::uint8_t> layout);
     const std::vector<std::uint8_t>& GetStatusData() const { return layout_; }
@@ -79,7 +98,10 @@ class CMatSelectorMainDlg : public framework::CZFDialogAndContainer, private Sel
     void AddPagesToContainer();
     void RemovePagesFromContainer();
     void CreatePreviewPlayer();
+    void KeepPagesWhole();
     void RestoreWindowSize();
+    void ApplyViewState();
+    void TakeViewState();
     void StoreWindowSize();
     void ReplaceTargetMaterial(const zoruvis::zvhMaterialWrapper& material);
     void RenderPreviewImage();
@@ -94,13 +116,15 @@ class CMatSelectorMainDlg : public framework::CZFDialogAndContainer, private Sel
     MaterialDesc* desc_;
     MatSelectorEditState state_;
     MainDialogArgs args_;
-    SelectorTargetHost* targetHost_ = nullptr;
+    CZMSCurrentViewState* viewStateHost_ = nullptr;
     zoruvis::zvhMaterialWrapper startMaterial_;
     zoruvis::zvhObjectWrapper previewObject_;
     std::vector<zoruvis::zvhObjectWrapper> textMarkers_;
     zoruvis::zoru3DViewerImpl* preview_ = nullptr;
     std::vector<std::uint8_t> layout_;
     bool layoutPending_ = false;
+    std::optional<SelectorViewState> viewState_;  // supplied, then taken at close
+    bool viewStateSupplied_ = false;
 
     std::unique_ptr<CZMPage> general_, colours_, mirror_;
     std::unique_ptr<CZMPage> texture_, textureEffects_;

@@ -1,6 +1,8 @@
 #include "matselector/map_pages.h"
 
 #include <QLineEdit>
+#include <QWidget>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -135,6 +137,16 @@ bool CZMMapPage::OnInitDialog() {
         transform_ != nullptr ? static_cast<CZMPage*>(transform_.get()) : objectTransform_.get();
     if (place != nullptr && transform != nullptr && transform->CreateChild(place)) {
         transform->Show(true);
+        // The place holder grows to the whole transform page, reset buttons and all.
+        if (QWidget* holder = ItemWidget(kIdTransformPlace)) {
+            const ui::Rect page = transform->WindowRect();
+            holder->setMinimumSize(std::max(holder->minimumWidth(), page.Width()),
+                                   std::max(holder->minimumHeight(), page.Height()));
+            // The page's band takes the page's height as the page has it now.
+            QWidget* self = widget();
+            self->resize(std::max(self->width(), self->sizeHint().width()),
+                         std::max(self->height(), self->sizeHint().height()));
+        }
     }
     EnableBorderColour();
     // A typed name is tried once the typing is done, not at every key.

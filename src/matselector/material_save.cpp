@@ -129,7 +129,7 @@ bool PickMaterialFromDatabase(zoruvis::zvhMaterialWrapper& material,
 }
 
 bool EditMaterialWithSelector(zoruvis::zvhMaterialWrapper& material, Object_* const* targets,
-                              std::uint32_t targetCount, SelectorTargetHost* targetHost,
+                              std::uint32_t targetCount, CZMSCurrentViewState* viewStateHost,
                               database::CZDBDatabase* database) {
     const std::optional<MaterialDesc> desc = zoruvis::GetMaterialDesc(material);
     if (!desc) {
@@ -146,7 +146,7 @@ bool EditMaterialWithSelector(zoruvis::zvhMaterialWrapper& material, Object_* co
     request.targets = targets;
     request.targetCount = targetCount;
     request.currentMaterial = &current;
-    request.targetHost = targetHost;
+    request.viewStateHost = viewStateHost;
     request.startMode = 0;
     const bool confirmed = ZMSShowMaterialSelector(request) == base::kOk && edited != nullptr;
     if (confirmed) {

@@ -19,7 +19,7 @@
 
 namespace matselector {
 
-class SelectorTargetHost;
+class CZMSCurrentViewState;
 
 // Where materials are taken from and saved to.
 struct MaterialLibrary {
@@ -50,7 +50,7 @@ bool PickMaterialFromDatabase(zoruvis::zvhMaterialWrapper& material,
 // at once); on OK the handle holds a new material of the edited description, named by the
 // edited name. False when the handle is empty or the user cancelled.
 bool EditMaterialWithSelector(zoruvis::zvhMaterialWrapper& material, Object_* const* targets,
-                              std::uint32_t targetCount, SelectorTargetHost* targetHost,
+                              std::uint32_t targetCount, CZMSCurrentViewState* viewStateHost,
                               database::CZDBDatabase* database);
 
 // Saves the material (named by its free text without folders) into the folder, or into the

@@ -360,9 +360,25 @@ base::HResult ZMSShowMaterialSelector(const SelectorRequest& request) {
     if (auto status = framework::GetProfileBinary(kProfileSection, kStatusKey)) {
         dialog->SetStatusData(std::move(*status));
     }
-    dialog->SetTargetHost(request.targetHost);
+    CZMSCurrentViewState* host = request.viewStateHost;
+    dialog->SetViewStateHost(host);
+    if (host != nullptr) {
+        std::optional<SelectorViewState> camera = host->GetSavedViewState();
+        if (!camera) {
+            camera = host->GetCurrentViewState();
+        }
+        if (camera) {
+            dialog->SetViewState(*camera);
+        }
+    }
     dialog->SetPageMask(request.pageMask);
-    if (dialog->DoModal() != ui::kIdOk) {
+    const int answer = dialog->DoModal();
+    if (host != nullptr) {
+        if (const std::optional<SelectorViewState> camera = dialog->GetViewState()) {
+            host->SetSavedViewState(*camera);
+        }
+    }
+    if (answer != ui::kIdOk) {
         return base::kFail;
     }
     const std::vector<std::uint8_t> blob = DescriptionBlob(working);
@@ -379,7 +395,7 @@ base::HResult ZMSOpenMaterialSelector(const MaterialDesc* initial, MaterialDesc*
                                       database::CZDBDatabase* database, image::Bitmap* previewImage,
                                       std::string* name, Object_* const* targets,
                                       std::uint32_t targetCount, Material_** currentMaterial,
-                                      SelectorTargetHost* targetHost, std::int32_t pageMask) {
+                                      CZMSCurrentViewState* viewStateHost, std::int32_t pageMask) {
     SelectorRequest request;
     request.initial = initial;
     request.result = result;
@@ -389,7 +405,7 @@ base::HResult ZMSOpenMaterialSelector(const MaterialDesc* initial, MaterialDesc*
     request.targets = targets;
     request.targetCount = targetCount;
     request.currentMaterial = currentMaterial;
-    request.targetHost = targetHost;
+    request.viewStateHost = viewStateHost;
     request.startMode = 0;
     request.pageMask = pageMask;
     return ZMSShowMaterialSelector(request);

@@ -23,7 +23,7 @@ class Bitmap;
 namespace matselector {
 
 class CZMSDialogCreatorInterface;
-class SelectorTargetHost;
+class CZMSCurrentViewState;
 
 // The page mask with every page a plain application offers, and with those of feature 273.
 inline constexpr std::uint32_t kCapabilityMaskPlain = 0x107;
@@ -55,7 +55,7 @@ struct SelectorRequest {
     Object_* const* targets = nullptr;
     std::uint32_t targetCount = 0;
     Material_** currentMaterial = nullptr;
-    SelectorTargetHost* targetHost = nullptr;
+    CZMSCurrentViewState* viewStateHost = nullptr;
     std::int32_t startMode = 1;  // 0 clears the template flag, 2 sets it
     std::int32_t pageMask = -1;  // -1: the capability mask
 };
@@ -68,7 +68,7 @@ base::HResult ZMSOpenMaterialSelector(const MaterialDesc* initial, MaterialDesc*
                                       database::CZDBDatabase* database, image::Bitmap* previewImage,
                                       std::string* name, Object_* const* targets,
                                       std::uint32_t targetCount, Material_** currentMaterial,
-                                      SelectorTargetHost* targetHost, std::int32_t pageMask);
+                                      CZMSCurrentViewState* viewStateHost, std::int32_t pageMask);
 
 // The description the selector starts from without one: the profile's, else the default.
 MaterialDesc StartingDescription();

@@ -51,6 +51,17 @@ constexpr TemplateChoice kReflectionObjectChoices[] = {
     {19120, 8, 8}, {19126, 11, 11}, {19236, 18, 20}};
 constexpr TemplateChoice kGeneralChoices[] = {{19132, 14, 16}};
 
+// The labels of the bump-map and reflection-map sub-pages in object mode.
+constexpr TemplateLabel kBumpObjectLabels[] = {
+    {19237, res::str::MatSelTemplateLayer},
+    {19239, res::str::MatSelTemplateLayerTransform},
+    {19238, res::str::MatSelTemplateLayerOpacity},
+};
+constexpr TemplateLabel kReflectionObjectLabels[] = {
+    {19232, res::str::MatSelTemplateLayer},
+    {19234, res::str::MatSelTemplateLayerTransform},
+};
+
 constexpr std::uint32_t kBumpRemoved[] = {19241, 19240};
 constexpr std::uint32_t kReflectionRemoved[] = {19236, 19235};
 constexpr std::uint32_t kReflectionObjectRemoved[] = {19233, 19135};
@@ -75,14 +86,23 @@ std::unique_ptr<framework::CZFComboBox> ChoiceCombo(std::int32_t& value, std::ui
 
 CZMTemplateSubPage::CZMTemplateSubPage(MatSelectorEditState& state, std::uint32_t templateId,
                                        std::span<const TemplateChoice> choices,
-                                       std::span<const std::uint32_t> removed)
-    : CZMPage(state, templateId) {
+                                       std::span<const std::uint32_t> removed,
+                                       std::span<const TemplateLabel> labels)
+    : CZMPage(state, templateId), labels_(labels) {
     for (const TemplateChoice& choice : choices) {
         AddControl(ChoiceCombo(state.templateValues[choice.value], choice.kind), choice.controlId);
     }
     for (std::uint32_t id : removed) {
         DeleteControlOnInit(id);
     }
+}
+
+bool CZMTemplateSubPage::OnInitDialog() {
+    const bool result = CZMPage::OnInitDialog();
+    for (const TemplateLabel& label : labels_) {
+        SetItemText(label.labelId, ui::LoadString(label.textId));
+    }
+    return result;
 }
 
 void CZMTemplateSubPage::OnPageChanged(std::uint32_t senderId) {
@@ -114,15 +134,15 @@ std::unique_ptr<CZMTemplateSubPage> CZMTemplate::MakeSubPage(std::size_t index) 
         case kBump:
             return objectMode_ ? std::make_unique<CZMTemplateSubPage>(
                                      state_, templateId, kBumpObjectChoices,
-                                     std::span<const std::uint32_t>{})
+                                     std::span<const std::uint32_t>{}, kBumpObjectLabels)
                                : std::make_unique<CZMTemplateSubPage>(state_, templateId,
                                                                       kBumpChoices, kBumpRemoved);
         case kReflection:
-            return objectMode_
-                       ? std::make_unique<CZMTemplateSubPage>(
-                             state_, templateId, kReflectionObjectChoices, kReflectionObjectRemoved)
-                       : std::make_unique<CZMTemplateSubPage>(
-                             state_, templateId, kReflectionChoices, kReflectionRemoved);
+            return objectMode_ ? std::make_unique<CZMTemplateSubPage>(
+                                     state_, templateId, kReflectionObjectChoices,
+                                     kReflectionObjectRemoved, kReflectionObjectLabels)
+                               : std::make_unique<CZMTemplateSubPage>(
+                                     state_, templateId, kReflectionChoices, kReflectionRemoved);
         default:
             return std::make_unique<CZMTemplateSubPage>(state_, templateId, kGeneralChoices,
                                                         std::span<const std::uint32_t>{});
@@ -184,6 +204,19 @@ void CZMTemplate::Refresh() {
             page->LoadControls();
         }
     }
+}
+
+}  // namespace matselector
+
+namespace matselector {
+
+CZMTemplateSubPage* CZMTemplate::SubPage(std::uint32_t templateId) const {
+    for (const auto& page : subPages_) {
+        if (page != nullptr && page->GetTemplateId() == templateId) {
+            return page.get();
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace matselector

@@ -19,15 +19,26 @@ struct TemplateChoice {
     std::uint32_t value;
 };
 
+// A label of a sub-page that names a layer in object mode.
+struct TemplateLabel {
+    std::uint32_t labelId;
+    std::uint32_t textId;
+};
+
 class CZMTemplateSubPage : public CZMPage {
   public:
     CZMTemplateSubPage(MatSelectorEditState& state, std::uint32_t templateId,
                        std::span<const TemplateChoice> choices,
-                       std::span<const std::uint32_t> removed);
+                       std::span<const std::uint32_t> removed,
+                       std::span<const TemplateLabel> labels = {});
 
   protected:
+    bool OnInitDialog() override;
     // The values live in the dialog's template block: nothing else follows a change.
     void OnPageChanged(std::uint32_t senderId) override;
+
+  private:
+    std::span<const TemplateLabel> labels_;
 };
 
 class CZMTemplate : public framework::CZFDialogContainer {
@@ -43,6 +54,8 @@ class CZMTemplate : public framework::CZFDialogContainer {
     void RebuildForObjectMode();
     // The sub-pages show the template values.
     void Refresh();
+    // The sub-page made from the template, or null.
+    CZMTemplateSubPage* SubPage(std::uint32_t templateId) const;
 
   private:
     std::unique_ptr<CZMTemplateSubPage> MakeSubPage(std::size_t index) const;

@@ -11,11 +11,12 @@ constexpr std::uint32_t kUnitPercent = 15;
 struct HandleRow {
     std::uint32_t id;
     CZMTransform::DragMode mode;
+    ui::CursorShape cursor;
 };
 constexpr HandleRow kHandles[] = {
-    {CZMTransform::kIdOffsetHandle, CZMTransform::DragMode::kOffset},
-    {CZMTransform::kIdScaleHandle, CZMTransform::DragMode::kScale},
-    {CZMTransform::kIdRotationHandle, CZMTransform::DragMode::kRotation},
+    {CZMTransform::kIdOffsetHandle, CZMTransform::DragMode::kOffset, ui::CursorShape::SizeAll},
+    {CZMTransform::kIdScaleHandle, CZMTransform::DragMode::kScale, ui::CursorShape::SizeHorizontal},
+    {CZMTransform::kIdRotationHandle, CZMTransform::DragMode::kRotation, ui::CursorShape::Cross},
 };
 
 // The scales after a change of the page. The keep-proportions toggle takes the present ratio
@@ -115,6 +116,18 @@ CZMTransform::DragMode CZMTransform::HandleAt(ui::Point point) const {
         }
     }
     return DragMode::kNone;
+}
+
+void CZMTransform::OnSetCursor(ui::Point client) {
+    CZMPage::OnSetCursor(client);
+    const DragMode mode = dragMode_ != DragMode::kNone ? dragMode_ : HandleAt(client);
+    ui::CursorShape cursor = ui::CursorShape::Arrow;
+    for (const HandleRow& handle : kHandles) {
+        if (enabled_ && handle.mode == mode) {
+            cursor = handle.cursor;
+        }
+    }
+    SetCursor(cursor);
 }
 
 void CZMTransform::OnMouseDown(const ui::MouseEvent& e) {

@@ -35,6 +35,8 @@ class CZMTransform : public CZMPage {
     void OnMouseDown(const ui::MouseEvent& e) override;
     void OnMouseMove(const ui::MouseEvent& e) override;
     void OnMouseUp(const ui::MouseEvent& e) override;
+    // Over a handle, or while dragging one, the cursor shows what the handle does.
+    void OnSetCursor(ui::Point client) override;
 
   private:
     DragMode HandleAt(ui::Point point) const;

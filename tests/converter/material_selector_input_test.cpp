@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <numbers>
 
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
@@ -184,6 +185,10 @@ TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
     EXPECT_LT(DifferingShare(before, Grab(*player), 30), 0.01) << "Cancel gave the part back";
 
     // --- A scale of 200 % typed on the texture's transform page; OK keeps it.
+    float rotationAfterSmallDrag = -1;
+    float rotationAfterLongDrag = -1;
+    float rotationAfterReset = -1;
+    Qt::CursorShape cursorOverHandle = Qt::ArrowCursor;
     WhenSelectorOpens second([&](CMatSelectorMainDlg& dialog) {
         CMatSelectorMainDlg* selector = &dialog;
         ui::testing::PumpUntil([] { return false; }, 500);
@@ -192,7 +197,29 @@ TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
             dynamic_cast<matselector::CZMMapPage*>(selector->Page(res::dlg::MatSelTexturePage));
         matselector::CZMTransform* transform = texture->TransformPage();
         selector->Container().ActivateBand(texture, true);
+        // Tall enough for the transform page's buttons.
+        const ui::Rect frame = selector->WindowRect();
+        selector->Move({frame.left, 20, frame.right, 1000});
         ui::testing::PumpUntil([] { return false; }, 500);
+        // A turn of the rotation handle within 10 pixels does nothing; a longer one turns the
+        // texture by the drag's angle, and the reset button turns it back.
+        float& rotation =
+            selector->EditState().Slot(matselector::TextureSlot::kTexture).placement.rotation;
+        const ui::Point handle =
+            ItemCentre(*transform, matselector::CZMTransform::kIdRotationHandle);
+        Xdotool(ui::testing::DragSteps(handle, {handle.x + 6, handle.y + 6}, 4));
+        rotationAfterSmallDrag = rotation;
+        Xdotool(ui::testing::DragSteps(handle, {handle.x, handle.y + 40}, 6));
+        rotationAfterLongDrag = rotation;
+        Xdotool(Click(ItemCentre(*transform, matselector::CZMTransform::kIdResetRotation)));
+        ui::testing::PumpUntil([&] { return rotation == 0.0f; }, 1000);
+        rotationAfterReset = rotation;
+        // The cursor shows what the handle under it does.
+        Xdotool(ui::testing::MoveTo({handle.x + 2, handle.y}) +
+                QStringList{"sleep", "0.1", "mousemove", QString::number(handle.x),
+                            QString::number(handle.y)});
+        ui::testing::PumpUntil([] { return false; }, 200);
+        cursorOverHandle = transform->widget()->cursor().shape();
         Xdotool(Click(ItemCentre(*transform, matselector::CZMTransform::kIdScaleX)) +
                 QStringList{"key", "ctrl+a", "type", "200"});
         ui::testing::Screenshot("zenor_material_selector_scale.png");
@@ -203,10 +230,16 @@ TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
     ui::testing::PumpUntil([&] { return second.Ran() && !QApplication::activeModalWidget(); },
                            20000);
     EXPECT_TRUE(second.Ran());
+    EXPECT_EQ(rotationAfterSmallDrag, 0.0f);
+    EXPECT_NEAR(rotationAfterLongDrag, std::numbers::pi_v<float> / 2, 0.01f) << "straight down";
+    EXPECT_EQ(rotationAfterReset, 0.0f);
+    EXPECT_EQ(cursorOverHandle, Qt::CrossCursor);
     EXPECT_FLOAT_EQ(partMaterial().baseTransform.matrix.m[0][0], 0.5f);
     auto* ourApp = framework::ZFGetApp();
     EXPECT_FALSE(ourApp->GetProfileString("MaterialSelector", "Data", "").empty());
+    EXPECT_FALSE(ourApp->GetProfileString("MaterialSelector", "Status", "").empty());
     EXPECT_GT(ourApp->GetProfileInt("MaterialDialog", "Width", -1), 0);
+    EXPECT_GT(ourApp->GetProfileInt("MaterialDialog", "Height", -1), 0);
 }
 
 // The side panel's options: the part the pointer passes over shows with its material, the

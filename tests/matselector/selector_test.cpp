@@ -12,15 +12,18 @@
 
 #include "engine/zv_api.h"
 #include "engine_client/scene_fixture.h"
+#include "engine_client/viewer.h"
 #include "framework/profile_binary.h"
 #include "framework/test_app.h"
 #include "matselector/general_pages.h"
 #include "matselector/main_dialog.h"
 #include "matselector/map_pages.h"
 #include "matselector/selector_entries.h"
+#include "matselector/template_page.h"
 #include "matselector/transform_page.h"
 #include "platform/base/temp_folder.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
 
@@ -232,6 +235,59 @@ TEST_F(Selector, EditsShowOnTheTargetsAndCancelGivesTheirMaterialBack) {
     EXPECT_EQ(Profile("MaterialSelector", "Data"), dataBefore);
 }
 
+// A host with a camera of its own and a place for the preview's.
+class CameraHost final : public CZMSCurrentViewState {
+  public:
+    std::optional<SelectorViewState> GetSavedViewState() const override { return saved; }
+    std::optional<SelectorViewState> GetCurrentViewState() const override { return current; }
+    void SetSavedViewState(const SelectorViewState& state) override { saved = state; }
+    void RedrawTargets() override {}
+
+    std::optional<SelectorViewState> saved;
+    std::optional<SelectorViewState> current;
+};
+
+// The preview starts from the host's camera, hands back the one it had at close, and starts
+// from that one the next time, whatever the host's view shows meanwhile.
+TEST_F(Selector, ThePreviewTakesTheHostsCameraAndKeepsItsOwnForTheNextOpening) {
+    CameraHost host;
+    host.current = SelectorViewState{{4, -3, 2}, {0, 0, 0}, {0, 0, 1}, 3.0f};
+    SelectorRequest request;
+    request.viewStateHost = &host;
+    const math::Vec3 turned{0, -6, 1};
+    math::Vec3 firstEye;
+    float firstExtent = 0;
+    ASSERT_EQ(Run(request,
+                  [&](CMatSelectorMainDlg& dialog) {
+                      zoruvis::zoru3DViewerImpl* preview = dialog.Preview();
+                      EXPECT_NE(preview, nullptr);
+                      if (preview != nullptr) {
+                          Settle();
+                          preview->GetCameraVectors(&firstEye, nullptr, nullptr);
+                          firstExtent = preview->GetZoomFactor();
+                          const math::Vec3 origin{0, 0, 0};
+                          preview->SetCamera(turned, &origin, nullptr, false);
+                      }
+                      return PressCancel(dialog);
+                  }),
+              base::kFail);
+    EXPECT_EQ(firstEye, host.current->eye);
+    EXPECT_FLOAT_EQ(firstExtent, 3.0f) << "the host's view spans as much of the scene";
+    ASSERT_TRUE(host.saved.has_value()) << "Cancel hands the camera back too";
+    EXPECT_EQ(host.saved->eye, turned);
+
+    host.current = SelectorViewState{{9, 9, 9}, {0, 0, 0}, {0, 0, 1}};
+    math::Vec3 secondEye;
+    Run(request, [&](CMatSelectorMainDlg& dialog) {
+        if (dialog.Preview() != nullptr) {
+            Settle();
+            dialog.Preview()->GetCameraVectors(&secondEye, nullptr, nullptr);
+        }
+        return PressCancel(dialog);
+    });
+    EXPECT_EQ(secondEye, turned);
+}
+
 TEST_F(Selector, ATypedScaleOf200PercentHalvesTheTextureCoordinates) {
     MaterialDesc* result = nullptr;
     SelectorRequest request;
@@ -300,6 +356,8 @@ TEST_F(Selector, SwitchingTheLayeredModeRelabelsTheBandsAndKeepsTheTemplateValue
     request.initial = &start;
     request.result = &result;
     std::vector<bool> layeredLabels;
+    // The texture's box and the template's bump-map label, after each switch.
+    std::vector<std::string> boxTexts, templateLabels;
     ASSERT_EQ(Run(request,
                   [&](CMatSelectorMainDlg& dialog) {
                       CZMPage* general = dialog.Page(res::dlg::MatSelGeneralPage);
@@ -308,11 +366,19 @@ TEST_F(Selector, SwitchingTheLayeredModeRelabelsTheBandsAndKeepsTheTemplateValue
                           general->ReportControlChanged(CZMGeneral::kIdObjectMode);
                           layeredLabels.push_back(
                               dialog.Container().FindBandIndexById(19006u << 16 | 19213) >= 0);
+                          boxTexts.push_back(general->ItemText(CZMGeneral::kIdTexture));
+                          CZMPage* bumpRules =
+                              dialog.TemplatePage()->SubPage(res::dlg::MatSelTemplateBumpMapPage);
+                          templateLabels.push_back(bumpRules->ItemText(19237));
                       }
                       return PressOk(dialog);
                   }),
               base::kOk);
     EXPECT_EQ(layeredLabels, (std::vector<bool>{true, false, true}));
+    const std::string base = ui::LoadString(res::str::MatSelSlotLayerBase);
+    EXPECT_EQ(boxTexts, (std::vector<std::string>{base, "Texture", base}));
+    const std::string layer = ui::LoadString(res::str::MatSelTemplateLayer);
+    EXPECT_EQ(templateLabels, (std::vector<std::string>{layer, "Bump map:", layer}));
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(result->layered);
     EXPECT_EQ(result->templateRules[7], 3);

@@ -56,7 +56,7 @@ class Ck4vConvChildView : public ui::View,
                           public IK4vPlayerPrivate4Events,
                           public IK4vPlayerPrivateDragEvents,
                           public IK4vPlayerPrivateRenderEvents,
-                          private matselector::SelectorTargetHost {
+                          private matselector::CZMSCurrentViewState {
   public:
     Ck4vConvChildView();
     ~Ck4vConvChildView() override;
@@ -333,6 +333,11 @@ class Ck4vConvChildView : public ui::View,
     void SavePointedPartMaterial(bool intoShownFolder);
     void SaveSceneMaterials();
     void SaveSceneMaterialsWithHint();
+    // --- The material selector's host: its preview starts from this view's camera, and keeps
+    // the camera it had at close for the next opening.
+    std::optional<matselector::SelectorViewState> GetSavedViewState() const override;
+    std::optional<matselector::SelectorViewState> GetCurrentViewState() const override;
+    void SetSavedViewState(const matselector::SelectorViewState& state) override;
     void RedrawTargets() override;
     Ck4vConversionJob* Job() const;
 
@@ -357,6 +362,7 @@ class Ck4vConvChildView : public ui::View,
     float defaultReflection_ = 0.15f;  // of new mirrors, from the user's settings
     PickRecord lastHover_;
     PickRecord pointedPart_;  // the last part the pointer was over
+    std::optional<matselector::SelectorViewState> selectorCamera_;
     std::vector<Object_*> frameScene_;
     std::vector<Object_*> frameOverlay_;
     ImageLayerRecord* selectedLayer_ = nullptr;

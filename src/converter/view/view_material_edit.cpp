@@ -1,5 +1,8 @@
 // The view's material editing: the material selector on a part's material.
 
+#include <algorithm>
+#include <cmath>
+
 #include "converter/application/app.h"
 #include "converter/document/conversion_job.h"
 #include "converter/document/document.h"
@@ -51,6 +54,28 @@ void Ck4vConvChildView::PastePointedPartMaterial() {
     if (pasted.IsValid()) {
         ApplyMaterialToPart(pointedPart_.objectIndex, pointedPart_.part, pasted.Get(), false);
     }
+}
+
+std::optional<matselector::SelectorViewState> Ck4vConvChildView::GetSavedViewState() const {
+    return selectorCamera_;
+}
+
+std::optional<matselector::SelectorViewState> Ck4vConvChildView::GetCurrentViewState() const {
+    if (!player_) {
+        return std::nullopt;
+    }
+    const CameraRecord camera = player_->GetCamera();
+    if (!camera.IsValid()) {
+        return std::nullopt;
+    }
+    const float width = std::fabs(camera.window[1] - camera.window[0]);
+    const float height = std::fabs(camera.window[2] - camera.window[3]);
+    return matselector::SelectorViewState{camera.eye, camera.target, camera.up,
+                                          std::min(width, height)};
+}
+
+void Ck4vConvChildView::SetSavedViewState(const matselector::SelectorViewState& state) {
+    selectorCamera_ = state;
 }
 
 void Ck4vConvChildView::RedrawTargets() {
