@@ -1274,6 +1274,11 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
         EXPECT_TRUE(document->BackDropObjects().empty()) << "hidden while the tool runs";
     };
     startTool();
+    // A click on no element is refused: the tool waits, and the backdrop stays hidden.
+    view->OnButtonDown({1, 1}, PickRecord{});
+    view->OnButtonUp({1, 1}, PickRecord{}, false);
+    EXPECT_NE(dynamic_cast<CBackDropPosTool*>(view->ActiveTool()), nullptr);
+    EXPECT_TRUE(document->BackDropObjects().empty());
     PickRecord pick;
     const ui::Point onFloor = PointOnTheFloor(*player, pick);
     ASSERT_TRUE(pick.valid);
@@ -1318,6 +1323,18 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
     EXPECT_EQ(panel->SelectedIndex(), -1);
     view->OnButtonDown(onFloor, pick);
     view->OnButtonUp(onFloor, pick, false);
+    // Without a backdrop only the list is usable; its last entry adds one.
+    EXPECT_FALSE(panel->ItemWidget(CBackDropDlg::kIdX)->isEnabled());
+    EXPECT_FALSE(panel->ItemWidget(CBackDropDlg::kIdDelete)->isEnabled());
+    auto* list = qobject_cast<QComboBox*>(panel->ItemWidget(CBackDropDlg::kIdIndex));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isEnabled());
+    list->setCurrentIndex(list->count() - 1);
+    Q_EMIT list->activated(list->count() - 1);
+    ui::DeliverPostedMessages();
+    EXPECT_EQ(document->GetBackDropCount(), 1u);
+    EXPECT_EQ(panel->SelectedIndex(), 0);
+    EXPECT_TRUE(panel->ItemWidget(CBackDropDlg::kIdDelete)->isEnabled());
     ui::SetMessageBoxScript({});
     ui::SetFileDialogScript({});
 }
