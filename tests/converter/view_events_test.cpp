@@ -1310,6 +1310,13 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
         }
     }
 
+    // A billboard turns itself: its own turn is 0; no longer one, it faces the camera again.
+    click(CBackDropDlg::kIdBillboard);
+    EXPECT_EQ(backdrop->Placement().billboard, 1);
+    EXPECT_EQ(backdrop->Placement().rotationZ, 0.0f);
+    click(CBackDropDlg::kIdBillboard);
+    EXPECT_NEAR(backdrop->Placement().rotationZ, facing, 1e-4);
+
     // Ended another way, the tool shows the backdrop again.
     startTool();
     view->EndActiveTool();
@@ -1495,6 +1502,12 @@ TEST_F(ViewEvents, TheBackgroundDialogPreviewsEachKindAndTakesPicturesOnlyWhenCh
     ui::DeliverPostedMessages();
     EXPECT_TRUE(asked.empty()) << "a picture background can be projected";
     EXPECT_EQ(document->GetBackDrop(0)->Placement().projected, 1);
+    // Projected, the sheet takes neither a key nor its picture's shape; its height is free.
+    EXPECT_EQ(document->GetBackDrop(0)->Placement().colourKeyOn, 0);
+    EXPECT_EQ(document->GetBackDrop(0)->Placement().keepAspect, 0);
+    EXPECT_FALSE(panel->ItemWidget(CBackDropDlg::kIdColourKey)->isEnabled());
+    EXPECT_FALSE(panel->ItemWidget(CBackDropDlg::kIdKeepAspect)->isEnabled());
+    EXPECT_TRUE(panel->ItemWidget(CBackDropDlg::kIdHeight)->isEnabled());
     EXPECT_EQ(bluePixels(Picture()), 0) << "the sheet shows the background now";
     ui::Dialog::SetModalScript({});
     ui::SetFileDialogScript({});
