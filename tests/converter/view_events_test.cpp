@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "converter/application/app.h"
@@ -1710,6 +1711,59 @@ TEST_F(ViewEvents, ABackdropSavedKeyedReKeysFromTheProjectsCopyOfItsPicture) {
 
 namespace converter {
 namespace {
+
+// The backdrop panel's picture button puts another picture on the selected backdrop; a file
+// that is no picture is refused with the reason, and the backdrop keeps the picture it has.
+TEST_F(ViewEvents, TheBackdropPanelReplacesThePictureAndRefusesAnUnreadableOne) {
+    Start();
+    const std::string tree = WriteKeyedTree(home);
+    Ck4vConvDoc* document = view->GetDocument();
+    const CameraRecord camera = LookAtTheGarden(*player);
+    document->AddBackDrop(
+        CreateBackDropAt(*document, {0, 4, 0}, camera.eye, camera.target, tree, 16.0f));
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
+    ui::DeliverPostedMessages();
+    auto* panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    CBackDrop* backdrop = panel->SelectedBackDrop();
+    ASSERT_NE(backdrop, nullptr);
+    QImage blue(32, 32, QImage::Format_RGB32);
+    blue.fill(qRgb(20, 20, 230));
+    const std::string sheet = (home.Path() / "sheet.png").string();
+    ASSERT_TRUE(blue.save(QString::fromStdString(sheet)));
+    const std::string notes = (home.Path() / "notes.png").string();
+    std::ofstream(notes) << "no picture";
+    std::string chosen = sheet;
+    ui::SetFileDialogScript(
+        [&](const ui::FileDialogRequest&) { return std::optional<std::filesystem::path>(chosen); });
+    std::vector<std::string> said;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        said.push_back(request.text);
+        return ui::kIdOk;
+    });
+    const auto replace = [&] {
+        qobject_cast<QAbstractButton*>(panel->ItemWidget(CBackDropDlg::kIdReplaceImage))->click();
+        ui::DeliverPostedMessages();
+    };
+    const auto bluePixels = [](const QImage& image) {
+        return PixelsWhere(image, [](QRgb p) { return qBlue(p) > qRed(p) + 80; });
+    };
+
+    replace();
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(backdrop->GetFileName(), sheet);
+    EXPECT_GT(bluePixels(Picture()), 100) << "the scene shows the new picture";
+
+    chosen = notes;
+    replace();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(notes), std::string::npos) << said[0];
+    EXPECT_EQ(backdrop->GetFileName(), sheet);
+    EXPECT_TRUE(backdrop->HasImage());
+    EXPECT_GT(bluePixels(Picture()), 100) << "the picture stays";
+    ui::SetFileDialogScript({});
+    ui::SetMessageBoxScript({});
+}
 
 // The backdrop panel's material button runs the material selector on the backdrop's material:
 // Cancel leaves the backdrop as it was, OK dresses it (and the picture) with the result.

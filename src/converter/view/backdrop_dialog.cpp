@@ -458,6 +458,13 @@ void CBackDropDlg::ReplaceImage() {
     if (!path) {
         return;
     }
+    // A file that is no readable picture leaves the backdrop with the picture it has.
+    if (document_->LoadTextureBitmap(*path).isNull()) {
+        if (view_ != nullptr) {
+            view_->ReportUnreadablePicture(*path);
+        }
+        return;
+    }
     if (preview_ != nullptr) {
         preview_->Clear();
     }

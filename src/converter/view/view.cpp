@@ -1262,12 +1262,16 @@ bool Ck4vConvChildView::AddBackDropAtViewCentre(const std::string& path) {
     if (AddBackDropAtPoint(path, pick.hitPoint, pick.valid)) {
         return true;
     }
+    ReportUnreadablePicture(path);
+    return false;
+}
+
+void Ck4vConvChildView::ReportUnreadablePicture(const std::string& path) {
     const std::string reason =
         base::FileUnreadableReason(path).value_or("it is not a picture this program reads");
     ui::MessageBox(this,
                    base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path, reason),
                    ui::kMbOk | ui::kMbIconError);
-    return false;
 }
 
 void Ck4vConvChildView::EditBackground() {

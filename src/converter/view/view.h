@@ -158,6 +158,8 @@ class Ck4vConvChildView : public ui::View,
     // Stands the picture in the scene where the middle of the view points; says why when the
     // file is no picture this program reads.
     bool AddBackDropAtViewCentre(const std::string& path);
+    // Says why the picture a backdrop was to show cannot be read.
+    void ReportUnreadablePicture(const std::string& path);
 
     // The control's scene lights become the job's lamps of the groups in the mask; a mask of 0,
     // or groups without lamps, leave the light table's group (or the control's own lights).
