@@ -1414,6 +1414,21 @@ TEST_F(ViewEvents, TheBackgroundDialogPreviewsEachKindAndTakesPicturesOnlyWhenCh
         const QRgb middle = preview(dialog).pixel(32, 32);
         EXPECT_GT(qRed(middle), qBlue(middle) + 100) << "the orange picture shows";
         EXPECT_TRUE(dialog.GetItem(CdlgBackgroundProps::kIdRemovePicture)->IsEnabled());
+        // A file that is no picture is refused with its reason; the place keeps its picture.
+        const std::string notes = (home.Path() / "notes.png").string();
+        std::ofstream(notes) << "no picture";
+        std::vector<std::string> said;
+        ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+            said.push_back(request.text);
+            return ui::kIdOk;
+        });
+        chosen = notes;
+        press(dialog, CdlgBackgroundProps::kIdChoosePicture);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(notes), std::string::npos) << said[0];
+        const QRgb kept = preview(dialog).pixel(32, 32);
+        EXPECT_GT(qRed(kept), qBlue(kept) + 100) << "the orange picture stays";
+        ui::SetMessageBoxScript({});
         // The angle a picture spans is typed in degrees and kept within 5 to 175 of them.
         auto* spanEdit =
             qobject_cast<QLineEdit*>(dialog.ItemWidget(CdlgBackgroundProps::kIdValue0));

@@ -460,9 +460,7 @@ void CBackDropDlg::ReplaceImage() {
     }
     // A file that is no readable picture leaves the backdrop with the picture it has.
     if (document_->LoadTextureBitmap(*path).isNull()) {
-        if (view_ != nullptr) {
-            view_->ReportUnreadablePicture(*path);
-        }
+        ReportUnreadablePicture(this, *path);
         return;
     }
     if (preview_ != nullptr) {

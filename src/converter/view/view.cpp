@@ -1251,6 +1251,14 @@ void Ck4vConvChildView::OfferMaterialFile() {
     }
 }
 
+void ReportUnreadablePicture(ui::Window* owner, const std::string& path) {
+    const std::string reason =
+        base::FileUnreadableReason(path).value_or("it is not a picture this program reads");
+    ui::MessageBox(owner,
+                   base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path, reason),
+                   ui::kMbOk | ui::kMbIconError);
+}
+
 bool Ck4vConvChildView::AddBackDropAtViewCentre(const std::string& path) {
     if (!player_) {
         return false;
@@ -1262,16 +1270,8 @@ bool Ck4vConvChildView::AddBackDropAtViewCentre(const std::string& path) {
     if (AddBackDropAtPoint(path, pick.hitPoint, pick.valid)) {
         return true;
     }
-    ReportUnreadablePicture(path);
+    ReportUnreadablePicture(this, path);
     return false;
-}
-
-void Ck4vConvChildView::ReportUnreadablePicture(const std::string& path) {
-    const std::string reason =
-        base::FileUnreadableReason(path).value_or("it is not a picture this program reads");
-    ui::MessageBox(this,
-                   base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path, reason),
-                   ui::kMbOk | ui::kMbIconError);
 }
 
 void Ck4vConvChildView::EditBackground() {

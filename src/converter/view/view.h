@@ -52,6 +52,9 @@ struct EditMaterialPart {
 // high); the answer is 1 when the material is (or would be) taken there.
 using MaterialDragMessages = matselector::MaterialDropMessages;
 
+// Tells the user why the picture file chosen for a backdrop or the background cannot be read.
+void ReportUnreadablePicture(ui::Window* owner, const std::string& path);
+
 class Ck4vConvChildView : public ui::View,
                           public IK4vPlayerPrivate4Events,
                           public IK4vPlayerPrivateDragEvents,
@@ -158,8 +161,6 @@ class Ck4vConvChildView : public ui::View,
     // Stands the picture in the scene where the middle of the view points; says why when the
     // file is no picture this program reads.
     bool AddBackDropAtViewCentre(const std::string& path);
-    // Says why the picture a backdrop was to show cannot be read.
-    void ReportUnreadablePicture(const std::string& path);
 
     // The control's scene lights become the job's lamps of the groups in the mask; a mask of 0,
     // or groups without lamps, leave the light table's group (or the control's own lights).
