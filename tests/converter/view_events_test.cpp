@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -1726,6 +1727,28 @@ TEST_F(ViewEvents, ABackdropSavedKeyedReKeysFromTheProjectsCopyOfItsPicture) {
 
 namespace converter {
 namespace {
+
+// A backdrop added where the middle of the view hits nothing stands on the line of sight in
+// front of the camera, also in a scene without objects to measure the distance by.
+TEST_F(ViewEvents, ABackdropAddedWhereNothingIsHitStandsInFrontOfTheCamera) {
+    Start();
+    view->GetDocument()->GetConversionJob()->GetObjectSet().Clear();
+    view->RebuildShownObjects();
+    CameraRecord camera = player->GetCamera();
+    camera.eye = {0, 0, 50};
+    camera.target = {0, 10, 50};
+    camera.up = {0, 0, 1};
+    player->SetCamera(camera);
+    ASSERT_TRUE(view->AddBackDropAtViewCentre(WriteKeyedTree(home)));
+    Ck4vConvDoc* document = view->GetDocument();
+    ASSERT_EQ(document->GetBackDropCount(), 1u);
+    const BackDropPlacement placed = document->GetBackDrop(0)->Placement();
+    for (float v : {placed.x, placed.y, placed.z, placed.width}) {
+        EXPECT_TRUE(std::isfinite(v));
+    }
+    EXPECT_NEAR(placed.x, 0.0f, 1e-4);
+    EXPECT_GT(placed.y, 0.0f) << "in front of the eye";
+}
 
 // The backdrop panel's picture button puts another picture on the selected backdrop; a file
 // that is no picture is refused with the reason, and the backdrop keeps the picture it has.
