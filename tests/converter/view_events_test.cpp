@@ -46,6 +46,8 @@
 #include "converter/view/view.h"
 #include "converter/view/view_options_explorer.h"
 #include "dbui/material_open_dialog.h"
+#include "engine/resources/background_blob.h"
+#include "engine/resources/texture.h"
 #include "engine/zv_api.h"
 #include "framework/controls.h"
 #include "framework/hierarchy_viewer.h"
@@ -55,6 +57,7 @@
 #include "matselector/material_browser.h"
 #include "persistence/material_services.h"
 #include "picture_difference.h"
+#include "platform/image/bitmap.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
@@ -1536,6 +1539,35 @@ TEST_F(ViewEvents, TheBackgroundDialogPreviewsEachKindAndTakesPicturesOnlyWhenCh
 
 namespace converter {
 namespace {
+
+// The dialog edits a copy of the background that holds its own references, the main picture's
+// included: neither Cancel nor OK takes one from the pictures the document holds.
+TEST_F(ViewEvents, TheBackgroundDialogsCopyHoldsItsOwnReferences) {
+    Start();
+    const image::Bitmap sky(8, 8, 0xFF3080F0);
+    const zoruvis::zvhTextureWrapper main(sky, nullptr);
+    const zoruvis::zvhTextureWrapper side(sky, nullptr);
+    ASSERT_TRUE(main.IsValid() && side.IsValid());
+    BackgroundSettings background;
+    background.kind = 2;
+    background.mainTexture = main.Get();
+    background.images.push_back(side.Get());
+    Ck4vConvDoc* document = view->GetDocument();
+    document->SetBackgroundSettings(&background);
+    view->UpdateBackground();  // the control holds the background it shows
+    const std::int32_t mainHeld = main.Get()->refCount();
+    const std::int32_t sideHeld = side.Get()->refCount();
+    for (int button : {ui::kIdCancel, ui::kIdOk, ui::kIdCancel}) {
+        ui::Dialog::SetModalScript([button](ui::Dialog& dialog) {
+            qobject_cast<QAbstractButton*>(dialog.ItemWidget(button))->click();
+            return button;
+        });
+        ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvBackgroundProps));
+        EXPECT_EQ(main.Get()->refCount(), mainHeld) << button;
+        EXPECT_EQ(side.Get()->refCount(), sideHeld) << button;
+    }
+    ui::Dialog::SetModalScript({});
+}
 
 // The background dialog's values: each slider moves with its edit, and a kind shows only the
 // values (and sliders) it uses, in its units and ranges. The tiled projections through the view
