@@ -1211,6 +1211,18 @@ CameraRecord LookAtTheGarden(CPlayerControl& player) {
     return camera;
 }
 
+// The backdrop panel on a scene whose one backdrop, the picture, stands behind the courtyard.
+CBackDropDlg* OpenPanelOnOneBackdrop(Ck4vConvChildView& view, CPlayerControl& player,
+                                     const std::string& picture) {
+    Ck4vConvDoc* document = view.GetDocument();
+    const CameraRecord camera = LookAtTheGarden(player);
+    document->AddBackDrop(
+        CreateBackDropAt(*document, {0, 4, 0}, camera.eye, camera.target, picture, 16.0f));
+    view.Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
+    ui::DeliverPostedMessages();
+    return dynamic_cast<CBackDropDlg*>(view.ToolDialog(res::cmd::ConvPanelBackDrops));
+}
+
 // The backdrop panel: a scene without backdrops asks for a first one; the key colour with the
 // tolerance it was stored with cuts the picture's surround out; a background that is no picture
 // cannot be projected; the position tool moves the backdrop to a click, facing the camera, and
@@ -1786,14 +1798,7 @@ TEST_F(ViewEvents, ABackdropAddedWhereNothingIsHitStandsInFrontOfTheCamera) {
 // that is no picture is refused with the reason, and the backdrop keeps the picture it has.
 TEST_F(ViewEvents, TheBackdropPanelReplacesThePictureAndRefusesAnUnreadableOne) {
     Start();
-    const std::string tree = WriteKeyedTree(home);
-    Ck4vConvDoc* document = view->GetDocument();
-    const CameraRecord camera = LookAtTheGarden(*player);
-    document->AddBackDrop(
-        CreateBackDropAt(*document, {0, 4, 0}, camera.eye, camera.target, tree, 16.0f));
-    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
-    ui::DeliverPostedMessages();
-    auto* panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    CBackDropDlg* panel = OpenPanelOnOneBackdrop(*view, *player, WriteKeyedTree(home));
     ASSERT_NE(panel, nullptr);
     CBackDrop* backdrop = panel->SelectedBackDrop();
     ASSERT_NE(backdrop, nullptr);
@@ -1839,15 +1844,9 @@ TEST_F(ViewEvents, TheBackdropPanelReplacesThePictureAndRefusesAnUnreadableOne) 
 // Cancel leaves the backdrop as it was, OK dresses it (and the picture) with the result.
 TEST_F(ViewEvents, TheBackdropPanelEditsTheBackdropsMaterialInTheSelector) {
     Start();
-    const std::string picture = WriteKeyedTree(home);
-    Ck4vConvDoc* document = view->GetDocument();
-    const CameraRecord camera = LookAtTheGarden(*player);
-    document->AddBackDrop(
-        CreateBackDropAt(*document, {0, 4, 0}, camera.eye, camera.target, picture, 16.0f));
-    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
-    ui::DeliverPostedMessages();
-    auto* panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    CBackDropDlg* panel = OpenPanelOnOneBackdrop(*view, *player, WriteKeyedTree(home));
     ASSERT_NE(panel, nullptr);
+    Ck4vConvDoc* document = view->GetDocument();
     ASSERT_EQ(panel->SelectedIndex(), 0);
     CBackDrop* backdrop = panel->SelectedBackDrop();
     ui::SendMessage(view, kViewRebuildScene);
