@@ -1824,9 +1824,15 @@ TEST_F(ViewEvents, TheBackdropPanelReplacesThePictureAndRefusesAnUnreadableOne) 
         return PixelsWhere(image, [](QRgb p) { return qBlue(p) > qRed(p) + 80; });
     };
 
+    ASSERT_FLOAT_EQ(backdrop->Placement().height, 2 * backdrop->Placement().width);
     replace();
     EXPECT_TRUE(said.empty());
     EXPECT_EQ(backdrop->GetFileName(), sheet);
+    // The square picture makes the sheet square, and the panel shows its height.
+    EXPECT_FLOAT_EQ(backdrop->Placement().height, backdrop->Placement().width);
+    const auto heightShown = QString::fromStdString(panel->ItemText(CBackDropDlg::kIdHeight));
+    EXPECT_NEAR(heightShown.split(' ')[0].toDouble(), backdrop->Placement().width, 1e-3)
+        << heightShown.toStdString();
     EXPECT_GT(bluePixels(Picture()), 100) << "the scene shows the new picture";
 
     chosen = notes;

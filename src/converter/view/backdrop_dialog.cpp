@@ -467,11 +467,12 @@ void CBackDropDlg::ReplaceImage() {
         preview_->Clear();
     }
     backdrop_->LoadImage(*document_, *path);
+    // With keep aspect the height follows the new picture's shape, before the panel shows it.
+    backdrop_->BuildTransform();
     FillIndexList();
     LoadFromBackDrop();
     UpdateData(false);
     if (backdrop_->HasImage()) {
-        backdrop_->BuildTransform();
         RebuildObject();
     }
 }
