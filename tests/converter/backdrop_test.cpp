@@ -10,12 +10,14 @@
 #include "converter/document/backdrop.h"
 #include "converter/document/document.h"
 #include "converter/document/project_file.h"
+#include "converter/player/pick_record.h"
 #include "converter/player/player_control.h"
 #include "engine/core/engine_root.h"
 #include "engine/resources/background_blob.h"
 #include "engine/resources/material_desc.h"
 #include "engine/zv_api.h"
 #include "picture_difference.h"
+#include "platform/math/vector.h"
 
 namespace converter {
 namespace {
@@ -173,6 +175,73 @@ TEST_F(BackDrops, APictureStandsOnItsPointWithTheImagesAspect) {
     EXPECT_NEAR(high.x - low.x, 1.4f, 1e-4f);
     EXPECT_NEAR(high.z - low.z, 1.05f, 1e-4f);
     EXPECT_NEAR(low.z, 0.0f, 1e-4f);
+}
+
+// Placed on a picked face with align to surface, the picture lies a hundredth off the face and
+// shows its front along the face's normal, whichever way the face looks.
+TEST_F(BackDrops, APictureAlignedToTheSurfaceLiesOnThePickedFaceFacingOut) {
+    // The front of a sheet: the normal of its first face, from the engine.
+    const auto front = [](CBackDrop& sheet) {
+        const zoruvis::zvhObjectWrapper object = sheet.CreateObject();
+        math::Vec3 p0, p1, p2;
+        math::Plane plane{};
+        EXPECT_EQ(
+            ZVGetObjectFace(object.Get(), 0, 0, &p0, &p1, &p2, nullptr, nullptr, nullptr, &plane),
+            base::kOk);
+        return math::Normalize(math::Vec3{plane.a, plane.b, plane.c});
+    };
+    struct Surface {
+        const char* what;
+        float rotationX;
+        float rotationZ;
+    };
+    const Surface surfaces[] = {
+        {"wall facing -y", 0, 0},          {"wall facing +x", 0, 1.5707964f},
+        {"wall facing +y", 0, 3.1415927f}, {"floor", -1.5707964f, 0},
+        {"ceiling", 1.5707964f, 0},        {"slope", -0.6f, 2.2f},
+    };
+    for (const Surface& s : surfaces) {
+        CBackDrop surface(4.0f);
+        surface.Placement().rotationX = s.rotationX;
+        surface.Placement().rotationZ = s.rotationZ;
+        const zoruvis::zvhObjectWrapper object = surface.CreateObject();
+        ASSERT_TRUE(object.IsValid()) << s.what;
+        const math::Vec3 normal = front(surface);
+        PickRecord pick;
+        pick.valid = true;
+        pick.displayedObject = object.Get();
+        pick.hitPoint = {0.25f, -0.5f, 0.75f};
+
+        CBackDrop placed(1.0f);
+        placed.Placement().alignToSurface = 1;
+        placed.PlaceAtPick(pick, {0, -10, 0}, {0, 0, 0});
+        const math::Vec3 at{placed.Placement().x, placed.Placement().y, placed.Placement().z};
+        EXPECT_NEAR(math::Length(at - (pick.hitPoint + normal * 0.01f)), 0.0f, 1e-5f) << s.what;
+        EXPECT_GT(math::Dot(front(placed), normal), 0.999f) << s.what;
+    }
+}
+
+// What the panel shows of a backdrop: the height its picture's shape gives the width (the
+// stored one stays), and the material only while it is not projected.
+TEST_F(BackDrops, TheDescriptionFitsTheHeightAndNamesTheMaterialOfAPlainBackdrop) {
+    Ck4vConvDoc document;
+    CBackDrop backdrop(1.0f);
+    backdrop.Placement().width = 2.0f;
+    backdrop.Placement().height = 0.5f;
+    backdrop.Placement().rotationY = 0.25f;
+    backdrop.Placement().billboard = 1;
+    backdrop.LoadImage(document, WritePicture("wide.png", 400, 300, 0xFFFF0000));
+    const BackDropDescription plain = backdrop.GetDescription();
+    EXPECT_FLOAT_EQ(plain.height, 1.5f);
+    EXPECT_FLOAT_EQ(+backdrop.Placement().height, 0.5f);
+    EXPECT_FLOAT_EQ(plain.rotationY, 0.25f);
+    EXPECT_TRUE(plain.billboard);
+    EXPECT_FALSE(plain.projected);
+    EXPECT_TRUE(plain.material.IsValid());
+    backdrop.Placement().projected = 1;
+    const BackDropDescription projected = backdrop.GetDescription();
+    EXPECT_TRUE(projected.projected);
+    EXPECT_FALSE(projected.material.IsValid());
 }
 
 TEST_F(BackDrops, AProjectKeepsItsBackdropAndThePictureAfterTheFileIsGone) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -255,6 +256,15 @@ TEST_F(LightManager, EditsOfTheLampShowInThePictureAtOnce) {
         last = now;
     }
     EXPECT_FALSE(player->ShadowsOn()) << "editing a light switches shadows off";
+    // The elevation's slider spans straight down to straight up: three quarters of it is
+    // half-way up.
+    auto* elevation =
+        qobject_cast<QAbstractSlider*>(dialog->ItemWidget(CLightManagerDlg::kIdElevationSlider));
+    ASSERT_NE(elevation, nullptr);
+    elevation->setValue(elevation->minimum() +
+                        (elevation->maximum() - elevation->minimum()) * 3 / 4);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(LampDesc(0).light.direction.z, 0.7071f, 0.02f);
 
     // The gizmo follows the lamp; the light tool moves it to a clicked point and ends.
     EXPECT_NEAR(dialog->GizmoSource().desc.position.x, 3.0f, 1e-4);

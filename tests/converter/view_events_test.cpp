@@ -21,7 +21,9 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "converter/application/app.h"
@@ -44,6 +46,8 @@
 #include "converter/view/view.h"
 #include "converter/view/view_options_explorer.h"
 #include "dbui/material_open_dialog.h"
+#include "engine/resources/background_blob.h"
+#include "engine/resources/texture.h"
 #include "engine/zv_api.h"
 #include "framework/controls.h"
 #include "framework/hierarchy_viewer.h"
@@ -54,6 +58,7 @@
 #include "matselector/material_browser.h"
 #include "persistence/material_services.h"
 #include "picture_difference.h"
+#include "platform/image/bitmap.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
@@ -1194,6 +1199,18 @@ CameraRecord LookAtTheGarden(CPlayerControl& player) {
     return camera;
 }
 
+// The backdrop panel on a scene whose one backdrop, the picture, stands behind the courtyard.
+CBackDropDlg* OpenPanelOnOneBackdrop(Ck4vConvChildView& view, CPlayerControl& player,
+                                     const std::string& picture) {
+    Ck4vConvDoc* document = view.GetDocument();
+    const CameraRecord camera = LookAtTheGarden(player);
+    document->AddBackDrop(
+        CreateBackDropAt(*document, {0, 4, 0}, camera.eye, camera.target, picture, 16.0f));
+    view.Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
+    ui::DeliverPostedMessages();
+    return dynamic_cast<CBackDropDlg*>(view.ToolDialog(res::cmd::ConvPanelBackDrops));
+}
+
 // The backdrop panel: a scene without backdrops asks for a first one; the key colour with the
 // tolerance it was stored with cuts the picture's surround out; a background that is no picture
 // cannot be projected; the position tool moves the backdrop to a click, facing the camera, and
@@ -1262,6 +1279,11 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
         EXPECT_TRUE(document->BackDropObjects().empty()) << "hidden while the tool runs";
     };
     startTool();
+    // A click on no element is refused: the tool waits, and the backdrop stays hidden.
+    view->OnButtonDown({1, 1}, PickRecord{});
+    view->OnButtonUp({1, 1}, PickRecord{}, false);
+    EXPECT_NE(dynamic_cast<CBackDropPosTool*>(view->ActiveTool()), nullptr);
+    EXPECT_TRUE(document->BackDropObjects().empty());
     PickRecord pick;
     const ui::Point onFloor = PointOnTheFloor(*player, pick);
     ASSERT_TRUE(pick.valid);
@@ -1293,6 +1315,13 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
         }
     }
 
+    // A billboard turns itself: its own turn is 0; no longer one, it faces the camera again.
+    click(CBackDropDlg::kIdBillboard);
+    EXPECT_EQ(backdrop->Placement().billboard, 1);
+    EXPECT_EQ(backdrop->Placement().rotationZ, 0.0f);
+    click(CBackDropDlg::kIdBillboard);
+    EXPECT_NEAR(backdrop->Placement().rotationZ, facing, 1e-4);
+
     // Ended another way, the tool shows the backdrop again.
     startTool();
     view->EndActiveTool();
@@ -1306,6 +1335,18 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
     EXPECT_EQ(panel->SelectedIndex(), -1);
     view->OnButtonDown(onFloor, pick);
     view->OnButtonUp(onFloor, pick, false);
+    // Without a backdrop only the list is usable; its last entry adds one.
+    EXPECT_FALSE(panel->ItemWidget(CBackDropDlg::kIdX)->isEnabled());
+    EXPECT_FALSE(panel->ItemWidget(CBackDropDlg::kIdDelete)->isEnabled());
+    auto* list = qobject_cast<QComboBox*>(panel->ItemWidget(CBackDropDlg::kIdIndex));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isEnabled());
+    list->setCurrentIndex(list->count() - 1);
+    Q_EMIT list->activated(list->count() - 1);
+    ui::DeliverPostedMessages();
+    EXPECT_EQ(document->GetBackDropCount(), 1u);
+    EXPECT_EQ(panel->SelectedIndex(), 0);
+    EXPECT_TRUE(panel->ItemWidget(CBackDropDlg::kIdDelete)->isEnabled());
     ui::SetMessageBoxScript({});
     ui::SetFileDialogScript({});
 }
@@ -1377,6 +1418,21 @@ TEST_F(ViewEvents, TheBackgroundDialogPreviewsEachKindAndTakesPicturesOnlyWhenCh
         const QRgb middle = preview(dialog).pixel(32, 32);
         EXPECT_GT(qRed(middle), qBlue(middle) + 100) << "the orange picture shows";
         EXPECT_TRUE(dialog.GetItem(CdlgBackgroundProps::kIdRemovePicture)->IsEnabled());
+        // A file that is no picture is refused with its reason; the place keeps its picture.
+        const std::string notes = (home.Path() / "notes.png").string();
+        std::ofstream(notes) << "no picture";
+        std::vector<std::string> said;
+        ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+            said.push_back(request.text);
+            return ui::kIdOk;
+        });
+        chosen = notes;
+        press(dialog, CdlgBackgroundProps::kIdChoosePicture);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(notes), std::string::npos) << said[0];
+        const QRgb kept = preview(dialog).pixel(32, 32);
+        EXPECT_GT(qRed(kept), qBlue(kept) + 100) << "the orange picture stays";
+        ui::SetMessageBoxScript({});
         // The angle a picture spans is typed in degrees and kept within 5 to 175 of them.
         auto* spanEdit =
             qobject_cast<QLineEdit*>(dialog.ItemWidget(CdlgBackgroundProps::kIdValue0));
@@ -1466,6 +1522,12 @@ TEST_F(ViewEvents, TheBackgroundDialogPreviewsEachKindAndTakesPicturesOnlyWhenCh
     ui::DeliverPostedMessages();
     EXPECT_TRUE(asked.empty()) << "a picture background can be projected";
     EXPECT_EQ(document->GetBackDrop(0)->Placement().projected, 1);
+    // Projected, the sheet takes neither a key nor its picture's shape; its height is free.
+    EXPECT_EQ(document->GetBackDrop(0)->Placement().colourKeyOn, 0);
+    EXPECT_EQ(document->GetBackDrop(0)->Placement().keepAspect, 0);
+    EXPECT_FALSE(panel->ItemWidget(CBackDropDlg::kIdColourKey)->isEnabled());
+    EXPECT_FALSE(panel->ItemWidget(CBackDropDlg::kIdKeepAspect)->isEnabled());
+    EXPECT_TRUE(panel->ItemWidget(CBackDropDlg::kIdHeight)->isEnabled());
     EXPECT_EQ(bluePixels(Picture()), 0) << "the sheet shows the background now";
     ui::Dialog::SetModalScript({});
     ui::SetFileDialogScript({});
@@ -1477,6 +1539,35 @@ TEST_F(ViewEvents, TheBackgroundDialogPreviewsEachKindAndTakesPicturesOnlyWhenCh
 
 namespace converter {
 namespace {
+
+// The dialog edits a copy of the background that holds its own references, the main picture's
+// included: neither Cancel nor OK takes one from the pictures the document holds.
+TEST_F(ViewEvents, TheBackgroundDialogsCopyHoldsItsOwnReferences) {
+    Start();
+    const image::Bitmap sky(8, 8, 0xFF3080F0);
+    const zoruvis::zvhTextureWrapper main(sky, nullptr);
+    const zoruvis::zvhTextureWrapper side(sky, nullptr);
+    ASSERT_TRUE(main.IsValid() && side.IsValid());
+    BackgroundSettings background;
+    background.kind = 2;
+    background.mainTexture = main.Get();
+    background.images.push_back(side.Get());
+    Ck4vConvDoc* document = view->GetDocument();
+    document->SetBackgroundSettings(&background);
+    view->UpdateBackground();  // the control holds the background it shows
+    const std::int32_t mainHeld = main.Get()->refCount();
+    const std::int32_t sideHeld = side.Get()->refCount();
+    for (int button : {ui::kIdCancel, ui::kIdOk, ui::kIdCancel}) {
+        ui::Dialog::SetModalScript([button](ui::Dialog& dialog) {
+            qobject_cast<QAbstractButton*>(dialog.ItemWidget(button))->click();
+            return button;
+        });
+        ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvBackgroundProps));
+        EXPECT_EQ(main.Get()->refCount(), mainHeld) << button;
+        EXPECT_EQ(side.Get()->refCount(), sideHeld) << button;
+    }
+    ui::Dialog::SetModalScript({});
+}
 
 // The background dialog's values: each slider moves with its edit, and a kind shows only the
 // values (and sliders) it uses, in its units and ranges. The tiled projections through the view
@@ -1669,19 +1760,87 @@ TEST_F(ViewEvents, ABackdropSavedKeyedReKeysFromTheProjectsCopyOfItsPicture) {
 namespace converter {
 namespace {
 
+// A backdrop added where the middle of the view hits nothing stands on the line of sight in
+// front of the camera, also in a scene without objects to measure the distance by.
+TEST_F(ViewEvents, ABackdropAddedWhereNothingIsHitStandsInFrontOfTheCamera) {
+    Start();
+    view->GetDocument()->GetConversionJob()->GetObjectSet().Clear();
+    view->RebuildShownObjects();
+    CameraRecord camera = player->GetCamera();
+    camera.eye = {0, 0, 50};
+    camera.target = {0, 10, 50};
+    camera.up = {0, 0, 1};
+    player->SetCamera(camera);
+    ASSERT_TRUE(view->AddBackDropAtViewCentre(WriteKeyedTree(home)));
+    Ck4vConvDoc* document = view->GetDocument();
+    ASSERT_EQ(document->GetBackDropCount(), 1u);
+    const BackDropPlacement placed = document->GetBackDrop(0)->Placement();
+    for (float v : {placed.x, placed.y, placed.z, placed.width}) {
+        EXPECT_TRUE(std::isfinite(v));
+    }
+    EXPECT_NEAR(placed.x, 0.0f, 1e-4);
+    EXPECT_GT(placed.y, 0.0f) << "in front of the eye";
+}
+
+// The backdrop panel's picture button puts another picture on the selected backdrop; a file
+// that is no picture is refused with the reason, and the backdrop keeps the picture it has.
+TEST_F(ViewEvents, TheBackdropPanelReplacesThePictureAndRefusesAnUnreadableOne) {
+    Start();
+    CBackDropDlg* panel = OpenPanelOnOneBackdrop(*view, *player, WriteKeyedTree(home));
+    ASSERT_NE(panel, nullptr);
+    CBackDrop* backdrop = panel->SelectedBackDrop();
+    ASSERT_NE(backdrop, nullptr);
+    QImage blue(32, 32, QImage::Format_RGB32);
+    blue.fill(qRgb(20, 20, 230));
+    const std::string sheet = (home.Path() / "sheet.png").string();
+    ASSERT_TRUE(blue.save(QString::fromStdString(sheet)));
+    const std::string notes = (home.Path() / "notes.png").string();
+    std::ofstream(notes) << "no picture";
+    std::string chosen = sheet;
+    ui::SetFileDialogScript(
+        [&](const ui::FileDialogRequest&) { return std::optional<std::filesystem::path>(chosen); });
+    std::vector<std::string> said;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        said.push_back(request.text);
+        return ui::kIdOk;
+    });
+    const auto replace = [&] {
+        qobject_cast<QAbstractButton*>(panel->ItemWidget(CBackDropDlg::kIdReplaceImage))->click();
+        ui::DeliverPostedMessages();
+    };
+    const auto bluePixels = [](const QImage& image) {
+        return PixelsWhere(image, [](QRgb p) { return qBlue(p) > qRed(p) + 80; });
+    };
+
+    ASSERT_FLOAT_EQ(backdrop->Placement().height, 2 * backdrop->Placement().width);
+    replace();
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(backdrop->GetFileName(), sheet);
+    // The square picture makes the sheet square, and the panel shows its height.
+    EXPECT_FLOAT_EQ(backdrop->Placement().height, backdrop->Placement().width);
+    const auto heightShown = QString::fromStdString(panel->ItemText(CBackDropDlg::kIdHeight));
+    EXPECT_NEAR(heightShown.split(' ')[0].toDouble(), backdrop->Placement().width, 1e-3)
+        << heightShown.toStdString();
+    EXPECT_GT(bluePixels(Picture()), 100) << "the scene shows the new picture";
+
+    chosen = notes;
+    replace();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(notes), std::string::npos) << said[0];
+    EXPECT_EQ(backdrop->GetFileName(), sheet);
+    EXPECT_TRUE(backdrop->HasImage());
+    EXPECT_GT(bluePixels(Picture()), 100) << "the picture stays";
+    ui::SetFileDialogScript({});
+    ui::SetMessageBoxScript({});
+}
+
 // The backdrop panel's material button runs the material selector on the backdrop's material:
 // Cancel leaves the backdrop as it was, OK dresses it (and the picture) with the result.
 TEST_F(ViewEvents, TheBackdropPanelEditsTheBackdropsMaterialInTheSelector) {
     Start();
-    const std::string picture = WriteKeyedTree(home);
-    Ck4vConvDoc* document = view->GetDocument();
-    const CameraRecord camera = LookAtTheGarden(*player);
-    document->AddBackDrop(
-        CreateBackDropAt(*document, {0, 4, 0}, camera.eye, camera.target, picture, 16.0f));
-    view->Send(ui::kCommandMessage, res::cmd::ConvPanelBackDrops);
-    ui::DeliverPostedMessages();
-    auto* panel = dynamic_cast<CBackDropDlg*>(view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    CBackDropDlg* panel = OpenPanelOnOneBackdrop(*view, *player, WriteKeyedTree(home));
     ASSERT_NE(panel, nullptr);
+    Ck4vConvDoc* document = view->GetDocument();
     ASSERT_EQ(panel->SelectedIndex(), 0);
     CBackDrop* backdrop = panel->SelectedBackDrop();
     ui::SendMessage(view, kViewRebuildScene);

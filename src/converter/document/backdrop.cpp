@@ -251,10 +251,12 @@ void CBackDrop::PlaceAtPick(const PickRecord& pick, math::Vec3 cameraP, math::Ve
     }
     const math::Vec3 at = pick.hitPoint + normal * 0.01f;
     SetPosition(at.x, at.y, at.z);
+    // The quad's front looks along -y; turned by the same rule as FaceTowards, it looks along
+    // the normal: tilted up by the elevation, then round by the azimuth.
     const float azimuth = std::atan2(normal.y, normal.x);
     const float elevation = std::atan2(normal.z, std::hypot(normal.x, normal.y));
-    placement_.rotationX = elevation;
-    placement_.rotationZ = kHalfPi - azimuth;
+    placement_.rotationX = -elevation;
+    placement_.rotationZ = azimuth + kHalfPi;
 }
 
 BackDropDescription CBackDrop::GetDescription() const {

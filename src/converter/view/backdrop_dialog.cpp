@@ -458,15 +458,21 @@ void CBackDropDlg::ReplaceImage() {
     if (!path) {
         return;
     }
+    // A file that is no readable picture leaves the backdrop with the picture it has.
+    if (document_->LoadTextureBitmap(*path).isNull()) {
+        ReportUnreadablePicture(this, *path);
+        return;
+    }
     if (preview_ != nullptr) {
         preview_->Clear();
     }
     backdrop_->LoadImage(*document_, *path);
+    // With keep aspect the height follows the new picture's shape, before the panel shows it.
+    backdrop_->BuildTransform();
     FillIndexList();
     LoadFromBackDrop();
     UpdateData(false);
     if (backdrop_->HasImage()) {
-        backdrop_->BuildTransform();
         RebuildObject();
     }
 }

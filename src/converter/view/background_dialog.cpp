@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "converter/player/player_control.h"
+#include "converter/view/view.h"
 #include "engine/core/engine_root.h"
 #include "engine/render/background.h"
 #include "engine/resources/colour_words.h"
@@ -579,12 +580,15 @@ bool CdlgBackgroundProps::PromptForSlot(std::size_t slot) {
         return false;
     }
     const std::string path = prompt.GetPathName().string();
+    // A file that is no readable picture leaves the place as it was.
+    zoruvis::zvhTextureWrapper texture;
+    if (base::Failed(ZVCreateTextureFromFile(path.c_str(), nullptr, texture.GetAddress())) ||
+        !texture.IsValid()) {
+        ReportUnreadablePicture(this, path);
+        return false;
+    }
     if (slot >= slots_.size()) {
         slots_.resize(slot + 1, EmptySlot());
-    }
-    zoruvis::zvhTextureWrapper texture;
-    if (base::Failed(ZVCreateTextureFromFile(path.c_str(), nullptr, texture.GetAddress()))) {
-        texture.Release();
     }
     slots_[slot] = {path, FileNamePart(path), std::move(texture)};
     return true;

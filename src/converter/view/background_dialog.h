@@ -93,7 +93,8 @@ class CdlgBackgroundProps : public framework::CZFDialogImpl {
     void ChoosePicture();
     void RemovePicture();
     // Asks for a picture for the slot, in the program's folder of background pictures; false
-    // when cancelled. An unreadable file leaves the slot without a picture.
+    // when cancelled, and when the file is no readable picture (the user is told why, and the
+    // slot keeps what it held).
     bool PromptForSlot(std::size_t slot);
     // A place without a picture.
     static Slot EmptySlot();

@@ -115,7 +115,9 @@ void CLightManagerDlg::RegisterControls() {
     AddUnitFloatEdit(kIdY, position_.y, kMetres);
     AddUnitFloatEdit(kIdZ, position_.z, kMetres);
     AddAngleEdit(kIdAzimuth, azimuth_, kIdAzimuthSlider);
-    AddAngleEdit(kIdElevation, elevation_, kIdElevationSlider);
+    // From straight down to straight up.
+    AddAngleEdit(kIdElevation, elevation_, kIdElevationSlider)
+        ->SetRange({-kQuarterTurn, kQuarterTurn});
     AddUnitFloatEdit(kIdRange, desc_.light.range, kMetres, Range{0.0, 1000.0}, kIdRangeSlider);
     AddControl(std::make_unique<CVocabularyComboBox<std::uint32_t>>(desc_.attenuationKind,
                                                                     kAttenuationEntries),

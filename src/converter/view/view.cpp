@@ -1276,6 +1276,14 @@ bool Ck4vConvChildView::HasMaterialFileSource() const {
            job->HasLoadedObjects() && job->ObjectSetFileExists();
 }
 
+void ReportUnreadablePicture(ui::Window* owner, const std::string& path) {
+    const std::string reason =
+        base::FileUnreadableReason(path).value_or("it is not a picture this program reads");
+    ui::MessageBox(owner,
+                   base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path, reason),
+                   ui::kMbOk | ui::kMbIconError);
+}
+
 bool Ck4vConvChildView::AddBackDropAtViewCentre(const std::string& path) {
     if (!player_) {
         return false;
@@ -1287,11 +1295,7 @@ bool Ck4vConvChildView::AddBackDropAtViewCentre(const std::string& path) {
     if (AddBackDropAtPoint(path, pick.hitPoint, pick.valid)) {
         return true;
     }
-    const std::string reason =
-        base::FileUnreadableReason(path).value_or("it is not a picture this program reads");
-    ui::MessageBox(this,
-                   base::Format(ui::LoadString(res::str::ConvBackDropUnreadable), path, reason),
-                   ui::kMbOk | ui::kMbIconError);
+    ReportUnreadablePicture(this, path);
     return false;
 }
 

@@ -52,6 +52,9 @@ struct EditMaterialPart {
 // high); the answer is 1 when the material is (or would be) taken there.
 using MaterialDragMessages = matselector::MaterialDropMessages;
 
+// Tells the user why the picture file chosen for a backdrop or the background cannot be read.
+void ReportUnreadablePicture(ui::Window* owner, const std::string& path);
+
 class Ck4vConvChildView : public ui::View,
                           public IK4vPlayerPrivate4Events,
                           public IK4vPlayerPrivateDragEvents,
