@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <numbers>
 
 #include "converter/application/app.h"
@@ -152,9 +153,12 @@ TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
         allBands = allBands && texture != nullptr && texture->TransformPage() != nullptr;
         ui::testing::Screenshot("zenor_material_selector.png");
 
-        // Beside the scene, so that the part shows; the texture off, the colour shows.
+        // Beside the scene, so that the part shows, and whole on the screen, so that its
+        // buttons can be clicked; the texture off, the colour shows.
         const ui::Rect frame = selector->WindowRect();
-        selector->Move({870, 40, 870 + frame.Width(), 40 + frame.Height()});
+        const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+        const int left = std::min(870, screenWidth - frame.Width());
+        selector->Move({left, 40, left + frame.Width(), 40 + frame.Height()});
         ui::testing::PumpUntil([] { return false; }, 600);
         auto* general = selector->Page(res::dlg::ConvMaterialGeneralPage);
         Xdotool(Click(CheckBoxPoint(*general, matselector::CZMGeneral::kIdTexture)));
