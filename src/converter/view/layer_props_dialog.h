@@ -64,9 +64,9 @@ class CLayerPropsDlg : public framework::CZFDialogImpl {
     LayerPlacement placement_;
     std::uint32_t keyColour_ = 0xFF008000u;
     std::array<std::int32_t, 3> tolerances_{10, 10, 10};
-    std::uint8_t option1308_ = 1;
+    std::uint8_t option1308_ = 1;  // check box 1308: stored with the layer, meaning open
     std::uint8_t pinned_ = 0;
-    std::uint8_t option1150_ = 0;
+    std::uint8_t option1150_ = 0;  // check box 1150: only shows its note, meaning open
     std::uint8_t keepSize_ = 0;
     std::uint8_t colourKeyOn_ = 0;
 };

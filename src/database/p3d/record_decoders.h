@@ -66,7 +66,8 @@ std::vector<LightListEntry> DecodeLightList(std::span<const std::uint8_t> data);
 void EncodeLightListEntry(base::ByteWriter& out, std::uint32_t slot,
                           std::span<const std::uint8_t> blob);
 
-// Record 11.
+// Record 11. Carried as stored: nothing here reads its words and values, so they keep the
+// record's own names by number.
 struct LightBufferOptionsRecord {
     std::uint32_t value = 0;
     std::uint32_t word0 = 0;

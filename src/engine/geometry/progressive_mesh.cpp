@@ -68,15 +68,16 @@ ProgressiveMesh::ProgressiveMesh(Model_* owner, Base base, std::vector<VertexSpl
 
 bool ProgressiveMesh::WalkFanCcw(std::uint32_t& face, std::uint32_t& corner, std::uint32_t pivotA,
                                  std::uint32_t pivotB, bool& ok) const {
-    const std::uint32_t g = faces_[face].neighbour[Previous(corner)];
-    if (g == kNone || g >= faces_.size()) {
+    const std::uint32_t neighbourFace = faces_[face].neighbour[Previous(corner)];
+    if (neighbourFace == kNone || neighbourFace >= faces_.size()) {
         return false;
     }
     for (std::uint32_t pivot : {pivotA, pivotB}) {
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            if (faces_[g].neighbour[k] == face && wedges_[faces_[g].wedge[k]].position == pivot) {
-                face = g;
-                corner = k;
+        for (std::uint32_t sharedSide = 0; sharedSide < 3; ++sharedSide) {
+            if (faces_[neighbourFace].neighbour[sharedSide] == face &&
+                wedges_[faces_[neighbourFace].wedge[sharedSide]].position == pivot) {
+                face = neighbourFace;
+                corner = sharedSide;
                 return true;
             }
         }
@@ -87,16 +88,16 @@ bool ProgressiveMesh::WalkFanCcw(std::uint32_t& face, std::uint32_t& corner, std
 
 bool ProgressiveMesh::WalkFanCw(std::uint32_t& face, std::uint32_t& corner, std::uint32_t pivotA,
                                 std::uint32_t pivotB, bool& ok) const {
-    const std::uint32_t g = faces_[face].neighbour[corner];
-    if (g == kNone || g >= faces_.size()) {
+    const std::uint32_t neighbourFace = faces_[face].neighbour[corner];
+    if (neighbourFace == kNone || neighbourFace >= faces_.size()) {
         return false;
     }
     for (std::uint32_t pivot : {pivotA, pivotB}) {
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            if (faces_[g].neighbour[k] == face &&
-                wedges_[faces_[g].wedge[Next(k)]].position == pivot) {
-                face = g;
-                corner = Next(k);
+        for (std::uint32_t sharedSide = 0; sharedSide < 3; ++sharedSide) {
+            if (faces_[neighbourFace].neighbour[sharedSide] == face &&
+                wedges_[faces_[neighbourFace].wedge[Next(sharedSide)]].position == pivot) {
+                face = neighbourFace;
+                corner = Next(sharedSide);
                 return true;
             }
         }

@@ -49,6 +49,14 @@ class FrameRenderer {
     base::HResult Run();
 
   private:
+    // The camera, frustum and near and far planes of the view; the outputs cleared.
+    void ReadView();
+    // The pass mode without its flag bits, and the lights it draws with.
+    void ReadMode();
+    // Every part of the back buffer, then the default device kept alive.
+    base::HResult DrawParts();
+    // A draw of one object with the frame's eye, view, states and parameters.
+    ObjectDrawCall DrawCall(gfx::Device& device, std::uint32_t passMode) const;
     bool RecoverLostDevices();
     // kOk to draw, kFalse to skip the part, kFail when the part's reset failed.
     base::HResult TestDevice(Device_& device);
@@ -115,6 +123,20 @@ base::HResult FrameRenderer::Run() {
     }
     std::lock_guard lock(root_.renderLock);
     View_* view = params_.view;
+    ReadView();
+    ReadMode();
+    if (!RecoverLostDevices()) {
+        return base::kFail;
+    }
+    base::HResult result = DrawParts();
+    if (view != nullptr && view->desc().autoNearFar != 0) {
+        view->SetNearFar(savedNear_, savedFar_);
+    }
+    return result;
+}
+
+void FrameRenderer::ReadView() {
+    View_* view = params_.view;
     if (view != nullptr) {
         math::Vec3 up;
         view->GetCamera(&eye_, &target_, &up);
@@ -136,6 +158,9 @@ base::HResult FrameRenderer::Run() {
         mirror_ = math::Reflection(*args_.mirrorPlane);
         hasMirror_ = true;
     }
+}
+
+void FrameRenderer::ReadMode() {
     // The flag bits are taken off the mode: the final mirror pass is noted here, the wireframe
     // fill is read from the record where it is set, and mirrors are the scene renderer's.
     finalMirrorPass_ = (params_.mode & mode_bits::kFinalMirrorPass) != 0;
@@ -149,10 +174,9 @@ base::HResult FrameRenderer::Run() {
         headlightOnlyLight_ = lights_.front();
         lights_ = {};
     }
-    if (!RecoverLostDevices()) {
-        return base::kFail;
-    }
+}
 
+base::HResult FrameRenderer::DrawParts() {
     BackBuffer_* backBuffer = params_.backBuffer;
     base::HResult result = base::kOk;
     Device_* lastDevice = nullptr;
@@ -176,10 +200,18 @@ base::HResult FrameRenderer::Run() {
             result = base::kFail;
         }
     }
-    if (view != nullptr && view->desc().autoNearFar != 0) {
-        view->SetNearFar(savedNear_, savedFar_);
-    }
     return result;
+}
+
+ObjectDrawCall FrameRenderer::DrawCall(gfx::Device& device, std::uint32_t passMode) const {
+    ObjectDrawCall call;
+    call.device = &device;
+    call.eye = &distanceEye_;
+    call.view = params_.view;
+    call.passMode = passMode;
+    call.states = states_;
+    call.context = &params_;
+    return call;
 }
 
 bool FrameRenderer::RecoverLostDevices() {
@@ -747,14 +779,7 @@ void FrameRenderer::DrawMaskObjects(FramePass& pass) {
         }
         const bool savedTint = object->tint;
         object->tint = true;
-        ObjectDrawCall call;
-        call.device = &device;
-        call.eye = &distanceEye_;
-        call.view = params_.view;
-        call.passMode = kPassStencilWriteUntextured;
-        call.states = states_;
-        call.context = &params_;
-        object->Draw(call);
+        object->Draw(DrawCall(device, kPassStencilWriteUntextured));
         object->tint = savedTint;
     }
     params_.maskObjects = masks;
@@ -843,13 +868,7 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
     if (lightsPerObject) {
         SwitchObjectLights(device, true);
     }
-    ObjectDrawCall call;
-    call.device = &device;
-    call.eye = &distanceEye_;
-    call.view = params_.view;
-    call.passMode = mode_;
-    call.states = states_;
-    call.context = &params_;
+    ObjectDrawCall call = DrawCall(device, mode_);
     call.mirror = &passInfo_;
     call.light = headlightOnlyLight_;
     call.model = entry.model;
