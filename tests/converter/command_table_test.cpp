@@ -199,7 +199,6 @@ enum class Reach { kMenuOrButton, kOnlyFromElsewhere };
 // Who runs it.
 enum class Handler {
     kOwn,         // the table's window
-    kMainWindow,  // the main window, for the view too: the view passes it on
     kUpdateOnly,  // the table gives only its update
 };
 
@@ -233,7 +232,7 @@ const Row kRows[] = {
     // The view's.
     {res::cmd::FileSave, true, false},
     {res::cmd::FileSaveAs, true, false},
-    {res::cmd::ConvWriteProps, true, false, Reach::kMenuOrButton, "", Handler::kMainWindow},
+    {res::cmd::ConvWriteProps, true, false},
     {res::cmd::ConvConvertObjectBeside, true, false},
     {res::cmd::ConvConvertObject, true, false},
     {res::cmd::ConvConvertFolderInPlace, true, false},
@@ -318,9 +317,6 @@ TEST_F(CommandTable, EveryCommandHasAHandlerAPlaceAndItsUpdate) {
             row.inView ? static_cast<ui::CommandTarget&>(*view) : *frame;
         if (row.handler == Handler::kOwn) {
             EXPECT_TRUE(target.Commands().HasHandler(row.command));
-        } else if (row.handler == Handler::kMainWindow) {
-            EXPECT_FALSE(view->Commands().HasHandler(row.command));
-            EXPECT_TRUE(frame->Commands().HasHandler(row.command));
         }
         int pos = 0;
         ui::Menu& menu = row.inView ? *sceneMenu : *mainMenu;

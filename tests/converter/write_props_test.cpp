@@ -17,6 +17,7 @@
 #include "converter/document/document.h"
 #include "converter/view/view.h"
 #include "framework/dialog_container.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/ui_test_app.h"
 #include "resources/ids.h"
 #include "test_home.h"
@@ -246,6 +247,74 @@ TEST_F(WriteProps, TheDialogGrowsToItsPagesAndItsButtonsStayInSight) {
     }
 }
 
+// A scene's own settings: the view's command edits the document's block; a crease change is
+// explained, and the defaults of new scenes take the edit only when the user says so.
+TEST_F(WriteProps, TheScenesCommandEditsTheDocumentsSettingsAndOffersThemAsDefaults) {
+    std::vector<std::uint32_t> asked;
+    bool storeDefaults = false;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        asked.push_back(request.helpId);
+        if (request.helpId == res::str::ConvWritePropsStoreDefaults) {
+            return static_cast<int>(storeDefaults ? ui::kIdYes : ui::kIdNo);
+        }
+        return static_cast<int>(request.helpId == res::str::ConvAskMaterialFile ? ui::kIdNo
+                                                                                : ui::kIdOk);
+    });
+    const std::filesystem::path model = home.CopySampleScene();
+    Ck4vConvDoc* document = dynamic_cast<Ck4vConvDoc*>(app->OpenDocumentFile(model));
+    ASSERT_NE(document, nullptr);
+    const WriteParams defaults = Settings().GetParams(ConversionKind::Default);
+    ASSERT_EQ(document->GetWriteSettings().positionBits, defaults.positionBits);
+
+    struct Case {
+        const char* what;
+        std::function<void(CdlgWriteProps&)> edit;
+        std::uint32_t button;
+        bool storeDefaults;
+        bool creaseNote;
+    };
+    const Case cases[] = {
+        {"cancelled",
+         [](CdlgWriteProps& dialog) {
+             SetChecked(dialog.GeometryPage(), Geo::kIdPositionBitsOn, true);
+             Edit(dialog.GeometryPage(), Geo::kIdPositionBits)->setText("5");
+         },
+         ui::kIdCancel, true, false},
+        {"bits, kept to the scene",
+         [](CdlgWriteProps& dialog) {
+             SetChecked(dialog.GeometryPage(), Geo::kIdPositionBitsOn, true);
+             Edit(dialog.GeometryPage(), Geo::kIdPositionBits)->setText("6");
+         },
+         ui::kIdOk, false, false},
+        {"crease, made the default",
+         [](CdlgWriteProps& dialog) {
+             SetChecked(dialog.GeometryPage(), Geo::kIdCreaseOn, true);
+             Button(dialog.GeometryPage(), Geo::kIdCreaseByAngle)->click();
+             Edit(dialog.GeometryPage(), Geo::kIdCreaseAngle)->setText("40");
+         },
+         ui::kIdOk, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        storeDefaults = c.storeDefaults;
+        RunDialog(res::cmd::ConvWriteProps, c.edit, c.button);
+        const bool noted =
+            std::count(asked.begin(), asked.end(), res::str::ConvCreaseChangesWrittenNormals) == 1;
+        EXPECT_EQ(noted, c.creaseNote);
+        const bool offered =
+            std::count(asked.begin(), asked.end(), res::str::ConvWritePropsStoreDefaults) == 1;
+        EXPECT_EQ(offered, c.button == ui::kIdOk);
+    }
+    const WriteParams& own = document->GetWriteSettings();
+    EXPECT_EQ(own.positionBits, 6u);
+    EXPECT_EQ(own.creaseAngleOn, 1u);
+    EXPECT_NEAR(own.creaseAngle, 40 * M_PI / 180, 1e-5);
+    const WriteParams& after = Settings().GetParams(ConversionKind::Default);
+    EXPECT_EQ(after.positionBits, 6u) << "the second edit's block is made the default whole";
+    EXPECT_EQ(after.creaseAngleOn, 1u);
+}
+
 // The material-save options start straight into the chosen folder without the scene's name;
 // the dialog shows them and changes them only on OK.
 TEST_F(WriteProps, TheMaterialSaveOptionsChangeOnlyOnOk) {
@@ -290,6 +359,14 @@ TEST_F(WriteProps, TheGeometryLoadSettingsRunAsADialogOfTheirOwn) {
 }
 
 TEST_F(WriteProps, FewerBitsAndALowerQualityWriteASmallerContainerOfTheSameScene) {
+    // The scene's own settings are edited and written; the defaults of new scenes stay.
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest& request) {
+        EXPECT_TRUE(request.helpId == res::str::ConvAskMaterialFile ||
+                    request.helpId == res::str::ConvWritePropsStoreDefaults)
+            << request.text;
+        return static_cast<int>(ui::kIdNo);
+    });
+    const WriteParams defaults = Settings().GetParams(ConversionKind::Default);
     ASSERT_NE(app->OpenDocumentFile(kSample), nullptr);
     auto* view = dynamic_cast<Ck4vConvChildView*>(app->MainFrame()->GetActiveView());
     ASSERT_NE(view, nullptr);
@@ -310,6 +387,7 @@ TEST_F(WriteProps, FewerBitsAndALowerQualityWriteASmallerContainerOfTheSameScene
     const auto blurred = write("16", "1", "blurred.e3d");
     EXPECT_LT(coarse, fine);
     EXPECT_LT(blurred, fine);
+    EXPECT_EQ(Settings().GetParams(ConversionKind::Default).positionBits, defaults.positionBits);
 }
 
 }  // namespace

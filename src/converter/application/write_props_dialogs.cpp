@@ -4,6 +4,7 @@
 
 #include "converter/application/app.h"
 #include "framework/controls.h"
+#include "platform/ui/message_box.h"
 #include "resources/ids.h"
 
 namespace converter {
@@ -261,6 +262,30 @@ void EditWriteProps(ui::Window* owner) {
         CdlgWriteProps dialog(app->GetConversionSettings().GetParams(ConversionKind::Default),
                               owner);
         dialog.Run();
+    }
+}
+
+void EditDocumentWriteProps(ui::Window* owner, database::p3d::WriteParams& settings) {
+    database::p3d::WriteParams edited = settings;
+    CdlgWriteProps dialog(edited, owner);
+    if (dialog.Run() != ui::kIdOk) {
+        return;
+    }
+    // The crease settings shape only the normals written: the user is told the view keeps its own.
+    namespace valid_bits = database::p3d::valid_bits;
+    if (((edited.valid ^ settings.valid) & valid_bits::kCreaseAngle) != 0 ||
+        edited.creaseAngle != settings.creaseAngle ||
+        edited.creaseAngleOn != settings.creaseAngleOn) {
+        ui::MessageBox(owner, res::str::ConvCreaseChangesWrittenNormals,
+                       ui::kMbOk | ui::kMbIconInformation,
+                       res::str::ConvCreaseChangesWrittenNormals);
+    }
+    settings = edited;
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    if (app != nullptr && ui::MessageBox(owner, res::str::ConvWritePropsStoreDefaults,
+                                         ui::kMbYesNo | ui::kMbIconQuestion,
+                                         res::str::ConvWritePropsStoreDefaults) == ui::kIdYes) {
+        app->GetConversionSettings().GetParams(ConversionKind::Default) = edited;
     }
 }
 

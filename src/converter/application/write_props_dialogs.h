@@ -200,6 +200,9 @@ class CdlgWritePropsDirectory : public CdlgWriteProps {
 // The settings commands of the main frame: each edits a copy of a block of the application's
 // conversion settings, which takes the copy on OK.
 void EditWriteProps(ui::Window* owner);
+// A document's own settings in the dialog. On OK they take the edit, and the user is asked
+// whether new scenes start with them too.
+void EditDocumentWriteProps(ui::Window* owner, database::p3d::WriteParams& settings);
 void EditSingleObjectWriteProps(ui::Window* owner);
 void EditDirectoryWriteProps(ui::Window* owner);
 

@@ -30,10 +30,10 @@ bool HasExtension(const std::filesystem::path& path, std::string_view extension)
 }
 
 // The application's settings for saving an ".e3d"; the built-in defaults without an application.
-const database::p3d::WriteParams* ContainerWriteSettings() {
+database::p3d::WriteParams DefaultWriteSettings() {
     CK4VConverterApp* app = CK4VConverterApp::Get();
-    return app != nullptr ? &app->GetConversionSettings().GetParams(ConversionKind::Default)
-                          : nullptr;
+    return app != nullptr ? app->GetConversionSettings().GetParams(ConversionKind::Default)
+                          : database::p3d::WriteParams{};
 }
 
 // A job for a new scene: the stored light-buffer options, and the light group they name for
@@ -81,7 +81,7 @@ void ReportRefusedParts(const std::filesystem::path& path, const ContainerScene&
 
 }  // namespace
 
-Ck4vConvDoc::Ck4vConvDoc() = default;
+Ck4vConvDoc::Ck4vConvDoc() : writeSettings_(DefaultWriteSettings()) {}
 
 Ck4vConvDoc::~Ck4vConvDoc() {
     ZVFreeBackgroundDesc(&background_);
@@ -400,7 +400,7 @@ bool Ck4vConvDoc::ExportContainer(const std::filesystem::path& target,
         return false;
     }
     return ExportObjectFile(job_->GetObjectSet(), target, background_, progress, error,
-                            job_->GetNonEmptyList(), ContainerWriteSettings());
+                            job_->GetNonEmptyList(), &writeSettings_);
 }
 
 bool Ck4vConvDoc::DoFileSave(bool saveAs) {

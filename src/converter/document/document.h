@@ -68,6 +68,10 @@ class Ck4vConvDoc : public ui::Document {
     // A project, or a conversion that has not been written yet.
     bool IsProjectOrPending() const { return isProject_; }
 
+    // The settings the scene's container is written with: the application's defaults when the
+    // document was made, then the document's own.
+    database::p3d::WriteParams& GetWriteSettings() { return writeSettings_; }
+
     float GetBrightness() const { return brightness_; }
     void SetBrightness(float value) { brightness_ = value; }
     // The background record; null while there is none.
@@ -126,6 +130,7 @@ class Ck4vConvDoc : public ui::Document {
     std::unique_ptr<Ck4vConversionJob> job_;
     bool isProject_ = false;
     float brightness_ = 1.0f;
+    database::p3d::WriteParams writeSettings_;
     BackgroundSettings* background_ = nullptr;
     std::optional<CameraRecord> storedCamera_;
     std::uint8_t storedViewFlag_ = 0;

@@ -12,6 +12,7 @@
 #include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
 #include "converter/application/main_frame.h"
+#include "converter/application/write_props_dialogs.h"
 #include "converter/document/document.h"
 #include "converter/document/material_file.h"
 #include "converter/tools/backdrop_tools.h"
@@ -318,6 +319,11 @@ void Ck4vConvChildView::RegisterFileCommands() {
         }
     });
     commands.On(res::cmd::ConvSaveCopyAs, [this] { SaveCopyAs(); });
+    commands.On(res::cmd::ConvWriteProps, [this] {
+        if (Ck4vConvDoc* document = GetDocument()) {
+            EditDocumentWriteProps(this, document->GetWriteSettings());
+        }
+    });
     commands.On(res::cmd::ConvSceneToContainer, [this] { ConvertScene(false); });
     commands.On(res::cmd::ConvSceneToContainerBeside, [this] { ConvertScene(true); });
     commands.On(res::cmd::ConvConvertObject, [this] { RunSingleObjectConversion(this, false); });
