@@ -1318,7 +1318,9 @@ TEST_F(ViewEvents, TheBackdropPanelKeysProjectsMovesAndDeletesBackdrops) {
     // A billboard turns itself: its own turn is 0; no longer one, it faces the camera again.
     click(CBackDropDlg::kIdBillboard);
     EXPECT_EQ(backdrop->Placement().billboard, 1);
-    EXPECT_EQ(backdrop->Placement().rotationZ, 0.0f);
+    // Read by value: the placement is a packed record, so its floats may sit unaligned.
+    const float billboardTurn = backdrop->Placement().rotationZ;
+    EXPECT_EQ(billboardTurn, 0.0f);
     click(CBackDropDlg::kIdBillboard);
     EXPECT_NEAR(backdrop->Placement().rotationZ, facing, 1e-4);
 
