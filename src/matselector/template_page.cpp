@@ -206,10 +206,6 @@ void CZMTemplate::Refresh() {
     }
 }
 
-}  // namespace matselector
-
-namespace matselector {
-
 CZMTemplateSubPage* CZMTemplate::SubPage(std::uint32_t templateId) const {
     for (const auto& page : subPages_) {
         if (page != nullptr && page->GetTemplateId() == templateId) {
