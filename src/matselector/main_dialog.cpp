@@ -123,10 +123,8 @@ void CMatSelectorMainDlg::SetStatusData(std::vector<std::uint8_t> layout) {
 }
 
 CZMPage* CMatSelectorMainDlg::Page(std::uint32_t templateId) const {
-    for (CZMPage* page :
-         {general_.get(), colours_.get(), mirror_.get(), texture_.get(), textureEffects_.get(),
-          bump_.get(), bumpEffects_.get(), reflection_.get(), reflectionEffects_.get(),
-          objectTexture_.get(), objectTextureEffects_.get()}) {
+    for (const PageBand& band : PageBands()) {
+        CZMPage* page = (this->*band.page).get();
         if (page != nullptr && page->GetTemplateId() == templateId) {
             return page;
         }
