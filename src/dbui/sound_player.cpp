@@ -69,6 +69,10 @@ class DeviceSoundSink final : public SoundSink {
                              }
                          });
         sink_->start(buffer_.get());
+        // A device that refuses at open may stop inside start(): Finish has then run already.
+        if (sink_ == nullptr) {
+            return false;
+        }
         if (sink_->error() != QAudio::NoError) {
             Stop();
             return false;
