@@ -357,12 +357,7 @@ void FrameRenderer::FillPass(FramePass& pass) {
     pass.farPlane = far_;
     pass.mirrorPlane = args_.mirrorPlane;
     pass.stencilReference = args_.stencilReference;
-    pass.drawCall.device = &pass.device;
-    pass.drawCall.eye = &distanceEye_;
-    pass.drawCall.view = params_.view;
-    pass.drawCall.passMode = mode_;
-    pass.drawCall.states = states_;
-    pass.drawCall.context = &params_;
+    pass.drawCall = DrawCall(pass.device, mode_);
 }
 
 // The view's transforms for the part of the covered area this part draws.
