@@ -195,8 +195,7 @@ bool IsProjectedKind(std::uint32_t value) {
 }
 
 bool IsSingleSlotKind(std::uint32_t value) {
-    return value == kind::kPicture || value == kind::kSphere || value == kind::kProjectedFit ||
-           value == kind::kProjectedTile || value == kind::kProjectedOffset;
+    return value == kind::kPicture || value == kind::kSphere || IsProjectedKind(value);
 }
 
 // The file name of the path, without the folders.
@@ -412,8 +411,7 @@ void CdlgBackgroundProps::StoreIntoRecord() {
             record_->verticalFieldOfView = angleOff_ != 0 ? 0.0f : angle_;
         }
     }
-    if (record_->kind == kind::kProjectedFit || record_->kind == kind::kProjectedTile ||
-        record_->kind == kind::kProjectedOffset) {
+    if (IsProjectedKind(record_->kind)) {
         record_->stretched = record_->kind != kind::kProjectedFit ? 1 : 0;
     }
     StorePictures();
