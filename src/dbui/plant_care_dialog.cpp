@@ -61,7 +61,7 @@ void CPlantCareView::OnDraw(QPainter& painter) {
 
 void CPlantCareView::OnEraseBackground(QPainter& painter, const ui::Rect& client) {
     if (background_.isNull()) {
-        background_ = ProgramImage(res::img::DbPlantCareBackground);
+        background_ = QPixmap::fromImage(ProgramImage(res::img::DbPlantCareBackground));
     }
     if (background_.isNull()) {
         ui::ScrollView::OnEraseBackground(painter, client);
@@ -70,7 +70,7 @@ void CPlantCareView::OnEraseBackground(QPainter& painter, const ui::Rect& client
     // The paper moves with the calendar.
     const ui::Point scroll = ScrollPosition();
     painter.drawTiledPixmap(
-        ToQt(client), QPixmap::fromImage(background_),
+        ToQt(client), background_,
         QPoint(scroll.x % background_.width(), scroll.y % background_.height()));
 }
 

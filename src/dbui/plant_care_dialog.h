@@ -2,7 +2,7 @@
 // The plant care calendar dialog and the scroll view that draws the calendar on the screen
 // and, a page of rows at a time, on the printer.
 
-#include <QImage>
+#include <QPixmap>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -59,7 +59,7 @@ class CPlantCareView final : public ui::ScrollView {
     CareLayout screen_;
     bool screenValid_ = false;
     CareLayout printer_;
-    QImage background_;
+    QPixmap background_;
     std::size_t printedRows_ = 0;
     int printRowsPerPage_ = 0;
 };

@@ -81,14 +81,6 @@ std::string String(std::uint32_t id) {
     return ui::LoadString(id);
 }
 
-void ShowAllStates(framework::CZFImageButton& button, const QImage& picture) {
-    QImage images[framework::CZFImageButton::kStateCount];
-    for (QImage& image : images) {
-        image = picture;
-    }
-    button.SetImages(images);
-}
-
 // A picture from the "Images" table: the bytes of a picture file, or a picture stored in the
 // library's own encoding.
 QImage DecodePlantPicture(const std::vector<std::uint8_t>& bytes) {
@@ -230,7 +222,7 @@ bool CPflanzenDetailsDlg::OnInitDialog() {
     }
     // The controls take over their items here: nothing may touch an item before.
     const bool focusLeft = framework::CZFDialogImpl::OnInitDialog();
-    ShowAllStates(*playButton_, ProgramImage(res::img::PlantPlaySound));
+    SetAllStates(*playButton_, ProgramImage(res::img::PlantPlaySound));
     ShowItem(kIdDetailsPlaySound, false);
     const ui::Rect pictureRect = ItemRect(kIdDetailsPicture);
     picture_->SetFitSize(QSize(pictureRect.Width() - 8, pictureRect.Height() - 8));
@@ -306,7 +298,7 @@ void CPflanzenDetailsDlg::ShowSizes(const sql::Statement& row) {
     const double heightFrom = PlantFieldNumber(row, kFieldHeightFrom).value_or(0);
     const double heightTo = PlantFieldNumber(row, kFieldHeightTo).value_or(0);
     heightClassImage_ = HeightClassImage(heightTo);
-    ShowAllStates(*heightClassButton_, ProgramImage(heightClassImage_));
+    SetAllStates(*heightClassButton_, ProgramImage(heightClassImage_));
     ShowSizeText(kIdDetailsHeightText, res::str::PlantHeightFormat, res::str::PlantHeightFactor,
                  heightFrom, heightTo);
     ShowSizeText(kIdDetailsDiameterText, res::str::PlantDiameterFormat,
@@ -346,7 +338,7 @@ void CPflanzenDetailsDlg::ShowGroupAndLifeForm(const sql::Statement& row) {
     const int group = PlantFieldInteger(row, kFieldGroup);
     if (group >= 1 && group <= kGroupCount) {
         const auto offset = static_cast<std::uint32_t>(group - 1);
-        ShowAllStates(*groupButton_, ProgramImage(res::img::PlantGroupTreesImage + offset));
+        SetAllStates(*groupButton_, ProgramImage(res::img::PlantGroupTreesImage + offset));
         SetItemText(kIdDetailsGroupText,
                     PlantValueText(PlantValueTable::kGroup, static_cast<std::uint32_t>(group)));
     } else {

@@ -10,17 +10,13 @@
 
 namespace dbui {
 
-namespace {
-
 void SetAllStates(framework::CZFImageButton& button, const QImage& picture) {
     QImage images[framework::CZFImageButton::kStateCount];
     for (QImage& image : images) {
-        image = picture.copy();
+        image = picture;
     }
     button.SetImages(images);
 }
-
-}  // namespace
 
 // Lets the button paint itself, then writes the caption over it.
 class CZFImageTextButton::CaptionPainter final : public QObject {

@@ -13,6 +13,9 @@
 
 namespace dbui {
 
+// Shows the picture in all five states of the button.
+void SetAllStates(framework::CZFImageButton& button, const QImage& picture);
+
 class CZFImageTextButton final : public framework::CZFImageButton {
   public:
     CZFImageTextButton();
