@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -415,12 +416,15 @@ void CPflanzenDBDlg::RunPlantSearch(const PlantCondition& condition) {
     if (plants_ == nullptr) {
         return;
     }
+    const std::string tail = PlantSearchTail(condition.text, pictureFilter_);
+    const auto count = plants_->QueryLong("SELECT COUNT(*)" + tail, condition.args).value_or(0);
     rows_.clear();
     {
         const ui::WaitCursor wait;
-        auto found = plants_->Query(kSelectRows + PlantSearchTail(condition.text, pictureFilter_),
-                                    condition.args);
-        while (found.Step()) {
+        auto found = plants_->Query(kSelectRows + tail, condition.args);
+        QElapsedTimer sinceRepaint;
+        sinceRepaint.start();
+        while (static_cast<std::int64_t>(rows_.size()) < count && found.Step()) {
             Row row;
             row.number = NumberOf(found, 0);
             row.record.EncycRef = row.number;
@@ -430,6 +434,11 @@ void CPflanzenDBDlg::RunPlantSearch(const PlantCondition& condition) {
                 row.texts[static_cast<std::size_t>(column)] = found.GetText(column).value_or("");
             }
             rows_.push_back(std::move(row));
+            if (QTreeWidget* list = List();
+                list != nullptr && (rows_.size() <= 10 || sinceRepaint.elapsed() > 250)) {
+                list->viewport()->update();
+                sinceRepaint.restart();
+            }
         }
     }
     MarkObjects();
