@@ -491,9 +491,7 @@ TEST_F(AppInstance, ToolProtocolOfTheView) {
 
 TEST_F(AppInstance, LoadingAnotherObjectReplacesTheSceneAndOffersItsMaterialFile) {
     const std::filesystem::path folder = home.Path();
-    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
-        std::filesystem::copy_file(kSample.parent_path() / name, folder / name);
-    }
+    home.CopySampleScene();
     std::ofstream(folder / "broken.3ds", std::ios::binary) << "MM\x08\0\0\0not a scene";
     CK4VConverterApp app;
     ASSERT_TRUE(app.InitInstance({kSample.string()}));
@@ -563,9 +561,7 @@ TEST_F(AppInstance, LoadingAnotherObjectReplacesTheSceneAndOffersItsMaterialFile
 // copy leaves the scene under its name, and the scene's objects go into a container on demand.
 TEST_F(AppInstance, AModelsSceneIsSavedAsAProjectCopiedAndConvertedOnDemand) {
     const std::filesystem::path folder = home.Path();
-    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
-        std::filesystem::copy_file(kSample.parent_path() / name, folder / name);
-    }
+    home.CopySampleScene();
     const std::filesystem::path model = folder / "courtyard.3ds";
     CK4VConverterApp app;
     ASSERT_TRUE(app.InitInstance({model.string()}));
@@ -680,9 +676,7 @@ TEST_F(AppInstance, AQuitDuringAConversionStopsItWithoutAReport) {
 
 TEST_F(AppInstance, ASingleConversionWritesAContainerAndAsksBeforeReplacingOne) {
     const std::filesystem::path folder = home.Path();
-    for (const char* name : {"courtyard.3ds", "TILES.PNG", "BRICKS.PNG"}) {
-        std::filesystem::copy_file(kSample.parent_path() / name, folder / name);
-    }
+    home.CopySampleScene();
     CK4VConverterApp app;
     ASSERT_TRUE(app.InitInstance({}));
     std::vector<ui::FileDialogRequest> asked;

@@ -972,8 +972,7 @@ TEST_F(ProgramWindow, TheLayersCommandOpensTheListInTheSidePanelAndAddsAFirstLay
     Wait(300);
     Xdotool({"key", "h"});
     Wait(1000);
-    const QImage hidden =
-        SettledShot(program_.processId(), window, QString("/tmp/zrest_panel_hidden.png"));
+    const QImage hidden = SettledShot(program_.processId(), window, Path("panel_hidden.png"));
     EXPECT_GT(DifferingShare(withLayer.copy(panelArea), hidden.copy(panelArea), 30), 0.2)
         << "the panel is gone";
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
