@@ -16,6 +16,20 @@ if(ZR_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
+# Every test program links the whole stack, so uncompressed debug sections would take most of a
+# build tree's disk: keep them compressed in objects and programs, and let archives only point at
+# their objects instead of holding a second copy.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-gz ZR_HAVE_COMPRESSED_DEBUG)
+if(ZR_HAVE_COMPRESSED_DEBUG)
+  add_compile_options(-gz)
+  add_link_options(-gz)
+endif()
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # Geometry must come out the same on every machine: no fused multiply-add contraction.
 add_compile_options(-ffp-contract=off)
 
