@@ -4,6 +4,7 @@
 
 #include "engine/resources/material_blob.h"
 #include "engine/resources/texture.h"
+#include "engine_client/loaded_part_names.h"
 #include "persistence/blob_map.h"
 #include "persistence/default_material.h"
 #include "persistence/interface_wrappers.h"
@@ -115,13 +116,11 @@ bool CZVHCMaterialID::LoadWithWrapper(CZORULoaderInterface& loader,
 }
 
 void ZVHCTextureST::Write(IzoSaver& saver, const TextureKey& key, base::ByteWriter& out) {
-    char* requested = nullptr;
-    char* resolved = nullptr;
-    if (key.texture.IsValid() &&
-        ZVGetTextureFileName(key.texture.Get(), &requested, &resolved) == base::kOk) {
-        out.U32(saver.GetStringID(requested != nullptr ? requested : ""));
-        out.U32(saver.GetStringID(resolved != nullptr ? resolved : ""));
-        ZVFreeTextureFileName(&requested, &resolved);
+    const auto names =
+        key.texture.IsValid() ? zoruvis::GetLoadedPartNames(key.texture.Get()) : std::nullopt;
+    if (names) {
+        out.U32(saver.GetStringID(names->requested));
+        out.U32(saver.GetStringID(names->resolved));
     } else {
         out.U32(0);
         out.U32(0);

@@ -1,9 +1,11 @@
 #include "persistence/model_load_refs.h"
 
 #include <compare>
+#include <utility>
 
 #include "engine/geometry/model.h"
 #include "engine/geometry/model_info.h"
+#include "engine_client/loaded_part_names.h"
 #include "persistence/loader_interface.h"
 #include "persistence/saver_interface.h"
 #include "persistence/shared_geometry.h"
@@ -16,19 +18,11 @@ std::optional<std::string> EngineName(const zvhModelWrapper& model, bool request
     if (!model.IsValid()) {
         return std::nullopt;
     }
-    char* name = nullptr;
-    const base::HResult result = requested ? ZVGetTextureFileName(model.Get(), &name, nullptr)
-                                           : ZVGetTextureFileName(model.Get(), nullptr, &name);
-    if (result != base::kOk) {
+    auto names = GetLoadedPartNames(model.Get());
+    if (!names) {
         return std::nullopt;
     }
-    std::string text = name != nullptr ? name : "";
-    if (requested) {
-        ZVFreeTextureFileName(&name, nullptr);
-    } else {
-        ZVFreeTextureFileName(nullptr, &name);
-    }
-    return text;
+    return std::move(requested ? names->requested : names->resolved);
 }
 
 math::Vec3 BoxSize(const zvhModelWrapper& model) {

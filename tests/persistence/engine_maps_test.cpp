@@ -12,6 +12,7 @@
 #include "persistence/loader.h"
 #include "persistence/material_services.h"
 #include "persistence/saver.h"
+#include "platform/base/text_encoding.h"
 #include "platform/image/codec.h"
 
 // Qt last: its keyword macros must not reach the headers above.
@@ -157,6 +158,26 @@ TEST_F(EngineMapsTest, StylesMaterialsTexturesFilesAndModelsSurviveARoundTrip) {
     EXPECT_EQ(extended.vector.z, info.max.z - info.min.z);
     EXPECT_TRUE(extended.flag3 && extended.flag4 && !extended.flag0);
     std::filesystem::remove(texturePath);
+}
+
+// A plain reference to a model that loaded stores the two names the engine keeps for it (in their
+// upper-cased stored form) beside the name it was made with.
+TEST_F(EngineMapsTest, APlainReferenceStoresTheNamesTheEngineLoadedItsModelUnder) {
+    const std::string stored = base::AsciiUpper(kModel);
+    const zoruvis::ModelLoadRef ref(kModel, 1, 1, nullptr);
+    ASSERT_TRUE(ref.model.IsValid());
+    EXPECT_EQ(ref.GetRequestName(), stored);
+    EXPECT_EQ(ref.GetResolvedName(), stored);
+
+    const auto bytes = Save([&](CzoSaver& saver) { saver.GetModelLoadRefNameID(kModel); });
+    Loaded loaded(bytes);
+    ASSERT_TRUE(loaded.loader.Load());
+    const auto plain = loaded.loader.ReadChunk(21);
+    ASSERT_TRUE(plain);
+    const auto records = Words(*plain, 8);
+    EXPECT_EQ(loaded.loader.GetStringById(records[5]), kModel);
+    EXPECT_EQ(loaded.loader.GetStringById(records[6]), stored);
+    EXPECT_EQ(loaded.loader.GetStringById(records[7]), stored);
 }
 
 TEST_F(EngineMapsTest, ModelReferencesShareIdsByNameThenVectorAndFlags) {

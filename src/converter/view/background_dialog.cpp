@@ -9,6 +9,7 @@
 #include "engine/render/background.h"
 #include "engine/resources/colour_words.h"
 #include "engine/zv_api.h"
+#include "engine_client/loaded_part_names.h"
 #include "framework/app.h"
 #include "framework/file_dialogs.h"
 #include "platform/base/format.h"
@@ -215,13 +216,8 @@ std::string LongDisplayName(const std::string& path) {
 
 // The name the engine loaded the picture by; empty when it has none.
 std::string TextureFileName(Texture_* texture) {
-    char* requested = nullptr;
-    char* resolved = nullptr;
-    std::string name;
-    if (ZVGetTextureFileName(texture, &requested, &resolved) == base::kOk) {
-        name = resolved != nullptr ? resolved : requested != nullptr ? requested : "";
-        ZVFreeTextureFileName(&requested, &resolved);
-    }
+    const auto names = zoruvis::GetLoadedPartNames(texture);
+    const std::string name = names ? names->ResolvedOrRequested() : std::string();
     // The engine keeps the name in its stored form; the user knows the file by its real name.
     if (const auto file = base::ResolveStoredName(name, {})) {
         return file->string();

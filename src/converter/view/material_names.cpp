@@ -6,6 +6,7 @@
 
 #include "converter/document/object_set.h"
 #include "engine/zv_api.h"
+#include "engine_client/loaded_part_names.h"
 #include "engine_client/material_preview.h"
 #include "persistence/material_services.h"
 #include "platform/ui/resources.h"
@@ -28,13 +29,8 @@ std::string NameOfTexture(Texture_* texture) {
     if (zoruvis::GetExtInfoString(held, name) && !name.empty()) {
         return name;
     }
-    char* requested = nullptr;
-    char* resolved = nullptr;
-    if (ZVGetTextureFileName(texture, &requested, &resolved) == base::kOk) {
-        name = MaterialNameFromTextureFile(requested != nullptr  ? requested
-                                           : resolved != nullptr ? resolved
-                                                                 : "");
-        ZVFreeTextureFileName(&requested, &resolved);
+    if (const auto names = zoruvis::GetLoadedPartNames(texture)) {
+        name = MaterialNameFromTextureFile(names->RequestedOrResolved());
     }
     return name;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/resources/material_desc.h"
 #include "engine/zv_api.h"
+#include "engine_client/loaded_part_names.h"
 #include "platform/base/text_encoding.h"
 
 namespace database::p3d {
@@ -22,14 +23,8 @@ constexpr TextureSlot kTextureSlots[] = {
 };
 
 std::string TextureFilePath(Texture_* texture) {
-    char* requested = nullptr;
-    char* resolved = nullptr;
-    if (ZVGetTextureFileName(texture, &requested, &resolved) != base::kOk) {
-        return {};
-    }
-    std::string path = resolved != nullptr ? resolved : (requested != nullptr ? requested : "");
-    ZVFreeTextureFileName(&requested, &resolved);
-    return path;
+    const auto names = zoruvis::GetLoadedPartNames(texture);
+    return names ? names->ResolvedOrRequested() : std::string();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/resources/texture.h"
 #include "engine/zv_api.h"
+#include "engine_client/loaded_part_names.h"
 #include "platform/image/jpeg2000.h"
 
 namespace database::p3d {
@@ -60,17 +61,11 @@ std::optional<std::vector<std::uint8_t>> SourceBytes(Texture_* texture,
     if (!options.readSource) {
         return std::nullopt;
     }
-    char* requested = nullptr;
-    char* resolved = nullptr;
-    if (ZVGetTextureFileName(texture, &requested, &resolved) != base::kOk) {
+    const auto names = zoruvis::GetLoadedPartNames(texture);
+    if (!names || names->ResolvedOrRequested().empty()) {
         return std::nullopt;
     }
-    const std::string name = resolved ? resolved : (requested ? requested : "");
-    ZVFreeTextureFileName(&requested, &resolved);
-    if (name.empty()) {
-        return std::nullopt;
-    }
-    return options.readSource(name);
+    return options.readSource(names->ResolvedOrRequested());
 }
 
 }  // namespace
