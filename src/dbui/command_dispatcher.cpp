@@ -65,8 +65,9 @@ int ExportToDatabase(ui::Window* parent, const std::vector<std::string>& selecti
         return answer;
     }
     const ui::WaitCursor wait;
-    return RunDatabaseExport(source.get(), wizard.Settings(), selection, context) ? 1
-                                                                                  : kCommandRefused;
+    return RunDatabaseExport(source.get(), wizard.Settings(), selection, context)
+               ? kCommandSucceeded
+               : kCommandRefused;
 }
 
 database::CZDBManager* DatabaseManager() {
@@ -112,7 +113,7 @@ int ShowPlantDetails(ui::Window* parent, const std::vector<std::string>& selecti
         CPflanzenDetailsDlg dialog(database, own.get(), object, database->GetEncycRef(object),
                                    parent, nullptr, {}, folder, false);
         dialog.DoModal();
-        return 1;
+        return kCommandSucceeded;
     }
     const auto cache = database::DBRef<database::CZDBCache>::Adopt(manager->GetCache());
     if (plants == nullptr || !cache) {
@@ -122,7 +123,7 @@ int ShowPlantDetails(ui::Window* parent, const std::vector<std::string>& selecti
     CPflanzenDetailsDlg dialog(cache.get(), plants, object, number, parent, nullptr, {}, folder,
                                false);
     dialog.DoModal();
-    return 1;
+    return kCommandSucceeded;
 }
 
 // The plant search over the library's encyclopaedia; a taken plant is appended to `taken`. The
@@ -135,7 +136,7 @@ int SearchPlants(ui::Window* parent, std::vector<std::string>* taken,
                                              : context->front();
     CPflanzenDBDlg dialog(parent, database, taken, std::move(caption), nullptr, 0, pictureFilter);
     dialog.DoModal();
-    return 1;
+    return kCommandSucceeded;
 }
 
 // The care calendar of the selected objects' plants. The first object's database names the
@@ -173,7 +174,7 @@ int ShowPlantCare(ui::Window* parent, const std::vector<std::string>& selection)
         CPlantCareDlg dialog(parent, plants, numbers);
         dialog.DoModal();
     }
-    return 1;
+    return kCommandSucceeded;
 }
 
 int EditSubPositions(ui::Window* parent, const std::vector<std::string>& selection,

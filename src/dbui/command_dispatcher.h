@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "persistence/module_handles.h"
+
 namespace database {
 class CZDBDatabase;
 }
@@ -35,17 +37,9 @@ class Window;
 
 namespace dbui {
 
-enum DBNodeCommand : unsigned {
-    kCommandMissingDatabases = 1,
-    kCommandExport = 4,
-    kCommandPlantDetails = 7,
-    kCommandPlantSearch = 8,
-    kCommandPlantSearchWithoutPictures = 9,
-    kCommandPlantCare = 10,
-    kCommandForgetDatabases = 13,
-    kCommandSubPositions = 14,
-};
-inline constexpr int kCommandRefused = 2;
+using enum persistence::DBNodeCommand;
+using persistence::kCommandRefused;
+using persistence::kCommandSucceeded;
 
 int RunDBNodeCommand(ui::Window* parent, unsigned command, std::vector<std::string>* selection,
                      const std::vector<std::string>* context, database::CZDBDatabase* database);

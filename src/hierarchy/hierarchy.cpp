@@ -359,8 +359,6 @@ bool CHierNodeBase::MoveNode(bool flag, CHierNodeBase* newParent) {
 }
 
 bool CHierNodeBase::RunDatabaseCommand(ui::Window* parent) {
-    constexpr unsigned kExportCommand = 4;
-    constexpr int kExportSucceeded = 1;
     std::vector<std::string> selection(1);
     std::vector<std::string> context(1);
     if (impl_->IsItemNode() || !impl_->GetKeyText(selection[0])) {
@@ -373,8 +371,8 @@ bool CHierNodeBase::RunDatabaseCommand(ui::Window* parent) {
         }
     }
     const persistence::CzoruDBUIDLL module;
-    return module.RunDBNodeCommand(parent, kExportCommand, &selection, &context, nullptr) ==
-           kExportSucceeded;
+    return module.RunDBNodeCommand(parent, persistence::kCommandExport, &selection, &context,
+                                   nullptr) == persistence::kCommandSucceeded;
 }
 
 }  // namespace hierarchy

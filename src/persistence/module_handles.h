@@ -22,6 +22,24 @@ class Window;
 
 namespace persistence {
 
+// The numbers of the database user interface's commands on database objects, shared by its
+// dispatcher and by the callers below it that reach it through CzoruDBUIDLL. What each command
+// does and answers is told in dbui/command_dispatcher.h; every other number does nothing.
+enum DBNodeCommand : unsigned {
+    kCommandMissingDatabases = 1,
+    kCommandExport = 4,
+    kCommandPlantDetails = 7,
+    kCommandPlantSearch = 8,
+    kCommandPlantSearchWithoutPictures = 9,
+    kCommandPlantCare = 10,
+    kCommandForgetDatabases = 13,
+    kCommandSubPositions = 14,
+};
+// The answer of a command that ran and succeeded (the export, the plant commands).
+inline constexpr int kCommandSucceeded = 1;
+// The answer to a selection that does not fit its command, and of an export that failed.
+inline constexpr int kCommandRefused = 2;
+
 // The database user interface's two entries. Its code sits above this layer, so it hands them
 // over when the program starts (dbui::RegisterDBUIEntries); until then the module is not
 // available and both answer 0.

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "hierarchy/node_impl.h"
+#include "persistence/module_handles.h"
 
 namespace hierarchy {
 namespace {
@@ -245,6 +246,46 @@ TEST(HierNodeImpl, TextsImagesAndThumbnails) {
     woods->Impl().SetImage(5, false);
     EXPECT_EQ(woods->GetChildren()[0]->GetEffectiveImage(), 5);
     EXPECT_EQ(tree->GetRoot()->GetEffectiveImage(), 0);
+}
+
+// What the database interface was asked to run, and the answer it gives.
+struct DatabaseCommandLog {
+    static inline unsigned command = 0;
+    static inline std::vector<std::string> selection;
+    static inline std::vector<std::string> context;
+    static inline int answer = 0;
+
+    static int Run(ui::Window*, unsigned asked, std::vector<std::string>* selected,
+                   const std::vector<std::string>* within, database::CZDBDatabase*) {
+        command = asked;
+        selection = *selected;
+        context = *within;
+        return answer;
+    }
+};
+
+// A folder's database command is the export of that folder under the library's root; it counts
+// as done only when the export succeeded. Items have no database command.
+TEST(Hierarchy, AFoldersDatabaseCommandExportsItUnderTheRoot) {
+    RefPtr<MemoryConstructor> constructor(new MemoryConstructor(Library(), false));
+    auto tree = CHierarchy::Create(constructor.get());
+    CHierNodeBase* woods = tree->GetRoot()->GetChildren()[0].get();
+    EXPECT_FALSE(woods->RunDatabaseCommand(nullptr));  // the interface gave no entries yet
+
+    persistence::SetDBUIEntries({nullptr, &DatabaseCommandLog::Run});
+    for (const int answer : {persistence::kCommandSucceeded, persistence::kCommandRefused}) {
+        DatabaseCommandLog::answer = answer;
+        EXPECT_EQ(woods->RunDatabaseCommand(nullptr), answer == persistence::kCommandSucceeded);
+        EXPECT_EQ(DatabaseCommandLog::command, persistence::kCommandExport);
+        EXPECT_EQ(DatabaseCommandLog::selection, std::vector<std::string>{"key:woods"});
+        EXPECT_EQ(DatabaseCommandLog::context, std::vector<std::string>{"key:Library"});
+    }
+    NodeList items;
+    woods->GetFilteredChildren(items);
+    DatabaseCommandLog::command = 0;
+    EXPECT_FALSE(items[0]->RunDatabaseCommand(nullptr));
+    EXPECT_EQ(DatabaseCommandLog::command, 0u);
+    persistence::SetDBUIEntries({});
 }
 
 }  // namespace
