@@ -27,6 +27,7 @@
 #include "persistence/material_clipboard.h"
 #include "persistence/material_services.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/control_by_id.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
@@ -113,12 +114,11 @@ struct MaterialDialogs {
                 return int{ui::kIdCancel};
             }
             // A material without a name is given one: the selector asks for it.
-            for (QLineEdit* field : dialog.widget()->findChildren<QLineEdit*>()) {
-                if (field->property("id").toUInt() == matselector::CZMGeneral::kIdName &&
-                    !typedName.empty()) {
-                    field->setText(QString::fromStdString(typedName));
-                    Q_EMIT field->textEdited(field->text());
-                }
+            auto* field = ui::testing::ControlById<QLineEdit>(*dialog.widget(),
+                                                              matselector::CZMGeneral::kIdName);
+            if (field != nullptr && !typedName.empty()) {
+                field->setText(QString::fromStdString(typedName));
+                Q_EMIT field->textEdited(field->text());
             }
             dialog.Send(ui::kCommandMessage, ui::kIdOk);
             return dialog.Result() != 0 ? dialog.Result() : int{ui::kIdCancel};

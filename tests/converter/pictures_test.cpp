@@ -33,6 +33,7 @@
 #include "platform/base/file.h"
 #include "platform/base/profile.h"
 #include "platform/image/bitmap.h"
+#include "platform/ui/control_by_id.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/resources.h"
@@ -43,6 +44,8 @@
 
 namespace converter {
 namespace {
+
+using ui::testing::ControlById;
 
 const std::filesystem::path kFilter = ZR_TEST_FILTER;
 constexpr char kSection[] = "Photoshop Filter Plugins";
@@ -81,8 +84,8 @@ class Pictures : public SceneViewTest {
             if (r.customise) {
                 r.customise(prompt);
             }
-            auto* edit = Control<QLineEdit>(prompt, CSavePictureDlg::kIdWidth);
-            auto* filter = Control<QAbstractButton>(prompt, CSavePictureDlg::kIdUseFilter);
+            auto* edit = ControlById<QLineEdit>(prompt, CSavePictureDlg::kIdWidth);
+            auto* filter = ControlById<QAbstractButton>(prompt, CSavePictureDlg::kIdUseFilter);
             if (edit == nullptr || filter == nullptr) {
                 ADD_FAILURE() << "the prompt holds no picture size";
                 return std::optional<std::filesystem::path>();
@@ -96,16 +99,6 @@ class Pictures : public SceneViewTest {
             return std::optional<std::filesystem::path>(path);
         });
     }
-    template <class T>
-    static T* Control(QWidget& parent, std::uint32_t id) {
-        for (T* control : parent.findChildren<T*>()) {
-            if (control->property("id").toUInt() == id) {
-                return control;
-            }
-        }
-        return nullptr;
-    }
-
     std::string promptTitle;
     std::vector<std::string> messages;
 };
@@ -404,11 +397,11 @@ TEST_F(Pictures, ThePanelsBoxesGiveTheViewsSizeAndTheFilter) {
             if (r.customise) {
                 r.customise(prompt);
             }
-            auto* width = Control<QLineEdit>(prompt, CSavePictureDlg::kIdWidth);
-            auto* height = Control<QLineEdit>(prompt, CSavePictureDlg::kIdHeight);
-            auto* viewSize = Control<QAbstractButton>(prompt, CSavePictureDlg::kIdViewSize);
-            auto* useFilter = Control<QAbstractButton>(prompt, CSavePictureDlg::kIdUseFilter);
-            auto* oversampling = Control<QComboBox>(prompt, CSavePictureDlg::kIdOversampling);
+            auto* width = ControlById<QLineEdit>(prompt, CSavePictureDlg::kIdWidth);
+            auto* height = ControlById<QLineEdit>(prompt, CSavePictureDlg::kIdHeight);
+            auto* viewSize = ControlById<QAbstractButton>(prompt, CSavePictureDlg::kIdViewSize);
+            auto* useFilter = ControlById<QAbstractButton>(prompt, CSavePictureDlg::kIdUseFilter);
+            auto* oversampling = ControlById<QComboBox>(prompt, CSavePictureDlg::kIdOversampling);
             if (!width || !height || !viewSize || !useFilter || !oversampling) {
                 ADD_FAILURE() << "the prompt lacks a control of the panel";
                 return std::optional<std::filesystem::path>();

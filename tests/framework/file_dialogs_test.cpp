@@ -10,6 +10,7 @@
 #include "framework/dialog_impl.h"
 #include "framework/file_dialogs.h"
 #include "framework/test_app.h"
+#include "platform/ui/control_by_id.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 
@@ -129,12 +130,7 @@ TEST(FileDialogs, ExtraControlsAFilterEntryAndAFolderComeWithThePrompt) {
         ASSERT_NE(prompt, nullptr);
         shownFilter = prompt->selectedNameFilter();
         shownFolder = prompt->directory().absolutePath();
-        QLineEdit* width = nullptr;
-        for (auto* edit : prompt->findChildren<QLineEdit*>()) {
-            if (edit->property("id").toUInt() == SaveOptions::kWidth) {
-                width = edit;
-            }
-        }
+        auto* width = ui::testing::ControlById<QLineEdit>(*prompt, SaveOptions::kWidth);
         if (width == nullptr) {
             QMetaObject::invokeMethod(prompt, "reject");
             return;
