@@ -116,9 +116,8 @@ bool CZVHCMaterialID::LoadWithWrapper(CZORULoaderInterface& loader,
 }
 
 void ZVHCTextureST::Write(IzoSaver& saver, const TextureKey& key, base::ByteWriter& out) {
-    const auto names =
-        key.texture.IsValid() ? zoruvis::GetLoadedPartNames(key.texture.Get()) : std::nullopt;
-    if (names) {
+    // An empty wrapper has no names either.
+    if (const auto names = zoruvis::GetLoadedPartNames(key.texture.Get())) {
         out.U32(saver.GetStringID(names->requested));
         out.U32(saver.GetStringID(names->resolved));
     } else {
