@@ -137,7 +137,8 @@ base::HResult ZVSetEngineOption(std::uint32_t index, std::uint8_t value);
 base::HResult ZVGetLoadedPartData(LoadedPart_* part, std::uint32_t* size, const std::uint8_t** data,
                                   const char** resolvedName);
 base::HResult ZVSetLoadedPartName(LoadedPart_* part, const char* name);
-// Copies of the requested and the resolved name (free with ZVFreeTextureFileName).
+// Copies of the requested and the resolved name (free with ZVFreeTextureFileName); either out
+// may be null when only the other is wanted.
 base::HResult ZVGetTextureFileName(LoadedPart_* part, char** requestName, char** resolvedName);
 base::HResult ZVFreeTextureFileName(char** requestName, char** resolvedName);
 // Installs the callback that hears of every texture and material made from loaded data; kFail

@@ -3,6 +3,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/geometry/model.h"
 #include "engine/resources/texture.h"
+#include "engine/zv_api.h"
 #include "engine_client/handles.h"
 #include "engine_client/loaded_part_names.h"
 #include "platform/base/text_encoding.h"
@@ -25,6 +26,16 @@ TEST_F(LoadedPartNamesTest, LoadedTexturesAndModelsAnswerBothNames) {
     ASSERT_TRUE(textureNames);
     EXPECT_EQ(textureNames->requested, base::AsciiUpper(kTextureFile));
     EXPECT_EQ(textureNames->resolved, base::AsciiUpper(kTextureFile));
+
+    // The engine answers a caller that asks for one name only.
+    char* requested = nullptr;
+    char* resolved = nullptr;
+    ASSERT_EQ(ZVGetTextureFileName(texture.Get(), &requested, nullptr), base::kOk);
+    ASSERT_EQ(ZVGetTextureFileName(texture.Get(), nullptr, &resolved), base::kOk);
+    EXPECT_STREQ(requested, textureNames->requested.c_str());
+    EXPECT_STREQ(resolved, textureNames->resolved.c_str());
+    ZVFreeTextureFileName(&requested, &resolved);
+    EXPECT_EQ(ZVGetTextureFileName(texture.Get(), nullptr, nullptr), base::kInvalidArg);
 
     zoruvis::zvhModelWrapper model;
     ASSERT_EQ(ZVLoadModel(kModelFile.c_str(), model.GetAddress()), base::kOk);

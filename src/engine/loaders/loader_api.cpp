@@ -101,21 +101,23 @@ base::HResult ZVGetTextureFileName(LoadedPart_* part, char** requestName, char**
     if (StartedRoot() == nullptr) {
         return base::kFail;
     }
-    if (part == nullptr || requestName == nullptr || resolvedName == nullptr) {
+    // Either name may be left out: a caller that needs one asks for that one only.
+    if (part == nullptr || (requestName == nullptr && resolvedName == nullptr)) {
         return base::kInvalidArg;
     }
-    *requestName = nullptr;
-    *resolvedName = nullptr;
+    const auto copyOut = [](char** out, const std::string& name) {
+        if (out != nullptr) {
+            *out = name.empty() ? nullptr : engine_memory::DuplicateString(name);
+        }
+    };
+    copyOut(requestName, {});
+    copyOut(resolvedName, {});
     const LoadedDataStruct_TYP* block = part->loadedData();
     if (block == nullptr) {
         return base::kFail;
     }
-    if (!block->requestName.empty()) {
-        *requestName = engine_memory::DuplicateString(block->requestName);
-    }
-    if (!block->resolvedName.empty()) {
-        *resolvedName = engine_memory::DuplicateString(block->resolvedName);
-    }
+    copyOut(requestName, block->requestName);
+    copyOut(resolvedName, block->resolvedName);
     return base::kOk;
 }
 
