@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPersistentModelIndex>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "converter/application/app.h"
@@ -462,6 +464,49 @@ TEST_F(ViewEvents, TheOptionsPanelListsThePartsAndShowsOnlyLoadedOnes) {
     EXPECT_EQ(panel->CurrentMaterial().Get(), red.Get()) << "the same part: not read again";
     panel->ShowPartMaterial(0, 1, true);
     EXPECT_EQ(panel->CurrentMaterial().Get(), blue.Get());
+}
+
+// Pointing at another part only chooses its entry: the list keeps its rows (and so its
+// selection and scroll). A material renamed elsewhere shows once the document or the scene
+// says it changed, or when the panel is opened again.
+TEST_F(ViewEvents, TheOptionsPanelKeepsItsListWhilePointingAndShowsRenamesElsewhere) {
+    Start();
+    Ck4vViewOptionsExpl* panel = view->OptionsExplorer();
+    ASSERT_NE(panel, nullptr);
+    auto* list = qobject_cast<QComboBox*>(panel->ItemWidget(Ck4vViewOptionsExpl::kIdSubObjects));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->count(), 2);
+    const QPersistentModelIndex kept(list->model()->index(list->count() - 1, 0));
+
+    PickRecord pick;
+    pick.valid = true;
+    pick.part = 1;
+    view->OnHoverRecord({}, &pick, false);
+    EXPECT_EQ(panel->CurrentCode(), SubObjectCode(0, 1));
+    EXPECT_EQ(list->currentIndex(), panel->SubObjects()->FindItemData(SubObjectCode(0, 1)));
+    EXPECT_TRUE(kept.isValid()) << "the list was not filled anew";
+
+    const CLoadedObjectSet& objects = view->GetDocument()->GetConversionJob()->GetObjectSet();
+    const auto entryOfPart = [&] {
+        return list->itemText(panel->SubObjects()->FindItemData(SubObjectCode(0, 1))).toStdString();
+    };
+    const std::pair<const char*, std::function<void()>> notices[] = {
+        {"Renamed by the document", [&] { view->GetDocument()->UpdateAllViews(nullptr); }},
+        {"Renamed by the scene", [&] { ui::SendMessage(view, kViewRebuildScene, 0, 0); }},
+        {"Renamed while the panel was closed",
+         [&] {
+             view->Send(ui::kCommandMessage, res::cmd::ConvPanelClose);
+             view->Send(ui::kCommandMessage, res::cmd::ConvPanelOptions);
+         }},
+    };
+    for (const auto& [name, notice] : notices) {
+        zoruvis::zvhMaterialWrapper worn;
+        ASSERT_EQ(ZVGetObjectPartMaterial(objects.At(0), 1, worn.GetAddress(), nullptr), base::kOk);
+        zoruvis::SetExtInfoString(worn, name);
+        notice();
+        EXPECT_TRUE(entryOfPart().ends_with(name)) << entryOfPart();
+        EXPECT_EQ(list->currentIndex(), panel->SubObjects()->FindItemData(SubObjectCode(0, 1)));
+    }
 }
 
 // The converter's selector: its own general page with the box for the library's pictures, and
