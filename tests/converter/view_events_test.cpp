@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -291,6 +292,7 @@ TEST_F(ViewEvents, CopyAndPasteMaterialUseThePartLastPointedAt) {
 }
 
 using testing::ChildNamed;
+using testing::ChildNames;
 
 // Answers the library's dialogs: the save dialogs take the library's root, the material picker the
 // saved material; the selector loads it from the library.
@@ -425,6 +427,48 @@ TEST_F(ViewEvents, SceneMaterialsAreSavedAsTheSaveOptionsSay) {
     MaterialDesc desc;
     ZVGetMaterialDesc(PartMaterial(pick.part), &desc);
     EXPECT_EQ(desc.colours.diffuse, (ColourF{1, 0, 0, 1}));
+    ui::Dialog::SetModalScript(nullptr);
+}
+
+// The hint with its box checked: each save makes a folder of the scene's own, whose materials
+// carry the scene's name, and the option stays on for the next hint.
+TEST_F(ViewEvents, TheHintsCheckedBoxSavesIntoANewFolderWithTheScenesName) {
+    Start();
+    const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
+    zoruvis::SetExtInfoString(red, "Signal red");
+    ASSERT_TRUE(PointAtBlockDressedIn(red).valid);
+    MaterialSaveOptions& options = app.MainFrame()->GetMaterialSaveOptions();
+    options = {1, 0};
+    hierarchy::CHierNodeBase* root = app.GetMaterialHierarchy()->GetRoot();
+    std::vector<bool> boxShown;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        if (dynamic_cast<Ck4vMatSaveHintDlg*>(&dialog) == nullptr) {
+            return AnswerLibraryDialog(dialog);
+        }
+        auto* box = qobject_cast<QAbstractButton*>(
+            dialog.ItemWidget(Ck4vMatSaveHintDlg::kIdAppendSourceName));
+        boxShown.push_back(box->isChecked());
+        box->setChecked(true);
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(ui::kIdOk))->click();
+        return dialog.Result();
+    });
+    for (std::size_t save = 1; save <= 2; ++save) {
+        ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSaveSceneMaterialsIntoFolder));
+        EXPECT_EQ(options.noSubFolder, 0);
+        EXPECT_EQ(options.appendSourceName, 1);
+        const std::vector<std::string> names = ChildNames(root);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(names.begin(), names.end(), "courtyard")),
+                  save)
+            << "every save makes a folder of its own";
+    }
+    EXPECT_EQ(boxShown, (std::vector<bool>{false, true}));
+    for (const auto& folder : root->GetChildren()) {
+        const std::vector<std::string> saved = ChildNames(folder.get());
+        EXPECT_NE(std::find(saved.begin(), saved.end(), "Signal red (courtyard)"), saved.end());
+        for (const std::string& name : saved) {
+            EXPECT_TRUE(name.ends_with(" (courtyard)")) << name;
+        }
+    }
     ui::Dialog::SetModalScript(nullptr);
 }
 
