@@ -72,6 +72,19 @@ class Selector : public ::testing::Test {
             QCoreApplication::processEvents();
         }
     }
+    // Where the preview's camera stands once the opened selector settled; it is then cancelled.
+    math::Vec3 EyeAsItOpens(const SelectorRequest& request) {
+        math::Vec3 eye;
+        Run(request, [&](CMatSelectorMainDlg& dialog) {
+            EXPECT_NE(dialog.Preview(), nullptr);
+            if (dialog.Preview() != nullptr) {
+                Settle();
+                dialog.Preview()->GetCameraVectors(&eye, nullptr, nullptr);
+            }
+            return PressCancel(dialog);
+        });
+        return eye;
+    }
     std::string Profile(const char* section, const char* key) {
         return app_.GetProfileString(section, key, "");
     }
@@ -281,14 +294,7 @@ TEST_F(Selector, ThePreviewTakesTheHostsCameraAndKeepsItsOwnForTheNextOpening) {
     EXPECT_EQ(host.saved->eye, turned);
 
     host.current = SelectorViewState{{9, 9, 9}, {0, 0, 0}, {0, 0, 1}};
-    math::Vec3 secondEye;
-    Run(request, [&](CMatSelectorMainDlg& dialog) {
-        if (dialog.Preview() != nullptr) {
-            Settle();
-            dialog.Preview()->GetCameraVectors(&secondEye, nullptr, nullptr);
-        }
-        return PressCancel(dialog);
-    });
+    const math::Vec3 secondEye = EyeAsItOpens(request);
     EXPECT_EQ(secondEye, turned);
 }
 
@@ -299,25 +305,13 @@ TEST_F(Selector, TheHostIsAskedForItsViewOnceAndOnlyWithoutACameraOfThePreviews)
     CameraHost host;
     SelectorRequest request;
     request.viewStateHost = &host;
-    const auto cancelSettled = [](CMatSelectorMainDlg& dialog) {
-        EXPECT_NE(dialog.Preview(), nullptr);
-        Settle();
-        return PressCancel(dialog);
-    };
-    Run(request, cancelSettled);
+    EyeAsItOpens(request);
     EXPECT_EQ(host.currentAsked, 1);
     ASSERT_TRUE(host.saved.has_value()) << "the preview's own camera comes back";
     const SelectorViewState fitted = *host.saved;
 
     host.current = SelectorViewState{{9, 9, 9}, {0, 0, 0}, {0, 0, 1}};
-    math::Vec3 secondEye;
-    Run(request, [&](CMatSelectorMainDlg& dialog) {
-        if (dialog.Preview() != nullptr) {
-            Settle();
-            dialog.Preview()->GetCameraVectors(&secondEye, nullptr, nullptr);
-        }
-        return PressCancel(dialog);
-    });
+    const math::Vec3 secondEye = EyeAsItOpens(request);
     EXPECT_EQ(host.currentAsked, 1) << "the saved camera needs no view";
     EXPECT_EQ(secondEye, fitted.eye);
 }
