@@ -440,14 +440,6 @@ bool CMatSelectorMainDlg::OnInitDialog() {
     SetContainerRect({0, kPreviewHeight, 0, kButtonRowHeight});
     CreatePreviewPlayer();
     UpdatePageAvailability(nullptr);
-    // Without a camera of its own the preview looks at the targets as the host's view does.
-    if (viewStateHost_ != nullptr && !viewStateSupplied_ && preview_ != nullptr) {
-        if (const std::optional<SelectorViewState> current =
-                viewStateHost_->GetCurrentViewState()) {
-            viewState_ = current;
-            ApplyViewState();
-        }
-    }
     return result;
 }
 

@@ -62,9 +62,12 @@ class CMatSelectorMainDlg : public framework::CZFDialogAndContainer, private Sel
 
     void SetPageMask(std::int32_t mask);
     std::uint32_t GetPageMask() const { return state_.pageMask; }
+    // The host told when the targets changed their look. The dialog never asks it for a
+    // camera: whoever opens the dialog chooses one and hands it in with SetViewState.
     void SetViewStateHost(CZMSCurrentViewState* host) { viewStateHost_ = host; }
     // The preview's camera: applied at once when the preview exists, else when it is made;
-    // while one is supplied the preview no longer fits its view to the scene.
+    // while one is supplied the preview no longer fits its view to the scene. Without one it
+    // fits its view to the scene.
     void SetViewState(const SelectorViewState& state);
     // The camera the preview had when the dialog closed (else the one supplied).
     const std::optional<SelectorViewState>& GetViewState() const { return viewState_; }

@@ -233,11 +233,11 @@ SaveOutcome SaveMaterialDescToDatabase(const MaterialDesc& desc, const std::stri
     }
     const hierarchy::Picture preview = MaterialThumbnail(material, previewOnOwnModel);
     // A name the folder holds already is that material saved again: its record takes the
-    // description and the preview.
+    // description and then the preview, so that a refused description leaves the old picture.
     if (const RefPtr<CHierNodeBase> entry = MaterialEntryNamed(*choice.folder, choice.name)) {
         const std::vector<std::uint8_t> blob = MaterialRecordBlob(library.records, desc);
-        const bool saved = !blob.empty() && entry->Impl().SetPicture(preview) &&
-                           entry->Impl().WriteData(blob, kMaterialChunk);
+        const bool saved = !blob.empty() && entry->Impl().WriteData(blob, kMaterialChunk) &&
+                           entry->Impl().SetPicture(preview);
         return saved ? SaveOutcome::kSaved : SaveOutcome::kFailed;
     }
     const hierarchy::CHierNodeBase* written =

@@ -362,6 +362,8 @@ base::HResult ZMSShowMaterialSelector(const SelectorRequest& request) {
     }
     CZMSCurrentViewState* host = request.viewStateHost;
     dialog->SetViewStateHost(host);
+    // The one choice of the preview's camera: the one it had at the last close, else the
+    // host's view.
     if (host != nullptr) {
         std::optional<SelectorViewState> camera = host->GetSavedViewState();
         if (!camera) {

@@ -17,13 +17,16 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPersistentModelIndex>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "converter/application/app.h"
@@ -289,6 +292,7 @@ TEST_F(ViewEvents, CopyAndPasteMaterialUseThePartLastPointedAt) {
 }
 
 using testing::ChildNamed;
+using testing::ChildNames;
 
 // Answers the library's dialogs: the save dialogs take the library's root, the material picker the
 // saved material; the selector loads it from the library.
@@ -426,6 +430,48 @@ TEST_F(ViewEvents, SceneMaterialsAreSavedAsTheSaveOptionsSay) {
     ui::Dialog::SetModalScript(nullptr);
 }
 
+// The hint with its box checked: each save makes a folder of the scene's own, whose materials
+// carry the scene's name, and the option stays on for the next hint.
+TEST_F(ViewEvents, TheHintsCheckedBoxSavesIntoANewFolderWithTheScenesName) {
+    Start();
+    const zoruvis::zvhMaterialWrapper red(1.0f, 0.0f, 0.0f, 1.0f);
+    zoruvis::SetExtInfoString(red, "Signal red");
+    ASSERT_TRUE(PointAtBlockDressedIn(red).valid);
+    MaterialSaveOptions& options = app.MainFrame()->GetMaterialSaveOptions();
+    options = {1, 0};
+    hierarchy::CHierNodeBase* root = app.GetMaterialHierarchy()->GetRoot();
+    std::vector<bool> boxShown;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        if (dynamic_cast<Ck4vMatSaveHintDlg*>(&dialog) == nullptr) {
+            return AnswerLibraryDialog(dialog);
+        }
+        auto* box = qobject_cast<QAbstractButton*>(
+            dialog.ItemWidget(Ck4vMatSaveHintDlg::kIdAppendSourceName));
+        boxShown.push_back(box->isChecked());
+        box->setChecked(true);
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(ui::kIdOk))->click();
+        return dialog.Result();
+    });
+    for (std::size_t save = 1; save <= 2; ++save) {
+        ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSaveSceneMaterialsIntoFolder));
+        EXPECT_EQ(options.noSubFolder, 0);
+        EXPECT_EQ(options.appendSourceName, 1);
+        const std::vector<std::string> names = ChildNames(root);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(names.begin(), names.end(), "courtyard")),
+                  save)
+            << "every save makes a folder of its own";
+    }
+    EXPECT_EQ(boxShown, (std::vector<bool>{false, true}));
+    for (const auto& folder : root->GetChildren()) {
+        const std::vector<std::string> saved = ChildNames(folder.get());
+        EXPECT_NE(std::find(saved.begin(), saved.end(), "Signal red (courtyard)"), saved.end());
+        for (const std::string& name : saved) {
+            EXPECT_TRUE(name.ends_with(" (courtyard)")) << name;
+        }
+    }
+    ui::Dialog::SetModalScript(nullptr);
+}
+
 // The options panel starts on the first part that wears a material and lists every part; a
 // part beyond the loaded objects (a backdrop's) leaves it as it is, and a changed material
 // shows when the part is shown again with force.
@@ -462,6 +508,49 @@ TEST_F(ViewEvents, TheOptionsPanelListsThePartsAndShowsOnlyLoadedOnes) {
     EXPECT_EQ(panel->CurrentMaterial().Get(), red.Get()) << "the same part: not read again";
     panel->ShowPartMaterial(0, 1, true);
     EXPECT_EQ(panel->CurrentMaterial().Get(), blue.Get());
+}
+
+// Pointing at another part only chooses its entry: the list keeps its rows (and so its
+// selection and scroll). A material renamed elsewhere shows once the document or the scene
+// says it changed, or when the panel is opened again.
+TEST_F(ViewEvents, TheOptionsPanelKeepsItsListWhilePointingAndShowsRenamesElsewhere) {
+    Start();
+    Ck4vViewOptionsExpl* panel = view->OptionsExplorer();
+    ASSERT_NE(panel, nullptr);
+    auto* list = qobject_cast<QComboBox*>(panel->ItemWidget(Ck4vViewOptionsExpl::kIdSubObjects));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->count(), 2);
+    const QPersistentModelIndex kept(list->model()->index(list->count() - 1, 0));
+
+    PickRecord pick;
+    pick.valid = true;
+    pick.part = 1;
+    view->OnHoverRecord({}, &pick, false);
+    EXPECT_EQ(panel->CurrentCode(), SubObjectCode(0, 1));
+    EXPECT_EQ(list->currentIndex(), panel->SubObjects()->FindItemData(SubObjectCode(0, 1)));
+    EXPECT_TRUE(kept.isValid()) << "the list was not filled anew";
+
+    const CLoadedObjectSet& objects = view->GetDocument()->GetConversionJob()->GetObjectSet();
+    const auto entryOfPart = [&] {
+        return list->itemText(panel->SubObjects()->FindItemData(SubObjectCode(0, 1))).toStdString();
+    };
+    const std::pair<const char*, std::function<void()>> notices[] = {
+        {"Renamed by the document", [&] { view->GetDocument()->UpdateAllViews(nullptr); }},
+        {"Renamed by the scene", [&] { ui::SendMessage(view, kViewRebuildScene, 0, 0); }},
+        {"Renamed while the panel was closed",
+         [&] {
+             view->Send(ui::kCommandMessage, res::cmd::ConvPanelClose);
+             view->Send(ui::kCommandMessage, res::cmd::ConvPanelOptions);
+         }},
+    };
+    for (const auto& [name, notice] : notices) {
+        zoruvis::zvhMaterialWrapper worn;
+        ASSERT_EQ(ZVGetObjectPartMaterial(objects.At(0), 1, worn.GetAddress(), nullptr), base::kOk);
+        zoruvis::SetExtInfoString(worn, name);
+        notice();
+        EXPECT_TRUE(entryOfPart().ends_with(name)) << entryOfPart();
+        EXPECT_EQ(list->currentIndex(), panel->SubObjects()->FindItemData(SubObjectCode(0, 1)));
+    }
 }
 
 // The converter's selector: its own general page with the box for the library's pictures, and

@@ -29,6 +29,7 @@
 #include "platform/base/format.h"
 #include "platform/base/text_encoding.h"
 #include "platform/image/qimage_bridge.h"
+#include "platform/sql/database.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
@@ -735,6 +736,54 @@ TEST_F(MaterialLibraryTest, TheSelectorsSaveOverwritesTheMaterialOfTheChosenName
             EXPECT_NEAR(desc->colours.diffuse.r, 0.1f, 0.01f) << saved;
         }
     }
+    EXPECT_TRUE(messages.empty());
+}
+
+// The stored blobs of one column of the library file, in the order of their rows.
+std::vector<sql::Blob> StoredBlobs(sql::Database& file, const std::string& query) {
+    std::vector<sql::Blob> blobs;
+    sql::Statement rows = file.Query(query);
+    while (rows.ok() && rows.Step()) {
+        blobs.push_back(rows.GetBlob(0).value_or(sql::Blob{}));
+    }
+    return blobs;
+}
+
+// An overwrite whose description is refused leaves the stored record as it was, its picture
+// too; once the library takes writes again the same save replaces both.
+TEST_F(MaterialLibraryTest, ARefusedOverwriteKeepsTheOldPictureAndDescription) {
+    ASSERT_NE(AddMaterial("Oak", ColourDesc(0.6f, 0.4f, 0.2f)), nullptr);
+    MaterialLibrary library{db.get(), tree.get(), {}, nullptr};
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        dynamic_cast<dbui::CGenericSaveDBDlg&>(dialog).SelectNode(Root());
+        dialog.Send(ui::kCommandMessage, ui::kIdOk);
+        return static_cast<int>(ui::kIdOk);
+    });
+    std::string error;
+    auto other = sql::Database::Open(host.folder() / "Library.mdb", {}, &error);
+    ASSERT_TRUE(other) << error;
+    const auto pictures = [&] { return StoredBlobs(*other, "SELECT Pic FROM tPic ORDER BY ID"); };
+    const auto chunks = [&] {
+        return StoredBlobs(*other, "SELECT Data FROM tChunks ORDER BY ID, ChunkID");
+    };
+    const std::vector<sql::Blob> picturesBefore = pictures();
+    const std::vector<sql::Blob> chunksBefore = chunks();
+    ASSERT_FALSE(picturesBefore.empty());
+
+    // Another writer of the file refuses every change of a stored chunk.
+    ASSERT_TRUE(
+        other->Execute("CREATE TRIGGER keep BEFORE UPDATE ON tChunks "
+                       "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    const MaterialDesc slate = ColourDesc(0.1f, 0.2f, 0.3f);
+    EXPECT_EQ(SaveMaterialDescToDatabase(slate, "Oak", library), SaveOutcome::kFailed);
+    EXPECT_EQ(pictures(), picturesBefore);
+    EXPECT_EQ(chunks(), chunksBefore);
+
+    ASSERT_TRUE(other->Execute("DROP TRIGGER keep"));
+    EXPECT_EQ(SaveMaterialDescToDatabase(slate, "Oak", library), SaveOutcome::kSaved);
+    EXPECT_NE(pictures(), picturesBefore);
+    EXPECT_NE(chunks(), chunksBefore);
+    EXPECT_EQ(ChildNames(Root()), (std::vector<std::string>{"Oak"}));
     EXPECT_TRUE(messages.empty());
 }
 

@@ -72,6 +72,19 @@ class Selector : public ::testing::Test {
             QCoreApplication::processEvents();
         }
     }
+    // Where the preview's camera stands once the opened selector settled; it is then cancelled.
+    math::Vec3 EyeAsItOpens(const SelectorRequest& request) {
+        math::Vec3 eye;
+        Run(request, [&](CMatSelectorMainDlg& dialog) {
+            EXPECT_NE(dialog.Preview(), nullptr);
+            if (dialog.Preview() != nullptr) {
+                Settle();
+                dialog.Preview()->GetCameraVectors(&eye, nullptr, nullptr);
+            }
+            return PressCancel(dialog);
+        });
+        return eye;
+    }
     std::string Profile(const char* section, const char* key) {
         return app_.GetProfileString(section, key, "");
     }
@@ -239,12 +252,16 @@ TEST_F(Selector, EditsShowOnTheTargetsAndCancelGivesTheirMaterialBack) {
 class CameraHost final : public CZMSCurrentViewState {
   public:
     std::optional<SelectorViewState> GetSavedViewState() const override { return saved; }
-    std::optional<SelectorViewState> GetCurrentViewState() const override { return current; }
+    std::optional<SelectorViewState> GetCurrentViewState() const override {
+        ++currentAsked;
+        return current;
+    }
     void SetSavedViewState(const SelectorViewState& state) override { saved = state; }
     void RedrawTargets() override {}
 
     std::optional<SelectorViewState> saved;
     std::optional<SelectorViewState> current;
+    mutable int currentAsked = 0;
 };
 
 // The preview starts from the host's camera, hands back the one it had at close, and starts
@@ -277,15 +294,26 @@ TEST_F(Selector, ThePreviewTakesTheHostsCameraAndKeepsItsOwnForTheNextOpening) {
     EXPECT_EQ(host.saved->eye, turned);
 
     host.current = SelectorViewState{{9, 9, 9}, {0, 0, 0}, {0, 0, 1}};
-    math::Vec3 secondEye;
-    Run(request, [&](CMatSelectorMainDlg& dialog) {
-        if (dialog.Preview() != nullptr) {
-            Settle();
-            dialog.Preview()->GetCameraVectors(&secondEye, nullptr, nullptr);
-        }
-        return PressCancel(dialog);
-    });
+    const math::Vec3 secondEye = EyeAsItOpens(request);
     EXPECT_EQ(secondEye, turned);
+}
+
+// The camera is chosen once per opening. A host whose view has no camera is asked for it once;
+// the preview then fits itself to its scene and hands that camera back, and the next opening
+// starts from it without asking the view again.
+TEST_F(Selector, TheHostIsAskedForItsViewOnceAndOnlyWithoutACameraOfThePreviews) {
+    CameraHost host;
+    SelectorRequest request;
+    request.viewStateHost = &host;
+    EyeAsItOpens(request);
+    EXPECT_EQ(host.currentAsked, 1);
+    ASSERT_TRUE(host.saved.has_value()) << "the preview's own camera comes back";
+    const SelectorViewState fitted = *host.saved;
+
+    host.current = SelectorViewState{{9, 9, 9}, {0, 0, 0}, {0, 0, 1}};
+    const math::Vec3 secondEye = EyeAsItOpens(request);
+    EXPECT_EQ(host.currentAsked, 1) << "the saved camera needs no view";
+    EXPECT_EQ(secondEye, fitted.eye);
 }
 
 TEST_F(Selector, ATypedScaleOf200PercentHalvesTheTextureCoordinates) {

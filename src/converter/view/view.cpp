@@ -218,6 +218,13 @@ void Ck4vConvChildView::OnInitialUpdate() {
     }
 }
 
+void Ck4vConvChildView::OnUpdate(ui::View* sender, ui::LParam hint) {
+    ui::View::OnUpdate(sender, hint);
+    if (explorer_) {
+        explorer_->RefreshParts();
+    }
+}
+
 void Ck4vConvChildView::OnActivateView(bool activate, ui::View* activated, ui::View* deactivated) {
     (void)deactivated;
     if (activate && activated == this) {
@@ -689,6 +696,7 @@ void Ck4vConvChildView::CreateOptionsExplorer() {
 void Ck4vConvChildView::ShowOptionsExplorerInPanel() {
     Ck4vConvMainFrame* frame = MainFrame();
     if (explorer_ && frame != nullptr && frame->SidePanel().Exists()) {
+        explorer_->RefreshParts();  // names may have changed while another scene's panel showed
         frame->SidePanel().SetTopWindow(explorer_.get());
     }
 }
@@ -944,6 +952,9 @@ void Ck4vConvChildView::RebuildShownObjects() {
     player_->SetCamera(camera);
     UpdateRenderSink();
     player_->Redraw();
+    if (explorer_) {
+        explorer_->RefreshParts();  // the scene's parts or their materials may have changed
+    }
 }
 
 void Ck4vConvChildView::SetBrightness(float value) {

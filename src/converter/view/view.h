@@ -72,6 +72,8 @@ class Ck4vConvChildView : public ui::View,
     float DefaultReflection() const { return defaultReflection_; }
 
     void OnInitialUpdate() override;
+    // The document changed: the options panel lists its parts anew.
+    void OnUpdate(ui::View* sender, ui::LParam hint) override;
     void OnActivateView(bool activate, ui::View* activated, ui::View* deactivated) override;
     void OnPrint(QPainter& painter, ui::PrintInfo& info) override;
 

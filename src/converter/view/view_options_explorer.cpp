@@ -130,14 +130,37 @@ void Ck4vViewOptionsExpl::ShowPartMaterial(std::uint32_t objectIndex, std::uint3
         return;
     }
     code_ = code;
-    GetSubObjectMaterial(*objects, code_, material_);
     if (subObjects_ != nullptr) {
-        subObjects_->Refill();  // the names of the materials may have changed
+        // A forced show follows an edit, which may have renamed materials; a part the list
+        // lacks belongs to objects loaded since it was filled.
+        if (force || subObjects_->FindItemData(code_) < 0) {
+            subObjects_->Refill();
+        } else {
+            subObjects_->UpdateData(false, true, nullptr);
+        }
+    }
+    ShowCurrentMaterial();
+    EnableItem(kIdSubObjects, true);
+}
+
+void Ck4vViewOptionsExpl::RefreshParts() {
+    const CLoadedObjectSet* objects = Objects();
+    if (objects == nullptr || pickButton_ == nullptr) {
+        return;
+    }
+    if (subObjects_ != nullptr) {
+        subObjects_->Refill();
+    }
+    ShowCurrentMaterial();
+}
+
+void Ck4vViewOptionsExpl::ShowCurrentMaterial() {
+    const CLoadedObjectSet* objects = Objects();
+    if (objects == nullptr || !GetSubObjectMaterial(*objects, code_, material_)) {
+        material_ = {};
     }
     pickButton_->SetEngineMaterial(material_.Get());
-    const bool hasMaterial = material_.IsValid();
-    EnableItem(kIdPickButton, hasMaterial);
-    EnableItem(kIdSubObjects, true);
+    EnableItem(kIdPickButton, material_.IsValid());
 }
 
 bool Ck4vViewOptionsExpl::OnCommand(ui::CommandId id) {

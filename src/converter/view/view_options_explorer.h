@@ -70,8 +70,12 @@ class Ck4vViewOptionsExpl final : public framework::CZFDialogImpl {
     explicit Ck4vViewOptionsExpl(Ck4vConvChildView& view);
 
     // Shows the part and its material; nothing happens for the part shown already, unless
-    // `force` (its material changed), or for an object outside the loaded set.
+    // `force` (its material changed), or for an object outside the loaded set. The list is
+    // filled anew only with `force`: pointing at another part just chooses its entry.
     void ShowPartMaterial(std::uint32_t objectIndex, std::uint32_t part, bool force);
+    // Fills the list anew and shows the current part's material again, after the scene, its
+    // parts or the names of their materials may have changed.
+    void RefreshParts();
     std::uint32_t CurrentCode() const { return code_; }
     // The shown part's material; empty when the part wears none.
     const zoruvis::zvhMaterialWrapper& CurrentMaterial() const { return material_; }
@@ -87,6 +91,7 @@ class Ck4vViewOptionsExpl final : public framework::CZFDialogImpl {
     void OnControlChanged(std::uint32_t id) override;
 
   private:
+    void ShowCurrentMaterial();
     Ck4vConvChildView& view_;
     std::uint32_t code_ = 0;
     zoruvis::zvhMaterialWrapper material_;
