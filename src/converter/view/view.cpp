@@ -1025,6 +1025,9 @@ void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint
 void Ck4vConvChildView::ShowChangedPart(std::uint32_t objectIndex, std::uint32_t part) {
     PointAtPart(objectIndex, part);
     ShowPointedPartInExplorer(true);
+    if (player_) {
+        player_->Redraw();
+    }
 }
 
 void Ck4vConvChildView::EditDefaultReflection() {
