@@ -1224,6 +1224,11 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
     RebuildShownObjects();
     player_->FitToScene();
     ShowSceneSurroundings();
+    // The parts pointed at were the old scene's: the panel shows the new scene's first part.
+    lastHover_ = PickRecord{};
+    pointedPart_ = PickRecord{};
+    PointAtPart(0, 0);
+    ShowPointedPartInExplorer(true);
     player_->Redraw();
 }
 
