@@ -83,9 +83,9 @@ int MessageBox(Window* owner, std::string_view text, std::uint32_t flags, std::s
     if (parent != nullptr && !parent->window()->isVisible()) {
         Application* app = Application::Current();
         Window* main = app != nullptr ? app->MainWindow() : nullptr;
-        parent = main != nullptr && main->widget() != nullptr && main->widget()->isVisible()
-                     ? main->widget()
-                     : nullptr;
+        if (main != nullptr && main->widget() != nullptr) {
+            parent = main->widget();
+        }
     }
     QMessageBox box(IconOf(flags), QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), QMessageBox::NoButton, parent);
