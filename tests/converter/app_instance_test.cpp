@@ -23,6 +23,7 @@
 #include "converter/document/document.h"
 #include "converter/tools/click_tools.h"
 #include "converter/view/view.h"
+#include "converter/view/view_options_explorer.h"
 #include "database/database.h"
 #include "engine/core/engine_root.h"
 #include "engine/zv_api.h"
@@ -506,9 +507,18 @@ TEST_F(AppInstance, LoadingAnotherObjectReplacesTheSceneAndOffersItsMaterialFile
         shown.push_back(request.text);
         return static_cast<int>(ui::kIdYes);
     });
+    view->SelectPart(0, 1);  // the panel shows the old scene's block
+    ASSERT_NE(view->OptionsExplorer(), nullptr);
+    ASSERT_EQ(view->OptionsExplorer()->CurrentCode(), SubObjectCode(0, 1));
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvLoadAnotherObject));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], ui::LoadString(res::str::ConvAskMaterialFile));
+    // The panel shows the new scene's first part, not a part of the scene that went.
+    Material_* first = nullptr;
+    ZVGetObjectPartMaterial(document->GetConversionJob()->GetObjectSet().At(0), 0, &first, nullptr);
+    EXPECT_EQ(view->OptionsExplorer()->CurrentCode(), SubObjectCode(0, 0));
+    EXPECT_EQ(view->OptionsExplorer()->CurrentMaterial().Get(), first);
+    ZVReleaseMaterial(&first);
     EXPECT_TRUE(std::filesystem::exists(folder / "courtyard.zvm")) << "written beside the file";
     EXPECT_EQ(document->PathName(), chosen);
     const CLoadedObjectSet& objects = document->GetConversionJob()->GetObjectSet();

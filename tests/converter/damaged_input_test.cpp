@@ -145,6 +145,32 @@ TEST_F(DamagedInput, AFailedOpenSaysWhy) {
     }
 }
 
+// A file that cannot be opened leaves the open scene's window as it was: maximised.
+TEST_F(DamagedInput, AFailedOpenLeavesTheOpenSceneAsItWas) {
+    CK4VConverterApp app;
+    bool started = false;
+    EXPECT_TRUE(Start(app, {(home.Path() / "courtyard.3ds").string()}, &started).empty());
+    ASSERT_TRUE(started);
+    app.MainFrame()->Show();
+    ui::ChildFrame* scene = app.MainFrame()->ActiveChild();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsMaximized());
+
+    const std::filesystem::path empty = home.Path() / "empty.3ds";
+    Write(empty, {});
+    std::vector<std::string> shown;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return static_cast<int>(ui::kIdOk);
+    });
+    EXPECT_EQ(app.OpenDocumentFile(empty), nullptr);
+    ui::SetMessageBoxScript(nullptr);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(app.MainFrame()->ActiveChild(), scene);
+    EXPECT_TRUE(scene->IsMaximized());
+    CloseWithoutSaving(app);
+}
+
 TEST_F(DamagedInput, AReadThatTakesLongKeepsTheWindowPaintingAndCanBeCancelled) {
     ReadingProgress progress(home.Path() / "slow.x");
     int ticks = 0;

@@ -6,9 +6,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 
@@ -423,6 +426,26 @@ TEST_F(LightManager, WithoutALampTheManagerOffersOne) {
     view->OpenLightManager();
     EXPECT_EQ(job->GetLampCount(), 1u);
     EXPECT_EQ(view->LightManager()->Selection(), 0);
+}
+
+// The offer stands over the program's window, though the manager asking for it shows only after.
+TEST_F(LightManager, TheOfferOfALampStandsOverTheMainWindow) {
+    ASSERT_TRUE(job->RemoveLamp(0));
+    app.MainFrame()->Move({300, 200, 1200, 900});
+    app.MainFrame()->Show();
+    ui::testing::PumpUntil([] { return false; }, 300);
+    ui::SetMessageBoxScript({});
+    QRect shown;
+    QTimer::singleShot(300, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = box->frameGeometry();
+        box->button(QMessageBox::No)->click();
+    });
+    view->OpenLightManager();
+    EXPECT_EQ(job->GetLampCount(), 0u);
+    const QRect main = app.MainFrame()->widget()->frameGeometry();
+    EXPECT_TRUE(main.contains(shown.center())) << shown.x() << "," << shown.y();
 }
 
 TEST_F(LightManager, AnotherObjectLoadedClosesTheManagerOfTheOldScene) {

@@ -14,6 +14,7 @@
 #include "converter/view/view.h"
 #include "database/database.h"
 #include "database/test_host.h"
+#include "dbui/material_open_dialog.h"
 #include "engine/zv_api.h"
 #include "framework/drag_manager.h"
 #include "framework/viewer_input.h"
@@ -23,6 +24,7 @@
 #include "persistence/material_services.h"
 #include "picture_difference.h"
 #include "platform/base/format.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
@@ -265,6 +267,55 @@ TEST_F(LibraryWindow, TheWoodsOfTheJetLibraryAreExportedFromTheirMenu) {
     base::zoruVector<database::HierObjInfoItem> found;
     EXPECT_TRUE(copy->FindObjectsByName("Eiche", found, 7, false, nullptr));
     EXPECT_EQ(found.size(), 1u);
+}
+
+// A library material chosen from the Tools menu, and a material pasted, show on the part the
+// pointer last stood on at once, with no move of the camera.
+TEST_F(LibraryWindow, AMaterialPutOnThePointedPartShowsAtOnce) {
+    Start(false);
+    ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
+    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    ui::testing::PumpUntil([] { return false; }, 800);
+    CHierNodeBase* root = viewer->Hierarchy().GetRoot();
+    const zoruvis::zvhMaterialWrapper blue(0.0f, 0.0f, 1.0f, 1.0f);
+    const auto tile = std::make_shared<const image::Bitmap>(64, 64, 0xFF0000FFu);
+    CHierNodeBase* saved = matselector::SaveMaterialRecord({}, blue, "Blue", root, tile);
+    ASSERT_NE(saved, nullptr);
+
+    CPlayerControl* player = view->Player();
+    const testing::SampleBlock sampleBlock(*player);
+    ASSERT_TRUE(sampleBlock.found);
+    const ui::Point block = player->ClientToScreen(sampleBlock.point);
+    ASSERT_TRUE(Xdotool(ui::testing::MoveTo(block) + ui::testing::MoveTo({block.x + 2, block.y})));
+    ui::testing::PumpUntil([] { return false; }, 300);
+    const QImage before = Grab(*player);
+
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto* picker = dynamic_cast<dbui::CZFMaterialDBOpenDlg*>(&dialog);
+        if (picker == nullptr) {
+            return static_cast<int>(ui::kIdCancel);
+        }
+        picker->OnListNodeSelected(saved);
+        dialog.Send(ui::kCommandMessage, ui::kIdOk);
+        return dialog.Result() != 0 ? dialog.Result() : int{ui::kIdCancel};
+    });
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvPartMaterialFromLibrary));
+    ui::Dialog::SetModalScript(nullptr);
+    ui::testing::PumpUntil([] { return false; }, 500);
+    const QImage blueBlock = Grab(*player);
+    EXPECT_GT(DifferingShare(before, blueBlock, 30), 0.01) << "the block shows the blue";
+    ui::testing::Screenshot("zenor_library_material_on_block.png");
+
+    // The floor's tiles go on the clipboard and are pasted onto the block.
+    const ui::Size size = player->ViewportSize();
+    const ui::Point floor = player->ClientToScreen(ui::Point{size.width / 2, size.height * 3 / 5});
+    ASSERT_TRUE(Xdotool(ui::testing::MoveTo(floor) + ui::testing::MoveTo({floor.x + 2, floor.y})));
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvCopyPartMaterial));
+    ASSERT_TRUE(Xdotool(ui::testing::MoveTo(block) + ui::testing::MoveTo({block.x + 2, block.y})));
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvPastePartMaterial));
+    ui::testing::PumpUntil([] { return false; }, 500);
+    EXPECT_GT(DifferingShare(blueBlock, Grab(*player), 30), 0.01) << "the block shows the tiles";
 }
 
 // Notes every move the library makes, in order.

@@ -113,6 +113,8 @@ TEST_F(Viewpoints, ANewViewpointIsNamedStoredAndRecalledInAWiderWindow) {
     ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
         auto* edit = qobject_cast<QLineEdit*>(dialog.ItemWidget(CNewPovDlg::kIdName));
         EXPECT_EQ(edit->text().toStdString(), "#4");
+        // The field shows a name of some words whole.
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance("Garden by the pond"));
         for (const char* typed : {"   ", "Garden"}) {
             edit->setText(typed);
             qobject_cast<QAbstractButton*>(dialog.ItemWidget(ui::kIdOk))->click();

@@ -1036,6 +1036,9 @@ void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint
 void Ck4vConvChildView::ShowChangedPart(std::uint32_t objectIndex, std::uint32_t part) {
     PointAtPart(objectIndex, part);
     ShowPointedPartInExplorer(true);
+    if (player_) {
+        player_->Redraw();
+    }
 }
 
 void Ck4vConvChildView::EditDefaultReflection() {
@@ -1232,6 +1235,11 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
     RebuildShownObjects();
     player_->FitToScene();
     ShowSceneSurroundings();
+    // The parts pointed at were the old scene's: the panel shows the new scene's first part.
+    lastHover_ = PickRecord{};
+    pointedPart_ = PickRecord{};
+    PointAtPart(0, 0);
+    ShowPointedPartInExplorer(true);
     player_->Redraw();
 }
 

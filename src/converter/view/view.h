@@ -352,7 +352,8 @@ class Ck4vConvChildView : public ui::View,
     void ShowPointedPartInExplorer(bool force);
     // The part becomes the pointed part (with no face, unless it is that part already).
     void PointAtPart(std::uint32_t objectIndex, std::uint32_t part);
-    // After a part's material changed: it becomes the pointed part, and the panel shows it.
+    // After a part's material changed: it becomes the pointed part, the panel shows it and the
+    // view draws it.
     void ShowChangedPart(std::uint32_t objectIndex, std::uint32_t part);
     std::unique_ptr<CPlayerControl> player_;
     std::unique_ptr<Ck4vViewOptionsExpl> explorer_;

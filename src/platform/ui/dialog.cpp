@@ -155,11 +155,23 @@ bool Dialog::OnCreate() {
     // Laying out a child shrinks the form to the child's empty rectangle: its size is taken
     // first.
     const QSize templateSize = form_->size();
+    // Laying out gives an empty dialog its minimum size already: whether it was created
+    // empty is decided before.
+    const bool fitToLayout = ClientRect().IsEmpty();
     if (w->layout() != nullptr) {
         w->layout()->activate();
     }
-    if (ClientRect().IsEmpty()) {
+    if (fitToLayout) {
         w->resize(w->sizeHint().expandedTo(templateSize));
+        // The layouts placed the controls at the minimum size; they place them again.
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (c->layout() != nullptr) {
+                c->layout()->invalidate();
+            }
+        }
+        if (w->layout() != nullptr) {
+            w->layout()->invalidate();
+        }
     }
     if (w->layout() != nullptr) {
         w->layout()->activate();

@@ -442,6 +442,12 @@ Document* DocTemplate::OpenDocumentFile(const std::filesystem::path& path, bool 
                                      : DocString(kFileNewName);
         doc->SetTitle(base + std::to_string(++untitledCount_));
     }
+    // Making the new frame may restore a maximised sibling; a failed open maximises it again.
+    Application* app = Application::Current();
+    auto* main = app != nullptr ? dynamic_cast<MdiFrame*>(app->MainWindow()) : nullptr;
+    ChildFrame* active = main != nullptr ? main->ActiveChild() : nullptr;
+    const WindowRef maximized =
+        active != nullptr && active->IsMaximized() ? active->Ref() : WindowRef{};
     ChildFrame* frame = CreateNewFrame(*doc, nullptr);
     std::string error;
     bool ok = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path, &error);
@@ -458,6 +464,10 @@ Document* DocTemplate::OpenDocumentFile(const std::filesystem::path& path, bool 
             frame->Destroy();  // takes the document with its last view
         }
         RemoveDocument(*doc);
+        if (auto* sibling = dynamic_cast<ChildFrame*>(maximized.get()); sibling != nullptr) {
+            main->ActivateChild(*sibling);
+            sibling->Maximize(true);
+        }
         return nullptr;
     }
     if (!path.empty()) {

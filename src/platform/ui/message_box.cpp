@@ -7,6 +7,7 @@
 #include <QShortcut>
 
 #include "platform/ui/application.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
 #include "resources/ids.h"
@@ -77,9 +78,17 @@ int MessageBox(Window* owner, std::string_view text, std::uint32_t flags, std::s
     if (Script()) {
         return Script()(request);
     }
+    QWidget* parent = owner != nullptr ? owner->widget() : nullptr;
+    // A box asked for by a window that does not show yet stands over the program's window.
+    if (parent != nullptr && !parent->window()->isVisible()) {
+        Application* app = Application::Current();
+        Window* main = app != nullptr ? app->MainWindow() : nullptr;
+        if (main != nullptr && main->widget() != nullptr) {
+            parent = main->widget();
+        }
+    }
     QMessageBox box(IconOf(flags), QString::fromStdString(request.caption),
-                    QString::fromStdString(request.text), QMessageBox::NoButton,
-                    owner != nullptr ? owner->widget() : nullptr);
+                    QString::fromStdString(request.text), QMessageBox::NoButton, parent);
     // Ctrl+C copies the message, as users of message boxes expect, for a report or a search.
     QShortcut copy(QKeySequence::Copy, &box);
     QObject::connect(&copy, &QShortcut::activated, [&request] {
