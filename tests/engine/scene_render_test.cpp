@@ -994,3 +994,108 @@ TEST_F(SceneRender, AProgressiveMeshIsDrawnAtTheModelsDetail) {
     ZVReleaseObject(&object);
     ZVReleaseMaterial(&red);
 }
+
+namespace {
+
+// A quad standing upright in the plane x = `x`, from y = -1 to 4 and z = -2 to 6, facing -x
+// (`facesMinusX`) or +x.
+Object_* Wall(Material_* material, float x, bool facesMinusX) {
+    GeometryArrays quad;
+    AddQuad(quad, 0, 0, 0, material);
+    const float turn = facesMinusX ? -1.5707964f : 1.5707964f;
+    return Place(std::move(quad), math::Scaling({4, 2.5f, 1}) * math::RotationY(turn) *
+                                      math::Translation({x, 1.5f, 2}));
+}
+
+}  // namespace
+
+// A shadow is reflected like the wall it falls on: in a room with a mirror on the wall at x = 3,
+// the shadow a box casts on the facing wall at x = -1 shows in the mirror where the mirror image
+// of the real shadow lies.
+TEST_F(SceneRender, AShadowOnTheFacingWallShowsInAWallMirror) {
+    Material_* white = Colour(1, 1, 1);
+    Material_* red = Colour(1, 0, 0);
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Object_* mirror = Wall(glass, 3, true);
+    PlaneSettings settings = GetPlaneSettings(mirror->model()->parts()[0]);
+    settings.mirror = 1;
+    settings.mirrorPlane = {0, 0, 1, 0};
+    ASSERT_EQ(ZVSetModelPartMirror(mirror->model(), 0, 0, &settings), base::kOk);
+    Object_* wall = Wall(white, -1, false);
+    Object_* box = Box(red, {1.5f, 1, 1.5f}, 0.6f);
+    const math::Plane facingWall{1, 0, 0, 0.99f};  // just in front of the wall at x = -1
+    const math::Vec3 eye{0.5f, 1.5f, 7};
+    Look(eye, {4, 1, 1.5f}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    params.shadows = 1;
+    params.mode = render_mode::kMirrors;
+    math::Mat4 viewProjection;
+    ASSERT_EQ(view->GetViewProjectionMatrix(&viewProjection), base::kOk);
+    const math::Mat4 mirrorImage = math::Reflection({1, 0, 0, -3});
+    const auto pixelOf = [&](math::Vec3 p) {
+        const math::Vec3 s = math::TransformCoord(p, viewProjection);
+        return PixelAt(window.pixels, static_cast<int>((s.x + 1) / 2 * kWidth),
+                       static_cast<int>((s.y + 1) / 2 * kHeight));
+    };
+    struct Case {
+        const char* name;
+        math::Vec3 direction;
+        math::Vec3 shadowCentre;  // where the box's centre falls on the wall
+    };
+    const Case cases[] = {
+        {"level", {-1, 0, 0}, {-1, 1, 1.5f}},
+        {"from_above", {-1, -0.3f, 0}, {-1, 0.25f, 1.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LightDesc desc = DefaultLightDesc();
+        desc.light.type = gfx::LightType::Directional;
+        desc.light.specular = {0, 0, 0, 1};
+        Light_* light = nullptr;
+        ASSERT_EQ(ZVCreateLight(&desc, &light), base::kOk);
+        const math::Mat4 placement = ComputeLightOrientation({0, 0, 0}, c.direction);
+        ZVSetLightTransform(light, &placement);
+        ASSERT_EQ(ZVSetObjectShadowCasting(box, &light, 1, &facingWall, 1), base::kOk);
+        Render({mirror, wall, box}, {light});
+        DumpPicture(window.pixels, std::string("mirror_wall_shadow_") + c.name);
+        // The mirror image of the shadow's centre is darker than the mirrored wall above it.
+        const Rgb shadow = pixelOf(math::TransformCoord(c.shadowCentre, mirrorImage));
+        const Rgb lit = pixelOf({7, 3.5f, 1.5f});
+        EXPECT_GT(lit.g, 60) << lit;
+        EXPECT_LT(shadow.g * 4, lit.g * 3) << shadow << lit;
+        ZVReleaseLight(&light);
+    }
+    for (Object_* o : {mirror, wall, box}) {
+        ZVReleaseObject(&o);
+    }
+    for (Material_* m : {white, red, glass}) {
+        ZVReleaseMaterial(&m);
+    }
+}
+
+// A floor mirror shows what lies outside the view: a box high above the top edge of the picture
+// is seen in the mirror where its mirror image lies.
+TEST_F(SceneRender, AMirrorShowsWhatLiesOutsideTheView) {
+    Material_* green = Colour(0, 1, 0);
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    const math::Vec3 high{1.75f, 5, -5};
+    Object_* box = Box(green, high, 0.5f);
+    Object_* mirror = FloorMirror(glass);
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    math::Mat4 viewProjection;
+    ASSERT_EQ(view->GetViewProjectionMatrix(&viewProjection), base::kOk);
+    const math::Vec3 above = math::TransformCoord(high, viewProjection);
+    EXPECT_LT(above.y, -1.1f);  // above the picture: a plain frame does not draw it
+    const math::Vec3 image = math::TransformCoord({high.x, -high.y, high.z}, viewProjection);
+    params.mode = render_mode::kMirrors;
+    const image::Bitmap shown = Render({box, mirror});
+    DumpPicture(shown, "mirror_outside_view");
+    const Rgb seen = PixelAt(shown, static_cast<int>((image.x + 1) / 2 * kWidth),
+                             static_cast<int>((image.y + 1) / 2 * kHeight));
+    EXPECT_TRUE(Greenish(seen)) << seen;
+    ZVReleaseObject(&box);
+    ZVReleaseObject(&mirror);
+    ZVReleaseMaterial(&green);
+    ZVReleaseMaterial(&glass);
+}

@@ -471,8 +471,11 @@ void FrameRenderer::SelectObjects(BackBufferPart_& part) {
             continue;
         }
         if (!planes_.empty()) {
+            // A reflected pass keeps what the mirror shows: the object's mirror image is tested
+            // against the view, so that what lies behind the eye is seen in the mirror.
             float objectNear = 0, objectFar = 0;
-            if (!TestObjectPlanes(*object, planes_, nullptr, &objectNear, &objectFar)) {
+            if (!TestObjectPlanes(*object, planes_, hasMirror_ ? &mirror_ : nullptr, &objectNear,
+                                  &objectFar)) {
                 continue;
             }
             near_ = std::min(near_, objectNear);
@@ -882,30 +885,21 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
     device.SetRenderState(RenderState::ClipPlaneEnable, clipMask_);
 }
 
+// A shadow is drawn as its caster flattened onto the plane from the light. In a reflected pass
+// the flattened shadow is reflected and kept to its mirror like every other object, so that the
+// mirror shows it on the mirror image of its plane.
 void FrameRenderer::DrawShadows(FramePass& pass) {
     for (const FrameDrawEntry& entry : entries_) {
         Object_& object = *entry.object;
         for (const ShadowLight& light : object.shadowLights) {
             for (const math::Plane& plane : object.shadowPlanes) {
-                math::Vec4 position = light.position;
-                math::Mat4 world = object.world();
-                if (hasMirror_) {
-                    const math::Vec3 moved =
-                        math::TransformCoord({position.x, position.y, position.z}, mirror_);
-                    position = {moved.x, moved.y, moved.z, position.w};
-                    world = world * mirror_;
-                }
-                const math::Mat4 flattened = world * math::Shadow(position, plane);
+                const math::Mat4 flattened = object.world() * math::Shadow(light.position, plane);
                 auto* material = new Material_(light.colour.x, light.colour.y, light.colour.z,
                                                light.colour.w, false);
                 Object_ shadow(entry.model, &flattened, material, true);
                 shadow.SetTransformRaw(&flattened);
-                ObjectDrawCall call;
-                call.device = &pass.device;
-                call.eye = &distanceEye_;
-                call.passMode = mode_;
-                call.states = states_;
-                call.context = &params_;
+                ObjectDrawCall call = DrawCall(pass.device, mode_);
+                call.mirror = &passInfo_;
                 shadow.Draw(call);
                 LoadedPart_::Release(material);
             }
