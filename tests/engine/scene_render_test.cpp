@@ -1099,3 +1099,81 @@ TEST_F(SceneRender, AMirrorShowsWhatLiesOutsideTheView) {
     ZVReleaseMaterial(&green);
     ZVReleaseMaterial(&glass);
 }
+
+// What the background lays in front of the scene is laid once over the finished picture: over a
+// mirror, a half-transparent front piece or overlay picture blends with the reflection as it
+// blends with anything else, and no reflected pass draws it into the mirror beforehand.
+TEST_F(SceneRender, FrontLayersOverAMirrorAreBlendedOnce) {
+    Material_* red = Colour(1, 0, 0);
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Material_* veil = Colour(0, 0, 1, 0.5f);
+    Object_* box = Box(red, {1.75f, 0.75f, 1.5f}, 0.5f);
+    Object_* mirror = FloorMirror(glass);
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    // Both cover pixels 60 to 71 across and 46 to 55 down, inside the mirror.
+    const BackgroundLayerEntry front[] = {{veil, 60, 72, 46, 56}};
+    struct Case {
+        const char* name;
+        bool piece;
+    };
+    for (const Case c : {Case{"front_piece", true}, Case{"overlay", false}}) {
+        SCOPED_TRACE(c.name);
+        BackgroundSettings settings;
+        settings.kind = background_kind::kColour;
+        settings.colour1 = {0.2f, 0.6f, 0.3f, 1};
+        Background_* bare = nullptr;
+        ASSERT_EQ(ZVCreateBackground(&settings, &bare), base::kOk);
+        if (c.piece) {
+            settings.secondLayerCount = 1;
+            settings.secondLayers = front;
+        }
+        Background_* layered = nullptr;
+        ASSERT_EQ(ZVCreateBackground(&settings, &layered), base::kOk);
+        if (!c.piece) {
+            std::vector<std::uint32_t> texels(12 * 10, 0x800000FF);
+            Texture_* picture = nullptr;
+            ASSERT_EQ(
+                CreateTextureFromPixels(texels.data(), nullptr, 12, 10, nullptr, &picture, nullptr),
+                base::kOk);
+            layered->overlay = picture;
+            layered->overlayLeft = 60;
+            layered->overlayBottom = kHeight - 56;
+        }
+        image::Bitmap shown[2][2];  // [mirrors][layer]
+        for (int mirrors = 0; mirrors < 2; ++mirrors) {
+            params.mode = mirrors != 0 ? render_mode::kMirrors : 0;
+            for (int layer = 0; layer < 2; ++layer) {
+                params.background = layer != 0 ? layered : bare;
+                shown[mirrors][layer] = Render({box, mirror});
+            }
+        }
+        DumpPicture(shown[1][1], std::string("mirror_under_") + c.name);
+        // Blending is linear: what the layer adds over the mirror's reflection is what it adds
+        // over the plain frame's floor, less half the change the reflection made.
+        int wrong = 0;
+        for (int y = 47; y < 55 && wrong <= 3; ++y) {
+            for (int x = 61; x < 71 && wrong <= 3; ++x) {
+                const Rgb plain = PixelAt(shown[0][0], x, y);
+                const Rgb plainLayered = PixelAt(shown[0][1], x, y);
+                const Rgb mirrored = PixelAt(shown[1][0], x, y);
+                const Rgb expected{plainLayered.r + (mirrored.r - plain.r) / 2,
+                                   plainLayered.g + (mirrored.g - plain.g) / 2,
+                                   plainLayered.b + (mirrored.b - plain.b) / 2};
+                const Rgb actual = PixelAt(shown[1][1], x, y);
+                if (!IsNear(actual, expected, 4)) {
+                    ADD_FAILURE() << x << ", " << y << ": " << actual << " not " << expected;
+                    ++wrong;
+                }
+            }
+        }
+        params.background = nullptr;
+        ZVReleaseBackground(&bare);
+        ZVReleaseBackground(&layered);
+    }
+    ZVReleaseObject(&box);
+    ZVReleaseObject(&mirror);
+    for (Material_* m : {red, glass, veil}) {
+        ZVReleaseMaterial(&m);
+    }
+}

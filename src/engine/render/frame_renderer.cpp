@@ -370,8 +370,8 @@ void FrameRenderer::ApplyView(BackBufferPart_& part, gfx::Device& device) {
     }
 }
 
-// After the scene: the see-through texture, the lights' glows and flares and the background's
-// front layer.
+// After the scene: the see-through texture, the lights' glows and flares and, once the picture
+// is finished, the background's front layer.
 void FrameRenderer::DrawOnTop(FramePass& pass, BackBufferPart_& part) {
     gfx::Device& device = pass.device;
     // The scene's lights go off again; the glow and flare of each light come on top.
@@ -400,7 +400,9 @@ void FrameRenderer::DrawOnTop(FramePass& pass, BackBufferPart_& part) {
             }
         }
     }
-    if (params_.background != nullptr &&
+    // The front layer lies over the finished picture: a reflected pass leaves it to the final
+    // one, which would otherwise blend it over itself inside the mirror.
+    if (params_.background != nullptr && !hasMirror_ &&
         (mode_ <= 5 || (mode_ >= mode_bits::kModeLow12 && mode_ <= 0x103))) {
         DrawBackgroundFront(pass);
     }
