@@ -336,7 +336,10 @@ std::vector<std::vector<Object_*>> FrameRenderer::ChooseObjects(FramePass& pass,
     SelectObjects(part);
     FitNearFar();
     std::vector<std::vector<Object_*>> impostors;
-    if (params_.impostorThreshold != 0 && params_.view != nullptr) {
+    // Impostors stand where their copies stand: the stencil pass and a reflected pass draw the
+    // copies themselves.
+    if (params_.impostorThreshold != 0 && params_.view != nullptr && !hasMirror_ &&
+        mode_ != mode_bits::kStencilOnly) {
         impostors = TakeImpostorGroups(
             entries_, params_.impostorThreshold,
             static_cast<std::uint32_t>(params_.backBuffer->covered.width()),
