@@ -1177,3 +1177,70 @@ TEST_F(SceneRender, FrontLayersOverAMirrorAreBlendedOnce) {
         ZVReleaseMaterial(&m);
     }
 }
+
+// A lamp that an object carries glows in a mirror as a scene lamp at the same place does: the
+// frame whose light is carried is the frame whose light is given.
+TEST_F(SceneRender, ACarriedLampGlowsInAMirrorLikeASceneLamp) {
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Object_* mirror = FloorMirror(glass);
+    const math::Vec3 lampAt{1.75f, 0.8f, 1.5f};
+    // A small quad standing upright behind the lamp, which its record places in front of it.
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 0, nullptr);
+    ModelBuildOptions options;
+    LightSourceInput record;
+    record.colour = {1, 1, 1};
+    record.position = {0, 0, 2};
+    options.lights.push_back(record);
+    ModelHolder lampModel(std::move(geometry), options);
+    ASSERT_EQ(lampModel.result, base::kOk);
+    const math::Mat4 carrierAt =
+        math::Scaling({0.1f, 0.1f, 0.1f}) * math::Translation(lampAt - math::Vec3{0, 0, 0.2f});
+    Object_* carrier = nullptr;
+    ASSERT_EQ(ZVCreateObject(lampModel.model, &carrier, &carrierAt), base::kOk);
+
+    LightDesc desc = DefaultLightDesc();
+    desc.light.type = gfx::LightType::Point;
+    desc.glowKind = 2;
+    desc.glowSize = 1.0f;
+    desc.glowAlpha = 1.0f;
+    Light_* given = nullptr;
+    Light_* carried = nullptr;
+    ASSERT_EQ(ZVCreateLight(&desc, &given), base::kOk);
+    ASSERT_EQ(ZVCreateLight(&desc, &carried), base::kOk);
+    const math::Mat4 placement = math::Translation(lampAt);
+    ASSERT_EQ(ZVSetLightTransform(given, &placement), base::kOk);
+    ASSERT_EQ(ZVSetObjectLight(carrier, 0, carried), base::kOk);
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.mode = render_mode::kMirrors;
+
+    const image::Bitmap withGiven = Render({mirror, carrier}, {given});
+    ASSERT_EQ(ZVSetObjectCarriesLights(carrier, 1), base::kOk);
+    const image::Bitmap withCarried = Render({mirror, carrier});
+    ASSERT_EQ(ZVSetObjectCarriesLights(carrier, 0), base::kOk);
+    params.mode = 0;
+    const image::Bitmap plain = Render({mirror, carrier}, {given});
+    DumpPicture(withGiven, "mirror_lamp_given");
+    DumpPicture(withCarried, "mirror_lamp_carried");
+    // The given lamp's glow shows in the mirror, and the carried one shows alike.
+    const ScreenQuad inMirror = QuadOnScreen(
+        *view, {{{0.5f, 0, -1}, {0.5f, 0, 4}, {3, 0, 4}, {3, 0, -1}}}, kWidth, kHeight);
+    int glowing = 0, differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb g = PixelAt(withGiven, x, y);
+            if (inMirror.Contains(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 1) &&
+                !IsNear(g, PixelAt(plain, x, y), 20)) {
+                ++glowing;
+            }
+            differing += IsNear(g, PixelAt(withCarried, x, y), 6) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(glowing, 10);
+    EXPECT_LT(differing, 4) << glowing;
+    ZVReleaseObject(&carrier);
+    ZVReleaseObject(&mirror);
+    ZVReleaseLight(&given);
+    ZVReleaseLight(&carried);
+    ZVReleaseMaterial(&glass);
+}

@@ -666,11 +666,9 @@ void FrameRenderer::AddObjectLights(FramePass& pass, std::uint32_t& count, float
         }
         const auto& records = entry.model->lightSources();
         for (std::size_t r = 0; r < records.size(); ++r) {
-            math::Mat4 place = object.world();
-            if (hasMirror_) {
-                place = place * mirror_;
-            }
-            const math::Vec3 position = math::TransformCoord(records[r].position, place);
+            // A light of the object's own keeps its real place, where its glow and flare are
+            // drawn from; the device light is reflected with the pass, as the scene's are.
+            const math::Vec3 position = math::TransformCoord(records[r].position, object.world());
             Light_* own = r < object.lightSlots().size() ? object.lightSlots()[r] : nullptr;
             gfx::Light light;
             if (own != nullptr) {
@@ -679,13 +677,15 @@ void FrameRenderer::AddObjectLights(FramePass& pass, std::uint32_t& count, float
                 moved[3][1] = position.y;
                 moved[3][2] = position.z;
                 own->SetPlacement(moved);
-                light = MakeDeviceLight(own->desc(), nullptr, intensity);
+                light = MakeDeviceLight(own->desc(), pass.mirror, intensity);
                 own->deviceIndex = count;
             } else {
                 const math::Vec3 colour = records[r].colour * intensity;
+                const math::Vec3 shown =
+                    hasMirror_ ? math::TransformCoord(position, mirror_) : position;
                 light.type = gfx::LightType::Point;
                 light.diffuse = light.specular = {colour.x, colour.y, colour.z, 1.0f};
-                light.position = {position.x, position.y, position.z};
+                light.position = {shown.x, shown.y, shown.z};
                 light.range = 10000.0f;
                 light.falloff = 1.0f;
                 light.attenuation0 = 1.0f;
