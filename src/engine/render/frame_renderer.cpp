@@ -106,6 +106,8 @@ class FrameRenderer {
     float near_ = 0;
     float far_ = 0;
     std::vector<FrameDrawEntry> entries_;
+    // Every shown object that throws shadows, also one outside the view, with its model.
+    std::vector<std::pair<Object_*, Model_*>> shadowCasters_;
     std::uint32_t clipMask_ = 0;
     std::uint32_t partsDrawn_ = 0;
     OffscreenTargetSet offscreen_;
@@ -469,24 +471,33 @@ void FrameRenderer::EndOffscreen(gfx::Device& device) {
 
 void FrameRenderer::SelectObjects(BackBufferPart_& part) {
     entries_.clear();
+    shadowCasters_.clear();
     near_ = 10000000000.0f;
     far_ = -10000000000.0f;
     for (Object_* object : args_.objects) {
         if (object == nullptr || object->model() == nullptr || !object->visible) {
             continue;
         }
+        // A shadow may fall into the view from a caster outside it.
+        const bool castsShadows = !object->shadowLights.empty() && !object->shadowPlanes.empty();
         if (!planes_.empty()) {
             // A reflected pass keeps what the mirror shows: the object's mirror image is tested
             // against the view, so that what lies behind the eye is seen in the mirror.
             float objectNear = 0, objectFar = 0;
             if (!TestObjectPlanes(*object, planes_, hasMirror_ ? &mirror_ : nullptr, &objectNear,
                                   &objectFar)) {
+                if (castsShadows) {
+                    shadowCasters_.emplace_back(object, object->model());
+                }
                 continue;
             }
             near_ = std::min(near_, objectNear);
             far_ = std::max(far_, objectFar);
         }
         entries_.push_back({object, ChooseModel(*object, part), false});
+        if (castsShadows) {
+            shadowCasters_.emplace_back(object, entries_.back().model);
+        }
     }
 }
 
@@ -894,14 +905,14 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
 // the flattened shadow is reflected and kept to its mirror like every other object, so that the
 // mirror shows it on the mirror image of its plane.
 void FrameRenderer::DrawShadows(FramePass& pass) {
-    for (const FrameDrawEntry& entry : entries_) {
-        Object_& object = *entry.object;
+    for (const auto& [caster, model] : shadowCasters_) {
+        Object_& object = *caster;
         for (const ShadowLight& light : object.shadowLights) {
             for (const math::Plane& plane : object.shadowPlanes) {
                 const math::Mat4 flattened = object.world() * math::Shadow(light.position, plane);
                 auto* material = new Material_(light.colour.x, light.colour.y, light.colour.z,
                                                light.colour.w, false);
-                Object_ shadow(entry.model, &flattened, material, true);
+                Object_ shadow(model, &flattened, material, true);
                 shadow.SetTransformRaw(&flattened);
                 ObjectDrawCall call = DrawCall(pass.device, mode_);
                 call.mirror = &passInfo_;
