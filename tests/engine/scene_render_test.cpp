@@ -1244,3 +1244,52 @@ TEST_F(SceneRender, ACarriedLampGlowsInAMirrorLikeASceneLamp) {
     ZVReleaseLight(&carried);
     ZVReleaseMaterial(&glass);
 }
+
+// A shadow on a floor mirror darkens the reflection under it and leaves it in place.
+TEST_F(SceneRender, AShadowOnAMirrorKeepsTheReflectionUnderIt) {
+    Material_* red = Colour(1, 0, 0);
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Object_* box = Box(red, {1.75f, 0.75f, 1.5f}, 0.5f);
+    Object_* mirror = FloorMirror(glass);
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    // The sun shines from behind the box towards the eye: the shadow lies where the mirror
+    // shows the box.
+    LightDesc desc = DefaultLightDesc();
+    desc.light.type = gfx::LightType::Directional;
+    Light_* sun = nullptr;
+    ASSERT_EQ(ZVCreateLight(&desc, &sun), base::kOk);
+    const math::Mat4 aim = ComputeLightOrientation({0, 0, 0}, {0, -1, 1});
+    ZVSetLightTransform(sun, &aim);
+    const math::Plane justAbove{0, 1, 0, -0.01f};
+    ASSERT_EQ(ZVSetObjectShadowCasting(box, &sun, 1, &justAbove, 1), base::kOk);
+    const ScreenQuad inMirror = QuadOnScreen(
+        *view, {{{0.5f, 0, -1}, {0.5f, 0, 4}, {3, 0, 4}, {3, 0, -1}}}, kWidth, kHeight);
+    // The pixels inside the mirror that its reflection changes.
+    const auto reflectionPixels = [&](const char* name) {
+        params.mode = 0;
+        const image::Bitmap plain = Render({box, mirror});
+        params.mode = render_mode::kMirrors;
+        const image::Bitmap mirrored = Render({box, mirror});
+        DumpPicture(mirrored, name);
+        int changed = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool inside = inMirror.Contains(static_cast<float>(x) + 0.5f,
+                                                      static_cast<float>(y) + 0.5f, 1.5f);
+                changed += inside && !IsNear(PixelAt(plain, x, y), PixelAt(mirrored, x, y), 6);
+            }
+        }
+        return changed;
+    };
+    const int unshadowed = reflectionPixels("mirror_without_shadow");
+    params.shadows = 1;
+    const int shadowed = reflectionPixels("mirror_with_shadow");
+    EXPECT_GT(unshadowed, 20);
+    EXPECT_GT(shadowed, unshadowed * 9 / 10) << unshadowed;
+    ZVReleaseLight(&sun);
+    ZVReleaseObject(&box);
+    ZVReleaseObject(&mirror);
+    ZVReleaseMaterial(&red);
+    ZVReleaseMaterial(&glass);
+}
