@@ -608,6 +608,34 @@ int ReflectedRedPixels(const image::Bitmap& mirrored, const image::Bitmap& plain
     return reflected;
 }
 
+// The scene of the mirror tests: a box of side 0.5 in one colour standing over the floor mirror
+// of FloorMirror.
+struct BoxOverFloorMirror {
+    BoxOverFloorMirror(math::Vec3 centre = {1.75f, 0.75f, 1.5f}, Rgb colour = {255, 0, 0})
+        : paint(Colour(static_cast<float>(colour.r) / 255, static_cast<float>(colour.g) / 255,
+                       static_cast<float>(colour.b) / 255)),
+          glass(Colour(0.3f, 0.3f, 0.3f, 0.5f)),
+          box(Box(paint, centre, 0.5f)),
+          mirror(FloorMirror(glass)) {}
+    ~BoxOverFloorMirror() {
+        ZVReleaseObject(&box);
+        ZVReleaseObject(&mirror);
+        ZVReleaseMaterial(&paint);
+        ZVReleaseMaterial(&glass);
+    }
+    BoxOverFloorMirror(const BoxOverFloorMirror&) = delete;
+    BoxOverFloorMirror& operator=(const BoxOverFloorMirror&) = delete;
+    Material_* paint;
+    Material_* glass;
+    Object_* box;
+    Object_* mirror;
+};
+
+ScreenQuad FloorMirrorOnScreen(View_& view, int width, int height) {
+    return QuadOnScreen(view, {{{0.5f, 0, -1}, {0.5f, 0, 4}, {3, 0, 4}, {3, 0, -1}}}, width,
+                        height);
+}
+
 // Every kind of background lies behind a mirror's reflection: the frame with mirrors shows the
 // box's reflection inside the mirror and is the plain frame everywhere else.
 TEST_F(SceneRender, AMirrorReflectsOverEveryKindOfBackground) {
@@ -1076,11 +1104,8 @@ TEST_F(SceneRender, AShadowOnTheFacingWallShowsInAWallMirror) {
 // A floor mirror shows what lies outside the view: a box high above the top edge of the picture
 // is seen in the mirror where its mirror image lies.
 TEST_F(SceneRender, AMirrorShowsWhatLiesOutsideTheView) {
-    Material_* green = Colour(0, 1, 0);
-    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
     const math::Vec3 high{1.75f, 5, -5};
-    Object_* box = Box(green, high, 0.5f);
-    Object_* mirror = FloorMirror(glass);
+    const BoxOverFloorMirror scene(high, {0, 255, 0});
     Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
     params.headlight = 1;
     math::Mat4 viewProjection;
@@ -1089,26 +1114,19 @@ TEST_F(SceneRender, AMirrorShowsWhatLiesOutsideTheView) {
     EXPECT_LT(above.y, -1.1f);  // above the picture: a plain frame does not draw it
     const math::Vec3 image = math::TransformCoord({high.x, -high.y, high.z}, viewProjection);
     params.mode = render_mode::kMirrors;
-    const image::Bitmap shown = Render({box, mirror});
+    const image::Bitmap shown = Render({scene.box, scene.mirror});
     DumpPicture(shown, "mirror_outside_view");
     const Rgb seen = PixelAt(shown, static_cast<int>((image.x + 1) / 2 * kWidth),
                              static_cast<int>((image.y + 1) / 2 * kHeight));
     EXPECT_TRUE(Greenish(seen)) << seen;
-    ZVReleaseObject(&box);
-    ZVReleaseObject(&mirror);
-    ZVReleaseMaterial(&green);
-    ZVReleaseMaterial(&glass);
 }
 
 // What the background lays in front of the scene is laid once over the finished picture: over a
 // mirror, a half-transparent front piece or overlay picture blends with the reflection as it
 // blends with anything else, and no reflected pass draws it into the mirror beforehand.
 TEST_F(SceneRender, FrontLayersOverAMirrorAreBlendedOnce) {
-    Material_* red = Colour(1, 0, 0);
-    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    const BoxOverFloorMirror scene;
     Material_* veil = Colour(0, 0, 1, 0.5f);
-    Object_* box = Box(red, {1.75f, 0.75f, 1.5f}, 0.5f);
-    Object_* mirror = FloorMirror(glass);
     Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
     params.headlight = 1;
     // Both cover pixels 60 to 71 across and 46 to 55 down, inside the mirror.
@@ -1145,7 +1163,7 @@ TEST_F(SceneRender, FrontLayersOverAMirrorAreBlendedOnce) {
             params.mode = mirrors != 0 ? render_mode::kMirrors : 0;
             for (int layer = 0; layer < 2; ++layer) {
                 params.background = layer != 0 ? layered : bare;
-                shown[mirrors][layer] = Render({box, mirror});
+                shown[mirrors][layer] = Render({scene.box, scene.mirror});
             }
         }
         DumpPicture(shown[1][1], std::string("mirror_under_") + c.name);
@@ -1171,11 +1189,7 @@ TEST_F(SceneRender, FrontLayersOverAMirrorAreBlendedOnce) {
         ZVReleaseBackground(&bare);
         ZVReleaseBackground(&layered);
     }
-    ZVReleaseObject(&box);
-    ZVReleaseObject(&mirror);
-    for (Material_* m : {red, glass, veil}) {
-        ZVReleaseMaterial(&m);
-    }
+    ZVReleaseMaterial(&veil);
 }
 
 // A lamp that an object carries glows in a mirror as a scene lamp at the same place does: the
@@ -1223,8 +1237,7 @@ TEST_F(SceneRender, ACarriedLampGlowsInAMirrorLikeASceneLamp) {
     DumpPicture(withGiven, "mirror_lamp_given");
     DumpPicture(withCarried, "mirror_lamp_carried");
     // The given lamp's glow shows in the mirror, and the carried one shows alike.
-    const ScreenQuad inMirror = QuadOnScreen(
-        *view, {{{0.5f, 0, -1}, {0.5f, 0, 4}, {3, 0, 4}, {3, 0, -1}}}, kWidth, kHeight);
+    const ScreenQuad inMirror = FloorMirrorOnScreen(*view, kWidth, kHeight);
     int glowing = 0, differing = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -1247,10 +1260,7 @@ TEST_F(SceneRender, ACarriedLampGlowsInAMirrorLikeASceneLamp) {
 
 // A shadow on a floor mirror darkens the reflection under it and leaves it in place.
 TEST_F(SceneRender, AShadowOnAMirrorKeepsTheReflectionUnderIt) {
-    Material_* red = Colour(1, 0, 0);
-    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
-    Object_* box = Box(red, {1.75f, 0.75f, 1.5f}, 0.5f);
-    Object_* mirror = FloorMirror(glass);
+    const BoxOverFloorMirror scene;
     Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
     params.headlight = 1;
     // The sun shines from behind the box towards the eye: the shadow lies where the mirror
@@ -1262,15 +1272,14 @@ TEST_F(SceneRender, AShadowOnAMirrorKeepsTheReflectionUnderIt) {
     const math::Mat4 aim = ComputeLightOrientation({0, 0, 0}, {0, -1, 1});
     ZVSetLightTransform(sun, &aim);
     const math::Plane justAbove{0, 1, 0, -0.01f};
-    ASSERT_EQ(ZVSetObjectShadowCasting(box, &sun, 1, &justAbove, 1), base::kOk);
-    const ScreenQuad inMirror = QuadOnScreen(
-        *view, {{{0.5f, 0, -1}, {0.5f, 0, 4}, {3, 0, 4}, {3, 0, -1}}}, kWidth, kHeight);
+    ASSERT_EQ(ZVSetObjectShadowCasting(scene.box, &sun, 1, &justAbove, 1), base::kOk);
+    const ScreenQuad inMirror = FloorMirrorOnScreen(*view, kWidth, kHeight);
     // The pixels inside the mirror that its reflection changes.
     const auto reflectionPixels = [&](const char* name) {
         params.mode = 0;
-        const image::Bitmap plain = Render({box, mirror});
+        const image::Bitmap plain = Render({scene.box, scene.mirror});
         params.mode = render_mode::kMirrors;
-        const image::Bitmap mirrored = Render({box, mirror});
+        const image::Bitmap mirrored = Render({scene.box, scene.mirror});
         DumpPicture(mirrored, name);
         int changed = 0;
         for (int y = 0; y < kHeight; ++y) {
@@ -1288,8 +1297,4 @@ TEST_F(SceneRender, AShadowOnAMirrorKeepsTheReflectionUnderIt) {
     EXPECT_GT(unshadowed, 20);
     EXPECT_GT(shadowed, unshadowed * 9 / 10) << unshadowed;
     ZVReleaseLight(&sun);
-    ZVReleaseObject(&box);
-    ZVReleaseObject(&mirror);
-    ZVReleaseMaterial(&red);
-    ZVReleaseMaterial(&glass);
 }
