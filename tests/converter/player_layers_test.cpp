@@ -12,6 +12,9 @@
 #include "converter/player/player_control.h"
 #include "converter/tools/layer_tools.h"
 #include "engine/core/engine_root.h"
+#include "engine/geometry/mirror_planes.h"
+#include "engine/geometry/object.h"
+#include "engine/geometry_fixtures.h"
 #include "engine/render/light.h"
 #include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
@@ -442,6 +445,62 @@ TEST_F(PlayerScene, PictureInTilesIsTheSamePicture) {
         DifferingShare(large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                        small, 60),
         0.03);
+}
+
+// A saved picture shows what the screen shows when the scene has a mirror and layers: drawn in
+// tiles, or at twice the size and scaled down, it is the picture drawn at once.
+TEST_F(PlayerScene, AMirroredPictureWithLayersIsTheSameInTilesAndOversampled) {
+    // A mirror just above the floor of the courtyard, under all of it.
+    math::Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+    for (Object_* object : set.Handles()) {
+        math::Vec3 a, b;
+        object->GetBoundingBox(&a, &b);
+        low = {std::min(low.x, a.x), std::min(low.y, a.y), std::min(low.z, a.z)};
+        high = {std::max(high.x, b.x), std::max(high.y, b.y), std::max(high.z, b.z)};
+    }
+    Material_* glass = nullptr;
+    ASSERT_EQ(ZVCreateMaterial(0.3f, 0.3f, 0.3f, 0.5f, &glass), base::kOk);
+    GeometryArrays quad;
+    AddQuad(quad, 0, 0, 0, glass);
+    ZVReleaseMaterial(&glass);
+    auto* model = new Model_();
+    ASSERT_EQ(model->BuildFromArrays(std::move(quad), {}), base::kOk);
+    PlaneSettings mirrorSettings = GetPlaneSettings(model->parts()[0]);
+    mirrorSettings.mirror = 1;
+    mirrorSettings.mirrorPlane = {0, 0, 1, 0};
+    ASSERT_EQ(ZVSetModelPartMirror(model, 0, 0, &mirrorSettings), base::kOk);
+    const math::Mat4 floor = math::Scaling({(high.x - low.x) / 2, (high.y - low.y) / 2, 1}) *
+                             math::Translation({(low.x + high.x) / 2, (low.y + high.y) / 2,
+                                                low.z + (high.z - low.z) * 0.02f});
+    Object_* mirror = nullptr;
+    ASSERT_EQ(ZVCreateObject(model, &mirror, &floor), base::kOk);
+    ZVReleaseModel(&model);
+    std::vector<Object_*> objects = set.Handles();
+    objects.push_back(mirror);
+    player.SetObjects(objects);
+    ImageLayerList back;
+    ImageLayerList front;
+    back.push_back(Layer(0xFFFFFF00, 0, 0, 1, 0.3f));
+    front.push_back(Layer(0x800000FF, 0.6f, 0.6f, 0.9f, 0.9f));
+    player.SetLayers(BuildPlayerLayers(back, front));
+
+    const ui::Size size{320, 240};
+    const QImage whole = player.RenderToImage(size);
+    SavePicture(whole, "zenor_mirror_whole.png");
+    ASSERT_FALSE(whole.isNull());
+    EXPECT_GT(DifferingShare(whole, plain, 24), 0.05) << "the mirror and the layers show";
+    const QImage tiled = player.RenderToImage(size, ui::Size{128, 96});
+    SavePicture(tiled, "zenor_mirror_tiled.png");
+    EXPECT_LT(DifferingShare(whole, tiled, 24), 0.01);
+    const QImage large = player.RenderToImage({size.width * 2, size.height * 2});
+    const QImage scaled =
+        large.scaled(whole.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    SavePicture(scaled, "zenor_mirror_oversampled.png");
+    EXPECT_LT(DifferingShare(whole, scaled, 60), 0.03);
+
+    player.SetLayers({});
+    player.SetObjects(set.Handles());
+    ZVReleaseObject(&mirror);
 }
 
 }  // namespace

@@ -795,3 +795,28 @@ TEST_F(FrameRenderer, AskingForMirrorsWithoutAnyDrawsThePlainFrame) {
 }
 
 }  // namespace
+
+// A caster outside the view still throws its shadow into it.
+TEST_F(FrameRenderer, AShadowFallsIntoTheViewFromACasterOutsideIt) {
+    Quad floorQuad(0, 0, 0, 1, 1, 1);
+    const math::Mat4 big = math::Scaling({4, 4, 1});
+    ZVSetObjectTransform(floorQuad.object, &big);
+    Quad caster(0, 0, 2, 1, 0, 0);
+    // Above the top of the view, whose edge at z = 2 lies at y = 1.6.
+    const math::Mat4 high = math::Scaling({0.25f, 0.25f, 1}) * math::Translation({0, 2.2f, 2});
+    ZVSetObjectTransform(caster.object, &high);
+    Light_* sun = WhiteLight({0, -1, -1});
+    const math::Plane ground{0, 0, 1, -0.01f};
+    ASSERT_EQ(ZVSetObjectShadowCasting(caster.object, &sun, 1, &ground, 1), base::kOk);
+    LookFrom({0, 0, 10});
+    params.shadows = 1;
+    const image::Bitmap shown = Render({floorQuad.object, caster.object}, {sun});
+    DumpPicture(shown, "planar_shadow_from_outside");
+    // The shadow lies 2 below the caster, round y = 0.2.
+    const float perUnit = kHeight / 4.0f;
+    const Rgb shadow = PixelAt(shown, kWidth / 2, static_cast<int>(kHeight / 2 - 0.2f * perUnit));
+    const Rgb floor = PixelAt(shown, kWidth / 2 + 20, kHeight / 2);
+    EXPECT_GT(floor.r, 100) << floor;
+    EXPECT_LT(shadow.r * 4, floor.r * 3) << shadow << floor;
+    ZVReleaseLight(&sun);
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/geometry/mirror_planes.h"
 #include "engine/geometry/object.h"
 #include "engine/render/impostors.h"
 #include "engine/render/offscreen_window.h"
@@ -332,6 +333,59 @@ TEST_F(Impostors, EachDifferenceInLooksGetsAnAtlasOfItsOwn) {
             copies.clear();
         }
     }
+}
+
+// A mirror shows far copies as they are drawn in full: the frame with impostors and a floor
+// mirror under the grid shows the same reflections as the frame that draws every copy.
+TEST_F(Impostors, AMirrorUnderFarCopiesReflectsThem) {
+    PlaceCopies();
+    Look();
+    params.headlight = 1;
+    Material_* glass = nullptr;
+    ASSERT_EQ(ZVCreateMaterial(0.3f, 0.3f, 0.3f, 0.5f, &glass), base::kOk);
+    GeometryArrays floor;
+    AddQuad(floor, 0, 0, 0, glass);
+    auto* floorModel = new Model_();
+    ASSERT_EQ(floorModel->BuildFromArrays(std::move(floor), {}), base::kOk);
+    PlaneSettings settings = GetPlaneSettings(floorModel->parts()[0]);
+    settings.mirror = 1;
+    settings.mirrorPlane = {0, 0, 1, 0};
+    ASSERT_EQ(ZVSetModelPartMirror(floorModel, 0, 0, &settings), base::kOk);
+    const math::Mat4 under = math::Scaling({14, 14, 1}) * math::Translation({0, 0, -2});
+    Object_* mirror = nullptr;
+    ASSERT_EQ(ZVCreateObject(floorModel, &mirror, &under), base::kOk);
+    std::vector<Object_*> scene = copies;
+    scene.push_back(mirror);
+
+    params.mode = render_mode::kMirrors;
+    const image::Bitmap real = Render(scene);
+    params.impostorThreshold = 1000;
+    const image::Bitmap drawn = Render(scene);
+    params.impostorThreshold = 0;
+    params.mode = 0;
+    const image::Bitmap plain = Render(scene);
+    DumpPicture(real, "impostor_mirror_real");
+    DumpPicture(drawn, "impostor_mirror_drawn");
+    ASSERT_NE(copies.front()->impostorAtlas, nullptr);
+    // The pixels the reflections change, and how many of them the impostor frame shows alike.
+    int reflected = 0, alike = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb r = PixelAt(real, x, y);
+            const Rgb p = PixelAt(plain, x, y);
+            if (std::abs(r.r - p.r) + std::abs(r.g - p.g) + std::abs(r.b - p.b) < 30) {
+                continue;
+            }
+            ++reflected;
+            const Rgb d = PixelAt(drawn, x, y);
+            alike += std::abs(r.r - d.r) + std::abs(r.g - d.g) + std::abs(r.b - d.b) < 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(reflected, kWidth * kHeight / 40);
+    EXPECT_GT(alike, reflected * 8 / 10) << reflected;
+    ZVReleaseObject(&mirror);
+    ZVReleaseModel(&floorModel);
+    ZVReleaseMaterial(&glass);
 }
 
 }  // namespace

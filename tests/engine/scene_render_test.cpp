@@ -608,6 +608,34 @@ int ReflectedRedPixels(const image::Bitmap& mirrored, const image::Bitmap& plain
     return reflected;
 }
 
+// The scene of the mirror tests: a box of side 0.5 in one colour standing over the floor mirror
+// of FloorMirror.
+struct BoxOverFloorMirror {
+    BoxOverFloorMirror(math::Vec3 centre = {1.75f, 0.75f, 1.5f}, Rgb colour = {255, 0, 0})
+        : paint(Colour(static_cast<float>(colour.r) / 255, static_cast<float>(colour.g) / 255,
+                       static_cast<float>(colour.b) / 255)),
+          glass(Colour(0.3f, 0.3f, 0.3f, 0.5f)),
+          box(Box(paint, centre, 0.5f)),
+          mirror(FloorMirror(glass)) {}
+    ~BoxOverFloorMirror() {
+        ZVReleaseObject(&box);
+        ZVReleaseObject(&mirror);
+        ZVReleaseMaterial(&paint);
+        ZVReleaseMaterial(&glass);
+    }
+    BoxOverFloorMirror(const BoxOverFloorMirror&) = delete;
+    BoxOverFloorMirror& operator=(const BoxOverFloorMirror&) = delete;
+    Material_* paint;
+    Material_* glass;
+    Object_* box;
+    Object_* mirror;
+};
+
+ScreenQuad FloorMirrorOnScreen(View_& view, int width, int height) {
+    return QuadOnScreen(view, {{{0.5f, 0, -1}, {0.5f, 0, 4}, {3, 0, 4}, {3, 0, -1}}}, width,
+                        height);
+}
+
 // Every kind of background lies behind a mirror's reflection: the frame with mirrors shows the
 // box's reflection inside the mirror and is the plain frame everywhere else.
 TEST_F(SceneRender, AMirrorReflectsOverEveryKindOfBackground) {
@@ -993,4 +1021,280 @@ TEST_F(SceneRender, AProgressiveMeshIsDrawnAtTheModelsDetail) {
     EXPECT_NEAR(fine, 768, 80);
     ZVReleaseObject(&object);
     ZVReleaseMaterial(&red);
+}
+
+namespace {
+
+// A quad standing upright in the plane x = `x`, from y = -1 to 4 and z = -2 to 6, facing -x
+// (`facesMinusX`) or +x.
+Object_* Wall(Material_* material, float x, bool facesMinusX) {
+    GeometryArrays quad;
+    AddQuad(quad, 0, 0, 0, material);
+    const float turn = facesMinusX ? -1.5707964f : 1.5707964f;
+    return Place(std::move(quad), math::Scaling({4, 2.5f, 1}) * math::RotationY(turn) *
+                                      math::Translation({x, 1.5f, 2}));
+}
+
+}  // namespace
+
+// A shadow is reflected like the wall it falls on: in a room with a mirror on the wall at x = 3,
+// the shadow a box casts on the facing wall at x = -1 shows in the mirror where the mirror image
+// of the real shadow lies.
+TEST_F(SceneRender, AShadowOnTheFacingWallShowsInAWallMirror) {
+    Material_* white = Colour(1, 1, 1);
+    Material_* red = Colour(1, 0, 0);
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Object_* mirror = Wall(glass, 3, true);
+    PlaneSettings settings = GetPlaneSettings(mirror->model()->parts()[0]);
+    settings.mirror = 1;
+    settings.mirrorPlane = {0, 0, 1, 0};
+    ASSERT_EQ(ZVSetModelPartMirror(mirror->model(), 0, 0, &settings), base::kOk);
+    Object_* wall = Wall(white, -1, false);
+    Object_* box = Box(red, {1.5f, 1, 1.5f}, 0.6f);
+    const math::Plane facingWall{1, 0, 0, 0.99f};  // just in front of the wall at x = -1
+    const math::Vec3 eye{0.5f, 1.5f, 7};
+    Look(eye, {4, 1, 1.5f}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    params.shadows = 1;
+    params.mode = render_mode::kMirrors;
+    math::Mat4 viewProjection;
+    ASSERT_EQ(view->GetViewProjectionMatrix(&viewProjection), base::kOk);
+    const math::Mat4 mirrorImage = math::Reflection({1, 0, 0, -3});
+    const auto pixelOf = [&](math::Vec3 p) {
+        const math::Vec3 s = math::TransformCoord(p, viewProjection);
+        return PixelAt(window.pixels, static_cast<int>((s.x + 1) / 2 * kWidth),
+                       static_cast<int>((s.y + 1) / 2 * kHeight));
+    };
+    struct Case {
+        const char* name;
+        math::Vec3 direction;
+        math::Vec3 shadowCentre;  // where the box's centre falls on the wall
+    };
+    const Case cases[] = {
+        {"level", {-1, 0, 0}, {-1, 1, 1.5f}},
+        {"from_above", {-1, -0.3f, 0}, {-1, 0.25f, 1.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LightDesc desc = DefaultLightDesc();
+        desc.light.type = gfx::LightType::Directional;
+        desc.light.specular = {0, 0, 0, 1};
+        Light_* light = nullptr;
+        ASSERT_EQ(ZVCreateLight(&desc, &light), base::kOk);
+        const math::Mat4 placement = ComputeLightOrientation({0, 0, 0}, c.direction);
+        ZVSetLightTransform(light, &placement);
+        ASSERT_EQ(ZVSetObjectShadowCasting(box, &light, 1, &facingWall, 1), base::kOk);
+        Render({mirror, wall, box}, {light});
+        DumpPicture(window.pixels, std::string("mirror_wall_shadow_") + c.name);
+        // The mirror image of the shadow's centre is darker than the mirrored wall above it.
+        const Rgb shadow = pixelOf(math::TransformCoord(c.shadowCentre, mirrorImage));
+        const Rgb lit = pixelOf({7, 3.5f, 1.5f});
+        EXPECT_GT(lit.g, 60) << lit;
+        EXPECT_LT(shadow.g * 4, lit.g * 3) << shadow << lit;
+        ZVReleaseLight(&light);
+    }
+    for (Object_* o : {mirror, wall, box}) {
+        ZVReleaseObject(&o);
+    }
+    for (Material_* m : {white, red, glass}) {
+        ZVReleaseMaterial(&m);
+    }
+}
+
+// A floor mirror shows what lies outside the view: a box high above the top edge of the picture
+// is seen in the mirror where its mirror image lies.
+TEST_F(SceneRender, AMirrorShowsWhatLiesOutsideTheView) {
+    const math::Vec3 high{1.75f, 5, -5};
+    const BoxOverFloorMirror scene(high, {0, 255, 0});
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    math::Mat4 viewProjection;
+    ASSERT_EQ(view->GetViewProjectionMatrix(&viewProjection), base::kOk);
+    const math::Vec3 above = math::TransformCoord(high, viewProjection);
+    EXPECT_LT(above.y, -1.1f);  // above the picture: a plain frame does not draw it
+    const math::Vec3 image = math::TransformCoord({high.x, -high.y, high.z}, viewProjection);
+    params.mode = render_mode::kMirrors;
+    const image::Bitmap shown = Render({scene.box, scene.mirror});
+    DumpPicture(shown, "mirror_outside_view");
+    const Rgb seen = PixelAt(shown, static_cast<int>((image.x + 1) / 2 * kWidth),
+                             static_cast<int>((image.y + 1) / 2 * kHeight));
+    EXPECT_TRUE(Greenish(seen)) << seen;
+}
+
+// What the background lays in front of the scene is laid once over the finished picture: over a
+// mirror, a half-transparent front piece or overlay picture blends with the reflection as it
+// blends with anything else, and no reflected pass draws it into the mirror beforehand.
+TEST_F(SceneRender, FrontLayersOverAMirrorAreBlendedOnce) {
+    const BoxOverFloorMirror scene;
+    Material_* veil = Colour(0, 0, 1, 0.5f);
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    // Both cover pixels 60 to 71 across and 46 to 55 down, inside the mirror.
+    const BackgroundLayerEntry front[] = {{veil, 60, 72, 46, 56}};
+    struct Case {
+        const char* name;
+        bool piece;
+    };
+    for (const Case c : {Case{"front_piece", true}, Case{"overlay", false}}) {
+        SCOPED_TRACE(c.name);
+        BackgroundSettings settings;
+        settings.kind = background_kind::kColour;
+        settings.colour1 = {0.2f, 0.6f, 0.3f, 1};
+        Background_* bare = nullptr;
+        ASSERT_EQ(ZVCreateBackground(&settings, &bare), base::kOk);
+        if (c.piece) {
+            settings.secondLayerCount = 1;
+            settings.secondLayers = front;
+        }
+        Background_* layered = nullptr;
+        ASSERT_EQ(ZVCreateBackground(&settings, &layered), base::kOk);
+        if (!c.piece) {
+            std::vector<std::uint32_t> texels(12 * 10, 0x800000FF);
+            Texture_* picture = nullptr;
+            ASSERT_EQ(
+                CreateTextureFromPixels(texels.data(), nullptr, 12, 10, nullptr, &picture, nullptr),
+                base::kOk);
+            layered->overlay = picture;
+            layered->overlayLeft = 60;
+            layered->overlayBottom = kHeight - 56;
+        }
+        image::Bitmap shown[2][2];  // [mirrors][layer]
+        for (int mirrors = 0; mirrors < 2; ++mirrors) {
+            params.mode = mirrors != 0 ? render_mode::kMirrors : 0;
+            for (int layer = 0; layer < 2; ++layer) {
+                params.background = layer != 0 ? layered : bare;
+                shown[mirrors][layer] = Render({scene.box, scene.mirror});
+            }
+        }
+        DumpPicture(shown[1][1], std::string("mirror_under_") + c.name);
+        // Blending is linear: what the layer adds over the mirror's reflection is what it adds
+        // over the plain frame's floor, less half the change the reflection made.
+        int wrong = 0;
+        for (int y = 47; y < 55 && wrong <= 3; ++y) {
+            for (int x = 61; x < 71 && wrong <= 3; ++x) {
+                const Rgb plain = PixelAt(shown[0][0], x, y);
+                const Rgb plainLayered = PixelAt(shown[0][1], x, y);
+                const Rgb mirrored = PixelAt(shown[1][0], x, y);
+                const Rgb expected{plainLayered.r + (mirrored.r - plain.r) / 2,
+                                   plainLayered.g + (mirrored.g - plain.g) / 2,
+                                   plainLayered.b + (mirrored.b - plain.b) / 2};
+                const Rgb actual = PixelAt(shown[1][1], x, y);
+                if (!IsNear(actual, expected, 4)) {
+                    ADD_FAILURE() << x << ", " << y << ": " << actual << " not " << expected;
+                    ++wrong;
+                }
+            }
+        }
+        params.background = nullptr;
+        ZVReleaseBackground(&bare);
+        ZVReleaseBackground(&layered);
+    }
+    ZVReleaseMaterial(&veil);
+}
+
+// A lamp that an object carries glows in a mirror as a scene lamp at the same place does: the
+// frame whose light is carried is the frame whose light is given.
+TEST_F(SceneRender, ACarriedLampGlowsInAMirrorLikeASceneLamp) {
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Object_* mirror = FloorMirror(glass);
+    const math::Vec3 lampAt{1.75f, 0.8f, 1.5f};
+    // A small quad standing upright behind the lamp, which its record places in front of it.
+    GeometryArrays geometry;
+    AddQuad(geometry, 0, 0, 0, nullptr);
+    ModelBuildOptions options;
+    LightSourceInput record;
+    record.colour = {1, 1, 1};
+    record.position = {0, 0, 2};
+    options.lights.push_back(record);
+    ModelHolder lampModel(std::move(geometry), options);
+    ASSERT_EQ(lampModel.result, base::kOk);
+    const math::Mat4 carrierAt =
+        math::Scaling({0.1f, 0.1f, 0.1f}) * math::Translation(lampAt - math::Vec3{0, 0, 0.2f});
+    Object_* carrier = nullptr;
+    ASSERT_EQ(ZVCreateObject(lampModel.model, &carrier, &carrierAt), base::kOk);
+
+    LightDesc desc = DefaultLightDesc();
+    desc.light.type = gfx::LightType::Point;
+    desc.glowKind = 2;
+    desc.glowSize = 1.0f;
+    desc.glowAlpha = 1.0f;
+    Light_* given = nullptr;
+    Light_* carried = nullptr;
+    ASSERT_EQ(ZVCreateLight(&desc, &given), base::kOk);
+    ASSERT_EQ(ZVCreateLight(&desc, &carried), base::kOk);
+    const math::Mat4 placement = math::Translation(lampAt);
+    ASSERT_EQ(ZVSetLightTransform(given, &placement), base::kOk);
+    ASSERT_EQ(ZVSetObjectLight(carrier, 0, carried), base::kOk);
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.mode = render_mode::kMirrors;
+
+    const image::Bitmap withGiven = Render({mirror, carrier}, {given});
+    ASSERT_EQ(ZVSetObjectCarriesLights(carrier, 1), base::kOk);
+    const image::Bitmap withCarried = Render({mirror, carrier});
+    ASSERT_EQ(ZVSetObjectCarriesLights(carrier, 0), base::kOk);
+    params.mode = 0;
+    const image::Bitmap plain = Render({mirror, carrier}, {given});
+    DumpPicture(withGiven, "mirror_lamp_given");
+    DumpPicture(withCarried, "mirror_lamp_carried");
+    // The given lamp's glow shows in the mirror, and the carried one shows alike.
+    const ScreenQuad inMirror = FloorMirrorOnScreen(*view, kWidth, kHeight);
+    int glowing = 0, differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb g = PixelAt(withGiven, x, y);
+            if (inMirror.Contains(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 1) &&
+                !IsNear(g, PixelAt(plain, x, y), 20)) {
+                ++glowing;
+            }
+            differing += IsNear(g, PixelAt(withCarried, x, y), 6) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(glowing, 10);
+    EXPECT_LT(differing, 4) << glowing;
+    ZVReleaseObject(&carrier);
+    ZVReleaseObject(&mirror);
+    ZVReleaseLight(&given);
+    ZVReleaseLight(&carried);
+    ZVReleaseMaterial(&glass);
+}
+
+// A shadow on a floor mirror darkens the reflection under it and leaves it in place.
+TEST_F(SceneRender, AShadowOnAMirrorKeepsTheReflectionUnderIt) {
+    const BoxOverFloorMirror scene;
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    // The sun shines from behind the box towards the eye: the shadow lies where the mirror
+    // shows the box.
+    LightDesc desc = DefaultLightDesc();
+    desc.light.type = gfx::LightType::Directional;
+    Light_* sun = nullptr;
+    ASSERT_EQ(ZVCreateLight(&desc, &sun), base::kOk);
+    const math::Mat4 aim = ComputeLightOrientation({0, 0, 0}, {0, -1, 1});
+    ZVSetLightTransform(sun, &aim);
+    const math::Plane justAbove{0, 1, 0, -0.01f};
+    ASSERT_EQ(ZVSetObjectShadowCasting(scene.box, &sun, 1, &justAbove, 1), base::kOk);
+    const ScreenQuad inMirror = FloorMirrorOnScreen(*view, kWidth, kHeight);
+    // The pixels inside the mirror that its reflection changes.
+    const auto reflectionPixels = [&](const char* name) {
+        params.mode = 0;
+        const image::Bitmap plain = Render({scene.box, scene.mirror});
+        params.mode = render_mode::kMirrors;
+        const image::Bitmap mirrored = Render({scene.box, scene.mirror});
+        DumpPicture(mirrored, name);
+        int changed = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool inside = inMirror.Contains(static_cast<float>(x) + 0.5f,
+                                                      static_cast<float>(y) + 0.5f, 1.5f);
+                changed += inside && !IsNear(PixelAt(plain, x, y), PixelAt(mirrored, x, y), 6);
+            }
+        }
+        return changed;
+    };
+    const int unshadowed = reflectionPixels("mirror_without_shadow");
+    params.shadows = 1;
+    const int shadowed = reflectionPixels("mirror_with_shadow");
+    EXPECT_GT(unshadowed, 20);
+    EXPECT_GT(shadowed, unshadowed * 9 / 10) << unshadowed;
+    ZVReleaseLight(&sun);
 }

@@ -106,6 +106,8 @@ class FrameRenderer {
     float near_ = 0;
     float far_ = 0;
     std::vector<FrameDrawEntry> entries_;
+    // Every shown object that throws shadows, also one outside the view, with its model.
+    std::vector<std::pair<Object_*, Model_*>> shadowCasters_;
     std::uint32_t clipMask_ = 0;
     std::uint32_t partsDrawn_ = 0;
     OffscreenTargetSet offscreen_;
@@ -336,7 +338,10 @@ std::vector<std::vector<Object_*>> FrameRenderer::ChooseObjects(FramePass& pass,
     SelectObjects(part);
     FitNearFar();
     std::vector<std::vector<Object_*>> impostors;
-    if (params_.impostorThreshold != 0 && params_.view != nullptr) {
+    // Impostors stand where their copies stand: the stencil pass and a reflected pass draw the
+    // copies themselves.
+    if (params_.impostorThreshold != 0 && params_.view != nullptr && !hasMirror_ &&
+        mode_ != mode_bits::kStencilOnly) {
         impostors = TakeImpostorGroups(
             entries_, params_.impostorThreshold,
             static_cast<std::uint32_t>(params_.backBuffer->covered.width()),
@@ -370,8 +375,8 @@ void FrameRenderer::ApplyView(BackBufferPart_& part, gfx::Device& device) {
     }
 }
 
-// After the scene: the see-through texture, the lights' glows and flares and the background's
-// front layer.
+// After the scene: the see-through texture, the lights' glows and flares and, once the picture
+// is finished, the background's front layer.
 void FrameRenderer::DrawOnTop(FramePass& pass, BackBufferPart_& part) {
     gfx::Device& device = pass.device;
     // The scene's lights go off again; the glow and flare of each light come on top.
@@ -400,7 +405,9 @@ void FrameRenderer::DrawOnTop(FramePass& pass, BackBufferPart_& part) {
             }
         }
     }
-    if (params_.background != nullptr &&
+    // The front layer lies over the finished picture: a reflected pass leaves it to the final
+    // one, which would otherwise blend it over itself inside the mirror.
+    if (params_.background != nullptr && !hasMirror_ &&
         (mode_ <= 5 || (mode_ >= mode_bits::kModeLow12 && mode_ <= 0x103))) {
         DrawBackgroundFront(pass);
     }
@@ -464,21 +471,33 @@ void FrameRenderer::EndOffscreen(gfx::Device& device) {
 
 void FrameRenderer::SelectObjects(BackBufferPart_& part) {
     entries_.clear();
+    shadowCasters_.clear();
     near_ = 10000000000.0f;
     far_ = -10000000000.0f;
     for (Object_* object : args_.objects) {
         if (object == nullptr || object->model() == nullptr || !object->visible) {
             continue;
         }
+        // A shadow may fall into the view from a caster outside it.
+        const bool castsShadows = !object->shadowLights.empty() && !object->shadowPlanes.empty();
         if (!planes_.empty()) {
+            // A reflected pass keeps what the mirror shows: the object's mirror image is tested
+            // against the view, so that what lies behind the eye is seen in the mirror.
             float objectNear = 0, objectFar = 0;
-            if (!TestObjectPlanes(*object, planes_, nullptr, &objectNear, &objectFar)) {
+            if (!TestObjectPlanes(*object, planes_, hasMirror_ ? &mirror_ : nullptr, &objectNear,
+                                  &objectFar)) {
+                if (castsShadows) {
+                    shadowCasters_.emplace_back(object, object->model());
+                }
                 continue;
             }
             near_ = std::min(near_, objectNear);
             far_ = std::max(far_, objectFar);
         }
         entries_.push_back({object, ChooseModel(*object, part), false});
+        if (castsShadows) {
+            shadowCasters_.emplace_back(object, entries_.back().model);
+        }
     }
 }
 
@@ -658,11 +677,9 @@ void FrameRenderer::AddObjectLights(FramePass& pass, std::uint32_t& count, float
         }
         const auto& records = entry.model->lightSources();
         for (std::size_t r = 0; r < records.size(); ++r) {
-            math::Mat4 place = object.world();
-            if (hasMirror_) {
-                place = place * mirror_;
-            }
-            const math::Vec3 position = math::TransformCoord(records[r].position, place);
+            // A light of the object's own keeps its real place, where its glow and flare are
+            // drawn from; the device light is reflected with the pass, as the scene's are.
+            const math::Vec3 position = math::TransformCoord(records[r].position, object.world());
             Light_* own = r < object.lightSlots().size() ? object.lightSlots()[r] : nullptr;
             gfx::Light light;
             if (own != nullptr) {
@@ -671,13 +688,15 @@ void FrameRenderer::AddObjectLights(FramePass& pass, std::uint32_t& count, float
                 moved[3][1] = position.y;
                 moved[3][2] = position.z;
                 own->SetPlacement(moved);
-                light = MakeDeviceLight(own->desc(), nullptr, intensity);
+                light = MakeDeviceLight(own->desc(), pass.mirror, intensity);
                 own->deviceIndex = count;
             } else {
                 const math::Vec3 colour = records[r].colour * intensity;
+                const math::Vec3 shown =
+                    hasMirror_ ? math::TransformCoord(position, mirror_) : position;
                 light.type = gfx::LightType::Point;
                 light.diffuse = light.specular = {colour.x, colour.y, colour.z, 1.0f};
-                light.position = {position.x, position.y, position.z};
+                light.position = {shown.x, shown.y, shown.z};
                 light.range = 10000.0f;
                 light.falloff = 1.0f;
                 light.attenuation0 = 1.0f;
@@ -882,30 +901,21 @@ void FrameRenderer::DrawEntry(FramePass& pass, const FrameDrawEntry& entry) {
     device.SetRenderState(RenderState::ClipPlaneEnable, clipMask_);
 }
 
+// A shadow is drawn as its caster flattened onto the plane from the light. In a reflected pass
+// the flattened shadow is reflected and kept to its mirror like every other object, so that the
+// mirror shows it on the mirror image of its plane.
 void FrameRenderer::DrawShadows(FramePass& pass) {
-    for (const FrameDrawEntry& entry : entries_) {
-        Object_& object = *entry.object;
+    for (const auto& [caster, model] : shadowCasters_) {
+        Object_& object = *caster;
         for (const ShadowLight& light : object.shadowLights) {
             for (const math::Plane& plane : object.shadowPlanes) {
-                math::Vec4 position = light.position;
-                math::Mat4 world = object.world();
-                if (hasMirror_) {
-                    const math::Vec3 moved =
-                        math::TransformCoord({position.x, position.y, position.z}, mirror_);
-                    position = {moved.x, moved.y, moved.z, position.w};
-                    world = world * mirror_;
-                }
-                const math::Mat4 flattened = world * math::Shadow(position, plane);
+                const math::Mat4 flattened = object.world() * math::Shadow(light.position, plane);
                 auto* material = new Material_(light.colour.x, light.colour.y, light.colour.z,
                                                light.colour.w, false);
-                Object_ shadow(entry.model, &flattened, material, true);
+                Object_ shadow(model, &flattened, material, true);
                 shadow.SetTransformRaw(&flattened);
-                ObjectDrawCall call;
-                call.device = &pass.device;
-                call.eye = &distanceEye_;
-                call.passMode = mode_;
-                call.states = states_;
-                call.context = &params_;
+                ObjectDrawCall call = DrawCall(pass.device, mode_);
+                call.mirror = &passInfo_;
                 shadow.Draw(call);
                 LoadedPart_::Release(material);
             }

@@ -73,6 +73,8 @@ void SetUpSimpleFrameStates(gfx::Device& device, const AllGlobals_& root, math::
     device.LightEnable(0, true);
     SetUpBaseFrameStates(device, root, greaterDepth, gfx::FogMode::Linear);
     device.SetRenderState(RenderState::FogEnable, 0u);
+    // A capture may start inside a frame whose last pass only marked the stencil.
+    device.SetRenderState(RenderState::ColorWriteEnable, gfx::colorwrite::kAll);
 }
 
 // Copies a capture into an atlas cell with point sampling; opaque black becomes transparent.
