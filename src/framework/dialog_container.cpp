@@ -17,7 +17,6 @@ namespace framework {
 namespace {
 
 constexpr std::uint32_t kPlaceholderTextId = 2056;
-constexpr std::uint32_t kCaptionBarImage = 3200;
 constexpr std::uint32_t kTileImage = 3248;
 // Application behaviours that turn exclusive expansion off, and the one that also keeps bands
 // collapsed when they are shown or inserted collapsed.

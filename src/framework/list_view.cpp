@@ -65,7 +65,7 @@ class CExListView::Widget final : public QListWidget {
                 item->OnSelected();
             }
         });
-        connect(this, &QListWidget::itemDoubleClicked, [this](QListWidgetItem* row) {
+        connect(this, &QListWidget::itemDoubleClicked, [](QListWidgetItem* row) {
             if (CListViewItem* item = ItemOf(row)) {
                 item->OnDefaultAction();
             }

@@ -510,9 +510,9 @@ bool CZFMainFrame::ToolbarHelp(ui::Window& under, ui::Point screen, CZFWinAppImp
         const auto [kind, id] = bar != nullptr ? bar->ItemFromPoint(bar->ScreenToClient(screen))
                                                : std::pair<int, std::uint32_t>{0, 0};
         if (kind == kItemControl) {
-            const int index = [&] {
+            const int index = [&, command = id] {
                 for (int i = 0; i < bar->ItemCount(kItemControl); ++i) {
-                    if (bar->GetItemCommand(kItemControl, i) == id) {
+                    if (bar->GetItemCommand(kItemControl, i) == command) {
                         return i;
                     }
                 }

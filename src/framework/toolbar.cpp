@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::uint32_t kBarBitsOfWindowStyle = 0x40FFFF;
 constexpr std::uint32_t kDefaultToolbarId = 0xE800;
-constexpr std::uint32_t kStyleChildVisible = ui::kStyleChild | ui::kStyleVisible;
 
 // Disabled text: every channel halfway to white.
 std::uint32_t Greyed(std::uint32_t argb) {

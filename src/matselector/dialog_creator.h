@@ -11,7 +11,7 @@
 #include "matselector/edit_state.h"
 
 namespace image {
-class Bitmap;
+struct Bitmap;
 }
 
 namespace matselector {

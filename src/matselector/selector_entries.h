@@ -17,7 +17,7 @@ namespace database {
 class CZDBDatabase;
 }
 namespace image {
-class Bitmap;
+struct Bitmap;
 }
 
 namespace matselector {

@@ -14,7 +14,8 @@
 
 namespace converter {
 
-class ProjectReferences : public BackDropReferenceCollector, public BackDropReferenceResolver {
+class ProjectReferences final : public BackDropReferenceCollector,
+                                public BackDropReferenceResolver {
   public:
     // Equal texts and the same material share one id.
     std::uint32_t StringId(const std::string& text) override;

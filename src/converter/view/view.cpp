@@ -467,7 +467,7 @@ void Ck4vConvChildView::RegisterSceneCommands() {
         {res::cmd::ConvDeleteViewpoint, &Ck4vConvChildView::OnDeleteViewpoint},
     };
     for (const auto& [id, call] : calls) {
-        commands.On(id, [this, call] { (this->*call)(); });
+        commands.On(id, [this, call = call] { (this->*call)(); });
     }
     commands.OnUpdate(res::cmd::ConvBackgroundProps,
                       [this](ui::CommandUI& item) { item.Enable(GetDocument() != nullptr); });
@@ -519,7 +519,7 @@ void Ck4vConvChildView::RegisterCommandStates() {
         {res::cmd::ConvSwitchReflections, [this] { return player_ && player_->ReflectionsOn(); }},
     };
     for (const auto& [id, isOn] : switches) {
-        commands.OnUpdate(id, [this, isOn](ui::CommandUI& item) {
+        commands.OnUpdate(id, [this, isOn = isOn](ui::CommandUI& item) {
             item.Enable(player_ != nullptr);
             item.SetCheck(isOn() ? 1 : 0);
         });

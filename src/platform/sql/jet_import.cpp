@@ -8,7 +8,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/sql/database.h"
@@ -66,22 +70,36 @@ struct BoundColumn {
     int length = 0;
 };
 
+// A long value, read piece by piece along its chain of pages. The long values of a file hold
+// no more bytes than the file does, so `budget` starts at the file's size and each value spends
+// from it: a damaged chain that runs in a loop ends there instead of filling the memory.
+std::optional<Value> ReadLongValue(MdbHandle* mdb, BoundColumn& bound, std::uintmax_t& budget) {
+    MdbColumn* column = bound.column;
+    char header[MDB_MEMO_OVERHEAD];
+    std::memcpy(header, bound.buffer.data(), sizeof header);
+    Blob bytes;
+    std::size_t piece = mdb_ole_read(mdb, column, header, bound.buffer.size());
+    while (piece > 0) {
+        if (piece > bound.buffer.size() || piece > budget) {
+            return std::nullopt;
+        }
+        budget -= piece;
+        bytes.insert(bytes.end(), bound.buffer.data(), bound.buffer.data() + piece);
+        piece = mdb_ole_read_next(mdb, column, header);
+    }
+    return bytes;
+}
+
 // The value of a bound column of the current row, read from the row's bytes for numbers (so
-// no locale is involved) and from the bound text for the rest.
-Value ReadValue(MdbHandle* mdb, BoundColumn& bound) {
+// no locale is involved) and from the bound text for the rest. Nothing for a long value that
+// holds more than is left of `budget`.
+std::optional<Value> ReadValue(MdbHandle* mdb, BoundColumn& bound, std::uintmax_t& budget) {
     MdbColumn* column = bound.column;
     if (bound.kind == Kind::Binary) {
         if (bound.length == 0) {
             return Null{};
         }
-        std::size_t size = 0;
-        void* data = mdb_ole_read_full(mdb, column, &size);
-        if (data == nullptr) {
-            return Null{};
-        }
-        Blob bytes(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-        free(data);
-        return bytes;
+        return ReadLongValue(mdb, bound, budget);
     }
     if (column->cur_value_len == 0) {
         return Null{};
@@ -111,7 +129,8 @@ Value ReadValue(MdbHandle* mdb, BoundColumn& bound) {
     }
 }
 
-bool CopyTable(MdbHandle* mdb, MdbCatalogEntry* entry, Database& target, std::string* error) {
+bool CopyTable(MdbHandle* mdb, MdbCatalogEntry* entry, Database& target, std::uintmax_t& budget,
+               std::string* error) {
     std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table(entry));
     if (!table) {
         *error = std::string("cannot read the table ") + entry->object_name;
@@ -159,7 +178,13 @@ bool CopyTable(MdbHandle* mdb, MdbCatalogEntry* entry, Database& target, std::st
         std::vector<Value> row;
         row.reserve(columns.size());
         for (BoundColumn& bound : columns) {
-            row.push_back(ReadValue(mdb, bound));
+            std::optional<Value> value = ReadValue(mdb, bound, budget);
+            if (!value) {
+                *error = std::string("the Jet file is damaged: a long value of the table ") +
+                         entry->object_name + " holds more bytes than the file";
+                return false;
+            }
+            row.push_back(std::move(*value));
         }
         if (!target.Execute(insert, row)) {
             *error = target.error();
@@ -185,12 +210,17 @@ bool ImportTables(const std::filesystem::path& path, Database& target, std::stri
         why = target.error();
         return false;
     }
+    std::error_code sizeError;
+    std::uintmax_t budget = std::filesystem::file_size(path, sizeError);
+    if (sizeError) {
+        budget = 0;
+    }
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry)) {
             continue;
         }
-        if (!CopyTable(mdb.get(), entry, target, &why)) {
+        if (!CopyTable(mdb.get(), entry, target, budget, &why)) {
             target.Execute("ROLLBACK");
             return false;
         }

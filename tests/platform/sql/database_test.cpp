@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -206,6 +207,27 @@ TEST(Database, JetFileIsReadInPlaceAndNeverChanged) {
     EXPECT_GT(blob.GetBlob(0)->size(), 8u);
     EXPECT_FALSE(db->Execute("DELETE FROM tObj"));
     EXPECT_EQ(fs::last_write_time(jet), before);
+}
+
+// A damaged long value whose chain of pages runs in a loop is refused as damage, with a reason,
+// while the file it was damaged from reads its long values in full.
+TEST(Database, JetLongValuesHoldNoMoreThanTheFile) {
+    const fs::path corpus = fs::path(ZR_SOURCE_DIR) / "fuzz" / "corpus" / "jet_fuzzer";
+    std::string error;
+    {
+        const fs::path intact = corpus / "library.mdb";
+        auto db = sql::Database::Open(intact, {}, &error);
+        ASSERT_NE(db, nullptr) << error;
+        auto blobs = db->Query("SELECT Data FROM tChunks");
+        std::uintmax_t total = 0;
+        while (blobs.Step()) {
+            total += blobs.GetBlob(0).value_or(sql::Blob{}).size();
+        }
+        EXPECT_GT(total, 0u);
+        EXPECT_LT(total, fs::file_size(intact));
+    }
+    EXPECT_EQ(sql::Database::Open(corpus / "long_value_chain_in_a_loop.mdb", {}, &error), nullptr);
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
 }
 
 }  // namespace
