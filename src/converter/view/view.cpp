@@ -1424,7 +1424,8 @@ void Ck4vConvChildView::ShowContextMenu(ui::Point screen) {
     auto menu = std::make_shared<ui::Menu>();
     menu->Append(ui::MenuItem::Command(res::cmd::ConvOwnMaterial,
                                        ui::LoadString(res::str::ConvOwnMaterialEntry)));
-    if (ui::TrackPopupMenu(menu, screen, this, true) == res::cmd::ConvOwnMaterial) {
+    // Answered, not routed: the view's command route does not know the entry.
+    if (ui::TrackPopupMenu(menu, screen, nullptr, true) == res::cmd::ConvOwnMaterial) {
         OnPlayerMaterialPrompt();
     }
 }
