@@ -673,7 +673,7 @@ void CPflanzenDBDlg::OnContextMenu(const QPoint& click) {
         menu->Append(ui::MenuItem::Command(command, ui::LoadString(command)));
     }
     const ui::CommandId chosen =
-        ui::TrackPopupMenu(menu, {screen.x(), screen.y()}, this, /*returnCommand=*/true);
+        ui::TrackPopupMenu(menu, {screen.x(), screen.y()}, nullptr, /*returnCommand=*/true);
     if (chosen != 0) {
         RunRowCommand(chosen);
     }

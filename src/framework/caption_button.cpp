@@ -227,7 +227,7 @@ void CZFDlgExpandButton::ChooseSubBand() {
     }
     const ui::Rect chooser = ClientToScreen(SubBandChooserRect());
     const ui::CommandId chosen =
-        ui::TrackPopupMenu(menu, {chooser.left, chooser.bottom}, this, true);
+        ui::TrackPopupMenu(menu, {chooser.left, chooser.bottom}, nullptr, true);
     if (chosen >= kFirstSubBandCommand) {
         SelectSubBand(static_cast<int>(chosen - kFirstSubBandCommand));
     }

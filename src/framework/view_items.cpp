@@ -68,13 +68,15 @@ bool MoveNodesInto(const std::vector<hierarchy::CHierNodeBase*>& nodes,
     return true;
 }
 
-bool CViewItem::ShowContextMenu(ui::Window& owner, ui::Point screen) {
+bool CViewItem::ShowContextMenu(ui::Window& /*owner*/, ui::Point screen) {
     auto menu = std::make_shared<ui::Menu>();
     BuildContextMenu(*menu);
     if (menu->IsEmpty()) {
         return false;
     }
-    const ui::CommandId chosen = ui::TrackPopupMenu(menu, screen, &owner, true);
+    // The item built the entries that apply to it and runs them itself: the owner's command
+    // route knows none of them and would grey them all.
+    const ui::CommandId chosen = ui::TrackPopupMenu(menu, screen, nullptr, true);
     return chosen != 0 && ExecuteCommand(chosen);
 }
 

@@ -679,6 +679,32 @@ TEST_F(AppInstance, AModelsSceneIsSavedAsAProjectCopiedAndConvertedOnDemand) {
     std::_Exit(written == 0 && told == 0 && ui::QuitRequested() ? 0 : 1);
 }
 
+// File > Exit leaves like the close box: it asks about the scene and keeps the window's place
+// for the next start. Run apart, since the quit stays requested for the rest of the process.
+[[noreturn]] void ExitFromTheMenu() {
+    CK4VConverterApp app;
+    if (!app.InitInstance({kSample.string()})) {
+        std::_Exit(2);
+    }
+    Ck4vConvMainFrame* frame = app.MainFrame();
+    int asked = 0;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest&) {
+        ++asked;
+        return static_cast<int>(ui::kIdNo);
+    });
+    app.ExecuteCommand(res::cmd::AppExit);
+    ui::SetMessageBoxScript(nullptr);
+    framework::WindowPlacement placement;
+    const bool placed = app.LoadWindowPlacement(placement);
+    std::fprintf(stderr, "asked %d, open %d, placed %d\n", asked, frame->Exists(), placed);
+    std::_Exit(asked == 1 && !frame->Exists() && placed ? 0 : 1);
+}
+
+TEST_F(AppInstance, ExitFromTheMenuKeepsTheWindowsPlace) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitFromTheMenu(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(AppInstance, AQuitDuringAConversionStopsItWithoutAReport) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ConvertFolderWhileQuitting(home.Path()), ::testing::ExitedWithCode(0), "");

@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPersistentModelIndex>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -349,12 +351,27 @@ TEST_F(ViewEvents, SceneMaterialsSavedToTheLibraryComeBackOnAPartAndInTheSelecto
         ZVGetMaterialDesc(PartMaterial(pick.part), &desc);
         return desc.colours.diffuse;
     };
+    // The window shows the change without another reason to draw.
+    const ui::Size size = player->ViewportSize();
+    const ui::Point onBlock{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
+    const ui::Point block = player->ClientToScreen(onBlock);
+    const auto shownAtBlock = [&] {
+        ui::testing::PumpUntil([] { return false; }, 300);
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, block.x, block.y, 1, 1)
+            .toImage()
+            .pixelColor(0, 0);
+    };
     for (ui::CommandId command :
          {res::cmd::ConvPartMaterialFromLibrary, res::cmd::ConvEditPartMaterial}) {
         view->ApplyMaterialToPart(pick.objectIndex, pick.part, blue.Get(), false);
         ASSERT_EQ(partDiffuse(), (ColourF{0, 0, 1, 1}));
+        const QColor before = shownAtBlock();
+        ASSERT_GT(before.blue(), before.red());
         ASSERT_TRUE(view->ExecuteCommand(command));
         EXPECT_EQ(partDiffuse(), (ColourF{1, 0, 0, 1})) << "command " << command;
+        const QColor after = shownAtBlock();
+        EXPECT_GT(after.red(), after.blue()) << "command " << command;
     }
     ui::Dialog::SetModalScript(nullptr);
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "database/hier_node_db.h"
 #include "database/test_host.h"
 #include "database/value_encoding.h"
 #include "dbui/command_dispatcher.h"
@@ -182,6 +183,34 @@ TEST_F(JetDialogs, MaterialPickerReturnsTheChosenMaterialsReference) {
     });
     EXPECT_EQ(ZFSelectMaterialFromDB(nullptr, jet.get(), key, name, false), 0);
     EXPECT_EQ(selected, "Eiche");
+}
+
+// The folder picker shows the library's tree beside the chosen folder's list, and a click on a
+// folder of the tree chooses it.
+TEST_F(JetDialogs, FolderPickerShowsTheTreeBesideTheList) {
+    const auto constructor =
+        hierarchy::CHierNodeConstrDB::Create(jet.get(), 7, "Materialien", false, true);
+    const auto library = hierarchy::CHierarchy::Create(constructor.get());
+    ASSERT_TRUE(library);
+    bool apart = false;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ShowAndSettle(dialog);
+        framework::CZFHierarchyViewer& viewer =
+            *static_cast<CZFHierarchyDBOpenDlg&>(dialog).Viewer();
+        const ui::Rect tree = viewer.TreeFrame()->WindowRect();
+        const ui::Rect list = viewer.ListFrame()->WindowRect();
+        apart = tree.right <= list.left || list.right <= tree.left;
+        EXPECT_TRUE(ClickTreeItem(viewer, "Hölzer"));
+        EXPECT_TRUE(ClickItem(dialog, ui::kIdOk));
+        return ui::kIdCancel;  // only when OK did not end it
+    });
+    CZFHierarchyDBOpenDlg picker(nullptr, library, 7, false, "");
+    EXPECT_EQ(picker.DoModal(), ui::kIdOk);
+    std::string key;
+    std::string name;
+    picker.GetSelection(key, name);
+    EXPECT_TRUE(apart) << "the tree lies beside the list";
+    EXPECT_EQ(name, "Hölzer");
 }
 
 TEST_F(JetDialogs, NoMaterialButtonAnswersTwoWithAnEmptyKey) {

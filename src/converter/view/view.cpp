@@ -998,6 +998,7 @@ void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint
     if (!allEqual) {
         ZVSetObjectPartListMaterial(object, material, &part, 1);
         ShowChangedPart(objectIndex, part);
+        RedrawTargets();  // the part shows its new material at once
         return;
     }
     Material_* current = nullptr;
@@ -1031,6 +1032,7 @@ void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint
     }
     ZVReleaseMaterial(&current);
     ShowChangedPart(objectIndex, part);
+    RedrawTargets();  // the part shows its new material at once
 }
 
 void Ck4vConvChildView::ShowChangedPart(std::uint32_t objectIndex, std::uint32_t part) {
@@ -1432,7 +1434,8 @@ void Ck4vConvChildView::ShowContextMenu(ui::Point screen) {
     auto menu = std::make_shared<ui::Menu>();
     menu->Append(ui::MenuItem::Command(res::cmd::ConvOwnMaterial,
                                        ui::LoadString(res::str::ConvOwnMaterialEntry)));
-    if (ui::TrackPopupMenu(menu, screen, this, true) == res::cmd::ConvOwnMaterial) {
+    // Answered, not routed: the view's command route does not know the entry.
+    if (ui::TrackPopupMenu(menu, screen, nullptr, true) == res::cmd::ConvOwnMaterial) {
         OnPlayerMaterialPrompt();
     }
 }

@@ -261,12 +261,13 @@ void Application::OnOpenRecentFile(CommandId id) {
 
 void Application::OnAppExit() {
     if (mainWindow_ != nullptr && mainWindow_->Exists()) {
-        if (auto* mdi = dynamic_cast<MdiFrame*>(mainWindow_)) {
-            if (!SaveAllModified()) {
-                return;
+        if (dynamic_cast<MdiFrame*>(mainWindow_) != nullptr) {
+            // The frame's own close path, as its close box takes it: it asks about changed
+            // documents and keeps what the frame keeps for the next start.
+            mainWindow_->widget()->close();
+            if (mainWindow_->Exists()) {
+                return;  // the user kept the window
             }
-            CloseAllDocuments();
-            mdi->Destroy();
         } else {
             mainWindow_->Destroy();
         }

@@ -236,6 +236,11 @@ CommandId TrackPopupMenu(std::shared_ptr<Menu> menu, Point screen, Window* owner
             UpdateMenu(*menu, *owner);
         }
         chosen = PopupScript()(*menu);
+        int pos = -1;
+        const Menu* holder = chosen != 0 ? menu->FindOwner(chosen, &pos) : nullptr;
+        if (holder != nullptr && (holder->Item(pos).disabled || holder->Item(pos).hidden)) {
+            chosen = 0;
+        }
     } else {
         QMenu qmenu;
         MenuHooks hooks;

@@ -93,7 +93,8 @@ CommandId TrackPopupMenu(std::shared_ptr<Menu> menu, Point screen, Window* owner
                          bool returnCommand);
 
 // Tests choose from pop-ups without showing them: while a script is set, TrackPopupMenu hands
-// the menu (after its update pass) to it and takes its answer as the user's choice.
+// the menu (after its update pass) to it and takes its answer as the user's choice; a disabled
+// or hidden item cannot be chosen, so choosing one chooses nothing.
 void SetPopupScript(std::function<CommandId(const Menu&)> script);
 
 // An accelerator: a key sequence that fires a command.

@@ -141,6 +141,9 @@ TEST(Popup, ScriptChoosesAndTheOwnerGetsTheCommand) {
     EXPECT_EQ(TrackPopupMenu(menu, {5, 5}, &owner, false), 41u);
     EXPECT_EQ(ran, (std::vector<CommandId>{41}));
     EXPECT_EQ(greyed, (std::vector<bool>{false, true, false, true}));
+    // A greyed entry cannot be chosen, as on the screen.
+    SetPopupScript([](const Menu&) { return CommandId(42); });
+    EXPECT_EQ(TrackPopupMenu(menu, {5, 5}, &owner, true), 0u);
     SetPopupScript({});
 }
 
