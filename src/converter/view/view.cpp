@@ -998,7 +998,6 @@ void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint
     if (!allEqual) {
         ZVSetObjectPartListMaterial(object, material, &part, 1);
         ShowChangedPart(objectIndex, part);
-        RedrawTargets();  // the part shows its new material at once
         return;
     }
     Material_* current = nullptr;
@@ -1032,7 +1031,6 @@ void Ck4vConvChildView::ApplyMaterialToPart(std::uint32_t objectIndex, std::uint
     }
     ZVReleaseMaterial(&current);
     ShowChangedPart(objectIndex, part);
-    RedrawTargets();  // the part shows its new material at once
 }
 
 void Ck4vConvChildView::ShowChangedPart(std::uint32_t objectIndex, std::uint32_t part) {
