@@ -10,6 +10,7 @@
 #include "engine/geometry/object.h"
 #include "engine/render/cell_graph.h"
 #include "engine/render/edge_lists.h"
+#include "engine/render/fog.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/view.h"
@@ -818,5 +819,55 @@ TEST_F(FrameRenderer, AShadowFallsIntoTheViewFromACasterOutsideIt) {
     const Rgb floor = PixelAt(shown, kWidth / 2 + 20, kHeight / 2);
     EXPECT_GT(floor.r, 100) << floor;
     EXPECT_LT(shadow.r * 4, floor.r * 3) << shadow << floor;
+    ZVReleaseLight(&sun);
+}
+
+// A shadow in fog is fogged as the floor under it is: a pixel of it takes the fog colour by the
+// share the floor beside it does, and nothing of it is left in full fog. The flattening leaves
+// the shadow's points with a w other than 1, which the fog distance must divide out.
+TEST_F(FrameRenderer, AShadowInFogFadesAsItsFloorDoes) {
+    Quad floorQuad(0, 0, 0, 1, 1, 1);
+    const math::Mat4 big = math::Scaling({4, 4, 1});
+    ZVSetObjectTransform(floorQuad.object, &big);
+    Quad caster(0, 0, 2, 1, 0, 0);
+    const math::Mat4 small = math::Scaling({0.5f, 0.5f, 1}) * math::Translation({0, 0, 2});
+    ZVSetObjectTransform(caster.object, &small);
+    Light_* sun = WhiteLight({0.5f, 0, -1});
+    const math::Plane ground{0, 0, 1, -0.01f};
+    LookFrom({0, 0, 10});
+    params.shadows = 1;
+    // The sun throws the caster's shadow one unit along +x.
+    const float perUnit = kHeight / 4.0f;
+    const int shadowX = static_cast<int>(kWidth / 2 + 1.0f * perUnit);
+    const int floorX = static_cast<int>(kWidth / 2 - 1.0f * perUnit);
+    const int y = kHeight / 2;
+    const ColourF grey{0.5f, 0.5f, 0.5f, 1};
+    struct Case {
+        const char* name;
+        float end;  // the fog is linear from the near plane to here beyond it
+    };
+    ASSERT_EQ(ZVSetObjectShadowCasting(caster.object, &sun, 1, &ground, 1), base::kOk);
+    for (const Case c : {Case{"half_fog", 20}, Case{"near_fog", 5}, Case{"full_fog", 1}}) {
+        SCOPED_TRACE(c.name);
+        params.fog = nullptr;
+        params.shadows = 0;
+        const int unshadowed = PixelAt(Render({floorQuad.object}, {sun}), shadowX, y).r;
+        params.shadows = 1;
+        const image::Bitmap clear = Render({floorQuad.object, caster.object}, {sun});
+        FogDesc fog = MakeFog(0, c.end, &grey, true, false);
+        params.fog = &fog;
+        const image::Bitmap fogged = Render({floorQuad.object, caster.object}, {sun});
+        DumpPicture(fogged, std::string("shadow_") + c.name);
+        const int floorClear = PixelAt(clear, floorX, y).r;
+        const int shadowClear = PixelAt(clear, shadowX, y).r;
+        EXPECT_NEAR(shadowClear, unshadowed / 2, 2);
+        const float f = static_cast<float>(PixelAt(fogged, floorX, y).r - 127) /
+                        static_cast<float>(floorClear - 127);
+        EXPECT_NEAR(PixelAt(fogged, shadowX, y).r, (1 - f) * 127 + f * shadowClear, 3) << f;
+        if (c.end < 2) {
+            EXPECT_EQ(PixelAt(fogged, shadowX, y), (Rgb{127, 127, 127}));
+        }
+    }
+    params.fog = nullptr;
     ZVReleaseLight(&sun);
 }

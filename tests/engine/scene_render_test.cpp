@@ -1348,12 +1348,9 @@ TEST_F(SceneRender, AnUprightPictureIsReflectedWithItsKeyAndItsTexturePlacement)
     math::Mat4 scaled = plain;
     scaled.m[1][1] = 2;
     const Case cases[] = {
-        {"picture_plain", false, plain, false},
-        {"picture_keyed", true, plain, false},
-        {"picture_flipped", false, flipped, false},
-        {"picture_moved", false, moved, false},
-        {"picture_scaled", false, scaled, false},
-        {"picture_billboard", true, plain, true},
+        {"picture_plain", false, plain, false},     {"picture_keyed", true, plain, false},
+        {"picture_flipped", false, flipped, false}, {"picture_moved", false, moved, false},
+        {"picture_scaled", false, scaled, false},   {"picture_billboard", true, plain, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1365,9 +1362,8 @@ TEST_F(SceneRender, AnUprightPictureIsReflectedWithItsKeyAndItsTexturePlacement)
             }
         }
         Texture_* texture = nullptr;
-        ASSERT_EQ(
-            CreateTextureFromPixels(texels.data(), nullptr, 4, 4, nullptr, &texture, nullptr),
-            base::kOk);
+        ASSERT_EQ(CreateTextureFromPixels(texels.data(), nullptr, 4, 4, nullptr, &texture, nullptr),
+                  base::kOk);
         // A standing picture's material: keyed texels cut out, seen from both sides.
         MaterialDesc desc;
         desc.colours.diffuse = {1, 1, 1, 1};
@@ -1388,8 +1384,8 @@ TEST_F(SceneRender, AnUprightPictureIsReflectedWithItsKeyAndItsTexturePlacement)
                 corner.position = {corner.position.x, 0, corner.position.y};
             }
         }
-        Object_* picture = Place(std::move(geometry), math::Scaling({0.4f, 0.4f, 0.4f}) *
-                                                          math::Translation(centre));
+        Object_* picture = Place(std::move(geometry),
+                                 math::Scaling({0.4f, 0.4f, 0.4f}) * math::Translation(centre));
         if (c.billboard) {
             picture->pivot = centre;
             ASSERT_EQ(ZVSetObjectBillboard(picture, 1), base::kOk);
