@@ -1413,3 +1413,61 @@ TEST_F(SceneRender, AnUprightPictureIsReflectedWithItsKeyAndItsTexturePlacement)
     ZVReleaseObject(&mirror);
     ZVReleaseMaterial(&glass);
 }
+
+// A half-transparent box over a floor mirror, in front of a picture backdrop, blends once with
+// what lies behind it, in the view and in the mirror alike: every pixel is halfway between the
+// frame with the box made opaque and the frame without it.
+TEST_F(SceneRender, AHalfTransparentBoxBlendsOnceOverTheBackdropAndInTheMirror) {
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Object_* mirror = FloorMirror(glass);
+    Material_* solid = Colour(1, 0.2f, 0);
+    Material_* veil = Colour(1, 0.2f, 0, 0.5f);
+    Object_* opaque = Box(solid, {1.75f, 0.75f, 1.5f}, 0.5f);
+    Object_* halfway = Box(veil, {1.75f, 0.75f, 1.5f}, 0.5f);
+    BackgroundSettings settings;
+    settings.kind = background_kind::kPicture;
+    settings.images.push_back(Plain(0xFF20A0FF));
+    Background_* backdrop = nullptr;
+    ASSERT_EQ(ZVCreateBackground(&settings, &backdrop), base::kOk);
+    ReleaseBackgroundTextures(settings);
+    params.background = backdrop;
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    // Below the row of the floor under the box lies its reflection.
+    math::Mat4 viewProjection;
+    ASSERT_EQ(view->GetViewProjectionMatrix(&viewProjection), base::kOk);
+    const float floorRow =
+        (math::TransformCoord({1.75f, 0, 1.5f}, viewProjection).y + 1) / 2 * kHeight;
+    params.mode = render_mode::kMirrors;
+    const image::Bitmap without = Render({mirror});
+    const image::Bitmap full = Render({opaque, mirror});
+    const image::Bitmap half = Render({halfway, mirror});
+    DumpPicture(half, "mirror_half_transparent_box");
+    int seen = 0, reflected = 0, wrong = 0;
+    for (int y = 0; y < kHeight && wrong <= 3; ++y) {
+        for (int x = 0; x < kWidth && wrong <= 3; ++x) {
+            const Rgb a = PixelAt(without, x, y);
+            const Rgb b = PixelAt(full, x, y);
+            if (IsNear(a, b, 30)) {
+                continue;
+            }
+            (static_cast<float>(y) > floorRow ? reflected : seen) += 1;
+            const Rgb expected{(a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2};
+            const Rgb actual = PixelAt(half, x, y);
+            if (!IsNear(actual, expected, 6)) {
+                ADD_FAILURE() << x << ", " << y << ": " << actual << " not " << expected;
+                ++wrong;
+            }
+        }
+    }
+    EXPECT_GT(seen, 20);
+    EXPECT_GT(reflected, 10);
+    params.background = nullptr;
+    ZVReleaseBackground(&backdrop);
+    for (Object_* o : {opaque, halfway, mirror}) {
+        ZVReleaseObject(&o);
+    }
+    for (Material_* m : {solid, veil, glass}) {
+        ZVReleaseMaterial(&m);
+    }
+}
