@@ -422,19 +422,30 @@ TEST_F(FrameRenderer, AnOrthographicViewWithAutomaticRangeShowsItsObject) {
     EXPECT_EQ(PixelAt(shown, 1, 1), kBackground);
 }
 
-TEST_F(FrameRenderer, PlanarShadowsFallOnTheirPlaneInTheInverseLightColour) {
-    Quad floorQuad(0, 0, 0, 1, 1, 1);
-    const math::Mat4 big = math::Scaling({4, 4, 1});
-    ZVSetObjectTransform(floorQuad.object, &big);
-    Quad caster(0, 0, 2, 1, 0, 0);
-    const math::Mat4 small = math::Scaling({0.5f, 0.5f, 1}) * math::Translation({0, 0, 2});
-    ZVSetObjectTransform(caster.object, &small);
+// A white floor of side 8 in z = 0 and a red caster of side 1 two units over it, whose shadow a
+// sun slanting along +x throws onto the floor.
+struct ShadowOverFloor {
+    ShadowOverFloor() {
+        const math::Mat4 big = math::Scaling({4, 4, 1});
+        ZVSetObjectTransform(floorQuad.object, &big);
+        const math::Mat4 small = math::Scaling({0.5f, 0.5f, 1}) * math::Translation({0, 0, 2});
+        ZVSetObjectTransform(caster.object, &small);
+        const math::Plane ground{0, 0, 1, -0.01f};
+        EXPECT_EQ(ZVSetObjectShadowCasting(caster.object, &sun, 1, &ground, 1), base::kOk);
+    }
+    ~ShadowOverFloor() { ZVReleaseLight(&sun); }
+    ShadowOverFloor(const ShadowOverFloor&) = delete;
+    ShadowOverFloor& operator=(const ShadowOverFloor&) = delete;
+    Quad floorQuad{0, 0, 0, 1, 1, 1};
+    Quad caster{0, 0, 2, 1, 0, 0};
     Light_* sun = WhiteLight({0.5f, 0, -1});
-    const math::Plane ground{0, 0, 1, -0.01f};
-    ASSERT_EQ(ZVSetObjectShadowCasting(caster.object, &sun, 1, &ground, 1), base::kOk);
+};
+
+TEST_F(FrameRenderer, PlanarShadowsFallOnTheirPlaneInTheInverseLightColour) {
+    const ShadowOverFloor scene;
     LookFrom({0, 0, 10});
     params.shadows = 1;
-    const image::Bitmap shown = Render({floorQuad.object, caster.object}, {sun});
+    const image::Bitmap shown = Render({scene.floorQuad.object, scene.caster.object}, {scene.sun});
     DumpPicture(shown, "planar_shadow");
     ExpectMatchesBaseline(shown, "planar_shadow");
     // The light falls at 1 / sqrt(1.25) of full strength (228 of 255). Its direction moves the
@@ -446,7 +457,6 @@ TEST_F(FrameRenderer, PlanarShadowsFallOnTheirPlaneInTheInverseLightColour) {
     EXPECT_EQ(PixelAt(shown, kWidth / 2, kHeight / 2), (Rgb{228, 0, 0}));
     EXPECT_EQ(PixelAt(shown, static_cast<int>(kWidth / 2 - 1.0f * perUnit), kHeight / 2),
               (Rgb{228, 228, 228}));
-    ZVReleaseLight(&sun);
 }
 
 TEST_F(FrameRenderer, AnObjectFlaggedNotClippedIgnoresTheUserPlanesAndTheNextDoesNot) {
@@ -826,14 +836,10 @@ TEST_F(FrameRenderer, AShadowFallsIntoTheViewFromACasterOutsideIt) {
 // share the floor beside it does, and nothing of it is left in full fog. The flattening leaves
 // the shadow's points with a w other than 1, which the fog distance must divide out.
 TEST_F(FrameRenderer, AShadowInFogFadesAsItsFloorDoes) {
-    Quad floorQuad(0, 0, 0, 1, 1, 1);
-    const math::Mat4 big = math::Scaling({4, 4, 1});
-    ZVSetObjectTransform(floorQuad.object, &big);
-    Quad caster(0, 0, 2, 1, 0, 0);
-    const math::Mat4 small = math::Scaling({0.5f, 0.5f, 1}) * math::Translation({0, 0, 2});
-    ZVSetObjectTransform(caster.object, &small);
-    Light_* sun = WhiteLight({0.5f, 0, -1});
-    const math::Plane ground{0, 0, 1, -0.01f};
+    ShadowOverFloor scene;
+    Object_* floorQuad = scene.floorQuad.object;
+    Object_* caster = scene.caster.object;
+    Light_* sun = scene.sun;
     LookFrom({0, 0, 10});
     params.shadows = 1;
     // The sun throws the caster's shadow one unit along +x.
@@ -846,17 +852,16 @@ TEST_F(FrameRenderer, AShadowInFogFadesAsItsFloorDoes) {
         const char* name;
         float end;  // the fog is linear from the near plane to here beyond it
     };
-    ASSERT_EQ(ZVSetObjectShadowCasting(caster.object, &sun, 1, &ground, 1), base::kOk);
     for (const Case c : {Case{"half_fog", 20}, Case{"near_fog", 5}, Case{"full_fog", 1}}) {
         SCOPED_TRACE(c.name);
         params.fog = nullptr;
         params.shadows = 0;
-        const int unshadowed = PixelAt(Render({floorQuad.object}, {sun}), shadowX, y).r;
+        const int unshadowed = PixelAt(Render({floorQuad}, {sun}), shadowX, y).r;
         params.shadows = 1;
-        const image::Bitmap clear = Render({floorQuad.object, caster.object}, {sun});
+        const image::Bitmap clear = Render({floorQuad, caster}, {sun});
         FogDesc fog = MakeFog(0, c.end, &grey, true, false);
         params.fog = &fog;
-        const image::Bitmap fogged = Render({floorQuad.object, caster.object}, {sun});
+        const image::Bitmap fogged = Render({floorQuad, caster}, {sun});
         DumpPicture(fogged, std::string("shadow_") + c.name);
         const int floorClear = PixelAt(clear, floorX, y).r;
         const int shadowClear = PixelAt(clear, shadowX, y).r;
@@ -869,5 +874,4 @@ TEST_F(FrameRenderer, AShadowInFogFadesAsItsFloorDoes) {
         }
     }
     params.fog = nullptr;
-    ZVReleaseLight(&sun);
 }
