@@ -834,34 +834,52 @@ TEST_F(FrameRenderer, AShadowFallsIntoTheViewFromACasterOutsideIt) {
 
 // A shadow in fog is fogged as the floor under it is: a pixel of it takes the fog colour by the
 // share the floor beside it does, and nothing of it is left in full fog. The flattening leaves
-// the shadow's points with a w other than 1, which the fog distance must divide out.
+// the shadow's points with a w other than 1, which the fog distance must divide out, and it has
+// no inverse: a lamp near the one-sided caster throws its shadow as the far sun does.
 TEST_F(FrameRenderer, AShadowInFogFadesAsItsFloorDoes) {
-    ShadowOverFloor scene;
+    const ShadowOverFloor scene;
     Object_* floorQuad = scene.floorQuad.object;
     Object_* caster = scene.caster.object;
-    Light_* sun = scene.sun;
+    LightDesc desc = DefaultLightDesc();
+    desc.light.type = gfx::LightType::Point;
+    desc.light.ambient = {0, 0, 0, 1};
+    desc.light.specular = {0, 0, 0, 1};
+    desc.light.range = 10000;
+    desc.light.attenuation0 = 1;
+    Light_* lamp = nullptr;
+    ASSERT_EQ(ZVCreateLight(&desc, &lamp), base::kOk);
+    const math::Mat4 lampAt = math::Translation({-2, 0, 6});
+    ZVSetLightTransform(lamp, &lampAt);
     LookFrom({0, 0, 10});
-    params.shadows = 1;
-    // The sun throws the caster's shadow one unit along +x.
+    // Either light throws the caster's shadow one unit along +x.
     const float perUnit = kHeight / 4.0f;
     const int shadowX = static_cast<int>(kWidth / 2 + 1.0f * perUnit);
     const int floorX = static_cast<int>(kWidth / 2 - 1.0f * perUnit);
     const int y = kHeight / 2;
     const ColourF grey{0.5f, 0.5f, 0.5f, 1};
+    const math::Plane ground{0, 0, 1, -0.01f};
     struct Case {
         const char* name;
+        Light_* light;
         float end;  // the fog is linear from the near plane to here beyond it
     };
-    for (const Case c : {Case{"half_fog", 20}, Case{"near_fog", 5}, Case{"full_fog", 1}}) {
+    const Case cases[] = {{"sun_half_fog", scene.sun, 20},
+                          {"sun_near_fog", scene.sun, 5},
+                          {"sun_full_fog", scene.sun, 1},
+                          {"lamp_half_fog", lamp, 20},
+                          {"lamp_full_fog", lamp, 1}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Light_* light = c.light;
+        ASSERT_EQ(ZVSetObjectShadowCasting(caster, &light, 1, &ground, 1), base::kOk);
         params.fog = nullptr;
         params.shadows = 0;
-        const int unshadowed = PixelAt(Render({floorQuad}, {sun}), shadowX, y).r;
+        const int unshadowed = PixelAt(Render({floorQuad}, {light}), shadowX, y).r;
         params.shadows = 1;
-        const image::Bitmap clear = Render({floorQuad, caster}, {sun});
+        const image::Bitmap clear = Render({floorQuad, caster}, {light});
         FogDesc fog = MakeFog(0, c.end, &grey, true, false);
         params.fog = &fog;
-        const image::Bitmap fogged = Render({floorQuad, caster}, {sun});
+        const image::Bitmap fogged = Render({floorQuad, caster}, {light});
         DumpPicture(fogged, std::string("shadow_") + c.name);
         const int floorClear = PixelAt(clear, floorX, y).r;
         const int shadowClear = PixelAt(clear, shadowX, y).r;
@@ -874,4 +892,5 @@ TEST_F(FrameRenderer, AShadowInFogFadesAsItsFloorDoes) {
         }
     }
     params.fog = nullptr;
+    ZVReleaseLight(&lamp);
 }
