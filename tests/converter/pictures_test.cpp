@@ -23,6 +23,7 @@
 #include "converter/document/conversion_job.h"
 #include "converter/document/document.h"
 #include "converter/document/image_layer.h"
+#include "converter/tools/click_tools.h"
 #include "converter/view/filter_dialogs.h"
 #include "converter/view/picture_save.h"
 #include "converter/view/view.h"
@@ -253,6 +254,48 @@ TEST_F(Pictures, TheViewIsSavedAtTheChosenSizeNotStretched) {
     EXPECT_LT(DifferingShare(saved.convertToFormat(QImage::Format_RGB32), large, 40), 0.02);
     EXPECT_EQ(app.Profile().GetInt("Save Bitmap", "Width", 0), 3000);
     EXPECT_EQ(app.Profile().GetInt("Save Bitmap", "Original Width", 0), 300);
+}
+
+// A mirror leaves pixels that the screen shows opaque but whose coverage is less than whole: the
+// filter runs over the frame as the screen shows it, the mirror's content included, on the view
+// and in a saved picture alike.
+TEST_F(Pictures, AFilteredViewAndItsSavedPictureInvertAMirrorAsTheScreenShowsIt) {
+    player->Move({0, 0, 300, 200});
+    const ui::Point floorPoint{150, 200 * 9 / 16};
+    PickRecord floor = player->Pick(floorPoint);
+    ASSERT_TRUE(floor.valid);
+    ZVReleaseMaterial(&floor.material);
+    CToolAddReflection mirror(player, &document->GetConversionJob()->GetObjectSet(), 0.4f);
+    ASSERT_TRUE(mirror.Execute(floorPoint, floor));
+    const QImage covered = player->RenderToImage({300, 200});
+    ASSERT_LT(qAlpha(covered.pixel(floorPoint.x, floorPoint.y)), 255) << "no mirror coverage";
+    const QImage scene = covered.convertToFormat(QImage::Format_RGB32);
+    // Red inverted, green kept, at every pixel.
+    const auto inverted = [&scene](const QImage& picture) {
+        QImage expected = scene.copy();
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb c = expected.pixel(x, y);
+                expected.setPixel(x, y, qRgb(255 - qRed(c), qGreen(c), qBlue(c)));
+            }
+        }
+        return DifferingShare(picture.convertToFormat(QImage::Format_RGB32), expected, 3);
+    };
+    Choose(kFilter);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterAdd));
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterFirst));
+    QImage shown(300, 200, QImage::Format_RGB32);
+    {
+        QPainter painter(&shown);
+        ASSERT_TRUE(view->OnPaintFrame(painter));
+    }
+    EXPECT_LT(inverted(shown), 0.005);
+    const std::filesystem::path target = home.Path() / "filtered.png";
+    SaveAs(target, "300", true);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSavePicture));
+    const QImage saved(QString::fromStdString(target.string()));
+    ASSERT_EQ(saved.size(), QSize(300, 200));
+    EXPECT_LT(inverted(saved), 0.005);
 }
 
 TEST_F(Pictures, SizesStayWithinOneTo65536) {

@@ -10,6 +10,7 @@
 #include "engine/geometry/object.h"
 #include "engine/render/cell_graph.h"
 #include "engine/render/edge_lists.h"
+#include "engine/render/fog.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/view.h"
@@ -421,19 +422,30 @@ TEST_F(FrameRenderer, AnOrthographicViewWithAutomaticRangeShowsItsObject) {
     EXPECT_EQ(PixelAt(shown, 1, 1), kBackground);
 }
 
-TEST_F(FrameRenderer, PlanarShadowsFallOnTheirPlaneInTheInverseLightColour) {
-    Quad floorQuad(0, 0, 0, 1, 1, 1);
-    const math::Mat4 big = math::Scaling({4, 4, 1});
-    ZVSetObjectTransform(floorQuad.object, &big);
-    Quad caster(0, 0, 2, 1, 0, 0);
-    const math::Mat4 small = math::Scaling({0.5f, 0.5f, 1}) * math::Translation({0, 0, 2});
-    ZVSetObjectTransform(caster.object, &small);
+// A white floor of side 8 in z = 0 and a red caster of side 1 two units over it, whose shadow a
+// sun slanting along +x throws onto the floor.
+struct ShadowOverFloor {
+    ShadowOverFloor() {
+        const math::Mat4 big = math::Scaling({4, 4, 1});
+        ZVSetObjectTransform(floorQuad.object, &big);
+        const math::Mat4 small = math::Scaling({0.5f, 0.5f, 1}) * math::Translation({0, 0, 2});
+        ZVSetObjectTransform(caster.object, &small);
+        const math::Plane ground{0, 0, 1, -0.01f};
+        EXPECT_EQ(ZVSetObjectShadowCasting(caster.object, &sun, 1, &ground, 1), base::kOk);
+    }
+    ~ShadowOverFloor() { ZVReleaseLight(&sun); }
+    ShadowOverFloor(const ShadowOverFloor&) = delete;
+    ShadowOverFloor& operator=(const ShadowOverFloor&) = delete;
+    Quad floorQuad{0, 0, 0, 1, 1, 1};
+    Quad caster{0, 0, 2, 1, 0, 0};
     Light_* sun = WhiteLight({0.5f, 0, -1});
-    const math::Plane ground{0, 0, 1, -0.01f};
-    ASSERT_EQ(ZVSetObjectShadowCasting(caster.object, &sun, 1, &ground, 1), base::kOk);
+};
+
+TEST_F(FrameRenderer, PlanarShadowsFallOnTheirPlaneInTheInverseLightColour) {
+    const ShadowOverFloor scene;
     LookFrom({0, 0, 10});
     params.shadows = 1;
-    const image::Bitmap shown = Render({floorQuad.object, caster.object}, {sun});
+    const image::Bitmap shown = Render({scene.floorQuad.object, scene.caster.object}, {scene.sun});
     DumpPicture(shown, "planar_shadow");
     ExpectMatchesBaseline(shown, "planar_shadow");
     // The light falls at 1 / sqrt(1.25) of full strength (228 of 255). Its direction moves the
@@ -445,7 +457,6 @@ TEST_F(FrameRenderer, PlanarShadowsFallOnTheirPlaneInTheInverseLightColour) {
     EXPECT_EQ(PixelAt(shown, kWidth / 2, kHeight / 2), (Rgb{228, 0, 0}));
     EXPECT_EQ(PixelAt(shown, static_cast<int>(kWidth / 2 - 1.0f * perUnit), kHeight / 2),
               (Rgb{228, 228, 228}));
-    ZVReleaseLight(&sun);
 }
 
 TEST_F(FrameRenderer, AnObjectFlaggedNotClippedIgnoresTheUserPlanesAndTheNextDoesNot) {
@@ -819,4 +830,67 @@ TEST_F(FrameRenderer, AShadowFallsIntoTheViewFromACasterOutsideIt) {
     EXPECT_GT(floor.r, 100) << floor;
     EXPECT_LT(shadow.r * 4, floor.r * 3) << shadow << floor;
     ZVReleaseLight(&sun);
+}
+
+// A shadow in fog is fogged as the floor under it is: a pixel of it takes the fog colour by the
+// share the floor beside it does, and nothing of it is left in full fog. The flattening leaves
+// the shadow's points with a w other than 1, which the fog distance must divide out, and it has
+// no inverse: a lamp near the one-sided caster throws its shadow as the far sun does.
+TEST_F(FrameRenderer, AShadowInFogFadesAsItsFloorDoes) {
+    const ShadowOverFloor scene;
+    Object_* floorQuad = scene.floorQuad.object;
+    Object_* caster = scene.caster.object;
+    LightDesc desc = DefaultLightDesc();
+    desc.light.type = gfx::LightType::Point;
+    desc.light.ambient = {0, 0, 0, 1};
+    desc.light.specular = {0, 0, 0, 1};
+    desc.light.range = 10000;
+    desc.light.attenuation0 = 1;
+    Light_* lamp = nullptr;
+    ASSERT_EQ(ZVCreateLight(&desc, &lamp), base::kOk);
+    const math::Mat4 lampAt = math::Translation({-2, 0, 6});
+    ZVSetLightTransform(lamp, &lampAt);
+    LookFrom({0, 0, 10});
+    // Either light throws the caster's shadow one unit along +x.
+    const float perUnit = kHeight / 4.0f;
+    const int shadowX = static_cast<int>(kWidth / 2 + 1.0f * perUnit);
+    const int floorX = static_cast<int>(kWidth / 2 - 1.0f * perUnit);
+    const int y = kHeight / 2;
+    const ColourF grey{0.5f, 0.5f, 0.5f, 1};
+    const math::Plane ground{0, 0, 1, -0.01f};
+    struct Case {
+        const char* name;
+        Light_* light;
+        float end;  // the fog is linear from the near plane to here beyond it
+    };
+    const Case cases[] = {{"sun_half_fog", scene.sun, 20},
+                          {"sun_near_fog", scene.sun, 5},
+                          {"sun_full_fog", scene.sun, 1},
+                          {"lamp_half_fog", lamp, 20},
+                          {"lamp_full_fog", lamp, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Light_* light = c.light;
+        ASSERT_EQ(ZVSetObjectShadowCasting(caster, &light, 1, &ground, 1), base::kOk);
+        params.fog = nullptr;
+        params.shadows = 0;
+        const int unshadowed = PixelAt(Render({floorQuad}, {light}), shadowX, y).r;
+        params.shadows = 1;
+        const image::Bitmap clear = Render({floorQuad, caster}, {light});
+        FogDesc fog = MakeFog(0, c.end, &grey, true, false);
+        params.fog = &fog;
+        const image::Bitmap fogged = Render({floorQuad, caster}, {light});
+        DumpPicture(fogged, std::string("shadow_") + c.name);
+        const int floorClear = PixelAt(clear, floorX, y).r;
+        const int shadowClear = PixelAt(clear, shadowX, y).r;
+        EXPECT_NEAR(shadowClear, unshadowed / 2, 2);
+        const float f = static_cast<float>(PixelAt(fogged, floorX, y).r - 127) /
+                        static_cast<float>(floorClear - 127);
+        EXPECT_NEAR(PixelAt(fogged, shadowX, y).r, (1 - f) * 127 + f * shadowClear, 3) << f;
+        if (c.end < 2) {
+            EXPECT_EQ(PixelAt(fogged, shadowX, y), (Rgb{127, 127, 127}));
+        }
+    }
+    params.fog = nullptr;
+    ZVReleaseLight(&lamp);
 }

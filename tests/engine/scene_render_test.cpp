@@ -1298,3 +1298,176 @@ TEST_F(SceneRender, AShadowOnAMirrorKeepsTheReflectionUnderIt) {
     EXPECT_GT(shadowed, unshadowed * 9 / 10) << unshadowed;
     ZVReleaseLight(&sun);
 }
+
+// The colours met down a line through an upright picture standing on the floor mirror and on
+// through its reflection: 'r' reddish, 'g' greenish, 'k' black, '.' anything else; one letter a
+// run. `top` and `bottom` are heights along the picture's left quarter, at x = 1.55, z = 1.5.
+std::string RunsDown(const image::Bitmap& shown, View_& view, float top, float bottom) {
+    math::Mat4 viewProjection;
+    EXPECT_EQ(view.GetViewProjectionMatrix(&viewProjection), base::kOk);
+    std::string runs;
+    for (float y = top; y >= bottom; y -= 0.01f) {
+        const math::Vec3 at = math::TransformCoord({1.55f, y, 1.5f}, viewProjection);
+        const int px = static_cast<int>((at.x + 1) / 2 * static_cast<float>(shown.width));
+        const int py = static_cast<int>((at.y + 1) / 2 * static_cast<float>(shown.height));
+        if (px < 0 || py < 0 || px >= shown.width || py >= shown.height) {
+            continue;
+        }
+        const Rgb c = PixelAt(shown, px, py);
+        const char k = Reddish(c)                         ? 'r'
+                       : Greenish(c)                      ? 'g'
+                       : c.r < 24 && c.g < 24 && c.b < 24 ? 'k'
+                                                          : '.';
+        if (k != '.' && (runs.empty() || runs.back() != k)) {
+            runs.push_back(k);
+        }
+    }
+    return runs;
+}
+
+// A picture standing upright on a floor mirror, green over red, shows in the mirror upside down
+// as a still mirror shows it: keyed-out texels stay see-through in the reflection, and a moved,
+// flipped or scaled texture placement is the same placement, mirrored.
+TEST_F(SceneRender, AnUprightPictureIsReflectedWithItsKeyAndItsTexturePlacement) {
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Object_* mirror = FloorMirror(glass);
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    struct Case {
+        const char* name;
+        bool keyed;        // the right half is opaque black, which loading keys out
+        math::Mat4 place;  // the texture placement
+        bool billboard;    // lying flat in its model, turned upright towards the camera
+    };
+    const math::Mat4 plain = math::Mat4::Identity();
+    math::Mat4 flipped = plain;
+    flipped.m[1][1] = -1;
+    math::Mat4 moved = plain;
+    moved.m[2][1] = 0.5f;
+    moved.m[3][1] = 0.5f;
+    math::Mat4 scaled = plain;
+    scaled.m[1][1] = 2;
+    const Case cases[] = {
+        {"picture_plain", false, plain, false},     {"picture_keyed", true, plain, false},
+        {"picture_flipped", false, flipped, false}, {"picture_moved", false, moved, false},
+        {"picture_scaled", false, scaled, false},   {"picture_billboard", true, plain, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> texels(16);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const bool cut = c.keyed && x >= 2;
+                texels[y * 4 + x] = cut ? 0xFF000000u : y < 2 ? 0xFF00FF00u : 0xFFFF0000u;
+            }
+        }
+        Texture_* texture = nullptr;
+        ASSERT_EQ(CreateTextureFromPixels(texels.data(), nullptr, 4, 4, nullptr, &texture, nullptr),
+                  base::kOk);
+        // A standing picture's material: keyed texels cut out, seen from both sides.
+        MaterialDesc desc;
+        desc.colours.diffuse = {1, 1, 1, 1};
+        desc.colours.ambient = {1, 1, 1, 0};
+        desc.alphaTest = true;
+        desc.twoSided = true;
+        desc.hasBaseTransform = true;
+        desc.baseTransform.matrix = c.place;
+        Material_* paint = nullptr;
+        ASSERT_EQ(ZVCreateMaterialFromDesc(&desc, &paint), base::kOk);
+        ASSERT_EQ(ZVSetMaterialTexture(paint, 0, texture), base::kOk);
+        ZVReleaseTexture(&texture);
+        GeometryArrays geometry;
+        AddQuad(geometry, 0, 0, 0, paint);
+        const math::Vec3 centre{1.75f, 0.5f, 1.5f};
+        if (c.billboard) {
+            for (auto& corner : geometry.positions) {
+                corner.position = {corner.position.x, 0, corner.position.y};
+            }
+        }
+        Object_* picture = Place(std::move(geometry),
+                                 math::Scaling({0.4f, 0.4f, 0.4f}) * math::Translation(centre));
+        if (c.billboard) {
+            picture->pivot = centre;
+            ASSERT_EQ(ZVSetObjectBillboard(picture, 1), base::kOk);
+        }
+        params.mode = render_mode::kMirrors;
+        const image::Bitmap shown = Render({picture, mirror});
+        DumpPicture(shown, std::string("mirror_") + c.name);
+        std::string direct = RunsDown(shown, *view, 0.88f, 0.12f);
+        std::string reflected = RunsDown(shown, *view, -0.12f, -0.88f);
+        std::reverse(reflected.begin(), reflected.end());
+        EXPECT_GE(direct.size(), 2u) << direct;
+        EXPECT_EQ(direct, reflected);
+        // Nothing keyed out shows, neither on the picture nor in the mirror.
+        int black = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb p = PixelAt(shown, x, y);
+                black += p.r < 24 && p.g < 24 && p.b < 24 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(black, 0);
+        ZVReleaseObject(&picture);
+        ZVReleaseMaterial(&paint);
+    }
+    ZVReleaseObject(&mirror);
+    ZVReleaseMaterial(&glass);
+}
+
+// A half-transparent box over a floor mirror, in front of a picture backdrop, blends once with
+// what lies behind it, in the view and in the mirror alike: every pixel is halfway between the
+// frame with the box made opaque and the frame without it.
+TEST_F(SceneRender, AHalfTransparentBoxBlendsOnceOverTheBackdropAndInTheMirror) {
+    Material_* glass = Colour(0.3f, 0.3f, 0.3f, 0.5f);
+    Object_* mirror = FloorMirror(glass);
+    Material_* solid = Colour(1, 0.2f, 0);
+    Material_* veil = Colour(1, 0.2f, 0, 0.5f);
+    Object_* opaque = Box(solid, {1.75f, 0.75f, 1.5f}, 0.5f);
+    Object_* halfway = Box(veil, {1.75f, 0.75f, 1.5f}, 0.5f);
+    BackgroundSettings settings;
+    settings.kind = background_kind::kPicture;
+    settings.images.push_back(Plain(0xFF20A0FF));
+    Background_* backdrop = nullptr;
+    ASSERT_EQ(ZVCreateBackground(&settings, &backdrop), base::kOk);
+    ReleaseBackgroundTextures(settings);
+    params.background = backdrop;
+    Look({0.5f, 3, 9}, {0.5f, 0.5f, 0}, {0, 1, 0}, 6);
+    params.headlight = 1;
+    // Below the row of the floor under the box lies its reflection.
+    math::Mat4 viewProjection;
+    ASSERT_EQ(view->GetViewProjectionMatrix(&viewProjection), base::kOk);
+    const float floorRow =
+        (math::TransformCoord({1.75f, 0, 1.5f}, viewProjection).y + 1) / 2 * kHeight;
+    params.mode = render_mode::kMirrors;
+    const image::Bitmap without = Render({mirror});
+    const image::Bitmap full = Render({opaque, mirror});
+    const image::Bitmap half = Render({halfway, mirror});
+    DumpPicture(half, "mirror_half_transparent_box");
+    int seen = 0, reflected = 0, wrong = 0;
+    for (int y = 0; y < kHeight && wrong <= 3; ++y) {
+        for (int x = 0; x < kWidth && wrong <= 3; ++x) {
+            const Rgb a = PixelAt(without, x, y);
+            const Rgb b = PixelAt(full, x, y);
+            if (IsNear(a, b, 30)) {
+                continue;
+            }
+            (static_cast<float>(y) > floorRow ? reflected : seen) += 1;
+            const Rgb expected{(a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2};
+            const Rgb actual = PixelAt(half, x, y);
+            if (!IsNear(actual, expected, 6)) {
+                ADD_FAILURE() << x << ", " << y << ": " << actual << " not " << expected;
+                ++wrong;
+            }
+        }
+    }
+    EXPECT_GT(seen, 20);
+    EXPECT_GT(reflected, 10);
+    params.background = nullptr;
+    ZVReleaseBackground(&backdrop);
+    for (Object_* o : {opaque, halfway, mirror}) {
+        ZVReleaseObject(&o);
+    }
+    for (Material_* m : {solid, veil, glass}) {
+        ZVReleaseMaterial(&m);
+    }
+}

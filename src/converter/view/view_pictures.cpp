@@ -159,6 +159,11 @@ QImage Ck4vConvChildView::RenderViewPicture(ui::Size size, int oversampling, boo
         currentLayer_ = pinned;
         UpdateBackground();
     }
+    // Neither a filter nor a file has use for the coverage that mirrors leave: the picture is
+    // opaque, as the screen shows it, before it is reduced or filtered.
+    if (!picture.isNull()) {
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    }
     if (picture.isNull()) {
         return noMemory();
     }
@@ -172,8 +177,7 @@ QImage Ck4vConvChildView::RenderViewPicture(ui::Size size, int oversampling, boo
     if (filter != nullptr) {
         return ApplyFilterToPicture(filter, picture, repeat, error);
     }
-    // A file has no use for the coverage that mirrors leave: the picture is opaque.
-    return picture.convertToFormat(QImage::Format_RGB32);
+    return picture;
 }
 
 void Ck4vConvChildView::SavePicture() {

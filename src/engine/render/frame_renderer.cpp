@@ -913,8 +913,14 @@ void FrameRenderer::DrawShadows(FramePass& pass) {
                 auto* material = new Material_(light.colour.x, light.colour.y, light.colour.z,
                                                light.colour.w, false);
                 Object_ shadow(model, &flattened, material, true);
+                // The flattening has no inverse: what the draw takes back into the model's
+                // space goes through the caster's, and its parts face the light, not the eye,
+                // so that a one-sided flat caster throws its shadow whichever light it has.
                 shadow.SetTransformRaw(&flattened);
+                shadow.RestoreWorld({shadow.world(), object.inverseWorld(), object.determinant()});
+                const math::Vec3 lightAt{light.position.x, light.position.y, light.position.z};
                 ObjectDrawCall call = DrawCall(pass.device, mode_);
+                call.eye = &lightAt;
                 call.mirror = &passInfo_;
                 shadow.Draw(call);
                 LoadedPart_::Release(material);

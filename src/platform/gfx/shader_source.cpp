@@ -204,9 +204,11 @@ std::string VertexShader(const ShaderKey& key) {
             }
         }
         if (NeedsEyeSpace(key)) {
-            s += "    vec3 P = eye.xyz;\n";
+            // A world matrix may leave w other than 1 (a shadow's flattening does): the eye-space
+            // point is the divided one, as the projected position is.
+            s += "    vec3 P = eye.w != 0.0 ? eye.xyz / eye.w : eye.xyz;\n";
             // The distance in front of the camera, whichever way the view space's z runs.
-            s += "    depth = abs(eye.z);\n";
+            s += "    depth = abs(P.z);\n";
             s += std::string("    vec3 Nc = ") +
                  (hasNormal ? "mat3(normalMatrix) * a_normal" : "vec3(0.0)") + ";\n";
             s += "    vec3 Nn = dot(Nc, Nc) > 0.0 ? normalize(Nc) : Nc;\n";
