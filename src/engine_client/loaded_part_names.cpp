@@ -24,7 +24,7 @@ std::string TextOf(const char* name) {
 }  // namespace
 
 std::optional<LoadedPartNames> GetLoadedPartNames(LoadedPart_* part) {
-    // The engine wants both outputs; asking for one name alone is refused as an invalid call.
+    // Both names are asked for at once: the callers pick the one they want from the pair.
     EngineNameCopies copies;
     if (ZVGetTextureFileName(part, &copies.requested, &copies.resolved) != base::kOk) {
         return std::nullopt;

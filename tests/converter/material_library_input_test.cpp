@@ -302,8 +302,12 @@ TEST_F(LibraryWindow, AMaterialPutOnThePointedPartShowsAtOnce) {
     });
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvPartMaterialFromLibrary));
     ui::Dialog::SetModalScript(nullptr);
-    ui::testing::PumpUntil([] { return false; }, 500);
-    const QImage blueBlock = Grab(*player);
+    // The window draws when it gets to it: a slow machine is waited for, a missed redraw is not.
+    QImage blueBlock;
+    ui::testing::PumpUntil([&] {
+        blueBlock = Grab(*player);
+        return DifferingShare(before, blueBlock, 30) > 0.01;
+    });
     EXPECT_GT(DifferingShare(before, blueBlock, 30), 0.01) << "the block shows the blue";
     ui::testing::Screenshot("zenor_library_material_on_block.png");
 
@@ -314,8 +318,12 @@ TEST_F(LibraryWindow, AMaterialPutOnThePointedPartShowsAtOnce) {
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvCopyPartMaterial));
     ASSERT_TRUE(Xdotool(ui::testing::MoveTo(block) + ui::testing::MoveTo({block.x + 2, block.y})));
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvPastePartMaterial));
-    ui::testing::PumpUntil([] { return false; }, 500);
-    EXPECT_GT(DifferingShare(blueBlock, Grab(*player), 30), 0.01) << "the block shows the tiles";
+    QImage tiledBlock;
+    ui::testing::PumpUntil([&] {
+        tiledBlock = Grab(*player);
+        return DifferingShare(blueBlock, tiledBlock, 30) > 0.01;
+    });
+    EXPECT_GT(DifferingShare(blueBlock, tiledBlock, 30), 0.01) << "the block shows the tiles";
 }
 
 // Notes every move the library makes, in order.

@@ -355,22 +355,28 @@ TEST_F(ViewEvents, SceneMaterialsSavedToTheLibraryComeBackOnAPartAndInTheSelecto
     const ui::Size size = player->ViewportSize();
     const ui::Point onBlock{size.width / 2 - size.width / 16, size.height / 2 - size.height / 10};
     const ui::Point block = player->ClientToScreen(onBlock);
-    const auto shownAtBlock = [&] {
-        ui::testing::PumpUntil([] { return false; }, 300);
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, block.x, block.y, 1, 1)
-            .toImage()
-            .pixelColor(0, 0);
+    // Waits for the block to turn red (else blue), as long as a slow machine may take to draw,
+    // and answers what it showed last.
+    const auto shownAtBlock = [&](bool red) {
+        QColor shown;
+        ui::testing::PumpUntil([&] {
+            shown = QGuiApplication::primaryScreen()
+                        ->grabWindow(0, block.x, block.y, 1, 1)
+                        .toImage()
+                        .pixelColor(0, 0);
+            return red ? shown.red() > shown.blue() : shown.blue() > shown.red();
+        });
+        return shown;
     };
     for (ui::CommandId command :
          {res::cmd::ConvPartMaterialFromLibrary, res::cmd::ConvEditPartMaterial}) {
         view->ApplyMaterialToPart(pick.objectIndex, pick.part, blue.Get(), false);
         ASSERT_EQ(partDiffuse(), (ColourF{0, 0, 1, 1}));
-        const QColor before = shownAtBlock();
+        const QColor before = shownAtBlock(false);
         ASSERT_GT(before.blue(), before.red());
         ASSERT_TRUE(view->ExecuteCommand(command));
         EXPECT_EQ(partDiffuse(), (ColourF{1, 0, 0, 1})) << "command " << command;
-        const QColor after = shownAtBlock();
+        const QColor after = shownAtBlock(true);
         EXPECT_GT(after.red(), after.blue()) << "command " << command;
     }
     ui::Dialog::SetModalScript(nullptr);

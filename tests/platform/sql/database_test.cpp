@@ -228,6 +228,9 @@ TEST(Database, JetLongValuesHoldNoMoreThanTheFile) {
     }
     EXPECT_EQ(sql::Database::Open(corpus / "long_value_chain_in_a_loop.mdb", {}, &error), nullptr);
     EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    // The reading process refuses any file it cannot finish; the reason names the long value
+    // only when the chain ended on the byte budget, not on a limit of the reading process.
+    EXPECT_NE(error.find("long value"), std::string::npos) << error;
 }
 
 }  // namespace
