@@ -343,14 +343,28 @@ class ProgramWindow : public ::testing::Test {
         Xdotool({"mousemove", QString::number(where.x + where.width / 2),
                  QString::number(where.y + 20), "click", "1"});
         Xdotool({"key", "ctrl+c"});
+        const QString text = CopiedText();
+        Xdotool({"key", "Return"});
+        return text;
+    }
+
+    // What the program put on the clipboard, once it is there; empty when nothing came.
+    static QString CopiedText() {
         QString text;
         for (int tries = 0; tries < 20 && text.isEmpty(); ++tries) {
             Wait(100);
             QCoreApplication::processEvents();
             text = QGuiApplication::clipboard()->text();
         }
-        Xdotool({"key", "Return"});
         return text;
+    }
+
+    // The whole text of the field that has the focus, copied as a user copies it.
+    static QString FocusedFieldText() {
+        QGuiApplication::clipboard()->clear();
+        Xdotool({"key", "ctrl+a"});
+        Xdotool({"key", "ctrl+c"});
+        return CopiedText();
     }
 
     QTemporaryDir home_;
@@ -1220,15 +1234,7 @@ TEST_F(ProgramWindow, TheBarFollowsTheMouseAndFieldsAndEscapeAnswerRealKeys) {
     Xdotool({"type", "9"});
     Xdotool({"key", "Return"});
     Wait(800);
-    QGuiApplication::clipboard()->clear();
-    Xdotool({"key", "ctrl+a"});
-    Xdotool({"key", "ctrl+c"});
-    QString brightness;
-    for (int tries = 0; tries < 20 && brightness.isEmpty(); ++tries) {
-        Wait(100);
-        QCoreApplication::processEvents();
-        brightness = QGuiApplication::clipboard()->text();
-    }
+    const QString brightness = FocusedFieldText();
     EXPECT_EQ(brightness.toStdString(), "3");
 
     // Each dialog: the keys that open it, its title and where in it a field is clicked first
@@ -1266,8 +1272,9 @@ TEST_F(ProgramWindow, TheBarFollowsTheMouseAndFieldsAndEscapeAnswerRealKeys) {
             << "Escape closed it";
     }
 
-    // The material selector of the part clicked with the Edit Material tool: Escape from a box
-    // of its General page closes it.
+    // The material selector of the part clicked with the Edit Material tool: the opacity typed
+    // into its Colours page reads with its unit once the field is left, and Escape from that
+    // field closes the selector.
     Keys(window, "alt+t");
     Wait(400);
     Xdotool({"key", "d"});
@@ -1277,10 +1284,21 @@ TEST_F(ProgramWindow, TheBarFollowsTheMouseAndFieldsAndEscapeAnswerRealKeys) {
     ASSERT_FALSE(selector.isEmpty());
     Wait(1000);
     const Geometry s = WindowGeometry(selector);
-    Xdotool({"mousemove", QString::number(s.x + int(s.width * 0.03)),
-             QString::number(s.y + int(s.height * 0.346)), "sleep", "0.2", "click", "1"});
-    Wait(500);
-    Shot(selector, Path("selector_before_escape.png"));
+    const auto clickSelector = [&](int x, int y) {
+        Xdotool({"mousemove", QString::number(s.x + x), QString::number(s.y + y), "sleep", "0.2",
+                 "click", "1"});
+        Wait(800);
+    };
+    clickSelector(100, 374);  // the Colours caption
+    clickSelector(229, 403);  // the opacity field
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "--delay", "150", "40"});
+    Xdotool({"key", "Tab"});
+    Wait(800);
+    Shot(selector, Path("selector_opacity.png"));
+    clickSelector(229, 403);
+    const QString opacity = FocusedFieldText();
+    EXPECT_EQ(opacity.toStdString(), "40 %");
     Xdotool({"key", "Escape"});
     Wait(1000);
     EXPECT_TRUE(RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Material$"}).isEmpty())
