@@ -321,7 +321,9 @@ ui::LResult CZFContainerDlg::OnPageSpecialKey(ui::Key key) {
                 OnCancel();
                 return kSpecialKeyDecided;
             }
-            return 0;
+            // A default button of another kind (a wizard's Next) is not pressed by a page's
+            // Enter: the page keeps the key.
+            return kSpecialKeyDecided;
         }
         return 0;
     }

@@ -336,6 +336,13 @@ TEST_F(ContainerInput, TheWizardsNextAndBackButtonsPassTheDisabledPage) {
     wizard.Show();
     ui::testing::PumpUntil([] { return false; }, 400);
     Screenshot("wizard_first.png");
+    // Enter in a page's field keeps the page: the wizard's default button is Next, not OK.
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", QString::number(wizard.widget()->winId())}));
+    wizard.colours.GetItem(3101)->SetFocus();
+    ui::testing::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(Keys("Return"));
+    EXPECT_EQ(wizard.CurrentPage(), &wizard.colours);
+    EXPECT_EQ(wizard.Result(), 0);
     auto press = [&](std::uint32_t id) {
         const QWidget* button = wizard.ItemWidget(id);
         const QPoint centre = button->mapToGlobal(button->rect().center());
