@@ -294,9 +294,15 @@ bool CZFContainerDlg::PreTranslateKey(const ui::KeyEvent& e, bool down) {
 }
 
 ui::LResult CZFContainerDlg::OnPageSpecialKey(ui::Key key) {
-    // A focused push button is the default one: it takes Enter, and Escape still cancels.
-    if (key == ui::Key::Return && IsPushButton(QApplication::focusWidget())) {
-        return 0;
+    // A page's focused push button keeps both keys: Enter presses it, and Escape does nothing
+    // (taken here, so that the dialog's own handling does not cancel either).
+    if (IsPushButton(QApplication::focusWidget())) {
+        if (key == ui::Key::Return) {
+            return 0;
+        }
+        if (key == ui::Key::Escape) {
+            return kSpecialKeyDecided;
+        }
     }
     if (key == ui::Key::Escape) {
         OnCancel();
@@ -315,7 +321,9 @@ ui::LResult CZFContainerDlg::OnPageSpecialKey(ui::Key key) {
                 OnCancel();
                 return kSpecialKeyDecided;
             }
-            return 0;
+            // A default button of another kind (a wizard's Next) is not pressed by a page's
+            // Enter: the page keeps the key.
+            return kSpecialKeyDecided;
         }
         return 0;
     }

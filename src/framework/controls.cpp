@@ -357,15 +357,32 @@ std::optional<double> CZFNumberEdit::Parse(const std::string& text, CABScopeImpl
     return Clamp(FromShown(*shown));
 }
 
+bool CZFNumberEdit::KeepsTypedText() const {
+    auto* edit = As<QLineEdit>();
+    if (edit == nullptr || !edit->hasFocus() || !edit->isModified()) {
+        return false;
+    }
+    const auto typed = Parse(edit->text().toStdString(), nullptr);
+    return typed && Display(*typed) == Display(Get());
+}
+
 void CZFNumberEdit::ShowValue() {
     auto* edit = As<QLineEdit>();
     if (edit == nullptr) {
         return;
     }
     const Loading loading(*this);
-    shownText_ = Display(Get());
-    edit->setText(Q(*shownText_));
     MoveSlider(Get());
+    if (KeepsTypedText()) {
+        shownText_ = edit->text().toStdString();
+        return;
+    }
+    shownText_ = Display(Get());
+    // The same text again would lose the cursor and the selection the user made.
+    if (edit->text() != Q(*shownText_)) {
+        edit->setText(Q(*shownText_));
+    }
+    edit->setModified(false);
 }
 
 bool CZFNumberEdit::UpdateData(bool store, bool silent, CABScopeImpl* scope) {
@@ -495,11 +512,38 @@ void CZFNumberEdit::OnTextEdited() {
     }
 }
 
+void CZFNumberEdit::OnEditingFinished() {
+    auto* edit = As<QLineEdit>();
+    if (edit != nullptr && edit->isModified()) {
+        updateTimer_.stop();
+        if (const auto typed = Parse(edit->text().toStdString(), nullptr)) {
+            if (updateDelayMs_) {
+                UpdateValue();  // the last keys count now, not after the delay
+            }
+            edit->setModified(false);
+            if (Display(*typed) == Display(Get())) {
+                ShowValue();  // taken already: the field shows what is stored
+            } else {
+                // Taken when the dialog stores its values; until then the field shows what the
+                // store will make of the text.
+                const Loading loading(*this);
+                edit->setText(Q(Display(*typed)));
+            }
+        }
+    }
+    NotifyParent(EditFocusChangedMessage(), 0);
+}
+
+void CZFNumberEdit::OnFocus(bool gained) {
+    if (gained) {
+        NotifyParent(EditFocusChangedMessage(), 1);
+    }
+}
+
 void CZFNumberEdit::OnAttached() {
     auto* edit = As<QLineEdit>();
     if (edit != nullptr) {
-        QObject::connect(edit, &QLineEdit::editingFinished, edit,
-                         [this] { NotifyParent(EditFocusChangedMessage(), 0); });
+        QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { OnEditingFinished(); });
         QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { OnTextEdited(); });
         QObject::connect(&updateTimer_, &QTimer::timeout, edit, [this] { UpdateValue(); });
     }

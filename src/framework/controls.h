@@ -210,6 +210,8 @@ class CZFNumberEdit : public CZFControl {
     void OnAttached() override;
 
   protected:
+    // Gaining the focus is told to the parent; losing it (or Enter) with the text's end.
+    void OnFocus(bool gained) override;
     void SetDecimals(int decimals) { decimals_ = decimals; }
     virtual double Get() const = 0;
     virtual void Set(double value) = 0;
@@ -225,7 +227,13 @@ class CZFNumberEdit : public CZFControl {
     void MoveSlider(double stored);
     void OnSliderMoved(int position);
     void OnTextEdited();
-    // Shows the stored value and remembers the text as untouched.
+    // Enter or the focus gone: the typed text is taken and shown as the value it makes.
+    void OnEditingFinished();
+    // Whether the field is being typed into and its text reads as the value held: then no
+    // update rewrites it under the user's keys.
+    bool KeepsTypedText() const;
+    // Shows the stored value and remembers the text as untouched; a field being typed into
+    // keeps its text while it reads as that value.
     void ShowValue();
     double Clamp(double value) const;
     Range range_;

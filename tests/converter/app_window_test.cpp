@@ -6,7 +6,7 @@
 // words that say why. A backdrop painted in the view is saved as a project on Ctrl+S and keeps
 // its paint without its sources. The tool bar shows the tools and their states, edits the
 // brightness, floats and docks again, scrolls in a narrow window and is shown and hidden from the
-// menu.
+// menu; it is up to date after a scene opened with the mouse. Escape closes the dialogs.
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointF>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "picture_difference.h"
@@ -341,14 +343,28 @@ class ProgramWindow : public ::testing::Test {
         Xdotool({"mousemove", QString::number(where.x + where.width / 2),
                  QString::number(where.y + 20), "click", "1"});
         Xdotool({"key", "ctrl+c"});
+        const QString text = CopiedText();
+        Xdotool({"key", "Return"});
+        return text;
+    }
+
+    // What the program put on the clipboard, once it is there; empty when nothing came.
+    static QString CopiedText() {
         QString text;
         for (int tries = 0; tries < 20 && text.isEmpty(); ++tries) {
             Wait(100);
             QCoreApplication::processEvents();
             text = QGuiApplication::clipboard()->text();
         }
-        Xdotool({"key", "Return"});
         return text;
+    }
+
+    // The whole text of the field that has the focus, copied as a user copies it.
+    static QString FocusedFieldText() {
+        QGuiApplication::clipboard()->clear();
+        Xdotool({"key", "ctrl+a"});
+        Xdotool({"key", "ctrl+c"});
+        return CopiedText();
     }
 
     QTemporaryDir home_;
@@ -1183,5 +1199,109 @@ TEST_F(ProgramWindow, TheSceneMenuSwitchesShowTheirStates) {
     EXPECT_LT(DifferingShare(plain.copy(view), back.copy(view), 24), 0.001)
         << "the scene is as it was";
     EXPECT_EQ(DifferingShare(menuAtStart, menuShot("menu_back.png"), 24), 0.0);
+    EXPECT_EQ(QuitWithCtrlQ(window), 0);
+}
+
+// Opened by answering its question with the mouse, the scene's tool bar shows at once what its
+// update rules show, no key needed. The brightness field takes 9 and reads 3 once Enter is
+// pressed. Escape closes each dialog as its Cancel does, from a field of the dialog's own form
+// or of a page inside it, and leaves no window behind.
+TEST_F(ProgramWindow, TheBarFollowsTheMouseAndFieldsAndEscapeAnswerRealKeys) {
+    Start({Path("courtyard.3ds")});
+    const QString question = FindMessageBox();
+    ASSERT_FALSE(question.isEmpty());
+    const Geometry box = WindowGeometry(question);
+    // No is the last button of the box's row.
+    ASSERT_TRUE(Xdotool({"mousemove", QString::number(box.x + box.width - 52),
+                         QString::number(box.y + box.height - 24), "sleep", "0.2", "click", "1"}));
+    const QString window = FindWindow("courtyard.3ds");
+    ASSERT_FALSE(window.isEmpty());
+    Wait(1500);
+    const Geometry g = WindowGeometry(window);
+    const QRect bar(0, 20, g.width, 32);
+    const QImage byMouse = Shot(window, Path("bar_by_mouse.png")).copy(bar);
+    // A key that changes nothing asks for an update pass as well: the bar stays as it was.
+    Keys(window, "shift");
+    Wait(800);
+    const QImage afterKey = Shot(window, Path("bar_after_key.png")).copy(bar);
+    EXPECT_EQ(DifferingShare(byMouse, afterKey, 8), 0.0) << "the bar was up to date already";
+
+    // The brightness field reads what is stored once Enter is pressed: its highest value.
+    Xdotool({"mousemove", QString::number(g.x + 250), QString::number(g.y + 35), "sleep", "0.2",
+             "click", "1"});
+    Wait(300);
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "9"});
+    Xdotool({"key", "Return"});
+    Wait(800);
+    const QString brightness = FocusedFieldText();
+    EXPECT_EQ(brightness.toStdString(), "3");
+
+    // Each dialog: the keys that open it, its title and where in it a field is clicked first
+    // (in fractions of its size; none keeps the focus it opens with).
+    struct Opened {
+        QStringList keys;
+        QString title;
+        std::optional<QPointF> field;
+    };
+    const Opened dialogs[] = {
+        {{"alt+t", "t"}, "^Reflections$", std::nullopt},
+        {{"alt+s", "o"}, "^Light-Buffer Options$", QPointF(0.445, 0.235)},
+        {{"alt+f", "p", "Return"}, "^Save Picture$", QPointF(0.43, 0.728)},
+    };
+    for (const Opened& d : dialogs) {
+        SCOPED_TRACE(d.title.toStdString());
+        Keys(window, d.keys.front());
+        for (const QString& key : d.keys.mid(1)) {
+            Wait(400);
+            Xdotool({"key", key});
+        }
+        const QString dialog = FindWindow(d.title, 10000);
+        ASSERT_FALSE(dialog.isEmpty());
+        Wait(800);
+        if (d.field) {
+            const Geometry at = WindowGeometry(dialog);
+            Xdotool({"mousemove", QString::number(at.x + int(at.width * d.field->x())),
+                     QString::number(at.y + int(at.height * d.field->y())), "sleep", "0.2", "click",
+                     "1"});
+            Wait(300);
+        }
+        Xdotool({"key", "Escape"});
+        Wait(1000);
+        EXPECT_TRUE(RunTool("xdotool", {"search", "--onlyvisible", "--name", d.title}).isEmpty())
+            << "Escape closed it";
+    }
+
+    // The material selector of the part clicked with the Edit Material tool: the opacity typed
+    // into its Colours page reads with its unit once the field is left, and Escape from that
+    // field closes the selector.
+    Keys(window, "alt+t");
+    Wait(400);
+    Xdotool({"key", "d"});
+    Wait(600);
+    ClickAt(window, 0.45, 0.40);
+    const QString selector = FindWindow("^Material$", 10000);
+    ASSERT_FALSE(selector.isEmpty());
+    Wait(1000);
+    const Geometry s = WindowGeometry(selector);
+    const auto clickSelector = [&](int x, int y) {
+        Xdotool({"mousemove", QString::number(s.x + x), QString::number(s.y + y), "sleep", "0.2",
+                 "click", "1"});
+        Wait(800);
+    };
+    clickSelector(100, 374);  // the Colours caption
+    clickSelector(229, 403);  // the opacity field
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "--delay", "150", "40"});
+    Xdotool({"key", "Tab"});
+    Wait(800);
+    Shot(selector, Path("selector_opacity.png"));
+    clickSelector(229, 403);
+    const QString opacity = FocusedFieldText();
+    EXPECT_EQ(opacity.toStdString(), "40 %");
+    Xdotool({"key", "Escape"});
+    Wait(1000);
+    EXPECT_TRUE(RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Material$"}).isEmpty())
+        << "Escape closed the selector";
     EXPECT_EQ(QuitWithCtrlQ(window), 0);
 }

@@ -2,7 +2,7 @@
 // pages in the shape of the material selector's, captions that open and close them, the
 // scroll bar's arrow, trough and the wheel, an edge between two variable bands dragged with the
 // sizing cursor, one background running on under the pages' controls, and tab mode with two
-// groups.
+// groups. Enter and Escape from a page belong to the dialog, except on a focused push button.
 
 #include <gtest/gtest.h>
 
@@ -286,7 +286,8 @@ TEST_F(ContainerInput, CtrlTabSwitchesPagesEnterPressesTheFocusedButtonEscapeCan
     EXPECT_EQ(dialog.Result(), ui::kIdOk);
     EXPECT_EQ(dialog.browsed, 1);
 
-    // Escape cancels the dialog also while a page's push button has the focus.
+    // A page's focused push button keeps Escape: nothing is pressed and the dialog stays; from
+    // the page's edit, Escape cancels.
     KeysDialog again;
     ASSERT_TRUE(again.CreateModeless());
     again.Show();
@@ -294,6 +295,13 @@ TEST_F(ContainerInput, CtrlTabSwitchesPagesEnterPressesTheFocusedButtonEscapeCan
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return again.widget()->isActiveWindow(); }));
     again.Container().ActivateBand(&again.texture, true);
     again.texture.GetItem(3204)->SetFocus();
+    ui::testing::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(Keys("Escape"));
+    EXPECT_EQ(again.Result(), 0);
+    EXPECT_TRUE(again.IsVisible());
+    EXPECT_TRUE(again.texture.widget()->isVisible()) << "the page stays, not blanked";
+    EXPECT_EQ(again.browsed, 0);
+    again.texture.GetItem(3201)->SetFocus();
     ui::testing::PumpUntil([] { return false; }, 100);
     ASSERT_TRUE(Keys("Escape"));
     EXPECT_EQ(again.Result(), ui::kIdCancel);
@@ -328,6 +336,13 @@ TEST_F(ContainerInput, TheWizardsNextAndBackButtonsPassTheDisabledPage) {
     wizard.Show();
     ui::testing::PumpUntil([] { return false; }, 400);
     Screenshot("wizard_first.png");
+    // Enter in a page's field keeps the page: the wizard's default button is Next, not OK.
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", QString::number(wizard.widget()->winId())}));
+    wizard.colours.GetItem(3101)->SetFocus();
+    ui::testing::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(Keys("Return"));
+    EXPECT_EQ(wizard.CurrentPage(), &wizard.colours);
+    EXPECT_EQ(wizard.Result(), 0);
     auto press = [&](std::uint32_t id) {
         const QWidget* button = wizard.ItemWidget(id);
         const QPoint centre = button->mapToGlobal(button->rect().center());

@@ -144,7 +144,10 @@ void CBackDropDlg::RegisterCommands() {
     Commands().On(kIdPositionTool, [this] { StartPositionTool(); });
     Commands().On(kIdReplaceImage, [this] { ReplaceImage(); });
     Commands().On(kIdEditMaterial, [this] { EditMaterial(); });
-    OnMessageId(framework::EditFocusChangedMessage(), [this](ui::WParam w, ui::LParam) {
+    OnMessageId(framework::EditFocusChangedMessage(), [this](ui::WParam w, ui::LParam gained) {
+        if (gained != 0) {
+            return ui::LResult{0};  // a value is taken when the field is left
+        }
         for (std::uint32_t id : kEdits) {
             if (GetItem(id) == reinterpret_cast<ui::Window*>(w)) {
                 ApplyChange(id);

@@ -326,7 +326,10 @@ CdlgBackgroundProps::~CdlgBackgroundProps() {
 void CdlgBackgroundProps::RegisterCommands() {
     Commands().On(kIdChoosePicture, [this] { ChoosePicture(); });
     Commands().On(kIdRemovePicture, [this] { RemovePicture(); });
-    OnMessageId(framework::EditFocusChangedMessage(), [this](ui::WParam w, ui::LParam) {
+    OnMessageId(framework::EditFocusChangedMessage(), [this](ui::WParam w, ui::LParam gained) {
+        if (gained != 0) {
+            return ui::LResult{0};  // a value is taken when the field is left
+        }
         for (std::uint32_t id : kValueIds) {
             if (GetItem(id) == reinterpret_cast<ui::Window*>(w)) {
                 ApplyChange(id);

@@ -82,7 +82,10 @@ CLayerPropsDlg::CLayerPropsDlg(Ck4vConvChildView* view)
     }
     Commands().On(kIdKeepAspect, [this] { ApplyChange(kIdKeepAspect); });
     Commands().On(kIdSizeFromImage, [this] { ApplyChange(kIdSizeFromImage); });
-    OnMessageId(framework::EditFocusChangedMessage(), [this](ui::WParam w, ui::LParam) {
+    OnMessageId(framework::EditFocusChangedMessage(), [this](ui::WParam w, ui::LParam gained) {
+        if (gained != 0) {
+            return ui::LResult{0};  // a value is taken when the field is left
+        }
         for (std::uint32_t id : kEdits) {
             if (GetItem(id) == reinterpret_cast<ui::Window*>(w)) {
                 ApplyChange(id);

@@ -155,7 +155,10 @@ void CLightManagerDlg::RegisterControls() {
     } else {
         DeleteControlsOnInit({kIdGroupFirst, kIdGroupFirst + 1, kIdGroupFirst + 2, kIdGroupFourth});
     }
-    OnMessageId(framework::EditFocusChangedMessage(), [this](ui::WParam w, ui::LParam) {
+    OnMessageId(framework::EditFocusChangedMessage(), [this](ui::WParam w, ui::LParam gained) {
+        if (gained != 0) {
+            return ui::LResult{0};  // a value is taken when the field is left
+        }
         for (std::uint32_t id : ItemIds()) {
             if (GetItem(id) == reinterpret_cast<ui::Window*>(w)) {
                 ApplyControlChange(id);

@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QUiLoader>
@@ -48,9 +50,26 @@ void DeleteLayouts(QWidget* w) {
     delete w->layout();
 }
 
+// A template's top widget is a dialog in the designer's eyes. Made as one, it would take Enter
+// and Escape for itself and hide under its own window: it is made a plain form instead, and the
+// dialog's own widget alone acts as the dialog.
+class TemplateLoader : public QUiLoader {
+  public:
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
+        if (className == QLatin1String("QDialog")) {
+            auto* form = new QWidget(parent);
+            form->setObjectName(name);
+            return form;
+        }
+        return QUiLoader::createWidget(className, parent, name);
+    }
+};
+
 }  // namespace
 
-// The dialog's own widget: a QDialog whose Enter and Escape become commands of the dialog.
+// The dialog's own widget: a QDialog whose Enter and Escape become commands of the dialog. A
+// dialog inside another window (a band, a page, a side panel) never ends itself on them: they
+// go on to the window that holds it.
 class DialogWidget : public QDialog {
   public:
     DialogWidget(Dialog* owner, QWidget* parent, Qt::WindowFlags flags)
@@ -74,6 +93,26 @@ class DialogWidget : public QDialog {
         }
         return QDialog::event(e);
     }
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (!isWindow() && (enter || e->key() == Qt::Key_Escape)) {
+            e->ignore();
+            return;
+        }
+        if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // The default button is this dialog's own, not one of a dialog held inside it.
+            for (QPushButton* button : findChildren<QPushButton*>()) {
+                if (button->isDefault() && button->isVisible() && HoldingDialog(button) == this) {
+                    if (button->isEnabled()) {
+                        button->click();
+                    }
+                    return;
+                }
+            }
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    }
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         if (owner_ != nullptr) {
@@ -88,6 +127,12 @@ class DialogWidget : public QDialog {
     }
 
   private:
+    static const QWidget* HoldingDialog(const QWidget* w) {
+        while (w != nullptr && dynamic_cast<const DialogWidget*>(w) == nullptr) {
+            w = w->parentWidget();
+        }
+        return w;
+    }
     void Command(int id) {
         if (owner_ != nullptr) {
             owner_->Send(kCommandMessage, static_cast<WParam>(id));
@@ -121,7 +166,7 @@ QWidget* Dialog::CreateWidget(QWidget* parent) {
     QBuffer buffer;
     buffer.setData(*bytes);
     buffer.open(QIODevice::ReadOnly);
-    QUiLoader loader;
+    TemplateLoader loader;
     QWidget* form = loader.load(&buffer, widget);
     if (form == nullptr) {
         widget->Disown();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTimer>
 #include <algorithm>
@@ -19,14 +20,34 @@ namespace ui {
 
 namespace {
 
-// A key may switch a lock on or off without any command: the bars are brought up to date after
-// every key, as after every command.
-class KeyWatch : public QObject {
+// The bars show the state of things as the update pass last found it. Anything the user does
+// (a key, a click, the wheel) and any window that opens, closes or is activated may change
+// that state without a command, so each of them asks for a pass when the program falls idle.
+bool AsksForUpdatePass(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Close:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            return true;
+        default:
+            return false;
+    }
+}
+
+class InputWatch : public QObject {
   public:
-    KeyWatch(std::function<void()> update, QObject* parent)
+    InputWatch(std::function<void()> update, QObject* parent)
         : QObject(parent), update_(std::move(update)) {}
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        if (AsksForUpdatePass(event->type())) {
             update_();
         }
         return false;
@@ -65,7 +86,7 @@ bool FrameWindow::OnCreate() {
                                   std::pair{res::str::IndicatorScroll, LockKey::Scroll}}) {
         Commands().OnUpdate(id, [lock = key](CommandUI& ui) { ui.Enable(IsLockOn(lock)); });
     }
-    QCoreApplication::instance()->installEventFilter(new KeyWatch(
+    QCoreApplication::instance()->installEventFilter(new InputWatch(
         [self = Ref()] {
             if (auto* frame = static_cast<FrameWindow*>(self.get())) {
                 frame->ScheduleIdleUpdate();
@@ -350,13 +371,17 @@ void FrameWindow::UpdateControlBars() {
 }
 
 void FrameWindow::ScheduleIdleUpdate() {
-    if (idleQueued_ || widget() == nullptr) {
+    // One pass for all that happened since the last: what the pass itself shows or hides
+    // asks for none.
+    if (idleQueued_ || inUpdatePass_ || widget() == nullptr) {
         return;
     }
     idleQueued_ = true;
-    QTimer::singleShot(50, widget(), [self = Ref()] {
+    // A zero timer runs once the events waiting now are handled: when the program falls idle.
+    QTimer::singleShot(0, widget(), [self = Ref()] {
         if (auto* frame = static_cast<FrameWindow*>(self.get())) {
             frame->idleQueued_ = false;
+            const QScopedValueRollback inPass(frame->inUpdatePass_, true);
             frame->UpdateControlBars();
         }
     });

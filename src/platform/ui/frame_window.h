@@ -65,8 +65,8 @@ class FrameWindow : public Window {
     // The status prompt of a command (or the idle message for 0).
     void ShowPrompt(CommandId id);
 
-    // The idle update pass: every bar updates its items. Runs by itself after input; tests call
-    // it directly.
+    // The idle update pass: every bar updates its items. Runs by itself once the program falls
+    // idle after input or a window opening, closing or being activated; tests call it directly.
     void UpdateControlBars();
 
     // Routing: the active view, then the frame itself, then the application.
@@ -113,6 +113,7 @@ class FrameWindow : public Window {
     View* activeView_ = nullptr;
     std::uint32_t helpId_ = 0;
     bool idleQueued_ = false;
+    bool inUpdatePass_ = false;
     bool inLayout_ = false;
 };
 
