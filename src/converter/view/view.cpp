@@ -1126,6 +1126,8 @@ void Ck4vConvChildView::SwitchShadows() {
         player_->SetShadows(false, player_->SoftShadows());
     } else if (!player_->ShadowsSupported()) {
         ui::MessageBox(this, res::str::ConvShadowsUnsupported, ui::kMbOk | ui::kMbIconWarning);
+    } else if (!player_->ShadowsUsable()) {
+        ui::MessageBox(this, res::str::ConvShadowsNotUsable, ui::kMbOk | ui::kMbIconWarning);
     } else {
         Ck4vConversionJob* job = Job();
         player_->SetShadows(true, job != nullptr && job->GetSceneSettings().softShadows > 0);
