@@ -87,6 +87,9 @@ base::HResult ZVStop();
 base::HResult ZVResetDevices();
 // The main back buffer's width and height.
 base::HResult ZVGetDeviceInfo(std::uint32_t* width, std::uint32_t* height);
+// Whether the main device, as it stands, can draw planar shadows: they are drawn through the
+// stencil buffer, so its depth surface must have stencil bits.
+base::HResult ZVCanDrawShadows(bool* usable);
 // Exchanges the process-wide option byte with the caller's; needs no started engine.
 base::HResult ZVSwapGlobalOption(std::uint8_t* option);
 

@@ -174,14 +174,8 @@ void CListFrameWithTBs::Layout() {
 
 bool CListFrameWithTBs::OnCommand(ui::CommandId id) {
     // The bar's commands act on the chosen rows, else on the shown folder.
-    if (view_) {
-        std::vector<CListViewItem*> chosen = view_->SelectedItems();
-        if (chosen.empty() && view_->BackgroundItem() != nullptr) {
-            chosen.push_back(view_->BackgroundItem());
-        }
-        if (!chosen.empty() && chosen.front()->ExecuteCommand(id)) {
-            return true;
-        }
+    if (view_ && view_->ExecuteOnChosen(id)) {
+        return true;
     }
     return ui::Window::OnCommand(id);
 }

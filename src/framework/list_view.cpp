@@ -285,6 +285,10 @@ bool CExListView::RemoveItem(CListViewItem* item) {
     if (hotRow_ == item) {
         hotRow_ = nullptr;
     }
+    // The drag speaks for the items it carries: without one of them it ends.
+    if (dragging_ && std::find(dragged_.begin(), dragged_.end(), item) != dragged_.end()) {
+        EndDrag({}, false);
+    }
     dragged_.erase(std::remove(dragged_.begin(), dragged_.end(), item), dragged_.end());
     auto* own = static_cast<ListRow*>(row);
     own->item->view_ = nullptr;
@@ -426,9 +430,38 @@ void CExListView::ShowContextMenuAt(ui::Point client) {
     } else {
         item = background_.get();
     }
-    if (item != nullptr) {
-        item->ShowContextMenu(*this, ClientToScreen(client));
+    if (item == nullptr) {
+        return;
     }
+    // A row's menu speaks for every chosen row; the background's for the shown folder.
+    const ui::CommandId chosen = item->TrackContextMenu(ClientToScreen(client));
+    if (chosen == 0) {
+        return;
+    }
+    if (item == background_.get()) {
+        item->ExecuteCommand(chosen);
+    } else {
+        ExecuteOnChosen(chosen);
+    }
+}
+
+bool CExListView::ExecuteOnChosen(ui::CommandId id) {
+    std::vector<CListViewItem*> chosen = SelectedItems();
+    if (chosen.empty()) {
+        return background_ != nullptr && background_->ExecuteCommand(id);
+    }
+    if (!chosen.front()->IsPerItemCommand(id)) {
+        return chosen.front()->ExecuteCommand(id);
+    }
+    // A command may remove its own row (and others'): each item is asked only while it is
+    // still listed. Removed items are freed after this event, so the pointers stay good.
+    bool handled = false;
+    for (CListViewItem* item : chosen) {
+        if (item->View() == this) {
+            handled = item->ExecuteCommand(id) || handled;
+        }
+    }
+    return handled;
 }
 
 int CExListView::CompareItems(CListViewItem& a, CListViewItem& b) {

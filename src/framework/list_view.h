@@ -50,6 +50,9 @@ class CExListView : public ui::Window {
 
     // The selected items in row order.
     std::vector<CListViewItem*> SelectedItems() const;
+    // Runs the command on the chosen rows, else on the background item: a per-item command on
+    // every chosen row, any other on the first. True when an item handled it.
+    bool ExecuteOnChosen(ui::CommandId id);
     void Select(CListViewItem* item, bool keepOthers = false);
     // Starts editing the item's label; false when the item may not be renamed.
     bool EditLabel(CListViewItem* item);

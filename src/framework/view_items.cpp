@@ -68,15 +68,23 @@ bool MoveNodesInto(const std::vector<hierarchy::CHierNodeBase*>& nodes,
     return true;
 }
 
-bool CViewItem::ShowContextMenu(ui::Window& /*owner*/, ui::Point screen) {
+bool CViewItem::IsPerItemCommand(ui::CommandId id) const {
+    return id == res::cmd::ListDeleteItem;
+}
+
+ui::CommandId CViewItem::TrackContextMenu(ui::Point screen) {
     auto menu = std::make_shared<ui::Menu>();
     BuildContextMenu(*menu);
     if (menu->IsEmpty()) {
-        return false;
+        return 0;
     }
     // The item built the entries that apply to it and runs them itself: the owner's command
     // route knows none of them and would grey them all.
-    const ui::CommandId chosen = ui::TrackPopupMenu(menu, screen, nullptr, true);
+    return ui::TrackPopupMenu(menu, screen, nullptr, true);
+}
+
+bool CViewItem::ShowContextMenu(ui::Window& /*owner*/, ui::Point screen) {
+    const ui::CommandId chosen = TrackContextMenu(screen);
     return chosen != 0 && ExecuteCommand(chosen);
 }
 

@@ -53,8 +53,14 @@ class CViewItem {
         (void)id;
         return false;
     }
+    // Whether the command acts on each chosen item alone, so that a view with several chosen
+    // runs it on every one of them: deleting, by default. Renaming, a new folder and the
+    // commands that open a dialog run once.
+    virtual bool IsPerItemCommand(ui::CommandId id) const;
     // Fills the item's context menu; an empty menu is not shown.
     virtual void BuildContextMenu(ui::Menu& menu) { (void)menu; }
+    // Shows the context menu at a screen point; the command chosen, 0 for none.
+    ui::CommandId TrackContextMenu(ui::Point screen);
     // Shows the context menu at a screen point and runs the chosen command.
     bool ShowContextMenu(ui::Window& owner, ui::Point screen);
 

@@ -31,6 +31,7 @@
 #include "platform/ui/ui_test_app.h"
 #include "platform/ui/xdotool.h"
 #include "resources/ids.h"
+#include "when_modal_opens.h"
 
 namespace converter {
 namespace {
@@ -53,28 +54,7 @@ QImage Grab(ui::Window& window) {
 }
 
 // Runs the script once the selector is the modal window, inside its own modal loop.
-class WhenSelectorOpens {
-  public:
-    explicit WhenSelectorOpens(std::function<void(CMatSelectorMainDlg&)> script)
-        : script_(std::move(script)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* selector = dynamic_cast<CMatSelectorMainDlg*>(
-                ui::Window::FromWidget(QApplication::activeModalWidget()));
-            if (selector != nullptr && !ran_) {
-                ran_ = true;
-                timer_.stop();
-                script_(*selector);
-            }
-        });
-        timer_.start(100);
-    }
-    bool Ran() const { return ran_; }
-
-  private:
-    std::function<void(CMatSelectorMainDlg&)> script_;
-    QTimer timer_;
-    bool ran_ = false;
-};
+using WhenSelectorOpens = testing::WhenModalOpens<CMatSelectorMainDlg>;
 
 ui::Point ItemCentre(ui::Dialog& dialog, std::uint32_t id) {
     QWidget* item = dialog.ItemWidget(id);

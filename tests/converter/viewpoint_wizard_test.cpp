@@ -258,6 +258,15 @@ TEST_F(ViewpointWizard, SnappedPointsAreFaceCornersAndTheChosenPointsAreMarked) 
     EXPECT_TRUE(tool->SnapsToCorners());
     SendMouse(player, QEvent::MouseMove, onScene, Qt::NoButton);
     EXPECT_EQ(markers(), 1u) << "the snap marker";
+    // Off the scene there is no corner to snap to.
+    const ui::Point offScene{4, 4};
+    PickRecord nothing = player->Pick(offScene);
+    ZVReleaseMaterial(&nothing.material);
+    ASSERT_FALSE(nothing.valid);
+    SendMouse(player, QEvent::MouseMove, offScene, Qt::NoButton);
+    EXPECT_EQ(markers(), 0u) << "the marker went with the pointer";
+    SendMouse(player, QEvent::MouseMove, onScene, Qt::NoButton);
+    EXPECT_EQ(markers(), 1u);
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvSnapToCorners));
     }
@@ -321,6 +330,29 @@ TEST_F(ViewpointWizard, WithoutAPictureBackgroundTheWizardsExplainWhatTheyNeed) 
         view->EndActiveTool();
         QCoreApplication::processEvents();
     }
+}
+
+// A wizard started while one runs keeps its hint and its faded scene when the old run's end
+// is heard.
+TEST_F(ViewpointWizard, ARunStartedWhileOneRunsKeepsItsHintAndFading) {
+    GiveAPictureBackground();
+    ui::Dialog::SetModalScript([](ui::Dialog& dialog) {
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(ui::kIdOk))->click();
+        return static_cast<int>(ui::kIdCancel);
+    });
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvViewpointWizard));
+    QCoreApplication::processEvents();
+    auto* first = view->ActiveTool();
+    ASSERT_NE(Hint(), nullptr);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvViewpointWizard));
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_NE(dynamic_cast<CTool3PointViewing*>(view->ActiveTool()), nullptr);
+    EXPECT_NE(view->ActiveTool(), first) << "a new run";
+    EXPECT_NE(Hint(), nullptr) << "its hint stays in the side panel";
+    EXPECT_TRUE(view->GetViewOption()) << "and the scene stays faded";
+    ui::Dialog::SetModalScript({});
 }
 
 TEST_F(ViewpointWizard, TheQuickWizardsHintCanBeTurnedOffAndCancellingAPageEndsTheTool) {

@@ -148,24 +148,22 @@ TEST_F(Viewpoints, ANewViewpointIsNamedStoredAndRecalledInAWiderWindow) {
 }
 
 TEST_F(Viewpoints, AStoredNameInOtherCaseAsksToOverwrite) {
-    document->SetViewpoints({Named("Front", 0)});
+    document->SetViewpoints({Named("Front", 0), Named("Ärger", 1)});
     player->SetCamera(Named("new", 3).camera);
-    // No asks for another name; that one (also taken) is overwritten on Yes.
-    TypeNames({"front", "FRONT"});
+    // No asks for another name; that one (also taken) is overwritten on Yes. Letters beyond
+    // ASCII have their case too.
+    TypeNames({"front", "ärger", "FRONT"});
     const auto before = document->GetViewpoints()[0].camera.eye;
     int asked = 0;
-    int answer = ui::kIdNo;
     ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
         EXPECT_EQ(request.helpId, res::str::ConvViewpointOverwrite);
-        ++asked;
-        const int given = answer;
-        answer = ui::kIdYes;
-        return given;
+        return static_cast<int>(++asked < 3 ? ui::kIdNo : ui::kIdYes);
     });
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvNewViewpoint));
-    EXPECT_EQ(asked, 2);
-    ASSERT_EQ(document->GetViewpoints().size(), 1u);
+    EXPECT_EQ(asked, 3);
+    ASSERT_EQ(document->GetViewpoints().size(), 2u);
     EXPECT_EQ(document->GetViewpoints()[0].name, "FRONT");
+    EXPECT_EQ(document->GetViewpoints()[1].name, "Ärger");
     EXPECT_NE(document->GetViewpoints()[0].camera.eye, before);
 }
 
@@ -176,6 +174,7 @@ TEST_F(Viewpoints, OneIsDeletedThroughItsDialog) {
         auto* list = qobject_cast<QComboBox*>(dialog.ItemWidget(CDelPovDlg::kIdViewpoints));
         EXPECT_NE(list, nullptr);
         EXPECT_EQ(list->count(), 3);
+        EXPECT_EQ(list->currentIndex(), -1) << "nothing is chosen for the user";
         list->setCurrentIndex(1);
         qobject_cast<QAbstractButton*>(dialog.ItemWidget(ui::kIdOk))->click();
         return static_cast<int>(ui::kIdCancel);
@@ -185,6 +184,20 @@ TEST_F(Viewpoints, OneIsDeletedThroughItsDialog) {
     EXPECT_EQ(document->GetViewpoints()[1].name, "Top");
     EXPECT_EQ(ViewpointPopup()->Item(1).text, "Top");
     EXPECT_EQ(ViewpointPopup()->Find(res::cmd::ConvNewViewpoint), 3);
+
+    // OK with nothing chosen deletes nothing; the list is wide enough for its longest name.
+    document->SetViewpoints({Named("Vorderseite ä", 0), Named("Side", 5)});
+    bool wholeNames = false;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto* list = qobject_cast<QComboBox*>(dialog.ItemWidget(CDelPovDlg::kIdViewpoints));
+        const int text = list->fontMetrics().horizontalAdvance(list->itemText(0));
+        wholeNames = list->width() > text + 20;
+        qobject_cast<QAbstractButton*>(dialog.ItemWidget(ui::kIdOk))->click();
+        return static_cast<int>(ui::kIdCancel);
+    });
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvDeleteViewpoint));
+    EXPECT_EQ(document->GetViewpoints().size(), 2u);
+    EXPECT_TRUE(wholeNames);
 }
 
 TEST_F(Viewpoints, AnEmptyViewportLeavesTheStoredWindow) {

@@ -102,6 +102,35 @@ std::shared_ptr<gfx::Driver> TwoAdapters() {
     return driver;
 }
 
+// The real adapter with its depth formats replaced: D16 alone has no stencil bits.
+std::shared_ptr<gfx::Driver> DepthWithoutStencil() {
+    std::string error;
+    std::shared_ptr<gfx::Driver> driver = gfx::Driver::Open(&error);
+    if (driver == nullptr) {
+        return nullptr;
+    }
+    gfx::AdapterInfo adapter = driver->RealAdapter();
+    adapter.depthFormats = {gfx::Format::D16};
+    driver->SetAdapters({adapter});
+    return driver;
+}
+
+// Planar shadows are drawn through the stencil buffer: a device whose depth surface has none
+// cannot draw them, and says so before shadows are switched on.
+TEST(DeviceLayer, ShadowsAreDrawableOnlyWithStencilBits) {
+    bool usable = true;
+    EXPECT_EQ(ZVCanDrawShadows(&usable), base::kFail) << "no engine";
+    for (const bool withStencil : {true, false}) {
+        SetDriverFactoryForTests(withStencil ? nullptr : DepthWithoutStencil);
+        ASSERT_EQ(ZVStart(nullptr), base::kOk);
+        SetDriverFactoryForTests(nullptr);
+        EXPECT_EQ(ZVCanDrawShadows(nullptr), base::kInvalidArg);
+        ASSERT_EQ(ZVCanDrawShadows(&usable), base::kOk);
+        EXPECT_EQ(usable, withStencil);
+        EXPECT_EQ(ZVStop(), base::kOk);
+    }
+}
+
 TEST(FpuControl, TheGuardMasksAndRoundsToNearestThenRestoresTheCallersMode) {
     std::feclearexcept(FE_ALL_EXCEPT);
     std::fesetround(FE_TOWARDZERO);

@@ -370,6 +370,39 @@ TEST_F(WritableLibrary, ContextMenusMakeAndDeleteEntries) {
     ui::SetPopupScript(nullptr);
 }
 
+TEST_F(WritableLibrary, ADeleteActsOnEveryChosenRowAndADragLetsGoOfARemovedRow) {
+    ui::SetPopupScript([](const ui::Menu&) { return res::cmd::ListDeleteItem; });
+    ASSERT_TRUE(Xdotool(Click(OnRow("Ash"))));
+    ASSERT_TRUE(Xdotool(Click(OnRow("Beech"), "ctrl")));
+    ASSERT_EQ(viewer->List()->SelectedItems().size(), 2u);
+    ASSERT_TRUE(
+        Xdotool(At(OnRow("Beech")) + QStringList{"sleep", "0.1", "click", "3", "sleep", "0.3"}));
+    ui::SetPopupScript(nullptr);
+    EXPECT_EQ(Row("Ash"), nullptr);
+    EXPECT_EQ(Row("Beech"), nullptr);
+    database::HierObjInfoItem info;
+    EXPECT_FALSE(db->GetItemInfoNoPreview(objects["Ash"], info));
+    EXPECT_FALSE(db->GetItemInfoNoPreview(objects["Beech"], info));
+    EXPECT_NE(Row("Cedar"), nullptr) << "the row nobody chose stays";
+
+    // A row that goes while it is dragged ends the drag; the rest of the gesture does nothing.
+    const ui::Point cedar = OnRow("Cedar");
+    const ui::Point metals = OnTree("Metals");
+    QStringList press = At(cedar) + QStringList{"sleep", "0.1", "mousedown", "1"};
+    for (int i = 1; i <= 6; ++i) {
+        press << At({cedar.x + (metals.x - cedar.x) * i / 12,
+                     cedar.y + (metals.y - cedar.y) * i / 12})
+              << "sleep"
+              << "0.03";
+    }
+    ASSERT_TRUE(Xdotool(press));
+    ASSERT_TRUE(viewer->List()->IsDragging());
+    ASSERT_TRUE(Row("Cedar")->GetNode()->DeleteNode(true));
+    EXPECT_FALSE(viewer->List()->IsDragging());
+    ASSERT_TRUE(Xdotool(At(metals) + QStringList{"sleep", "0.2", "mouseup", "1", "sleep", "0.2"}));
+    EXPECT_TRUE(log.moves.empty());
+}
+
 // A list frame whose tool bar comes from a pack of the test's own.
 class FrameWithBar final : public CListFrameWithTBs {
   public:

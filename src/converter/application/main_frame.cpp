@@ -138,6 +138,18 @@ void Ck4vConvMainFrame::ShowBrightness(double value) {
     }
 }
 
+void Ck4vConvMainFrame::UpdateBrightnessControls(std::optional<double> activeBrightness) {
+    if (activeBrightness) {
+        ShowBrightness(*activeBrightness);
+    }
+    for (ui::Window* control :
+         {static_cast<ui::Window*>(brightnessEdit_.get()), brightnessSlider_.get()}) {
+        if (control != nullptr && control->Exists()) {
+            control->Enable(activeBrightness.has_value());
+        }
+    }
+}
+
 void Ck4vConvMainFrame::CreateBrightnessControls() {
     framework::CZFToolBarManager& manager = framework::ZFGetToolBarManager();
     framework::ToolRect fieldRect, sliderRect;
@@ -168,6 +180,8 @@ void Ck4vConvMainFrame::CreateBrightnessControls() {
     // The field moves its slider quietly: every change heard here is the user's.
     QObject::connect(slider, &QSlider::valueChanged, slider, [edit] { edit->ApplyToView(); });
     ui::PostMessage(brightnessEdit_->Ref(), framework::UpdateDataMessage(), 0, 0);
+    // Until a scene is active there is nothing for them to work on.
+    UpdateBrightnessControls(std::nullopt);
     fieldBar->UpdateLayout();
 }
 

@@ -5,6 +5,7 @@
 // shares the application's engine.
 
 #include <memory>
+#include <optional>
 
 #include "converter/application/material_save_options_dialog.h"
 #include "converter/application/side_panel.h"
@@ -69,6 +70,9 @@ class Ck4vConvMainFrame : public framework::CZFMainFrame {
     double Brightness() const { return brightness_; }
     // Shows a view's brightness in the field.
     void ShowBrightness(double value);
+    // The brightness field and slider work on the active scene: with a brightness they show it
+    // and take input, without one (no scene is active) they are greyed.
+    void UpdateBrightnessControls(std::optional<double> activeBrightness);
 
     // The conversions of the main frame's menu; the views run the same ones.
     // The texture search folders, edited on a copy; the settings take a changed list.

@@ -139,6 +139,12 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
             isProject_ = true;
         }
     } else {
+        // Opened with the option, the file's geometry settings are asked first.
+        CK4VConverterApp* app = CK4VConverterApp::Get();
+        if (!ConfirmLoadParameters(app != nullptr && app->GetOpenOptionFlag())) {
+            MarkOpenCancelled();
+            return false;
+        }
         ContainerScene scene;
         loaded = LoadSceneFile(path, *job, scene, error);
         if (loaded) {
@@ -160,17 +166,23 @@ int Ck4vConvDoc::RunGeoLoadParamsDialog(database::p3d::WriteParams& settings) {
     return dialog.Run();
 }
 
-bool Ck4vConvDoc::Reconvert(const std::filesystem::path& path, bool openOption,
-                            std::string* error) {
-    (void)openOption;
+bool Ck4vConvDoc::ConfirmLoadParameters(bool openOption) {
+    return !openOption || RunGeoLoadParamsDialog(writeSettings_) == ui::kIdOk;
+}
+
+Ck4vConvDoc::ConversionOutcome Ck4vConvDoc::Reconvert(const std::filesystem::path& path,
+                                                      bool openOption, std::string* error) {
+    if (!ConfirmLoadParameters(openOption)) {
+        return ConversionOutcome::Cancelled;
+    }
     auto job = NewJob();
     ContainerScene scene;
     if (!LoadSceneFile(path, *job, scene, error)) {
-        return false;
+        return ConversionOutcome::Failed;
     }
     job_ = std::move(job);
     isProject_ = false;
-    return true;
+    return ConversionOutcome::Converted;
 }
 
 bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string* error) {

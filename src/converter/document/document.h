@@ -57,11 +57,19 @@ class Ck4vConvDoc : public ui::Document {
     bool ExportContainer(const std::filesystem::path& target, const ProgressCallback& progress,
                          std::string* error);
 
-    // Replaces the scene by the objects of another file; false with the reason.
-    bool Reconvert(const std::filesystem::path& path, bool openOption, std::string* error);
+    // What a conversion of another file into the document came to.
+    enum class ConversionOutcome { Converted, Cancelled, Failed };
+    // Replaces the scene by the objects of another file. With `openOption` the geometry
+    // settings the scene is written with are shown first; their Cancel leaves the scene as it
+    // was. Failed comes with the reason.
+    ConversionOutcome Reconvert(const std::filesystem::path& path, bool openOption,
+                                std::string* error);
     // The geometry settings of a block in a modal dialog of their own; OK stores them. The
     // dialog's result.
     static int RunGeoLoadParamsDialog(database::p3d::WriteParams& settings);
+    // Shows the load-parameters dialog on the document's write settings when `openOption` is
+    // set; false when the user cancelled it.
+    bool ConfirmLoadParameters(bool openOption);
 
     Ck4vConversionJob* GetConversionJob() { return job_.get(); }
     bool IsDocumentModified() const;

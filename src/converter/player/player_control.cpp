@@ -179,8 +179,12 @@ void CPlayerControl::SetLightBufferOptions(const ZVLightBufferOptions& options) 
 }
 
 bool CPlayerControl::ShadowsSupported() const {
-    // Planar shadows need the stencil buffer, which every device of the engine has.
     return attached_;
+}
+
+bool CPlayerControl::ShadowsUsable() const {
+    bool usable = false;
+    return attached_ && ZVCanDrawShadows(&usable) == base::kOk && usable;
 }
 
 void CPlayerControl::SetReflections(bool on) {

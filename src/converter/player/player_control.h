@@ -127,6 +127,8 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     bool ShadowsOn() const { return settings_.shadowsOn != 0; }
     bool SoftShadows() const { return settings_.softShadows > 0; }
     bool ShadowsSupported() const;
+    // Whether the device can draw the shadows as it is set up (it needs stencil bits).
+    bool ShadowsUsable() const;
     void SetReflections(bool on);
     bool ReflectionsOn() const { return settings_.reflectionsOn != 0; }
     // Forgets the drawn shadow of one part of a shown object.

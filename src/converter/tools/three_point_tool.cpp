@@ -171,8 +171,11 @@ bool CTool3PointViewing::OnMouseMove(ui::Point point, const PickRecord& pick) {
         return false;
     }
     if (!IsPickingStep()) {
+        // Off the scene there is no corner to snap to, and no marker.
         if (snapToCorners_ && pick.valid) {
             Snap(pick);
+        } else {
+            snapped_ = false;
         }
         control()->Redraw();
         return true;

@@ -131,6 +131,13 @@ bool Ck4vConvChildView::OnCreate() {
 
 void Ck4vConvChildView::OnDestroy() {
     CloseToolDialogs(false);
+    // The last scene's going leaves the brightness with nothing to work on.
+    if (Ck4vConvMainFrame* main = MainFrame()) {
+        ui::View* active = main->GetActiveView();
+        if (active == nullptr || active == this) {
+            main->UpdateBrightnessControls(std::nullopt);
+        }
+    }
     if (explorer_) {
         Ck4vConvMainFrame* frame = MainFrame();
         if (frame != nullptr && frame->SidePanel().TopWindow() == explorer_.get()) {
@@ -227,11 +234,18 @@ void Ck4vConvChildView::OnUpdate(ui::View* sender, ui::LParam hint) {
 
 void Ck4vConvChildView::OnActivateView(bool activate, ui::View* activated, ui::View* deactivated) {
     (void)deactivated;
-    if (activate && activated == this) {
+    if (!activate) {
+        // The next scene's activation gives them its brightness.
+        if (Ck4vConvMainFrame* main = MainFrame()) {
+            main->UpdateBrightnessControls(std::nullopt);
+        }
+        return;
+    }
+    if (activated == this) {
         if (Ck4vConvDoc* document = GetDocument(); document != nullptr && player_) {
             player_->SetBrightness(document->GetBrightness());
             if (Ck4vConvMainFrame* main = MainFrame()) {
-                main->ShowBrightness(document->GetBrightness());
+                main->UpdateBrightnessControls(document->GetBrightness());
             }
         }
         ShowSidePanel();
@@ -1112,6 +1126,8 @@ void Ck4vConvChildView::SwitchShadows() {
         player_->SetShadows(false, player_->SoftShadows());
     } else if (!player_->ShadowsSupported()) {
         ui::MessageBox(this, res::str::ConvShadowsUnsupported, ui::kMbOk | ui::kMbIconWarning);
+    } else if (!player_->ShadowsUsable()) {
+        ui::MessageBox(this, res::str::ConvShadowsNotUsable, ui::kMbOk | ui::kMbIconWarning);
     } else {
         Ck4vConversionJob* job = Job();
         player_->SetShadows(true, job != nullptr && job->GetSceneSettings().softShadows > 0);
@@ -1217,11 +1233,16 @@ void Ck4vConvChildView::LoadAnotherObject(bool withOption) {
     if (player_) {
         player_->StopTracking();
     }
-    // A file that cannot be read leaves the scene as it was.
+    // A file that cannot be read, or a load the user cancelled, leaves the scene as it was.
     std::string error;
-    if (!document->Reconvert(*path, withOption, &error)) {
-        ui::MessageBox(this, error, ui::kMbOk | ui::kMbIconError);
-        return;
+    switch (document->Reconvert(*path, withOption, &error)) {
+        case Ck4vConvDoc::ConversionOutcome::Converted:
+            break;
+        case Ck4vConvDoc::ConversionOutcome::Cancelled:
+            return;
+        case Ck4vConvDoc::ConversionOutcome::Failed:
+            ui::MessageBox(this, error, ui::kMbOk | ui::kMbIconError);
+            return;
     }
     // The tool dialogs worked on the old scene's job, which is gone.
     CloseToolDialogs(false);

@@ -29,11 +29,9 @@ CPovComboBox::CPovComboBox(const std::vector<Viewpoint>& viewpoints, std::int32_
     : CZFComboBoxTempl<std::int32_t>(chosen), viewpoints_(viewpoints) {}
 
 void CPovComboBox::Fill(std::int32_t& chosen) {
+    (void)chosen;  // -1 stays: the user chooses what goes
     for (std::size_t i = 0; i < viewpoints_.size(); ++i) {
         AddItem(viewpoints_[i].name, static_cast<std::int64_t>(i));
-    }
-    if (chosen < 0 && !viewpoints_.empty()) {
-        chosen = 0;
     }
 }
 

@@ -32,6 +32,8 @@ class CPovComboBox : public framework::CZFComboBoxTempl<std::int32_t> {
 
   protected:
     void Fill(std::int32_t& chosen) override;
+    // OK with nothing chosen deletes nothing.
+    bool AcceptsNoSelection() const override { return true; }
 
   private:
     const std::vector<Viewpoint>& viewpoints_;

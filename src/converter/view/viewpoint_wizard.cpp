@@ -214,6 +214,11 @@ void Ck4vConvChildView::RegisterViewpointWizard() {
         return 0;
     });
     OnMessageId(kViewThreePointEnded, [this](ui::WParam, ui::LParam) {
+        // An end heard while a newer run is active is the old run's: the new one keeps its
+        // hint and its fading.
+        if (dynamic_cast<CTool3PointViewing*>(ActiveTool()) != nullptr) {
+            return 0;
+        }
         brightnessOverride_ = false;
         brightnessFactor_ = kSurfaceBrightness;
         RebuildShownObjects();

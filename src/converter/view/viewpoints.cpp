@@ -1,5 +1,6 @@
 #include "converter/view/viewpoints.h"
 
+#include <QString>
 #include <algorithm>
 #include <cmath>
 
@@ -21,20 +22,9 @@ namespace {
 // A stored window whose height differs from the fitted one by less than this is kept as is.
 constexpr float kHeightTolerance = 0.001f;
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
+// Names are UTF-8 and compared as the user reads them: "Ärger" and "ärger" are one name.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
 void ReplaceViewpointEntries(ui::Menu& popup, int newEntry,

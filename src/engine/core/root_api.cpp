@@ -6,6 +6,7 @@
 #include "engine/resources/material.h"
 #include "engine/resources/texture.h"
 #include "engine/zv_api.h"
+#include "platform/gfx/resources.h"
 
 namespace {
 
@@ -32,6 +33,20 @@ base::HResult ZVGetDeviceInfo(std::uint32_t* width, std::uint32_t* height) {
     }
     *width = root->devices().mainWidth();
     *height = root->devices().mainHeight();
+    return base::kOk;
+}
+
+base::HResult ZVCanDrawShadows(bool* usable) {
+    AllGlobals_* root = StartedRoot();
+    if (root == nullptr) {
+        return base::kFail;
+    }
+    if (usable == nullptr) {
+        return base::kInvalidArg;
+    }
+    const Device_* device = root->devices().mainDevice();
+    *usable = device != nullptr && device->device != nullptr &&
+              gfx::HasStencilBits(device->presentParameters.autoDepthStencilFormat);
     return base::kOk;
 }
 

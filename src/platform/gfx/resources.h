@@ -47,6 +47,8 @@ struct SurfaceDesc {
 
 // Bytes per pixel of a colour or bump format; 0 for formats textures cannot have.
 std::uint32_t BytesPerPixel(Format format);
+// Whether a depth format carries stencil bits (D24S8, D24X4S4, D15S1).
+bool HasStencilBits(Format format);
 
 // What vertex and index buffers share: a byte array that the CPU can always read.
 class Buffer {

@@ -78,6 +78,10 @@ std::vector<std::uint8_t> ConvertForUpload(Format format, std::span<const std::u
 }  // namespace gfx::detail
 
 namespace gfx {
+bool HasStencilBits(Format format) {
+    return format == Format::D24S8 || format == Format::D24X4S4 || format == Format::D15S1;
+}
+
 std::uint32_t BytesPerPixel(Format format) {
     const detail::GlFormat* gl = detail::FindGlFormat(format);
     return gl != nullptr ? gl->bytesPerPixel : 0;

@@ -452,7 +452,7 @@ Document* DocTemplate::OpenDocumentFile(const std::filesystem::path& path, bool 
     std::string error;
     bool ok = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path, &error);
     if (!ok) {
-        if (!path.empty()) {
+        if (!path.empty() && !doc->openCancelled_) {
             // A reason that names the file already is the whole message.
             const std::string text =
                 error.find(path.string()) != std::string::npos

@@ -139,8 +139,13 @@ class Document : public CommandTarget {
 
     void AppendRoute(std::vector<CommandTarget*>& route) override;
 
+  protected:
+    // An open that the user called off fails without a message.
+    void MarkOpenCancelled() { openCancelled_ = true; }
+
   private:
     friend class DocTemplate;
+    bool openCancelled_ = false;
     std::string title_;
     std::filesystem::path path_;
     bool modified_ = false;

@@ -1,0 +1,148 @@
+// The scene's commands in the program's real window, chosen from its menus with real keys and
+// answered with the real mouse: loading another object with the option asks the geometry
+// settings first, and their Cancel keeps the scene that was shown.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+#include "converter/application/main_frame.h"
+#include "converter/application/write_props_dialogs.h"
+#include "converter/document/document.h"
+#include "courtyard_on_screen.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/xdotool.h"
+#include "resources/ids.h"
+#include "when_modal_opens.h"
+
+namespace converter {
+namespace {
+
+using ui::testing::Xdotool;
+
+QStringList Click(ui::Point p) {
+    return ui::testing::MoveTo(p) + QStringList{"sleep", "0.2", "click", "1"};
+}
+
+ui::Point ItemCentre(ui::Dialog& dialog, std::uint32_t id) {
+    QWidget* item = dialog.ItemWidget(id);
+    const QPoint centre = item->mapToGlobal(item->rect().center());
+    return {centre.x(), centre.y()};
+}
+
+// Clicks the menu bar's entry and then the entry of its menu; false when either is missing.
+bool ChooseFromMenu(QWidget& window, const QString& title, const QString& entry) {
+    auto* bar = window.findChild<QMenuBar*>();
+    if (bar == nullptr) {
+        return false;
+    }
+    for (QAction* action : bar->actions()) {
+        if (action->text() != title || action->menu() == nullptr) {
+            continue;
+        }
+        const QPoint at = bar->mapToGlobal(bar->actionGeometry(action).center());
+        if (!Xdotool(Click({at.x(), at.y()}))) {
+            return false;
+        }
+        QMenu* menu = action->menu();
+        ui::testing::PumpUntil([&] { return menu->isVisible(); }, 2000);
+        for (QAction* item : menu->actions()) {
+            if (item->text().startsWith(entry)) {
+                const QPoint itemAt = menu->mapToGlobal(menu->actionGeometry(item).center());
+                return Xdotool(Click({itemAt.x(), itemAt.y()}));
+            }
+        }
+    }
+    return false;
+}
+
+using testing::WhenModalOpens;
+
+TEST(SceneCommandsOnScreen, LoadingAnotherObjectWithTheOptionAsksTheGeometrySettingsFirst) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    Ck4vConvDoc* document = scene.view->GetDocument();
+    const std::filesystem::path shownPath = document->PathName();
+    const auto shownObject = [&] { return document->GetConversionJob()->GetObjectSet().At(0); };
+    Object_* before = shownObject();
+    const std::filesystem::path chosen = scene.home.CopySampleScene();
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) { return chosen; });
+    QWidget* frame = scene.app.MainFrame()->widget();
+    const auto chooseFromMenu = [&] {
+        frame->activateWindow();
+        ui::testing::PumpUntil([&] { return frame->isActiveWindow(); }, 2000);
+        // File, then "Load Another Object with Option...".
+        return Xdotool({"key", "--delay", "150", "alt+f", "h"});
+    };
+
+    // Cancel: nothing is read, and the scene stays as it was.
+    WhenModalOpens<CdlgP3DParamsGEOLoad> cancel([&](CdlgP3DParamsGEOLoad& dialog) {
+        ui::testing::PumpUntil([] { return false; }, 300);
+        Xdotool(Click(ItemCentre(dialog, ui::kIdCancel)));
+    });
+    ASSERT_TRUE(chooseFromMenu());
+    ui::testing::PumpUntil([&] { return cancel.Ran() && !QApplication::activeModalWidget(); },
+                           10000);
+    ui::testing::PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(cancel.Ran()) << "the load-parameters dialog showed";
+    EXPECT_EQ(shownObject(), before);
+    EXPECT_EQ(document->PathName(), shownPath);
+    const database::p3d::WriteParams settingsBefore = document->GetWriteSettings();
+
+    // OK: the settings chosen are the scene's, and the new file is read.
+    WhenModalOpens<CdlgP3DParamsGEOLoad> accept([&](CdlgP3DParamsGEOLoad& dialog) {
+        ui::testing::PumpUntil([] { return false; }, 300);
+        auto* positionBits =
+            qobject_cast<QAbstractButton*>(dialog.ItemWidget(CdlgP3DParamsGEO::kIdPositionBitsOn));
+        if (positionBits != nullptr && !positionBits->isChecked()) {
+            const QPoint box = positionBits->mapToGlobal(QPoint(8, positionBits->height() / 2));
+            Xdotool(Click({box.x(), box.y()}));
+        }
+        Xdotool(Click(ItemCentre(dialog, ui::kIdOk)));
+    });
+    ASSERT_TRUE(chooseFromMenu());
+    ui::testing::PumpUntil([&] { return accept.Ran() && shownObject() != before; }, 15000);
+    EXPECT_TRUE(accept.Ran());
+    EXPECT_NE(shownObject(), before) << "the new file replaced the scene";
+    EXPECT_EQ(document->PathName(), chosen);
+    EXPECT_EQ(settingsBefore.valid & 0x1u, 0u);
+    EXPECT_EQ(document->GetWriteSettings().valid & 0x1u, 0x1u) << "the ticked setting was kept";
+    ui::SetFileDialogScript(nullptr);
+}
+
+TEST(SceneCommandsOnScreen, TheBrightnessControlsWorkOnlyWhileASceneIsActive) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    Ck4vConvMainFrame& frame = *scene.app.MainFrame();
+    ASSERT_NE(frame.BrightnessEdit(), nullptr);
+    QWidget* field = frame.BrightnessEdit()->widget();
+    EXPECT_TRUE(field->isEnabled()) << "the scene's brightness can be typed";
+
+    // File > Close, with the mouse, not saved: the field and its slider grey out with the scene.
+    ui::SetMessageBoxScript(
+        [](const ui::MessageBoxRequest&) { return static_cast<int>(ui::kIdNo); });
+    ASSERT_TRUE(ChooseFromMenu(*frame.widget(), "&File", "&Close"));
+    ui::testing::PumpUntil([&] { return frame.GetActiveView() == nullptr; }, 5000);
+    ASSERT_EQ(frame.GetActiveView(), nullptr);
+    EXPECT_FALSE(field->isEnabled());
+    for (QWidget* control : frame.widget()->findChildren<QWidget*>()) {
+        if (control->property("id").toUInt() == res::str::ConvBrightnessSlider) {
+            EXPECT_FALSE(control->isEnabled()) << "the slider too";
+        }
+    }
+
+    // A scene opened again gives them back.
+    const auto sample = std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
+    ASSERT_NE(scene.app.OpenDocumentFile(sample), nullptr);
+    ui::testing::PumpUntil([&] { return field->isEnabled(); }, 3000);
+    EXPECT_TRUE(field->isEnabled());
+}
+
+}  // namespace
+}  // namespace converter
