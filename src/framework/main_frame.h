@@ -11,6 +11,7 @@
 // them when the frame is created.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,9 @@ class CZFMainFrame : public ui::MdiFrame {
     void SaveSelectorState();
     // The bars' visibility from the manager's file, then the docked bands' layout.
     bool RestoreSelectorState(bool applyNow);
+    // Reads a toolbar configuration file and applies all of it: the bars' items, visibility
+    // and places, the selector's state and the menus. False when the file cannot be read.
+    bool LoadBarConfiguration(const std::filesystem::path& file);
     // The selector container shows the toolbar manager's active layout.
     void ApplyActiveLayout();
     void SetEasyModeBars(bool on);

@@ -338,6 +338,15 @@ void CZFToolbar::SetButtonHandler(int index, ui::CommandTarget* handler) {
     }
 }
 
+void CZFToolbar::SetButtonSubItems(int index, std::vector<ToolButtonSubItem> subItems) {
+    if (Button(index) == nullptr) {
+        return;
+    }
+    buttons_[index].subItems = std::move(subItems);
+    ComposeImages(buttons_[index]);
+    DropCachedDrawing();
+}
+
 bool CZFToolbar::SetCommandValue(std::uint32_t command, std::uint32_t value) {
     bool matched = false;
     for (ToolButtonInfo& b : buttons_) {

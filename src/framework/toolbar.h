@@ -228,6 +228,9 @@ class CZFToolbar : public ui::ControlBar {
     // The same with a picture of its own as the normal one (no checked or disabled picture).
     void AddTrailingButton(std::uint32_t command, std::shared_ptr<const QImage> normal,
                            const std::string& text);
+    // Makes the button a composite of the sub-items (shown together; dropped on a bar, each
+    // becomes a button of its own). Nothing for a bad index.
+    void SetButtonSubItems(int index, std::vector<ToolButtonSubItem> subItems);
     int GetButtonSubItemCount(int kind, int index) const;
     std::uint32_t GetButtonSubItem(int kind, int index, int n) const;
     int GetItemGroupOffset(int kind, int index) const;
@@ -443,14 +446,16 @@ class CZFToolbar : public ui::ControlBar {
     QPointer<QWidget> focusBeforeClick_;
 };
 
-// The smallest character height (1..) at which the label fits the text rectangle, by the
-// bounded halving search; 10 when nothing was measured. measure(height) answers the label's
-// size at that height, or nullopt when no font can be made.
-struct LabelFit {
+// The character height at which the label fits the text rectangle, by the bounded halving
+// search from 10; 10 when nothing fitted. measure(height) answers the label's size at that
+// height; a height without a font moves the search on without turning it, and a failed
+// measurement ends it with the best height so far.
+struct LabelMeasurement {
+    enum Outcome { Measured, NoFont, Failed };
+    Outcome outcome = Measured;
     int width = 0, height = 0;
 };
-int FitLabelHeight(const ToolRect& textRect,
-                   const std::function<std::optional<LabelFit>(int)>& measure);
+int FitLabelHeight(const ToolRect& textRect, const std::function<LabelMeasurement(int)>& measure);
 
 // The drawing state of a button (0..7) from its look and the images it has.
 struct ButtonStateInput {
@@ -462,6 +467,12 @@ struct ButtonStateInput {
     std::array<bool, kToolStateCount> hasImage{};
 };
 std::uint32_t ChooseButtonState(const ButtonStateInput& in);
+
+// One state picture of a button: the image on its set's background (the canvas) and under its
+// overlay; without a background the canvas is the image plus its offset. An image larger than
+// the canvas is shrunk into it (see the drawing's comment on the margins).
+QImage ComposeStateImage(const QImage& image, const QImage* background, const QImage* overlay,
+                         QPoint offset, QPoint overlayOffset);
 
 // One bit per pixel where alpha is at least 3, 8 rows a byte: byte (y / 8) * width + x, bit y % 8.
 std::vector<std::uint8_t> BuildHitMask(const QImage& image);

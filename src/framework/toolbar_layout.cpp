@@ -652,9 +652,13 @@ bool CZFToolbar::DropItem(int index, int kind, ui::Point drop, CZFToolbar& sourc
 
 void CZFToolbar::InsertDroppedButtons(int index, ui::Point drop, const ToolButtonInfo& copied,
                                       const CZFToolbar& source) {
+    // A composite button splits into its sub-items, each at the drop point moved by its own
+    // offset, so that they stand as they did in the composite.
     std::vector<ToolButtonInfo> made;
+    std::vector<ui::Point> places;
     if (copied.subItems.empty()) {
         made.push_back(copied);
+        places.push_back(drop);
     } else {
         for (const ToolButtonSubItem& sub : copied.subItems) {
             ToolButtonInfo b = copied;
@@ -662,21 +666,21 @@ void CZFToolbar::InsertDroppedButtons(int index, ui::Point drop, const ToolButto
             b.command = sub.command;
             b.stateImages = sub.states;
             b.hitRect = {};
-            drop.x += sub.dx;
-            drop.y += sub.dy;
             ComposeImages(b);
             made.push_back(std::move(b));
+            places.push_back({drop.x + sub.dx, drop.y + sub.dy});
         }
     }
-    for (ToolButtonInfo& b : made) {
+    for (std::size_t k = 0; k < made.size(); ++k) {
+        ToolButtonInfo& b = made[k];
         b.radioGroup = Manager().GetCommandGroup(b.command);
         b.style &= ~ZFTBS_TRAILING;
         b.parameter = 0xFFFFFFFF;
         if ((barFlags_ & kBarFlagAllModes) != 0) {
             b.modeMask = kAllModes;
         }
-        b.x = drop.x;
-        b.y = drop.y;
+        b.x = places[k].x;
+        b.y = places[k].y;
     }
     if (!hasFonts_ && source.hasFonts_ && !copied.label.empty()) {
         normalFont_ = source.normalFont_;

@@ -283,6 +283,95 @@ TEST_F(ManagedBar, CommandButtonStylesAndTheGroupRule) {
     EXPECT_EQ(bar.GetButtonStyle(b) & ZFTBS_CHECKED, 0u);
 }
 
+// The converter's own tool bar, as the program's resources describe it.
+class ConverterBar : public ::testing::Test {
+  protected:
+    static constexpr std::uint32_t kBarId = 5705;
+    static constexpr std::uint32_t kCopyMaterial = 3499;
+    static constexpr std::uint32_t kPaintMaterial = 3500;
+    static constexpr std::uint32_t kHideSidePanel = 1159;
+    void SetUp() override {
+        ui::testing::App();
+        ASSERT_TRUE(parent.Create(nullptr, {0, 0, 900, 60}, 0, ui::kStyleVisible));
+        ASSERT_TRUE(bar.CreateEx(parent, 0, ui::kStyleChild | ui::kStyleVisible, {}, kBarId));
+        bar.Move({0, 0, 900, 40});
+        ASSERT_TRUE(manager.RegisterToolBar(bar, kBarId, 0, 0, 0));
+        manager.ApplyConfiguration();
+        ASSERT_GE(bar.CommandToIndex(kCopyMaterial), 0);
+        ASSERT_GE(bar.CommandToIndex(kHideSidePanel), 0);
+    }
+    // Every button's and control's rectangle, by command or id.
+    std::map<std::uint32_t, ToolRect> Places() const {
+        std::map<std::uint32_t, ToolRect> places;
+        for (int kind : {kItemButton, kItemControl}) {
+            for (int i = 0; i < bar.ItemCount(kind); ++i) {
+                ToolRect r;
+                if (bar.GetItemRect(i, kind, r) &&
+                    (kind != kItemButton || (bar.GetButtonStyle(i) & ZFTBS_HIDDEN) == 0)) {
+                    places[bar.GetItemCommand(kind, i)] = r;
+                }
+            }
+        }
+        return places;
+    }
+    ui::Window parent;
+    CZFToolBarManager manager;
+    CZFToolbar bar;
+};
+
+TEST_F(ConverterBar, ItsCheckGroupsAreTheManagersGroups) {
+    for (int i = 0; i < bar.ButtonCount(); ++i) {
+        for (int j = 0; j < bar.ButtonCount(); ++j) {
+            const int gi = bar.GetItemGroupOffset(kItemButton, i);
+            const int gj = bar.GetItemGroupOffset(kItemButton, j);
+            if (gi < 0 || gj < 0) {
+                continue;
+            }
+            const bool sameOnBar = i - gi == j - gj;
+            const bool sameInManager =
+                manager.GetCommandGroup(bar.GetItemCommand(kItemButton, i)) ==
+                manager.GetCommandGroup(bar.GetItemCommand(kItemButton, j));
+            EXPECT_EQ(sameOnBar, sameInManager)
+                << bar.GetItemCommand(kItemButton, i) << " " << bar.GetItemCommand(kItemButton, j);
+        }
+    }
+    // A side-panel button leaves the running tool checked.
+    const int tool = bar.CommandToIndex(kCopyMaterial);
+    const int panel = bar.CommandToIndex(kHideSidePanel);
+    bar.SetButtonStyle(tool, bar.GetButtonStyle(tool) | ZFTBS_CHECKED);
+    bar.SetButtonStyle(panel, bar.GetButtonStyle(panel) | ZFTBS_CHECKED);
+    EXPECT_NE(bar.GetButtonStyle(tool) & ZFTBS_CHECKED, 0u);
+    EXPECT_NE(bar.GetButtonStyle(panel) & ZFTBS_CHECKED, 0u);
+}
+
+TEST_F(ManagedBar, PlacementsTakeThePlacesOfTheirOwnItems) {
+    // The record holds the buttons last first; the bar holds them along its strip.
+    manager.SyncPlacementsFromBar(9002);
+    const ToolbarRecord* record = manager.Record(9002);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->buttonPlacements.size(), 4u);
+    for (const ToolPlacement& p : record->buttonPlacements) {
+        const ToolRect r = bar.GetButtonRect(bar.CommandToIndex(p.itemId));
+        EXPECT_EQ(std::make_pair(p.x, p.y), std::make_pair(r.left, r.top)) << p.itemId;
+    }
+}
+
+TEST_F(ManagedBar, AStoredBarTakesItsDirectionFromItsItemsUnlessItKeepsIt) {
+    // Items that run downwards make a top-to-bottom bar; flag 0x8 keeps the description's.
+    for (const auto& [flags, expected] : {std::pair{0u, 1}, std::pair{8u, 2}}) {
+        const std::string source = "toolbar 9004\n    flags " + std::to_string(flags) +
+                                   "\n    direction 2\n    button 30 at 0 0 hit 0 0 20 20\n"
+                                   "    button 31 at 0 30 hit 0 0 20 20\nend\n";
+        CZFToolBarManager own;
+        ASSERT_TRUE(own.AddToolBar(9004, Parse(Compile(source, 9004))));
+        CZFToolbar column;
+        ASSERT_TRUE(column.CreateEx(parent, 0, ui::kStyleChild, {}, 9004));
+        ASSERT_TRUE(own.RegisterToolBar(column, 9004, 0, 0, 0));
+        own.ApplyConfiguration();
+        EXPECT_EQ(column.LayoutDirection(), expected) << flags;
+    }
+}
+
 TEST(ToolbarManager, TheProcessManagerIsAnExitCleanerOnce) {
     testing::TestApp app(std::filesystem::temp_directory_path());
     const std::size_t before = app.ExitCleanerCount();
@@ -333,6 +422,27 @@ class BarInput : public ::testing::Test {
     TestBar bar;
     std::vector<std::pair<ui::CommandId, std::uint32_t>> fired;
 };
+
+TEST_F(BarInput, ADroppedCompositeSplitsIntoButtonsAtTheirOwnOffsets) {
+    Load(R"(
+toolbar 9100
+    button 1 at 0 0 state 4 1
+end
+)");
+    TestBar source;
+    ASSERT_TRUE(source.CreateEx(parent, 0, ui::kStyleChild, {}, 2));
+    CZFToolBarDesc desc =
+        Parse(Compile("toolbar 9101\n    button 5 at 0 0 hit 0 0 20 20\nend\n", 9101));
+    source.ApplyDescription(9101, desc);
+    source.SetButtonSubItems(0, {{6, {}, 0, 0}, {7, {}, 24, 3}});
+    ASSERT_EQ(source.GetButtonSubItemCount(kItemButton, 0), 2);
+    ASSERT_TRUE(bar.DropItem(1, kItemButton, {100, 5}, source, 0, nullptr));
+    ASSERT_EQ(bar.ButtonCount(), 3);
+    const ToolRect first = bar.GetButtonRect(bar.CommandToIndex(6));
+    const ToolRect second = bar.GetButtonRect(bar.CommandToIndex(7));
+    EXPECT_EQ(std::make_pair(first.left, first.top), std::make_pair(100, 5));
+    EXPECT_EQ(std::make_pair(second.left, second.top), std::make_pair(124, 8));
+}
 
 TEST_F(BarInput, EveryToolbarAnswersTheTypeQuery) {
     EXPECT_EQ(bar.Send(ZF_TBM_QUERYTYPE), 42);
@@ -665,14 +775,54 @@ TEST(ToolbarDrawing, StatesFallBackToPicturesTheButtonHas) {
 }
 
 TEST(ToolbarDrawing, LabelFittingFindsTheLargestSizeAndAlwaysEnds) {
-    const ToolRect box{0, 0, 52, 40};
-    auto byWidth = [](int size) { return std::optional<LabelFit>(LabelFit{5 * size, size}); };
-    EXPECT_EQ(FitLabelHeight(box, byWidth), 10);
-    // A label that fits at every size, and one no font can be made for.
-    auto always = [](int) { return std::optional<LabelFit>(LabelFit{0, 0}); };
-    EXPECT_GE(FitLabelHeight(box, always), 10);
-    auto never = [](int) { return std::optional<LabelFit>(); };
-    EXPECT_EQ(FitLabelHeight(box, never), 10);
+    using M = LabelMeasurement;
+    // A label five pixels wide per pixel of height, in a box 40 high.
+    auto byWidth = [](int size) { return M{M::Measured, 5 * size, size}; };
+    // Fonts exist only at sizes that are multiples of ten.
+    auto tens = [](int size) {
+        return size % 10 == 0 ? M{M::Measured, 5 * size, size} : M{M::NoFont};
+    };
+    // The measurement breaks at 20.
+    auto breaksAt20 = [](int size) {
+        return size == 20 ? M{M::Failed} : M{M::Measured, 5 * size, size};
+    };
+    auto always = [](int) { return M{M::Measured, 0, 0}; };
+    auto never = [](int) { return M{M::NoFont}; };
+    struct Row {
+        int boxWidth;
+        std::function<M(int)> measure;
+        int expected;
+    };
+    const Row rows[] = {
+        {36, byWidth, 7},      {52, byWidth, 10}, {67, byWidth, 13},
+        {152, tens, 30},  // a size without a font does not turn the search back
+        {152, breaksAt20, 10}, {52, never, 10},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(FitLabelHeight(ToolRect{0, 0, r.boxWidth, 40}, r.measure), r.expected)
+            << r.boxWidth;
+    }
+    EXPECT_GE(FitLabelHeight(ToolRect{0, 0, 52, 40}, always), 10);
+}
+
+TEST(ToolbarDrawing, APictureWithoutOverlayShrinksIntoTheWholeBackground) {
+    QImage background(20, 20, QImage::Format_ARGB32);
+    background.fill(Qt::transparent);
+    QImage large(30, 30, QImage::Format_ARGB32);
+    large.fill(Qt::red);
+    QImage overlay(1, 1, QImage::Format_ARGB32);
+    overlay.fill(Qt::transparent);
+    const QPoint offset(4, 4);
+    // Without an overlay the picture fills the background less one pixel all round.
+    const QImage plain = ComposeStateImage(large, &background, nullptr, offset, {});
+    EXPECT_EQ(plain.pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(plain.pixelColor(18, 18), QColor(Qt::red));
+    EXPECT_EQ(plain.pixelColor(0, 0).alpha(), 0);
+    // Under an overlay it keeps its offset on both sides.
+    const QImage covered = ComposeStateImage(large, &background, &overlay, offset, {});
+    EXPECT_EQ(covered.pixelColor(2, 2).alpha(), 0);
+    EXPECT_EQ(covered.pixelColor(6, 6), QColor(Qt::red));
+    EXPECT_EQ(covered.pixelColor(16, 16).alpha(), 0);
 }
 
 }  // namespace
