@@ -778,9 +778,9 @@ TEST(ToolbarDrawing, LabelFittingFindsTheLargestSizeAndAlwaysEnds) {
     using M = LabelMeasurement;
     // A label five pixels wide per pixel of height, in a box 40 high.
     auto byWidth = [](int size) { return M{M::Measured, 5 * size, size}; };
-    // Fonts exist only at sizes that are multiples of ten.
-    auto tens = [](int size) {
-        return size % 10 == 0 ? M{M::Measured, 5 * size, size} : M{M::NoFont};
+    // A face that has no sizes from 11 to 29.
+    auto gap = [](int size) {
+        return size > 10 && size < 30 ? M{M::NoFont} : M{M::Measured, 5 * size, size};
     };
     // The measurement breaks at 20.
     auto breaksAt20 = [](int size) {
@@ -795,7 +795,7 @@ TEST(ToolbarDrawing, LabelFittingFindsTheLargestSizeAndAlwaysEnds) {
     };
     const Row rows[] = {
         {36, byWidth, 7},      {52, byWidth, 10}, {67, byWidth, 13},
-        {152, tens, 30},  // a size without a font does not turn the search back
+        {151, gap, 30},  // a size without a font does not turn the search back
         {152, breaksAt20, 10}, {52, never, 10},
     };
     for (const Row& r : rows) {
