@@ -317,6 +317,9 @@ class CZFToolbar : public ui::ControlBar {
     void OnMouseLeave() override;
     void OnTimer(std::uint32_t id) override;
     void OnCaptureLost(ui::Window* newOwner) override;
+    // Whether a press goes on when the capture goes to the window: the bar itself, a window
+    // inside it, or one that contains it.
+    bool KeepsPressWhenCaptureGoesTo(const ui::Window* newOwner) const;
     bool PreTranslateKey(const ui::KeyEvent& e, bool down) override;
     std::optional<ui::LResult> OnMessage(const ui::Message& message) override;
 

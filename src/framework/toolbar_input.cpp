@@ -291,19 +291,25 @@ void CZFToolbar::ResetPress() {
     CancelPress();
 }
 
-void CZFToolbar::OnCaptureLost(ui::Window* newOwner) {
-    for (ui::Window* w = newOwner; w != nullptr; w = w->Parent()) {
+bool CZFToolbar::KeepsPressWhenCaptureGoesTo(const ui::Window* newOwner) const {
+    for (const ui::Window* w = newOwner; w != nullptr; w = w->Parent()) {
         if (w == this) {
-            return;
+            return true;
         }
     }
-    for (ui::Window* w = Parent(); w != nullptr && newOwner != nullptr; w = w->Parent()) {
+    for (const ui::Window* w = Parent(); w != nullptr && newOwner != nullptr; w = w->Parent()) {
         if (w == newOwner) {
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void CZFToolbar::OnCaptureLost(ui::Window* newOwner) {
     // A lost capture leaves no button drawn pressed and no repeat running.
-    ResetPress();
+    if (!KeepsPressWhenCaptureGoesTo(newOwner)) {
+        ResetPress();
+    }
 }
 
 void CZFToolbar::SetButtonStyle(int index, std::uint32_t style) {
