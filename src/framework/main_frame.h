@@ -115,6 +115,11 @@ class CZFMainFrame : public ui::MdiFrame {
     void UpdateSelectorLayout();
     void RedrawMenuBar() override;
 
+    // --- The status line. A window may keep a text there that stays after hovering ends
+    // (ZFRestoreStatusText shows it again); empty: the idle message comes back.
+    void SetSavedStatusText(std::string text) { savedStatusText_ = std::move(text); }
+    const std::string& SavedStatusText() const { return savedStatusText_; }
+
     // --- Hierarchy viewers; the frame owns them.
     virtual std::unique_ptr<CZFHierarchyViewer> CreateHierarchyViewer(CZFHierarchyViewerData data);
     // Opens a viewer in `place` (a container: a new band of its own there, named by the data's
@@ -159,6 +164,7 @@ class CZFMainFrame : public ui::MdiFrame {
         ui::WindowRef container;
     };
     std::vector<ViewerHost> viewerHosts_;
+    std::string savedStatusText_;
 };
 
 ui::MessageId IsMainFrameMessage();

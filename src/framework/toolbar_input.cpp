@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "framework/main_frame.h"
+#include "framework/status_line.h"
 #include "framework/toolbar.h"
 #include "framework/toolbar_manager.h"
 #include "platform/base/clock.h"
@@ -544,29 +545,22 @@ ui::Window* CZFToolbar::StatusSite() {
 }
 
 void CZFToolbar::ShowStatus(std::uint32_t id, const std::string& status) {
-    CZFMainFrame* frame = ZFFindMainFrame(StatusSite());
     if (status.empty()) {
-        if (frame != nullptr) {
-            frame->ShowPrompt(id);
-        }
+        ZFSetStatusMessage(StatusSite(), id);
         return;
     }
     if (Parent() != nullptr) {
         ui::SendMessage(Parent(), ZF_TBM_STATUSTEXT, 0,
                         reinterpret_cast<ui::LParam>(status.c_str()));
     }
-    if (frame != nullptr) {
-        frame->SetMessageText(status);
-    }
+    ZFSetStatusText(StatusSite(), status);
 }
 
 void CZFToolbar::ClearStatus() {
     if (Parent() != nullptr) {
         ui::SendMessage(Parent(), ZF_TBM_STATUSTEXT, 0, 0);
     }
-    if (CZFMainFrame* frame = ZFFindMainFrame(StatusSite())) {
-        frame->ShowPrompt(0);
-    }
+    ZFRestoreStatusText(StatusSite());
 }
 
 void CZFToolbar::OnMouseLeave() {

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "framework/main_frame.h"
+#include "framework/status_line.h"
 #include "framework/toolbar.h"
 #include "framework/toolbar_desc.h"
 #include "framework/toolbar_manager.h"
 #include "framework/toolbar_with_target.h"
 #include "platform/base/clock.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar_source.h"
 #include "platform/ui/ui_test_app.h"
 #include "test_app.h"
@@ -391,6 +393,7 @@ TEST(ToolbarManager, TheProcessManagerIsAnExitCleanerOnce) {
 class TestBar : public CZFToolbar {
   public:
     using CZFToolbar::OnCaptureLost;
+    using CZFToolbar::OnMouseLeave;
     using CZFToolbar::OnTimer;
 };
 
@@ -606,6 +609,80 @@ TEST_F(BarInput, ANarrowBarShowsTheForwardArrowAndScrollsBy25) {
     const ui::Rect back = bar.BackArrowRect();
     bar.OnPressAt(0, back.left + 2, back.top + 2);
     EXPECT_EQ(bar.ScrollOffset(), 0);
+}
+
+// A main frame with a status line.
+class StatusFrame : public CZFMainFrame {
+  public:
+    bool CreateStatusBar() override {
+        return status.CreateStatusBar(*this) && (status.SetIndicators({ui::kIdSeparator}), true);
+    }
+    ui::StatusBar status;
+};
+
+TEST(StatusLine, BarsWriteItAndHoveringEndsOnTheSavedText) {
+    ui::testing::App();
+    StatusFrame frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 600, 300}, "Main"));
+    frame.ShowPrompt(0);
+    const std::string idle = frame.status.PaneText(0);
+    TestBar bar;
+    ASSERT_TRUE(bar.CreateEx(frame, 0, ui::kStyleChild | ui::kStyleVisible, {}, 0xE820 + 9100));
+    bar.ApplyDescription(
+        9100, Parse(Compile("toolbar 9100\n button 35 at 0 0 hit 0 0 24 24\nend\n", 9100)));
+    bar.SetButtonDescription(kItemButton, 35, "Paints the part\nPaint");
+    const ToolRect r = bar.GetButtonRect(0);
+    std::string tip;
+    EXPECT_EQ(bar.OnToolHitTest({r.left + 4, r.top + 4}, &tip), 35);
+    EXPECT_EQ(tip, "Paint");
+    EXPECT_EQ(frame.status.PaneText(0), "Paints the part");
+    bar.OnMouseLeave();
+    EXPECT_EQ(frame.status.PaneText(0), idle);
+    frame.SetSavedStatusText("Converting");
+    ZFSetStatusText(&bar, "Elsewhere");
+    EXPECT_EQ(frame.status.PaneText(0), "Elsewhere");
+    bar.OnMouseLeave();
+    EXPECT_EQ(frame.status.PaneText(0), "Converting");
+    // A window outside any frame writes nowhere.
+    ui::Window alone;
+    ASSERT_TRUE(alone.Create(nullptr, {0, 0, 10, 10}, 0));
+    ZFSetStatusText(&alone, "Lost");
+    ZFRestoreStatusText(&alone);
+    EXPECT_EQ(frame.status.PaneText(0), "Converting");
+    frame.Destroy();
+}
+
+TEST(StatusLine, APartOfAnImageIsDrawnWhereItsShiftPutsIt) {
+    QImage image(10, 10, QImage::Format_ARGB32);
+    for (int x = 0; x < 10; ++x) {
+        for (int y = 0; y < 10; ++y) {
+            image.setPixelColor(x, y, QColor(x * 20, y * 20, 0));
+        }
+    }
+    auto draw = [&](int x, int y, int w, int h, int sx, int sy) {
+        QImage canvas(20, 20, QImage::Format_ARGB32);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        ZFDrawImagePart(painter, image, x, y, w, h, sx, sy);
+        painter.end();
+        return canvas;
+    };
+    // Starting 2 pixels into the image, in a box of 6: the image's columns 2 to 7.
+    QImage c = draw(1, 1, 6, 6, 2, 3);
+    EXPECT_EQ(c.pixelColor(1, 1), image.pixelColor(2, 3));
+    EXPECT_EQ(c.pixelColor(6, 6), image.pixelColor(7, 8));
+    EXPECT_EQ(c.pixelColor(7, 1).alpha(), 0);
+    // Shifted right and down by 3 inside a box of 5: two columns and rows show.
+    c = draw(0, 0, 5, 5, -3, -3);
+    EXPECT_EQ(c.pixelColor(2, 2).alpha(), 0);
+    EXPECT_EQ(c.pixelColor(3, 3), image.pixelColor(0, 0));
+    EXPECT_EQ(c.pixelColor(4, 4), image.pixelColor(1, 1));
+    EXPECT_EQ(c.pixelColor(5, 5).alpha(), 0);
+    // The whole image in a box of its size; and nothing when the shift leaves no pixel.
+    c = draw(4, 4, 10, 10, 0, 0);
+    EXPECT_EQ(c.pixelColor(13, 13), image.pixelColor(9, 9));
+    c = draw(0, 0, 5, 5, -6, 0);
+    EXPECT_EQ(c, draw(0, 0, 0, 0, 20, 20));
 }
 
 TEST(DockedBar, ANarrowFrameGivesItsDockedBarTheForwardArrow) {
