@@ -2,6 +2,7 @@
 // controls and image items, display modes and its private messages.
 
 #include "framework/toolbar.h"
+#include "framework/dialog_background.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -688,6 +689,14 @@ std::optional<ui::LResult> CZFToolbar::OnMessage(const ui::Message& message) {
             }
             return 1;
         default:
+            if (message.id == DrawChildBackgroundMessage()) {
+                // wParam 0 only asks whether the bar paints its children's background.
+                if (message.wParam != 0 && message.lParam != 0) {
+                    PaintChildBackground(*reinterpret_cast<QPainter*>(message.wParam),
+                                         *reinterpret_cast<const ui::Rect*>(message.lParam));
+                }
+                return 1;
+            }
             return ui::ControlBar::OnMessage(message);
     }
 }

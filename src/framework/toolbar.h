@@ -388,6 +388,9 @@ class CZFToolbar : public ui::ControlBar {
     // Drawing.
     void PaintDrawing(QImage& target);
     void PaintBackground(QPainter& painter, ui::Size size);
+    // The bar's drawing under a child's rectangle (global coordinates), drawn at the painter's
+    // origin.
+    void PaintChildBackground(QPainter& painter, const ui::Rect& screen);
     void PaintHint(QPainter& painter);
     void PaintArrows(QPainter& painter);
     bool InHighlightedGroup(int index) const;

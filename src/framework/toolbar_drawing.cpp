@@ -415,11 +415,27 @@ bool CZFToolbar::InHighlightedGroup(int index) const {
     return index - b.groupOffset == highlightIndex_ - lit->groupOffset;
 }
 
+void CZFToolbar::PaintChildBackground(QPainter& painter, const ui::Rect& screen) {
+    const QImage drawing = RenderDrawing();
+    const ui::Rect client = ScreenToClient(screen);
+    const ui::Point origin = Origin();
+    const QRect box(0, 0, client.Width(), client.Height());
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.drawImage(box, drawing,
+                      QRect(client.left - origin.x + scrollX_, client.top - origin.y + scrollY_,
+                            client.Width(), client.Height()));
+    painter.restore();
+}
+
 void CZFToolbar::PaintBackground(QPainter& painter, ui::Size size) {
     const QRect area(0, 0, size.width, size.height);
+    // A framework dialog, or any parent that paints its children's background (a container,
+    // another bar), gives the part under the bar.
     ui::Window* parent = Parent();
     bool painted = false;
-    if (parent != nullptr && ui::SendMessage(parent, IsDialogImplMessage()) != 0) {
+    if (parent != nullptr && (ui::SendMessage(parent, IsDialogImplMessage()) != 0 ||
+                              ui::SendMessage(parent, DrawChildBackgroundMessage()) != 0)) {
         ui::Rect screen = WindowRect();
         painted = ui::SendMessage(parent, DrawChildBackgroundMessage(),
                                   reinterpret_cast<ui::WParam>(&painter),

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "framework/dialog_background.h"
 #include "framework/main_frame.h"
 #include "framework/status_line.h"
 #include "framework/toolbar.h"
@@ -445,6 +446,29 @@ end
     const ToolRect second = bar.GetButtonRect(bar.CommandToIndex(7));
     EXPECT_EQ(std::make_pair(first.left, first.top), std::make_pair(100, 5));
     EXPECT_EQ(std::make_pair(second.left, second.top), std::make_pair(124, 8));
+}
+
+TEST_F(BarInput, ABarPaintsTheBackgroundOfWhatSitsOnIt) {
+    // A red bar, and an empty bar on it.
+    Load(
+        "toolbar 9100\n flags 0x10\n gradient 0 0 0 0 0 0 0xFFFF0000 0xFFFF0000 0xFFFFFFFF\n"
+        "end\n");
+    EXPECT_EQ(bar.Send(DrawChildBackgroundMessage()), 1) << "it paints its children's";
+    CZFToolbar inner;
+    ASSERT_TRUE(inner.CreateEx(bar, 0, ui::kStyleChild | ui::kStyleVisible, {}, 3));
+    inner.ApplyDescription(9101, Parse(Compile("toolbar 9101\n flags 0x10\nend\n", 9101)));
+    inner.Move({40, 4, 100, 30});
+    EXPECT_EQ(inner.RenderDrawing().pixelColor(5, 5), QColor(Qt::red));
+    // Any child asks the same way.
+    QImage under(10, 10, QImage::Format_ARGB32);
+    under.fill(Qt::transparent);
+    QPainter painter(&under);
+    ui::Rect screen = inner.WindowRect();
+    EXPECT_EQ(bar.Send(DrawChildBackgroundMessage(), reinterpret_cast<ui::WParam>(&painter),
+                       reinterpret_cast<ui::LParam>(&screen)),
+              1);
+    painter.end();
+    EXPECT_EQ(under.pixelColor(5, 5), QColor(Qt::red));
 }
 
 TEST_F(BarInput, EveryToolbarAnswersTheTypeQuery) {
