@@ -682,6 +682,10 @@ std::optional<ui::LResult> CZFToolbar::OnMessage(const ui::Message& message) {
         case ZF_TBM_FLUSHCACHE:
             DropCachedDrawing();
             return 1;
+        case ui::kScrollMessage:
+            OnVerticalScroll(ui::ScrollRequestOf(message.wParam),
+                             ui::ScrollThumbOf(message.wParam));
+            return 0;
         case ZF_TBM_SETHOTITEM:
             if (hotItem_ != message.wParam) {
                 hotItem_ = static_cast<std::uint32_t>(message.wParam);

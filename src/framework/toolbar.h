@@ -38,6 +38,7 @@
 
 #include "framework/toolbar_desc.h"
 #include "platform/ui/control_bar.h"
+#include "platform/ui/scroll_bar.h"
 
 namespace ui {
 class FrameWindow;
@@ -267,6 +268,11 @@ class CZFToolbar : public ui::ControlBar {
     int VisibleLength() const { return visibleLength_; }
     int StripLength() const { return length_; }
     ui::Rect BackArrowRect() const { return backArrow_; }
+    // A wrapping bar whose rows need more height than it has shows a vertical scroll bar.
+    bool HasVerticalScrollBar() const;
+    int VerticalScrollOffset() const { return scrollY_; }
+    // The scroll bar's requests (line, page, thumb, ends); false for requests it ignores.
+    bool OnVerticalScroll(ui::ScrollRequest request, int thumb);
     ui::Rect ForwardArrowRect() const { return forwardArrow_; }
 
     // --- Input.
@@ -353,6 +359,7 @@ class CZFToolbar : public ui::ControlBar {
     int CutPosition(int candidate, int lowerLimit) const;
     int WrapPart(int start) const;
     void ComputeWraps();
+    void UpdateWrapScrollBar();
     void MoveControlWindows();
     void HandleSize();
     void PlaceAnchoredControls(int& limit);
@@ -428,6 +435,8 @@ class CZFToolbar : public ui::ControlBar {
     int visibleLength_ = 0;
     int scrollX_ = 0, scrollY_ = 0;
     ui::Rect backArrow_, forwardArrow_;
+    std::unique_ptr<ui::ScrollBar> wrapScroll_;  // made when first needed
+    int wrapNeededHeight_ = 0;
 
     QFont normalFont_, checkedFont_;
     bool hasFonts_ = false;

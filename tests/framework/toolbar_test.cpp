@@ -471,6 +471,48 @@ TEST_F(BarInput, ABarPaintsTheBackgroundOfWhatSitsOnIt) {
     EXPECT_EQ(under.pixelColor(5, 5), QColor(Qt::red));
 }
 
+TEST(WrappingBar, RowsTallerThanTheBarScrollWithItsScrollBar) {
+    ui::testing::App();
+    ui::Window parent;
+    ASSERT_TRUE(parent.Create(nullptr, {0, 0, 400, 200}, 0, ui::kStyleVisible));
+    CZFToolbar bar;
+    ASSERT_TRUE(bar.CreateEx(parent, kToolbarWrapable, ui::kStyleChild | ui::kStyleVisible, {}, 1));
+    std::string source = "toolbar 9100\n flags 0x1\n direction 2\n";
+    for (int i = 0; i < 12; ++i) {
+        source += " button " + std::to_string(60 + i) + " at " + std::to_string(30 * i) +
+                  " 0 hit 0 0 24 24\n";
+    }
+    bar.Move({0, 0, 130, 30});
+    bar.ApplyDescription(9100, Parse(Compile(source + "end\n", 9100)));
+    ASSERT_TRUE(bar.HasVerticalScrollBar()) << "three rows in a bar one row high";
+    EXPECT_EQ(bar.VerticalScrollOffset(), 0);
+    // A line is a row; the bottom shows the last row; the top comes back to 0; requests it
+    // does not know change nothing.
+    ToolRect first, last;
+    ASSERT_TRUE(bar.GetItemRect(0, kItemButton, first));
+    ASSERT_TRUE(bar.GetItemRect(bar.ButtonCount() - 1, kItemButton, last));
+    ASSERT_GT(last.top, first.top) << "the last button is on a lower row";
+    bar.Send(ui::kScrollMessage, ui::PackScrollRequest(ui::kScrollLineDown, 0));
+    const int row = bar.VerticalScrollOffset();
+    EXPECT_GE(row, first.Height());
+    EXPECT_EQ(bar.ButtonAtPress(first.left + 4, first.top + 4),
+              bar.CommandToIndex(60 + (bar.ButtonCount() / 3)))
+        << "the second row's first button is where the first row's was";
+    bar.Send(ui::kScrollMessage, ui::PackScrollRequest(ui::kScrollBottom, 0));
+    const int bottom = bar.VerticalScrollOffset();
+    EXPECT_LE(last.bottom - bottom, 30) << "the last row is in view";
+    EXPECT_GE(last.top - bottom, 0);
+    bar.Send(ui::kScrollMessage, ui::PackScrollRequest(ui::kScrollEnd, 0));
+    EXPECT_EQ(bar.VerticalScrollOffset(), bottom);
+    bar.Send(ui::kScrollMessage, ui::PackScrollRequest(ui::kScrollTop, 0));
+    EXPECT_EQ(bar.VerticalScrollOffset(), 0);
+    // Tall enough, the bar loses its scroll bar and its offset.
+    bar.Send(ui::kScrollMessage, ui::PackScrollRequest(ui::kScrollLineDown, 0));
+    bar.Move({0, 0, 130, 200});
+    EXPECT_FALSE(bar.HasVerticalScrollBar());
+    EXPECT_EQ(bar.VerticalScrollOffset(), 0);
+}
+
 TEST_F(BarInput, EveryToolbarAnswersTheTypeQuery) {
     EXPECT_EQ(bar.Send(ZF_TBM_QUERYTYPE), 42);
     EXPECT_EQ(parent.Send(ZF_TBM_QUERYTYPE), 0);
