@@ -513,6 +513,33 @@ TEST(WrappingBar, RowsTallerThanTheBarScrollWithItsScrollBar) {
     EXPECT_EQ(bar.VerticalScrollOffset(), 0);
 }
 
+TEST_F(BarInput, AButtonWithItsOwnTargetRunsAndUpdatesThere) {
+    Load(
+        "toolbar 9100\n button 36 at 0 0 hit 0 0 24 24 state 0 5721 state 4 5721\n"
+        " button 37 at 30 0 hit 0 0 24 24 state 0 5721 state 4 5721\nend\n");
+    int owner = 0;
+    CZFTBCmdTarget behind(&owner);
+    EXPECT_EQ(behind.Owner(), &owner);
+    int ran = 0;
+    behind.Commands().On(36, [&ran] { ++ran; });
+    bool enabled = false;
+    behind.Commands().OnUpdate(36, [&enabled](ui::CommandUI& item) { item.Enable(enabled); });
+    bar.SetButtonHandler(bar.CommandToIndex(36), &behind);
+    bar.UpdateButtons(parent, true);
+    EXPECT_NE(bar.GetButtonStyleByCommand(36) & ZFTBS_DISABLED, 0u) << "its state comes from it";
+    enabled = true;
+    bar.UpdateButtons(parent, true);
+    for (std::uint32_t command : {36u, 37u}) {
+        const ui::Point at = Middle(command);
+        bar.OnPressAt(0, at.x, at.y);
+        bar.OnReleaseAt(0, at.x, at.y);
+    }
+    EXPECT_EQ(ran, 1);
+    const auto fired = Fired();
+    ASSERT_EQ(fired.size(), 1u) << "only the other button reaches the window";
+    EXPECT_EQ(fired[0].first, 37u);
+}
+
 TEST_F(BarInput, EveryToolbarAnswersTheTypeQuery) {
     EXPECT_EQ(bar.Send(ZF_TBM_QUERYTYPE), 42);
     EXPECT_EQ(parent.Send(ZF_TBM_QUERYTYPE), 0);
