@@ -375,6 +375,35 @@ TEST_F(ManagedBar, AStoredBarTakesItsDirectionFromItsItemsUnlessItKeepsIt) {
     }
 }
 
+TEST_F(ConverterBar, CopyThenPaintMaterialLeavesEveryItemWhereItWas) {
+    // The bar's field and slider, and the paint button hidden until its tool runs.
+    ui::Window field, slider;
+    ASSERT_TRUE(field.Create(&bar, {0, 0, 60, 24}, 1193));
+    ASSERT_TRUE(slider.Create(&bar, {0, 0, 110, 24}, 1194));
+    bar.UpdateLayout();
+    bar.ShowControl(kPaintMaterial, false);
+    const auto start = Places();
+    const ui::Rect fieldAt = field.RectInParent();
+    // Copy Material from the menu: its tool shows both, ends, and the painting tool shows both
+    // again; the update then hides the copy button while painting runs.
+    bar.ShowControl(kCopyMaterial, true);
+    bar.ShowControl(kPaintMaterial, true);
+    bar.ShowControl(kCopyMaterial, false);
+    auto painting = Places();
+    ASSERT_TRUE(painting.count(kPaintMaterial));
+    EXPECT_EQ(painting[kPaintMaterial], start.at(kCopyMaterial));
+    painting.erase(kPaintMaterial);
+    auto others = start;
+    others.erase(kCopyMaterial);
+    EXPECT_EQ(painting, others);
+    // The tool ends: the bar is as it started.
+    bar.ShowControl(kCopyMaterial, true);
+    bar.ShowControl(kPaintMaterial, true);
+    bar.ShowControl(kPaintMaterial, false);
+    EXPECT_EQ(Places(), start);
+    EXPECT_EQ(field.RectInParent(), fieldAt) << "the field's window is where it was";
+}
+
 TEST(ToolbarManager, TheProcessManagerIsAnExitCleanerOnce) {
     testing::TestApp app(std::filesystem::temp_directory_path());
     const std::size_t before = app.ExitCleanerCount();
