@@ -552,12 +552,7 @@ void CZFWinAppImpl::SetEasyMode(bool on) {
     // Each mode keeps its own configuration file: the bars, the selector's bands and the menus
     // take the new mode's.
     if (main != nullptr && main->UsesToolBarManager()) {
-        CZFToolBarManager& manager = ZFGetToolBarManager();
-        const std::filesystem::path file = manager.GetConfigFilePath();
-        manager.ResetPlacements();
-        manager.ReloadConfigFile(file);
-        main->RestoreSelectorState(true);
-        manager.ApplyMenuBlob();
+        main->LoadBarConfiguration(ZFGetToolBarManager().GetConfigFilePath());
     }
     if (main != nullptr && ZFIsFeatureAvailableCached231() && ZFAppHasBehaviourCached84()) {
         RetitleChildFrames(*main);

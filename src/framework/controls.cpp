@@ -32,6 +32,9 @@ namespace {
 constexpr std::uint32_t kStrInvalidNumber = 61730;
 constexpr int kSliderSteps = 1000;
 constexpr int kCheckerCell = 8;
+constexpr int kSpinBuddyWidth = 14;
+constexpr const char* kSpinBuddyName = "spinBuddy";
+constexpr const char* kSpinDirectionProperty = "spinDirection";
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -540,8 +543,54 @@ void CZFNumberEdit::OnFocus(bool gained) {
     }
 }
 
+void CZFNumberEdit::SetSpinBuddy(bool on) {
+    spinBuddy_ = on;
+    if (auto* edit = As<QLineEdit>()) {
+        if (QWidget* arrows = edit->findChild<QWidget*>(kSpinBuddyName)) {
+            arrows->setVisible(on);
+            edit->setTextMargins(0, 0, on ? arrows->width() : 0, 0);
+        } else if (on) {
+            MakeSpinBuddy();
+        }
+    }
+}
+
+void CZFNumberEdit::MakeSpinBuddy() {
+    auto* edit = As<QLineEdit>();
+    if (edit == nullptr) {
+        return;
+    }
+    // The arrows live inside the field, so they go wherever the field is moved.
+    auto* arrows = new QWidget(edit);
+    arrows->setObjectName(kSpinBuddyName);
+    const int width = kSpinBuddyWidth;
+    const int half = std::max(1, edit->height() / 2);
+    for (int direction : {1, -1}) {
+        auto* arrow = new QToolButton(arrows);
+        arrow->setArrowType(direction > 0 ? Qt::UpArrow : Qt::DownArrow);
+        arrow->setAutoRepeat(true);
+        arrow->setFocusPolicy(Qt::NoFocus);
+        arrow->setGeometry(0, direction > 0 ? 0 : half, width, edit->height() - half);
+        arrow->setProperty(kSpinDirectionProperty, direction);
+        QObject::connect(arrow, &QToolButton::clicked, arrow,
+                         [this, direction] { StepBy(direction); });
+    }
+    arrows->setGeometry(edit->width() - width, 0, width, edit->height());
+    edit->setTextMargins(0, 0, width, 0);
+    arrows->show();
+}
+
+void CZFNumberEdit::StepBy(int direction) {
+    const double step = decimals_ >= 1 ? 0.1 : 1.0;
+    SetValue(FromShown(ToShown(Get()) + direction * step));
+    UpdateValue();
+}
+
 void CZFNumberEdit::OnAttached() {
     auto* edit = As<QLineEdit>();
+    if (edit != nullptr && spinBuddy_) {
+        MakeSpinBuddy();
+    }
     if (edit != nullptr) {
         QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { OnEditingFinished(); });
         QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { OnTextEdited(); });

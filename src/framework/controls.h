@@ -208,6 +208,12 @@ class CZFNumberEdit : public CZFControl {
     // does not read as a number. Panels that follow typing add their own work.
     virtual bool UpdateValue();
     void OnAttached() override;
+    // A pair of arrows inside the field's right edge (made when the field is attached, or at
+    // once when it is): each click steps the shown value by one unit of its first decimal (by
+    // one for whole numbers) and takes it as UpdateValue does.
+    void SetSpinBuddy(bool on);
+    // Steps the value as a click on an arrow does (direction +1 up, -1 down).
+    void StepBy(int direction);
 
   protected:
     // Gaining the focus is told to the parent; losing it (or Enter) with the text's end.
@@ -244,6 +250,8 @@ class CZFNumberEdit : public CZFControl {
     std::optional<std::string> shownText_;
     std::optional<int> updateDelayMs_;
     QTimer updateTimer_;
+    bool spinBuddy_ = false;
+    void MakeSpinBuddy();
 };
 
 class CZFLongEdit : public CZFNumberEdit {

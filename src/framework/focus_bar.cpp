@@ -188,6 +188,7 @@ void CZFFocusbar::OnPressAt(std::uint8_t keyFlags, int x, int y) {
     }
     synchronise_ = false;
     pressedMirror_ = index;
+    styleBeforePress_ = style;
     if (mirror->kind == kCheckBox) {
         SetButtonStyle(index, style ^ ZFTBS_CHECKED);
     } else {
@@ -211,6 +212,18 @@ void CZFFocusbar::OnReleaseAt(std::uint8_t keyFlags, int x, int y) {
     ReleaseOnControl(index, pressed);
     ReleaseCapture();
     synchronise_ = true;
+}
+
+void CZFFocusbar::OnCaptureLost(ui::Window* newOwner) {
+    if (pressedMirror_ >= 0 && !KeepsPressWhenCaptureGoesTo(newOwner)) {
+        // The press is cancelled: the control keeps its state, the button shows it again, and
+        // a later release finds no press to finish.
+        SetButtonStyle(pressedMirror_, styleBeforePress_);
+        pressedMirror_ = -1;
+        synchronise_ = true;
+        SyncFromDialog();
+    }
+    CZFToolbar::OnCaptureLost(newOwner);
 }
 
 void CZFFocusbar::ReleaseOnControl(int index, const Mirror& mirror) {

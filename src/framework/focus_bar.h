@@ -53,6 +53,7 @@ class CZFFocusbar : public CZFToolbar {
 
   protected:
     void OnMouseMove(const ui::MouseEvent& e) override;
+    void OnCaptureLost(ui::Window* newOwner) override;
 
   private:
     struct Mirror {
@@ -73,6 +74,7 @@ class CZFFocusbar : public CZFToolbar {
     bool synchronise_ = true;
     bool initialised_ = false;
     int pressedMirror_ = -1;
+    std::uint32_t styleBeforePress_ = 0;
     ui::WindowRef dialog_;
 };
 

@@ -97,7 +97,7 @@ CZFMainFrame::CZFMainFrame() {
     });
     Commands().On(kCmdLoadBarConfiguration, [this] {
         if (const auto file = PromptForBarConfiguration(this, true)) {
-            ZFGetToolBarManager().ReloadConfigFile(*file);
+            LoadBarConfiguration(*file);
         }
     });
     Commands().OnRange(CZFToolBarManager::kFirstAddOnMenuCommand, kLastAddOnCommand,
@@ -279,6 +279,21 @@ void CZFMainFrame::SaveSelectorState() {
     if (UsesToolBarManager() && selector_.SaveLayout(layout)) {
         ZFGetToolBarManager().SetUserBlob(std::move(layout));
     }
+}
+
+bool CZFMainFrame::LoadBarConfiguration(const std::filesystem::path& file) {
+    if (!UsesToolBarManager()) {
+        return false;
+    }
+    // The whole file: the items, then the bars' visibility and the selector, the menus (so that
+    // the next save keeps them) and the bars' docked and floating places.
+    CZFToolBarManager& manager = ZFGetToolBarManager();
+    const bool read = manager.ReloadConfigFile(file);
+    RestoreSelectorState(true);
+    manager.ApplyMenuBlob();
+    manager.RestoreLayout(*this);
+    RecalcLayout();
+    return read;
 }
 
 bool CZFMainFrame::RestoreSelectorState(bool applyNow) {

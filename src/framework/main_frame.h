@@ -11,6 +11,7 @@
 // them when the frame is created.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -105,11 +106,19 @@ class CZFMainFrame : public ui::MdiFrame {
     void SaveSelectorState();
     // The bars' visibility from the manager's file, then the docked bands' layout.
     bool RestoreSelectorState(bool applyNow);
+    // Reads a toolbar configuration file and applies all of it: the bars' items, visibility
+    // and places, the selector's state and the menus. False when the file cannot be read.
+    bool LoadBarConfiguration(const std::filesystem::path& file);
     // The selector container shows the toolbar manager's active layout.
     void ApplyActiveLayout();
     void SetEasyModeBars(bool on);
     void UpdateSelectorLayout();
     void RedrawMenuBar() override;
+
+    // --- The status line. A window may keep a text there that stays after hovering ends
+    // (ZFRestoreStatusText shows it again); empty: the idle message comes back.
+    void SetSavedStatusText(std::string text) { savedStatusText_ = std::move(text); }
+    const std::string& SavedStatusText() const { return savedStatusText_; }
 
     // --- Hierarchy viewers; the frame owns them.
     virtual std::unique_ptr<CZFHierarchyViewer> CreateHierarchyViewer(CZFHierarchyViewerData data);
@@ -155,6 +164,7 @@ class CZFMainFrame : public ui::MdiFrame {
         ui::WindowRef container;
     };
     std::vector<ViewerHost> viewerHosts_;
+    std::string savedStatusText_;
 };
 
 ui::MessageId IsMainFrameMessage();

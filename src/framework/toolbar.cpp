@@ -2,6 +2,7 @@
 // controls and image items, display modes and its private messages.
 
 #include "framework/toolbar.h"
+#include "framework/dialog_background.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -338,6 +339,15 @@ void CZFToolbar::SetButtonHandler(int index, ui::CommandTarget* handler) {
     }
 }
 
+void CZFToolbar::SetButtonSubItems(int index, std::vector<ToolButtonSubItem> subItems) {
+    if (Button(index) == nullptr) {
+        return;
+    }
+    buttons_[index].subItems = std::move(subItems);
+    ComposeImages(buttons_[index]);
+    DropCachedDrawing();
+}
+
 bool CZFToolbar::SetCommandValue(std::uint32_t command, std::uint32_t value) {
     bool matched = false;
     for (ToolButtonInfo& b : buttons_) {
@@ -672,6 +682,10 @@ std::optional<ui::LResult> CZFToolbar::OnMessage(const ui::Message& message) {
         case ZF_TBM_FLUSHCACHE:
             DropCachedDrawing();
             return 1;
+        case ui::kScrollMessage:
+            OnVerticalScroll(ui::ScrollRequestOf(message.wParam),
+                             ui::ScrollThumbOf(message.wParam));
+            return 0;
         case ZF_TBM_SETHOTITEM:
             if (hotItem_ != message.wParam) {
                 hotItem_ = static_cast<std::uint32_t>(message.wParam);
@@ -679,6 +693,14 @@ std::optional<ui::LResult> CZFToolbar::OnMessage(const ui::Message& message) {
             }
             return 1;
         default:
+            if (message.id == DrawChildBackgroundMessage()) {
+                // wParam 0 only asks whether the bar paints its children's background.
+                if (message.wParam != 0 && message.lParam != 0) {
+                    PaintChildBackground(*reinterpret_cast<QPainter*>(message.wParam),
+                                         *reinterpret_cast<const ui::Rect*>(message.lParam));
+                }
+                return 1;
+            }
             return ui::ControlBar::OnMessage(message);
     }
 }

@@ -38,6 +38,7 @@
 
 #include "framework/toolbar_desc.h"
 #include "platform/ui/control_bar.h"
+#include "platform/ui/scroll_bar.h"
 
 namespace ui {
 class FrameWindow;
@@ -228,6 +229,9 @@ class CZFToolbar : public ui::ControlBar {
     // The same with a picture of its own as the normal one (no checked or disabled picture).
     void AddTrailingButton(std::uint32_t command, std::shared_ptr<const QImage> normal,
                            const std::string& text);
+    // Makes the button a composite of the sub-items (shown together; dropped on a bar, each
+    // becomes a button of its own). Nothing for a bad index.
+    void SetButtonSubItems(int index, std::vector<ToolButtonSubItem> subItems);
     int GetButtonSubItemCount(int kind, int index) const;
     std::uint32_t GetButtonSubItem(int kind, int index, int n) const;
     int GetItemGroupOffset(int kind, int index) const;
@@ -264,6 +268,11 @@ class CZFToolbar : public ui::ControlBar {
     int VisibleLength() const { return visibleLength_; }
     int StripLength() const { return length_; }
     ui::Rect BackArrowRect() const { return backArrow_; }
+    // A wrapping bar whose rows need more height than it has shows a vertical scroll bar.
+    bool HasVerticalScrollBar() const;
+    int VerticalScrollOffset() const { return scrollY_; }
+    // The scroll bar's requests (line, page, thumb, ends); false for requests it ignores.
+    bool OnVerticalScroll(ui::ScrollRequest request, int thumb);
     ui::Rect ForwardArrowRect() const { return forwardArrow_; }
 
     // --- Input.
@@ -314,6 +323,9 @@ class CZFToolbar : public ui::ControlBar {
     void OnMouseLeave() override;
     void OnTimer(std::uint32_t id) override;
     void OnCaptureLost(ui::Window* newOwner) override;
+    // Whether a press goes on when the capture goes to the window: the bar itself, a window
+    // inside it, or one that contains it.
+    bool KeepsPressWhenCaptureGoesTo(const ui::Window* newOwner) const;
     bool PreTranslateKey(const ui::KeyEvent& e, bool down) override;
     std::optional<ui::LResult> OnMessage(const ui::Message& message) override;
 
@@ -347,6 +359,7 @@ class CZFToolbar : public ui::ControlBar {
     int CutPosition(int candidate, int lowerLimit) const;
     int WrapPart(int start) const;
     void ComputeWraps();
+    void UpdateWrapScrollBar();
     void MoveControlWindows();
     void HandleSize();
     void PlaceAnchoredControls(int& limit);
@@ -382,6 +395,9 @@ class CZFToolbar : public ui::ControlBar {
     // Drawing.
     void PaintDrawing(QImage& target);
     void PaintBackground(QPainter& painter, ui::Size size);
+    // The bar's drawing under a child's rectangle (global coordinates), drawn at the painter's
+    // origin.
+    void PaintChildBackground(QPainter& painter, const ui::Rect& screen);
     void PaintHint(QPainter& painter);
     void PaintArrows(QPainter& painter);
     bool InHighlightedGroup(int index) const;
@@ -419,6 +435,8 @@ class CZFToolbar : public ui::ControlBar {
     int visibleLength_ = 0;
     int scrollX_ = 0, scrollY_ = 0;
     ui::Rect backArrow_, forwardArrow_;
+    std::unique_ptr<ui::ScrollBar> wrapScroll_;  // made when first needed
+    int wrapNeededHeight_ = 0;
 
     QFont normalFont_, checkedFont_;
     bool hasFonts_ = false;
@@ -443,14 +461,16 @@ class CZFToolbar : public ui::ControlBar {
     QPointer<QWidget> focusBeforeClick_;
 };
 
-// The smallest character height (1..) at which the label fits the text rectangle, by the
-// bounded halving search; 10 when nothing was measured. measure(height) answers the label's
-// size at that height, or nullopt when no font can be made.
-struct LabelFit {
+// The character height at which the label fits the text rectangle, by the bounded halving
+// search from 10; 10 when nothing fitted. measure(height) answers the label's size at that
+// height; a height without a font moves the search on without turning it, and a failed
+// measurement ends it with the best height so far.
+struct LabelMeasurement {
+    enum Outcome { Measured, NoFont, Failed };
+    Outcome outcome = Measured;
     int width = 0, height = 0;
 };
-int FitLabelHeight(const ToolRect& textRect,
-                   const std::function<std::optional<LabelFit>(int)>& measure);
+int FitLabelHeight(const ToolRect& textRect, const std::function<LabelMeasurement(int)>& measure);
 
 // The drawing state of a button (0..7) from its look and the images it has.
 struct ButtonStateInput {
@@ -462,6 +482,12 @@ struct ButtonStateInput {
     std::array<bool, kToolStateCount> hasImage{};
 };
 std::uint32_t ChooseButtonState(const ButtonStateInput& in);
+
+// One state picture of a button: the image on its set's background (the canvas) and under its
+// overlay; without a background the canvas is the image plus its offset. An image larger than
+// the canvas is shrunk into it (see the drawing's comment on the margins).
+QImage ComposeStateImage(const QImage& image, const QImage* background, const QImage* overlay,
+                         QPoint offset, QPoint overlayOffset);
 
 // One bit per pixel where alpha is at least 3, 8 rows a byte: byte (y / 8) * width + x, bit y % 8.
 std::vector<std::uint8_t> BuildHitMask(const QImage& image);

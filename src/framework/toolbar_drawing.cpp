@@ -39,21 +39,23 @@ QRectF ToQt(const ToolRect& r) {
     return QRectF(r.left, r.top, r.Width(), r.Height());
 }
 
-// Draws the image onto the canvas at the offset; one larger than the room left is shrunk into
-// it and placed one pixel further in.
-void DrawInto(QPainter& painter, const QImage& image, QPoint offset, QSize canvas, int margin) {
-    const QSize room(canvas.width() - 2 * offset.x() - margin,
-                     canvas.height() - 2 * offset.y() - margin);
+// Draws the image onto the canvas at the offset. One larger than the canvas is shrunk into it:
+// under an overlay the room keeps the offset on both sides and one pixel more, and the image
+// goes one pixel further in; without an overlay the offset plays no part in the shrinking.
+void DrawInto(QPainter& painter, const QImage& image, QPoint offset, QSize canvas,
+              bool underOverlay) {
     if (image.width() <= canvas.width() - offset.x() &&
         image.height() <= canvas.height() - offset.y()) {
         painter.drawImage(offset, image);
         return;
     }
+    const QPoint inset = underOverlay ? offset : QPoint(0, 0);
+    const QSize room(canvas.width() - 2 * inset.x() - 2, canvas.height() - 2 * inset.y() - 2);
     if (room.width() <= 0 || room.height() <= 0) {
         return;
     }
     const QImage shrunk = image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    painter.drawImage(offset + QPoint(1, 1), shrunk);
+    painter.drawImage(inset + QPoint(1, 1), shrunk);
 }
 
 }  // namespace
@@ -108,16 +110,19 @@ bool HitMaskBit(const std::vector<std::uint8_t>& mask, int width, int x, int y) 
     return at < mask.size() && (mask[at] & (1u << (y % 8))) != 0;
 }
 
-int FitLabelHeight(const ToolRect& textRect,
-                   const std::function<std::optional<LabelFit>(int)>& measure) {
+int FitLabelHeight(const ToolRect& textRect, const std::function<LabelMeasurement(int)>& measure) {
     int size = 10, step = 10, best = 10;
     // Each size is tried at most once per direction change, and the step halves at every
-    // change, so the search ends; the bound guards against a step that never reaches 0.
+    // change, so the search ends; the bound guards against sizes without a font, which move
+    // the search on without turning it.
     for (int round = 0; round < 64 && step != 0 && size >= 1; ++round) {
-        const std::optional<LabelFit> measured = measure(size);
-        if (measured) {
+        const LabelMeasurement measured = measure(size);
+        if (measured.outcome == LabelMeasurement::Failed) {
+            break;
+        }
+        if (measured.outcome == LabelMeasurement::Measured) {
             const bool fits =
-                textRect.Width() > measured->width && textRect.Height() > measured->height;
+                textRect.Width() > measured.width && textRect.Height() > measured.height;
             if (fits) {
                 best = size;
                 if (step < 0) {
@@ -126,12 +131,28 @@ int FitLabelHeight(const ToolRect& textRect,
             } else if (step >= 1) {
                 step = -(step / 2);
             }
-        } else if (step >= 1) {
-            step = -(step / 2);
         }
         size += step;
     }
     return best;
+}
+
+QImage ComposeStateImage(const QImage& image, const QImage* background, const QImage* overlay,
+                         QPoint offset, QPoint overlayOffset) {
+    const QSize canvas =
+        background != nullptr ? background->size() : image.size() + QSize(offset.x(), offset.y());
+    QImage composed(canvas, QImage::Format_ARGB32);
+    composed.fill(Qt::transparent);
+    QPainter painter(&composed);
+    if (background != nullptr) {
+        painter.drawImage(0, 0, *background);
+    }
+    DrawInto(painter, image, offset, canvas, overlay != nullptr);
+    if (overlay != nullptr) {
+        painter.drawImage(overlayOffset, *overlay);
+    }
+    painter.end();
+    return composed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -164,19 +185,9 @@ void CZFToolbar::ComposeImages(ToolButtonInfo& button) {
             button.images[s] = image;
             continue;
         }
-        const QSize canvas =
-            background ? background->size() : image->size() + QSize(state.x, state.y);
-        QImage composed(canvas, QImage::Format_ARGB32);
-        composed.fill(Qt::transparent);
-        QPainter painter(&composed);
-        if (background) {
-            painter.drawImage(0, 0, *background);
-        }
-        DrawInto(painter, *image, QPoint(state.x, state.y), canvas, overlay ? 2 : 2);
-        if (overlay) {
-            painter.drawImage(overlayOffsets[s].x, overlayOffsets[s].y, *overlay);
-        }
-        painter.end();
+        const QImage composed =
+            ComposeStateImage(*image, background.get(), overlay.get(), QPoint(state.x, state.y),
+                              QPoint(overlayOffsets[s].x, overlayOffsets[s].y));
         button.images[s] = std::make_shared<const QImage>(std::move(composed));
     }
     if (!button.subItems.empty()) {
@@ -264,12 +275,13 @@ void CZFToolbar::MakeFonts() {
             continue;
         }
         const QString text = QString::fromStdString(b.label);
-        const int fit = FitLabelHeight(b.textRect, [&](int height) -> std::optional<LabelFit> {
+        const int fit = FitLabelHeight(b.textRect, [&](int height) {
             QFont f = base;
             f.setPixelSize(height);
             const QRectF r = QFontMetricsF(f).boundingRect(QRectF(0, 0, 20000, 2000),
                                                            Qt::AlignLeft | Qt::AlignTop, text);
-            return LabelFit{static_cast<int>(r.width() + 0.5), static_cast<int>(r.height() + 0.5)};
+            return LabelMeasurement{LabelMeasurement::Measured, static_cast<int>(r.width() + 0.5),
+                                    static_cast<int>(r.height() + 0.5)};
         });
         best = best == 0 ? fit : std::min(best, fit);
     }
@@ -403,11 +415,27 @@ bool CZFToolbar::InHighlightedGroup(int index) const {
     return index - b.groupOffset == highlightIndex_ - lit->groupOffset;
 }
 
+void CZFToolbar::PaintChildBackground(QPainter& painter, const ui::Rect& screen) {
+    const QImage drawing = RenderDrawing();
+    const ui::Rect client = ScreenToClient(screen);
+    const ui::Point origin = Origin();
+    const QRect box(0, 0, client.Width(), client.Height());
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.drawImage(box, drawing,
+                      QRect(client.left - origin.x + scrollX_, client.top - origin.y + scrollY_,
+                            client.Width(), client.Height()));
+    painter.restore();
+}
+
 void CZFToolbar::PaintBackground(QPainter& painter, ui::Size size) {
     const QRect area(0, 0, size.width, size.height);
+    // A framework dialog, or any parent that paints its children's background (a container,
+    // another bar), gives the part under the bar.
     ui::Window* parent = Parent();
     bool painted = false;
-    if (parent != nullptr && ui::SendMessage(parent, IsDialogImplMessage()) != 0) {
+    if (parent != nullptr && (ui::SendMessage(parent, IsDialogImplMessage()) != 0 ||
+                              ui::SendMessage(parent, DrawChildBackgroundMessage()) != 0)) {
         ui::Rect screen = WindowRect();
         painted = ui::SendMessage(parent, DrawChildBackgroundMessage(),
                                   reinterpret_cast<ui::WParam>(&painter),

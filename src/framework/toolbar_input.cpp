@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "framework/main_frame.h"
+#include "framework/status_line.h"
 #include "framework/toolbar.h"
 #include "framework/toolbar_manager.h"
 #include "platform/base/clock.h"
@@ -291,19 +292,25 @@ void CZFToolbar::ResetPress() {
     CancelPress();
 }
 
-void CZFToolbar::OnCaptureLost(ui::Window* newOwner) {
-    for (ui::Window* w = newOwner; w != nullptr; w = w->Parent()) {
+bool CZFToolbar::KeepsPressWhenCaptureGoesTo(const ui::Window* newOwner) const {
+    for (const ui::Window* w = newOwner; w != nullptr; w = w->Parent()) {
         if (w == this) {
-            return;
+            return true;
         }
     }
-    for (ui::Window* w = Parent(); w != nullptr && newOwner != nullptr; w = w->Parent()) {
+    for (const ui::Window* w = Parent(); w != nullptr && newOwner != nullptr; w = w->Parent()) {
         if (w == newOwner) {
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void CZFToolbar::OnCaptureLost(ui::Window* newOwner) {
     // A lost capture leaves no button drawn pressed and no repeat running.
-    ResetPress();
+    if (!KeepsPressWhenCaptureGoesTo(newOwner)) {
+        ResetPress();
+    }
 }
 
 void CZFToolbar::SetButtonStyle(int index, std::uint32_t style) {
@@ -538,29 +545,22 @@ ui::Window* CZFToolbar::StatusSite() {
 }
 
 void CZFToolbar::ShowStatus(std::uint32_t id, const std::string& status) {
-    CZFMainFrame* frame = ZFFindMainFrame(StatusSite());
     if (status.empty()) {
-        if (frame != nullptr) {
-            frame->ShowPrompt(id);
-        }
+        ZFSetStatusMessage(StatusSite(), id);
         return;
     }
     if (Parent() != nullptr) {
         ui::SendMessage(Parent(), ZF_TBM_STATUSTEXT, 0,
                         reinterpret_cast<ui::LParam>(status.c_str()));
     }
-    if (frame != nullptr) {
-        frame->SetMessageText(status);
-    }
+    ZFSetStatusText(StatusSite(), status);
 }
 
 void CZFToolbar::ClearStatus() {
     if (Parent() != nullptr) {
         ui::SendMessage(Parent(), ZF_TBM_STATUSTEXT, 0, 0);
     }
-    if (CZFMainFrame* frame = ZFFindMainFrame(StatusSite())) {
-        frame->ShowPrompt(0);
-    }
+    ZFRestoreStatusText(StatusSite());
 }
 
 void CZFToolbar::OnMouseLeave() {

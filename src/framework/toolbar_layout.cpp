@@ -58,7 +58,13 @@ std::shared_ptr<const QImage> CZFToolbar::ArrowImage(std::uint32_t imageId) cons
 
 ui::Size CZFToolbar::ContentSize() const {
     const ui::Rect content = ContentRect();
-    return {std::max(0, content.Width()), std::max(0, content.Height())};
+    const int scrollWidth = HasVerticalScrollBar() ? wrapScroll_->WindowRect().Width() : 0;
+    return {std::max(0, content.Width() - scrollWidth), std::max(0, content.Height())};
+}
+
+bool CZFToolbar::HasVerticalScrollBar() const {
+    return wrapScroll_ != nullptr && wrapScroll_->Exists() &&
+           wrapScroll_->widget()->isVisibleTo(widget());
 }
 
 ui::Point CZFToolbar::Origin() const {
@@ -377,6 +383,80 @@ void CZFToolbar::ComputeWraps() {
         start = brk;
     }
     MoveControlWindows();
+    UpdateWrapScrollBar();
+}
+
+void CZFToolbar::UpdateWrapScrollBar() {
+    if ((barFlags_ & kBarFlagWraps) == 0 || !Exists()) {
+        return;
+    }
+    const bool had = HasVerticalScrollBar();
+    const int clientHeight = ContentSize().height;
+    wrapNeededHeight_ = (static_cast<int>(wraps_.size()) + 1) * thickness_;
+    const bool needs = !wraps_.empty() && clientHeight < wrapNeededHeight_;
+    if (!needs) {
+        if (had) {
+            wrapScroll_->Show(false);
+        }
+        if (scrollY_ != 0) {
+            scrollY_ = 0;
+            MoveControlWindows();
+        }
+    } else {
+        if (wrapScroll_ == nullptr) {
+            wrapScroll_ = std::make_unique<ui::ScrollBar>();
+        }
+        const ui::Rect content = ContentRect();
+        if (!wrapScroll_->Exists()) {
+            wrapScroll_->Create(this, {0, 0, 16, 16}, 0, ui::kStyleChild);
+        }
+        const int width = std::max(1, wrapScroll_->widget()->sizeHint().width());
+        wrapScroll_->Move({content.right - width, content.top, content.right, content.bottom});
+        wrapScroll_->Show(true);
+        scrollY_ = std::clamp(scrollY_, 0, std::max(0, wrapNeededHeight_ - clientHeight + 1));
+        wrapScroll_->SetScrollInfo({0, wrapNeededHeight_, clientHeight, scrollY_});
+    }
+    if (had != HasVerticalScrollBar()) {
+        // The scroll bar took or gave back room: the rows are cut anew for the new width.
+        ComputeWraps();
+        DropCachedDrawing();
+    }
+}
+
+bool CZFToolbar::OnVerticalScroll(ui::ScrollRequest request, int thumb) {
+    if (!HasVerticalScrollBar()) {
+        return false;
+    }
+    const int page = ContentSize().height;
+    const int last = wrapNeededHeight_ - page + 1;
+    int position = scrollY_;
+    switch (request) {
+        case ui::kScrollLineUp:
+        case ui::kScrollPageUp:
+            position = std::max(0, position - thickness_);
+            break;
+        case ui::kScrollLineDown:
+        case ui::kScrollPageDown:
+            position = std::min(position + thickness_, last);
+            break;
+        case ui::kScrollThumbPosition:
+        case ui::kScrollThumbTrack:
+            position = thumb;
+            break;
+        case ui::kScrollTop:
+            position = 0;
+            break;
+        case ui::kScrollBottom:
+            position = wrapNeededHeight_ - page;
+            break;
+        default:
+            return false;
+    }
+    scrollY_ = std::max(0, position);
+    wrapScroll_->SetScrollInfo({0, wrapNeededHeight_, page, scrollY_});
+    MoveControlWindows();
+    DropCachedDrawing();
+    return true;
 }
 
 ui::Point CZFToolbar::ToDisplay(int x, int y) const {
@@ -652,9 +732,13 @@ bool CZFToolbar::DropItem(int index, int kind, ui::Point drop, CZFToolbar& sourc
 
 void CZFToolbar::InsertDroppedButtons(int index, ui::Point drop, const ToolButtonInfo& copied,
                                       const CZFToolbar& source) {
+    // A composite button splits into its sub-items, each at the drop point moved by its own
+    // offset, so that they stand as they did in the composite.
     std::vector<ToolButtonInfo> made;
+    std::vector<ui::Point> places;
     if (copied.subItems.empty()) {
         made.push_back(copied);
+        places.push_back(drop);
     } else {
         for (const ToolButtonSubItem& sub : copied.subItems) {
             ToolButtonInfo b = copied;
@@ -662,21 +746,21 @@ void CZFToolbar::InsertDroppedButtons(int index, ui::Point drop, const ToolButto
             b.command = sub.command;
             b.stateImages = sub.states;
             b.hitRect = {};
-            drop.x += sub.dx;
-            drop.y += sub.dy;
             ComposeImages(b);
             made.push_back(std::move(b));
+            places.push_back({drop.x + sub.dx, drop.y + sub.dy});
         }
     }
-    for (ToolButtonInfo& b : made) {
+    for (std::size_t k = 0; k < made.size(); ++k) {
+        ToolButtonInfo& b = made[k];
         b.radioGroup = Manager().GetCommandGroup(b.command);
         b.style &= ~ZFTBS_TRAILING;
         b.parameter = 0xFFFFFFFF;
         if ((barFlags_ & kBarFlagAllModes) != 0) {
             b.modeMask = kAllModes;
         }
-        b.x = drop.x;
-        b.y = drop.y;
+        b.x = places[k].x;
+        b.y = places[k].y;
     }
     if (!hasFonts_ && source.hasFonts_ && !copied.label.empty()) {
         normalFont_ = source.normalFont_;

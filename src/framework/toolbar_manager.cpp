@@ -333,7 +333,7 @@ void CZFToolBarManager::ApplyToBar(ToolbarRecord& r) {
     const bool allModes = (r.desc.flags & kDescFlagAllModes) != 0;
     ToolbarContents contents;
     contents.sourceId = r.id;
-    contents.barFlags = r.desc.flags | kBarFlagKeepsDirection;
+    contents.barFlags = r.desc.flags;
     contents.rest = &r.desc;
     for (const ToolPlacement& p : r.buttonPlacements) {
         const ToolbarRecord* source = FindRecord(p.sourceToolbar);
@@ -477,6 +477,16 @@ void CZFToolBarManager::RestoreLayout(CZFMainFrame& frame) {
                 ui::Rect{r->rect.left, r->rect.top, r->rect.right, r->rect.bottom}.Offset(
                     dockRect.left, dockRect.top);
             frame.DockControlBar(*r->bar, dock, &at);
+        } else if (r->dockBarId == kUnknownDock) {
+            // A configuration that does not place a bar docks it as the start does, and the
+            // record learns its dock bar.
+            if (r->bar->IsFloating()) {
+                frame.DockControlBar(*r->bar, 0);
+            }
+            if (ui::Window* dockBar = r->bar->Parent();
+                dockBar != nullptr && !r->bar->IsFloating()) {
+                r->dockBarId = dockBar->Id();
+            }
         }
     }
 }
@@ -729,13 +739,24 @@ void CZFToolBarManager::SyncPlacementsFromBar(std::uint32_t id) {
     if (r == nullptr || r->bar == nullptr) {
         return;
     }
+    // The bar keeps its items in strip order and the list in its own order: an item finds its
+    // entry by its id, the n-th item of an id the n-th entry of it.
     for (int kind : {kItemButton, kItemControl, kItemImage}) {
         std::vector<ToolPlacement>& list = *PlacementList(*r, kind);
-        for (int i = 0; i < static_cast<int>(list.size()) && i < r->bar->ItemCount(kind); ++i) {
+        std::vector<bool> taken(list.size(), false);
+        for (int i = 0; i < r->bar->ItemCount(kind); ++i) {
+            const std::uint32_t id = r->bar->GetItemCommand(kind, i);
             ToolRect rect;
-            if (r->bar->GetItemRect(i, kind, rect)) {
-                list[i].x = rect.left;
-                list[i].y = rect.top;
+            if (!r->bar->GetItemRect(i, kind, rect)) {
+                continue;
+            }
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                if (!taken[k] && list[k].itemId == id) {
+                    taken[k] = true;
+                    list[k].x = rect.left;
+                    list[k].y = rect.top;
+                    break;
+                }
             }
         }
     }

@@ -128,6 +128,10 @@ bool CZFToolBarManager::SaveConfigFile(const std::filesystem::path& file) {
     if (ConfigFileSwitchedOff()) {
         return true;
     }
+    // The frame hands over its selector's state as the user block.
+    if (auto* frame = dynamic_cast<CZFMainFrame*>(parent_)) {
+        frame->SaveSelectorState();
+    }
     TbcFile out;
     out.blocks.emplace_back(kTbcBarVisibility, GetBarVisibilityState());
     if (userBlob_) {

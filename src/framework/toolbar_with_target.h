@@ -1,4 +1,6 @@
 #pragma once
+// Command targets for tool bars.
+//
 // A bar that belongs to a panel rather than to the frame: its buttons' commands go to one given
 // window and their states are asked of that window, never up the frame's route. Without a
 // window (or once that window has gone) it behaves as CZFToolbar: commands go to the parent, or
@@ -24,6 +26,18 @@ class CZFToolbarWithCMDTarget : public CZFToolbar {
 
   private:
     ui::WindowRef target_;
+};
+
+// A command target that stands behind single buttons (SetButtonHandler): the bar runs the
+// button's command here, and asks here for its state, instead of sending it to its window. The
+// owner is a value of the creator's, not owned.
+class CZFTBCmdTarget : public ui::CommandTarget {
+  public:
+    explicit CZFTBCmdTarget(void* owner = nullptr) : owner_(owner) {}
+    void* Owner() const { return owner_; }
+
+  private:
+    void* owner_;
 };
 
 }  // namespace framework

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <bit>
 #include <cstring>
 #include <filesystem>
@@ -300,6 +301,43 @@ TEST_F(BoundControls, AComboBoxWithNoChosenEntryKeepsItsValue) {
     onWhatCombo.Refill();
     EXPECT_TRUE(onWhatCombo.UpdateData(true, true, nullptr));
     EXPECT_EQ(onWhat, 9u);
+}
+
+// A field whose spin buddy steps it and tells of each step as typing does.
+class SteppedEdit final : public CZFDoubleEdit {
+  public:
+    using CZFDoubleEdit::CZFDoubleEdit;
+    bool UpdateValue() override {
+        ++taken;
+        return CZFDoubleEdit::UpdateValue();
+    }
+    int taken = 0;
+};
+
+TEST_F(BoundControls, TheSpinBuddyStepsTheFieldWithinItsRange) {
+    QLineEdit line;
+    line.resize(60, 24);
+    double brightness = 2.95;
+    SteppedEdit edit(brightness, 2, {0.05, 3.0});
+    edit.SetSpinBuddy(true);
+    ASSERT_TRUE(edit.Attach(&line, 5000));
+    edit.OnAttached();
+    edit.UpdateData(false, true, nullptr);
+    QToolButton* up = nullptr;
+    QToolButton* down = nullptr;
+    for (QToolButton* arrow : line.findChildren<QToolButton*>()) {
+        (arrow->arrowType() == Qt::UpArrow ? up : down) = arrow;
+    }
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    EXPECT_GE(up->geometry().translated(up->parentWidget()->pos()).left(), 40) << "at the right";
+    down->click();
+    EXPECT_DOUBLE_EQ(brightness, 2.85);
+    EXPECT_EQ(line.text(), "2.85");
+    up->click();
+    up->click();
+    EXPECT_DOUBLE_EQ(brightness, 3.0) << "brought into the range";
+    EXPECT_EQ(edit.taken, 3);
 }
 
 TEST_F(BoundControls, TypedValuesAreCommittedAfterTheDelay) {

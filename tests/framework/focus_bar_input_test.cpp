@@ -211,6 +211,12 @@ TEST_F(FocusBar, ButtonsWorkTheirControlsAndPlainButtonsStayPlain) {
     EXPECT_EQ(after & ~(ZFTBS_CHECKED | ZFTBS_PRESSED), before & ~(ZFTBS_CHECKED | ZFTBS_PRESSED));
     ui::testing::Screenshot("zenor_focus_bar_buttons.png");
 
+    // The plain button works as any tool bar button and leaves the dialog's controls alone.
+    ASSERT_TRUE(ClickAt(ButtonCentre(kPlain)));
+    EXPECT_EQ(bar.GetButtonStyle(plain) & (ZFTBS_CHECKED | ZFTBS_PRESSED), 0u);
+    EXPECT_FALSE(Box(kCheck)->isChecked());
+    EXPECT_TRUE(Box(kSecondRadio)->isChecked());
+
     // The edit's button gives the edit the focus.
     ASSERT_TRUE(ClickAt(ButtonCentre(kEdit)));
     ui::testing::PumpUntil([&] { return dialog->ItemWidget(kEdit)->hasFocus(); });
@@ -221,6 +227,30 @@ TEST_F(FocusBar, ButtonsWorkTheirControlsAndPlainButtonsStayPlain) {
     ui::testing::PumpUntil(
         [&] { return (bar.GetButtonStyle(bar.CommandToIndex(kCheck)) & ZFTBS_CHECKED) != 0; });
     EXPECT_NE(bar.GetButtonStyle(bar.CommandToIndex(kCheck)) & ZFTBS_CHECKED, 0u);
+}
+
+TEST_F(FocusBar, APressWhoseCaptureIsTakenChangesNothing) {
+    Open(700);
+    OpenBar();
+    CZFFocusbar& bar = *grip->Bar();
+    const int check = bar.CommandToIndex(kCheck);
+    // The check box's button is pressed, and another window takes the mouse before release.
+    ASSERT_TRUE(Xdotool(ui::testing::MoveTo(ButtonCentre(kCheck)) +
+                        QStringList{"sleep", "0.1", "mousedown", "1", "sleep", "0.2"}));
+    ui::testing::PumpUntil([&] { return bar.HasCapture(); });
+    ASSERT_TRUE(bar.HasCapture());
+    parent.SetCapture();
+    ASSERT_TRUE(Xdotool({"mouseup", "1", "sleep", "0.2"}));
+    parent.ReleaseCapture();
+    EXPECT_FALSE(Box(kCheck)->isChecked());
+    EXPECT_EQ(bar.GetButtonStyle(check) & ZFTBS_CHECKED, 0u) << "the button shows its box";
+    // The next click, on the plain button, flips no check box.
+    ASSERT_TRUE(ClickAt(ButtonCentre(kPlain)));
+    EXPECT_FALSE(Box(kCheck)->isChecked());
+    // And the bar follows the dialog again.
+    Box(kCheck)->click();
+    ui::testing::PumpUntil([&] { return (bar.GetButtonStyle(check) & ZFTBS_CHECKED) != 0; });
+    EXPECT_NE(bar.GetButtonStyle(check) & ZFTBS_CHECKED, 0u);
 }
 
 TEST_F(FocusBar, ABurstOfCmdUINoticesRefillsTheBarOnce) {

@@ -14,7 +14,7 @@ namespace framework::testing {
 
 class SelectorFrame : public CZFMainFrame {
   public:
-    bool UsesToolBarManager() override { return false; }
+    bool UsesToolBarManager() override { return usesManager; }
     bool CreateMainToolBars() override { return wantSelector; }
     void CreateDockedPanes() override {
         CZFDlgContBar* bar = SelectorContainer().ContainerBar();
@@ -34,6 +34,7 @@ class SelectorFrame : public CZFMainFrame {
     }
     void Deactivate() { OnActivate(false); }
 
+    bool usesManager = false;
     bool wantSelector = true;
     int refreshes = 0;
     std::vector<std::unique_ptr<Page>> pages;

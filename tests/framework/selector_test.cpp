@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "framework/band_record.h"
 #include "framework/caption_button.h"
@@ -17,6 +19,8 @@
 #include "framework/float_frame.h"
 #include "framework/main_frame.h"
 #include "framework/selector_bar.h"
+#include "framework/toolbar_config.h"
+#include "framework/toolbar_manager.h"
 #include "persistence/resource_settings.h"
 #include "platform/ui/screen.h"
 #include "selector_frame.h"
@@ -181,6 +185,30 @@ TEST_F(Selector, TheStateTravelsThroughTheToolbarConfiguration) {
     EXPECT_TRUE(bar.IsBandOpenById(kTextureBand, false)) << "the band the selector showed";
     second.SelectorContainer().Destroy();
     second.Destroy();
+}
+
+TEST_F(Selector, SavingTheBarConfigurationTakesTheSelectorsStateFromTheFrame) {
+    Multi().ApplyBandStyleByIndex(2);
+    std::vector<std::uint8_t> state;
+    ASSERT_TRUE(Multi().SaveLayout(state));
+    CZFToolBarManager& manager = ZFGetToolBarManager();
+    frame.usesManager = true;
+    manager.SetParentWindow(&frame);
+    const std::filesystem::path file = temp.path() / "bars.tbc";
+    const bool saved = manager.SaveConfigFile(file);
+    manager.SetParentWindow(nullptr);
+    frame.usesManager = false;
+    ASSERT_TRUE(saved);
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> userBlock;
+    for (const auto& [tag, block] : ParseTbc(bytes).blocks) {
+        if (tag == kTbcUserBlock) {
+            userBlock = block;
+        }
+    }
+    EXPECT_EQ(userBlock, state);
 }
 
 TEST_F(Selector, ABandFloatsInAFrameThatItsCommandShowsAndHides) {

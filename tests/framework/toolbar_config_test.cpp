@@ -559,6 +559,13 @@ TEST_F(ConfigFile, EasyModeTakesTheBarsOfItsOwnFileAndGivesThemBack) {
     main.Destroy();
 }
 
+struct UserRenames final : CZFMenuRenameSource, CZFMenuRenameObserver {
+    std::vector<MenuRenameEntry> Renames() const override { return entries; }
+    void Reset() override { entries.clear(); }
+    void Add(const MenuRenameEntry& entry) override { entries.push_back(entry); }
+    std::vector<MenuRenameEntry> entries;
+};
+
 TEST_F(ConfigFile, TheFrameSavesAndLoadsAConfigurationOfTheUsersChoice) {
     CZFMainFrame main;
     std::vector<std::unique_ptr<CZFToolbar>> bars;
@@ -571,6 +578,14 @@ TEST_F(ConfigFile, TheFrameSavesAndLoadsAConfigurationOfTheUsersChoice) {
         return std::optional<fs::path>(chosen);
     });
 
+    // A moved button, a renamed menu entry and a hidden bar.
+    const auto menu = FrameMenu();
+    ASSERT_TRUE(manager.RegisterMenu(7000, menu));
+    UserRenames renames;
+    renames.entries = {{"Open Scene", menu->SubMenu(0)->Item(0).data, false}};
+    ASSERT_TRUE(manager.TakeMenuTree(0, nullptr, renames));
+    ASSERT_EQ(menu->SubMenu(0)->Item(0).text, "Open Scene");
+    manager.SetBarVisible(9201, false);
     manager.MoveItem(9202, 2, 9203, 0, kItemButton, nullptr, nullptr);
     main.Send(ui::kCommandMessage, 2368);
     ASSERT_EQ(asked.size(), 1u);
@@ -582,9 +597,12 @@ TEST_F(ConfigFile, TheFrameSavesAndLoadsAConfigurationOfTheUsersChoice) {
     EXPECT_EQ(std::vector<std::uint8_t>(saved.begin(), saved.begin() + 8),
               (std::vector<std::uint8_t>{0xF1, 0x04, 0x91, 0xF7, 0x03, 0, 0, 0}));
 
-    // Moved back by hand, the loaded file moves the button again.
+    // Undone by hand, the loaded file brings all three back.
     manager.MoveItem(9203, 0, 9202, 2, kItemButton, nullptr, nullptr);
     ASSERT_EQ(bars[1]->ButtonCount(), 3);
+    manager.SetBarVisible(9201, true);
+    renames.entries = {{"File 100", menu->SubMenu(0)->Item(0).data, false}};
+    ASSERT_TRUE(manager.TakeMenuTree(0, nullptr, renames));
     main.Send(ui::kCommandMessage, 2369);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_TRUE(asked[1].open);
@@ -592,6 +610,21 @@ TEST_F(ConfigFile, TheFrameSavesAndLoadsAConfigurationOfTheUsersChoice) {
     EXPECT_EQ(asked[1].title, "Load Bar Configuration");
     EXPECT_EQ(bars[1]->ButtonCount(), 2);
     EXPECT_EQ(bars[2]->ButtonCount(), 4);
+    EXPECT_EQ(menu->SubMenu(0)->Item(0).text, "Open Scene");
+    EXPECT_FALSE(manager.IsBarVisible(9201));
+    // What the program writes at its end keeps the loaded menus.
+    const fs::path atExit = temp.path() / "at-exit.tbc";
+    ASSERT_TRUE(manager.SaveConfigFile(atExit));
+    auto menuBlock = [](const fs::path& path) {
+        for (const auto& [tag, bytes] : ParseTbc(ReadAll(path)).blocks) {
+            if (tag == kTbcMenuBlock) {
+                return bytes;
+            }
+        }
+        return std::vector<std::uint8_t>();
+    };
+    EXPECT_FALSE(menuBlock(chosen).empty());
+    EXPECT_EQ(menuBlock(atExit), menuBlock(chosen));
 
     // A cancelled prompt writes nothing.
     fs::remove(chosen);
@@ -681,13 +714,6 @@ class FakeMenuTree final : public CZFMenuTreeControl {
     }
     std::vector<Item> items;
     std::vector<int> expanded;
-};
-
-struct UserRenames final : CZFMenuRenameSource, CZFMenuRenameObserver {
-    std::vector<MenuRenameEntry> Renames() const override { return entries; }
-    void Reset() override { entries.clear(); }
-    void Add(const MenuRenameEntry& entry) override { entries.push_back(entry); }
-    std::vector<MenuRenameEntry> entries;
 };
 
 TEST_F(ConfigFile, TheTreeShowsCleanTextsAndTheUsersArrangementSurvivesRestarts) {

@@ -10,13 +10,16 @@
 #include <filesystem>
 #include <vector>
 
+#include "framework/dialog_background.h"
 #include "framework/main_frame.h"
+#include "framework/status_line.h"
 #include "framework/toolbar.h"
 #include "framework/toolbar_desc.h"
 #include "framework/toolbar_manager.h"
 #include "framework/toolbar_with_target.h"
 #include "platform/base/clock.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/status_bar.h"
 #include "platform/ui/toolbar_source.h"
 #include "platform/ui/ui_test_app.h"
 #include "test_app.h"
@@ -283,6 +286,124 @@ TEST_F(ManagedBar, CommandButtonStylesAndTheGroupRule) {
     EXPECT_EQ(bar.GetButtonStyle(b) & ZFTBS_CHECKED, 0u);
 }
 
+// The converter's own tool bar, as the program's resources describe it.
+class ConverterBar : public ::testing::Test {
+  protected:
+    static constexpr std::uint32_t kBarId = 5705;
+    static constexpr std::uint32_t kCopyMaterial = 3499;
+    static constexpr std::uint32_t kPaintMaterial = 3500;
+    static constexpr std::uint32_t kHideSidePanel = 1159;
+    void SetUp() override {
+        ui::testing::App();
+        ASSERT_TRUE(parent.Create(nullptr, {0, 0, 900, 60}, 0, ui::kStyleVisible));
+        ASSERT_TRUE(bar.CreateEx(parent, 0, ui::kStyleChild | ui::kStyleVisible, {}, kBarId));
+        bar.Move({0, 0, 900, 40});
+        ASSERT_TRUE(manager.RegisterToolBar(bar, kBarId, 0, 0, 0));
+        manager.ApplyConfiguration();
+        ASSERT_GE(bar.CommandToIndex(kCopyMaterial), 0);
+        ASSERT_GE(bar.CommandToIndex(kHideSidePanel), 0);
+    }
+    // Every button's and control's rectangle, by command or id.
+    std::map<std::uint32_t, ToolRect> Places() const {
+        std::map<std::uint32_t, ToolRect> places;
+        for (int kind : {kItemButton, kItemControl}) {
+            for (int i = 0; i < bar.ItemCount(kind); ++i) {
+                ToolRect r;
+                if (bar.GetItemRect(i, kind, r) &&
+                    (kind != kItemButton || (bar.GetButtonStyle(i) & ZFTBS_HIDDEN) == 0)) {
+                    places[bar.GetItemCommand(kind, i)] = r;
+                }
+            }
+        }
+        return places;
+    }
+    ui::Window parent;
+    CZFToolBarManager manager;
+    CZFToolbar bar;
+};
+
+TEST_F(ConverterBar, ItsCheckGroupsAreTheManagersGroups) {
+    for (int i = 0; i < bar.ButtonCount(); ++i) {
+        for (int j = 0; j < bar.ButtonCount(); ++j) {
+            const int gi = bar.GetItemGroupOffset(kItemButton, i);
+            const int gj = bar.GetItemGroupOffset(kItemButton, j);
+            if (gi < 0 || gj < 0) {
+                continue;
+            }
+            const bool sameOnBar = i - gi == j - gj;
+            const bool sameInManager =
+                manager.GetCommandGroup(bar.GetItemCommand(kItemButton, i)) ==
+                manager.GetCommandGroup(bar.GetItemCommand(kItemButton, j));
+            EXPECT_EQ(sameOnBar, sameInManager)
+                << bar.GetItemCommand(kItemButton, i) << " " << bar.GetItemCommand(kItemButton, j);
+        }
+    }
+    // A side-panel button leaves the running tool checked.
+    const int tool = bar.CommandToIndex(kCopyMaterial);
+    const int panel = bar.CommandToIndex(kHideSidePanel);
+    bar.SetButtonStyle(tool, bar.GetButtonStyle(tool) | ZFTBS_CHECKED);
+    bar.SetButtonStyle(panel, bar.GetButtonStyle(panel) | ZFTBS_CHECKED);
+    EXPECT_NE(bar.GetButtonStyle(tool) & ZFTBS_CHECKED, 0u);
+    EXPECT_NE(bar.GetButtonStyle(panel) & ZFTBS_CHECKED, 0u);
+}
+
+TEST_F(ManagedBar, PlacementsTakeThePlacesOfTheirOwnItems) {
+    // The record holds the buttons last first; the bar holds them along its strip.
+    manager.SyncPlacementsFromBar(9002);
+    const ToolbarRecord* record = manager.Record(9002);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->buttonPlacements.size(), 4u);
+    for (const ToolPlacement& p : record->buttonPlacements) {
+        const ToolRect r = bar.GetButtonRect(bar.CommandToIndex(p.itemId));
+        EXPECT_EQ(std::make_pair(p.x, p.y), std::make_pair(r.left, r.top)) << p.itemId;
+    }
+}
+
+TEST_F(ManagedBar, AStoredBarTakesItsDirectionFromItsItemsUnlessItKeepsIt) {
+    // Items that run downwards make a top-to-bottom bar; flag 0x8 keeps the description's.
+    for (const auto& [flags, expected] : {std::pair{0u, 1}, std::pair{8u, 2}}) {
+        const std::string source = "toolbar 9004\n    flags " + std::to_string(flags) +
+                                   "\n    direction 2\n    button 30 at 0 0 hit 0 0 20 20\n"
+                                   "    button 31 at 0 30 hit 0 0 20 20\nend\n";
+        CZFToolBarManager own;
+        ASSERT_TRUE(own.AddToolBar(9004, Parse(Compile(source, 9004))));
+        CZFToolbar column;
+        ASSERT_TRUE(column.CreateEx(parent, 0, ui::kStyleChild, {}, 9004));
+        ASSERT_TRUE(own.RegisterToolBar(column, 9004, 0, 0, 0));
+        own.ApplyConfiguration();
+        EXPECT_EQ(column.LayoutDirection(), expected) << flags;
+    }
+}
+
+TEST_F(ConverterBar, CopyThenPaintMaterialLeavesEveryItemWhereItWas) {
+    // The bar's field and slider, and the paint button hidden until its tool runs.
+    ui::Window field, slider;
+    ASSERT_TRUE(field.Create(&bar, {0, 0, 60, 24}, 1193));
+    ASSERT_TRUE(slider.Create(&bar, {0, 0, 110, 24}, 1194));
+    bar.UpdateLayout();
+    bar.ShowControl(kPaintMaterial, false);
+    const auto start = Places();
+    const ui::Rect fieldAt = field.RectInParent();
+    // Copy Material from the menu: its tool shows both, ends, and the painting tool shows both
+    // again; the update then hides the copy button while painting runs.
+    bar.ShowControl(kCopyMaterial, true);
+    bar.ShowControl(kPaintMaterial, true);
+    bar.ShowControl(kCopyMaterial, false);
+    auto painting = Places();
+    ASSERT_TRUE(painting.count(kPaintMaterial));
+    EXPECT_EQ(painting[kPaintMaterial], start.at(kCopyMaterial));
+    painting.erase(kPaintMaterial);
+    auto others = start;
+    others.erase(kCopyMaterial);
+    EXPECT_EQ(painting, others);
+    // The tool ends: the bar is as it started.
+    bar.ShowControl(kCopyMaterial, true);
+    bar.ShowControl(kPaintMaterial, true);
+    bar.ShowControl(kPaintMaterial, false);
+    EXPECT_EQ(Places(), start);
+    EXPECT_EQ(field.RectInParent(), fieldAt) << "the field's window is where it was";
+}
+
 TEST(ToolbarManager, TheProcessManagerIsAnExitCleanerOnce) {
     testing::TestApp app(std::filesystem::temp_directory_path());
     const std::size_t before = app.ExitCleanerCount();
@@ -302,6 +423,7 @@ TEST(ToolbarManager, TheProcessManagerIsAnExitCleanerOnce) {
 class TestBar : public CZFToolbar {
   public:
     using CZFToolbar::OnCaptureLost;
+    using CZFToolbar::OnMouseLeave;
     using CZFToolbar::OnTimer;
 };
 
@@ -333,6 +455,119 @@ class BarInput : public ::testing::Test {
     TestBar bar;
     std::vector<std::pair<ui::CommandId, std::uint32_t>> fired;
 };
+
+TEST_F(BarInput, ADroppedCompositeSplitsIntoButtonsAtTheirOwnOffsets) {
+    Load(R"(
+toolbar 9100
+    button 1 at 0 0 state 4 1
+end
+)");
+    TestBar source;
+    ASSERT_TRUE(source.CreateEx(parent, 0, ui::kStyleChild, {}, 2));
+    CZFToolBarDesc desc =
+        Parse(Compile("toolbar 9101\n    button 5 at 0 0 hit 0 0 20 20\nend\n", 9101));
+    source.ApplyDescription(9101, desc);
+    source.SetButtonSubItems(0, {{6, {}, 0, 0}, {7, {}, 24, 3}});
+    ASSERT_EQ(source.GetButtonSubItemCount(kItemButton, 0), 2);
+    ASSERT_TRUE(bar.DropItem(1, kItemButton, {100, 5}, source, 0, nullptr));
+    ASSERT_EQ(bar.ButtonCount(), 3);
+    const ToolRect first = bar.GetButtonRect(bar.CommandToIndex(6));
+    const ToolRect second = bar.GetButtonRect(bar.CommandToIndex(7));
+    EXPECT_EQ(std::make_pair(first.left, first.top), std::make_pair(100, 5));
+    EXPECT_EQ(std::make_pair(second.left, second.top), std::make_pair(124, 8));
+}
+
+TEST_F(BarInput, ABarPaintsTheBackgroundOfWhatSitsOnIt) {
+    // A red bar, and an empty bar on it.
+    Load(
+        "toolbar 9100\n flags 0x10\n gradient 0 0 0 0 0 0 0xFFFF0000 0xFFFF0000 0xFFFFFFFF\n"
+        "end\n");
+    EXPECT_EQ(bar.Send(DrawChildBackgroundMessage()), 1) << "it paints its children's";
+    CZFToolbar inner;
+    ASSERT_TRUE(inner.CreateEx(bar, 0, ui::kStyleChild | ui::kStyleVisible, {}, 3));
+    inner.ApplyDescription(9101, Parse(Compile("toolbar 9101\n flags 0x10\nend\n", 9101)));
+    inner.Move({40, 4, 100, 30});
+    EXPECT_EQ(inner.RenderDrawing().pixelColor(5, 5), QColor(Qt::red));
+    // Any child asks the same way.
+    QImage under(10, 10, QImage::Format_ARGB32);
+    under.fill(Qt::transparent);
+    QPainter painter(&under);
+    ui::Rect screen = inner.WindowRect();
+    EXPECT_EQ(bar.Send(DrawChildBackgroundMessage(), reinterpret_cast<ui::WParam>(&painter),
+                       reinterpret_cast<ui::LParam>(&screen)),
+              1);
+    painter.end();
+    EXPECT_EQ(under.pixelColor(5, 5), QColor(Qt::red));
+}
+
+TEST(WrappingBar, RowsTallerThanTheBarScrollWithItsScrollBar) {
+    ui::testing::App();
+    ui::Window parent;
+    ASSERT_TRUE(parent.Create(nullptr, {0, 0, 400, 200}, 0, ui::kStyleVisible));
+    CZFToolbar bar;
+    ASSERT_TRUE(bar.CreateEx(parent, kToolbarWrapable, ui::kStyleChild | ui::kStyleVisible, {}, 1));
+    std::string source = "toolbar 9100\n flags 0x1\n direction 2\n";
+    for (int i = 0; i < 12; ++i) {
+        source += " button " + std::to_string(60 + i) + " at " + std::to_string(30 * i) +
+                  " 0 hit 0 0 24 24\n";
+    }
+    bar.Move({0, 0, 130, 30});
+    bar.ApplyDescription(9100, Parse(Compile(source + "end\n", 9100)));
+    ASSERT_TRUE(bar.HasVerticalScrollBar()) << "three rows in a bar one row high";
+    EXPECT_EQ(bar.VerticalScrollOffset(), 0);
+    // A line is a row; the bottom shows the last row; the top comes back to 0; requests it
+    // does not know change nothing.
+    ToolRect first, last;
+    ASSERT_TRUE(bar.GetItemRect(0, kItemButton, first));
+    ASSERT_TRUE(bar.GetItemRect(bar.ButtonCount() - 1, kItemButton, last));
+    ASSERT_GT(last.top, first.top) << "the last button is on a lower row";
+    bar.Send(ui::kScrollMessage, ui::PackScrollRequest(ui::kScrollLineDown, 0));
+    const int row = bar.VerticalScrollOffset();
+    EXPECT_GE(row, first.Height());
+    EXPECT_EQ(bar.ButtonAtPress(first.left + 4, first.top + 4),
+              bar.CommandToIndex(60 + (bar.ButtonCount() / 3)))
+        << "the second row's first button is where the first row's was";
+    bar.Send(ui::kScrollMessage, ui::PackScrollRequest(ui::kScrollBottom, 0));
+    const int bottom = bar.VerticalScrollOffset();
+    EXPECT_LE(last.bottom - bottom, 30) << "the last row is in view";
+    EXPECT_GE(last.top - bottom, 0);
+    bar.Send(ui::kScrollMessage, ui::PackScrollRequest(ui::kScrollEnd, 0));
+    EXPECT_EQ(bar.VerticalScrollOffset(), bottom);
+    bar.Send(ui::kScrollMessage, ui::PackScrollRequest(ui::kScrollTop, 0));
+    EXPECT_EQ(bar.VerticalScrollOffset(), 0);
+    // Tall enough, the bar loses its scroll bar and its offset.
+    bar.Send(ui::kScrollMessage, ui::PackScrollRequest(ui::kScrollLineDown, 0));
+    bar.Move({0, 0, 130, 200});
+    EXPECT_FALSE(bar.HasVerticalScrollBar());
+    EXPECT_EQ(bar.VerticalScrollOffset(), 0);
+}
+
+TEST_F(BarInput, AButtonWithItsOwnTargetRunsAndUpdatesThere) {
+    Load(
+        "toolbar 9100\n button 36 at 0 0 hit 0 0 24 24 state 0 5721 state 4 5721\n"
+        " button 37 at 30 0 hit 0 0 24 24 state 0 5721 state 4 5721\nend\n");
+    int owner = 0;
+    CZFTBCmdTarget behind(&owner);
+    EXPECT_EQ(behind.Owner(), &owner);
+    int ran = 0;
+    behind.Commands().On(36, [&ran] { ++ran; });
+    bool enabled = false;
+    behind.Commands().OnUpdate(36, [&enabled](ui::CommandUI& item) { item.Enable(enabled); });
+    bar.SetButtonHandler(bar.CommandToIndex(36), &behind);
+    bar.UpdateButtons(parent, true);
+    EXPECT_NE(bar.GetButtonStyleByCommand(36) & ZFTBS_DISABLED, 0u) << "its state comes from it";
+    enabled = true;
+    bar.UpdateButtons(parent, true);
+    for (std::uint32_t command : {36u, 37u}) {
+        const ui::Point at = Middle(command);
+        bar.OnPressAt(0, at.x, at.y);
+        bar.OnReleaseAt(0, at.x, at.y);
+    }
+    EXPECT_EQ(ran, 1);
+    const auto fired = Fired();
+    ASSERT_EQ(fired.size(), 1u) << "only the other button reaches the window";
+    EXPECT_EQ(fired[0].first, 37u);
+}
 
 TEST_F(BarInput, EveryToolbarAnswersTheTypeQuery) {
     EXPECT_EQ(bar.Send(ZF_TBM_QUERYTYPE), 42);
@@ -496,6 +731,80 @@ TEST_F(BarInput, ANarrowBarShowsTheForwardArrowAndScrollsBy25) {
     const ui::Rect back = bar.BackArrowRect();
     bar.OnPressAt(0, back.left + 2, back.top + 2);
     EXPECT_EQ(bar.ScrollOffset(), 0);
+}
+
+// A main frame with a status line.
+class StatusFrame : public CZFMainFrame {
+  public:
+    bool CreateStatusBar() override {
+        return status.CreateStatusBar(*this) && (status.SetIndicators({ui::kIdSeparator}), true);
+    }
+    ui::StatusBar status;
+};
+
+TEST(StatusLine, BarsWriteItAndHoveringEndsOnTheSavedText) {
+    ui::testing::App();
+    StatusFrame frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 600, 300}, "Main"));
+    frame.ShowPrompt(0);
+    const std::string idle = frame.status.PaneText(0);
+    TestBar bar;
+    ASSERT_TRUE(bar.CreateEx(frame, 0, ui::kStyleChild | ui::kStyleVisible, {}, 0xE820 + 9100));
+    bar.ApplyDescription(
+        9100, Parse(Compile("toolbar 9100\n button 35 at 0 0 hit 0 0 24 24\nend\n", 9100)));
+    bar.SetButtonDescription(kItemButton, 35, "Paints the part\nPaint");
+    const ToolRect r = bar.GetButtonRect(0);
+    std::string tip;
+    EXPECT_EQ(bar.OnToolHitTest({r.left + 4, r.top + 4}, &tip), 35);
+    EXPECT_EQ(tip, "Paint");
+    EXPECT_EQ(frame.status.PaneText(0), "Paints the part");
+    bar.OnMouseLeave();
+    EXPECT_EQ(frame.status.PaneText(0), idle);
+    frame.SetSavedStatusText("Converting");
+    ZFSetStatusText(&bar, "Elsewhere");
+    EXPECT_EQ(frame.status.PaneText(0), "Elsewhere");
+    bar.OnMouseLeave();
+    EXPECT_EQ(frame.status.PaneText(0), "Converting");
+    // A window outside any frame writes nowhere.
+    ui::Window alone;
+    ASSERT_TRUE(alone.Create(nullptr, {0, 0, 10, 10}, 0));
+    ZFSetStatusText(&alone, "Lost");
+    ZFRestoreStatusText(&alone);
+    EXPECT_EQ(frame.status.PaneText(0), "Converting");
+    frame.Destroy();
+}
+
+TEST(StatusLine, APartOfAnImageIsDrawnWhereItsShiftPutsIt) {
+    QImage image(10, 10, QImage::Format_ARGB32);
+    for (int x = 0; x < 10; ++x) {
+        for (int y = 0; y < 10; ++y) {
+            image.setPixelColor(x, y, QColor(x * 20, y * 20, 0));
+        }
+    }
+    auto draw = [&](int x, int y, int w, int h, int sx, int sy) {
+        QImage canvas(20, 20, QImage::Format_ARGB32);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        ZFDrawImagePart(painter, image, x, y, w, h, sx, sy);
+        painter.end();
+        return canvas;
+    };
+    // Starting 2 pixels into the image, in a box of 6: the image's columns 2 to 7.
+    QImage c = draw(1, 1, 6, 6, 2, 3);
+    EXPECT_EQ(c.pixelColor(1, 1), image.pixelColor(2, 3));
+    EXPECT_EQ(c.pixelColor(6, 6), image.pixelColor(7, 8));
+    EXPECT_EQ(c.pixelColor(7, 1).alpha(), 0);
+    // Shifted right and down by 3 inside a box of 5: two columns and rows show.
+    c = draw(0, 0, 5, 5, -3, -3);
+    EXPECT_EQ(c.pixelColor(2, 2).alpha(), 0);
+    EXPECT_EQ(c.pixelColor(3, 3), image.pixelColor(0, 0));
+    EXPECT_EQ(c.pixelColor(4, 4), image.pixelColor(1, 1));
+    EXPECT_EQ(c.pixelColor(5, 5).alpha(), 0);
+    // The whole image in a box of its size; and nothing when the shift leaves no pixel.
+    c = draw(4, 4, 10, 10, 0, 0);
+    EXPECT_EQ(c.pixelColor(13, 13), image.pixelColor(9, 9));
+    c = draw(0, 0, 5, 5, -6, 0);
+    EXPECT_EQ(c, draw(0, 0, 0, 0, 20, 20));
 }
 
 TEST(DockedBar, ANarrowFrameGivesItsDockedBarTheForwardArrow) {
@@ -665,14 +974,54 @@ TEST(ToolbarDrawing, StatesFallBackToPicturesTheButtonHas) {
 }
 
 TEST(ToolbarDrawing, LabelFittingFindsTheLargestSizeAndAlwaysEnds) {
-    const ToolRect box{0, 0, 52, 40};
-    auto byWidth = [](int size) { return std::optional<LabelFit>(LabelFit{5 * size, size}); };
-    EXPECT_EQ(FitLabelHeight(box, byWidth), 10);
-    // A label that fits at every size, and one no font can be made for.
-    auto always = [](int) { return std::optional<LabelFit>(LabelFit{0, 0}); };
-    EXPECT_GE(FitLabelHeight(box, always), 10);
-    auto never = [](int) { return std::optional<LabelFit>(); };
-    EXPECT_EQ(FitLabelHeight(box, never), 10);
+    using M = LabelMeasurement;
+    // A label five pixels wide per pixel of height, in a box 40 high.
+    auto byWidth = [](int size) { return M{M::Measured, 5 * size, size}; };
+    // A face that has no sizes from 11 to 29.
+    auto gap = [](int size) {
+        return size > 10 && size < 30 ? M{M::NoFont} : M{M::Measured, 5 * size, size};
+    };
+    // The measurement breaks at 20.
+    auto breaksAt20 = [](int size) {
+        return size == 20 ? M{M::Failed} : M{M::Measured, 5 * size, size};
+    };
+    auto always = [](int) { return M{M::Measured, 0, 0}; };
+    auto never = [](int) { return M{M::NoFont}; };
+    struct Row {
+        int boxWidth;
+        std::function<M(int)> measure;
+        int expected;
+    };
+    const Row rows[] = {
+        {36, byWidth, 7},      {52, byWidth, 10}, {67, byWidth, 13},
+        {151, gap, 30},  // a size without a font does not turn the search back
+        {152, breaksAt20, 10}, {52, never, 10},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(FitLabelHeight(ToolRect{0, 0, r.boxWidth, 40}, r.measure), r.expected)
+            << r.boxWidth;
+    }
+    EXPECT_GE(FitLabelHeight(ToolRect{0, 0, 52, 40}, always), 10);
+}
+
+TEST(ToolbarDrawing, APictureWithoutOverlayShrinksIntoTheWholeBackground) {
+    QImage background(20, 20, QImage::Format_ARGB32);
+    background.fill(Qt::transparent);
+    QImage large(30, 30, QImage::Format_ARGB32);
+    large.fill(Qt::red);
+    QImage overlay(1, 1, QImage::Format_ARGB32);
+    overlay.fill(Qt::transparent);
+    const QPoint offset(4, 4);
+    // Without an overlay the picture fills the background less one pixel all round.
+    const QImage plain = ComposeStateImage(large, &background, nullptr, offset, {});
+    EXPECT_EQ(plain.pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(plain.pixelColor(18, 18), QColor(Qt::red));
+    EXPECT_EQ(plain.pixelColor(0, 0).alpha(), 0);
+    // Under an overlay it keeps its offset on both sides.
+    const QImage covered = ComposeStateImage(large, &background, &overlay, offset, {});
+    EXPECT_EQ(covered.pixelColor(2, 2).alpha(), 0);
+    EXPECT_EQ(covered.pixelColor(6, 6), QColor(Qt::red));
+    EXPECT_EQ(covered.pixelColor(16, 16).alpha(), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "matselector/material_save.h"
 #include "persistence/material_clipboard.h"
 #include "persistence/material_services.h"
+#include "persistence/resource_settings.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
 
@@ -171,7 +172,12 @@ void Ck4vConvMainFrame::CreateBrightnessControls() {
     auto* field = new QLineEdit(fieldBar->widget());
     field->setFocusPolicy(Qt::ClickFocus);
     field->setGeometry(fieldRect.left, fieldRect.top, fieldRect.Width(), fieldRect.Height());
+    if (const std::optional<QFont> font = persistence::CreateFontFromResource(
+            res::str::BrightnessFieldFontFace, res::str::BrightnessFieldFontSize)) {
+        field->setFont(*font);
+    }
     brightnessEdit_ = std::make_unique<CTBBrightnessEdit>(*this, brightness_);
+    brightnessEdit_->SetSpinBuddy(true);
     brightnessEdit_->Attach(field, res::str::ConvBrightnessField, true);
     brightnessEdit_->OnAttached();
     brightnessEdit_->SetUpdateDelay(kTypingDelayMs);
