@@ -21,6 +21,11 @@
 namespace ui {
 
 namespace {
+// Posted by CloseLater: the window closes as its close box asks.
+constexpr MessageId kCloseMessage = 0x0010;
+}  // namespace
+
+namespace {
 
 Window* g_capture = nullptr;
 
@@ -211,7 +216,13 @@ bool TranslateEvent(Window* w, QWidget* widget, QEvent* event, bool attached) {
                 return false;
             }
             event->ignore();
-            w->DispatchClose();
+            if (event->spontaneous()) {
+                // The window system's close box: the close may destroy this widget and its
+                // native window, which Qt still uses once the event returns, so it runs after.
+                CloseLater(*w);
+            } else {
+                w->DispatchClose();
+            }
             return true;
         case QEvent::Show:
         case QEvent::Hide:
@@ -725,6 +736,10 @@ void Window::DispatchClose() {
     Guarded("close", [&] { OnClose(); });
 }
 
+void CloseLater(Window& window) {
+    PostMessage(window.Ref(), kCloseMessage);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Messages, timers, capture
 
@@ -733,6 +748,10 @@ void Window::OnMessageId(MessageId id, std::function<LResult(WParam, LParam)> ha
 }
 
 LResult Window::HandleMessage(const Message& m) {
+    if (m.id == kCloseMessage) {
+        DispatchClose();
+        return 0;
+    }
     if (m.id == kCommandMessage) {
         bool handled = false;
         Guarded("command", [&] { handled = OnCommand(static_cast<CommandId>(m.wParam)); });
