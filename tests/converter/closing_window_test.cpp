@@ -92,7 +92,7 @@ void Ask(Way way) {
             break;
         case kMainCloseBox:
             // On the window manager's title bar above the window.
-            ClickAt(g.x + g.width - 12, g.y - 10);
+            ClickAt(g.x + g.width - 11, g.y - 30);
             break;
     }
 }

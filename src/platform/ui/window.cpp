@@ -14,7 +14,9 @@
 #include <QWheelEvent>
 #include <unordered_map>
 
+#include "platform/ui/application.h"
 #include "platform/ui/errors.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/input_router.h"
 #include "platform/ui/window_widget.h"
 
@@ -749,7 +751,14 @@ void Window::OnMessageId(MessageId id, std::function<LResult(WParam, LParam)> ha
 
 LResult Window::HandleMessage(const Message& m) {
     if (m.id == kCloseMessage) {
+        // The main window's close box ends the program once the window has gone.
+        const Application* app = Application::Current();
+        const bool mainWindow = app != nullptr && static_cast<Window*>(app->MainWindow()) == this;
+        const WindowRef self = Ref();
         DispatchClose();
+        if (mainWindow && (self.get() == nullptr || !self.get()->Exists())) {
+            PostQuitMessage(0);
+        }
         return 0;
     }
     if (m.id == kCommandMessage) {
