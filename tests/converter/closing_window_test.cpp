@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
+#include <tuple>
 
 #include "program_window.h"
 
@@ -376,6 +377,96 @@ TEST_F(Closing, APrintThatCannotStartSaysWhyAndTheNextPrintStillWritesItsFile) {
     EXPECT_TRUE(bytes.contains("/Type /Page\n") || bytes.contains("/Type /Page\r"))
         << "the file holds a page";
     EXPECT_GT(bytes.size(), 20000) << "with the picture on it";
+    Ask(kCtrlQ);
+    Answer(KeysOf(kNo));
+    EXPECT_EQ(s.Finished(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Dark pixels of the shot in a small square around the point: a check mark.
+int DarkPixelsAround(const QImage& shot, int x, int y) {
+    int count = 0;
+    for (int dy = -7; dy <= 7; ++dy) {
+        for (int dx = -7; dx <= 7; ++dx) {
+            count += qGray(shot.pixel(x + dx, y + dy)) < 80 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The Window menu lists the open scenes below Cascade and Tile, the active one checked, and
+// choosing one brings it to the front.
+TEST_F(Closing, TheWindowMenuListsTheScenesAndBringsTheChosenOneToTheFront) {
+    Session& s = *session_;
+    s.StartOnTwoScenes();
+    const QString main = MainWindow();
+    const Geometry g = WindowGeometry(main);
+    // The check marks' places: left of the first and second entry.
+    const QPoint first(g.x + 323, g.y + 76), second(g.x + 323, g.y + 97);
+    for (const auto& [key, active, other, title] : {std::tuple{"1", first, second, "court.rtr"},
+                                                    std::tuple{"2", second, first, "second.rtr"}}) {
+        Keys(main, "alt+w");
+        Wait(800);
+        Xdotool({"key", key});
+        Wait(1200);
+        EXPECT_TRUE(Title(main).endsWith(title)) << Title(main).toStdString();
+        Keys(main, "alt+w");
+        Wait(800);
+        const QImage menu = Shot("root", s.Path(QString("window_menu_%1.png").arg(key)));
+        EXPECT_GT(DarkPixelsAround(menu, active.x(), active.y()), 10) << title << " is checked";
+        EXPECT_LT(DarkPixelsAround(menu, other.x(), other.y()), 4) << "only the active one";
+        Xdotool({"key", "Escape"});
+        Wait(300);
+    }
+    Ask(kCtrlQ);
+    Answer(KeysOf(kNo));
+    Answer(KeysOf(kNo));
+    EXPECT_EQ(s.Finished(), 0);
+}
+
+// A file the program cannot read leaves the open scene maximised, while its message shows
+// and after it.
+TEST_F(Closing, AFailedOpenLeavesTheOpenSceneMaximised) {
+    Session& s = *session_;
+    {
+        QFile obj(s.Path("triangle.obj"));
+        ASSERT_TRUE(obj.open(QIODevice::WriteOnly));
+        obj.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    }
+    s.StartOnOneScene();
+    const QString main = MainWindow();
+    const Geometry g = WindowGeometry(main);
+    // The grey of the empty MDI area shows only where no scene covers it.
+    const auto emptyArea = [&](const QString& file) {
+        const QImage shot = Shot("root", file);
+        int grey = 0;
+        // The lower right corner, clear of the message box in the middle of the screen.
+        for (int y = g.y + g.height * 3 / 4; y < g.y + g.height - 40; y += 4) {
+            for (int x = g.x + g.width * 3 / 4; x < g.x + g.width - 20; x += 4) {
+                const QRgb p = shot.pixel(x, y);
+                grey +=
+                    qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) > 120 && qRed(p) < 200
+                        ? 1
+                        : 0;
+            }
+        }
+        return grey;
+    };
+    ASSERT_LT(emptyArea(s.Path("before.png")), 20) << "the scene starts maximised";
+    Keys(main, "ctrl+o");
+    AnswerFilePrompt("Open", s.Path("triangle.obj"));
+    const QString box = FindMessageBox();
+    ASSERT_FALSE(box.isEmpty()) << "no word of the failure";
+    Wait(800);
+    EXPECT_LT(emptyArea(s.Path("message.png")), 20) << "maximised while the message shows";
+    Xdotool({"windowfocus", "--sync", box});
+    Xdotool({"key", "Return"});
+    Wait(1000);
+    EXPECT_LT(emptyArea(s.Path("after.png")), 20) << "maximised after it";
+    EXPECT_TRUE(Title(main).endsWith("court.rtr"));
     Ask(kCtrlQ);
     Answer(KeysOf(kNo));
     EXPECT_EQ(s.Finished(), 0);

@@ -517,14 +517,8 @@ Document* DocTemplate::OpenDocumentFile(const std::filesystem::path& path, bool 
     std::string error;
     bool ok = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path, &error);
     if (!ok) {
-        if (!path.empty()) {
-            // A reason that names the file already is the whole message.
-            const std::string text =
-                error.find(path.string()) != std::string::npos
-                    ? error
-                    : Arg(LoadString(res::str::OpenFailed), path.string(), error).toStdString();
-            MessageBox(nullptr, text, kMbOk | kMbIconError);
-        }
+        // The scenes are as they were before the message comes: the new frame gone, a
+        // maximised sibling maximised again.
         if (frame != nullptr) {
             frame->Destroy();  // takes the document with its last view
         }
@@ -532,6 +526,14 @@ Document* DocTemplate::OpenDocumentFile(const std::filesystem::path& path, bool 
         if (auto* sibling = dynamic_cast<ChildFrame*>(maximized.get()); sibling != nullptr) {
             main->ActivateChild(*sibling);
             sibling->Maximize(true);
+        }
+        if (!path.empty()) {
+            // A reason that names the file already is the whole message.
+            const std::string text =
+                error.find(path.string()) != std::string::npos
+                    ? error
+                    : Arg(LoadString(res::str::OpenFailed), path.string(), error).toStdString();
+            MessageBox(nullptr, text, kMbOk | kMbIconError);
         }
         return nullptr;
     }
