@@ -116,13 +116,8 @@ class ProgramWindow : public ::testing::Test {
     QString Path(const QString& name) const { return home_.path() + "/" + name; }
 
     void Start(const QStringList& args, const QStringList& asUser = {}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // The user's files go to a folder of the test's own.
-        env.insert("XDG_CONFIG_HOME", Path("config"));
-        env.insert("XDG_DATA_HOME", Path("data"));
-        env.insert("XDG_CACHE_HOME", Path("cache"));
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        program_.setProcessEnvironment(env);
+        program_.setProcessEnvironment(ProgramEnvironment(home_.path()));
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
         if (asUser.isEmpty()) {
             program_.start(kProgram, args);

@@ -130,12 +130,7 @@ class Session {
     QString Path(const QString& name) const { return home_.path() + "/" + name; }
 
     void Start(const QStringList& args) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", Path("config"));
-        env.insert("XDG_DATA_HOME", Path("data"));
-        env.insert("XDG_CACHE_HOME", Path("cache"));
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        program_.setProcessEnvironment(env);
+        program_.setProcessEnvironment(ProgramEnvironment(home_.path()));
         // What the program (and the sanitizers) say goes to a file, read at the end.
         program_.setStandardOutputFile(Path("program.log"));
         program_.setStandardErrorFile(Path("program.log"), QIODevice::Append);

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -18,6 +19,17 @@ namespace program_window {
 
 inline const QString kProgram = ZR_PROGRAM;
 inline const QString kSamples = QString(ZR_SOURCE_DIR) + "/samples";
+
+// The environment the program runs in: the user's files go to folders of the home given, and
+// the windows to the X server.
+inline QProcessEnvironment ProgramEnvironment(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_CACHE_HOME", home + "/cache");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+}
 
 // A window-system application of its own, so that the test can read what the program puts on
 // the clipboard.
@@ -146,8 +158,8 @@ inline QString MessageText(const QString& screenshotFile) {
     Shot(box, screenshotFile);
     // Clicked first, so that the keys go to the box whatever has the focus.
     const Geometry where = WindowGeometry(box);
-    Xdotool({"mousemove", QString::number(where.x + where.width / 2),
-             QString::number(where.y + 20), "click", "1"});
+    Xdotool({"mousemove", QString::number(where.x + where.width / 2), QString::number(where.y + 20),
+             "click", "1"});
     Xdotool({"key", "ctrl+c"});
     QString text;
     for (int tries = 0; tries < 20 && text.isEmpty(); ++tries) {
