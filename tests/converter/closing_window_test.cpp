@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -462,6 +464,74 @@ TEST_F(Closing, AFailedOpenLeavesTheOpenSceneMaximised) {
     Wait(1000);
     EXPECT_LT(emptyArea(s.Path("after.png")), 20) << "maximised after it";
     EXPECT_TRUE(Title(main).endsWith("court.rtr"));
+    Ask(kCtrlQ);
+    Answer(KeysOf(kNo));
+    EXPECT_EQ(s.Finished(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// From the left along the row, the first pixel that passes; -1 when none does.
+int FirstX(const QImage& shot, int y, int fromX, int toX, const std::function<bool(QRgb)>& passes) {
+    for (int x = fromX; x < toX; ++x) {
+        if (passes(shot.pixel(x, y))) {
+            return x;
+        }
+    }
+    return -1;
+}
+
+// Floated by its grip, the tool bar keeps its brightness field and slider between the tools and
+// the side panel's buttons, as docked: the field stands as far from the first panel button.
+TEST_F(Closing, TheFloatingToolBarKeepsItsSliderClearOfThePanelButtons) {
+    Session& s = *session_;
+    s.StartOnOneScene();
+    const QString main = MainWindow();
+    const Geometry g = WindowGeometry(main);
+    const auto white = [](QRgb p) { return qRed(p) > 250 && qGreen(p) > 250 && qBlue(p) > 250; };
+    // The checked frame of the first panel button.
+    const auto checked = [](QRgb p) {
+        return std::abs(qRed(p) - 0xc4) < 12 && std::abs(qGreen(p) - 0xda) < 12 &&
+               std::abs(qBlue(p) - 0xf2) < 12;
+    };
+    const auto fieldToPanel = [&](const QImage& shot, int left, int y, int width) {
+        const int field = FirstX(shot, y, left, left + width, white);
+        const int panel = FirstX(shot, y, field + 1, left + width, checked);
+        return field < 0 || panel < 0 ? -1 : panel - field;
+    };
+    const int docked =
+        fieldToPanel(Shot("root", s.Path("docked_bar.png")), g.x, g.y + 35, g.width - 100);
+    ASSERT_GT(docked, 100) << "the docked bar shows its field and the checked panel button";
+
+    // Dragged by the grip at its left end into the scene.
+    QStringList drag{"mousemove",
+                     QString::number(g.x + 4),
+                     QString::number(g.y + 35),
+                     "sleep",
+                     "0.2",
+                     "mousedown",
+                     "1"};
+    for (int i = 1; i <= 8; ++i) {
+        drag << "mousemove" << QString::number(g.x + 4 + i * 40)
+             << QString::number(g.y + 35 + i * 40) << "sleep"
+             << "0.05";
+    }
+    drag << "mouseup"
+         << "1";
+    ASSERT_TRUE(Xdotool(drag));
+    Wait(1500);
+    const QString floating = FindWindow("^Tools$", 5000);
+    ASSERT_FALSE(floating.isEmpty()) << "the bar floats";
+    const Geometry f = WindowGeometry(floating);
+    const QImage shot = Shot("root", s.Path("floating_bar.png"));
+    // The bar's row lies below the frame's title.
+    int floated = -1;
+    for (int y = f.y + f.height / 2; y < f.y + f.height && floated < 0; ++y) {
+        floated = fieldToPanel(shot, f.x, y, f.width);
+    }
+    EXPECT_NEAR(floated, docked, 3) << "the slider runs under the panel buttons";
     Ask(kCtrlQ);
     Answer(KeysOf(kNo));
     EXPECT_EQ(s.Finished(), 0);
