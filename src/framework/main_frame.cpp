@@ -440,8 +440,13 @@ bool CZFMainFrame::CloseAll(bool hideApplication) {
     if (app == nullptr || app->MainWindow() != this) {
         return true;
     }
-    if (active == nullptr && !app->SaveAllModified()) {
-        return false;
+    // Every other document is asked too: closing the program drops none unasked.
+    for (const auto& docTemplate : app->Templates()) {
+        for (ui::Document* document : docTemplate->Documents()) {
+            if (document != active && !document->SaveModified()) {
+                return false;
+            }
+        }
     }
     if (hideApplication) {
         Hide();

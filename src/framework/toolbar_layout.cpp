@@ -370,6 +370,9 @@ void CZFToolbar::ComputeWraps() {
     const ui::Size client = ContentSize();
     if ((controlStyle_ & kToolbarWrapable) == 0 || (controlStyle_ & kToolbarDropDown) != 0 ||
         client.width <= 0 || client.height <= 0 || direction_ == 0) {
+        // Unwrapped, the control windows still follow the places the layout gave them: a bar
+        // laid out anew in a floating frame packs its items closer than its design.
+        MoveControlWindows();
         return;
     }
     const bool horizontal = direction_ == 2;

@@ -31,90 +31,11 @@
 #include <sstream>
 
 #include "picture_difference.h"
+#include "program_window.h"
 
 namespace {
 
-const QString kProgram = ZR_PROGRAM;
-const QString kSamples = QString(ZR_SOURCE_DIR) + "/samples";
-
-// A window-system application of its own, so that the test can read what the program puts on
-// the clipboard.
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "zenor-window-tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
-}
-
-void Wait(int ms) {
-    QThread::msleep(ms);
-}
-
-// Runs a tool to its end and answers its output; empty when it failed.
-QString RunTool(const QString& program, const QStringList& args, int timeoutMs = 20000) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-bool Xdotool(const QStringList& steps) {
-    QProcess xdotool;
-    xdotool.start("xdotool", steps);
-    return xdotool.waitForFinished(20000) && xdotool.exitCode() == 0;
-}
-
-// The first window whose title holds the text; empty when none shows within the time.
-QString FindWindow(const QString& title, int timeoutMs = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        const QString ids = RunTool("xdotool", {"search", "--onlyvisible", "--name", title}, 5000);
-        if (!ids.isEmpty()) {
-            return ids.split('\n').last();
-        }
-        Wait(200);
-    }
-    return {};
-}
-
-QImage Shot(const QString& window, const QString& file) {
-    RunTool("import", {"-window", window, file});
-    return QImage(file);
-}
-
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-Geometry WindowGeometry(const QString& window) {
-    Geometry g;
-    const QString text = RunTool("xdotool", {"getwindowgeometry", "--shell", window});
-    for (const QString& line : text.split('\n')) {
-        const auto kv = line.split('=');
-        if (kv.size() != 2) {
-            continue;
-        }
-        const int v = kv[1].toInt();
-        if (kv[0] == "X") {
-            g.x = v;
-        } else if (kv[0] == "Y") {
-            g.y = v;
-        } else if (kv[0] == "WIDTH") {
-            g.width = v;
-        } else if (kv[0] == "HEIGHT") {
-            g.height = v;
-        }
-    }
-    return g;
-}
+using namespace program_window;
 
 // The scene's pixels in the middle of the window: everything that differs from the colour of
 // the corner a little inside the view (the background there).
@@ -197,13 +118,8 @@ class ProgramWindow : public ::testing::Test {
     QString Path(const QString& name) const { return home_.path() + "/" + name; }
 
     void Start(const QStringList& args, const QStringList& asUser = {}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // The user's files go to a folder of the test's own.
-        env.insert("XDG_CONFIG_HOME", Path("config"));
-        env.insert("XDG_DATA_HOME", Path("data"));
-        env.insert("XDG_CACHE_HOME", Path("cache"));
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        program_.setProcessEnvironment(env);
+        program_.setProcessEnvironment(ProgramEnvironment(home_.path()));
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
         if (asUser.isEmpty()) {
             program_.start(kProgram, args);
@@ -211,23 +127,6 @@ class ProgramWindow : public ::testing::Test {
             program_.start(asUser.front(), asUser.mid(1) + QStringList{kProgram} + args);
         }
         ASSERT_TRUE(program_.waitForStarted(10000));
-    }
-
-    // Focuses the window and sends the keys.
-    void Keys(const QString& window, const QString& keys) {
-        Xdotool({"windowfocus", "--sync", window});
-        Xdotool({"key", "--clearmodifiers", keys});
-    }
-
-    // Types a path into the file prompt that has the focus and confirms it.
-    void AnswerFilePrompt(const QString& title, const QString& path) {
-        const QString prompt = FindWindow(title);
-        ASSERT_FALSE(prompt.isEmpty()) << "no prompt " << title.toStdString();
-        Xdotool({"windowfocus", "--sync", prompt});
-        Wait(300);
-        Xdotool({"key", "ctrl+a"});
-        Xdotool({"type", "--delay", "20", path});
-        Xdotool({"key", "Return"});
     }
 
     // The program on the sample model, the material file declined; the scene's window.
@@ -292,24 +191,6 @@ class ProgramWindow : public ::testing::Test {
         Wait(1000);  // the scene opens on
     }
 
-    // The program's message box: the small window with its bare title; empty when none shows
-    // within the time.
-    static QString FindMessageBox() {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 20000) {
-            const QString ids =
-                RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Zenor Renderer$"}, 5000);
-            for (const QString& id : ids.split('\n')) {
-                if (!id.isEmpty() && WindowGeometry(id).width < 640) {
-                    return id;
-                }
-            }
-            Wait(200);
-        }
-        return {};
-    }
-
     int QuitWithCtrlQ(const QString& window) {
         Keys(window, "ctrl+q");
         // Closing offers to save the scene; the answer is No.
@@ -331,32 +212,7 @@ class ProgramWindow : public ::testing::Test {
     // The text of the program's message box (the small window with its bare title), copied
     // as a user copies it, with Ctrl+C; the box is then answered with Return.
     QString MessageText(const QString& screenshot) {
-        const QString box = FindMessageBox();
-        if (box.isEmpty()) {
-            return {};
-        }
-        Xdotool({"windowfocus", "--sync", box});
-        Wait(300);
-        Shot(box, Path(screenshot));
-        // Clicked first, so that the keys go to the box whatever has the focus.
-        const Geometry where = WindowGeometry(box);
-        Xdotool({"mousemove", QString::number(where.x + where.width / 2),
-                 QString::number(where.y + 20), "click", "1"});
-        Xdotool({"key", "ctrl+c"});
-        const QString text = CopiedText();
-        Xdotool({"key", "Return"});
-        return text;
-    }
-
-    // What the program put on the clipboard, once it is there; empty when nothing came.
-    static QString CopiedText() {
-        QString text;
-        for (int tries = 0; tries < 20 && text.isEmpty(); ++tries) {
-            Wait(100);
-            QCoreApplication::processEvents();
-            text = QGuiApplication::clipboard()->text();
-        }
-        return text;
+        return program_window::MessageText(Path(screenshot));
     }
 
     // The whole text of the field that has the focus, copied as a user copies it.
@@ -364,7 +220,7 @@ class ProgramWindow : public ::testing::Test {
         QGuiApplication::clipboard()->clear();
         Xdotool({"key", "ctrl+a"});
         Xdotool({"key", "ctrl+c"});
-        return CopiedText();
+        return program_window::CopiedText();
     }
 
     QTemporaryDir home_;

@@ -1,7 +1,5 @@
 #include "converter/application/child_frame.h"
 
-#include "converter/application/main_frame.h"
-#include "platform/ui/document.h"
 #include "resources/ids.h"
 
 namespace converter {
@@ -13,9 +11,8 @@ Ck4vConvChildFrame::Ck4vConvChildFrame() {
 
 void Ck4vConvChildFrame::OnUpdateFrameTitle() {
     CZFChildFrame::OnUpdateFrameTitle();
-    if (auto* main = dynamic_cast<Ck4vConvMainFrame*>(MainFrame())) {
-        ui::Document* document = GetActiveDocument();
-        main->UpdateTitle(document != nullptr ? document->Title() : std::string());
+    if (MainFrame() != nullptr) {
+        MainFrame()->OnUpdateFrameTitle();
     }
 }
 

@@ -98,8 +98,11 @@ bool Ck4vConvMainFrame::LoadFrame(std::uint32_t resourceId) {
     return true;
 }
 
-void Ck4vConvMainFrame::UpdateTitle(const std::string& documentName) {
+void Ck4vConvMainFrame::OnUpdateFrameTitle() {
     const std::string app = ui::LoadString(res::str::AppTitle);
+    ui::ChildFrame* active = ActiveChild();
+    ui::Document* document = active != nullptr ? active->GetActiveDocument() : nullptr;
+    const std::string documentName = document != nullptr ? document->Title() : std::string();
     SetText(documentName.empty() ? app : app + " - " + documentName);
 }
 

@@ -60,7 +60,7 @@ class Ck4vConvMainFrame : public framework::CZFMainFrame {
     void SetPlayerMissingFlag() { playerMissingFlag_ = true; }
     bool GetPlayerMissingFlag() const { return playerMissingFlag_; }
     // The title: the program's name, and the active document's name after it.
-    void UpdateTitle(const std::string& documentName);
+    void OnUpdateFrameTitle() override;
 
     // The tool bar (id 5705); its buttons show the view tools.
     framework::CZFToolbar& ToolBar() { return toolBar_; }

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <algorithm>
 
 #include "platform/ui/document.h"
@@ -293,6 +295,12 @@ void Application::OnFilePrintSetup() {
     QWidget* parent = mainWindow_ != nullptr ? mainWindow_->widget() : nullptr;
     QPrintDialog dialog(&Printer(), parent);
     dialog.setWindowTitle(QString::fromStdString(LoadString(res::str::PrintSetupTitle)));
+    // The dialog's own button would read "Print"; here it only keeps the choice.
+    for (auto* buttons : dialog.findChildren<QDialogButtonBox*>()) {
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) {
+            ok->setText(QString::fromStdString(LoadString(res::str::PrintSetupConfirm)));
+        }
+    }
     dialog.exec();
 }
 

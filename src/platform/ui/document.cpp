@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 #include <algorithm>
 
 #include "platform/ui/application.h"
@@ -26,10 +27,61 @@ QString Arg(const std::string& format, const std::string& a, const std::string& 
 // ---------------------------------------------------------------------------------------------
 // View
 
+namespace {
+
+// What print set-up chooses and every job starts from: the printer or the file, the paper and
+// the copies.
+void CopyPrinterSetUp(const QPrinter& from, QPrinter& to) {
+    if (from.outputFormat() == QPrinter::PdfFormat) {
+        to.setOutputFormat(QPrinter::PdfFormat);
+        to.setOutputFileName(from.outputFileName());
+    } else {
+        to.setOutputFormat(QPrinter::NativeFormat);
+        to.setPrinterName(from.printerName());
+    }
+    to.setPageLayout(from.pageLayout());
+    to.setCopyCount(from.copyCount());
+    to.setCollateCopies(from.collateCopies());
+    to.setColorMode(from.colorMode());
+    to.setDuplex(from.duplex());
+    to.setPageOrder(from.pageOrder());
+    to.setFullPage(from.fullPage());
+}
+
+// Why a job on the printer cannot start; empty when nothing that can be seen before it starts
+// stands in its way.
+std::string WhyPrintingCannotStart(const QPrinter& printer) {
+    const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty();
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        if (!printer.outputFileName().isEmpty()) {
+            return {};
+        }
+        return LoadString(noPrinter ? res::str::PrintNoPrinter : res::str::PrintNoOutputFile);
+    }
+    if (noPrinter) {
+        return LoadString(res::str::PrintNoPrinter);
+    }
+    if (printer.printerName().isEmpty() || !printer.isValid()) {
+        return Arg(LoadString(res::str::PrintPrinterMissing), printer.printerName().toStdString())
+            .toStdString();
+    }
+    return {};
+}
+
+// What the job was to go to, for a message.
+std::string PrintTarget(const QPrinter& printer) {
+    return (printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                          : printer.printerName())
+        .toStdString();
+}
+
+}  // namespace
+
 View::View() {
     // The standard printing commands: with the print dialog, straight to the printer, and as
     // a preview. Each starts from the application's printer, so what page and print set-up
-    // chose holds; without an application a job uses the default printer.
+    // chose holds; without an application a job uses the default printer. A job that cannot
+    // start says why.
     Commands().On(res::cmd::FilePrint, [this] {
         WithPrinter([this](QPrinter& printer) {
             QPrintDialog dialog(&printer, widget());
@@ -50,13 +102,19 @@ View::View() {
     });
 }
 
+// Each job has a printer of its own, set up as the application's: a printer whose job failed
+// to start refuses every later change, and must not be the next job's. What the job's print
+// dialog chose is kept for the next one.
 void View::WithPrinter(const std::function<void(QPrinter&)>& job) {
-    if (Application* app = Application::Current()) {
-        job(app->Printer());
-        return;
+    QPrinter printer(QPrinter::HighResolution);
+    Application* app = Application::Current();
+    if (app != nullptr) {
+        CopyPrinterSetUp(app->Printer(), printer);
     }
-    QPrinter printer;
     job(printer);
+    if (app != nullptr) {
+        CopyPrinterSetUp(printer, app->Printer());
+    }
 }
 
 View::~View() {
@@ -119,11 +177,18 @@ bool View::PrintTo(QPrinter& printer, bool preview) {
     PrintInfo info;
     info.printer = &printer;
     info.preview = preview;
+    if (const std::string why = WhyPrintingCannotStart(printer); !why.empty()) {
+        MessageBox(this, why, kMbOk | kMbIconError);
+        return false;
+    }
     if (!OnPreparePrinting(info)) {
         return false;
     }
     QPainter painter;
     if (!painter.begin(&printer)) {
+        MessageBox(
+            this, Arg(LoadString(res::str::PrintCouldNotStart), PrintTarget(printer)).toStdString(),
+            kMbOk | kMbIconError);
         return false;
     }
     info.pageRect =
@@ -452,14 +517,9 @@ Document* DocTemplate::OpenDocumentFile(const std::filesystem::path& path, bool 
     std::string error;
     bool ok = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path, &error);
     if (!ok) {
-        if (!path.empty() && !doc->openCancelled_) {
-            // A reason that names the file already is the whole message.
-            const std::string text =
-                error.find(path.string()) != std::string::npos
-                    ? error
-                    : Arg(LoadString(res::str::OpenFailed), path.string(), error).toStdString();
-            MessageBox(nullptr, text, kMbOk | kMbIconError);
-        }
+        // The scenes are as they were before the message comes: the new frame gone, a
+        // maximised sibling maximised again. An open the user called off says nothing.
+        const bool cancelled = doc->openCancelled_;
         if (frame != nullptr) {
             frame->Destroy();  // takes the document with its last view
         }
@@ -467,6 +527,14 @@ Document* DocTemplate::OpenDocumentFile(const std::filesystem::path& path, bool 
         if (auto* sibling = dynamic_cast<ChildFrame*>(maximized.get()); sibling != nullptr) {
             main->ActivateChild(*sibling);
             sibling->Maximize(true);
+        }
+        if (!path.empty() && !cancelled) {
+            // A reason that names the file already is the whole message.
+            const std::string text =
+                error.find(path.string()) != std::string::npos
+                    ? error
+                    : Arg(LoadString(res::str::OpenFailed), path.string(), error).toStdString();
+            MessageBox(nullptr, text, kMbOk | kMbIconError);
         }
         return nullptr;
     }

@@ -85,6 +85,7 @@ class View : public Window {
         (void)info;
     }
     // Prints to the printer (a PDF file, say) without asking; false when cancelled or failed.
+    // A job that cannot start (no printer, no file, a file that cannot be written) says why.
     bool PrintTo(QPrinter& printer, bool preview = false);
 
     void AppendRoute(std::vector<CommandTarget*>& route) override;

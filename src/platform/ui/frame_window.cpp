@@ -124,11 +124,9 @@ void FrameWindow::RedrawMenuBar() {
     MenuHooks hooks;
     hooks.target = this;
     WindowRef self = Ref();
-    hooks.onCommand = [self](CommandId id) {
-        if (Window* w = self.get()) {
-            w->Send(kCommandMessage, id);
-        }
-    };
+    // A chosen entry's command runs once the menu has finished with the click, as a posted
+    // command: it may close the frame, and with it the menu bar and the menu on the stack.
+    hooks.onCommand = [self](CommandId id) { PostMessage(self, kCommandMessage, id); };
     hooks.onHover = [self](CommandId id) {
         if (auto* frame = static_cast<FrameWindow*>(self.get())) {
             frame->ShowPrompt(id);

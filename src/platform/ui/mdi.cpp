@@ -1,14 +1,18 @@
 #include "platform/ui/mdi.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <algorithm>
+#include <functional>
 
 #include "platform/ui/application.h"
 #include "platform/ui/document.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/window_widget.h"
 #include "resources/ids.h"
 
@@ -46,6 +50,23 @@ class DropFilter : public QObject {
     MdiFrame* frame_;
 };
 
+// A child frame's window in the MDI area. Its close box (on its title bar, or beside the menu
+// bar while maximised) asks the frame to close once the click is over: the close deletes this
+// window and that button.
+class ChildSubWindow : public QMdiSubWindow {
+  public:
+    explicit ChildSubWindow(std::function<void()> close) : close_(std::move(close)) {}
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        close_();
+    }
+
+  private:
+    std::function<void()> close_;
+};
+
 }  // namespace
 
 MdiFrame::MdiFrame() {
@@ -63,6 +84,23 @@ MdiFrame::MdiFrame() {
     Commands().On(res::cmd::WindowTileHorizontal, [this] { area_->tileSubWindows(); });
     Commands().On(res::cmd::WindowTileVertical, [this] { area_->tileSubWindows(); });
     Commands().On(res::cmd::WindowArrange, [this] { area_->tileSubWindows(); });
+    // The Window menu lists the open frames, the active one checked; choosing one activates it.
+    Commands().OnRange(res::cmd::WindowChildFirst, res::cmd::WindowChildLast, [this](CommandId id) {
+        const std::vector<ChildFrame*> frames = ChildFrames();
+        const auto index = static_cast<std::size_t>(id - res::cmd::WindowChildFirst);
+        if (index < frames.size()) {
+            ActivateChild(*frames[index]);
+        }
+    });
+    Commands().OnUpdateRange(
+        res::cmd::WindowChildFirst, res::cmd::WindowChildLast, [this](CommandUI& ui) {
+            if (ui.menu != nullptr && ui.id == res::cmd::WindowChildFirst) {
+                ListChildFrames(*ui.menu, ui.index);
+            }
+            const std::vector<ChildFrame*> frames = ChildFrames();
+            const auto index = static_cast<std::size_t>(ui.id - res::cmd::WindowChildFirst);
+            ui.SetCheck(index < frames.size() && frames[index] == active_ ? 1 : 0);
+        });
     Commands().On(res::cmd::WindowNew, [this] {
         ChildFrame* child = ActiveChild();
         Document* doc = child != nullptr ? child->GetActiveDocument() : nullptr;
@@ -165,6 +203,28 @@ void MdiFrame::ActivateChild(ChildFrame& child) {
     }
 }
 
+void MdiFrame::ListChildFrames(Menu& menu, int index) const {
+    const auto isEntry = [](const MenuItem& item) {
+        return item.kind == MenuItem::Kind::Command && item.id >= res::cmd::WindowChildFirst &&
+               item.id <= res::cmd::WindowChildLast;
+    };
+    while (index < menu.Count() && isEntry(menu.Item(index))) {
+        menu.Remove(index);
+    }
+    const std::vector<ChildFrame*> frames = ChildFrames();
+    const std::size_t shown = std::min<std::size_t>(
+        frames.size(), res::cmd::WindowChildLast - res::cmd::WindowChildFirst + 1);
+    for (std::size_t i = 0; i < shown; ++i) {
+        // A '&' of the title is shown as it stands, not taken as the entry's key.
+        QString title = QString::fromStdString(frames[i]->Text());
+        title.replace('&', "&&");
+        const std::string text = "&" + std::to_string(i + 1) + " " + title.toStdString();
+        menu.Insert(
+            index + static_cast<int>(i),
+            MenuItem::Command(res::cmd::WindowChildFirst + static_cast<CommandId>(i), text));
+    }
+}
+
 void MdiFrame::SetDefaultMenu(std::shared_ptr<Menu> menu) {
     defaultMenu_ = std::move(menu);
     ShowMenuOf(active_);
@@ -198,6 +258,7 @@ void MdiFrame::OnChildActivated(QMdiSubWindow* sub) {
     View* after = next->GetActiveView();
     active_ = next;
     ShowMenuOf(next);
+    OnUpdateFrameTitle();
     if (before != nullptr && before != after) {
         before->OnActivateView(false, after, before);
     }
@@ -240,7 +301,7 @@ QWidget* ChildFrame::CreateWidget(QWidget*) {
     if (main_ == nullptr || main_->MdiArea() == nullptr) {
         return nullptr;
     }
-    sub_ = new QMdiSubWindow;
+    sub_ = new ChildSubWindow([this] { CloseLater(*this); });
     auto* inner = new WindowWidget(this, nullptr);
     sub_->setWidget(inner);
     sub_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -292,15 +353,24 @@ void ChildFrame::OnClose() {
 }
 
 void ChildFrame::PostNcDestroy() {
+    // The frame that comes to the front in place of a maximised one is maximised too.
+    const bool wasMaximized = IsMaximized();
+    MdiFrame* main = main_;
     if (main_ != nullptr && main_->active_ == this) {
         main_->active_ = nullptr;
         if (main_->Exists()) {
             main_->ShowMenuOf(nullptr);
+            main_->OnUpdateFrameTitle();
         }
     }
     if (sub_) {
         sub_->setWidget(nullptr);
         delete sub_.data();
+    }
+    if (wasMaximized && main != nullptr && main->Exists() && main->MdiArea() != nullptr) {
+        if (QMdiSubWindow* next = main->MdiArea()->activeSubWindow()) {
+            next->showMaximized();
+        }
     }
     if (autoDelete_) {
         delete this;

@@ -38,6 +38,10 @@ class MdiFrame : public FrameWindow {
     void SetDefaultMenu(std::shared_ptr<Menu> menu);
     std::shared_ptr<Menu> DefaultMenu() const { return defaultMenu_; }
 
+    // Called whenever another child frame becomes active, the last one goes, or the active
+    // one's document changes its title: the frame's own title follows the active document.
+    virtual void OnUpdateFrameTitle() {}
+
   protected:
     bool OnCreate() override;
     void OnDestroy() override;
@@ -46,6 +50,9 @@ class MdiFrame : public FrameWindow {
   private:
     friend class ChildFrame;
     void ShowMenuOf(ChildFrame* child);
+    // Puts one entry per child frame (up to the last window command) at the index of the
+    // menu, in place of the entries there.
+    void ListChildFrames(Menu& menu, int index) const;
     std::shared_ptr<Menu> defaultMenu_;
     void OnChildActivated(QMdiSubWindow* sub);
     QMdiArea* area_ = nullptr;

@@ -14,11 +14,18 @@
 #include <QWheelEvent>
 #include <unordered_map>
 
+#include "platform/ui/application.h"
 #include "platform/ui/errors.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/input_router.h"
 #include "platform/ui/window_widget.h"
 
 namespace ui {
+
+namespace {
+// Posted by CloseLater: the window closes as its close box asks.
+constexpr MessageId kCloseMessage = 0x0010;
+}  // namespace
 
 namespace {
 
@@ -211,7 +218,13 @@ bool TranslateEvent(Window* w, QWidget* widget, QEvent* event, bool attached) {
                 return false;
             }
             event->ignore();
-            w->DispatchClose();
+            if (event->spontaneous()) {
+                // The window system's close box: the close may destroy this widget and its
+                // native window, which Qt still uses once the event returns, so it runs after.
+                CloseLater(*w);
+            } else {
+                w->DispatchClose();
+            }
             return true;
         case QEvent::Show:
         case QEvent::Hide:
@@ -725,6 +738,10 @@ void Window::DispatchClose() {
     Guarded("close", [&] { OnClose(); });
 }
 
+void CloseLater(Window& window) {
+    PostMessage(window.Ref(), kCloseMessage);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Messages, timers, capture
 
@@ -733,6 +750,17 @@ void Window::OnMessageId(MessageId id, std::function<LResult(WParam, LParam)> ha
 }
 
 LResult Window::HandleMessage(const Message& m) {
+    if (m.id == kCloseMessage) {
+        // The main window's close box ends the program once the window has gone.
+        const Application* app = Application::Current();
+        const bool mainWindow = app != nullptr && static_cast<Window*>(app->MainWindow()) == this;
+        const WindowRef self = Ref();
+        DispatchClose();
+        if (mainWindow && (self.get() == nullptr || !self.get()->Exists())) {
+            PostQuitMessage(0);
+        }
+        return 0;
+    }
     if (m.id == kCommandMessage) {
         bool handled = false;
         Guarded("command", [&] { handled = OnCommand(static_cast<CommandId>(m.wParam)); });

@@ -12,6 +12,10 @@ class Window;
 // attached widget's own handling still runs for events that are not.
 bool TranslateEvent(Window* window, QWidget* widget, QEvent* event, bool attached);
 
+// Asks the window to close once the event being delivered is over: for a close that comes from
+// inside Qt's handling of the window's own widgets, which the close may delete.
+void CloseLater(Window& window);
+
 class WindowWidget : public QWidget {
   public:
     WindowWidget(Window* owner, QWidget* parent, Qt::WindowFlags flags = {});

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
@@ -13,6 +19,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/splitter.h"
 #include "platform/ui/ui_test_app.h"
@@ -118,6 +125,71 @@ TEST(Printing, JobsStartFromTheApplicationsPrinterSetUp) {
     for (CommandId id : {res::cmd::FilePageSetup, res::cmd::FilePrintSetup}) {
         EXPECT_TRUE(app.HasCommandHandler(id)) << id;
     }
+}
+
+// Without a printer a direct print says so, and one that cannot open its file says which; each
+// failed job leaves the next one, to a file, working.
+TEST(Printing, AJobThatCannotStartSaysWhyAndTheNextOneStillPrints) {
+    testing::App();
+    if (!QPrinterInfo::availablePrinters().isEmpty()) {
+        GTEST_SKIP() << "this machine has a printer";
+    }
+    Application app;
+    std::vector<std::string> said;
+    SetMessageBoxScript([&](const MessageBoxRequest& request) {
+        said.push_back(request.text);
+        return static_cast<int>(kIdOk);
+    });
+    struct PageView : View {
+        void OnPrint(QPainter& painter, PrintInfo& info) override {
+            painter.drawText(ToQt(info.pageRect), Qt::AlignCenter, "Page");
+        }
+    } view;
+    QTemporaryDir dir;
+    const struct {
+        QString file;  // empty: the printer of a fresh start
+        std::string why;
+    } failures[] = {{"", "no printer"}, {dir.filePath("missing/out.pdf"), "missing/out.pdf"}};
+    for (const auto& failure : failures) {
+        said.clear();
+        if (!failure.file.isEmpty()) {
+            app.Printer().setOutputFormat(QPrinter::PdfFormat);
+            app.Printer().setOutputFileName(failure.file);
+        }
+        EXPECT_TRUE(view.ExecuteCommand(res::cmd::FilePrintDirect));
+        ASSERT_EQ(said.size(), 1u) << failure.why;
+        EXPECT_NE(said.front().find(failure.why), std::string::npos) << said.front();
+
+        said.clear();
+        app.Printer().setOutputFormat(QPrinter::PdfFormat);
+        app.Printer().setOutputFileName(dir.filePath("next.pdf"));
+        EXPECT_TRUE(view.ExecuteCommand(res::cmd::FilePrintDirect));
+        EXPECT_TRUE(said.empty()) << said.front();
+        QFile pdf(dir.filePath("next.pdf"));
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << "the next job wrote nothing";
+        EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+        pdf.remove();
+        app.Printer().setOutputFileName({});
+        app.Printer().setOutputFormat(QPrinter::NativeFormat);
+    }
+    SetMessageBoxScript(nullptr);
+}
+
+// Print set-up only chooses: its button says OK, not Print.
+TEST(Printing, PrintSetupsButtonSaysOk) {
+    testing::App();
+    Application app;
+    QString label;
+    QTimer::singleShot(300, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
+            label = buttons->button(QDialogButtonBox::Ok)->text();
+        }
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_TRUE(app.ExecuteCommand(res::cmd::FilePrintSetup));
+    EXPECT_EQ(label, "OK");
 }
 
 TEST(Popup, ScriptChoosesAndTheOwnerGetsTheCommand) {
