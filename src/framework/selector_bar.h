@@ -48,6 +48,7 @@ class CZFDialogContainerSelectorBar : public ui::ControlBar {
     void OnPaint(QPainter& painter, const ui::Rect& dirty) override;
     void OnMouseDown(const ui::MouseEvent& e) override;
     void OnMouseMove(const ui::MouseEvent& e) override;
+    void FloatWhenOffTheBar(const ui::MouseEvent& e);
     void OnMouseUp(const ui::MouseEvent& e) override;
     void OnCaptureLost(ui::Window* newOwner) override;
     bool OnKeyDown(const ui::KeyEvent& e) override;
