@@ -195,6 +195,8 @@ struct CZFDlgContFloatFrmBase::Tracking {
 };
 
 CZFDlgContFloatFrmBase::CZFDlgContFloatFrmBase() {
+    Commands().OnRange(kFirstPageCommand, kLastPageCommand,
+                       [this](ui::CommandId id) { OnPageCommand(id); });
     for (ui::MessageId id : {LayoutEnabledMessage(), SizeChangedMessage()}) {
         OnMessageId(id, [this](ui::WParam, ui::LParam) -> ui::LResult {
             SetTimer(kUpdateTimer, kUpdateDelayMs);
@@ -410,16 +412,12 @@ void CZFDlgContFloatFrmBase::ChoosePage() {
     ui::TrackPopupMenu(menu, {button.left, button.bottom}, this, false);
 }
 
-bool CZFDlgContFloatFrmBase::OnCommand(ui::CommandId id) {
-    if (id >= kFirstPageCommand && id <= kLastPageCommand) {
-        const int page = static_cast<int>(id - kFirstPageCommand);
-        if (page >= second_.GetBandCount()) {
-            return false;
-        }
+void CZFDlgContFloatFrmBase::OnPageCommand(ui::CommandId id) {
+    const int page = static_cast<int>(id - kFirstPageCommand);
+    if (page < second_.GetBandCount()) {
         PlaceBelowOwner();
-        return SelectPage(page);
+        SelectPage(page);
     }
-    return ui::Window::OnCommand(id);
 }
 
 ZFFloatFrameState CZFDlgContFloatFrmBase::SaveState() const {

@@ -126,7 +126,6 @@ class CZFDlgContFloatFrmBase : public ui::Window {
     bool OnCreate() override;
     void OnSize(ui::Size client) override;
     void OnTimer(std::uint32_t id) override;
-    bool OnCommand(ui::CommandId id) override;
     void OnMouseMove(const ui::MouseEvent& e) override;
     void OnMouseUp(const ui::MouseEvent& e) override;
     void OnCaptureLost(ui::Window* newOwner) override;
@@ -138,6 +137,8 @@ class CZFDlgContFloatFrmBase : public ui::Window {
     struct Tracking;
     // The page button's pop-up: one entry per page of the second container.
     void ChoosePage();
+    // Commands 5000 to 5255: the page below the frame.
+    void OnPageCommand(ui::CommandId id);
     void FollowPointer(ui::Point screen);
     void ClearDropMark();
     void EndTracking(ui::Point screen, bool drop);
