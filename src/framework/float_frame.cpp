@@ -348,13 +348,12 @@ void CZFDlgContFloatFrmBase::OnTimer(std::uint32_t id) {
 // ---------------------------------------------------------------------------------------------
 // Pages of the second container
 
-int CZFDlgContFloatFrmBase::ShownPage() const {
+int CZFDlgContFloatFrmBase::ShownPage() {
     if (!secondFrame_ || !secondFrame_->IsVisible()) {
         return -1;
     }
-    auto& second = const_cast<CZFDialogContainer&>(second_);
-    for (int i = 0; i < second.GetBandCount(); ++i) {
-        if (!second.GetBandRecord(i)->hidden) {
+    for (int i = 0; i < second_.GetBandCount(); ++i) {
+        if (!second_.GetBandRecord(i)->hidden) {
             return i;
         }
     }
@@ -420,15 +419,13 @@ void CZFDlgContFloatFrmBase::OnPageCommand(ui::CommandId id) {
     }
 }
 
-ZFFloatFrameState CZFDlgContFloatFrmBase::SaveState() const {
+ZFFloatFrameState CZFDlgContFloatFrmBase::SaveState() {
     ZFFloatFrameState state;
     state.title = title_;
     state.rect = Exists() ? WindowRect() : ui::Rect{};
-    auto& first = const_cast<CZFDialogContainer&>(container_);
-    auto& second = const_cast<CZFDialogContainer&>(second_);
-    state.firstBandCount = first.GetBandCount();
-    state.secondBandCount = second.GetBandCount();
-    state.firstBandId = state.firstBandCount > 0 ? first.GetBandRecord(0)->id : 0;
+    state.firstBandCount = container_.GetBandCount();
+    state.secondBandCount = second_.GetBandCount();
+    state.firstBandId = state.firstBandCount > 0 ? container_.GetBandRecord(0)->id : 0;
     state.shownPage = ShownPage();
     state.visible = IsVisible();
     state.pageShown = state.shownPage >= 0;

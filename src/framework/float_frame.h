@@ -103,13 +103,13 @@ class CZFDlgContFloatFrmBase : public ui::Window {
     // this one. False for a page that does not exist.
     bool SelectPage(int n);
     // The page shown below; -1 while none is.
-    int ShownPage() const;
+    int ShownPage();
     // Moves the second frame to just below this one, showing it.
     void PlaceBelowOwner();
     // Makes the bands pages of the second container, the last of them shown.
     void AddPages(std::vector<BandRecord> bands);
 
-    ZFFloatFrameState SaveState() const;
+    ZFFloatFrameState SaveState();
     // Takes the title, the place and what is shown from the state.
     void RestoreState(const ZFFloatFrameState& state);
 

@@ -662,6 +662,22 @@ TEST_F(ContainerFixture, AMarkOpensOneGapWhereverItComesFromAndTheBandLandsThere
         EXPECT_EQ(pages[1]->RectInParent().top, captionless + caption) << mark;
         EXPECT_EQ(feedback, c.ClientToScreen(ui::Rect{0, captionless, 320, captionless + caption}));
     }
+    // Below the bands, where the last one ends within a caption's height of the bottom, the
+    // mark takes the window's last caption height and that band's dialog ends above it.
+    const int end = c.ContentHeight();
+    c.Resize({320, end + 6});
+    ui::Rect feedback = ui::Rect::FromSize(c.ClientToScreen(ui::Point{50, end + 3}), {1, 1});
+    c.Send(DropMarkMessage(), reinterpret_cast<ui::WParam>(&feedback),
+           reinterpret_cast<ui::LParam>(&title));
+    EXPECT_EQ(feedback, c.ClientToScreen(ui::Rect{0, end + 6 - caption, 320, end + 6}));
+    EXPECT_EQ(pages[1]->RectInParent().bottom, end + 6 - caption);
+    c.Send(DropUnmarkMessage());
+    EXPECT_EQ(pages[1]->RectInParent().bottom, end) << "its height back";
+    c.Resize({320, 400});
+
+    feedback = ui::Rect::FromSize(atItsTop, {1, 1});
+    c.Send(DropMarkMessage(), reinterpret_cast<ui::WParam>(&feedback),
+           reinterpret_cast<ui::LParam>(&title));
     std::vector<BandRecord> dropped;
     dropped.push_back(std::move(*keeper.torn[0].band));
     c.DropBands(atItsTop, std::move(dropped));

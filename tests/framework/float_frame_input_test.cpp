@@ -48,9 +48,8 @@ ui::Point Centre(const ui::Rect& r) {
 }
 
 // Where a caption is taken hold of: left of its middle, clear of a sub-band chooser.
-ui::Point Grip(const CZFDialogContainer& container, int band) {
-    const ui::Rect r =
-        const_cast<CZFDialogContainer&>(container).GetBandRecord(band)->caption->WindowRect();
+ui::Point Grip(CZFDialogContainer& container, int band) {
+    const ui::Rect r = container.GetBandRecord(band)->caption->WindowRect();
     return {r.left + r.Width() / 3, r.top + r.Height() / 2};
 }
 
