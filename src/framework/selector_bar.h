@@ -48,7 +48,6 @@ class CZFDialogContainerSelectorBar : public ui::ControlBar {
     void OnPaint(QPainter& painter, const ui::Rect& dirty) override;
     void OnMouseDown(const ui::MouseEvent& e) override;
     void OnMouseMove(const ui::MouseEvent& e) override;
-    void FloatWhenOffTheBar(const ui::MouseEvent& e);
     void OnMouseUp(const ui::MouseEvent& e) override;
     void OnCaptureLost(ui::Window* newOwner) override;
     bool OnKeyDown(const ui::KeyEvent& e) override;
@@ -61,6 +60,8 @@ class CZFDialogContainerSelectorBar : public ui::ControlBar {
         int width = 0;
     };
     int TabAt(ui::Point client) const;
+    // A tab dragged off the bar floats its band; the frame takes the drag on.
+    void FloatWhenOffTheBar(const ui::MouseEvent& e);
 
     CZFMultiDlgContainer& owner_;
     std::vector<Tab> tabs_;
