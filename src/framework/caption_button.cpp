@@ -158,6 +158,7 @@ void CZFDlgExpandButton::OnMouseDown(const ui::MouseEvent& e) {
     }
     pressed_ = true;
     dragging_ = false;
+    tearOffAsked_ = false;
     pressScreen_ = e.screen;
     SetCapture();
 }
@@ -174,6 +175,12 @@ void CZFDlgExpandButton::OnMouseMove(const ui::MouseEvent& e) {
     if (!dragging_ && ui::IsBeyondDragThreshold(pressScreen_, e.screen)) {
         dragging_ = true;
         SetCursor(ui::CursorShape::SizeAll);
+    }
+    // Out of its container the band leaves it, and the drag goes on with what takes it.
+    if (dragging_ && !tearOffAsked_ && Parent() != nullptr &&
+        !Parent()->WindowRect().Contains(e.screen)) {
+        tearOffAsked_ = true;
+        TearOff(e.screen);
     }
 }
 
@@ -192,7 +199,7 @@ void CZFDlgExpandButton::OnMouseUp(const ui::MouseEvent& e) {
     }
     if (dragged) {
         // Let go outside its container, the band leaves it.
-        if (!parent->WindowRect().Contains(e.screen)) {
+        if (!tearOffAsked_ && !parent->WindowRect().Contains(e.screen)) {
             TearOff(e.screen);
         }
         return;

@@ -133,6 +133,8 @@ class CZFDlgExpandButton : public ui::Window {
     // A press that may become a click or a drag.
     bool pressed_ = false;
     bool dragging_ = false;
+    // This drag has asked its container to tear the band off once.
+    bool tearOffAsked_ = false;
     ui::Point pressScreen_;
 };
 

@@ -1,6 +1,7 @@
 #include "framework/container_dialog.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPushButton>
 #include <QWidget>
 
@@ -31,8 +32,11 @@ ui::MessageId AdjustContainerMessage() {
     return ui::RegisterMessage("WMZFCD_ADJUST_CONTAINER");
 }
 
-CZFContainerDlg::CZFContainerDlg(std::uint32_t templateId, ui::Window* parent, bool tabMode)
-    : CZFDialogImpl(templateId, parent, nullptr, 1), container_(tabMode), helpId_(templateId) {
+CZFContainerDlg::CZFContainerDlg(std::uint32_t templateId, ui::Window* parent, bool tabMode,
+                                 std::shared_ptr<CABScopeImpl> dataObject)
+    : CZFDialogImpl(templateId, parent, std::move(dataObject), 1),
+      container_(tabMode),
+      helpId_(templateId) {
     OnMessageId(AdjustContainerMessage(), [this](ui::WParam w, ui::LParam l) -> ui::LResult {
         AdjustContainer(w != 0, l != 0);
         return 0;
@@ -55,7 +59,29 @@ CZFContainerDlg::~CZFContainerDlg() {
 }
 
 bool CZFContainerDlg::AddPage(ui::Window* page, BandId id, std::uint32_t flags) {
-    return container_.AddBand(id, page, flags);
+    if (!container_.AddBand(id, page, flags)) {
+        return false;
+    }
+    // A page added once the dialog stands ends (or starts) single-page mode as set-up would.
+    if (setUp_) {
+        UpdateSinglePageMode();
+    }
+    return true;
+}
+
+CZFDialogImpl* CZFContainerDlg::AddPage(std::unique_ptr<CZFDialogImpl> page) {
+    if (!page || !page->CreateChild(&container_)) {
+        return nullptr;  // a page whose window cannot be made goes
+    }
+    CZFDialogImpl* added = page.get();
+    if (!container_.InsertBand(0, page->GetTemplateId(), added)) {
+        return nullptr;
+    }
+    ownPages_.push_back(std::move(page));
+    if (setUp_) {
+        UpdateSinglePageMode();
+    }
+    return added;
 }
 
 void CZFContainerDlg::SetTitleFromResource(std::uint32_t stringId) {
@@ -137,6 +163,12 @@ void CZFContainerDlg::UpdateSinglePageMode() {
 
 bool CZFContainerDlg::OnInitDialog() {
     CZFDialogImpl::OnInitDialog();
+    if (widget() != nullptr) {
+        const QIcon icon = ui::Resources::Get().Icon(kIconId);
+        if (!icon.isNull()) {
+            widget()->setWindowIcon(icon);
+        }
+    }
     if (!container_.Create(this, ClientRect(), kContainerStyle)) {
         return true;
     }
@@ -148,6 +180,7 @@ bool CZFContainerDlg::OnInitDialog() {
     RestoreLayout();
     CollectButtons();
     UpdateSinglePageMode();
+    setUp_ = true;
     const ui::Rect client = ClientRect();
     if (buttonRowHeight_ > 0) {
         container_.Move({buttonMargin_, buttonMargin_, client.Width(),
@@ -267,6 +300,7 @@ void CZFContainerDlg::OnOK() {
         return;  // a page said no
     }
     SaveLayout();
+    SaveDefaultPosition(ui::kIdOk);
     CZFDialogImpl::OnOK();
 }
 

@@ -24,12 +24,19 @@ ui::MessageId AdjustContainerMessage();
 
 class CZFContainerDlg : public CZFDialogImpl {
   public:
-    CZFContainerDlg(std::uint32_t templateId, ui::Window* parent, bool tabMode = false);
+    CZFContainerDlg(std::uint32_t templateId, ui::Window* parent, bool tabMode = false,
+                    std::shared_ptr<CABScopeImpl> dataObject = nullptr);
     ~CZFContainerDlg() override;
+
+    // The dialogs' large icon.
+    static constexpr std::uint32_t kIconId = 2008;
 
     CZFDialogContainer& Container() { return container_; }
     // Appends a page; the dialog must exist as a window (a child of Container() or anywhere).
     bool AddPage(ui::Window* page, BandId id, std::uint32_t flags = 0);
+    // Makes the page's window from its template and puts it first, with the template id as
+    // band id; the dialog keeps the page. Null, the page gone, when its window cannot be made.
+    CZFDialogImpl* AddPage(std::unique_ptr<CZFDialogImpl> page);
 
     // The caption is the string's second line (the whole string without one); the string id
     // becomes the help id. Nothing when the string is missing.
@@ -87,6 +94,9 @@ class CZFContainerDlg : public CZFDialogImpl {
     int buttonRowWidth_ = 0;
     int buttonRowHeight_ = 0;
     std::uint32_t helpId_ = 0;
+    // Set-up has run: pages added from now on change single-page mode themselves.
+    bool setUp_ = false;
+    std::vector<std::unique_ptr<CZFDialogImpl>> ownPages_;
 };
 
 // A page of a temporary container dialog: flag 0 makes it a band, any other flag a sub-band of

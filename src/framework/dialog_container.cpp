@@ -773,10 +773,13 @@ bool CZFDialogContainer::ReplaceBandDialog(ui::Window* oldDialog, ui::Window* ne
     if (where.band == nullptr || newDialog == nullptr) {
         return false;
     }
-    where.band->dialog = newDialog;
+    // A dialog the band's factory made goes with the band's hold on it, but only after its
+    // place and visibility have been handed to the new one.
+    std::unique_ptr<ui::Window> madeByFactory;
     if (where.band->ownedDialog.get() == oldDialog) {
-        where.band->ownedDialog.reset();
+        madeByFactory = std::move(where.band->ownedDialog);
     }
+    where.band->dialog = newDialog;
     if (where.parent != nullptr && where.parent->ActiveSubBand() == where.band) {
         where.parent->dialog = newDialog;
     }
@@ -787,6 +790,7 @@ bool CZFDialogContainer::ReplaceBandDialog(ui::Window* oldDialog, ui::Window* ne
         }
         newDialog->Show(wasVisible);
     }
+    madeByFactory.reset();
     RecalcLayout();
     return true;
 }
@@ -1155,8 +1159,8 @@ int CZFDialogContainer::GetContentHeight() const {
         if (!IsShown(band)) {
             continue;
         }
-        CZFDialogContainer* inner = FromWindow(band.dialog);
-        height += inner != nullptr && inner != this ? inner->GetContentHeight() : band.height;
+        const CZFDialogImpl* page = ZFGetDialogImpl(band.dialog);
+        height += page != nullptr ? page->GetContentHeight() : band.height;
     }
     return height;
 }

@@ -241,6 +241,9 @@ class CZFDialogContainer : public ui::Window, public CZFDialogContainerIF {
         int mode = 0;
         int index = -1;  // the band marked, or the band to insert before (-1: at the end)
         std::unique_ptr<CZFDlgExpandButton> preview;
+        // The dialog shortened so that a mark at the end shows whole, and its size before.
+        ui::WindowRef shrunkDialog;
+        ui::Size shrunkFrom;
     };
     // One group of tab mode: the bands of one user value under one tab control.
     struct TabGroup {
@@ -315,7 +318,12 @@ class CZFDialogContainer : public ui::Window, public CZFDialogContainerIF {
     // Drops and tearing off.
     BandRecord* BandAtPoint(ui::Point client, int* index);
     ui::LResult MarkDrop(ui::Rect* feedback, const std::string& caption);
-    void UnmarkDrop(bool relayout);
+    // The mark's area in client coordinates: before (or into) the band at the pointer, or
+    // after the last band.
+    ui::Rect MarkBeforeBand(BandRecord& band, int index, ui::Point pointer);
+    ui::Rect MarkAtEnd();
+    // True when the mark had opened a gap between bands.
+    bool UnmarkDrop(bool relayout);
     void TearOff(const TearOffRequest& request);
     void ReceiveBand(BandRecord& band, bool collapse);
     void JoinBands(BandRecord& target, std::vector<BandRecord> bands);

@@ -45,7 +45,10 @@ ui::LResult CZFDialogContainer::MarkDrop(ui::Rect* feedback, const std::string& 
     if (feedback == nullptr) {
         return 0;
     }
-    UnmarkDrop(false);
+    // The last mark's gap closes first, so that marks never add up.
+    if (UnmarkDrop(false)) {
+        ComputeTops(false, nullptr, nullptr);
+    }
     drop_ = std::make_unique<DropFeedback>();
     const ui::Point pointer = ScreenToClient(feedback->TopLeft());
     int index = -1;
@@ -59,37 +62,8 @@ ui::LResult CZFDialogContainer::MarkDrop(ui::Rect* feedback, const std::string& 
         *feedback = {WindowRect().left, button.top, WindowRect().right, button.bottom};
         return kDropMarkJoin;
     }
-    ui::Rect area;
-    if (band != nullptr) {
-        const int top = band->top - scrollPosition_;
-        if (pointer.y < top + captionHeight_) {
-            drop_->mode = kInsertBefore;
-            drop_->index = index;
-            area = {0, top, ClientRect().right, top + captionHeight_};
-        } else if (HasCaption(*band) && pointer.y < top + 2 * captionHeight_) {
-            drop_->mode = kJoinAsSubBand;
-            drop_->index = index;
-            area = {0, top + captionHeight_, ClientRect().right, top + 2 * captionHeight_};
-        } else {
-            drop_->mode = kInsertBefore;
-            drop_->index = index;
-            area = {0, top, ClientRect().right, top + captionHeight_};
-        }
-        if (drop_->mode == kInsertBefore) {
-            // A gap opens where the band will go.
-            for (std::size_t i = static_cast<std::size_t>(index); i < bands_.size(); ++i) {
-                bands_[i].top += captionHeight_;
-            }
-            PositionBands();
-        }
-    } else {
-        drop_->mode = kInsertBefore;
-        drop_->index = -1;
-        const int end =
-            std::min(contentHeight_ - scrollPosition_, ClientRect().bottom - captionHeight_);
-        area = {0, std::max(0, end), ClientRect().right, ClientRect().bottom};
-    }
-    if (drop_->mode == kJoinAsSubBand && band != nullptr && band->caption) {
+    const ui::Rect area = band != nullptr ? MarkBeforeBand(*band, index, pointer) : MarkAtEnd();
+    if (drop_->mode == kJoinAsSubBand && band->caption) {
         band->caption->ShowDropMark(caption);
     }
     auto preview =
@@ -109,9 +83,55 @@ ui::LResult CZFDialogContainer::MarkDrop(ui::Rect* feedback, const std::string& 
     return kDropMarkInsert;
 }
 
-void CZFDialogContainer::UnmarkDrop(bool relayout) {
+ui::Rect CZFDialogContainer::MarkBeforeBand(BandRecord& band, int index, ui::Point pointer) {
+    const int top = band.top - scrollPosition_;
+    const int right = ClientRect().right;
+    drop_->index = index;
+    if (pointer.y < top + captionHeight_) {
+        drop_->mode = kInsertBefore;
+    } else if (HasCaption(band) && pointer.y < top + 2 * captionHeight_) {
+        // Onto the band's dialog, just below its caption: it joins the band.
+        drop_->mode = kJoinAsSubBand;
+        return {0, top + captionHeight_, right, top + 2 * captionHeight_};
+    } else {
+        drop_->mode = kInsertBefore;
+    }
+    // A gap opens where the band will go: this band and all after it move down.
+    for (std::size_t i = static_cast<std::size_t>(index); i < bands_.size(); ++i) {
+        bands_[i].top += captionHeight_;
+    }
+    PositionBands();
+    return {0, top, right, top + captionHeight_};
+}
+
+ui::Rect CZFDialogContainer::MarkAtEnd() {
+    drop_->mode = kInsertBefore;
+    drop_->index = -1;
+    const ui::Rect client = ClientRect();
+    const int end = std::min(contentHeight_ - scrollPosition_, client.bottom - captionHeight_);
+    const ui::Rect area{0, std::max(0, end), client.right, client.bottom};
+    // The last band that reaches into the mark ends at its top, so the mark shows whole.
+    for (auto band = bands_.rbegin(); band != bands_.rend(); ++band) {
+        if (!InMode(*band) || !IsShown(*band) || band->top - scrollPosition_ >= area.bottom) {
+            continue;
+        }
+        ui::Window* dialog = band->dialog;
+        if (dialog != nullptr && dialog->Exists()) {
+            const ui::Rect placed = dialog->RectInParent();
+            if (placed.bottom > area.top && placed.top < area.top) {
+                drop_->shrunkDialog = dialog->Ref();
+                drop_->shrunkFrom = placed.GetSize();
+                dialog->Resize({placed.Width(), area.top - placed.top});
+            }
+        }
+        break;
+    }
+    return area;
+}
+
+bool CZFDialogContainer::UnmarkDrop(bool relayout) {
     if (!drop_) {
-        return;
+        return false;
     }
     BandRecord* band = Band(drop_->index);
     if ((drop_->mode == kJoinCaption || drop_->mode == kJoinAsSubBand) && band != nullptr &&
@@ -121,11 +141,15 @@ void CZFDialogContainer::UnmarkDrop(bool relayout) {
     if (drop_->preview) {
         drop_->preview->Destroy();
     }
-    const bool hadGap = drop_->mode == kInsertBefore;
+    if (ui::Window* shrunk = drop_->shrunkDialog.get(); shrunk != nullptr && shrunk->Exists()) {
+        shrunk->Resize(drop_->shrunkFrom);
+    }
+    const bool hadGap = drop_->mode == kInsertBefore && drop_->index >= 0;
     drop_.reset();
-    if (relayout && hadGap) {
+    if (relayout) {
         RecalcLayout();
     }
+    return hadGap;
 }
 
 void CZFDialogContainer::ReceiveBand(BandRecord& band, bool collapse) {
@@ -180,11 +204,9 @@ void CZFDialogContainer::JoinBands(BandRecord& target, std::vector<BandRecord> b
 
 void CZFDialogContainer::DropBands(ui::Point screen, std::vector<BandRecord> bands) {
     tabWidth_ = tabHeight_ = 0;
+    // The bands land where the mark stood: before, on or into its band, or at the end.
     const int mode = drop_ ? drop_->mode : kInsertBefore;
-    int target = drop_ ? drop_->index : -1;
-    if (mode == kInsertBefore && drop_) {
-        BandAtPoint(ScreenToClient(screen), &target);
-    }
+    const int target = drop_ ? drop_->index : -1;
     UnmarkDrop(false);
     const bool severalAfter = bands_.size() + bands.size() > 1;
     for (BandRecord& band : bands) {
@@ -240,7 +262,6 @@ void CZFDialogContainer::TearOff(const TearOffRequest& request) {
     torn.pointer = {request.x, request.y};
     torn.dropAnywhere = dropTargetMode_ == 2;
     torn.formerScreenRect = ClientToScreen(ui::Rect{0, top, ClientRect().right, bottom});
-    band->expanded = true;
     auto taken = std::make_unique<BandRecord>();
     const bool subBand = band->HasSubBands() && request.subBandIndex >= 0 &&
                          request.subBandIndex < static_cast<int>(band->subBands.size());
@@ -252,8 +273,11 @@ void CZFDialogContainer::TearOff(const TearOffRequest& request) {
             band->activeSubBand = std::max(0, band->activeSubBand - 1);
         }
         if (subs.size() == 1) {
+            // The last sub-band takes the band's place, its caption and its expansion.
             BandRecord last = std::move(subs.front());
             last.caption = std::move(band->caption);
+            last.top = band->top;
+            last.expanded = band->expanded;
             if (last.caption) {
                 last.caption->SetSubBands({}, -1);
                 InitCaptionButton(*last.caption, request.bandIndex, last.id, last.flags,
@@ -267,6 +291,8 @@ void CZFDialogContainer::TearOff(const TearOffRequest& request) {
         *taken = std::move(*band);
         bands_.erase(bands_.begin() + request.bandIndex);
     }
+    // What is torn off arrives open.
+    taken->expanded = true;
     // The band's windows wait hidden for their new home.
     if (taken->caption && taken->caption->Exists()) {
         taken->caption->Hide();
@@ -347,6 +373,10 @@ void CZFDialogContainer::TakeAllBands(std::vector<BandRecord>& target) {
     bands_.clear();
     contentHeight_ = 0;
     scrollPosition_ = 0;
+    if (tabMode_) {
+        tabWidth_ = tabHeight_ = 0;
+        RebuildTabs();  // no tab may name a band that has gone
+    }
     if (Parent() != nullptr) {
         Parent()->Post(LayoutEnabledMessage(), 0, 0);
     }

@@ -192,11 +192,15 @@ void CZFDialogContainer::ApplyScrollBar(bool needed) {
 // Placement pass
 
 void CZFDialogContainer::PositionBands() {
-    if (layoutSuspension_ > 0 || bands_.empty() || !Exists()) {
+    if (layoutSuspension_ > 0 || !Exists()) {
         return;
     }
     if (tabMode_) {
+        // Also with no band left: its tabs go with it.
         RebuildTabs();
+        return;
+    }
+    if (bands_.empty()) {
         return;
     }
     RealizePending(true);

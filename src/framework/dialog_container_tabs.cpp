@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/dialog_container.h"
+#include "persistence/resource_settings.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/tab_control.h"
 
@@ -102,11 +103,8 @@ ui::TabControl* CZFDialogContainer::TakeTabControl(int offset) {
             return nullptr;
         }
         if (!tabFont_) {
-            const std::string face = ui::LoadString(kTabFontFace);
-            const std::string size = ui::LoadString(kTabFontSize);
-            if (!face.empty() && std::atoi(size.c_str()) > 0) {
-                tabFont_ = QFont(QString::fromStdString(face), std::atoi(size.c_str()));
-            }
+            // Size and weight, as the caption fonts read theirs.
+            tabFont_ = persistence::CreateFontFromResource(kTabFontFace, kTabFontSize);
         }
         if (tabFont_) {
             tab->SetTabFont(*tabFont_);
@@ -293,12 +291,17 @@ void CZFDialogContainer::OnTabClicked(std::uint32_t controlId) {
             const int chosen = static_cast<int>(group.outer->ItemValue(group.outer->GetCurSel()));
             // The chosen band is the one open band of its group.
             for (int index : group.bands) {
-                bands_[static_cast<std::size_t>(index)].expanded = index == chosen;
+                if (BandRecord* band = Band(index)) {
+                    band->expanded = index == chosen;
+                }
             }
             RecalcLayout();
             return;
         }
         if (group.inner != nullptr && group.inner->Id() == controlId) {
+            if (Band(group.active) == nullptr) {
+                return;
+            }
             BandRecord& band = bands_[static_cast<std::size_t>(group.active)];
             const int sub = static_cast<int>(group.inner->ItemValue(group.inner->GetCurSel()));
             if (sub < 0 || sub >= static_cast<int>(band.subBands.size())) {

@@ -507,6 +507,24 @@ bool CZFDialogImpl::ExchangeControlData(bool save, bool silent) {
     return all;
 }
 
+int CZFDialogImpl::GetContentHeight() const {
+    std::optional<int> top;
+    int bottom = 0;
+    for (std::uint32_t id : ItemIds()) {
+        const QWidget* item = ItemWidget(id);
+        if (item == nullptr || item->isHidden()) {
+            continue;
+        }
+        const ui::Rect r = ItemRect(id);
+        top = std::min(top.value_or(r.top), r.top);
+        bottom = std::max(bottom, r.bottom);
+    }
+    if (!top) {
+        return Exists() ? WindowRect().Height() : 0;
+    }
+    return bottom + std::max(0, *top);
+}
+
 bool CZFDialogImpl::ValidateControls() {
     SetUpControls();
     for (Registered& r : controls_) {

@@ -64,7 +64,8 @@ class CZFDialogBase : public ui::Dialog {
     // area of the monitor nearest to it.
     bool MoveToPosition(int x, int y, bool clamp);
     // Remembers the position for kPlaceAtStoredPoint ("dlgPosDflt": "dblClkX", "dblClkY").
-    void SaveDefaultPosition(int reason);
+    // reason: the button that closed the dialog (IDOK 1, IDCANCEL 2).
+    virtual void SaveDefaultPosition(int reason);
 
     // --- Items, through the item provider when there is one.
     void SetItemProvider(CZFItemProvider* provider) { itemProvider_ = provider; }
@@ -175,6 +176,15 @@ class CZFDialogImpl : public CZFDialogBase {
     virtual bool LoadControlValues();
     virtual std::string GetValuesSection() const;
     std::shared_ptr<CABScopeImpl> GetUpdatedDataObject() const { return dataObject_; }
+    // The evaluator the controls read expressions with; null keeps the one there is.
+    void SetDataObject(std::shared_ptr<CABScopeImpl> dataObject) {
+        if (dataObject) {
+            dataObject_ = std::move(dataObject);
+        }
+    }
+    // The height the dialog's own controls take: the lowest visible item's bottom plus the
+    // margin above the highest; the window's height when it has no items.
+    virtual int GetContentHeight() const;
     bool ControlsSetUp() const { return controlsSetUp_; }
     const std::vector<std::unique_ptr<CZFStatic>>& Statics() const { return statics_; }
     // The dialog's background; children ask for the part under them.

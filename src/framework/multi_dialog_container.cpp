@@ -1,5 +1,7 @@
 #include "framework/multi_dialog_container.h"
 
+#include <QGuiApplication>
+
 #include "framework/app.h"
 #include "framework/band_record.h"
 #include "framework/container_bar.h"
@@ -9,6 +11,7 @@
 #include "framework/string_parts.h"
 #include "platform/base/byte_reader.h"
 #include "platform/ui/frame_window.h"
+#include "platform/ui/screen.h"
 
 namespace framework {
 
@@ -310,19 +313,48 @@ bool CZFMultiDlgContainer::CanFloat() {
 }
 
 CZFDlgContFloatFrame* CZFMultiDlgContainer::CreateFloatFrame(const ui::Rect& rect) {
-    if (frame_ == nullptr || frames_.size() >= kMostFrames) {
+    if (frame_ == nullptr) {
         return nullptr;
     }
     const ui::Rect outer{rect.left, rect.top, rect.right + kFrameWidening,
                          rect.bottom + kSmallCaptionHeight + kFrameWidening};
+    // A frame whose bands have all gone serves again.
+    for (const auto& frame : frames_) {
+        if (!frame->IsVisible() && !frame->IsTracking() && frame->Container().GetBandCount() == 0 &&
+            frame->SecondContainer().GetBandCount() == 0) {
+            frame->Move(ClampRectInto(outer, ui::WorkAreaNearest(outer.TopLeft())));
+            return frame.get();
+        }
+    }
+    if (frames_.size() >= kMostFrames) {
+        return nullptr;
+    }
     auto floating = std::make_unique<CZFDlgContFloatFrame>();
     if (!floating->Create(*frame_, this, outer, false)) {
         return nullptr;
     }
-    floating->Container().SetDropTargetMode(2);
-    floating->Container().SetCallback(this);
+    for (CZFDialogContainer* container : {&floating->Container(), &floating->SecondContainer()}) {
+        container->SetDropTargetMode(kDropAnywhere);
+        container->SetCallback(this);
+    }
     frames_.push_back(std::move(floating));
     return frames_.back().get();
+}
+
+namespace {
+
+bool LeftButtonHeld() {
+    return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+}
+
+}  // namespace
+
+void CZFMultiDlgContainer::ShowFloating(CZFDlgContFloatFrame& floating, ui::Point pointer) {
+    floating.UpdateFrameSize();
+    floating.ShowFloater(true);
+    if (LeftButtonHeld()) {
+        floating.TrackFrom(pointer, this);
+    }
 }
 
 CZFDlgContFloatFrame* CZFMultiDlgContainer::FloatBandAt(BandId id, ui::Window* dialog,
@@ -335,8 +367,7 @@ CZFDlgContFloatFrame* CZFMultiDlgContainer::FloatBandAt(BandId id, ui::Window* d
         return nullptr;
     }
     floating->SetTitle(ZFLoadStringPart(BandCaptionStringId(id), 1));
-    floating->UpdateFrameSize();
-    floating->ShowFloater(true);
+    ShowFloating(*floating, point);
     return floating;
 }
 
@@ -407,8 +438,11 @@ void CZFMultiDlgContainer::OnBandTornOff(CZFDialogContainerIF& container, TornOf
         {band.pointer.x - band.formerScreenRect.Width() / 2, band.pointer.y - kFloatAbovePointer});
     std::vector<BandRecord> bands;
     bands.push_back(std::move(*band.band));
-    // Released over one of the selector's containers, the band joins it there.
-    if (CZFDialogContainer* target = mayFloat ? OwnContainerAt(band.pointer) : nullptr) {
+    // Released over one of the selector's containers, the band joins it there; while the
+    // button is held its frame takes it on.
+    CZFDialogContainer* target =
+        mayFloat && !LeftButtonHeld() ? OwnContainerAt(band.pointer) : nullptr;
+    if (target != nullptr) {
         target->DropBands(band.pointer, std::move(bands));
         AfterBandsMoved();
         return;
@@ -423,19 +457,43 @@ void CZFMultiDlgContainer::OnBandTornOff(CZFDialogContainerIF& container, TornOf
     }
     floating->Container().AdoptBands(std::move(bands));
     floating->SetTitle(ZFLoadStringPart(BandCaptionStringId(id), 1));
-    floating->UpdateFrameSize();
-    floating->ShowFloater(true);
     AfterBandsMoved();
+    ShowFloating(*floating, band.pointer);
 }
 
-CZFDialogContainer* CZFMultiDlgContainer::OwnContainerAt(ui::Point screen) const {
+CZFDialogContainer* CZFMultiDlgContainer::OwnContainerAt(ui::Point screen,
+                                                         const ui::Window* excluded) const {
     if (containerBar_ && containerBar_->IsVisible() &&
         containerBar_->Inner()->WindowRect().Contains(screen)) {
         return containerBar_->Inner();
     }
     for (const auto& frame : frames_) {
-        if (frame->IsVisible() && frame->WindowRect().Contains(screen)) {
+        if (frame.get() == excluded) {
+            continue;
+        }
+        if (frame->IsVisible() && frame->Container().WindowRect().Contains(screen)) {
             return &frame->Container();
+        }
+        const ui::Window* pages = frame->SecondFrame();
+        if (pages != nullptr && pages->IsVisible() && pages->WindowRect().Contains(screen)) {
+            return &frame->SecondContainer();
+        }
+    }
+    return nullptr;
+}
+
+CZFDialogContainer* CZFMultiDlgContainer::DropTargetAt(ui::Point screen,
+                                                       const ui::Window* dragged) {
+    return OwnContainerAt(screen, dragged);
+}
+
+CZFDlgContFloatFrmBase* CZFMultiDlgContainer::PageButtonAt(ui::Point screen,
+                                                           const ui::Window* dragged) {
+    for (const auto& frame : frames_) {
+        const ui::Window* button = frame->PageButton();
+        if (frame.get() != dragged && frame->IsVisible() && button != nullptr &&
+            button->WindowRect().Contains(screen)) {
+            return frame.get();
         }
     }
     return nullptr;

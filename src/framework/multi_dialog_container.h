@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "framework/dialog_container_if.h"
+#include "framework/float_frame.h"
 #include "framework/toolbar_manager.h"
 #include "platform/ui/geometry.h"
 
@@ -54,7 +55,9 @@ enum SelectorChunk : std::uint32_t {
     kChunkShownBand = 4,
 };
 
-class CZFMultiDlgContainer : public CZFDialogContainerCallback, public CZFTBCUserChunkClient {
+class CZFMultiDlgContainer : public CZFDialogContainerCallback,
+                             public CZFTBCUserChunkClient,
+                             public CZFFloatDropTargets {
   public:
     explicit CZFMultiDlgContainer(std::uint32_t selectorBarId);
     ~CZFMultiDlgContainer() override;
@@ -122,16 +125,24 @@ class CZFMultiDlgContainer : public CZFDialogContainerCallback, public CZFTBCUse
     // a small caption and 10. Null when it cannot be made.
     CZFDlgContFloatFrame* CreateFloatFrame(const ui::Rect& rect);
     // Floats a band (its dialog as it is) in a new frame under the point: the frame's left
-    // edge half the rectangle's width left of it, its top 10 pixels above.
+    // edge half the rectangle's width left of it, its top 10 pixels above. While the left
+    // button is held the frame takes the pointer, and the drag goes on with it.
     CZFDlgContFloatFrame* FloatBandAt(BandId id, ui::Window* dialog, const ui::Rect& rect,
                                       ui::Point point, std::uint32_t flags, std::uint32_t group);
     // Floats the docked band of the id under the point. False when it has no dialog yet,
     // bands may not float, or it is the only one.
     bool FloatDockedBand(BandId id, ui::Point point);
-    // A torn-off band joins the docked bar or a floating frame it is released over, else it
-    // floats under the pointer; one that cannot (no capability 287, or a page lent by a window
-    // outside the selector, which would leave with that window) goes back.
+    // A torn-off band floats under the pointer, and while the left button is held its frame
+    // goes on with the drag; let go over the docked bar or a floating frame, it joins it
+    // there. One that cannot float (no capability 287, or a page lent by a window outside the
+    // selector, which would leave with that window) goes back.
     void OnBandTornOff(CZFDialogContainerIF& container, TornOffBand band) override;
+
+    // --- Where a dragged frame may leave its bands: the docked bar's container and the other
+    // frames' containers and page buttons, where shown.
+    CZFDialogContainer* DropTargetAt(ui::Point screen, const ui::Window* dragged) override;
+    CZFDlgContFloatFrmBase* PageButtonAt(ui::Point screen, const ui::Window* dragged) override;
+    void AfterFloatDrop() override { AfterBandsMoved(); }
 
     // --- Tracking of a selector tab; null while none is held.
     SelectorTracking* Tracking() { return tracking_ ? &*tracking_ : nullptr; }
@@ -161,8 +172,12 @@ class CZFMultiDlgContainer : public CZFDialogContainerCallback, public CZFTBCUse
     bool IsDockedBandShown(int index) const;
     // The docked bar's container or a floating frame's.
     bool IsOwnContainer(const CZFDialogContainer* container) const;
-    // The docked container or the floating frame under the point, when shown; else null.
-    CZFDialogContainer* OwnContainerAt(ui::Point screen) const;
+    // The docked container or a floating frame's container under the point, when shown and
+    // not the excluded frame's; else null.
+    CZFDialogContainer* OwnContainerAt(ui::Point screen,
+                                       const ui::Window* excluded = nullptr) const;
+    // The frame shown under the pointer, following it while the left button is held.
+    void ShowFloating(CZFDlgContFloatFrame& floating, ui::Point pointer);
     // The docked bar, the frames and the tabs follow bands that came or went.
     void AfterBandsMoved();
 

@@ -154,7 +154,11 @@ void CZFDialogContainerSelectorBar::OnMouseDown(const ui::MouseEvent& e) {
 
 void CZFDialogContainerSelectorBar::OnMouseMove(const ui::MouseEvent& e) {
     SelectorTracking* tracking = owner_.Tracking();
-    if (tracking == nullptr || tracking->dragging) {
+    if (tracking == nullptr) {
+        return;
+    }
+    if (tracking->dragging) {
+        FloatWhenOffTheBar(e);
         return;
     }
     tracking->dragging = std::abs(e.screen.x - tracking->pressAt.x) > kDragDistance ||
@@ -162,6 +166,19 @@ void CZFDialogContainerSelectorBar::OnMouseMove(const ui::MouseEvent& e) {
     if (tracking->dragging) {
         SetCursor(ui::CursorShape::SizeAll);
     }
+}
+
+void CZFDialogContainerSelectorBar::FloatWhenOffTheBar(const ui::MouseEvent& e) {
+    SelectorTracking* tracking = owner_.Tracking();
+    if (tracking == nullptr || !tracking->dragging || ClientRect().Contains(e.pos)) {
+        return;
+    }
+    // Off the bar the band floats, and its frame goes on with the drag.
+    const BandId band = tracking->band;
+    owner_.EndTracking();
+    ReleaseCapture();
+    SetCursor(ui::CursorShape::Arrow);
+    owner_.FloatDockedBand(band, e.screen);
 }
 
 void CZFDialogContainerSelectorBar::OnMouseUp(const ui::MouseEvent& e) {

@@ -60,6 +60,8 @@ class CZFDialogContainerSelectorBar : public ui::ControlBar {
         int width = 0;
     };
     int TabAt(ui::Point client) const;
+    // A tab dragged off the bar floats its band; the frame takes the drag on.
+    void FloatWhenOffTheBar(const ui::MouseEvent& e);
 
     CZFMultiDlgContainer& owner_;
     std::vector<Tab> tabs_;

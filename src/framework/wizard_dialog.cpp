@@ -24,8 +24,8 @@ ui::MessageId MakeFirstPageCurrentMessage() {
 
 CZFWizardDlg::CZFWizardDlg(ui::Window* parent, std::shared_ptr<CABScopeImpl> dataObject,
                            bool tabbed)
-    : CZFContainerDlg(kTemplateId, parent, tabbed || ZFIsFeatureAvailable(kOptionTabbedWizards)) {
-    (void)dataObject;  // the pages keep their own evaluators
+    : CZFContainerDlg(kTemplateId, parent, tabbed || ZFIsFeatureAvailable(kOptionTabbedWizards),
+                      std::move(dataObject)) {
     OnMessageId(UpdateWizardMessage(), [this](ui::WParam w, ui::LParam) -> ui::LResult {
         UpdateButtons();
         if (w != 0) {
@@ -219,6 +219,28 @@ void CZFWizardDlg::Finish() {
     EndDialog(ui::kIdOk);
 }
 
+void CZFWizardDlg::HandDataObjectToPages() {
+    auto hand = [this](ui::Window* dialog) {
+        if (CZFDialogImpl* page = ZFGetDialogImpl(dialog)) {
+            page->SetDataObject(GetUpdatedDataObject());
+        }
+    };
+    for (int i = 0; i < Container().GetBandCount(); ++i) {
+        const BandRecord* band = Container().GetBandRecord(i);
+        hand(band->dialog);
+        for (const BandRecord& sub : band->subBands) {
+            hand(sub.dialog);
+        }
+    }
+}
+
+void CZFWizardDlg::SaveDefaultPosition(int reason) {
+    if (reason == ui::kIdOk) {
+        StoreDontShowAgain();
+    }
+    CZFContainerDlg::SaveDefaultPosition(reason);
+}
+
 void CZFWizardDlg::StoreDontShowAgain() {
     std::uint32_t* flag = wizardMode_ ? GetDontShowAgainFlag() : nullptr;
     if (flag != nullptr) {
@@ -231,6 +253,7 @@ void CZFWizardDlg::StoreDontShowAgain() {
 
 bool CZFWizardDlg::OnInitDialog() {
     CZFContainerDlg::OnInitDialog();
+    HandDataObjectToPages();
     if (wizardMode_) {
         Container().SetDropTargetMode(0);
         if (std::uint32_t* flag = GetDontShowAgainFlag()) {

@@ -28,6 +28,8 @@ class CZFWizardDlg : public CZFContainerDlg {
     // The format of the title's page position ("page %d of %d").
     static constexpr std::uint32_t kPagePositionString = 2400;
 
+    // The data object (the application's evaluator when null) is what every page reads its
+    // expressions with.
     explicit CZFWizardDlg(ui::Window* parent, std::shared_ptr<CABScopeImpl> dataObject = nullptr,
                           bool tabbed = false);
 
@@ -58,6 +60,8 @@ class CZFWizardDlg : public CZFContainerDlg {
     void Back();
     void Next();
     void Finish();
+    // Closing with OK also stores the do-not-show-again box.
+    void SaveDefaultPosition(int reason) override;
 
   protected:
     bool OnInitDialog() override;
@@ -66,6 +70,8 @@ class CZFWizardDlg : public CZFContainerDlg {
   private:
     void UpdateButton(std::uint32_t id, bool allowEnable, bool allowShow);
     void StoreDontShowAgain();
+    // The pages evaluate their fields' expressions with the wizard's data object.
+    void HandDataObjectToPages();
     CZFDialogImpl* PageOfBand(int index);
 
     bool wizardMode_ = true;

@@ -9,6 +9,7 @@
 
 #include "container_pages.h"
 #include "framework/caption_button.h"
+#include "framework/expression.h"
 #include "framework/wizard_dialog.h"
 #include "platform/ui/screen.h"
 
@@ -123,10 +124,50 @@ TEST_F(ContainerDialogs, ASinglePageNamesTheDialogAndASecondBringsTheCaptionsBac
     TextPage texture(testing::kTexturePage, 3201);
     texture.CreateChild(&c);
     dialog.AddPage(&texture, kTextureBand);
-    dialog.UpdateSinglePageMode();
     EXPECT_EQ(c.GetBandFlagsByIndex(0) & kBandSinglePage, 0u);
     EXPECT_EQ(c.GetBandFlagsByIndex(1) & kBandSinglePage, 0u);
     EXPECT_TRUE(c.GetBandRecord(0)->caption->widget()->isVisibleTo(c.widget()));
+}
+
+TEST_F(ContainerDialogs, AContainerDialogWearsItsIconAndMakesThePagesItIsHanded) {
+    OptionsDialog dialog;
+    ASSERT_TRUE(dialog.CreateModeless());
+    EXPECT_FALSE(dialog.widget()->windowIcon().isNull()) << "icon 2008";
+
+    EXPECT_EQ(dialog.AddPage(std::unique_ptr<CZFDialogImpl>()), nullptr);
+    // A page whose template does not exist goes at once.
+    struct Counted : CZFDialogImpl {
+        Counted(std::uint32_t templateId, int* gone) : CZFDialogImpl(templateId), gone(gone) {}
+        ~Counted() override { ++*gone; }
+        int* gone;
+    };
+    int gone = 0;
+    EXPECT_EQ(dialog.AddPage(std::make_unique<Counted>(39999, &gone)), nullptr);
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(dialog.Container().GetBandCount(), 1);
+
+    // A page made from its template goes first, under its template's id.
+    CZFDialogImpl* made = dialog.AddPage(std::make_unique<Counted>(testing::kTexturePage, &gone));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->Exists());
+    CZFDialogContainer& c = dialog.Container();
+    ASSERT_EQ(c.GetBandCount(), 2);
+    EXPECT_EQ(c.GetBandDialogByIndex(0), made);
+    EXPECT_EQ(c.GetBandRecord(0)->id, testing::kTexturePage);
+    EXPECT_EQ(c.GetBandFlagsByIndex(1) & kBandSinglePage, 0u) << "two pages now";
+    dialog.Destroy();
+    EXPECT_EQ(gone, 1) << "the dialog keeps the page while it lives";
+}
+
+TEST_F(ContainerDialogs, TheContentHeightIsThePagesOwnNotTheirBands) {
+    CZFDialogContainer& c = MakeContainer(false, 600);
+    testing::Page& page = AddPage(testing::kTexturePage);
+    c.AddBand(kTextureBand, &page, kBandVariableHeight);
+    c.SetBandHeight(&page, 450);
+    const int caption = c.GetBandRecord(0)->caption->RectInParent().Height();
+    ASSERT_GT(page.GetContentHeight(), 0);
+    EXPECT_LT(page.GetContentHeight(), 450);
+    EXPECT_EQ(c.GetContentHeight(), caption + page.GetContentHeight());
 }
 
 TEST_F(ContainerDialogs, ADialogWithoutPagesKeepsItsTitleAndAsksNobodyToTakeTornPages) {
@@ -272,12 +313,23 @@ TEST_F(ContainerDialogs, TheWizardsBoxSetsItsFlagWhenItFinishes) {
     wizard.CheckItem(CZFWizardDlg::kIdDontShowAgain, false);
     wizard.Finish();
     EXPECT_EQ(wizard.dontShow, 1u);
+
+    // Storing the place an OK leaves stores the box as well; a Cancel does not.
+    ThreePageWizard again;
+    again.withFlag = true;
+    ASSERT_TRUE(again.CreateModeless());
+    again.CheckItem(CZFWizardDlg::kIdDontShowAgain, false);
+    again.SaveDefaultPosition(ui::kIdCancel);
+    EXPECT_EQ(again.dontShow, 0u);
+    again.SaveDefaultPosition(ui::kIdOk);
+    EXPECT_EQ(again.dontShow, 1u);
 }
 
 // A wizard whose last page holds a number.
 class NumberWizard : public CZFWizardDlg {
   public:
-    NumberWizard() : CZFWizardDlg(nullptr) {
+    explicit NumberWizard(std::shared_ptr<CABScopeImpl> dataObject = nullptr)
+        : CZFWizardDlg(nullptr, std::move(dataObject)) {
         first.AddLongEdit(3102, firstNumber);
         last.AddLongEdit(3502, number);
     }
@@ -330,6 +382,18 @@ TEST_F(ContainerDialogs, NextAndFinishStoreThePageAndStayOnABadNumber) {
     EXPECT_EQ(wizard.Result(), ui::kIdOk);
     EXPECT_EQ(wizard.number, 7) << "typed on the last page just before Finish";
     EXPECT_EQ(wizard.last.text, "pine");
+}
+
+TEST_F(ContainerDialogs, ThePagesReadTheirExpressionsWithTheWizardsDataObject) {
+    auto scope = CABScopeImpl::CreateRootScope();
+    scope->DefineConstant("SHELVES", 6);
+    NumberWizard wizard(scope);
+    ASSERT_TRUE(wizard.CreateModeless());
+    EXPECT_EQ(wizard.first.GetUpdatedDataObject(), scope);
+    Type(wizard.first, 3102, "SHELVES*2");
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), &wizard.last) << "the name is known";
+    EXPECT_EQ(wizard.firstNumber, 12);
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTabBar>
 #include <QWidget>
+#include <filesystem>
+#include <fstream>
 #include <type_traits>
 
 #include "container_pages.h"
 #include "framework/caption_button.h"
+#include "persistence/resource_settings.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/tab_control.h"
 
@@ -542,6 +546,168 @@ TEST_F(ContainerFixture, TabModeStacksGroupsAndTheVariableOneTakesTheRest) {
     EXPECT_TRUE(pages[1]->IsVisible());
     EXPECT_FALSE(pages[0]->IsVisible());
     EXPECT_TRUE(pages[2]->IsVisible()) << "the other group keeps its band";
+}
+
+TEST_F(ContainerFixture, ReplacingADialogItsFactoryMadeHandsOverItsPlaceBeforeItGoes) {
+    struct CountedPage : testing::Page {
+        explicit CountedPage(int* gone) : Page(testing::kTransformPage), gone(gone) {}
+        ~CountedPage() override { ++*gone; }
+        int* gone;
+    };
+    struct Factory : CZFBandDialogFactory {
+        explicit Factory(int* gone) : gone(gone) {}
+        std::unique_ptr<ui::Window> CreateBandDialog(ui::Window*,
+                                                     CZFDialogContainerIF& c) override {
+            auto page = std::make_unique<CountedPage>(gone);
+            page->CreateChild(c.GetContainerWnd());
+            return page;
+        }
+        int* gone;
+    };
+    int gone = 0;
+    CZFDialogContainer& c = MakeContainer();
+    c.AddBand(std::make_unique<Factory>(&gone), kTransformBand, nullptr, 0, 0);
+    c.RecalcLayout();
+    ui::Window* made = c.GetBandDialogByIndex(0);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->IsVisible());
+    testing::Page& other = AddPage(testing::kColoursPage);
+    other.Hide();
+    EXPECT_TRUE(c.ReplaceBandDialog(made, &other));
+    EXPECT_EQ(gone, 1) << "what the factory made goes with the band's hold on it";
+    EXPECT_EQ(c.GetBandDialogByIndex(0), &other);
+    EXPECT_TRUE(other.IsVisible()) << "shown, as the old one was";
+    EXPECT_EQ(other.Parent(), &c);
+}
+
+TEST_F(ContainerFixture, TabModesTabsGoWithTheLastBandWhicheverWayItLeaves) {
+    CZFDialogContainer& c = MakeContainer(true, 300);
+    auto fill = [&] {
+        c.AddBand(kColoursBand, &AddPage(testing::kColoursPage));
+        c.AddBand(kTextureBand, &AddPage(testing::kTexturePage));
+        c.RecalcLayout();
+        auto* tabs = static_cast<ui::TabControl*>(c.Child(100));
+        EXPECT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs != nullptr ? tabs->ItemCount() : 0, 2);
+        return tabs;
+    };
+    auto emptied = [&](ui::TabControl* tabs, const char* how) {
+        EXPECT_EQ(tabs->ItemCount(), 0) << how;
+        EXPECT_FALSE(tabs->IsVisible()) << how;
+        // A click where the tab stood changes nothing.
+        tabs->SetCurSel(1);
+        c.Send(ui::kNotifyMessage, 100, ui::kNotifyClick);
+        EXPECT_EQ(c.GetBandCount(), 0) << how;
+    };
+    ui::TabControl* tabs = fill();
+    ASSERT_NE(tabs, nullptr);
+    c.RemoveBand(pages[0].get());
+    c.RemoveBand(pages[1].get());
+    emptied(tabs, "removed");
+
+    tabs = fill();
+    ASSERT_NE(tabs, nullptr);
+    std::vector<BandRecord> all;
+    c.TakeAllBands(all);
+    EXPECT_EQ(all.size(), 2u);
+    emptied(tabs, "handed over");
+}
+
+TEST_F(ContainerFixture, TheTabFontTakesItsSizeAndWeightFromItsStrings) {
+    testing_support::TempFolder pack;
+    std::filesystem::create_directories(pack.path() / "strings");
+    std::ofstream(pack.path() / "strings" / "en.txt") << "2193 = DejaVu Sans\n2192 = 10,700\n";
+    ASSERT_TRUE(ui::Resources::Get().AddPack(pack.path().string()));
+    CZFDialogContainer& c = MakeContainer(true, 300);
+    c.AddBand(kColoursBand, &AddPage(testing::kColoursPage));
+    c.RecalcLayout();
+    auto* tabs = static_cast<ui::TabControl*>(c.Child(100));
+    ASSERT_NE(tabs, nullptr);
+    const std::optional<QFont> wanted = persistence::CreateFontFromResource(2193, 2192);
+    ui::Resources::Get().RemovePack(pack.path().string());
+    ASSERT_TRUE(wanted);
+    QWidget* bar = tabs->widget()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->font().weight(), QFont::Bold);
+    EXPECT_EQ(bar->font().pixelSize(), wanted->pixelSize());
+}
+
+TEST_F(ContainerFixture, AMarkOpensOneGapWhereverItComesFromAndTheBandLandsThere) {
+    CZFDialogContainer& c = MakeContainer();
+    c.SetExclusiveExpansion(false);
+    c.AddBand(kColoursBand, &AddPage(testing::kColoursPage));
+    c.AddBand(kTextureBand, &AddPage(testing::kTexturePage), kBandNoCaption);
+    CZFDialogContainer from;
+    ASSERT_TRUE(from.Create(&host, {0, 0, 320, 400}, ui::kStyleChild));
+    from.SetExclusiveExpansion(false);
+    auto transform = testing::MakePage(testing::kTransformPage, from);
+    from.AddBand(kColoursBand + 100, &AddPage(testing::kColoursPage));
+    from.AddBand(kTransformBand, transform.get());
+    Keeper keeper;
+    from.SetCallback(&keeper);
+    TearOffRequest request{10, 10, 1, -1};
+    from.Send(kMsgTearOff, 0, reinterpret_cast<ui::LParam>(&request));
+    ASSERT_EQ(keeper.torn.size(), 1u);
+
+    const int captionless = c.GetBandRecord(1)->top;
+    const int caption = c.CaptionHeight();
+    const ui::Point atItsTop = c.ClientToScreen(ui::Point{50, captionless + 3});
+    std::string title = "Transform";
+    for (int mark = 0; mark < 3; ++mark) {
+        ui::Rect feedback = ui::Rect::FromSize(atItsTop, {1, 1});
+        EXPECT_EQ(c.Send(DropMarkMessage(), reinterpret_cast<ui::WParam>(&feedback),
+                         reinterpret_cast<ui::LParam>(&title)),
+                  kDropMarkInsert);
+        EXPECT_EQ(c.GetBandRecord(1)->top, captionless + caption) << "one gap, mark " << mark;
+        EXPECT_EQ(pages[1]->RectInParent().top, captionless + caption) << mark;
+        EXPECT_EQ(feedback, c.ClientToScreen(ui::Rect{0, captionless, 320, captionless + caption}));
+    }
+    // Below the bands, where the last one ends within a caption's height of the bottom, the
+    // mark takes the window's last caption height and that band's dialog ends above it.
+    const int end = c.ContentHeight();
+    c.Resize({320, end + 6});
+    ui::Rect feedback = ui::Rect::FromSize(c.ClientToScreen(ui::Point{50, end + 3}), {1, 1});
+    c.Send(DropMarkMessage(), reinterpret_cast<ui::WParam>(&feedback),
+           reinterpret_cast<ui::LParam>(&title));
+    EXPECT_EQ(feedback, c.ClientToScreen(ui::Rect{0, end + 6 - caption, 320, end + 6}));
+    EXPECT_EQ(pages[1]->RectInParent().bottom, end + 6 - caption);
+    c.Send(DropUnmarkMessage());
+    EXPECT_EQ(pages[1]->RectInParent().bottom, end) << "its height back";
+    c.Resize({320, 400});
+
+    feedback = ui::Rect::FromSize(atItsTop, {1, 1});
+    c.Send(DropMarkMessage(), reinterpret_cast<ui::WParam>(&feedback),
+           reinterpret_cast<ui::LParam>(&title));
+    std::vector<BandRecord> dropped;
+    dropped.push_back(std::move(*keeper.torn[0].band));
+    c.DropBands(atItsTop, std::move(dropped));
+    ASSERT_EQ(c.GetBandCount(), 3);
+    EXPECT_EQ(c.GetBandRecord(1)->id, kTransformBand) << "before the band without a caption";
+    EXPECT_EQ(c.GetBandRecord(2)->id, kTextureBand);
+    c.RemoveBand(transform.get());
+    from.SetCallback(nullptr);
+    from.Destroy();
+}
+
+TEST_F(ContainerFixture, ASubBandTornOffLeavesItsBandAsOpenAsItWas) {
+    CZFDialogContainer& c = MakeContainer();
+    ASSERT_TRUE(c.ExclusiveExpansion());
+    c.AddBand(kColoursBand, &AddPage(testing::kColoursPage));
+    c.AddBand(kBumpBand, &AddPage(testing::kBumpPage));
+    ASSERT_TRUE(c.InsertSubBand(kBumpBand, kReflectionBand, &AddPage(testing::kReflectionPage)));
+    c.ExpandBandByIndex(1, true);
+    ASSERT_TRUE(c.IsBandExpandedByIndex(1));
+    Keeper keeper;
+    c.SetCallback(&keeper);
+    TearOffRequest request{500, 300, 1, 1};
+    c.Send(kMsgTearOff, 0, reinterpret_cast<ui::LParam>(&request));
+    ASSERT_EQ(keeper.torn.size(), 1u);
+    EXPECT_TRUE(keeper.torn[0].band->expanded) << "what is torn off arrives open";
+    ASSERT_FALSE(c.GetBandRecord(1)->HasSubBands());
+    EXPECT_TRUE(c.IsBandExpandedByIndex(1)) << "the band left behind stays open";
+    EXPECT_TRUE(pages[1]->IsVisible());
+    EXPECT_TRUE(c.GetBandRecord(1)->caption->IsExpanded());
+    c.SetCallback(nullptr);
 }
 
 }  // namespace

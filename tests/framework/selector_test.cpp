@@ -254,6 +254,40 @@ TEST_F(Selector, ABandFloatsInAFrameThatItsCommandShowsAndHides) {
     EXPECT_FALSE(Multi().FloatDockedBand(kTransformBand, at));
 }
 
+TEST_F(Selector, AFloatingFramesStateBringsBackItsTitlePlaceAndPage) {
+    EXPECT_EQ(ZFFloatFrameState{}.shownPage, 0) << "all zero until filled";
+    const ui::Point at = frame.ClientToScreen(ui::Point{450, 300});
+    ASSERT_TRUE(Multi().FloatDockedBand(kTextureBand, at));
+    auto* floating = dynamic_cast<CZFDlgContFloatFrame*>(Multi().GetDialog(0));
+    ASSERT_NE(floating, nullptr);
+    ASSERT_TRUE(Bar().RemoveBand(frame.pages[2].get()));
+    ASSERT_TRUE(floating->SecondContainer().AddBand(kTransformBand, frame.pages[2].get()));
+    EXPECT_FALSE(floating->SelectPage(1)) << "no such page";
+    floating->PlaceBelowOwner();
+    ASSERT_TRUE(floating->SelectPage(0));
+    const ZFFloatFrameState state = floating->SaveState();
+    EXPECT_EQ(state.title, "Texture");
+    EXPECT_EQ(state.rect, floating->WindowRect());
+    EXPECT_EQ(state.firstBandId, kTextureBand);
+    EXPECT_EQ(state.firstBandCount, 1);
+    EXPECT_EQ(state.secondBandCount, 1);
+    EXPECT_EQ(state.shownPage, 0);
+    EXPECT_TRUE(state.visible && state.pageShown && state.enabled);
+
+    floating->SetTitle("moved");
+    floating->Move(ui::Rect::FromSize(state.rect.TopLeft() + ui::Point{40, 30}, {80, 60}));
+    floating->ShowFloater(false);
+    EXPECT_EQ(floating->ShownPage(), -1) << "the page below went with the frame";
+    floating->RestoreState(state);
+    EXPECT_EQ(floating->Title(), "Texture");
+    EXPECT_EQ(floating->WindowRect(), state.rect);
+    EXPECT_TRUE(floating->IsVisible());
+    EXPECT_EQ(floating->ShownPage(), 0);
+    EXPECT_EQ(floating->SecondFrame()->WindowRect().top,
+              state.rect.bottom + 2 * CZFDlgContFloatFrmBase::kMargin);
+    floating->SecondContainer().RemoveBand(frame.pages[2].get());
+}
+
 TEST_F(Selector, APageLentByAnotherWindowGoesBackWhereItCameFrom) {
     struct PageFactory : CZFBandDialogFactory {
         std::unique_ptr<ui::Window> CreateBandDialog(ui::Window*,
