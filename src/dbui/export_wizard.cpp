@@ -57,12 +57,11 @@ std::vector<database::CZDBManager::DBDescription> ListedDatabases() {
     return listed;
 }
 
+// Hidden databases, the targets of earlier exports among them, keep their ids.
 std::vector<std::uint32_t> IdsInUse() {
-    std::vector<std::uint32_t> ids;
-    for (const auto& description : ListedDatabases()) {
-        ids.push_back(description.DBID);
-    }
-    return ids;
+    framework::CZFWinAppImpl* app = framework::ZFGetApp();
+    database::CZDBManager* manager = app != nullptr ? app->GetDatabaseManager() : nullptr;
+    return manager != nullptr ? manager->HeldDatabaseIds() : std::vector<std::uint32_t>{};
 }
 
 std::optional<std::uint32_t> StoredLastUserDatabaseId() {

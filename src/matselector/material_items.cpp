@@ -336,7 +336,10 @@ bool CDBMatNodeLVItem::EditMaterial() {
     if (!Node().Impl().ReadData(blob, kMaterialChunk) ||
         ZVMaterialDescFromBlob(blob.data(), static_cast<std::uint32_t>(blob.size()), &stored) !=
             base::kOk) {
-        ReportRefusedWrite();
+        ui::MessageBox(View(),
+                       base::Format(ui::LoadString(res::str::MatStoredMaterialUnreadable),
+                                    Node().Impl().GetDisplayText()),
+                       ui::kMbOk | ui::kMbIconError, {}, res::str::MatStoredMaterialUnreadable);
         return false;
     }
     SelectorResult initial{stored};

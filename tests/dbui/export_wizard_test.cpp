@@ -16,7 +16,9 @@
 #include "framework/test_app.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
+#include "resources/ids.h"
 
 namespace dbui {
 namespace {
@@ -137,6 +139,38 @@ TEST_F(ExportWizard, ANewFileOverAnExistingOneIsMadeOnlyWhenTheUserAgrees) {
     EXPECT_EQ(settings.newDatabaseId, 90000u);
     EXPECT_EQ(settings.newDatabaseName, "Hölzer-Export");
     EXPECT_EQ(settings.placement, ExportPlacement::kSelectedFolder);
+}
+
+// The target of an earlier export is hidden from the listings, but keeps its id: the wizard
+// neither proposes nor takes it.
+TEST_F(ExportWizard, AnIdHeldByAHiddenDatabaseIsNeitherProposedNorTaken) {
+    framework::testing::TestApp app(dbHost.folder());
+    app.SetDatabaseManager(manager.manager);
+    const std::string name = "Earlier";
+    const auto earlier = dbHost.folder() / "earlier.mdb";
+    ASSERT_TRUE(manager->CreateEmptyDatabase(earlier, 90000, &name, nullptr));
+    database::CZDBManager::DBDescription description;
+    ASSERT_TRUE(manager->AddDatabaseFile(earlier, 0, true, description));
+    ASSERT_TRUE(manager->HideDatabase(90000));
+    std::vector<std::string> messages;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        messages.push_back(request.text);
+        return ui::kIdOk;
+    });
+    CExportDBDlg wizard(source.get(), nullptr, {KeyOf(woods)}, false);
+    ASSERT_TRUE(wizard.CreateModeless());
+    Type(wizard, kNewFileEdit, (dbHost.folder() / "next.mdb").string());
+    EXPECT_TRUE(NextEnabled(wizard));
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.NewDatabasePage());
+    EXPECT_EQ(wizard.CurrentPage()->ItemText(kDatabaseIdEdit), "90001");
+    Type(wizard, kDatabaseIdEdit, "90000");
+    Type(wizard, kDatabaseNameEdit, "Next");
+    EXPECT_TRUE(NextEnabled(wizard));
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    EXPECT_EQ(messages, std::vector<std::string>{ui::LoadString(res::str::DbExportIdInUse)});
+    EXPECT_EQ(wizard.CurrentPage(), wizard.NewDatabasePage());
+    app.SetDatabaseManager(nullptr);
 }
 
 TEST_F(ExportWizard, AnExistingTargetSkipsTheNewDatabasePage) {
