@@ -388,50 +388,6 @@ TEST_F(ExportFixture, AFolderStaysWhileTheTargetHoldsAnIncompleteCopy) {
     EXPECT_FALSE(source->GetItemInfoNoPreview(woods, gone));
 }
 
-// "Chair" names the models "Cushion" and "Pillow" of "Stones"; Cushion's texture "Slate"
-// cannot be stored. Cushion is left out of the hidden objects, and Pillow still arrives whole.
-TEST_F(ExportFixture, AnObjectOfTheHiddenPassThatFailsSpoilsNoOther) {
-    const DBObjID slate = Object(stones, "Slate");
-    const auto referenceOf = [&](const DBObjID& object) {
-        HierObjInfoItem info;
-        EXPECT_TRUE(source->GetItemInfoNoPreview(object, info));
-        return database::FormatDBObjectReference(info);
-    };
-    MaterialDesc cushionLook;
-    cushionLook.baseTextureName = referenceOf(slate);
-    const DBObjID cushion = Object(stones, "Cushion");
-    ASSERT_TRUE(source->WriteChunk(cushion, 1, WriteMaterialDescBlob(cushionLook)));
-    const DBObjID pillow = Object(stones, "Pillow");
-    const DBObjID chair = Object(woods, "Chair");
-    ASSERT_TRUE(source->WriteChunk(
-        chair, 496, ModelReferences({referenceOf(cushion), referenceOf(pillow)}, {})));
-
-    ExportSettings settings = NewTarget("hidden.mdb", 90110);
-    {
-        // The first data stored after the three objects of "Woods" is Slate's.
-        int failed = 0;
-        sql::ScopedStatementFault fault([&](std::string_view statement) {
-            return statement.starts_with("INSERT INTO tChunks") && !host.progress.empty() &&
-                   host.progress.back() == 3 && failed++ == 0;
-        });
-        ASSERT_TRUE(Export(settings, {woods}));
-    }
-    auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90110, true));
-    ASSERT_TRUE(target);
-    const auto hidden = RootOfType(*target, 31);
-    ASSERT_TRUE(hidden);
-    const auto hiddenObjects = ObjectsOf(*target, {90110, hidden->ID, kFolderKind});
-    ASSERT_EQ(hiddenObjects.size(), 1u);
-    EXPECT_EQ(hiddenObjects[0].Name, "Pillow");
-    std::vector<std::uint8_t> chunk;
-    ASSERT_TRUE(target->ReadChunk(hiddenObjects[0].Id(), 1, chunk));
-    EXPECT_EQ(chunk, (std::vector<std::uint8_t>{1, 2, 3, 4}));
-    HierObjInfoItem slateInfo;
-    ASSERT_TRUE(source->GetItemInfoNoPreview(slate, slateInfo));
-    DBObjID slateCopy;
-    EXPECT_FALSE(target->FindByGuid(slateInfo.Guid, slateCopy)) << "no empty texture is left";
-}
-
 // "Tiles" holds a material whose base texture is "Slate" of "Stones". When the texture's copy
 // fails, the material would point back into the source: the entry fails.
 TEST_F(ExportFixture, AMaterialWhoseTextureIsNotCopiedFailsItsEntry) {
@@ -811,6 +767,50 @@ TEST_F(ExportFixture, FoldersWithoutAPictureOfTheirOwnGetTheDefaultOne) {
         EXPECT_TRUE(target->GetPreviewData(folder.Id(), preview) && !preview.empty())
             << folder.Name;
     }
+}
+
+// "Chair" names the models "Cushion" and "Pillow" of "Stones"; Cushion's texture "Slate"
+// cannot be stored. Cushion is left out of the hidden objects, and Pillow still arrives whole.
+TEST_F(ExportFixture, AnObjectOfTheHiddenPassThatFailsSpoilsNoOther) {
+    const DBObjID slate = Object(stones, "Slate");
+    const auto referenceOf = [&](const DBObjID& object) {
+        HierObjInfoItem info;
+        EXPECT_TRUE(source->GetItemInfoNoPreview(object, info));
+        return database::FormatDBObjectReference(info);
+    };
+    MaterialDesc cushionLook;
+    cushionLook.baseTextureName = referenceOf(slate);
+    const DBObjID cushion = Object(stones, "Cushion");
+    ASSERT_TRUE(source->WriteChunk(cushion, 1, WriteMaterialDescBlob(cushionLook)));
+    const DBObjID pillow = Object(stones, "Pillow");
+    const DBObjID chair = Object(woods, "Chair");
+    ASSERT_TRUE(source->WriteChunk(
+        chair, 496, ModelReferences({referenceOf(cushion), referenceOf(pillow)}, {})));
+
+    ExportSettings settings = NewTarget("hidden.mdb", 90110);
+    {
+        // The first data stored after the three objects of "Woods" is Slate's.
+        int failed = 0;
+        sql::ScopedStatementFault fault([&](std::string_view statement) {
+            return statement.starts_with("INSERT INTO tChunks") && !host.progress.empty() &&
+                   host.progress.back() == 3 && failed++ == 0;
+        });
+        ASSERT_TRUE(Export(settings, {woods}));
+    }
+    auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90110, true));
+    ASSERT_TRUE(target);
+    const auto hidden = RootOfType(*target, 31);
+    ASSERT_TRUE(hidden);
+    const auto hiddenObjects = ObjectsOf(*target, {90110, hidden->ID, kFolderKind});
+    ASSERT_EQ(hiddenObjects.size(), 1u);
+    EXPECT_EQ(hiddenObjects[0].Name, "Pillow");
+    std::vector<std::uint8_t> chunk;
+    ASSERT_TRUE(target->ReadChunk(hiddenObjects[0].Id(), 1, chunk));
+    EXPECT_EQ(chunk, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    HierObjInfoItem slateInfo;
+    ASSERT_TRUE(source->GetItemInfoNoPreview(slate, slateInfo));
+    DBObjID slateCopy;
+    EXPECT_FALSE(target->FindByGuid(slateInfo.Guid, slateCopy)) << "no empty texture is left";
 }
 
 }  // namespace
