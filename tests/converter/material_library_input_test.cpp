@@ -425,7 +425,10 @@ TEST_F(LibraryWindow, AFolderExportedAgainAfterAFailedCopyStaysAndSaysWhy) {
         });
         exportFromMenu();
     }
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    // The failed run tells what the library refused, and no count of exported objects.
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         base::Format(ui::LoadString(res::str::DbExportDone), 1u)),
+              0);
     ui::testing::PumpUntil([] { return false; }, 500);
 
     messages.clear();
