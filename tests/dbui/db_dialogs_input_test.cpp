@@ -641,7 +641,7 @@ TEST_F(SubPositions, NewLinesTabThroughCellsAndEmptyLinesGoOnOk) {
 }
 
 // A click inside the open cell edit places the cursor there: the edit stays open on its cell
-// and takes what is typed next.
+// and takes what is typed next where the click put the cursor.
 TEST_F(SubPositions, AClickInsideTheOpenEditKeepsThatEdit) {
     std::vector<int> editedCells;
     ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
@@ -652,15 +652,15 @@ TEST_F(SubPositions, AClickInsideTheOpenEditKeepsThatEdit) {
         auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         EXPECT_NE(line, nullptr);
         if (line != nullptr) {
-            // At the right end of the text, so that what follows is typed after it.
-            const QPoint inside = line->mapToGlobal(QPoint(line->width() - 4, line->height() / 2));
+            // Before the text, where the grid's own first column would lie in the edit's terms.
+            const QPoint inside = line->mapToGlobal(QPoint(3, line->height() / 2));
             EXPECT_TRUE(ClickAt(ui::Point{inside.x(), inside.y()}));
         }
         editedCells = {editor.EditRow(), editor.EditColumn()};
         EXPECT_TRUE(Xdotool({"type", "0"}));
         EXPECT_TRUE(Xdotool({"key", "Return", "sleep", "0.2"}));
         editedCells.push_back(editor.EditColumn());
-        EXPECT_EQ(editor.CellText(0, 1), "A-10");
+        EXPECT_EQ(editor.CellText(0, 1), "0A-1");
         return ui::kIdCancel;
     });
     EXPECT_EQ(Run(), ui::kIdCancel);
@@ -906,6 +906,29 @@ TEST_F(WritableDialogs, DoubleClickOpensAFolderAndTakesAnObject) {
     EXPECT_EQ(rowsAfterFolder, std::vector<std::string>{"Oak"});
     EXPECT_EQ(name, "Oak");
     EXPECT_EQ(key.rfind("*0;12;", 0), 0u);
+}
+
+// With a folder of the library chosen, the texture picker's file button prompts for a file
+// without a name: the folder's key is no file.
+TEST_F(WritableDialogs, TheTextureFilePromptStartsWithoutTheLibrarysKey) {
+    framework::testing::TestApp app(host.folder());
+    std::vector<std::string> offered;
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
+        offered.push_back(request.initialPath);
+        return std::optional<std::filesystem::path>();
+    });
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ShowAndSettle(dialog);
+        auto& picker = static_cast<CZFTextureDBOpenDlg&>(dialog);
+        EXPECT_TRUE(ClickTreeItem(*picker.Viewer(), "Woods"));
+        EXPECT_TRUE(ClickItem(dialog, 2152));
+        return ui::kIdCancel;
+    });
+    std::string key;
+    std::string name;
+    EXPECT_FALSE(ZFSelectTextureFromDB(nullptr, db.get(), key, name, true, nullptr));
+    ui::SetFileDialogScript(nullptr);
+    EXPECT_EQ(offered, std::vector<std::string>{""});
 }
 
 TEST_F(WritableDialogs, StartTexturesShowAsThumbnailsCappedAtTheLimit) {
