@@ -112,6 +112,7 @@ class AppExportHost final : public ExportHost {
                 progress_.reset();
                 return;
             }
+            progress_->CenterWindow(owner);
         } else if (now - lastShownMs_ < kProgressRefreshMs) {
             return;
         }

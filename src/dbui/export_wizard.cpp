@@ -34,6 +34,7 @@ enum ExportWizardControl : std::uint32_t {
     kCopyReferencedCheck = 4026,
     kKeepReferencesCheck = 4027,
     kChooseDatabasesButton = 4028,
+    kKeptDatabasesNote = 4029,
     kDeleteAfterExportCheck = 4047,
 };
 
@@ -150,6 +151,11 @@ class CExportWizSelectDBPage final : public ExportPage {
                 ui::MessageBox(this, res::str::DbExportTargetListed, ui::kMbOk | ui::kMbIconError);
                 return false;
             case TargetVerdict::kAskToReplace:
+                // The file prompt asked already when the file was chosen through it.
+                if (newPath_ == replaceConfirmedFor_) {
+                    settings_.replaceExistingFile = true;
+                    break;
+                }
                 if (ui::MessageBox(this, res::str::DbExportReplaceFile,
                                    ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefaultButton2) !=
                     ui::kIdYes) {
@@ -193,6 +199,9 @@ class CExportWizSelectDBPage final : public ExportPage {
         }
         SetItemText(existing ? kNewFileEdit : kExistingFileEdit, "");
         SetItemText(existing ? kExistingFileEdit : kNewFileEdit, chosen->string());
+        std::error_code ec;
+        replaceConfirmedFor_ =
+            !existing && std::filesystem::exists(*chosen, ec) ? chosen->string() : std::string();
         // The page that follows depends on the kind of target.
         ExchangeControlData(true, true);
         StoreSettings();
@@ -202,6 +211,8 @@ class CExportWizSelectDBPage final : public ExportPage {
     framework::CZFWizardDlg& wizard_;
     std::string newPath_;
     std::string existingPath_;
+    // A new file that the file prompt agreed to replace.
+    std::string replaceConfirmedFor_;
     bool following_ = false;
 };
 
@@ -311,15 +322,18 @@ class CExportWizExportOptionsPage final : public ExportPage {
           copyReferenced_(settings.copyReferencedObjects ? 1 : 0),
           keepReferences_(settings.keepReferences ? 1 : 0) {
         AddCheckBoxEx(kCopyReferencedCheck, copyReferenced_,
-                      {kChooseDatabasesButton, kKeepReferencesCheck});
-        AddCheckBoxEx(kKeepReferencesCheck, keepReferences_, {kChooseDatabasesButton});
+                      {kChooseDatabasesButton, kKeptDatabasesNote, kKeepReferencesCheck});
+        AddCheckBoxEx(kKeepReferencesCheck, keepReferences_,
+                      {kChooseDatabasesButton, kKeptDatabasesNote});
         AddCheckBox(kDeleteAfterExportCheck, settings.deleteAfterExport);
     }
     void OnWizardPageEnter(bool backwards) override {
         (void)backwards;
         // The keep box only counts while copying is on: its button follows both.
         ExchangeControlData(false, true);
-        EnableItem(kChooseDatabasesButton, copyReferenced_ != 0 && keepReferences_ != 0);
+        for (const std::uint32_t id : {kChooseDatabasesButton, kKeptDatabasesNote}) {
+            EnableItem(id, copyReferenced_ != 0 && keepReferences_ != 0);
+        }
     }
     bool OnCommand(ui::CommandId id) override {
         if (id == kChooseDatabasesButton) {
