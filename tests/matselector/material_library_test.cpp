@@ -314,6 +314,17 @@ TEST_F(MaterialLibraryTest, ContextMenusOfferWhatTheNodeAllows) {
                                     res::cmd::ListRenameItem, res::cmd::ListDeleteItem,
                                     res::cmd::MatSetPreviewOrExport, res::cmd::MatExportToDatabase,
                                     res::cmd::ListNewFolder, res::cmd::MatNewMaterial}));
+    // The folder in the tree offers the export too.
+    Root();
+    CMatEditNodeConstructor constructor(db.get(), true);
+    const auto inTree = constructor.CreateTreeItem(woods->Node(), *viewer);
+    ui::Menu treeMenu;
+    inTree->BuildContextMenu(treeMenu);
+    bool exportOffered = false;
+    for (int i = 0; i < treeMenu.Count(); ++i) {
+        exportOffered = exportOffered || treeMenu.Item(i).id == res::cmd::MatExportToDatabase;
+    }
+    EXPECT_TRUE(exportOffered);
     // A material takes no new entries, and the command says so.
     EXPECT_TRUE(oak->ExecuteCommand(res::cmd::MatNewMaterial));
     EXPECT_EQ(messages, (std::vector<std::string>{ui::LoadString(res::str::MatCreateFailed)}));
