@@ -322,6 +322,15 @@ TEST(MaterialSelector, TheSidePanelShowsThePointedPartAndEditsItsMaterial) {
         << list->currentText().toStdString();
     EXPECT_FALSE(panel->PickButton()->PreviewImage().isNull()) << "the material is drawn";
     ui::testing::Screenshot("zenor_options_panel.png");
+    // No button of the panel is cut off at the side panel's edge.
+    QWidget* side = scene.app.MainFrame()->SidePanel().widget();
+    const int sideRight = side->mapToGlobal(QPoint(side->width(), 0)).x();
+    for (const std::uint32_t id : {Ck4vViewOptionsExpl::kIdCopy, Ck4vViewOptionsExpl::kIdPaint,
+                                   std::uint32_t{564}, std::uint32_t{573}}) {
+        QWidget* button = panel->ItemWidget(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_LE(button->mapToGlobal(QPoint(button->width(), 0)).x(), sideRight) << id;
+    }
 
     // The pick button opens the selector on that part; its edits show on it.
     bool onThePart = false;
