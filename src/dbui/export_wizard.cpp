@@ -1,6 +1,7 @@
 #include "dbui/export_wizard.h"
 
 #include <QLineEdit>
+#include <QTimer>
 #include <filesystem>
 
 #include "database/database.h"
@@ -236,6 +237,15 @@ class CExportWizNewDbOptionsPage final : public ExportPage {
         ShowItem(kDatabaseIdSlider, slider_);
         if (QWidget* name = ItemWidget(kDatabaseNameEdit)) {
             name->setFocus();
+        }
+        // The id took the focus first as the page showed: once the focus has moved on, its
+        // text shows unselected.
+        if (auto* id = qobject_cast<QLineEdit*>(ItemWidget(kDatabaseIdEdit))) {
+            QTimer::singleShot(0, id, [id] {
+                if (!id->hasFocus()) {
+                    id->deselect();
+                }
+            });
         }
     }
     bool OnControlCommand(std::uint32_t id, bool* enabled, bool* shown) override {

@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTreeWidget>
 
@@ -363,6 +364,7 @@ TEST_F(LibraryWindow, AFolderExportedAgainAfterAFailedCopyStaysAndSaysWhy) {
     ui::testing::PumpUntil([&] { return Row(*viewer, "Stones") != nullptr; }, 2000);
 
     const auto target = home.Path() / "Stones.mdb";
+    bool idLeftSelected = false;
     const auto clickItem = [](ui::Dialog& dialog, std::uint32_t id) {
         QWidget* item = dialog.ItemWidget(id);
         const QPoint centre = item->mapToGlobal(item->rect().center());
@@ -383,6 +385,10 @@ TEST_F(LibraryWindow, AFolderExportedAgainAfterAFailedCopyStaysAndSaysWhy) {
             if (!existing) {
                 clickItem(*wizard->CurrentPage(), 4034);
                 Xdotool({"type", "Stones"});
+                // The proposed id shows as it is, not selected, while the name is typed.
+                auto* id = qobject_cast<QLineEdit*>(wizard->CurrentPage()->ItemWidget(4032));
+                idLeftSelected = id == nullptr || id->hasSelectedText();
+                ui::testing::Screenshot("zenor_export_new_database_page.png");
                 clickItem(*wizard, framework::CZFWizardDlg::kIdNext);
             }
             clickItem(*wizard, framework::CZFWizardDlg::kIdNext);
@@ -446,6 +452,7 @@ TEST_F(LibraryWindow, AFolderExportedAgainAfterAFailedCopyStaysAndSaysWhy) {
         messages.front() ==
             dbui::DeletionRefusalText(dbui::DeletionRefusal::kCopyIncomplete, "Slate");
     EXPECT_TRUE(namesAnObject) << messages.front();
+    EXPECT_FALSE(idLeftSelected);
     hierarchy::NodeList left;
     stones->GetFilteredChildren(left);
     EXPECT_EQ(left.size(), 2u) << "the folder stays with its materials";
