@@ -256,6 +256,7 @@ bool CZDBDatabaseImpl::SetKeywords(const DBObjID& object, const List<std::string
 
 // --- properties ---
 
+// A definition without a name is one all the same: the property's values are stored by it.
 bool CZDBDatabaseImpl::GetPropertyDefinitions(List<DBProps::DBPropertyHeader>& out) {
     if (!HasFlags(kProperties) || column_.empty()) {
         return false;
@@ -263,7 +264,7 @@ bool CZDBDatabaseImpl::GetPropertyDefinitions(List<DBProps::DBPropertyHeader>& o
     const std::uint32_t before = out.GetCount();
     CZDBRecordSet rows(*db_);
     for (rows.Open("SELECT tStrings." + Col() +
-                   ", tPropDefs.GUID, tPropDefs.Type FROM tPropDefs INNER JOIN tStrings ON "
+                   ", tPropDefs.GUID, tPropDefs.Type FROM tPropDefs LEFT JOIN tStrings ON "
                    "tPropDefs.Name = tStrings.ID");
          rows.HasRecord(); rows.MoveNext()) {
         DBProps::DBPropertyHeader header;

@@ -62,6 +62,7 @@ class CZDBManagerImpl final : public CZDBManager, public CZDBDatabaseOwner {
     }
     std::uint16_t GetLanguage() const override { return language_; }
     bool ListDatabases(std::vector<DBDescription>& out) override;
+    std::vector<std::uint32_t> HeldDatabaseIds() override;
     bool HasDatabaseWithFlags(std::uint32_t mask) override;
     bool HasDatabase(std::uint32_t databaseId, std::uint32_t mask) override;
     sql::Database* GetEncyclopaedia(std::uint32_t databaseId, std::string& folder) override;
@@ -384,6 +385,15 @@ bool CZDBManagerImpl::ListDatabases(std::vector<DBDescription>& out) {
         out.push_back(description);
     }
     return true;
+}
+
+std::vector<std::uint32_t> CZDBManagerImpl::HeldDatabaseIds() {
+    EnsureOpened();
+    std::vector<std::uint32_t> ids;
+    for (const auto& entry : entries_) {
+        ids.push_back(entry->description.DBID);
+    }
+    return ids;
 }
 
 bool CZDBManagerImpl::HasDatabaseWithFlags(std::uint32_t mask) {

@@ -54,6 +54,8 @@ class CZDBManager {
     virtual std::string GetLocaleColumnName(std::uint16_t language) = 0;
     virtual std::uint16_t GetLanguage() const = 0;
     virtual bool ListDatabases(std::vector<DBDescription>& out) = 0;
+    // The ids of every database the manager holds, hidden ones included.
+    virtual std::vector<std::uint32_t> HeldDatabaseIds() = 0;
     virtual bool HasDatabaseWithFlags(std::uint32_t mask) = 0;
     virtual bool HasDatabase(std::uint32_t databaseId, std::uint32_t mask) = 0;
     // The encyclopaedia of a database with flag kEncyclopaedia, or null; `folder` receives the

@@ -41,6 +41,27 @@ class CDBExportProgressDlg final : public ui::Dialog {
     }
 };
 
+}  // namespace
+
+std::string DeletionRefusalText(DeletionRefusal why, std::string_view objectName) {
+    const std::string name(objectName);
+    switch (why) {
+        case DeletionRefusal::kNothingExported:
+            return ui::LoadString(res::str::DbExportKeptNothingExported);
+        case DeletionRefusal::kFiledElsewhere:
+            return base::Format(ui::LoadString(res::str::DbExportKeptFiledElsewhere), name);
+        case DeletionRefusal::kCopyIncomplete:
+            return base::Format(ui::LoadString(res::str::DbExportKeptCopyIncomplete), name);
+        case DeletionRefusal::kDataStays:
+            return base::Format(ui::LoadString(res::str::DbExportDeletionRefused), name);
+        case DeletionRefusal::kNoSingleOwner:
+            break;
+    }
+    return ui::LoadString(res::str::DbExportKeptSeveralDatabases);
+}
+
+namespace {
+
 class AppExportHost final : public ExportHost {
   public:
     explicit AppExportHost(framework::CZFWinAppImpl& app) : app_(app) {}
@@ -64,8 +85,8 @@ class AppExportHost final : public ExportHost {
         ui::MessageBox(nullptr, text, ui::kMbOk | ui::kMbIconInformation, {},
                        res::str::DbExportTargetRefused);
     }
-    void ReportDeletionRefused() override {
-        ui::MessageBox(nullptr, res::str::DbExportDeletionRefused,
+    void ReportDeletionRefused(DeletionRefusal why, std::string_view objectName) override {
+        ui::MessageBox(nullptr, DeletionRefusalText(why, objectName),
                        ui::kMbOk | ui::kMbIconInformation);
     }
     void ReportExported(std::uint32_t objectCount) override {
@@ -91,6 +112,7 @@ class AppExportHost final : public ExportHost {
                 progress_.reset();
                 return;
             }
+            progress_->CenterWindow(owner);
         } else if (now - lastShownMs_ < kProgressRefreshMs) {
             return;
         }

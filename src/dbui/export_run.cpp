@@ -177,6 +177,11 @@ bool CopyPreview(CZDBDatabase& from, const DBObjID& item, CZDBDatabase& to, cons
            to.SetPreviewData(copy, preview);
 }
 
+struct Refusal {
+    DeletionRefusal why = DeletionRefusal::kNothingExported;
+    std::string objectName;
+};
+
 // The references of a run: which are kept, which were copied already, and where copies go.
 class Exporter {
   public:
@@ -195,8 +200,9 @@ class Exporter {
     // hidden objects.
     void ExportPendingObjects();
     std::uint32_t exportedCount() const { return exportedCount_; }
-    // True when deleting the exported folders loses nothing that has no copy in the target.
-    bool SourcesFullyCopied(const std::vector<DBObjID>& folders);
+    // Why deleting the exported folders would lose something that has no full copy in the
+    // target; none when nothing would be lost.
+    std::optional<Refusal> DeletionLoses(const std::vector<DBObjID>& folders);
 
   private:
     std::optional<DBObjID> TargetRootFor(const DBObjID& contextRoot);
@@ -211,6 +217,10 @@ class Exporter {
     bool ExportObject(const HierObjInfoItem& object, const DBObjID& targetFolder, bool counted,
                       DBObjID* out);
     bool CopyObjectData(const HierObjInfoItem& object, const DBObjID& copy);
+    bool CopyObjectDataOnce(const HierObjInfoItem& object, const DBObjID& copy);
+    // A copy the target held before this run counts only when it holds what the source holds.
+    bool HeldCopyIsComplete(const HierObjInfoItem& object, const DBObjID& copy);
+    void NoteNotDeletable(const HierObjInfoItem& object, DeletionRefusal why);
     std::vector<std::uint8_t> RemappedMainChunk(std::vector<std::uint8_t> chunk);
     bool CopyIdPairBlob(const HierObjInfoItem& object, const DBObjID& copy,
                         std::span<const std::uint8_t> blob, const IdPair& ids);
@@ -243,11 +253,15 @@ class Exporter {
     // Objects named by exported models, exported into the hidden root after the entries.
     std::vector<HierObjInfoItem> pending_;
     bool modelKeptReported_ = false;
-    // A referenced object that was to be copied and was not.
+    // A referenced object that was to be copied for the object being copied, and was not.
     bool referenceNotCopied_ = false;
-    // Source objects by {database, id}, with the number of exported folders that file them.
+    // Objects copied by this run, by GUID: those the target held before are checked instead.
+    std::set<base::Guid> copiedThisRun_;
+    // Source objects by {database, id}: those whose deletion would lose data, and those of
+    // the exported folders with the number of those folders that file them, and their names.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, Refusal> notDeletable_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> exportedFilings_;
-    std::set<std::pair<std::uint32_t, std::uint32_t>> partlyCopied_;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> exportedNames_;
     std::uint32_t exportedCount_ = 0;
 };
 
@@ -421,6 +435,7 @@ bool Exporter::ExportFolder(const DBObjID& sourceFolder, const DBObjID& targetFo
             return false;
         }
         ++exportedFilings_[{object.DBID, object.ID}];
+        exportedNames_[{object.DBID, object.ID}] = object.Name;
     }
     return true;
 }
@@ -439,9 +454,23 @@ bool Exporter::ExportObject(const HierObjInfoItem& object, const DBObjID& target
         if (!filed && !target_.LinkObject(targetFolder, copy)) {
             return false;
         }
-    } else if (!target_.AddObjectLinked(copy, targetFolder, object.Name, nullptr, &object.Guid) ||
-               !CopyObjectData(object, copy)) {
-        return false;
+        if (!copiedThisRun_.contains(object.Guid)) {
+            if (!HeldCopyIsComplete(object, copy)) {
+                NoteNotDeletable(object, DeletionRefusal::kCopyIncomplete);
+            }
+            NoteLostData(object);
+        }
+    } else {
+        if (!target_.AddObjectLinked(copy, targetFolder, object.Name, nullptr, &object.Guid)) {
+            return false;
+        }
+        copy.Kind = kObjectKind;
+        if (!CopyObjectData(object, copy)) {
+            // A half-made copy would be taken for the object by the next export.
+            target_.DeleteObject(copy);
+            return false;
+        }
+        copiedThisRun_.insert(object.Guid);
     }
     copiesByGuid_[object.Guid] = copy;
     if (out != nullptr) {
@@ -454,6 +483,59 @@ bool Exporter::ExportObject(const HierObjInfoItem& object, const DBObjID& target
 }
 
 bool Exporter::CopyObjectData(const HierObjInfoItem& object, const DBObjID& copy) {
+    // A reference that could not be copied fails the object that names it, and no other.
+    const bool outer = std::exchange(referenceNotCopied_, false);
+    const bool copied = CopyObjectDataOnce(object, copy);
+    referenceNotCopied_ = outer;
+    return copied;
+}
+
+bool Exporter::HeldCopyIsComplete(const HierObjInfoItem& object, const DBObjID& copy) {
+    const DBObjID id = object.Id();
+    std::vector<std::uint8_t> sourceData;
+    std::vector<std::uint8_t> heldData;
+    if (source_.GetPreviewData(id, sourceData) && !sourceData.empty() &&
+        (!target_.GetPreviewData(copy, heldData) || heldData.empty())) {
+        return false;
+    }
+    // The main data may name other references than the source's: it must only be there.
+    if (source_.ReadChunk(id, kMainChunk, sourceData) && !sourceData.empty() &&
+        (!target_.ReadChunk(copy, kMainChunk, heldData) || heldData.empty())) {
+        return false;
+    }
+    base::zoruVector<database::ObjChunkData> sourceChunks;
+    base::zoruVector<database::ObjChunkData> heldChunks;
+    source_.GetAllChunks(id, sourceChunks);
+    target_.GetAllChunks(copy, heldChunks);
+    for (const database::ObjChunkData& chunk : sourceChunks) {
+        const bool held =
+            std::any_of(heldChunks.begin(), heldChunks.end(), [&](const database::ObjChunkData& c) {
+                return c.ChunkID == chunk.ChunkID && c.Data == chunk.Data;
+            });
+        if (!held) {
+            return false;
+        }
+    }
+    base::zoruVector<std::string> sourceKeywords;
+    base::zoruVector<std::string> heldKeywords;
+    if (source_.GetKeywords(id, sourceKeywords) && sourceKeywords.GetCount() > 0 &&
+        (!target_.GetKeywords(copy, heldKeywords) ||
+         heldKeywords.GetCount() < sourceKeywords.GetCount())) {
+        return false;
+    }
+    base::zoruVector<database::DBProps::DBPropertyValue> sourceValues;
+    base::zoruVector<database::DBProps::DBPropertyValue> heldValues;
+    source_.GetProperties(object.DBID, object.ID, 0, sourceValues);
+    return sourceValues.GetCount() == 0 ||
+           (target_.GetProperties(target_.GetDatabaseId(), copy.ID, 0, heldValues) &&
+            heldValues.GetCount() >= sourceValues.GetCount());
+}
+
+void Exporter::NoteNotDeletable(const HierObjInfoItem& object, DeletionRefusal why) {
+    notDeletable_.try_emplace({object.DBID, object.ID}, Refusal{why, object.Name});
+}
+
+bool Exporter::CopyObjectDataOnce(const HierObjInfoItem& object, const DBObjID& copy) {
     const DBObjID id = object.Id();
     if (!CopyPreview(source_, id, target_, copy)) {
         return false;
@@ -494,7 +576,7 @@ bool Exporter::CopyObjectData(const HierObjInfoItem& object, const DBObjID& copy
     base::zoruVector<std::string> keywords;
     if (source_.GetKeywords(id, keywords) && keywords.GetCount() > 0) {
         if (!target_.HasFlags(database::kKeywords)) {
-            partlyCopied_.insert({object.DBID, object.ID});
+            NoteNotDeletable(object, DeletionRefusal::kDataStays);
         } else if (!target_.SetKeywords(copy, keywords)) {
             return false;
         }
@@ -503,7 +585,7 @@ bool Exporter::CopyObjectData(const HierObjInfoItem& object, const DBObjID& copy
     source_.GetProperties(object.DBID, object.ID, 0, values);
     if (values.GetCount() > 0) {
         if (!settings_.propertyDefinitionsCopied) {
-            partlyCopied_.insert({object.DBID, object.ID});
+            NoteNotDeletable(object, DeletionRefusal::kDataStays);
         } else if (!target_.SetProperties(target_.GetDatabaseId(), copy.ID, 0, values)) {
             return false;
         }
@@ -520,7 +602,7 @@ void Exporter::NoteLostData(const HierObjInfoItem& object) {
     source_.GetSubProperties(object.DBID, object.ID, 0, headers, subValues);
     source_.GetLodAlternatives(object.Id(), false, alternatives);
     if (headers.GetCount() > 0 || alternatives.GetCount() > 0) {
-        partlyCopied_.insert({object.DBID, object.ID});
+        NoteNotDeletable(object, DeletionRefusal::kDataStays);
     }
 }
 
@@ -696,17 +778,23 @@ void Exporter::ExportPendingObjects() {
     }
 }
 
-bool Exporter::SourcesFullyCopied(const std::vector<DBObjID>& folders) {
-    if (!partlyCopied_.empty()) {
-        return false;
+std::optional<Refusal> Exporter::DeletionLoses(const std::vector<DBObjID>& folders) {
+    // Only the objects of the folders that go count: referenced ones stay in the source.
+    for (const auto& exported : exportedFilings_) {
+        if (const auto lost = notDeletable_.find(exported.first); lost != notDeletable_.end()) {
+            return lost->second;
+        }
     }
     // Every link of an exported object must be one of the folders that go.
     for (const auto& [object, filings] : exportedFilings_) {
         if (source_.CountLinks({object.first, object.second, kObjectKind}) != filings) {
-            return false;
+            return Refusal{DeletionRefusal::kFiledElsewhere, exportedNames_[object]};
         }
     }
-    return !folders.empty();
+    if (folders.empty() || exportedCount_ == 0) {
+        return Refusal{};
+    }
+    return std::nullopt;
 }
 
 std::vector<std::uint32_t> KeptDatabases(const ExportSettings& settings) {
@@ -859,11 +947,24 @@ bool RunDatabaseExport(ExportHost& host, CZDBDatabase* source, ExportSettings& s
     if (manager == nullptr || source == nullptr || selection.size() != context.size()) {
         return false;
     }
-    if (settings.createNewDatabase && !CreateTargetDatabase(host, *manager, settings)) {
-        return false;
+    if (settings.createNewDatabase) {
+        // The manager would refuse the new file for its id, and the file would stay behind.
+        const std::vector<std::uint32_t> held = manager->HeldDatabaseIds();
+        if (std::find(held.begin(), held.end(), settings.newDatabaseId) != held.end()) {
+            host.ReportTargetRefused(ui::LoadString(res::str::DbExportIdInUse));
+            return false;
+        }
+        if (!CreateTargetDatabase(host, *manager, settings)) {
+            return false;
+        }
     }
     auto target = OpenTarget(host, *manager, settings);
     if (!target) {
+        if (settings.createNewDatabase) {
+            // A new file that no listing offers is of no use to anyone.
+            std::error_code ec;
+            std::filesystem::remove(settings.targetPath, ec);
+        }
         return false;
     }
     settings.targetDatabaseId = target->id;
@@ -872,7 +973,7 @@ bool RunDatabaseExport(ExportHost& host, CZDBDatabase* source, ExportSettings& s
     bool succeeded = static_cast<bool>(target->database);
     std::uint32_t exportedCount = 0;
     std::vector<DBObjID> folders = SelectedFolders(selection);
-    bool fullyCopied = false;
+    std::optional<Refusal> deletionLoses = Refusal{};
     if (succeeded) {
         if (settings.createNewDatabase) {
             succeeded = PrepareNewTarget(*source, *target->database);
@@ -883,7 +984,9 @@ bool RunDatabaseExport(ExportHost& host, CZDBDatabase* source, ExportSettings& s
         for (std::size_t i = 0; succeeded && i < selection.size(); ++i) {
             succeeded = exporter.ExportEntry(context[i], selection[i]);
         }
-        fullyCopied = succeeded && exporter.SourcesFullyCopied(folders);
+        if (succeeded) {
+            deletionLoses = exporter.DeletionLoses(folders);
+        }
         exporter.ExportPendingObjects();
         exportedCount = exporter.exportedCount();
         host.EndProgress();
@@ -894,8 +997,11 @@ bool RunDatabaseExport(ExportHost& host, CZDBDatabase* source, ExportSettings& s
         return false;
     }
     if (settings.deleteAfterExport) {
-        if (exportedCount == 0 || !fullyCopied || !EveryFolderHasAnOwner(*source, folders)) {
-            host.ReportDeletionRefused();
+        if (!deletionLoses && !EveryFolderHasAnOwner(*source, folders)) {
+            deletionLoses = Refusal{DeletionRefusal::kNoSingleOwner, {}};
+        }
+        if (deletionLoses) {
+            host.ReportDeletionRefused(deletionLoses->why, deletionLoses->objectName);
         } else if (!DeleteExportedFolders(*source, folders)) {
             return false;
         }

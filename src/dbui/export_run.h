@@ -9,7 +9,9 @@
 //
 // Entry i of the selection is a folder key; it is exported relative to entry i of the
 // context, the root it was chosen under. The run stops at the first entry that fails; an
-// object that could not be copied, or whose referenced objects could not be, fails its entry.
+// object that could not be copied, or whose referenced objects could not be, fails its entry
+// and leaves no copy behind. An object the target holds already (by its GUID) is linked, and
+// counts as copied only when the target's copy holds what the source holds.
 // Deleting the sources after the export happens only when every entry succeeded, something was
 // exported, and everything that the deletion would remove has a copy in the target; it goes through
 // the database that owns the folders, never through the cache.
@@ -64,6 +66,15 @@ struct ExportSettings {
     std::uint32_t targetDatabaseId = 0;
 };
 
+// Why the exported folders stay after an export that was to delete them.
+enum class DeletionRefusal {
+    kNothingExported,  // the folders hold no object
+    kFiledElsewhere,   // an exported object is filed in a folder that stays, too
+    kCopyIncomplete,   // the target's copy of an object lacks what the source holds
+    kDataStays,        // keywords, properties, sub-positions or alternatives would be lost
+    kNoSingleOwner,    // folders chosen across all databases: none of them owns the folder
+};
+
 // What the run needs of the application; tests hand in their own.
 class ExportHost {
   public:
@@ -74,7 +85,8 @@ class ExportHost {
     // Whether databases added at run time are opened for writing their encyclopaedia.
     virtual bool AllowDatabaseWrite() = 0;
     virtual void ReportTargetRefused(std::string_view reason) = 0;
-    virtual void ReportDeletionRefused() = 0;
+    // `objectName` names the object that keeps the folders, where one does.
+    virtual void ReportDeletionRefused(DeletionRefusal why, std::string_view objectName) = 0;
     virtual void ReportExported(std::uint32_t objectCount) = 0;
     // An exported material names a model in a database that is not kept; the name stays, as
     // the model is never copied with a material. Asked once a run at most.
@@ -86,6 +98,9 @@ class ExportHost {
   protected:
     ~ExportHost() = default;
 };
+
+// The message that tells the user why the folders stay.
+std::string DeletionRefusalText(DeletionRefusal why, std::string_view objectName);
 
 // The reference texts of the model references (extended ones first) in a stored container;
 // false for an empty buffer or one that does not load.

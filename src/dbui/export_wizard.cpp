@@ -1,6 +1,7 @@
 #include "dbui/export_wizard.h"
 
 #include <QLineEdit>
+#include <QTimer>
 #include <filesystem>
 
 #include "database/database.h"
@@ -34,6 +35,7 @@ enum ExportWizardControl : std::uint32_t {
     kCopyReferencedCheck = 4026,
     kKeepReferencesCheck = 4027,
     kChooseDatabasesButton = 4028,
+    kKeptDatabasesNote = 4029,
     kDeleteAfterExportCheck = 4047,
 };
 
@@ -57,12 +59,11 @@ std::vector<database::CZDBManager::DBDescription> ListedDatabases() {
     return listed;
 }
 
+// Hidden databases, the targets of earlier exports among them, keep their ids.
 std::vector<std::uint32_t> IdsInUse() {
-    std::vector<std::uint32_t> ids;
-    for (const auto& description : ListedDatabases()) {
-        ids.push_back(description.DBID);
-    }
-    return ids;
+    framework::CZFWinAppImpl* app = framework::ZFGetApp();
+    database::CZDBManager* manager = app != nullptr ? app->GetDatabaseManager() : nullptr;
+    return manager != nullptr ? manager->HeldDatabaseIds() : std::vector<std::uint32_t>{};
 }
 
 std::optional<std::uint32_t> StoredLastUserDatabaseId() {
@@ -151,6 +152,11 @@ class CExportWizSelectDBPage final : public ExportPage {
                 ui::MessageBox(this, res::str::DbExportTargetListed, ui::kMbOk | ui::kMbIconError);
                 return false;
             case TargetVerdict::kAskToReplace:
+                // The file prompt asked already when the file was chosen through it.
+                if (newPath_ == replaceConfirmedFor_) {
+                    settings_.replaceExistingFile = true;
+                    break;
+                }
                 if (ui::MessageBox(this, res::str::DbExportReplaceFile,
                                    ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefaultButton2) !=
                     ui::kIdYes) {
@@ -194,6 +200,9 @@ class CExportWizSelectDBPage final : public ExportPage {
         }
         SetItemText(existing ? kNewFileEdit : kExistingFileEdit, "");
         SetItemText(existing ? kExistingFileEdit : kNewFileEdit, chosen->string());
+        std::error_code ec;
+        replaceConfirmedFor_ =
+            !existing && std::filesystem::exists(*chosen, ec) ? chosen->string() : std::string();
         // The page that follows depends on the kind of target.
         ExchangeControlData(true, true);
         StoreSettings();
@@ -203,6 +212,8 @@ class CExportWizSelectDBPage final : public ExportPage {
     framework::CZFWizardDlg& wizard_;
     std::string newPath_;
     std::string existingPath_;
+    // A new file that the file prompt agreed to replace.
+    std::string replaceConfirmedFor_;
     bool following_ = false;
 };
 
@@ -226,6 +237,15 @@ class CExportWizNewDbOptionsPage final : public ExportPage {
         ShowItem(kDatabaseIdSlider, slider_);
         if (QWidget* name = ItemWidget(kDatabaseNameEdit)) {
             name->setFocus();
+        }
+        // The id took the focus first as the page showed: once the focus has moved on, its
+        // text shows unselected.
+        if (auto* id = qobject_cast<QLineEdit*>(ItemWidget(kDatabaseIdEdit))) {
+            QTimer::singleShot(0, id, [id] {
+                if (!id->hasFocus()) {
+                    id->deselect();
+                }
+            });
         }
     }
     bool OnControlCommand(std::uint32_t id, bool* enabled, bool* shown) override {
@@ -312,15 +332,18 @@ class CExportWizExportOptionsPage final : public ExportPage {
           copyReferenced_(settings.copyReferencedObjects ? 1 : 0),
           keepReferences_(settings.keepReferences ? 1 : 0) {
         AddCheckBoxEx(kCopyReferencedCheck, copyReferenced_,
-                      {kChooseDatabasesButton, kKeepReferencesCheck});
-        AddCheckBoxEx(kKeepReferencesCheck, keepReferences_, {kChooseDatabasesButton});
+                      {kChooseDatabasesButton, kKeptDatabasesNote, kKeepReferencesCheck});
+        AddCheckBoxEx(kKeepReferencesCheck, keepReferences_,
+                      {kChooseDatabasesButton, kKeptDatabasesNote});
         AddCheckBox(kDeleteAfterExportCheck, settings.deleteAfterExport);
     }
     void OnWizardPageEnter(bool backwards) override {
         (void)backwards;
         // The keep box only counts while copying is on: its button follows both.
         ExchangeControlData(false, true);
-        EnableItem(kChooseDatabasesButton, copyReferenced_ != 0 && keepReferences_ != 0);
+        for (const std::uint32_t id : {kChooseDatabasesButton, kKeptDatabasesNote}) {
+            EnableItem(id, copyReferenced_ != 0 && keepReferences_ != 0);
+        }
     }
     bool OnCommand(ui::CommandId id) override {
         if (id == kChooseDatabasesButton) {

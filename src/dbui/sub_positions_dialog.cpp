@@ -90,10 +90,12 @@ class CEditSubPositionsDlg::ClickFilter final : public QObject {
             return false;
         }
         auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() != Qt::LeftButton || !dialog_.editable_) {
+        QTableWidget* grid = dialog_.Grid();
+        // A click inside the open edit belongs to the edit: it places the cursor there.
+        if (press->button() != Qt::LeftButton || !dialog_.editable_ || grid == nullptr ||
+            watched != grid->viewport()) {
             return false;
         }
-        QTableWidget* grid = dialog_.Grid();
         // The press goes no further, so the window is activated here, as a click would.
         grid->window()->activateWindow();
         const QModelIndex cell = grid->indexAt(press->position().toPoint());
@@ -107,7 +109,6 @@ class CEditSubPositionsDlg::ClickFilter final : public QObject {
             dialog_.OpenEdit(cell.row(), cell.column());
             return true;
         }
-        (void)watched;
         return false;
     }
 
@@ -152,6 +153,7 @@ bool CEditSubPositionsDlg::OnInitDialog() {
     editable_ = database_->IsWritableItem(object_);
     SetUpColumns();
     ReadLines();
+    CheckStoredColumns();
     clickFilter_ = std::make_unique<ClickFilter>(*this);
     grid->viewport()->installEventFilter(clickFilter_.get());
     grid->installEventFilter(clickFilter_.get());
@@ -199,6 +201,44 @@ void CEditSubPositionsDlg::ReadLines() {
             }
         }
     }
+}
+
+bool CEditSubPositionsDlg::IsColumnStored(int column) const {
+    return column >= 0 && column < kSubPositionColumns &&
+           storedColumns_[static_cast<std::size_t>(column)];
+}
+
+void CEditSubPositionsDlg::CheckStoredColumns() {
+    // The object's own library stores its lines; through the cache that is one of many.
+    database::CZDBDatabase* owner = database_->GetDatabaseById(object_.DBID);
+    base::zoruVector<database::DBProps::DBPropertyHeader> defined;
+    const bool hasTables = owner != nullptr && owner->HasFlags(database::kProperties) &&
+                           owner->HasFlags(database::kSubProperties) &&
+                           owner->GetPropertyDefinitions(defined);
+    std::string missing;
+    QTableWidget* grid = Grid();
+    storedColumns_[0] = hasTables;
+    for (int column = 1; column < kSubPositionColumns; ++column) {
+        const base::Guid& guid = *SubPositionColumnGuid(column);
+        const bool stored =
+            hasTables && std::any_of(defined.begin(), defined.end(), [&](const auto& property) {
+                return property.PropGuid == guid;
+            });
+        storedColumns_[static_cast<std::size_t>(column)] = stored;
+        if (!stored && hasTables) {
+            QTableWidgetItem* header = grid->horizontalHeaderItem(column);
+            header->setForeground(grid->palette().brush(QPalette::Disabled, QPalette::Text));
+            missing += (missing.empty() ? "" : ", ") + header->text().toStdString();
+        }
+    }
+    std::string note;
+    if (editable_ && !hasTables) {
+        editable_ = false;
+        note = ui::LoadString(res::str::DbSubPositionsNoTables);
+    } else if (editable_ && !missing.empty()) {
+        note = base::Format(ui::LoadString(res::str::DbSubPositionsUndefinedColumns), missing);
+    }
+    SetItemText(kIdSubPositionNote, note);
 }
 
 std::string CEditSubPositionsDlg::CellDisplay(const DBPropertyValue& value, int column) const {
@@ -256,7 +296,7 @@ DBPropertyValue& CEditSubPositionsDlg::ValueFor(std::uint32_t key, int column) {
 }
 
 void CEditSubPositionsDlg::OpenEdit(int row, int column) {
-    if (!editable_ || row < 0 || row >= RowCount() || column < 0 || column >= kSubPositionColumns) {
+    if (!editable_ || row < 0 || row >= RowCount() || !IsColumnStored(column)) {
         return;
     }
     CancelEdit();
@@ -345,7 +385,11 @@ void CEditSubPositionsDlg::AddLine() {
         grid->setItem(row, column, new QTableWidgetItem());
     }
     grid->selectRow(row);
-    OpenEdit(row, 1);
+    int first = 1;
+    while (first <= kLastColumn && !IsColumnStored(first)) {
+        ++first;
+    }
+    OpenEdit(row, first);
 }
 
 void CEditSubPositionsDlg::DeleteSelectedLine() {
@@ -375,12 +419,16 @@ bool CEditSubPositionsDlg::OnGridKey(int key) {
             case Qt::Key_Enter:
                 CommitEdit();
                 return true;
-            case Qt::Key_Tab:
+            case Qt::Key_Tab: {
                 CommitEdit();
-                if (column < kLastColumn) {
-                    OpenEdit(row, column + 1);
+                // Columns the library cannot store are passed over.
+                int next = column + 1;
+                while (next <= kLastColumn && !IsColumnStored(next)) {
+                    ++next;
                 }
+                OpenEdit(row, next);
                 return true;
+            }
             default:
                 return false;
         }

@@ -7,6 +7,7 @@
 // An object the database may not change is shown without editing, and OK closes it as Cancel
 // does. A write the database refuses is reported, and the dialog stays open.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,6 +25,8 @@ namespace dbui {
 
 inline constexpr std::uint32_t kTemplateSubPositions = 4357;
 inline constexpr std::uint32_t kIdSubPositionGrid = 4358;
+// Says what the library cannot store, before anything is typed.
+inline constexpr std::uint32_t kIdSubPositionNote = 4360;
 inline constexpr int kSubPositionColumns = 9;
 
 class CEditSubPositionsDlg final : public framework::CZFDialogImpl {
@@ -33,6 +36,8 @@ class CEditSubPositionsDlg final : public framework::CZFDialogImpl {
     ~CEditSubPositionsDlg() override;
 
     bool IsEditable() const { return editable_; }
+    // Whether the library defines the column's property, so that a value typed there is kept.
+    bool IsColumnStored(int column) const;
     // Grid access for the callers' checks: rows, and a cell's text.
     int RowCount() const;
     std::string CellText(int row, int column) const;
@@ -56,6 +61,8 @@ class CEditSubPositionsDlg final : public framework::CZFDialogImpl {
     class ClickFilter;
     QTableWidget* Grid() const;
     void SetUpColumns();
+    // Which columns the object's library can store, and the note that names the others.
+    void CheckStoredColumns();
     void ReadLines();
     int RowOfKey(std::uint32_t key) const;
     std::uint32_t KeyOfRow(int row) const;
@@ -72,6 +79,7 @@ class CEditSubPositionsDlg final : public framework::CZFDialogImpl {
     std::vector<database::DBProps::DBSupPropHeader> headers_;
     std::vector<database::DBProps::DBPropertyValue> values_;
     std::vector<database::DBProps::DBPropertyHeader> properties_;
+    std::array<bool, kSubPositionColumns> storedColumns_{};
     std::unique_ptr<framework::CZFControl> edit_;
     std::vector<std::unique_ptr<framework::CZFControl>> closedEdits_;
     std::int32_t editedCount_ = 0;

@@ -225,7 +225,10 @@ void CZFTextureDBOpenDlg::OnThumbnailChosen(int index) {
 }
 
 int CZFTextureDBOpenDlg::OnAlternative() {
-    auto prompt = framework::ZFCreateTextureFileDialog(true, {}, key_, {}, this);
+    // A selection of the library is no file: the prompt then starts without a name.
+    database::DBObjID reference;
+    const std::string fileName = database::IsObjectReference(key_, reference) ? "" : key_;
+    auto prompt = framework::ZFCreateTextureFileDialog(true, {}, fileName, {}, this);
     if (!prompt) {
         return ui::kIdCancel;
     }

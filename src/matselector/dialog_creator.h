@@ -19,6 +19,7 @@ namespace matselector {
 class CMatSelectorMainDlg;
 class CZMPage;
 class CZMTemplate;
+struct MaterialLibrary;
 
 // What the main dialog is made with.
 struct MainDialogArgs {
@@ -60,6 +61,14 @@ class CZMSDialogCreatorInterface {
                                                           ui::Window* parent) = 0;
     virtual std::unique_ptr<CZMPage> CreateObjTextureEffectsPage(MatSelectorEditState& state,
                                                                  ui::Window* parent) = 0;
+    // The library that the selector's Save writes into, with `owner` for its dialogs. A host
+    // that shows a library (in a side panel, say) hands its own: the saved material shows there
+    // at once, with its textures imported. False keeps the selector's database alone.
+    virtual bool SaveLibrary(ui::Window* owner, MaterialLibrary& library) {
+        (void)owner;
+        (void)library;
+        return false;
+    }
 
   protected:
     ~CZMSDialogCreatorInterface() = default;

@@ -4,6 +4,7 @@
 
 #include "database/database.h"
 #include "matselector/texture_placement.h"
+#include "platform/base/stored_name.h"
 
 namespace matselector {
 
@@ -24,10 +25,6 @@ constexpr TextureSlot kAllSlots[] = {TextureSlot::kTexture, TextureSlot::kBumpMa
 
 bool HasName(const std::optional<std::string>& name) {
     return name.has_value() && !name->empty();
-}
-
-bool ColourIsOn(const ColourF& colour) {
-    return colour.r != 0.0f || colour.g != 0.0f || colour.b != 0.0f;
 }
 
 // The database's text for a reference; the name itself for a file or an unknown reference.
@@ -53,7 +50,8 @@ void LoadSlot(MatSelectorEditState& state, TextureSlot slot) {
     edit.present = named;
     edit.effectsOn = named && desc.*fields.stageSettings && block.animated;
     edit.effectKind = static_cast<std::int32_t>(block.effectIndex);
-    edit.name = named ? *(desc.*fields.name) : std::string();
+    // The engine hands file names back in capitals: the user sees the file's real path.
+    edit.name = named ? base::ShownStoredName(*(desc.*fields.name)) : std::string();
     edit.displayName = DisplayNameOf(state.database, edit.name);
     const math::Mat4 matrix = desc.*fields.stageSettings ? block.matrix : math::Mat4::Identity();
     edit.placement = PlacementFromMatrix(matrix);
@@ -75,6 +73,10 @@ bool IsIdentity(const math::Mat4& m) {
 
 const SlotFields& SlotFieldsOf(TextureSlot slot) {
     return kSlotFields[static_cast<std::size_t>(slot)];
+}
+
+bool ColourIsOn(const ColourF& colour) {
+    return colour.r != 0.0f || colour.g != 0.0f || colour.b != 0.0f;
 }
 
 std::uint8_t ChannelByte(float value) {

@@ -130,6 +130,8 @@ struct MatSelectorEditState {
     SlotEditState& Slot(TextureSlot slot) { return slots[static_cast<std::size_t>(slot)]; }
 };
 
+// An ambient, emissive or specular colour counts as switched on unless it is black.
+bool ColourIsOn(const ColourF& colour);
 // A colour channel as a byte: truncated toward zero, masked to 8 bits.
 std::uint8_t ChannelByte(float value);
 // The slot flags, colour switches, packed diffuse colour, opacity, names and placements from

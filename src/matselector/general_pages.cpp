@@ -174,6 +174,9 @@ struct CZMColors::ColourSwitch {
     std::uint8_t MatSelectorEditState::*on;
     ColourF MaterialColours::*colour;
     std::size_t savedIndex;
+    // What the colour takes when it is switched on with no colour saved to put back: that
+    // colour of the material, or white where there is none.
+    ColourF MaterialColours::*fallback;
 };
 
 namespace {
@@ -234,9 +237,11 @@ bool CZMColors::ExchangeControlData(bool save, bool silent) {
 
 void CZMColors::OnPageChanged(std::uint32_t senderId) {
     static constexpr ColourSwitch kSwitches[] = {
-        {kIdAmbientOn, &MatSelectorEditState::ambientOn, &MaterialColours::ambient, 0},
-        {kIdEmissiveOn, &MatSelectorEditState::emissiveOn, &MaterialColours::emissive, 1},
-        {kIdSpecularOn, &MatSelectorEditState::specularOn, &MaterialColours::specular, 2},
+        {kIdAmbientOn, &MatSelectorEditState::ambientOn, &MaterialColours::ambient, 0,
+         &MaterialColours::diffuse},
+        {kIdEmissiveOn, &MatSelectorEditState::emissiveOn, &MaterialColours::emissive, 1,
+         &MaterialColours::diffuse},
+        {kIdSpecularOn, &MatSelectorEditState::specularOn, &MaterialColours::specular, 2, nullptr},
     };
     StoreControls();
     MatSelectorEditState& state = State();
@@ -275,6 +280,14 @@ void CZMColors::SwitchColour(const ColourSwitch& colourSwitch, std::uint32_t sen
         colour = ColourF{};
     } else if (fromThisBox) {
         colour = savedColours_[colourSwitch.savedIndex];
+        // A black colour reads as switched off: the choice would not outlive the dialog.
+        if (!ColourIsOn(colour)) {
+            const ColourF* fallback = colourSwitch.fallback != nullptr
+                                          ? &(Desc().colours.*colourSwitch.fallback)
+                                          : nullptr;
+            colour = fallback != nullptr && ColourIsOn(*fallback) ? *fallback
+                                                                  : ColourF{1.0f, 1.0f, 1.0f, 1.0f};
+        }
     }
 }
 

@@ -575,7 +575,10 @@ void CMatSelectorMainDlg::LoadFromDatabase() {
 
 void CMatSelectorMainDlg::SaveToDatabase() {
     StorePageControls();
-    const MaterialLibrary library{args_.database, nullptr, {}, this};
+    MaterialLibrary library{args_.database, nullptr, {}, this};
+    if (CZMSDialogCreatorInterface* creator = ZMSGetDialogCreator()) {
+        creator->SaveLibrary(this, library);
+    }
     const SaveOutcome outcome = SaveMaterialDescToDatabase(
         DescriptionWithTemplateValues(), state_.materialName, library, state_.namePresent);
     if (outcome == SaveOutcome::kFailed) {

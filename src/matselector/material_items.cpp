@@ -29,6 +29,28 @@ ui::MenuItem CommandEntry(ui::CommandId id) {
     return ui::MenuItem::Command(id, ui::TipText(id));
 }
 
+// The export's dialogs belong to the main window. An export that deleted the folder after
+// copying it takes the folder out of the library's views as well.
+void ExportFolderToDatabase(hierarchy::CHierNodeBase& folder,
+                            database::DBRef<database::CZDBDatabase> database,
+                            ui::Window* fallbackParent) {
+    ui::Application* app = ui::Application::Current();
+    ui::Window* parent = app != nullptr && app->MainWindow() != nullptr
+                             ? static_cast<ui::Window*>(app->MainWindow())
+                             : fallbackParent;
+    // Held here: dropping the node frees the item that asked.
+    const hierarchy::RefPtr<hierarchy::CHierNodeBase> node(&folder);
+    if (!node->RunDatabaseCommand(parent)) {
+        return;
+    }
+    hierarchy::NodeObjectRef ref;
+    database::HierObjInfoItem stored;
+    if (node->GetObjectRef(ref) &&
+        !database->GetItemInfoNoPreview({ref.databaseId, ref.id, ref.isFolder}, stored)) {
+        node->DeleteNode(false);  // the row is gone already; only the views forget it
+    }
+}
+
 image::Bitmap ThumbnailCanvas() {
     const ui::Size edge = framework::GetListIconSize(false);
     return image::Bitmap(edge.width, edge.height);
@@ -85,6 +107,11 @@ CMatEditNodeConstructor::CMatEditNodeConstructor(database::CZDBDatabase* databas
       editable_(editable),
       records_(std::move(records)) {}
 
+std::unique_ptr<framework::CTreeViewItem> CMatEditNodeConstructor::CreateTreeItem(
+    hierarchy::CHierNodeBase& node, framework::CZFHierarchyViewer& viewer) {
+    return std::make_unique<CDBMatNodeTVItem>(node, viewer, Database());
+}
+
 std::unique_ptr<framework::CListViewItem> CMatEditNodeConstructor::CreateListItem(
     hierarchy::CHierNodeBase& node, framework::CZFHierarchyViewer& viewer) {
     return std::make_unique<CDBMatNodeLVItem>(node, viewer, Database());
@@ -137,6 +164,29 @@ void CMatEditNodeConstructor::ReportCreateFailure(ui::Window* owner) {
 }
 
 // --- List item
+
+CDBMatNodeTVItem::CDBMatNodeTVItem(hierarchy::CHierNodeBase& node,
+                                   framework::CZFHierarchyViewer& viewer,
+                                   database::CZDBDatabase* database)
+    : framework::CNodeTVItem(node, viewer), database_(database) {}
+
+bool CDBMatNodeTVItem::ExecuteCommand(ui::CommandId id) {
+    if (id == res::cmd::MatExportToDatabase) {
+        if (database_) {
+            ExportFolderToDatabase(Node(), database_, View());
+        }
+        return true;
+    }
+    return framework::CNodeTVItem::ExecuteCommand(id);
+}
+
+void CDBMatNodeTVItem::BuildContextMenu(ui::Menu& menu) {
+    framework::CNodeTVItem::BuildContextMenu(menu);
+    // A folder of any library, read-only ones too, can be copied into another database.
+    if (database_) {
+        menu.Append(CommandEntry(res::cmd::MatExportToDatabase));
+    }
+}
 
 CDBMatNodeLVItem::CDBMatNodeLVItem(hierarchy::CHierNodeBase& node,
                                    framework::CZFHierarchyViewer& viewer,
@@ -231,7 +281,7 @@ bool CDBMatNodeLVItem::ExecuteCommand(ui::CommandId id) {
             return true;
         case res::cmd::MatExportToDatabase:
             if (!IsMaterialObject() && database_) {
-                ExportFolderToDatabase();
+                ExportFolderToDatabase(Node(), database_, View());
             }
             return true;
         case res::cmd::MatCopyToClipboard:
@@ -241,27 +291,6 @@ bool CDBMatNodeLVItem::ExecuteCommand(ui::CommandId id) {
             return true;
         default:
             return framework::CNodeLVItem::ExecuteCommand(id);
-    }
-}
-
-// The export's dialogs belong to the main window. An export that deleted the folder after
-// copying it takes the folder out of the library's views as well.
-void CDBMatNodeLVItem::ExportFolderToDatabase() {
-    ui::Application* app = ui::Application::Current();
-    ui::Window* parent = app != nullptr && app->MainWindow() != nullptr
-                             ? static_cast<ui::Window*>(app->MainWindow())
-                             : View();
-    // Held here: dropping the node frees this item.
-    const hierarchy::RefPtr<hierarchy::CHierNodeBase> node(&Node());
-    const database::DBRef<database::CZDBDatabase> database = database_;
-    if (!node->RunDatabaseCommand(parent)) {
-        return;
-    }
-    hierarchy::NodeObjectRef ref;
-    database::HierObjInfoItem stored;
-    if (node->GetObjectRef(ref) &&
-        !database->GetItemInfoNoPreview({ref.databaseId, ref.id, ref.isFolder}, stored)) {
-        node->DeleteNode(false);  // the row is gone already; only the views forget it
     }
 }
 
@@ -336,7 +365,10 @@ bool CDBMatNodeLVItem::EditMaterial() {
     if (!Node().Impl().ReadData(blob, kMaterialChunk) ||
         ZVMaterialDescFromBlob(blob.data(), static_cast<std::uint32_t>(blob.size()), &stored) !=
             base::kOk) {
-        ReportRefusedWrite();
+        ui::MessageBox(View(),
+                       base::Format(ui::LoadString(res::str::MatStoredMaterialUnreadable),
+                                    Node().Impl().GetDisplayText()),
+                       ui::kMbOk | ui::kMbIconError, {}, res::str::MatStoredMaterialUnreadable);
         return false;
     }
     SelectorResult initial{stored};

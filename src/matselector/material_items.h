@@ -28,6 +28,8 @@ class CMatEditNodeConstructor final : public framework::CZFNodeConstructorDB {
     CMatEditNodeConstructor(database::CZDBDatabase* database, bool editable,
                             MaterialRecordWriter records = {});
 
+    std::unique_ptr<framework::CTreeViewItem> CreateTreeItem(
+        hierarchy::CHierNodeBase& node, framework::CZFHierarchyViewer& viewer) override;
     std::unique_ptr<framework::CListViewItem> CreateListItem(
         hierarchy::CHierNodeBase& node, framework::CZFHierarchyViewer& viewer) override;
     bool CanCreateChildren(hierarchy::CHierNodeBase& parent) override;
@@ -44,6 +46,20 @@ class CMatEditNodeConstructor final : public framework::CZFNodeConstructorDB {
   private:
     bool editable_;
     MaterialRecordWriter records_;
+};
+
+// A folder of the library's tree: its menu exports it into another database, as the folder's
+// picture in the list does.
+class CDBMatNodeTVItem final : public framework::CNodeTVItem {
+  public:
+    CDBMatNodeTVItem(hierarchy::CHierNodeBase& node, framework::CZFHierarchyViewer& viewer,
+                     database::CZDBDatabase* database);
+
+    bool ExecuteCommand(ui::CommandId id) override;
+    void BuildContextMenu(ui::Menu& menu) override;
+
+  private:
+    database::DBRef<database::CZDBDatabase> database_;
 };
 
 class CDBMatNodeLVItem final : public framework::CNodeLVItem {
@@ -87,7 +103,6 @@ class CDBMatNodeLVItem final : public framework::CNodeLVItem {
     void ChoosePreviewImage();
     void ChooseExportFile();
     void AddNewMaterial();
-    void ExportFolderToDatabase();
     zoruvis::zvhMaterialWrapper MakeMaterial();
     zoruvis::zvhMaterialWrapper MaterialFromChunk();
 

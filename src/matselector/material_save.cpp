@@ -192,17 +192,23 @@ bool ChooseSaveTarget(const MaterialLibrary& library, const std::string& propose
 
 }  // namespace
 
-bool SaveMaterialToDatabase(CHierNodeBase* folder, const zoruvis::zvhMaterialWrapper& material,
-                            const MaterialLibrary& library) {
+SaveOutcome SaveMaterialToDatabase(CHierNodeBase* folder,
+                                   const zoruvis::zvhMaterialWrapper& material,
+                                   const MaterialLibrary& library) {
     if (!material.IsValid()) {
-        return false;
+        return SaveOutcome::kFailed;
     }
     SaveChoice choice{{}, RefPtr<CHierNodeBase>(folder), zoruvis::GetExtInfoStringValue(material)};
     if (folder == nullptr && !ChooseSaveTarget(library, choice.name, choice)) {
-        return false;
+        return SaveOutcome::kCancelled;
     }
-    return SaveMaterialRecord(library.records, material, choice.name, choice.folder.get(),
-                              MaterialThumbnail(material)) != nullptr;
+    if (SaveMaterialRecord(library.records, material, choice.name, choice.folder.get(),
+                           MaterialThumbnail(material)) == nullptr) {
+        ui::MessageBox(library.owner, res::str::MatSelSaveFailed, ui::kMbOk | ui::kMbIconError,
+                       res::str::MatSelSaveFailed);
+        return SaveOutcome::kFailed;
+    }
+    return SaveOutcome::kSaved;
 }
 
 namespace {

@@ -53,14 +53,15 @@ bool EditMaterialWithSelector(zoruvis::zvhMaterialWrapper& material, Object_* co
                               std::uint32_t targetCount, CZMSCurrentViewState* viewStateHost,
                               database::CZDBDatabase* database);
 
-// Saves the material (named by its free text without folders) into the folder, or into the
-// one chosen in the save dialog; true when a record was made.
-bool SaveMaterialToDatabase(hierarchy::CHierNodeBase* folder,
-                            const zoruvis::zvhMaterialWrapper& material,
-                            const MaterialLibrary& library);
-
 // What became of a save that asked the user where to put the material.
 enum class SaveOutcome { kSaved, kCancelled, kFailed };
+
+// Saves the material (named by its free text without folders) into the folder, or into the
+// one chosen in the save dialog. A library that refuses the record (read-only, damaged) is
+// reported to the user, over the library's owner window, and answers kFailed.
+SaveOutcome SaveMaterialToDatabase(hierarchy::CHierNodeBase* folder,
+                                   const zoruvis::zvhMaterialWrapper& material,
+                                   const MaterialLibrary& library);
 
 // Saves the description under the name and into the folder chosen in the save dialog over the
 // library's database (the dialog proposes the name), with the material's preview. A material

@@ -97,6 +97,26 @@ TEST_F(SceneMaterials, UnnamedMaterialsAreNamedFromTheirTextures) {
     EXPECT_EQ(zoruvis::GetExtInfoStringValue(materials[2]), "Material  1");
 }
 
+// A texture from a folder of lower-case names: the engine keeps its name in capitals, but the
+// material is named after the real file.
+TEST_F(SceneMaterials, AMaterialIsNamedAfterItsTexturesRealPath) {
+    const fs::path pictures = folder / "pictures";
+    fs::create_directories(pictures);
+    fs::copy_file(kSamples / "BRICKS.PNG", pictures / "BRICKS.PNG");
+    const auto materials = PartMaterials();
+    ASSERT_EQ(materials.size(), 3u);
+    Texture_* texture = nullptr;
+    ASSERT_EQ(ZVCreateTextureFromFile((pictures / "BRICKS.PNG").c_str(), nullptr, &texture),
+              base::kOk);
+    ASSERT_EQ(ZVSetMaterialTexture(materials[1].Get(), 0, texture), base::kOk);
+    ZVReleaseTexture(&texture);
+    ASSERT_TRUE(zoruvis::SetExtInfoString(materials[1], ""));
+    NameSceneMaterials(objects);
+    const std::string name = zoruvis::GetExtInfoStringValue(materials[1]);
+    EXPECT_NE(name.find("pictures"), std::string::npos) << name;
+    EXPECT_EQ(name.find("PICTURES"), std::string::npos) << name;
+}
+
 TEST_F(SceneMaterials, TheMaterialFileListsEveryPartsMaterialBesideTheSource) {
     std::string error;
     ASSERT_TRUE(BuildMaterialFileChunks(objects, &error)) << error;

@@ -6,7 +6,9 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTreeWidget>
 
 #include "converter/application/app.h"
 #include "converter/application/main_frame.h"
@@ -14,16 +16,20 @@
 #include "converter/view/view.h"
 #include "database/database.h"
 #include "database/test_host.h"
+#include "dbui/export_run.h"
+#include "dbui/folder_pick_dialogs.h"
 #include "dbui/material_open_dialog.h"
 #include "engine/zv_api.h"
 #include "framework/drag_manager.h"
 #include "framework/viewer_input.h"
 #include "framework/wizard_dialog.h"
+#include "matselector/main_dialog.h"
 #include "matselector/material_browser.h"
 #include "matselector/material_records.h"
 #include "persistence/material_services.h"
 #include "picture_difference.h"
 #include "platform/base/format.h"
+#include "platform/sql/database.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -267,6 +273,190 @@ TEST_F(LibraryWindow, TheWoodsOfTheJetLibraryAreExportedFromTheirMenu) {
     base::zoruVector<database::HierObjInfoItem> found;
     EXPECT_TRUE(copy->FindObjectsByName("Eiche", found, 7, false, nullptr));
     EXPECT_EQ(found.size(), 1u);
+}
+
+// In the selector on a part of the scene, Save puts the material into the folder that the side
+// panel shows: it is listed there at once, and its texture file is imported into the library.
+TEST_F(LibraryWindow, TheSelectorsSaveGoesIntoTheSidePanelsFolderWithItsTexture) {
+    Start(false);
+    ASSERT_NE(app.OpenDocumentFile(kSample), nullptr);
+    auto* view = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    view->Send(ui::kCommandMessage, res::cmd::ConvPanelOptions);
+    ui::testing::PumpUntil([] { return false; }, 800);
+    CHierNodeBase* root = viewer->Hierarchy().GetRoot();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(viewer->ShownFolder(), root);
+    CPlayerControl* player = view->Player();
+    const testing::SampleBlock block(*player);
+    ASSERT_TRUE(block.found);
+    ASSERT_TRUE(Xdotool(ui::testing::MoveTo(player->ClientToScreen(block.point))));
+    ui::testing::PumpUntil([] { return false; }, 300);
+
+    const auto clickItem = [](ui::Dialog& dialog, std::uint32_t id) {
+        QWidget* item = dialog.ItemWidget(id);
+        const QPoint centre = item->mapToGlobal(item->rect().center());
+        return ClickAt({centre.x(), centre.y()});
+    };
+    bool saveDialogShown = false;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        dialog.Show();
+        ui::testing::PumpUntil([] { return false; }, 600);
+        if (dynamic_cast<dbui::CGenericSaveDBDlg*>(&dialog) != nullptr) {
+            saveDialogShown = true;
+            // The library's top folder, then a name typed over the proposed one.
+            auto* tree = qobject_cast<QTreeWidget*>(dialog.ItemWidget(2167));
+            if (tree != nullptr && tree->topLevelItemCount() > 0) {
+                const QRect top = tree->visualItemRect(tree->topLevelItem(0));
+                const QPoint at = tree->viewport()->mapToGlobal(top.center());
+                ClickAt({at.x(), at.y()});
+            }
+            clickItem(dialog, 2180);
+            Xdotool({"key", "ctrl+a", "type", "Saved bricks"});
+            clickItem(dialog, ui::kIdOk);
+        } else if (dynamic_cast<matselector::CMatSelectorMainDlg*>(&dialog) != nullptr) {
+            clickItem(dialog, matselector::CMatSelectorMainDlg::kIdSaveToDatabase);
+            ui::testing::PumpUntil([] { return false; }, 300);
+            clickItem(dialog, ui::kIdCancel);
+        }
+        return static_cast<int>(ui::kIdCancel);
+    });
+    app.MainFrame()->PostCommand(res::cmd::ConvEditPartMaterial);
+    ui::testing::PumpUntil([&] { return Row(*viewer, "Saved bricks") != nullptr; }, 20000);
+    ui::Dialog::SetModalScript(nullptr);
+    EXPECT_TRUE(saveDialogShown);
+    ASSERT_NE(Row(*viewer, "Saved bricks"), nullptr) << "the side panel lists it at once";
+    ui::testing::Screenshot("zenor_selector_saved_into_panel.png");
+
+    hierarchy::NodeList items;
+    root->GetFilteredChildren(items);
+    std::optional<std::string> texture;
+    for (const auto& item : items) {
+        std::vector<std::uint8_t> blob;
+        if (item->Impl().GetDisplayText() == "Saved bricks" &&
+            item->Impl().ReadData(blob, matselector::kMaterialChunk)) {
+            MaterialDesc* stored = nullptr;
+            if (ZVMaterialDescFromBlob(blob.data(), static_cast<std::uint32_t>(blob.size()),
+                                       &stored) == base::kOk) {
+                texture = stored->baseTextureName;
+                ZVFreeMaterialDesc(&stored);
+            }
+        }
+    }
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->rfind("*0;", 0), 0u) << "the texture is the library's: " << *texture;
+}
+
+// A folder of the user's library is exported from its menu into a new library while the disk
+// fills: the second copy fails, and so does its clean-up. Exported again into that library with
+// delete-after-export, the folder stays, and the message says why.
+TEST_F(LibraryWindow, AFolderExportedAgainAfterAFailedCopyStaysAndSaysWhy) {
+    Start(false);
+    CHierNodeBase* root = viewer->Hierarchy().GetRoot();
+    ASSERT_NE(root, nullptr);
+    const auto tile = std::make_shared<const image::Bitmap>(64, 64, 0xFF888888u);
+    CHierNodeBase* stones = root->CreateFolderChild("Stones", tile);
+    ASSERT_NE(stones, nullptr);
+    for (const char* name : {"Granite", "Slate"}) {
+        const zoruvis::zvhMaterialWrapper grey(0.5f, 0.5f, 0.5f, 1.0f);
+        ASSERT_NE(matselector::SaveMaterialRecord({}, grey, name, stones, tile), nullptr);
+    }
+    ui::testing::PumpUntil([&] { return Row(*viewer, "Stones") != nullptr; }, 2000);
+
+    const auto target = home.Path() / "Stones.mdb";
+    bool idLeftSelected = false;
+    const auto clickItem = [](ui::Dialog& dialog, std::uint32_t id) {
+        QWidget* item = dialog.ItemWidget(id);
+        const QPoint centre = item->mapToGlobal(item->rect().center());
+        return ClickAt({centre.x(), centre.y()});
+    };
+    // Page by page with the mouse and keys: the file, then on to the options.
+    const auto runWizard = [&](bool existing) {
+        ui::Dialog::SetModalScript([&, existing](ui::Dialog& dialog) {
+            auto* wizard = dynamic_cast<framework::CZFWizardDlg*>(&dialog);
+            if (wizard == nullptr) {
+                return static_cast<int>(ui::kIdCancel);
+            }
+            dialog.Show();
+            ui::testing::PumpUntil([] { return false; }, 500);
+            clickItem(*wizard->CurrentPage(), existing ? 4020 : 4017);
+            Xdotool({"type", QString::fromStdString(target.string())});
+            clickItem(*wizard, framework::CZFWizardDlg::kIdNext);
+            if (!existing) {
+                clickItem(*wizard->CurrentPage(), 4034);
+                Xdotool({"type", "Stones"});
+                // The proposed id shows as it is, not selected, while the name is typed.
+                auto* id = qobject_cast<QLineEdit*>(wizard->CurrentPage()->ItemWidget(4032));
+                idLeftSelected = id == nullptr || id->hasSelectedText();
+                ui::testing::Screenshot("zenor_export_new_database_page.png");
+                clickItem(*wizard, framework::CZFWizardDlg::kIdNext);
+            }
+            clickItem(*wizard, framework::CZFWizardDlg::kIdNext);
+            if (existing) {
+                QWidget* box = wizard->CurrentPage()->ItemWidget(4047);
+                ClickAt(ui::Point{box->mapToGlobal(QPoint(8, box->height() / 2)).x(),
+                                  box->mapToGlobal(QPoint(8, box->height() / 2)).y()});
+                ui::testing::Screenshot("zenor_export_delete_after_export.png");
+            }
+            clickItem(*wizard, framework::CZFWizardDlg::kIdFinish);
+            return static_cast<int>(ui::kIdCancel);
+        });
+    };
+    std::vector<std::string> messages;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        messages.push_back(request.text);
+        return static_cast<int>(ui::kIdOk);
+    });
+    ui::SetPopupScript(
+        [](const ui::Menu&) { return static_cast<ui::CommandId>(res::cmd::MatExportToDatabase); });
+    const auto exportFromMenu = [&] {
+        ui::testing::PumpUntil([&] { return Row(*viewer, "Stones") != nullptr; }, 2000);
+        const ui::Point row = RowPoint(*viewer, "Stones");
+        ASSERT_TRUE(
+            Xdotool({"sleep", "0.6", "mousemove", QString::number(row.x), QString::number(row.y),
+                     "sleep", "0.1", "click", "3", "sleep", "0.5"}));
+        ui::testing::PumpUntil([&] { return !messages.empty(); }, 5000);
+    };
+
+    runWizard(false);
+    {
+        // A full disk: after the first object's data nothing more is stored, nor taken away.
+        int chunks = 0;
+        bool full = false;
+        sql::ScopedStatementFault fault([&](std::string_view statement) {
+            if (statement.starts_with("INSERT INTO tChunks") && chunks++ == 1) {
+                full = true;
+            }
+            return full && (statement.starts_with("INSERT") || statement.starts_with("DELETE"));
+        });
+        exportFromMenu();
+    }
+    // The failed run tells what the library refused, and no count of exported objects.
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         base::Format(ui::LoadString(res::str::DbExportDone), 1u)),
+              0);
+    ui::testing::PumpUntil([] { return false; }, 500);
+
+    messages.clear();
+    runWizard(true);
+    exportFromMenu();
+    ui::testing::PumpUntil([&] { return messages.size() >= 2; }, 3000);
+    ui::SetPopupScript(nullptr);
+    ui::Dialog::SetModalScript(nullptr);
+    ui::SetMessageBoxScript(nullptr);
+
+    ASSERT_FALSE(messages.empty());
+    const bool namesAnObject =
+        messages.front() ==
+            dbui::DeletionRefusalText(dbui::DeletionRefusal::kCopyIncomplete, "Granite") ||
+        messages.front() ==
+            dbui::DeletionRefusalText(dbui::DeletionRefusal::kCopyIncomplete, "Slate");
+    EXPECT_TRUE(namesAnObject) << messages.front();
+    EXPECT_FALSE(idLeftSelected);
+    hierarchy::NodeList left;
+    stones->GetFilteredChildren(left);
+    EXPECT_EQ(left.size(), 2u) << "the folder stays with its materials";
+    EXPECT_NE(Row(*viewer, "Stones"), nullptr);
 }
 
 // A library material chosen from the Tools menu, and a material pasted, show on the part the

@@ -226,6 +226,53 @@ TEST(MaterialSelector, EditsThePartClickedWithTheEditTool) {
     EXPECT_GT(ourApp->GetProfileInt("MaterialDialog", "Height", -1), 0);
 }
 
+// Specular ticked with a power of 40 on a part without a specular colour: reopened on the
+// same part, the selector shows Specular still ticked, with its power.
+TEST(MaterialSelector, SpecularTickedOnAPartStaysTickedWhenReopened) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    CK4VConverterApp& app = scene.app;
+    CPlayerControl* player = scene.player;
+    ASSERT_TRUE(Xdotool(ui::testing::MoveTo(player->ClientToScreen(scene.BlockPoint()))));
+    ui::testing::PumpUntil([] { return false; }, 300);
+
+    bool startedOff = false;
+    WhenSelectorOpens tick([&](CMatSelectorMainDlg& dialog) {
+        ui::testing::PumpUntil([] { return false; }, 500);
+        auto* colours = dialog.Page(res::dlg::MatSelColoursPage);
+        dialog.Container().ActivateBand(colours, true);
+        const ui::Rect frame = dialog.WindowRect();
+        dialog.Move({frame.left, 20, frame.right, 1000});
+        ui::testing::PumpUntil([] { return false; }, 500);
+        startedOff = dialog.EditState().specularOn == 0;
+        Xdotool(Click(CheckBoxPoint(*colours, matselector::CZMColors::kIdSpecularOn)));
+        Xdotool(Click(ItemCentre(*colours, matselector::CZMColors::kIdPower)) +
+                QStringList{"key", "ctrl+a", "type", "40"});
+        Xdotool({"key", "Tab", "sleep", "0.3"});
+        ui::testing::Screenshot("zenor_material_selector_specular.png");
+        Xdotool(Click(ItemCentre(dialog, ui::kIdOk)));
+    });
+    app.MainFrame()->PostCommand(res::cmd::ConvEditPartMaterial);
+    ui::testing::PumpUntil([&] { return tick.Ran() && !QApplication::activeModalWidget(); }, 20000);
+    ASSERT_TRUE(tick.Ran());
+    ASSERT_TRUE(startedOff) << "the sample's block has no specular colour";
+
+    int specularOn = -1;
+    float power = 0;
+    WhenSelectorOpens reopened([&](CMatSelectorMainDlg& dialog) {
+        ui::testing::PumpUntil([] { return false; }, 400);
+        specularOn = dialog.EditState().specularOn;
+        power = dialog.EditState().desc->colours.power;
+        Xdotool(Click(ItemCentre(dialog, ui::kIdCancel)));
+    });
+    app.MainFrame()->PostCommand(res::cmd::ConvEditPartMaterial);
+    ui::testing::PumpUntil([&] { return reopened.Ran() && !QApplication::activeModalWidget(); },
+                           20000);
+    ASSERT_TRUE(reopened.Ran());
+    EXPECT_EQ(specularOn, 1);
+    EXPECT_FLOAT_EQ(power, 40.0f);
+}
+
 // The side panel's options: the part the pointer passes over shows with its material, the
 // panel's pick button opens the selector on it, and its copy button puts it on the clipboard.
 TEST(MaterialSelector, TheSidePanelShowsThePointedPartAndEditsItsMaterial) {
@@ -255,6 +302,15 @@ TEST(MaterialSelector, TheSidePanelShowsThePointedPartAndEditsItsMaterial) {
         << list->currentText().toStdString();
     EXPECT_FALSE(panel->PickButton()->PreviewImage().isNull()) << "the material is drawn";
     ui::testing::Screenshot("zenor_options_panel.png");
+    // No button of the panel is cut off at the side panel's edge.
+    QWidget* side = scene.app.MainFrame()->SidePanel().widget();
+    const int sideRight = side->mapToGlobal(QPoint(side->width(), 0)).x();
+    for (const std::uint32_t id : {Ck4vViewOptionsExpl::kIdCopy, Ck4vViewOptionsExpl::kIdPaint,
+                                   std::uint32_t{564}, std::uint32_t{573}}) {
+        QWidget* button = panel->ItemWidget(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_LE(button->mapToGlobal(QPoint(button->width(), 0)).x(), sideRight) << id;
+    }
 
     // The pick button opens the selector on that part; its edits show on it.
     bool onThePart = false;

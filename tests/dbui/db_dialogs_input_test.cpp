@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "database/database_impl.h"
 #include "database/hier_node_db.h"
 #include "database/test_host.h"
 #include "database/value_encoding.h"
@@ -30,8 +31,10 @@
 #include "platform/sql/database.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
 #include "platform/ui/xdotool.h"
+#include "resources/ids.h"
 
 namespace dbui {
 namespace {
@@ -637,6 +640,87 @@ TEST_F(SubPositions, NewLinesTabThroughCellsAndEmptyLinesGoOnOk) {
     EXPECT_EQ(Run(), ui::kIdCancel);
 }
 
+// A click inside the open cell edit places the cursor there: the edit stays open on its cell
+// and takes what is typed next where the click put the cursor.
+TEST_F(SubPositions, AClickInsideTheOpenEditKeepsThatEdit) {
+    std::vector<int> editedCells;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ShowAndSettle(dialog);
+        auto& editor = static_cast<CEditSubPositionsDlg&>(dialog);
+        EXPECT_TRUE(ClickBesideTheLines(dialog));
+        EXPECT_TRUE(Xdotool({"type", "A-1"}));
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        EXPECT_NE(line, nullptr);
+        if (line != nullptr) {
+            // Before the text, where the grid's own first column would lie in the edit's terms.
+            const QPoint inside = line->mapToGlobal(QPoint(3, line->height() / 2));
+            EXPECT_TRUE(ClickAt(ui::Point{inside.x(), inside.y()}));
+        }
+        editedCells = {editor.EditRow(), editor.EditColumn()};
+        EXPECT_TRUE(Xdotool({"type", "0"}));
+        EXPECT_TRUE(Xdotool({"key", "Return", "sleep", "0.2"}));
+        editedCells.push_back(editor.EditColumn());
+        EXPECT_EQ(editor.CellText(0, 1), "0A-1");
+        return ui::kIdCancel;
+    });
+    EXPECT_EQ(Run(), ui::kIdCancel);
+    EXPECT_EQ(editedCells, (std::vector<int>{0, 1, -1}));
+}
+
+// Columns whose property the library does not define are greyed and named before anything is
+// typed; no edit opens there, and Tab passes over them. A library without the tables for
+// sub-positions shows its lines read-only and says so.
+TEST_F(SubPositions, ColumnsTheLibraryCannotStoreTakeNoInput) {
+    auto* impl = dynamic_cast<database::CZDBDatabaseImpl*>(db.get());
+    ASSERT_NE(impl, nullptr);
+    ASSERT_TRUE(impl->Sql().Execute("DELETE FROM tPropDefs WHERE GUID=?",
+                                    {SubPositionColumnGuid(3)->ToString()}));
+    std::string note;
+    std::vector<int> columnsWalked;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ShowAndSettle(dialog);
+        auto& editor = static_cast<CEditSubPositionsDlg&>(dialog);
+        note = dialog.ItemText(kIdSubPositionNote);
+        EXPECT_FALSE(editor.IsColumnStored(3));
+        EXPECT_TRUE(ClickBesideTheLines(dialog));
+        EXPECT_TRUE(Xdotool({"type", "A-2"}));
+        EXPECT_TRUE(Xdotool({"key", "Tab", "sleep", "0.2"}));
+        columnsWalked.push_back(editor.EditColumn());
+        EXPECT_TRUE(Xdotool({"type", "Pine"}));
+        EXPECT_TRUE(Xdotool({"key", "Tab", "sleep", "0.2"}));
+        columnsWalked.push_back(editor.EditColumn());
+        EXPECT_TRUE(Xdotool({"key", "Escape"}));
+        editor.OpenEdit(0, 3);
+        columnsWalked.push_back(editor.EditColumn());
+        Screenshot("zenor_sub_positions_undefined_column.png");
+        EXPECT_TRUE(ClickItem(dialog, ui::kIdOk));
+        return ui::kIdCancel;
+    });
+    EXPECT_EQ(Run(), ui::kIdOk);
+    EXPECT_EQ(columnsWalked, (std::vector<int>{2, 4, -1}));
+    EXPECT_NE(note.find(ui::LoadString(res::str::DbSubPositionPrice)), std::string::npos) << note;
+
+    database::testing::AddUserDatabase(host, manager.manager, "Plain.mdb", 13);
+    auto plain = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(13, false));
+    ASSERT_TRUE(plain);
+    database::DBObjID root, chest;
+    ASSERT_TRUE(plain->AddRoot(root, 7, "Materials", nullptr, nullptr));
+    ASSERT_TRUE(plain->AddObjectLinked(chest, root, "Chest", nullptr, nullptr));
+    bool editable = true;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ShowAndSettle(dialog);
+        editable = static_cast<CEditSubPositionsDlg&>(dialog).IsEditable();
+        note = dialog.ItemText(kIdSubPositionNote);
+        return ui::kIdCancel;
+    });
+    std::vector<std::string> selection{database::FormatDBObjectReference(
+        database::HierObjInfoItem{chest.DBID, chest.ID, chest.Kind})};
+    EXPECT_EQ(RunDBNodeCommand(nullptr, kCommandSubPositions, &selection, nullptr, plain.get()),
+              ui::kIdCancel);
+    EXPECT_FALSE(editable);
+    EXPECT_EQ(note, ui::LoadString(res::str::DbSubPositionsNoTables));
+}
+
 TEST_F(SubPositions, WithoutADatabaseTheObjectIsFoundThroughTheCache) {
     testing_support::TempFolder folder;
     framework::testing::TestApp app(folder.path());
@@ -822,6 +906,29 @@ TEST_F(WritableDialogs, DoubleClickOpensAFolderAndTakesAnObject) {
     EXPECT_EQ(rowsAfterFolder, std::vector<std::string>{"Oak"});
     EXPECT_EQ(name, "Oak");
     EXPECT_EQ(key.rfind("*0;12;", 0), 0u);
+}
+
+// With a folder of the library chosen, the texture picker's file button prompts for a file
+// without a name: the folder's key is no file.
+TEST_F(WritableDialogs, TheTextureFilePromptStartsWithoutTheLibrarysKey) {
+    framework::testing::TestApp app(host.folder());
+    std::vector<std::string> offered;
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
+        offered.push_back(request.initialPath);
+        return std::optional<std::filesystem::path>();
+    });
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        ShowAndSettle(dialog);
+        auto& picker = static_cast<CZFTextureDBOpenDlg&>(dialog);
+        EXPECT_TRUE(ClickTreeItem(*picker.Viewer(), "Woods"));
+        EXPECT_TRUE(ClickItem(dialog, 2152));
+        return ui::kIdCancel;
+    });
+    std::string key;
+    std::string name;
+    EXPECT_FALSE(ZFSelectTextureFromDB(nullptr, db.get(), key, name, true, nullptr));
+    ui::SetFileDialogScript(nullptr);
+    EXPECT_EQ(offered, std::vector<std::string>{""});
 }
 
 TEST_F(WritableDialogs, StartTexturesShowAsThumbnailsCappedAtTheLimit) {

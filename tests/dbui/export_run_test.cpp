@@ -24,7 +24,9 @@
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
 #include "platform/sql/database.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
+#include "resources/ids.h"
 
 namespace dbui {
 namespace {
@@ -56,7 +58,10 @@ class RecordingExportHost final : public ExportHost {
     void RememberLastUserDatabaseId(std::uint32_t id) override { lastId = id; }
     bool AllowDatabaseWrite() override { return true; }
     void ReportTargetRefused(std::string_view reason) override { refusals.emplace_back(reason); }
-    void ReportDeletionRefused() override { ++deletionRefusals; }
+    void ReportDeletionRefused(DeletionRefusal why, std::string_view name) override {
+        ++deletionRefusals;
+        refusalReasons.emplace_back(why, name);
+    }
     void ReportExported(std::uint32_t count) override { exportedCounts.push_back(count); }
     void ReportMaterialModelKept() override { ++modelsKept; }
     void ShowProgress(std::uint32_t count) override { progress.push_back(count); }
@@ -65,6 +70,7 @@ class RecordingExportHost final : public ExportHost {
     std::optional<std::uint32_t> lastId;
     std::vector<std::string> refusals;
     int deletionRefusals = 0;
+    std::vector<std::pair<DeletionRefusal, std::string>> refusalReasons;
     std::vector<std::uint32_t> exportedCounts;
     int modelsKept = 0;
     std::vector<std::uint32_t> progress;
@@ -287,11 +293,18 @@ TEST_F(ExportFixture, DeleteAfterExportDeletesOnlyWhatWasFullyCopied) {
         bool deleted;
         // A statement the target refuses while the run works, as a full disk would.
         const char* refused = nullptr;
+        // Why the folders stay, and the object that keeps them.
+        std::vector<std::pair<DeletionRefusal, std::string>> reasons = {};
     };
     // "Woods" alone: granite is also filed in "Stones", so deleting "Woods" would lose it.
     const std::vector<Case> cases{
-        {"shared object", {woods}, true, false},
-        {"empty folder", {empty}, true, false},
+        {"shared object",
+         {woods},
+         true,
+         false,
+         nullptr,
+         {{DeletionRefusal::kFiledElsewhere, "Granite"}}},
+        {"empty folder", {empty}, true, false, nullptr, {{DeletionRefusal::kNothingExported, ""}}},
         {"bad entry", {woods, DBObjID{700, 999, kFolderKind}}, false, false},
         {"object data not copied", {woods, stones}, false, false, "INSERT INTO tChunks"},
         {"everything", {woods, stones}, true, true},
@@ -300,6 +313,7 @@ TEST_F(ExportFixture, DeleteAfterExportDeletesOnlyWhatWasFullyCopied) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.deletionRefusals = 0;
+        host.refusalReasons.clear();
         host.exportedCounts.clear();
         ExportSettings settings = NewTarget((std::string(c.name) + ".mdb").c_str(), id++);
         settings.deleteAfterExport = true;
@@ -314,9 +328,64 @@ TEST_F(ExportFixture, DeleteAfterExportDeletesOnlyWhatWasFullyCopied) {
         HierObjInfoItem info;
         EXPECT_EQ(source->GetItemInfoNoPreview(woods, info), !c.deleted);
         EXPECT_EQ(host.deletionRefusals, c.succeeds && !c.deleted ? 1 : 0);
+        EXPECT_EQ(host.refusalReasons, c.reasons);
     }
     HierObjInfoItem emptyInfo;
     EXPECT_TRUE(source->GetItemInfoNoPreview(empty, emptyInfo));
+}
+
+// An export that fails part-way leaves no half-made copy in the target. An object that the
+// target already holds by its GUID counts as exported only when that copy holds the source's
+// data: exporting again with delete-after-export keeps the folder while the target's copy is
+// empty, and says why; once the empty copy is gone, the next export deletes the folder.
+TEST_F(ExportFixture, AFolderStaysWhileTheTargetHoldsAnIncompleteCopy) {
+    ExportSettings first = NewTarget("partway.mdb", 90100);
+    {
+        // The second object's data is the second the target is asked to store.
+        int chunksWritten = 0;
+        sql::ScopedStatementFault fault([&](std::string_view statement) {
+            return statement.starts_with("INSERT INTO tChunks") && chunksWritten++ == 1;
+        });
+        EXPECT_FALSE(Export(first, {woods}));
+    }
+    auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90100, false));
+    ASSERT_TRUE(target);
+    const auto targetRoot = RootOfType(*target, kMaterialRootType);
+    ASSERT_TRUE(targetRoot);
+    const auto targetFolders = FoldersOf(*target, {90100, targetRoot->ID, kFolderKind});
+    ASSERT_EQ(targetFolders.size(), 1u);
+    const auto copied = ObjectsOf(*target, targetFolders[0].Id());
+    ASSERT_EQ(copied.size(), 1u) << "the failed copy is gone";
+    std::vector<std::uint8_t> chunk;
+    EXPECT_TRUE(target->ReadChunk(copied[0].Id(), 1, chunk));
+    HierObjInfoItem missing;
+    for (const HierObjInfoItem& object : ObjectsOf(*source, woods)) {
+        if (object.Guid != copied[0].Guid) {
+            missing = object;
+        }
+    }
+    ASSERT_FALSE(missing.Name.empty());
+
+    // An older run left an empty copy of the object behind.
+    DBObjID empty;
+    ASSERT_TRUE(target->AddObjectLinked(empty, targetFolders[0].Id(), missing.Name, nullptr,
+                                        &missing.Guid));
+    ExportSettings again = first;
+    again.createNewDatabase = false;
+    again.deleteAfterExport = true;
+    ASSERT_TRUE(Export(again, {woods, stones}));
+    EXPECT_EQ(SourceObjectCount(woods), 2u);
+    EXPECT_EQ(host.refusalReasons, (std::vector<std::pair<DeletionRefusal, std::string>>{
+                                       {DeletionRefusal::kCopyIncomplete, missing.Name}}));
+    EXPECT_NE(
+        DeletionRefusalText(DeletionRefusal::kCopyIncomplete, missing.Name).find(missing.Name),
+        std::string::npos);
+
+    ASSERT_TRUE(target->DeleteObject(empty));
+    ASSERT_TRUE(Export(again, {woods, stones}));
+    EXPECT_EQ(host.refusalReasons.size(), 1u);
+    HierObjInfoItem gone;
+    EXPECT_FALSE(source->GetItemInfoNoPreview(woods, gone));
 }
 
 // "Tiles" holds a material whose base texture is "Slate" of "Stones". When the texture's copy
@@ -420,10 +489,11 @@ TEST_F(ExportFixture, TargetsThatAreNoNewFileOrNoLibraryAreRefused) {
 TEST_F(ExportFixture, ASecondExportIntoTheSameFileFindsThatFileAgain) {
     ExportSettings first = NewTarget("again.mdb", 90030);
     ASSERT_TRUE(Export(first, {woods}));
-    // A different file that has the same id as the hidden target is refused.
+    // A different file that has the same id as the hidden target is refused before it is made.
     ExportSettings other = NewTarget("other.mdb", 90030);
     EXPECT_FALSE(Export(other, {stones}));
-    EXPECT_EQ(host.refusals.size(), 1u);
+    EXPECT_EQ(host.refusals, std::vector<std::string>{ui::LoadString(res::str::DbExportIdInUse)});
+    EXPECT_FALSE(std::filesystem::exists(other.targetPath));
     ExportSettings second = first;
     second.createNewDatabase = false;
     ASSERT_TRUE(Export(second, {stones}));
@@ -697,6 +767,50 @@ TEST_F(ExportFixture, FoldersWithoutAPictureOfTheirOwnGetTheDefaultOne) {
         EXPECT_TRUE(target->GetPreviewData(folder.Id(), preview) && !preview.empty())
             << folder.Name;
     }
+}
+
+// "Chair" names the models "Cushion" and "Pillow" of "Stones"; Cushion's texture "Slate"
+// cannot be stored. Cushion is left out of the hidden objects, and Pillow still arrives whole.
+TEST_F(ExportFixture, AnObjectOfTheHiddenPassThatFailsSpoilsNoOther) {
+    const DBObjID slate = Object(stones, "Slate");
+    const auto referenceOf = [&](const DBObjID& object) {
+        HierObjInfoItem info;
+        EXPECT_TRUE(source->GetItemInfoNoPreview(object, info));
+        return database::FormatDBObjectReference(info);
+    };
+    MaterialDesc cushionLook;
+    cushionLook.baseTextureName = referenceOf(slate);
+    const DBObjID cushion = Object(stones, "Cushion");
+    ASSERT_TRUE(source->WriteChunk(cushion, 1, WriteMaterialDescBlob(cushionLook)));
+    const DBObjID pillow = Object(stones, "Pillow");
+    const DBObjID chair = Object(woods, "Chair");
+    ASSERT_TRUE(source->WriteChunk(
+        chair, 496, ModelReferences({referenceOf(cushion), referenceOf(pillow)}, {})));
+
+    ExportSettings settings = NewTarget("hidden.mdb", 90110);
+    {
+        // The first data stored after the three objects of "Woods" is Slate's.
+        int failed = 0;
+        sql::ScopedStatementFault fault([&](std::string_view statement) {
+            return statement.starts_with("INSERT INTO tChunks") && !host.progress.empty() &&
+                   host.progress.back() == 3 && failed++ == 0;
+        });
+        ASSERT_TRUE(Export(settings, {woods}));
+    }
+    auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90110, true));
+    ASSERT_TRUE(target);
+    const auto hidden = RootOfType(*target, 31);
+    ASSERT_TRUE(hidden);
+    const auto hiddenObjects = ObjectsOf(*target, {90110, hidden->ID, kFolderKind});
+    ASSERT_EQ(hiddenObjects.size(), 1u);
+    EXPECT_EQ(hiddenObjects[0].Name, "Pillow");
+    std::vector<std::uint8_t> chunk;
+    ASSERT_TRUE(target->ReadChunk(hiddenObjects[0].Id(), 1, chunk));
+    EXPECT_EQ(chunk, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    HierObjInfoItem slateInfo;
+    ASSERT_TRUE(source->GetItemInfoNoPreview(slate, slateInfo));
+    DBObjID slateCopy;
+    EXPECT_FALSE(target->FindByGuid(slateInfo.Guid, slateCopy)) << "no empty texture is left";
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include "framework/test_app.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
+#include "resources/ids.h"
 
 namespace dbui {
 namespace {
@@ -139,6 +141,38 @@ TEST_F(ExportWizard, ANewFileOverAnExistingOneIsMadeOnlyWhenTheUserAgrees) {
     EXPECT_EQ(settings.placement, ExportPlacement::kSelectedFolder);
 }
 
+// The target of an earlier export is hidden from the listings, but keeps its id: the wizard
+// neither proposes nor takes it.
+TEST_F(ExportWizard, AnIdHeldByAHiddenDatabaseIsNeitherProposedNorTaken) {
+    framework::testing::TestApp app(dbHost.folder());
+    app.SetDatabaseManager(manager.manager);
+    const std::string name = "Earlier";
+    const auto earlier = dbHost.folder() / "earlier.mdb";
+    ASSERT_TRUE(manager->CreateEmptyDatabase(earlier, 90000, &name, nullptr));
+    database::CZDBManager::DBDescription description;
+    ASSERT_TRUE(manager->AddDatabaseFile(earlier, 0, true, description));
+    ASSERT_TRUE(manager->HideDatabase(90000));
+    std::vector<std::string> messages;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        messages.push_back(request.text);
+        return ui::kIdOk;
+    });
+    CExportDBDlg wizard(source.get(), nullptr, {KeyOf(woods)}, false);
+    ASSERT_TRUE(wizard.CreateModeless());
+    Type(wizard, kNewFileEdit, (dbHost.folder() / "next.mdb").string());
+    EXPECT_TRUE(NextEnabled(wizard));
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.NewDatabasePage());
+    EXPECT_EQ(wizard.CurrentPage()->ItemText(kDatabaseIdEdit), "90001");
+    Type(wizard, kDatabaseIdEdit, "90000");
+    Type(wizard, kDatabaseNameEdit, "Next");
+    EXPECT_TRUE(NextEnabled(wizard));
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    EXPECT_EQ(messages, std::vector<std::string>{ui::LoadString(res::str::DbExportIdInUse)});
+    EXPECT_EQ(wizard.CurrentPage(), wizard.NewDatabasePage());
+    app.SetDatabaseManager(nullptr);
+}
+
 TEST_F(ExportWizard, AnExistingTargetSkipsTheNewDatabasePage) {
     const auto existing = dbHost.folder() / "other.mdb";
     std::ofstream(existing) << "x";
@@ -221,7 +255,47 @@ TEST_F(ExportWizard, BrowsingForAFileFillsItsEditAndMovesOn) {
     EXPECT_FALSE(requests[1].open);
     EXPECT_EQ(requests[1].defaultExtension, "mdb");
     EXPECT_TRUE(requests[1].overwritePrompt);
+
+    // A new file over one that exists: the file prompt asked, and the page asks no more.
+    int asked = 0;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest&) {
+        ++asked;
+        return ui::kIdNo;
+    });
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdBack);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.TargetPage());
+    answer = existing;
+    Click(wizard, kBrowseNewButton);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(wizard.CurrentPage(), wizard.NewDatabasePage());
+    EXPECT_TRUE(wizard.Settings().replaceExistingFile);
     ui::SetFileDialogScript(nullptr);
+}
+
+// Each page names itself in the wizard's title and its header strip; on the options page the
+// note on kept databases follows the two check boxes, as the choose button does.
+TEST_F(ExportWizard, PagesAreNamedAndTheKeptDatabasesNoteFollowsTheChecks) {
+    const auto existing = dbHost.folder() / "other.mdb";
+    std::ofstream(existing) << "x";
+    CExportDBDlg wizard(source.get(), nullptr, {KeyOf(woods)}, false);
+    ASSERT_TRUE(wizard.CreateModeless());
+    const std::string caption = ui::LoadString(res::str::DbExportTargetBand);
+    ASSERT_FALSE(caption.empty());
+    EXPECT_EQ(wizard.Text().rfind(caption.substr(0, caption.find('\n')), 0), 0u) << wizard.Text();
+    Type(wizard, kExistingFileEdit, existing.string());
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    wizard.Send(ui::kCommandMessage, CZFWizardDlg::kIdNext);
+    ASSERT_EQ(wizard.CurrentPage(), wizard.OptionsPage());
+    const std::string options = ui::LoadString(res::str::DbExportOptionsBand);
+    EXPECT_EQ(wizard.Text().rfind(options.substr(0, options.find('\n')), 0), 0u) << wizard.Text();
+    QWidget* note = wizard.CurrentPage()->ItemWidget(4029);
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isEnabled());
+    Click(wizard, kKeepReferencesCheck);
+    EXPECT_FALSE(note->isEnabled());
+    Click(wizard, kKeepReferencesCheck);
+    Click(wizard, kCopyReferencedCheck);
+    EXPECT_FALSE(note->isEnabled());
 }
 
 // A standard database beside the user's source: the defaults keep it, and unchecking it in

@@ -314,6 +314,17 @@ TEST_F(MaterialLibraryTest, ContextMenusOfferWhatTheNodeAllows) {
                                     res::cmd::ListRenameItem, res::cmd::ListDeleteItem,
                                     res::cmd::MatSetPreviewOrExport, res::cmd::MatExportToDatabase,
                                     res::cmd::ListNewFolder, res::cmd::MatNewMaterial}));
+    // The folder in the tree offers the export too.
+    Root();
+    CMatEditNodeConstructor constructor(db.get(), true);
+    const auto inTree = constructor.CreateTreeItem(woods->Node(), *viewer);
+    ui::Menu treeMenu;
+    inTree->BuildContextMenu(treeMenu);
+    bool exportOffered = false;
+    for (int i = 0; i < treeMenu.Count(); ++i) {
+        exportOffered = exportOffered || treeMenu.Item(i).id == res::cmd::MatExportToDatabase;
+    }
+    EXPECT_TRUE(exportOffered);
     // A material takes no new entries, and the command says so.
     EXPECT_TRUE(oak->ExecuteCommand(res::cmd::MatNewMaterial));
     EXPECT_EQ(messages, (std::vector<std::string>{ui::LoadString(res::str::MatCreateFailed)}));
@@ -484,14 +495,15 @@ TEST_F(MaterialLibraryTest, SavingOneMaterialProposesItsNameAndRemembersTheFolde
         dialog.Send(ui::kCommandMessage, ui::kIdOk);
         return static_cast<int>(ui::kIdOk);
     });
-    EXPECT_TRUE(SaveMaterialToDatabase(nullptr, oak, library));
-    EXPECT_TRUE(SaveMaterialToDatabase(nullptr, oak, library));
+    EXPECT_EQ(SaveMaterialToDatabase(nullptr, oak, library), SaveOutcome::kSaved);
+    EXPECT_EQ(SaveMaterialToDatabase(nullptr, oak, library), SaveOutcome::kSaved);
     EXPECT_EQ(proposed, (std::vector<std::string>{"Oak", "Oak"}));
     EXPECT_EQ(ChildNames(woods), (std::vector<std::string>{"Oak", "Oak"}));
 
     ui::Dialog::SetModalScript([](ui::Dialog&) { return static_cast<int>(ui::kIdCancel); });
-    EXPECT_FALSE(SaveMaterialToDatabase(nullptr, oak, library));
-    EXPECT_FALSE(SaveMaterialToDatabase(woods, zoruvis::zvhMaterialWrapper(), library));
+    EXPECT_EQ(SaveMaterialToDatabase(nullptr, oak, library), SaveOutcome::kCancelled);
+    EXPECT_EQ(SaveMaterialToDatabase(woods, zoruvis::zvhMaterialWrapper(), library),
+              SaveOutcome::kFailed);
     EXPECT_EQ(ChildNames(woods).size(), 2u);
 }
 
@@ -510,8 +522,8 @@ TEST_F(MaterialLibraryTest, TheSaveDialogKeepsItsProposedNameInAFolderOfMaterial
         dialog.Send(ui::kCommandMessage, ui::kIdOk);
         return static_cast<int>(ui::kIdOk);
     });
-    EXPECT_TRUE(SaveMaterialToDatabase(nullptr, oak, library));
-    EXPECT_TRUE(SaveMaterialToDatabase(nullptr, oak, library));
+    EXPECT_EQ(SaveMaterialToDatabase(nullptr, oak, library), SaveOutcome::kSaved);
+    EXPECT_EQ(SaveMaterialToDatabase(nullptr, oak, library), SaveOutcome::kSaved);
     EXPECT_EQ(proposed, (std::vector<std::string>{"Oak", "Oak"}));
     EXPECT_EQ(ChildNames(Root()), (std::vector<std::string>{"Apple", "Oak", "Oak"}));
     ui::Dialog::SetModalScript({});
@@ -601,6 +613,30 @@ TEST_F(MaterialLibraryTest, MaterialsOfAReadOnlyLibraryAreNotEdited) {
     EXPECT_EQ(offered, (std::vector<ui::CommandId>{res::cmd::MatExportToFile,
                                                    res::cmd::MatCopyToClipboard}));
     EXPECT_TRUE(messages.empty());
+
+    // A material saved into the read-only library is refused, and the user is told.
+    const zoruvis::zvhMaterialWrapper pine(0.7f, 0.6f, 0.3f, 1.0f);
+    const MaterialLibrary lockedLibrary{locked.get(), lockedTree.get(), {}, nullptr};
+    EXPECT_EQ(SaveMaterialToDatabase(lockedTree->GetRoot(), pine, lockedLibrary),
+              SaveOutcome::kFailed);
+    EXPECT_EQ(messages, std::vector<std::string>{ui::LoadString(res::str::MatSelSaveFailed)});
+}
+
+// A stored material whose data does not read as one is reported as unreadable, not as a
+// refused write, and the selector does not open on it.
+TEST_F(MaterialLibraryTest, AnUnreadableMaterialIsReportedAsSuch) {
+    CHierNodeBase* oak = AddMaterial("Oak", ColourDesc(0.6f, 0.4f, 0.2f));
+    ASSERT_NE(oak, nullptr);
+    ASSERT_TRUE(oak->Impl().WriteData({1, 2, 3}, kMaterialChunk));
+    int selectors = 0;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        selectors += dynamic_cast<CMatSelectorMainDlg*>(&dialog) != nullptr ? 1 : 0;
+        return ConfirmSelector(dialog);
+    });
+    EXPECT_FALSE(ItemOf(oak)->EditMaterial());
+    EXPECT_EQ(selectors, 0);
+    EXPECT_EQ(messages, std::vector<std::string>{base::Format(
+                            ui::LoadString(res::str::MatStoredMaterialUnreadable), "Oak")});
 }
 
 // The selector's own save and load buttons: the saved record carries the template values that

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 
@@ -102,6 +103,26 @@ ColourF PartDiffuse(Object_* object) {
     ZVGetMaterialDesc(material, &desc);
     ZVReleaseMaterial(&material);
     return desc.colours.diffuse;
+}
+
+// The engine hands a texture's file name back in capitals: the selector shows the file's real
+// path, as it is on disk.
+TEST(SelectorEditState, ATextureFileIsShownByItsRealPath) {
+    testing_support::TempFolder folder;
+    const auto real = folder.path() / "pictures" / "BRICKS.PNG";
+    std::filesystem::create_directories(real.parent_path());
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(real.string())));
+    std::string upper = real.string();
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    MaterialDesc desc;
+    desc.baseTextureName = upper;
+    MatSelectorEditState state;
+    state.desc = &desc;
+    LoadEditState(state);
+    EXPECT_EQ(state.Slot(TextureSlot::kTexture).name, real.string());
+    EXPECT_EQ(state.Slot(TextureSlot::kTexture).displayName, real.string());
 }
 
 TEST_F(Selector, TheCapabilityMaskFollowsTheApplicationsFeature) {

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 #include "platform/ui/frame_window.h"
@@ -104,6 +105,9 @@ ui::Size CNoContainer::CalcFixedLayout(bool stretch, bool horizontal) {
     int width = static_cast<int>(std::lround(LogicalDpi() * kPanelWidthAt96Dpi / 96.0));
     if (fullDialog_ && fullDialog_->Exists()) {
         width = std::max(width, fullDialogWidth_ + 3);
+    } else if (topWindow_ != nullptr && topWindow_->Exists() && topWindow_->widget() != nullptr) {
+        // The top window's buttons are never cut off: the panel is as wide as they need.
+        width = std::max(width, topWindow_->widget()->minimumSizeHint().width());
     }
     const int height = Parent() != nullptr ? Parent()->ClientRect().Height() : 0;
     if (stretch) {

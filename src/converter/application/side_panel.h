@@ -31,8 +31,8 @@ class CNoContainer : public ui::ControlBar, public framework::CZFDialogContainer
     ui::WindowRef SetFullDialog(std::unique_ptr<ui::Window> dialog);
     ui::Window* FullDialog() const { return fullDialog_.get(); }
 
-    // 284 pixels at 96 dots per inch, or the full dialog's width and 3 when that is wider; as
-    // high as the frame's client area.
+    // 284 pixels at 96 dots per inch, or the full dialog's width and 3 when that is wider, or
+    // the width that the top window's controls need; as high as the frame's client area.
     ui::Size CalcFixedLayout(bool stretch, bool horizontal) override;
 
     // The container that holds the panel's bands.

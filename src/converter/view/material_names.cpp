@@ -9,6 +9,7 @@
 #include "engine_client/loaded_part_names.h"
 #include "engine_client/material_preview.h"
 #include "persistence/material_services.h"
+#include "platform/base/stored_name.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
 
@@ -30,7 +31,8 @@ std::string NameOfTexture(Texture_* texture) {
         return name;
     }
     if (const auto names = zoruvis::GetLoadedPartNames(texture)) {
-        name = MaterialNameFromTextureFile(names->RequestedOrResolved());
+        // The engine keeps the name in capitals: the material is named after the real file.
+        name = MaterialNameFromTextureFile(base::ShownStoredName(names->RequestedOrResolved()));
     }
     return name;
 }

@@ -2,6 +2,7 @@
 
 #include "converter/application/app.h"
 #include "engine/zv_api.h"
+#include "matselector/material_save.h"
 #include "matselector/selector_entries.h"
 
 #include "resources/ids.h"
@@ -29,6 +30,15 @@ Ck4vZMSDialogCreator::Page Ck4vZMSDialogCreator::CreateObjTexturePage(State&, ui
 
 Ck4vZMSDialogCreator::Page Ck4vZMSDialogCreator::CreateObjTextureEffectsPage(State&, ui::Window*) {
     return nullptr;
+}
+
+bool Ck4vZMSDialogCreator::SaveLibrary(ui::Window* owner, matselector::MaterialLibrary& library) {
+    CK4VConverterApp* app = CK4VConverterApp::Get();
+    if (app == nullptr) {
+        return false;
+    }
+    library = app->MaterialLibraryFor(owner);
+    return true;
 }
 
 Ck4vZMSDialogCreator& ConverterDialogCreator() {

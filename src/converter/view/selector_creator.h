@@ -23,6 +23,8 @@ class Ck4vZMSDialogCreator final : public matselector::CZMSStandardDialogCreator
     Page CreateGeneralPage(State& state, ui::Window* parent) override;
     Page CreateObjTexturePage(State& state, ui::Window* parent) override;
     Page CreateObjTextureEffectsPage(State& state, ui::Window* parent) override;
+    // The side panel's library.
+    bool SaveLibrary(ui::Window* owner, matselector::MaterialLibrary& library) override;
 };
 
 // The creator the application installs at start-up.

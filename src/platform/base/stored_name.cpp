@@ -111,4 +111,12 @@ std::optional<std::filesystem::path> ResolveStoredName(std::string_view storedNa
     return current;
 }
 
+std::string ShownStoredName(std::string_view storedName) {
+    if (!storedName.starts_with('/')) {
+        return std::string(storedName);
+    }
+    const auto found = ResolveStoredName(storedName, {});
+    return found ? found->string() : std::string(storedName);
+}
+
 }  // namespace base

@@ -16,11 +16,17 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace base {
 
 std::optional<std::filesystem::path> ResolveStoredName(std::string_view storedName,
                                                        const std::filesystem::path& baseDir);
+
+// What the user is shown for a stored name: for a path from the root ("/HOME/U/BRICKS.PNG"),
+// the real path as the resolver finds it on disk (/home/u/BRICKS.PNG); any other name, and one
+// that names nothing, as it is stored.
+std::string ShownStoredName(std::string_view storedName);
 
 }  // namespace base

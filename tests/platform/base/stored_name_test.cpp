@@ -1,5 +1,6 @@
 #include "platform/base/stored_name.h"
 #include "platform/base/temp_folder.h"
+#include "platform/base/text_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,17 @@ TEST_F(StoredName, AbsoluteNamesStartAtTheRoot) {
     EXPECT_EQ(base::ResolveStoredName("\\" + backslashed + ">tex\\Stone.png", elsewhere),
               root_ / "tex/Stone.PNG");
     EXPECT_FALSE(base::ResolveStoredName("D:\\TEX\\WOOD.JPG", root_));
+}
+
+// The user is shown the real path of a name from the root, as the engine hands it back in
+// capitals; other names stay as they are stored.
+TEST_F(StoredName, ShownNamesAreRealPathsFromTheRoot) {
+    const std::string real = (root_ / "tex/Stone.PNG").string();
+    EXPECT_EQ(base::ShownStoredName(base::AsciiUpper(real)), real);
+    for (const char* kept :
+         {"TEX\\WOOD.JPG", "/NOWHERE/WOOD.JPG", "*0;12;3;{00000000-0000};", ""}) {
+        EXPECT_EQ(base::ShownStoredName(kept), kept);
+    }
 }
 
 }  // namespace
