@@ -137,7 +137,12 @@ bool EditMaterialWithSelector(zoruvis::zvhMaterialWrapper& material, Object_* co
     }
     std::string name = zoruvis::GetExtInfoStringValue(material);
     MaterialDesc* edited = nullptr;
+    // The selector swaps the targets' material in this slot and releases the one it held, so
+    // the slot holds a reference of its own, let go when the selector is done.
     Material_* current = material.Get();
+    if (current != nullptr) {
+        ZVMaterialAddRef(current);
+    }
     SelectorRequest request;
     request.initial = &*desc;
     request.result = &edited;
@@ -149,6 +154,9 @@ bool EditMaterialWithSelector(zoruvis::zvhMaterialWrapper& material, Object_* co
     request.viewStateHost = viewStateHost;
     request.startMode = 0;
     const bool confirmed = ZMSShowMaterialSelector(request) == base::kOk && edited != nullptr;
+    if (current != nullptr) {
+        ZVReleaseMaterial(&current);
+    }
     if (confirmed) {
         material = zoruvis::zvhMaterialWrapper(*edited);
         zoruvis::SetExtInfoString(material, name);

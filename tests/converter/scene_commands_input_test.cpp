@@ -6,14 +6,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
 #include <QWidget>
 
 #include "converter/application/main_frame.h"
 #include "converter/application/write_props_dialogs.h"
 #include "converter/document/document.h"
 #include "courtyard_on_screen.h"
+#include "menu_clicks.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
@@ -36,32 +35,7 @@ ui::Point ItemCentre(ui::Dialog& dialog, std::uint32_t id) {
     return {centre.x(), centre.y()};
 }
 
-// Clicks the menu bar's entry and then the entry of its menu; false when either is missing.
-bool ChooseFromMenu(QWidget& window, const QString& title, const QString& entry) {
-    auto* bar = window.findChild<QMenuBar*>();
-    if (bar == nullptr) {
-        return false;
-    }
-    for (QAction* action : bar->actions()) {
-        if (action->text() != title || action->menu() == nullptr) {
-            continue;
-        }
-        const QPoint at = bar->mapToGlobal(bar->actionGeometry(action).center());
-        if (!Xdotool(Click({at.x(), at.y()}))) {
-            return false;
-        }
-        QMenu* menu = action->menu();
-        ui::testing::PumpUntil([&] { return menu->isVisible(); }, 2000);
-        for (QAction* item : menu->actions()) {
-            if (item->text().startsWith(entry)) {
-                const QPoint itemAt = menu->mapToGlobal(menu->actionGeometry(item).center());
-                return Xdotool(Click({itemAt.x(), itemAt.y()}));
-            }
-        }
-    }
-    return false;
-}
-
+using testing::ChooseFromMenu;
 using testing::WhenModalOpens;
 
 TEST(SceneCommandsOnScreen, LoadingAnotherObjectWithTheOptionAsksTheGeometrySettingsFirst) {

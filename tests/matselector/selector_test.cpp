@@ -19,9 +19,11 @@
 #include "matselector/general_pages.h"
 #include "matselector/main_dialog.h"
 #include "matselector/map_pages.h"
+#include "matselector/material_save.h"
 #include "matselector/selector_entries.h"
 #include "matselector/template_page.h"
 #include "matselector/transform_page.h"
+#include "persistence/material_services.h"
 #include "platform/base/temp_folder.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
@@ -267,6 +269,36 @@ TEST_F(Selector, EditsShowOnTheTargetsAndCancelGivesTheirMaterialBack) {
     ZVReleaseMaterial(&original);
     ZVFreeMaterialDesc(&desc);
     EXPECT_EQ(Profile("MaterialSelector", "Data"), dataBefore);
+}
+
+// Editing a material that targets wear: the selector's slot holds a reference of its own, so
+// that an edit shown on the targets and then kept releases nothing twice.
+TEST_F(Selector, EditingAWornMaterialKeepsEveryReference) {
+    const zoruvis::zvhModelWrapper cube = ColouredCube(0, 1, 0);
+    zoruvis::zvhObjectWrapper object(cube.Get(), nullptr);
+    zoruvis::zvhMaterialWrapper worn;
+    ASSERT_EQ(ZVGetObjectPartMaterial(object.Get(), 0, worn.GetAddress(), nullptr), base::kOk);
+    Object_* targets[] = {object.Get()};
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto* selector = dynamic_cast<CMatSelectorMainDlg*>(&dialog);
+        if (selector == nullptr) {
+            return int{ui::kIdCancel};
+        }
+        auto* button = dynamic_cast<framework::CZFColorPickButton*>(
+            selector->Page(res::dlg::MatSelColoursPage)->GetItem(CZMColors::kIdDiffuse));
+        button->PickColour(QColor(0, 0, 255));
+        Settle();
+        return PressOk(*selector);
+    });
+    zoruvis::zvhMaterialWrapper edited = worn;
+    zoruvis::SetExtInfoString(edited, "Green");  // a nameless material is refused
+    ASSERT_TRUE(EditMaterialWithSelector(edited, targets, 1, nullptr, nullptr));
+    ui::Dialog::SetModalScript({});
+    // The material the part wore before is still whole, and the part wears the edit.
+    const std::optional<MaterialDesc> before = zoruvis::GetMaterialDesc(worn);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->colours.diffuse.g, 1.0f);
+    EXPECT_EQ(PartDiffuse(object.Get()).b, 1.0f);
 }
 
 // A host with a camera of its own and a place for the preview's.

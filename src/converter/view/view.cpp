@@ -704,6 +704,12 @@ void Ck4vConvChildView::CreateOptionsExplorer() {
     }
     explorer->Hide();
     explorer_ = std::move(explorer);
+    // The part the panel starts on is the scene's chosen part until the user points at another:
+    // the part commands of the menus and the panel's buttons act on it from the start.
+    if (!pointedPart_.valid && explorer_->CurrentMaterial().IsValid()) {
+        PointAtPart(SubObjectIndex(explorer_->CurrentCode()),
+                    SubObjectPart(explorer_->CurrentCode()));
+    }
     ShowOptionsExplorerInPanel();
 }
 

@@ -168,12 +168,15 @@ bool Ck4vViewOptionsExpl::OnCommand(ui::CommandId id) {
         case kIdSave:
         case kIdSaveToShownFolder:
         case kIdCopy:
+            // The buttons speak for the part the panel shows, wherever the pointer has been.
             if (material_.IsValid()) {
+                view_.SelectPart(SubObjectIndex(code_), SubObjectPart(code_));
                 view_.ExecuteCommand(id);
             }
             return true;
         case kIdPaint:
             if (material_.IsValid()) {
+                view_.SelectPart(SubObjectIndex(code_), SubObjectPart(code_));
                 view_.StartPaintingPartMaterial();
             }
             return true;
