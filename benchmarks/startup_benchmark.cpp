@@ -92,7 +92,10 @@ bool AwaitShownLine(int pipe, pid_t child, bool answersQuestion, Clock::duration
     constexpr int kPollMilliseconds = 10;
     std::string seen;
     const std::string wanted = kShownLine;
-    bool answered = false;
+    // The question's window, once answered; a key that came before the window had the focus
+    // is lost, so a question still standing half a second later is answered again.
+    std::string answeredWindow;
+    int sinceAnswer = 0;
     int silent = 0;
     while (seen.find(wanted) == std::string::npos) {
         pollfd ready{pipe, POLLIN, 0};
@@ -102,10 +105,18 @@ bool AwaitShownLine(int pipe, pid_t child, bool answersQuestion, Clock::duration
         }
         if (events == 0) {
             silent += kPollMilliseconds;
+            sinceAnswer += kPollMilliseconds;
+            if (!answersQuestion || (!answeredWindow.empty() && sinceAnswer < 500)) {
+                continue;
+            }
             // Before the model is shown the only window is the question's.
-            if (answersQuestion && !answered && !VisibleWindows(child).empty()) {
+            const std::string windows = VisibleWindows(child);
+            if (!windows.empty() && (answeredWindow.empty() || windows == answeredWindow)) {
                 const auto shown = Clock::now();
-                answered = std::system("xdotool key --clearmodifiers n") == 0;
+                if (std::system("xdotool key --clearmodifiers n") == 0) {
+                    answeredWindow = windows;
+                    sinceAnswer = 0;
+                }
                 *asked += Clock::now() - shown;
             }
             continue;
