@@ -32,6 +32,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,7 @@ std::filesystem::path BuiltProgram(const char* name) {
 struct StartFigures {
     double seconds = 0;
     double peakMiB = 0;
+    double processorSeconds = 0;  // user and system time of all its threads
 };
 
 // The visible windows of process `pid`, as xdotool lists them (empty when there are none).
@@ -83,6 +85,27 @@ double PeakResidentMiB(pid_t pid) {
         }
     }
     return 0;
+}
+
+// The processor time process `pid` has taken so far, user and system, in seconds.
+double ProcessorSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The name in parentheses may hold spaces; the fields after it are counted from there.
+    const std::size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(nameEnd + 2));
+    std::string field;
+    double ticks = 0;
+    // utime and stime are the 14th and 15th fields, the 12th and 13th after the name.
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index >= 14) {
+            ticks += std::strtod(field.c_str(), nullptr);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Waits for the line on `pipe`, answering the question about the material file on the way;
@@ -200,6 +223,7 @@ std::optional<StartFigures> Start(const std::filesystem::path& program,
     const bool shown = AwaitShownLine(output[0], child, answersQuestion, &asked);
     const auto end = Clock::now();
     const double peakMiB = PeakResidentMiB(child);
+    const double processorSeconds = ProcessorSeconds(child);
     close(output[0]);
     kill(child, SIGKILL);
     int status = 0;
@@ -211,6 +235,7 @@ std::optional<StartFigures> Start(const std::filesystem::path& program,
     StartFigures figures;
     figures.seconds = std::chrono::duration<double>(end - start - asked).count();
     figures.peakMiB = peakMiB;
+    figures.processorSeconds = processorSeconds;
     return figures;
 }
 
@@ -314,6 +339,11 @@ void BM_StartToScreen(benchmark::State& state, const Scene& scene) {
         return;
     }
     std::vector<double> floorSeconds, programSeconds, floorPeaks, programPeaks;
+    std::vector<double> floorProcessor, programProcessor;
+    // ZR_START_BESIDE names another build of the program (an earlier one, say), started in the
+    // same turns, so that a change is measured against what came before in one run.
+    const char* beside = std::getenv("ZR_START_BESIDE");
+    std::vector<double> besideSeconds, besidePeaks;
     for (auto _ : state) {
         // Floor and program in turns, so that both see the machine as it is.
         const auto floor = Start(BuiltProgram("zenor_floor"), {}, false, &error);
@@ -323,11 +353,22 @@ void BM_StartToScreen(benchmark::State& state, const Scene& scene) {
             state.SkipWithError(error.c_str());
             return;
         }
+        if (beside != nullptr) {
+            const auto other = Start(beside, {file}, scene.meshes != 0, &error);
+            if (!other) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            besideSeconds.push_back(other->seconds);
+            besidePeaks.push_back(other->peakMiB);
+        }
         state.SetIterationTime(program->seconds);
         floorSeconds.push_back(floor->seconds);
         programSeconds.push_back(program->seconds);
         floorPeaks.push_back(floor->peakMiB);
         programPeaks.push_back(program->peakMiB);
+        floorProcessor.push_back(floor->processorSeconds);
+        programProcessor.push_back(program->processorSeconds);
     }
     const double floorTime = Median(floorSeconds);
     const double programTime = Median(programSeconds);
@@ -337,9 +378,18 @@ void BM_StartToScreen(benchmark::State& state, const Scene& scene) {
     state.counters["program_ms"] = programTime * 1000;
     state.counters["time_x"] = programTime / floorTime;
     state.counters["time_goal_x"] = scene.timeGoal;
+    // Processor time moves less with the machine's other work than the time on the clock.
+    state.counters["floor_cpu_ms"] = Median(floorProcessor) * 1000;
+    state.counters["program_cpu_ms"] = Median(programProcessor) * 1000;
     state.counters["floor_MiB"] = floorPeak;
     state.counters["peak_MiB"] = programPeak;
     state.counters["memory_x"] = programPeak / floorPeak;
+    if (beside != nullptr) {
+        state.counters["beside_ms"] = Median(besideSeconds) * 1000;
+        state.counters["beside_MiB"] = Median(besidePeaks);
+        state.counters["beside_time_x"] = Median(besideSeconds) / floorTime;
+        state.counters["beside_memory_x"] = Median(besidePeaks) / floorPeak;
+    }
     if (scene.memoryGoal > 0) {
         state.counters["memory_goal_x"] = scene.memoryGoal;
     }
