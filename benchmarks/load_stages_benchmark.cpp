@@ -74,25 +74,23 @@ void BM_LoadStage_Zenor(benchmark::State& state, Stage stage) {
     state.counters["triangles"] = static_cast<double>(bench::GridTriangles(kMeshes, cells));
 }
 
-BENCHMARK_CAPTURE(BM_LoadStage_Zenor, read, Stage::Read)
-    ->Arg(32)
-    ->Arg(101)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_LoadStage_Zenor, parse, Stage::Parse)
-    ->Arg(32)
-    ->Arg(101)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_LoadStage_Zenor, gather, Stage::Gather)
-    ->Arg(32)
-    ->Arg(101)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_LoadStage_Zenor, build, Stage::Build)
-    ->Arg(32)
-    ->Arg(101)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+const bool kRegistered = [] {
+    const struct {
+        const char* name;
+        Stage stage;
+    } stages[] = {{"read", Stage::Read},
+                  {"parse", Stage::Parse},
+                  {"gather", Stage::Gather},
+                  {"build", Stage::Build}};
+    for (const auto& [name, stage] : stages) {
+        benchmark::RegisterBenchmark((std::string("BM_LoadStage_Zenor/") + name).c_str(),
+                                     BM_LoadStage_Zenor, stage)
+            ->Arg(32)
+            ->Arg(101)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return true;
+}();
 
 }  // namespace

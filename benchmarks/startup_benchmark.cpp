@@ -343,7 +343,7 @@ void BM_StartToScreen(benchmark::State& state, const Scene& scene) {
     // ZR_START_BESIDE names another build of the program (an earlier one, say), started in the
     // same turns, so that a change is measured against what came before in one run.
     const char* beside = std::getenv("ZR_START_BESIDE");
-    std::vector<double> besideSeconds, besidePeaks;
+    std::vector<double> besideSeconds, besidePeaks, besideProcessor;
     for (auto _ : state) {
         // Floor and program in turns, so that both see the machine as it is.
         const auto floor = Start(BuiltProgram("zenor_floor"), {}, false, &error);
@@ -361,6 +361,7 @@ void BM_StartToScreen(benchmark::State& state, const Scene& scene) {
             }
             besideSeconds.push_back(other->seconds);
             besidePeaks.push_back(other->peakMiB);
+            besideProcessor.push_back(other->processorSeconds);
         }
         state.SetIterationTime(program->seconds);
         floorSeconds.push_back(floor->seconds);
@@ -387,6 +388,7 @@ void BM_StartToScreen(benchmark::State& state, const Scene& scene) {
     if (beside != nullptr) {
         state.counters["beside_ms"] = Median(besideSeconds) * 1000;
         state.counters["beside_MiB"] = Median(besidePeaks);
+        state.counters["beside_cpu_ms"] = Median(besideProcessor) * 1000;
         state.counters["beside_time_x"] = Median(besideSeconds) / floorTime;
         state.counters["beside_memory_x"] = Median(besidePeaks) / floorPeak;
     }
