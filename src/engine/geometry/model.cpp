@@ -314,8 +314,7 @@ base::HResult Model_::BuildChunks(GeometryArrays& geometry, const ModelBuildOpti
     };
     // The chunks are prepared side by side; only putting them on the device is serial.
     // Each chunk's copy is taken first, so that the gathered arrays are given back before the
-    // preparing makes its working copies: at ten million triangles that is 200 MiB less at the
-    // peak of the load.
+    // preparing makes its working copies, which lowers the peak of a large load.
     std::vector<mesh::Mesh> contents(chunks.size());
     RunJobs(chunks.size(),
             [&](std::size_t c) { contents[c] = ChunkContents(geometry, chunks[c], fvf_); });
