@@ -313,11 +313,17 @@ base::HResult Model_::BuildChunks(GeometryArrays& geometry, const ModelBuildOpti
         return std::span<const PartRecord>();
     };
     // The chunks are prepared side by side; only putting them on the device is serial.
+    // Each chunk's copy is taken first, so that the gathered arrays are given back before the
+    // preparing makes its working copies, which lowers the peak of a large load.
     std::vector<mesh::Mesh> contents(chunks.size());
+    RunJobs(chunks.size(),
+            [&](std::size_t c) { contents[c] = ChunkContents(geometry, chunks[c], fvf_); });
+    std::vector<PositionRecord>().swap(geometry.positions);
+    std::vector<ModelVertex>().swap(geometry.vertices);
+    std::vector<std::uint32_t>().swap(geometry.indices);
     adjacency_.assign(chunks.size(), {});
     RunJobs(chunks.size(), [&](std::size_t c) {
         const ChunkDescriptor& d = chunks[c];
-        contents[c] = ChunkContents(geometry, d, fvf_);
         const std::span<const PartRecord> chunkParts = partsOf(d);
         std::vector<std::uint32_t> adjacency;
         PrepareChunkMesh(contents[c], adjacency, fromPositions, chunkParts,

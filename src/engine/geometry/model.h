@@ -288,6 +288,8 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     std::vector<std::unique_ptr<ProgressiveMesh>> progressive_;
     void ReleaseParts();
     void ReleaseLinkedModels();
+    // Cuts the geometry into chunks, prepares them and puts them on the device; the geometry's
+    // vertices and indices are given back once the chunks hold their copies.
     base::HResult BuildChunks(GeometryArrays& geometry, const ModelBuildOptions& options);
     void BuildLineStream(ModelBuildOptions& options);
 

@@ -60,14 +60,18 @@ bool StartsWith(std::span<const std::uint8_t> bytes, const char* magic) {
 }
 
 base::HResult Build3ds(std::span<const std::uint8_t> bytes, Model_& model, std::string& reason) {
-    tds::ImportRecord record;
-    if (!tds::Parse3dsData(bytes, record, &reason)) {
-        return base::kFail;
-    }
     LoadedGeometry geometry;
-    const base::HResult built = tds::Build3dsGeometry(record, geometry, &reason);
-    if (base::Failed(built)) {
-        return built;
+    {
+        // The file's meshes are gone before the model is built from their copy: at a million
+        // triangles they hold some 20 MiB.
+        tds::ImportRecord record;
+        if (!tds::Parse3dsData(bytes, record, &reason)) {
+            return base::kFail;
+        }
+        const base::HResult built = tds::Build3dsGeometry(record, geometry, &reason);
+        if (base::Failed(built)) {
+            return built;
+        }
     }
     return BuildModelFromLoadedGeometry(geometry, false, model);
 }
@@ -272,6 +276,8 @@ base::HResult BuildModelWithMaterials(LoadedGeometry& geometry, std::vector<Mate
     for (const LoadedVertex& v : geometry.vertices) {
         arrays.positions.push_back({{v.x, v.y, v.z}, {v.u, v.v}});
     }
+    // Copied, so given back before the model's chunks are prepared.
+    std::vector<LoadedVertex>().swap(geometry.vertices);
     arrays.indices = std::move(geometry.indices);
     for (std::size_t i = 0; i < geometry.parts.size(); ++i) {
         const LoadedPartRecord& source = geometry.parts[i];

@@ -56,6 +56,7 @@ base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate
 // The same with the materials already made, indexed by the parts' material indices (one
 // reference each, taken over; entries may be null). The geometry's animation goes onto the
 // model, its parts' tracks found by part index or, with `animationBySourceId`, by part number.
+// The geometry's vertices and indices are taken over: both are empty afterwards.
 base::HResult BuildModelWithMaterials(LoadedGeometry& geometry, std::vector<Material_*> materials,
                                       bool rotate, bool animationBySourceId, Model_& model);
 

@@ -1,12 +1,15 @@
 #include "platform/mesh/x_file.h"
 
+#include <assimp/cimport.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <dlfcn.h>
 
 #include <algorithm>
-#include <assimp/Importer.hpp>
 #include <cstring>
+#include <limits>
+#include <mutex>
 
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
@@ -36,27 +39,72 @@ constexpr aiTextureType kTextureKinds[] = {
     aiTextureType_HEIGHT,   aiTextureType_NORMALS,  aiTextureType_SHININESS, aiTextureType_OPACITY,
     aiTextureType_LIGHTMAP, aiTextureType_UNKNOWN};
 
-XMaterial ConvertMaterial(const aiMaterial& source) {
+// The importer's library is loaded when the first X file is read, not with the program: few
+// starts read one, and it is the largest library the program uses. Only its C entry points are
+// used, so that nothing else of it binds at start.
+struct ImporterLibrary {
+    decltype(&aiImportFileFromMemory) importFromMemory = nullptr;
+    decltype(&aiReleaseImport) release = nullptr;
+    decltype(&aiGetErrorString) errorString = nullptr;
+    decltype(&aiGetMaterialColor) color = nullptr;
+    decltype(&aiGetMaterialFloatArray) floats = nullptr;
+    decltype(&aiGetMaterialTextureCount) textureCount = nullptr;
+    decltype(&aiGetMaterialTexture) texture = nullptr;
+    std::string failure;  // why it could not be loaded; empty when it was
+};
+
+template <typename Function>
+bool Bind(void* library, const char* name, Function* function) {
+    *function = reinterpret_cast<Function>(dlsym(library, name));
+    return *function != nullptr;
+}
+
+// Loaded once, in the reading process's parent, so that every child finds it mapped already.
+const ImporterLibrary& Importer() {
+    static ImporterLibrary importer;
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        void* library = dlopen(ZR_ASSIMP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            importer.failure = std::string("the X importer cannot be loaded: ") + dlerror();
+            return;
+        }
+        if (!Bind(library, "aiImportFileFromMemory", &importer.importFromMemory) ||
+            !Bind(library, "aiReleaseImport", &importer.release) ||
+            !Bind(library, "aiGetErrorString", &importer.errorString) ||
+            !Bind(library, "aiGetMaterialColor", &importer.color) ||
+            !Bind(library, "aiGetMaterialFloatArray", &importer.floats) ||
+            !Bind(library, "aiGetMaterialTextureCount", &importer.textureCount) ||
+            !Bind(library, "aiGetMaterialTexture", &importer.texture)) {
+            importer.failure = "the X importer's library lacks an entry point";
+        }
+    });
+    return importer;
+}
+
+XMaterial ConvertMaterial(const ImporterLibrary& importer, const aiMaterial& source) {
     XMaterial material;
     aiColor4D diffuse(1, 1, 1, 1);
-    if (source.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS) {
+    if (importer.color(&source, AI_MATKEY_COLOR_DIFFUSE, &diffuse) == AI_SUCCESS) {
         material.diffuse = {diffuse.r, diffuse.g, diffuse.b, diffuse.a};
     }
     float opacity = 1;
-    if (source.Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS) {
+    if (importer.floats(&source, AI_MATKEY_OPACITY, &opacity, nullptr) == AI_SUCCESS) {
         material.diffuse[3] = opacity;
     }
-    aiColor3D color;
-    if (source.Get(AI_MATKEY_COLOR_SPECULAR, color) == AI_SUCCESS) {
+    aiColor4D color;
+    if (importer.color(&source, AI_MATKEY_COLOR_SPECULAR, &color) == AI_SUCCESS) {
         material.specular = {color.r, color.g, color.b};
     }
-    if (source.Get(AI_MATKEY_COLOR_EMISSIVE, color) == AI_SUCCESS) {
+    if (importer.color(&source, AI_MATKEY_COLOR_EMISSIVE, &color) == AI_SUCCESS) {
         material.emissive = {color.r, color.g, color.b};
     }
-    source.Get(AI_MATKEY_SHININESS, material.power);
+    importer.floats(&source, AI_MATKEY_SHININESS, &material.power, nullptr);
     for (aiTextureType kind : kTextureKinds) {
         aiString path;
-        if (source.GetTextureCount(kind) > 0 && source.GetTexture(kind, 0, &path) == AI_SUCCESS &&
+        if (importer.textureCount(&source, kind) > 0 &&
+            importer.texture(&source, kind, 0, &path, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr) == AI_SUCCESS &&
             path.length > 0) {
             material.textureFile = path.C_Str();
             break;
@@ -74,12 +122,30 @@ constexpr std::uint64_t kImportMemoryPerByte = 64;
 constexpr int kImportTimeFloorMs = 3000;
 constexpr int kImportMsPerMiB = 1000;
 
-std::optional<XMeshData> Import(std::span<const std::uint8_t> bytes, std::string* error) {
-    Assimp::Importer importer;
-    const aiScene* scene =
-        importer.ReadFileFromMemory(bytes.data(), bytes.size(), kImportSteps, "x");
+// The scene the importer made from the file, given back to it on every way out.
+struct ImportedScene {
+    const ImporterLibrary& importer;
+    const aiScene* scene;
+    ~ImportedScene() {
+        if (scene != nullptr) {
+            importer.release(scene);
+        }
+    }
+};
+
+std::optional<XMeshData> Import(const ImporterLibrary& importer,
+                                std::span<const std::uint8_t> bytes, std::string* error) {
+    // The importer's entry point counts bytes in 32 bits.
+    if (bytes.size() > std::numeric_limits<unsigned>::max()) {
+        return Fail(error, "the X file is too large to read");
+    }
+    const ImportedScene imported{
+        importer,
+        importer.importFromMemory(reinterpret_cast<const char*>(bytes.data()),
+                                  static_cast<unsigned>(bytes.size()), kImportSteps, "x")};
+    const aiScene* scene = imported.scene;
     if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0) {
-        return Fail(error, std::string("the X file cannot be read: ") + importer.GetErrorString());
+        return Fail(error, std::string("the X file cannot be read: ") + importer.errorString());
     }
 
     bool normals = false;
@@ -135,7 +201,7 @@ std::optional<XMeshData> Import(std::span<const std::uint8_t> bytes, std::string
         vertexBase += source.mNumVertices;
     }
     for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
-        out.materials.push_back(ConvertMaterial(*scene->mMaterials[i]));
+        out.materials.push_back(ConvertMaterial(importer, *scene->mMaterials[i]));
     }
     if (out.materials.empty()) {
         out.materials.emplace_back();
@@ -279,12 +345,16 @@ std::optional<XMeshData> LoadXMesh(std::span<const std::uint8_t> bytes, std::str
     }
     // The importer trusts the counts in a file; damaged files can crash or stall it, so it
     // runs in a process of its own.
+    const ImporterLibrary& importer = Importer();
+    if (!importer.failure.empty()) {
+        return Fail(error, importer.failure);
+    }
     std::string reason;
     ChildFailure failure = ChildFailure::None;
     const auto answer = RunInChildProcess(
         [&] {
             std::string importError;
-            const auto data = Import(bytes, &importError);
+            const auto data = Import(importer, bytes, &importError);
             return Encode(data, importError);
         },
         XImportBounds(bytes.size()), keepWaiting, &reason, &failure);

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QBuffer>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QUiLoader>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "platform/ui/errors.h"
 #include "platform/ui/resources.h"
@@ -141,6 +143,21 @@ class DialogWidget : public QDialog {
     Dialog* owner_;
 };
 
+namespace {
+
+// The templates hold Qt's own widgets only. A loader loads every designer plug-in under the
+// library paths when it is made, and the one installed with Qt brings Qt Quick and Qml into
+// the process at the first dialog; it is made with no paths to search.
+std::unique_ptr<QUiLoader> MakeTemplateLoader() {
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    auto loader = std::make_unique<TemplateLoader>();
+    QCoreApplication::setLibraryPaths(libraryPaths);
+    return loader;
+}
+
+}  // namespace
+
 Dialog::Dialog(std::uint32_t templateId, Window* owner) : templateId_(templateId), owner_(owner) {}
 
 Dialog::~Dialog() {
@@ -166,8 +183,8 @@ QWidget* Dialog::CreateWidget(QWidget* parent) {
     QBuffer buffer;
     buffer.setData(*bytes);
     buffer.open(QIODevice::ReadOnly);
-    TemplateLoader loader;
-    QWidget* form = loader.load(&buffer, widget);
+    std::unique_ptr<QUiLoader> loader = MakeTemplateLoader();
+    QWidget* form = loader->load(&buffer, widget);
     if (form == nullptr) {
         widget->Disown();
         delete widget;
