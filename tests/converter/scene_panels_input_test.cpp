@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <cmath>
 
 #include "converter/application/side_panel.h"
 #include "converter/document/document.h"
+#include "converter/view/layer_manager.h"
 #include "converter/view/view.h"
 #include "courtyard_on_screen.h"
 #include "framework/toolbar.h"
 #include "framework/toolbar_manager.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/ui_test_app.h"
 #include "platform/ui/xdotool.h"
 #include "resources/ids.h"
@@ -42,6 +49,117 @@ bool ClickButton(std::uint32_t command) {
     const std::optional<ui::Point> at = ButtonOnScreen(command);
     EXPECT_TRUE(at) << "no button of command " << command;
     return at && Xdotool(ClickSteps(*at));
+}
+
+bool ClickBarButton(framework::CZFToolbar& bar, std::uint32_t command) {
+    const int index = bar.CommandToIndex(command);
+    EXPECT_GE(index, 0) << "no button of command " << command;
+    if (index < 0) {
+        return false;
+    }
+    const framework::ToolRect rect = bar.GetButtonRect(index);
+    return Xdotool(ClickSteps(
+        bar.ClientToScreen(ui::Point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2})));
+}
+
+void Settle(int ms = 300) {
+    ui::testing::PumpUntil([] { return false; }, ms);
+}
+
+// The scene on the screen with a picture to lay over it: the layer panel's questions are
+// answered (yes, and the picture), and the panel's parts are found on the screen.
+struct LayersOnScreen : testing::CourtyardOnScreen {
+    LayersOnScreen() {
+        QImage image(160, 120, QImage::Format_RGB32);
+        image.fill(QColor(200, 60, 40));
+        picture = std::filesystem::path(home.folder.path().toStdString()) / "layer.png";
+        image.save(QString::fromStdString(picture.string()));
+        // Yes to the first layer; no material file is written beside the sample.
+        ui::SetMessageBoxScript([](const ui::MessageBoxRequest& request) {
+            return request.text == ui::LoadString(res::str::ConvLayerAskFirst) ? ui::kIdYes
+                                                                               : ui::kIdNo;
+        });
+        ui::SetFileDialogScript([this](const ui::FileDialogRequest&) { return picture; });
+    }
+    ~LayersOnScreen() {
+        ui::SetMessageBoxScript(nullptr);
+        ui::SetFileDialogScript(nullptr);
+    }
+    CLayerManagerDlg* Manager() const {
+        return dynamic_cast<CLayerManagerDlg*>(view->ToolDialog(res::cmd::ConvPanelLayers));
+    }
+    // Opens the panel from the tool bar; it asks for the first layer and takes the picture.
+    bool OpenWithALayer() {
+        if (!ClickButton(res::cmd::ConvPanelLayers)) {
+            return false;
+        }
+        ui::testing::PumpUntil(
+            [this] { return Manager() != nullptr && Manager()->Stack().LayerCount() > 0; }, 3000);
+        Settle();
+        return Manager() != nullptr && Manager()->Stack().LayerCount() > 0;
+    }
+    // A click on the list's row of the selection code.
+    bool ClickRow(std::int32_t code) {
+        QTreeWidget* list = Manager() != nullptr ? Manager()->List() : nullptr;
+        for (int i = 0; list != nullptr && i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = list->topLevelItem(i);
+            if (row->data(0, Qt::UserRole).toInt() == code) {
+                list->scrollToItem(row);
+                Settle(100);
+                const QRect cell = list->visualItemRect(row);
+                const QPoint at = list->viewport()->mapToGlobal(
+                    QPoint(cell.left() + list->columnWidth(0) + 20, cell.center().y()));
+                return Xdotool(ClickSteps({at.x(), at.y()}));
+            }
+        }
+        ADD_FAILURE() << "no row " << code;
+        return false;
+    }
+    // A left drag across an empty stretch of the scene (its lower right, beside the floor).
+    bool DragOnScene(ui::Point from, ui::Point to) {
+        return Xdotool(
+            ui::testing::DragSteps(player->ClientToScreen(from), player->ClientToScreen(to)));
+    }
+    std::filesystem::path picture;
+};
+
+// Whether a left drag beside the layer's picture turns the camera.
+bool LeftDragOrbits(LayersOnScreen& scene) {
+    const ui::Size size = scene.player->ViewportSize();
+    const CameraRecord before = scene.player->GetCamera();
+    const ui::Point from{size.width * 3 / 4, size.height * 3 / 4};
+    if (!scene.DragOnScene(from, {from.x + 80, from.y})) {
+        return false;
+    }
+    return math::Length(scene.player->GetCamera().eye - before.eye) > 1e-3f;
+}
+
+TEST(ScenePanelsOnScreen, ABackLayerChosenInThePanelGivesTheMouseBackWhenThePanelGoes) {
+    LayersOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    ASSERT_TRUE(scene.OpenWithALayer());
+    ASSERT_TRUE(scene.ClickRow(LayerStack::BackCode(0)));
+    ASSERT_EQ(scene.Manager()->Stack().Selection(), LayerStack::BackCode(0));
+    EXPECT_EQ(scene.player->ToolMode(), kToolModeLayerImage) << "the chosen layer takes the mouse";
+
+    // Removed from the panel's bar: the mouse navigates again.
+    ASSERT_TRUE(ClickBarButton(scene.Manager()->Bar(), CLayerManagerDlg::kCmdRemove));
+    ASSERT_EQ(scene.Manager()->Stack().LayerCount(), 0u);
+    EXPECT_EQ(scene.player->ToolMode(), kToolModeNavigate) << "after the layer was removed";
+    EXPECT_TRUE(LeftDragOrbits(scene)) << "after the layer was removed";
+
+    // Added again, chosen, and the side panel hidden from the tool bar.
+    ASSERT_TRUE(ClickBarButton(scene.Manager()->Bar(), CLayerManagerDlg::kCmdAdd));
+    ui::testing::PumpUntil([&] { return scene.Manager()->Stack().LayerCount() == 1; }, 3000);
+    ASSERT_TRUE(scene.ClickRow(LayerStack::kBackground));
+    ASSERT_TRUE(scene.ClickRow(LayerStack::BackCode(0)));
+    EXPECT_EQ(scene.player->ToolMode(), kToolModeLayerImage);
+    ui::testing::Screenshot("zenor_layer_chosen.png");
+    ASSERT_TRUE(ClickButton(res::cmd::ConvPanelClose));
+    Settle();
+    ASSERT_EQ(scene.Manager(), nullptr);
+    EXPECT_EQ(scene.player->ToolMode(), kToolModeNavigate) << "after the panel was hidden";
+    EXPECT_TRUE(LeftDragOrbits(scene)) << "after the panel was hidden";
 }
 
 void ExpectSameCamera(const CameraRecord& a, const CameraRecord& b, const char* when) {
