@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -16,6 +19,7 @@
 #include "courtyard_on_screen.h"
 #include "framework/toolbar.h"
 #include "framework/toolbar_manager.h"
+#include "layer_on_screen.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
@@ -98,8 +102,8 @@ struct LayersOnScreen : testing::CourtyardOnScreen {
         Settle();
         return Manager() != nullptr && Manager()->Stack().LayerCount() > 0;
     }
-    // A click on the list's row of the selection code.
-    bool ClickRow(std::int32_t code) {
+    // A click on the list's row of the selection code, or on the row's visible switch.
+    bool ClickRow(std::int32_t code, bool onSwitch = false) {
         QTreeWidget* list = Manager() != nullptr ? Manager()->List() : nullptr;
         for (int i = 0; list != nullptr && i < list->topLevelItemCount(); ++i) {
             QTreeWidgetItem* row = list->topLevelItem(i);
@@ -107,8 +111,8 @@ struct LayersOnScreen : testing::CourtyardOnScreen {
                 list->scrollToItem(row);
                 Settle(100);
                 const QRect cell = list->visualItemRect(row);
-                const QPoint at = list->viewport()->mapToGlobal(
-                    QPoint(cell.left() + list->columnWidth(0) + 20, cell.center().y()));
+                const int x = onSwitch ? cell.left() + 10 : cell.left() + list->columnWidth(0) + 20;
+                const QPoint at = list->viewport()->mapToGlobal(QPoint(x, cell.center().y()));
                 return Xdotool(ClickSteps({at.x(), at.y()}));
             }
         }
@@ -160,6 +164,113 @@ TEST(ScenePanelsOnScreen, ABackLayerChosenInThePanelGivesTheMouseBackWhenThePane
     ASSERT_EQ(scene.Manager(), nullptr);
     EXPECT_EQ(scene.player->ToolMode(), kToolModeNavigate) << "after the panel was hidden";
     EXPECT_TRUE(LeftDragOrbits(scene)) << "after the panel was hidden";
+}
+
+// The colour the screen shows at the point.
+QColor ScreenColour(ui::Point screen) {
+    const QImage pixel =
+        QGuiApplication::primaryScreen()->grabWindow(0, screen.x, screen.y, 1, 1).toImage();
+    return pixel.isNull() ? QColor() : pixel.pixelColor(0, 0);
+}
+
+bool IsLayerRed(const QColor& c) {
+    return std::abs(c.red() - 200) < 24 && std::abs(c.green() - 60) < 24 &&
+           std::abs(c.blue() - 40) < 24;
+}
+
+float FieldValue(CLayerPropsDlg& properties, std::uint32_t id) {
+    auto* field = qobject_cast<QLineEdit*>(properties.ItemWidget(id));
+    EXPECT_NE(field, nullptr) << id;
+    return field != nullptr ? field->text().toFloat() : -1.0f;
+}
+
+ui::Point Centre(const LayerPixelRect& r) {
+    return {static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
+}
+
+TEST(ScenePanelsOnScreen, TheLayersPropertiesFollowItsPictureDraggedAndScaledInTheView) {
+    LayersOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    ASSERT_TRUE(scene.OpenWithALayer());
+    ASSERT_TRUE(scene.ClickRow(LayerStack::BackCode(0)));
+    CLayerPropsDlg& properties = scene.Manager()->Properties();
+    ImageLayerRecord* layer = properties.Layer();
+    ASSERT_NE(layer, nullptr);
+    const ui::Size size = scene.player->ViewportSize();
+    const LayerPixelRect start = testing::OnScreen(*layer, size);
+    const ui::Point from = Centre(start);
+    EXPECT_TRUE(IsLayerRed(ScreenColour(scene.player->ClientToScreen(from))));
+
+    // Dragged by the mouse: the picture and the panel's X and Y go with it.
+    const ui::Point to{from.x + 120, from.y + 80};
+    ASSERT_TRUE(scene.DragOnScene(from, to));
+    Settle();
+    EXPECT_NEAR(layer->left * size.width, start.left + 120, 2);
+    EXPECT_NEAR(layer->top * size.height, start.top + 80, 2);
+    EXPECT_NEAR(FieldValue(properties, CLayerPropsDlg::kIdX), layer->left, 1e-3f);
+    EXPECT_NEAR(FieldValue(properties, CLayerPropsDlg::kIdY), layer->top, 1e-3f);
+    EXPECT_TRUE(IsLayerRed(ScreenColour(scene.player->ClientToScreen(to))));
+
+    // Keep size ticked: the picture stays where the drag left it.
+    const LayerGeometry dragged = *layer;
+    QWidget* keepSize = properties.ItemWidget(CLayerPropsDlg::kIdKeepSize);
+    ASSERT_NE(keepSize, nullptr);
+    const QPoint box = keepSize->mapToGlobal(QPoint(8, keepSize->height() / 2));
+    ASSERT_TRUE(Xdotool(ClickSteps({box.x(), box.y()})));
+    EXPECT_EQ(layer->keepSize, 1);
+    EXPECT_FLOAT_EQ(layer->left, dragged.left);
+    EXPECT_FLOAT_EQ(layer->top, dragged.top);
+    Settle();
+    EXPECT_TRUE(IsLayerRed(ScreenColour(scene.player->ClientToScreen(to))));
+    ui::testing::Screenshot("zenor_layer_dragged.png");
+
+    // One notch of the wheel over it: 2 percent larger, and the panel shows the new size.
+    const float width = layer->right - layer->left;
+    ASSERT_TRUE(Xdotool(MoveTo(scene.player->ClientToScreen(to)) +
+                        QStringList{"sleep", "0.1", "click", "4", "sleep", "0.2"}));
+    EXPECT_NEAR(layer->right - layer->left, width * 1.02f, 1e-4f);
+    EXPECT_NEAR(FieldValue(properties, CLayerPropsDlg::kIdWidth), layer->right - layer->left,
+                1e-3f);
+    EXPECT_NEAR(FieldValue(properties, CLayerPropsDlg::kIdHeight), layer->bottom - layer->top,
+                1e-3f);
+}
+
+TEST(ScenePanelsOnScreen, AHiddenLayerClickedInTheListBlinksAndLeavesTheChosenLayerChosen) {
+    LayersOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    ASSERT_TRUE(scene.OpenWithALayer());
+    ASSERT_TRUE(ClickBarButton(scene.Manager()->Bar(), CLayerManagerDlg::kCmdAdd));
+    ui::testing::PumpUntil([&] { return scene.Manager()->Stack().LayerCount() == 2; }, 3000);
+    ImageLayerList* back = nullptr;
+    ImageLayerList* front = nullptr;
+    scene.view->GetDocument()->GetConversionJob()->GetResultLists(&back, &front);
+    ImageLayerRecord* shown = (*back)[0].get();
+    ImageLayerRecord* hidden = (*back)[1].get();
+    ASSERT_TRUE(scene.ClickRow(LayerStack::BackCode(1), true));
+    Settle(600);
+    ASSERT_EQ(hidden->visible, 0);
+    ASSERT_TRUE(scene.ClickRow(LayerStack::BackCode(0)));
+    Settle(600);  // its blink ends
+    ASSERT_EQ(scene.view->SelectedLayer(), shown);
+
+    ASSERT_TRUE(scene.ClickRow(LayerStack::BackCode(1)));
+    Settle(800);
+    EXPECT_EQ(hidden->visible, 0) << "the blink gave it back its switch";
+    EXPECT_EQ(scene.Manager()->Stack().Selection(), LayerStack::BackCode(0));
+    EXPECT_EQ(scene.view->SelectedLayer(), shown);
+    EXPECT_EQ(scene.Manager()->Properties().Layer(), shown);
+    const QList<QTreeWidgetItem*> rows = scene.Manager()->List()->selectedItems();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front()->data(0, Qt::UserRole).toInt(), LayerStack::BackCode(0));
+
+    // A drag moves the chosen layer; the hidden one stays.
+    const LayerGeometry hiddenBefore = *hidden;
+    const float shownLeft = shown->left;
+    const ui::Point from = Centre(testing::OnScreen(*shown, scene.player->ViewportSize()));
+    ASSERT_TRUE(scene.DragOnScene(from, {from.x + 60, from.y + 40}));
+    EXPECT_GT(shown->left, shownLeft);
+    EXPECT_FLOAT_EQ(hidden->left, hiddenBefore.left);
+    EXPECT_FLOAT_EQ(hidden->top, hiddenBefore.top);
 }
 
 void ExpectSameCamera(const CameraRecord& a, const CameraRecord& b, const char* when) {

@@ -313,6 +313,10 @@ void CLayerManagerDlg::SyncSelectedLayer() {
     properties_.ShowLayer(layer);
 }
 
+void CLayerManagerDlg::ShowSelectedLayerValues() {
+    properties_.ShowLayer(stack_.SelectedLayer());
+}
+
 void CLayerManagerDlg::UpdateBar() {
     if (bar_.Exists()) {
         bar_.UpdateButtons(*this, true);

@@ -54,6 +54,9 @@ class CLayerManagerDlg : public ui::Window {
     // Hands the selected layer to the view and shows it in the properties, as they stand now
     // (after a pin, say).
     void SyncSelectedLayer();
+    // The properties show the selected layer's values as they are now (after a drag in the
+    // view, say).
+    void ShowSelectedLayerValues();
 
   protected:
     bool OnCreate() override;

@@ -874,6 +874,13 @@ void Ck4vConvChildView::RefreshLayerManager() {
     }
 }
 
+void Ck4vConvChildView::ShowLayerPlaceChanged() {
+    UpdateBackground();
+    if (auto* manager = dynamic_cast<CLayerManagerDlg*>(ToolDialog(res::cmd::ConvPanelLayers))) {
+        manager->ShowSelectedLayerValues();
+    }
+}
+
 bool Ck4vConvChildView::HasLayerImage() const {
     return selectedLayer_ != nullptr && !selectedLayer_->image.isNull();
 }
@@ -1523,7 +1530,7 @@ bool Ck4vConvChildView::DragLayer(ui::Point point) {
                   static_cast<float>(selectedLayer_->image.width()),
                   static_cast<float>(selectedLayer_->image.height()));
     lastDragPoint_ = point;
-    UpdateBackground();
+    ShowLayerPlaceChanged();
     return true;
 }
 
@@ -1542,7 +1549,7 @@ bool Ck4vConvChildView::ZoomLayer(ui::WParam w, ui::LParam l) {
                                              : PinnedLayerWheel::kScale;
     ZoomLayerImage(*selectedLayer_, player_->ClientRect().GetSize(), static_cast<float>(at.x),
                    static_cast<float>(at.y), static_cast<float>(delta) / 120.0f, pinnedWheel);
-    UpdateBackground();
+    ShowLayerPlaceChanged();
     return true;
 }
 
