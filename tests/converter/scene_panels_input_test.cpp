@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -20,6 +23,7 @@
 #include "framework/toolbar.h"
 #include "framework/toolbar_manager.h"
 #include "layer_on_screen.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
@@ -271,6 +275,110 @@ TEST(ScenePanelsOnScreen, AHiddenLayerClickedInTheListBlinksAndLeavesTheChosenLa
     EXPECT_GT(shown->left, shownLeft);
     EXPECT_FLOAT_EQ(hidden->left, hiddenBefore.left);
     EXPECT_FLOAT_EQ(hidden->top, hiddenBefore.top);
+}
+
+// The player's picture as the screen shows it.
+QImage PlayerOnScreen(CPlayerControl& player) {
+    const ui::Point corner = player.ClientToScreen(ui::Point{0, 0});
+    const ui::Size size = player.ViewportSize();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, corner.x, corner.y, size.width, size.height)
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The share of the pixels outside the rectangle (player coordinates) that differ between the
+// two pictures by more than a little.
+double ChangedOutside(const QImage& a, const QImage& b, const QRect& covered) {
+    int changed = 0;
+    int counted = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (covered.contains(x, y)) {
+                continue;
+            }
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            ++counted;
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                    std::abs(p.blue() - q.blue()) >
+                30) {
+                ++changed;
+            }
+        }
+    }
+    return counted > 0 ? static_cast<double>(changed) / counted : 1.0;
+}
+
+// Opens a dialog over the scene with the keys, moves it aside as a user would, and measures
+// how much of the scene around it changed while it stood there; Escape then closes it.
+double SceneChangeAroundDialog(testing::CourtyardOnScreen& scene, const QStringList& keys,
+                               const char* screenshot) {
+    const QImage before = PlayerOnScreen(*scene.player);
+    double change = -1;
+    bool closed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (window == nullptr || change >= 0) {
+            return;
+        }
+        watch.stop();
+        // Into the screen's lower right corner, as far from the box and the pyramid as it goes.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        window->move(screen.right() - window->frameGeometry().width(),
+                     screen.bottom() - window->frameGeometry().height());
+        Settle(800);
+        scene.player->Redraw();
+        Settle(800);
+        const QImage during = PlayerOnScreen(*scene.player);
+        ui::testing::Screenshot(screenshot);
+        const ui::Point corner = scene.player->ClientToScreen(ui::Point{0, 0});
+        change = ChangedOutside(before, during,
+                                window->frameGeometry().translated(-corner.x, -corner.y));
+        // Its Cancel button clicked.
+        for (auto* button : window->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->text().contains("Cancel")) {
+                const QPoint at = button->mapToGlobal(button->rect().center());
+                closed = Xdotool(ClickSteps({at.x(), at.y()}));
+                break;
+            }
+        }
+    });
+    watch.start(200);
+    // The keys go to the main window (there is no window manager to give it the focus back).
+    scene.app.MainFrame()->widget()->activateWindow();
+    scene.player->SetFocus();
+    Settle();
+    EXPECT_TRUE(Xdotool(keys + QStringList{"sleep", "0.5"}));
+    ui::testing::PumpUntil(
+        [&] { return change >= 0 && QApplication::activeModalWidget() == nullptr; }, 8000);
+    EXPECT_TRUE(closed);
+    return change;
+}
+
+TEST(ScenePanelsOnScreen, TheSceneIsDrawnAroundTheDialogsThatStandOverIt) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    // Scene > Background.
+    const double aroundBackground = SceneChangeAroundDialog(
+        scene, {"key", "alt+s", "sleep", "0.4", "key", "n"}, "zenor_background_dialog_over.png");
+    EXPECT_GE(aroundBackground, 0) << "the dialog opened";
+    EXPECT_LT(aroundBackground, 0.01);
+    // Viewpoints > New Viewpoint.
+    const double aroundNaming = SceneChangeAroundDialog(
+        scene, {"key", "alt+p", "sleep", "0.4", "key", "n"}, "zenor_viewpoint_dialog_over.png");
+    EXPECT_GE(aroundNaming, 0) << "the dialog opened";
+    EXPECT_LT(aroundNaming, 0.01);
+    // Tools > Material from Library, for the part under the pointer.
+    // (Its menu letter is shared, so the command comes from the menu's table.)
+    ASSERT_TRUE(Xdotool(MoveTo(scene.player->ClientToScreen(scene.BlockPoint())) +
+                        QStringList{"sleep", "0.3", "mousemove_relative", "2", "0"}));
+    scene.view->PostCommand(res::cmd::ConvPartMaterialFromLibrary);
+    const double aroundPicker =
+        SceneChangeAroundDialog(scene, {"sleep", "0.2"}, "zenor_library_picker_over.png");
+    EXPECT_GE(aroundPicker, 0) << "the dialog opened";
+    EXPECT_LT(aroundPicker, 0.01);
 }
 
 void ExpectSameCamera(const CameraRecord& a, const CameraRecord& b, const char* when) {
