@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -17,9 +18,11 @@
 
 #include "converter/application/side_panel.h"
 #include "converter/document/document.h"
+#include "converter/view/background_dialog.h"
 #include "converter/view/layer_manager.h"
 #include "converter/view/view.h"
 #include "courtyard_on_screen.h"
+#include "engine/render/background.h"
 #include "framework/toolbar.h"
 #include "framework/toolbar_manager.h"
 #include "layer_on_screen.h"
@@ -379,6 +382,39 @@ TEST(ScenePanelsOnScreen, TheSceneIsDrawnAroundTheDialogsThatStandOverIt) {
         SceneChangeAroundDialog(scene, {"sleep", "0.2"}, "zenor_library_picker_over.png");
     EXPECT_GE(aroundPicker, 0) << "the dialog opened";
     EXPECT_LT(aroundPicker, 0.01);
+}
+
+TEST(ScenePanelsOnScreen, TheBackgroundDialogOpensOnTheBackgroundTheSceneShows) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    ASSERT_EQ(scene.view->GetDocument()->GetBackgroundSettings(), nullptr);
+    const QColor shown = ScreenColour(scene.player->ClientToScreen(ui::Point{8, 8}));
+    bool opened = false;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto* background = dynamic_cast<CdlgBackgroundProps*>(&dialog);
+        if (background == nullptr) {
+            return static_cast<int>(ui::kIdCancel);
+        }
+        opened = true;
+        auto* kinds = qobject_cast<QComboBox*>(dialog.ItemWidget(CdlgBackgroundProps::kIdKind));
+        EXPECT_NE(kinds, nullptr);
+        if (kinds != nullptr) {
+            EXPECT_EQ(kinds->currentText().toStdString(),
+                      ui::LoadString(res::str::ConvBackgroundKindColour));
+        }
+        EXPECT_EQ(background->Record().kind, background_kind::kColour);
+        const ColourF colour = background->Record().colour1;
+        EXPECT_NEAR(colour.r * 255, shown.red(), 2);
+        EXPECT_NEAR(colour.g * 255, shown.green(), 2);
+        EXPECT_NEAR(colour.b * 255, shown.blue(), 2);
+        return static_cast<int>(ui::kIdCancel);
+    });
+    scene.app.MainFrame()->widget()->activateWindow();
+    scene.player->SetFocus();
+    Settle();
+    ASSERT_TRUE(Xdotool({"key", "alt+s", "sleep", "0.4", "key", "n", "sleep", "0.5"}));
+    ui::Dialog::SetModalScript(nullptr);
+    EXPECT_TRUE(opened);
 }
 
 void ExpectSameCamera(const CameraRecord& a, const CameraRecord& b, const char* when) {

@@ -108,6 +108,9 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     // A copy of the background; null for the default one. Its layer lists are the control's
     // own (SetLayers); those of the record are not read.
     void SetBackground(const BackgroundSettings* background);
+    // The background the control shows without one of the document's: a plain colour, with no
+    // pictures.
+    static BackgroundSettings DefaultBackground();
     // The image layers, behind the scene and in front of it, each list in drawing order (a
     // later layer covers an earlier one). An empty list removes them.
     void SetLayers(std::vector<PlayerLayerRecord> layers);

@@ -1336,8 +1336,11 @@ void Ck4vConvChildView::EditBackground() {
     if (document == nullptr) {
         return;
     }
-    // The dialog edits a copy; the document and the view keep theirs until OK.
-    CdlgBackgroundProps dialog(document->GetBackgroundSettings(), this);
+    // The dialog edits a copy; the document and the view keep theirs until OK. Without a
+    // background of the document's it starts on the one the view shows.
+    const BackgroundSettings shown = CPlayerControl::DefaultBackground();
+    const BackgroundSettings* record = document->GetBackgroundSettings();
+    CdlgBackgroundProps dialog(record != nullptr ? record : &shown, this);
     if (dialog.DoModal() != ui::kIdOk) {
         return;
     }
