@@ -17,7 +17,9 @@
 #include <cmath>
 
 #include "converter/application/side_panel.h"
+#include "converter/document/backdrop.h"
 #include "converter/document/document.h"
+#include "converter/view/backdrop_dialog.h"
 #include "converter/view/background_dialog.h"
 #include "converter/view/layer_manager.h"
 #include "converter/view/view.h"
@@ -415,6 +417,47 @@ TEST(ScenePanelsOnScreen, TheBackgroundDialogOpensOnTheBackgroundTheSceneShows) 
     ASSERT_TRUE(Xdotool({"key", "alt+s", "sleep", "0.4", "key", "n", "sleep", "0.5"}));
     ui::Dialog::SetModalScript(nullptr);
     EXPECT_TRUE(opened);
+}
+
+TEST(ScenePanelsOnScreen, EscapeOnTheBackdropPositionToolShowsTheBackdropAgainAtOnce) {
+    LayersOnScreen scene;  // for its picture
+    ASSERT_TRUE(scene.Open());
+    Ck4vConvDoc* document = scene.view->GetDocument();
+    ASSERT_TRUE(scene.view->AddBackDropAtViewCentre(scene.picture.string()));
+    ASSERT_EQ(document->GetBackDropCount(), 1u);
+    Settle(600);
+    const ui::Size size = scene.player->ViewportSize();
+    // It stands on the point of the scene under the view's centre, rising above it.
+    const ui::Point centre =
+        scene.player->ClientToScreen(ui::Point{size.width / 2, size.height / 2 - 30});
+    const QColor withBackdrop = ScreenColour(centre);
+
+    scene.view->StartBackDropPosTool(document->GetBackDrop(0));
+    Settle(600);
+    ASSERT_NE(scene.view->ActiveTool(), nullptr);
+    EXPECT_NE(ScreenColour(centre), withBackdrop) << "hidden while it is placed";
+    ASSERT_TRUE(Xdotool(MoveTo(centre) + QStringList{"sleep", "0.2", "key", "Escape"}));
+    Settle(600);
+    EXPECT_EQ(scene.view->ActiveTool(), nullptr);
+    EXPECT_EQ(ScreenColour(centre), withBackdrop) << "shown again";
+
+    // Deleted in its panel: the greyed fields no longer show its place.
+    ASSERT_TRUE(ClickButton(res::cmd::ConvPanelBackDrops));
+    auto* panel = dynamic_cast<CBackDropDlg*>(scene.view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    panel->SelectBackDrop(0);
+    Settle();
+    auto* x = qobject_cast<QLineEdit*>(panel->ItemWidget(CBackDropDlg::kIdX));
+    ASSERT_NE(x, nullptr);
+    const QString placedAt = x->text();
+    QWidget* remove = panel->ItemWidget(CBackDropDlg::kIdDelete);
+    ASSERT_NE(remove, nullptr);
+    const QPoint at = remove->mapToGlobal(remove->rect().center());
+    ASSERT_TRUE(Xdotool(ClickSteps({at.x(), at.y()})));
+    ASSERT_EQ(document->GetBackDropCount(), 0u);
+    EXPECT_FALSE(x->isEnabled());
+    EXPECT_NE(x->text(), placedAt);
+    EXPECT_EQ(x->text().toFloat(), 0.0f);
 }
 
 void ExpectSameCamera(const CameraRecord& a, const CameraRecord& b, const char* when) {

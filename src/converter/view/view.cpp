@@ -830,12 +830,17 @@ void Ck4vConvChildView::SetActiveTool(std::unique_ptr<IK4vConvTool> tool, std::u
 }
 
 void Ck4vConvChildView::EndActiveTool() {
+    const bool ended = tool_ != nullptr;
     if (tool_) {
         tool_->Release();
     }
     tool_.reset();
     toolCommand_ = 0;
     UpdateRenderSink();
+    // What the tool hid or drew (a backdrop it moves, its markers) shows as it is now.
+    if (ended && player_) {
+        player_->Redraw();
+    }
 }
 
 bool Ck4vConvChildView::ShowsSceneExtras() const {
