@@ -460,6 +460,43 @@ TEST(ScenePanelsOnScreen, EscapeOnTheBackdropPositionToolShowsTheBackdropAgainAt
     EXPECT_EQ(x->text().toFloat(), 0.0f);
 }
 
+bool ClickCheckBox(CLayerPropsDlg& properties, std::uint32_t id) {
+    QWidget* box = properties.ItemWidget(id);
+    EXPECT_NE(box, nullptr) << id;
+    if (box == nullptr) {
+        return false;
+    }
+    const QPoint at = box->mapToGlobal(QPoint(8, box->height() / 2));
+    return Xdotool(ClickSteps({at.x(), at.y()}));
+}
+
+TEST(ScenePanelsOnScreen, UnpinningALayerTakesItsMarkerOutOfTheScene) {
+    LayersOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    ASSERT_TRUE(scene.OpenWithALayer());
+    ASSERT_TRUE(scene.ClickRow(LayerStack::BackCode(0)));
+    CLayerPropsDlg& properties = scene.Manager()->Properties();
+    ImageLayerRecord* layer = properties.Layer();
+    ASSERT_NE(layer, nullptr);
+    // Pinned: the prompt is taken, and a click on the block pins the picture there.
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
+    ASSERT_TRUE(ClickCheckBox(properties, CLayerPropsDlg::kIdPinned));
+    ui::SetMessageBoxScript(nullptr);
+    ASSERT_NE(scene.view->ActiveTool(), nullptr);
+    ASSERT_TRUE(Xdotool(ClickSteps(scene.player->ClientToScreen(scene.BlockPoint()))));
+    ui::testing::PumpUntil([&] { return layer->pinned != 0; }, 2000);
+    ASSERT_EQ(layer->pinned, 1);
+    ASSERT_EQ(scene.view->CurrentLayer(), layer) << "its marker shows";
+
+    ASSERT_TRUE(ClickCheckBox(properties, CLayerPropsDlg::kIdPinned));
+    EXPECT_EQ(layer->pinned, 0);
+    EXPECT_EQ(scene.view->CurrentLayer(), nullptr) << "the marker went with the pin";
+    const auto& drawn = scene.player->Layers();
+    EXPECT_TRUE(std::none_of(drawn.begin(), drawn.end(), [](const PlayerLayerRecord& r) {
+        return r.marksNeedleOf.has_value();
+    }));
+}
+
 void ExpectSameCamera(const CameraRecord& a, const CameraRecord& b, const char* when) {
     constexpr float kClose = 1e-4f;
     EXPECT_NEAR(math::Length(a.eye - b.eye), 0, kClose) << when;
