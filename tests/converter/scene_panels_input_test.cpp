@@ -111,6 +111,13 @@ struct LayersOnScreen : testing::CourtyardOnScreen {
         Settle();
         return Manager() != nullptr && Manager()->Stack().LayerCount() > 0;
     }
+    // The panel opened with a layer, whose row is then clicked; the chosen layer, or null.
+    ImageLayerRecord* AddAndChooseALayer() {
+        if (!OpenWithALayer() || !ClickRow(LayerStack::BackCode(0))) {
+            return nullptr;
+        }
+        return Manager()->Properties().Layer();
+    }
     // A click on the list's row of the selection code, or on the row's visible switch.
     bool ClickRow(std::int32_t code, bool onSwitch = false) {
         QTreeWidget* list = Manager() != nullptr ? Manager()->List() : nullptr;
@@ -197,14 +204,22 @@ ui::Point Centre(const LayerPixelRect& r) {
     return {static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
 }
 
+bool ClickCheckBox(CLayerPropsDlg& properties, std::uint32_t id) {
+    QWidget* box = properties.ItemWidget(id);
+    EXPECT_NE(box, nullptr) << id;
+    if (box == nullptr) {
+        return false;
+    }
+    const QPoint at = box->mapToGlobal(QPoint(8, box->height() / 2));
+    return Xdotool(ClickSteps({at.x(), at.y()}));
+}
+
 TEST(ScenePanelsOnScreen, TheLayersPropertiesFollowItsPictureDraggedAndScaledInTheView) {
     LayersOnScreen scene;
     ASSERT_TRUE(scene.Open());
-    ASSERT_TRUE(scene.OpenWithALayer());
-    ASSERT_TRUE(scene.ClickRow(LayerStack::BackCode(0)));
-    CLayerPropsDlg& properties = scene.Manager()->Properties();
-    ImageLayerRecord* layer = properties.Layer();
+    ImageLayerRecord* layer = scene.AddAndChooseALayer();
     ASSERT_NE(layer, nullptr);
+    CLayerPropsDlg& properties = scene.Manager()->Properties();
     const ui::Size size = scene.player->ViewportSize();
     const LayerPixelRect start = testing::OnScreen(*layer, size);
     const ui::Point from = Centre(start);
@@ -222,10 +237,7 @@ TEST(ScenePanelsOnScreen, TheLayersPropertiesFollowItsPictureDraggedAndScaledInT
 
     // Keep size ticked: the picture stays where the drag left it.
     const LayerGeometry dragged = *layer;
-    QWidget* keepSize = properties.ItemWidget(CLayerPropsDlg::kIdKeepSize);
-    ASSERT_NE(keepSize, nullptr);
-    const QPoint box = keepSize->mapToGlobal(QPoint(8, keepSize->height() / 2));
-    ASSERT_TRUE(Xdotool(ClickSteps({box.x(), box.y()})));
+    ASSERT_TRUE(ClickCheckBox(properties, CLayerPropsDlg::kIdKeepSize));
     EXPECT_EQ(layer->keepSize, 1);
     EXPECT_FLOAT_EQ(layer->left, dragged.left);
     EXPECT_FLOAT_EQ(layer->top, dragged.top);
@@ -460,24 +472,12 @@ TEST(ScenePanelsOnScreen, EscapeOnTheBackdropPositionToolShowsTheBackdropAgainAt
     EXPECT_EQ(x->text().toFloat(), 0.0f);
 }
 
-bool ClickCheckBox(CLayerPropsDlg& properties, std::uint32_t id) {
-    QWidget* box = properties.ItemWidget(id);
-    EXPECT_NE(box, nullptr) << id;
-    if (box == nullptr) {
-        return false;
-    }
-    const QPoint at = box->mapToGlobal(QPoint(8, box->height() / 2));
-    return Xdotool(ClickSteps({at.x(), at.y()}));
-}
-
 TEST(ScenePanelsOnScreen, UnpinningALayerTakesItsMarkerOutOfTheScene) {
     LayersOnScreen scene;
     ASSERT_TRUE(scene.Open());
-    ASSERT_TRUE(scene.OpenWithALayer());
-    ASSERT_TRUE(scene.ClickRow(LayerStack::BackCode(0)));
-    CLayerPropsDlg& properties = scene.Manager()->Properties();
-    ImageLayerRecord* layer = properties.Layer();
+    ImageLayerRecord* layer = scene.AddAndChooseALayer();
     ASSERT_NE(layer, nullptr);
+    CLayerPropsDlg& properties = scene.Manager()->Properties();
     // Pinned: the prompt is taken, and a click on the block pins the picture there.
     ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
     ASSERT_TRUE(ClickCheckBox(properties, CLayerPropsDlg::kIdPinned));
