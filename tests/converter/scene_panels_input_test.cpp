@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
@@ -495,6 +496,49 @@ TEST(ScenePanelsOnScreen, UnpinningALayerTakesItsMarkerOutOfTheScene) {
     EXPECT_TRUE(std::none_of(drawn.begin(), drawn.end(), [](const PlayerLayerRecord& r) {
         return r.marksNeedleOf.has_value();
     }));
+}
+
+// Every text of the panel's labels, boxes and buttons that does not show whole across.
+std::vector<std::string> CutTexts(QWidget& panel) {
+    std::vector<std::string> cut;
+    const QRect inside = panel.rect();
+    const auto check = [&](QWidget* widget, const QString& text) {
+        if (text.isEmpty() || !widget->isVisibleTo(&panel)) {
+            return;
+        }
+        const QRect at(widget->mapTo(&panel, QPoint(0, 0)), widget->size());
+        // Across only: a panel that scrolls may hold texts below its fold.
+        if (widget->width() < widget->sizeHint().width() || at.right() > inside.right()) {
+            cut.push_back(text.toStdString());
+        }
+    };
+    for (auto* label : panel.findChildren<QLabel*>()) {
+        check(label, label->text());
+    }
+    for (auto* button : panel.findChildren<QAbstractButton*>()) {
+        check(button, button->text());
+    }
+    return cut;
+}
+
+TEST(ScenePanelsOnScreen, EverySidePanelShowsItsLabelsWholeAtItsFirstWidth) {
+    LayersOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    for (const std::uint32_t command :
+         {res::cmd::ConvPanelLayers, res::cmd::ConvPanelBackDrops, res::cmd::ConvPanelLights}) {
+        ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdNo; });
+        ASSERT_TRUE(ClickButton(command));
+        Settle(500);
+        ui::Window* panel = scene.view->ToolDialog(command);
+        ASSERT_NE(panel, nullptr) << command;
+        const std::vector<std::string> cut = CutTexts(*panel->widget());
+        std::string all;
+        for (const std::string& text : cut) {
+            all += " [" + text + "]";
+        }
+        EXPECT_TRUE(cut.empty()) << command << ":" << all;
+        ui::testing::Screenshot(("zenor_side_panel_" + std::to_string(command) + ".png").c_str());
+    }
 }
 
 void ExpectSameCamera(const CameraRecord& a, const CameraRecord& b, const char* when) {
