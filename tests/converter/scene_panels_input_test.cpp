@@ -432,6 +432,55 @@ TEST(ScenePanelsOnScreen, TheBackgroundDialogOpensOnTheBackgroundTheSceneShows) 
     EXPECT_TRUE(opened);
 }
 
+TEST(ScenePanelsOnScreen, EachBackgroundFieldShowsTheUnitOfWhatItHolds) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    const std::string turn = ui::LoadString(res::str::ConvBackgroundLabelTurn);
+    const std::string raise = ui::LoadString(res::str::ConvBackgroundLabelRaise);
+    int kindsSeen = 0;
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto* kinds = qobject_cast<QComboBox*>(dialog.ItemWidget(CdlgBackgroundProps::kIdKind));
+        if (kinds == nullptr) {
+            return static_cast<int>(ui::kIdCancel);
+        }
+        dialog.widget()->show();
+        kinds->setFocus();
+        Settle();
+        const std::pair<std::uint32_t, std::uint32_t> fields[] = {
+            {CdlgBackgroundProps::kIdLabel0, CdlgBackgroundProps::kIdValue0},
+            {CdlgBackgroundProps::kIdLabel2, CdlgBackgroundProps::kIdValue2}};
+        for (int i = 0; i < kinds->count(); ++i) {
+            dialog.widget()->activateWindow();
+            kinds->setFocus();
+            EXPECT_TRUE(Xdotool({"key", i == 0 ? "Home" : "Down"}));
+            ++kindsSeen;
+            for (const auto& [labelId, valueId] : fields) {
+                auto* label = qobject_cast<QLabel*>(dialog.ItemWidget(labelId));
+                auto* value = qobject_cast<QLineEdit*>(dialog.ItemWidget(valueId));
+                if (label == nullptr || value == nullptr || value->isHidden()) {
+                    continue;
+                }
+                const std::string text = label->text().toStdString();
+                const std::string shown = value->text().toStdString();
+                const bool inMetres = shown.ends_with(" m");
+                if (text == turn) {
+                    EXPECT_FALSE(inMetres) << kinds->currentText().toStdString() << ": " << shown;
+                }
+                if (inMetres) {
+                    EXPECT_EQ(text, raise) << kinds->currentText().toStdString();
+                }
+            }
+        }
+        return static_cast<int>(ui::kIdCancel);
+    });
+    scene.app.MainFrame()->widget()->activateWindow();
+    scene.player->SetFocus();
+    Settle();
+    ASSERT_TRUE(Xdotool({"key", "alt+s", "sleep", "0.4", "key", "n", "sleep", "0.5"}));
+    ui::Dialog::SetModalScript(nullptr);
+    EXPECT_GE(kindsSeen, 11);
+}
+
 TEST(ScenePanelsOnScreen, EscapeOnTheBackdropPositionToolShowsTheBackdropAgainAtOnce) {
     LayersOnScreen scene;  // for its picture
     ASSERT_TRUE(scene.Open());
