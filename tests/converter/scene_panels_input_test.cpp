@@ -399,6 +399,17 @@ TEST(ScenePanelsOnScreen, TheSceneIsDrawnAroundTheDialogsThatStandOverIt) {
     EXPECT_LT(aroundPicker, 0.01);
 }
 
+// Scene > Background with the keys, answered by the modal script that is set; the script is
+// cleared after.
+bool ChooseSceneBackground(testing::CourtyardOnScreen& scene) {
+    scene.app.MainFrame()->widget()->activateWindow();
+    scene.player->SetFocus();
+    Settle();
+    const bool ran = Xdotool({"key", "alt+s", "sleep", "0.4", "key", "n", "sleep", "0.5"});
+    ui::Dialog::SetModalScript(nullptr);
+    return ran;
+}
+
 TEST(ScenePanelsOnScreen, TheBackgroundDialogOpensOnTheBackgroundTheSceneShows) {
     testing::CourtyardOnScreen scene;
     ASSERT_TRUE(scene.Open());
@@ -424,11 +435,7 @@ TEST(ScenePanelsOnScreen, TheBackgroundDialogOpensOnTheBackgroundTheSceneShows) 
         EXPECT_NEAR(colour.b * 255, shown.blue(), 2);
         return static_cast<int>(ui::kIdCancel);
     });
-    scene.app.MainFrame()->widget()->activateWindow();
-    scene.player->SetFocus();
-    Settle();
-    ASSERT_TRUE(Xdotool({"key", "alt+s", "sleep", "0.4", "key", "n", "sleep", "0.5"}));
-    ui::Dialog::SetModalScript(nullptr);
+    ASSERT_TRUE(ChooseSceneBackground(scene));
     EXPECT_TRUE(opened);
 }
 
@@ -473,11 +480,7 @@ TEST(ScenePanelsOnScreen, EachBackgroundFieldShowsTheUnitOfWhatItHolds) {
         }
         return static_cast<int>(ui::kIdCancel);
     });
-    scene.app.MainFrame()->widget()->activateWindow();
-    scene.player->SetFocus();
-    Settle();
-    ASSERT_TRUE(Xdotool({"key", "alt+s", "sleep", "0.4", "key", "n", "sleep", "0.5"}));
-    ui::Dialog::SetModalScript(nullptr);
+    ASSERT_TRUE(ChooseSceneBackground(scene));
     EXPECT_GE(kindsSeen, 11);
 }
 
