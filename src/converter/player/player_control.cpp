@@ -254,7 +254,25 @@ void CPlayerControl::UpdateViewAspect(ui::Size viewport) {
     if (viewport.width <= 0 || viewport.height <= 0 || !view_.IsValid()) {
         return;
     }
-    zoruvis::SetViewWindowAspect(view_, static_cast<float>(viewport.width) / viewport.height, true);
+    ViewDesc desc;
+    if (!zoruvis::ReadViewDesc(view_.Get(), &desc)) {
+        return;
+    }
+    std::array<float, 4> window;
+    std::copy(std::begin(desc.window), std::end(desc.window), window.begin());
+    if (window != shownWindow_) {
+        cameraWindow_ = window;
+    }
+    zoruvis::zvSimpleView fitted;
+    std::copy(cameraWindow_.begin(), cameraWindow_.end(), desc.window);
+    fitted.RestoreState({desc, true});
+    fitted.SetWindowAspect(static_cast<float>(viewport.width) / viewport.height, true);
+    if (!zoruvis::WriteViewDesc(view_.Get(), fitted.desc()) ||
+        !zoruvis::ReadViewDesc(view_.Get(), &desc)) {
+        return;
+    }
+    shownWindow_.emplace();
+    std::copy(std::begin(desc.window), std::end(desc.window), shownWindow_->begin());
 }
 
 PickRecord CPlayerControl::Pick(ui::Point client, PickMode mode) {

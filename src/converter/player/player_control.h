@@ -15,6 +15,7 @@
 
 #include <QCursor>
 #include <QImage>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -107,6 +108,9 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     // A copy of the background; null for the default one. Its layer lists are the control's
     // own (SetLayers); those of the record are not read.
     void SetBackground(const BackgroundSettings* background);
+    // The background the control shows without one of the document's: a plain colour, with no
+    // pictures.
+    static BackgroundSettings DefaultBackground();
     // The image layers, behind the scene and in front of it, each list in drawing order (a
     // later layer covers an earlier one). An empty list removes them.
     void SetLayers(std::vector<PlayerLayerRecord> layers);
@@ -226,6 +230,8 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     void ApplyCamera(const zoruvis::ViewerCamera& camera);
     zoruvis::ViewerCamera Camera() const;
     math::Vec3 SceneCentre() const;
+    // Gives the shown window the viewport's shape, grown from the camera's own window: each
+    // size is fitted afresh from that, so sizes that come and go leave the camera as it was.
     void UpdateViewAspect(ui::Size viewport);
 
     bool attached_ = false;
@@ -254,6 +260,10 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     ZVLightBufferOptions lightBufferOptions_{1, 2, 1.0f, 0, 0.2f, 0, {0, 0}};
     float brightness_ = 1.0f;
     bool cameraSet_ = false;
+    // The camera's window as last set (by the owner, a fit or the engine's navigation), and the
+    // window last shown for a viewport; a shown window that differs was set since.
+    std::array<float, 4> cameraWindow_{};
+    std::optional<std::array<float, 4>> shownWindow_;
 
     std::int32_t toolMode_ = kToolModeNavigate;
     std::optional<QCursor> toolCursor_;

@@ -332,15 +332,7 @@ Background_* CPlayerControl::FrameBackground(ui::Size picture, bool withLayers) 
         return frameBackground_;
     }
     DropFrameBackground();
-    BackgroundSettings settings;
-    if (background_ != nullptr) {
-        settings = *background_;
-    } else {
-        Background_* fallback = MakeDefaultBackground();
-        settings = fallback->settings();
-        settings.images.clear();
-        fallback->Release();
-    }
+    BackgroundSettings settings = background_ != nullptr ? *background_ : DefaultBackground();
     settings.firstLayerCount = static_cast<std::uint32_t>(entries[0].size());
     settings.firstLayers = entries[0].empty() ? nullptr : entries[0].data();
     settings.secondLayerCount = static_cast<std::uint32_t>(entries[1].size());
@@ -351,6 +343,14 @@ Background_* CPlayerControl::FrameBackground(ui::Size picture, bool withLayers) 
     }
     frameBackgroundKey_ = std::move(key);
     return frameBackground_;
+}
+
+BackgroundSettings CPlayerControl::DefaultBackground() {
+    Background_* fallback = MakeDefaultBackground();
+    BackgroundSettings settings = fallback->settings();
+    settings.images.clear();
+    fallback->Release();
+    return settings;
 }
 
 void CPlayerControl::DropFrameBackground() {

@@ -212,9 +212,7 @@ void CBackDropDlg::SelectBackDrop(int index) {
     if (preview_ != nullptr) {
         preview_->Clear();
     }
-    if (backdrop_ != nullptr) {
-        LoadFromBackDrop();
-    }
+    LoadFromBackDrop();
     FillIndexList();
     UpdateData(false);
     EnableControls(backdrop_ != nullptr);
@@ -229,7 +227,9 @@ void CBackDropDlg::ReloadFromBackDrop() {
 }
 
 void CBackDropDlg::LoadFromBackDrop() {
-    const BackDropPlacement& placement = backdrop_->Placement();
+    // Without a backdrop the greyed fields show a new one's values, not a deleted one's.
+    const BackDropPlacement none;
+    const BackDropPlacement& placement = backdrop_ != nullptr ? backdrop_->Placement() : none;
     x_ = placement.x;
     y_ = placement.y;
     z_ = placement.z;

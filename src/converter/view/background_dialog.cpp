@@ -37,8 +37,8 @@ constexpr std::uint32_t kAngleUnit = 12;
 enum class Field {
     kNone,
     kHorizon,
+    kRaise,
     kTurn,
-    kTilt,
     kSize,
     kPictureWidth,
     kAngle,
@@ -63,24 +63,24 @@ constexpr KindRow kKinds[] = {
      {Field::kPictureWidth, Field::kNone, Field::kAngle, Field::kNone}},
     {kind::kSphere,
      res::str::ConvBackgroundKindSphere,
-     {Field::kTurn, Field::kNone, Field::kTilt, Field::kNone}},
+     {Field::kRaise, Field::kNone, Field::kTurn, Field::kNone}},
     {kind::kCylinder,
      res::str::ConvBackgroundKindCylinder,
-     {Field::kTurn, Field::kSize, Field::kTilt, Field::kNone}},
+     {Field::kRaise, Field::kSize, Field::kTurn, Field::kNone}},
     {kind::kSkyBox,
      res::str::ConvBackgroundKindSkyBox,
-     {Field::kTurn, Field::kNone, Field::kTilt, Field::kNone}},
+     {Field::kRaise, Field::kNone, Field::kTurn, Field::kNone}},
     {kind::kStoredColour, res::str::ConvBackgroundKindStoredColour, {}},
     {kind::kStoredGradient, res::str::ConvBackgroundKindStoredGradient, {}},
     {kind::kProjectedFit,
      res::str::ConvBackgroundKindProjectedFit,
-     {Field::kTurn, Field::kNone, Field::kAngle, Field::kNone}},
+     {Field::kRaise, Field::kNone, Field::kAngle, Field::kNone}},
     {kind::kProjectedTile,
      res::str::ConvBackgroundKindProjectedTile,
-     {Field::kTurn, Field::kNone, Field::kAngle, Field::kNone}},
+     {Field::kRaise, Field::kNone, Field::kAngle, Field::kNone}},
     {kind::kProjectedOffset,
      res::str::ConvBackgroundKindProjectedOffset,
-     {Field::kTurn, Field::kNone, Field::kAngle, Field::kNone}},
+     {Field::kRaise, Field::kNone, Field::kAngle, Field::kNone}},
 };
 // A picture cut to a rectangle of its own: its top, bottom, left and right.
 constexpr std::array<Field, 4> kRectangleValues{Field::kTop, Field::kBottom, Field::kLeft,
@@ -95,8 +95,9 @@ struct FieldRow {
 };
 constexpr FieldRow kFields[] = {
     {Field::kHorizon, res::str::ConvBackgroundLabelHorizon, kFractionUnit, -0.95, 0.95},
-    {Field::kTurn, res::str::ConvBackgroundLabelTurn, kLengthUnit, -400, 400},
-    {Field::kTilt, res::str::ConvBackgroundLabelTilt, kAngleUnit, 0, 6.2831855},
+    // A surrounding backdrop is raised by a length and turned about the upright by an angle.
+    {Field::kRaise, res::str::ConvBackgroundLabelRaise, kLengthUnit, -400, 400},
+    {Field::kTurn, res::str::ConvBackgroundLabelTurn, kAngleUnit, 0, 6.2831855},
     {Field::kSize, res::str::ConvBackgroundLabelSize, kFractionUnit, -1, 2},
     // The angle the picture spans across, as the one it spans upwards.
     {Field::kPictureWidth, res::str::ConvBackgroundLabelSize, kAngleUnit, 0.0872665, 3.0543263},
@@ -168,9 +169,9 @@ std::array<Field, 4> FieldsOf(const BackgroundSettings& record, bool angleOff) {
 float* RecordValue(BackgroundSettings& record, Field field) {
     switch (field) {
         case Field::kHorizon:
-        case Field::kTurn:
+        case Field::kRaise:
             return &record.heightFactor;
-        case Field::kTilt:
+        case Field::kTurn:
             return &record.rotationAngle;
         case Field::kSize:
         case Field::kPictureWidth:

@@ -121,14 +121,14 @@ bool CLayerManagerDlg::OnCreate() {
     bar_.SetCommandTarget(this);
     properties_.Show();
     Fill();
-    SyncSelectedLayer();
-    UpdateBar();
+    FollowSelection();
     OnSize(ClientRect().GetSize());
     return true;
 }
 
 void CLayerManagerDlg::OnDestroy() {
     StopBlink();
+    layerImageMode_.Release();
     if (view_ != nullptr) {
         view_->SetCurrentLayer(nullptr);
     }
@@ -158,14 +158,13 @@ void CLayerManagerDlg::OnSize(ui::Size client) {
 void CLayerManagerDlg::OnShow(bool shown) {
     if (shown) {
         OnSize(ClientRect().GetSize());
+        FollowSelection();
         return;
     }
     StopBlink();
+    layerImageMode_.Release();
     if (view_ != nullptr) {
         view_->SetCurrentLayer(nullptr);
-        if (CPlayerControl* player = view_->Player()) {
-            player->SetToolMode(kToolModeNavigate);
-        }
     }
 }
 
@@ -240,7 +239,6 @@ void CLayerManagerDlg::OnSelectionChanged() {
     StopBlink();
     const std::int32_t previous = stack_.Selection();
     stack_.Select(CodeOf(selected.front()));
-    SyncSelectedLayer();
     if (ImageLayerRecord* layer = stack_.SelectedLayer();
         layer != nullptr && stack_.LayerCount() >= 2) {
         blink_.Start(*layer);
@@ -251,11 +249,9 @@ void CLayerManagerDlg::OnSelectionChanged() {
     }
     if (view_ != nullptr) {
         view_->UpdateBackground();
-        if (CPlayerControl* player = view_->Player()) {
-            player->SetToolMode(stack_.Selection() > 0 ? kToolModeLayerImage : kToolModeNavigate);
-        }
     }
-    UpdateBar();
+    FollowSelection();
+    HandFocusToPlayer();
 }
 
 void CLayerManagerDlg::OnItemChanged(QTreeWidgetItem* item) {
@@ -278,6 +274,8 @@ void CLayerManagerDlg::OnItemChanged(QTreeWidgetItem* item) {
     if (view_ != nullptr) {
         view_->UpdateBackground();
     }
+    FollowSelection();
+    HandFocusToPlayer();
 }
 
 void CLayerManagerDlg::OnTimer(std::uint32_t id) {
@@ -315,16 +313,35 @@ void CLayerManagerDlg::SyncSelectedLayer() {
     properties_.ShowLayer(layer);
 }
 
+void CLayerManagerDlg::ShowSelectedLayerValues() {
+    properties_.ShowLayer(stack_.SelectedLayer());
+}
+
 void CLayerManagerDlg::UpdateBar() {
     if (bar_.Exists()) {
         bar_.UpdateButtons(*this, true);
     }
 }
 
+void CLayerManagerDlg::FollowSelection() {
+    SyncSelectedLayer();
+    if (stack_.Selection() > 0 && view_ != nullptr) {
+        layerImageMode_.Hold(view_->Player());
+    } else {
+        layerImageMode_.Release();
+    }
+    UpdateBar();
+}
+
+void CLayerManagerDlg::HandFocusToPlayer() {
+    if (CPlayerControl* player = view_ != nullptr ? view_->Player() : nullptr) {
+        player->SetFocus();
+    }
+}
+
 void CLayerManagerDlg::Refresh() {
     Fill();
-    SyncSelectedLayer();
-    UpdateBar();
+    FollowSelection();
     if (view_ != nullptr) {
         view_->UpdateBackground();
     }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "converter/document/layer_stack.h"
+#include "converter/player/tool_mode_hold.h"
 #include "converter/view/layer_props_dialog.h"
 #include "framework/toolbar_with_target.h"
 #include "platform/ui/window.h"
@@ -53,6 +54,9 @@ class CLayerManagerDlg : public ui::Window {
     // Hands the selected layer to the view and shows it in the properties, as they stand now
     // (after a pin, say).
     void SyncSelectedLayer();
+    // The properties show the selected layer's values as they are now (after a drag in the
+    // view, say).
+    void ShowSelectedLayerValues();
 
   protected:
     bool OnCreate() override;
@@ -75,6 +79,10 @@ class CLayerManagerDlg : public ui::Window {
     void EditLayerMaterial();
     // After a change of the lists: the list again, the selection handed on, the view redrawn.
     void Refresh();
+    // The view, the properties, the player's mode and the bar take the selection as it is now.
+    void FollowSelection();
+    // After the user changed the list: the player gets the focus, as after any tool choice.
+    void HandFocusToPlayer();
     // The bar's buttons follow what the selection allows.
     void UpdateBar();
     ui::Size ClientOfPlayer() const;
@@ -85,6 +93,9 @@ class CLayerManagerDlg : public ui::Window {
     QPointer<QTreeWidget> list_;
     framework::CZFToolbarWithCMDTarget bar_;
     CLayerPropsDlg properties_;
+    // While a back layer is chosen the player leaves the left button to the view, which drags
+    // the layer's picture with it.
+    ToolModeHold layerImageMode_{kToolModeLayerImage};
     bool askedForFirstLayer_ = false;
 };
 

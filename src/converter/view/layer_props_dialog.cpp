@@ -222,9 +222,13 @@ void CLayerPropsDlg::ApplyChange(std::uint32_t id) {
 
 void CLayerPropsDlg::ApplyPinSwitch() {
     if (pinned_ == 0) {
-        // Unpinned, the layer stays where it was last laid out, in pixels.
+        // Unpinned, the layer stays where it was last laid out, in pixels; the view drops its
+        // pin's marker.
         layer_->pinned = 0;
         EnableItem(kIdUnits, true);
+        if (view_ != nullptr) {
+            view_->SetCurrentLayer(layer_);
+        }
         return;
     }
     if (layer_->pinned != 0) {

@@ -850,12 +850,17 @@ void Ck4vConvChildView::SetActiveTool(std::unique_ptr<IK4vConvTool> tool, std::u
 }
 
 void Ck4vConvChildView::EndActiveTool() {
+    const bool ended = tool_ != nullptr;
     if (tool_) {
         tool_->Release();
     }
     tool_.reset();
     toolCommand_ = 0;
     UpdateRenderSink();
+    // What the tool hid or drew (a backdrop it moves, its markers) shows as it is now.
+    if (ended && player_) {
+        player_->Redraw();
+    }
 }
 
 bool Ck4vConvChildView::ShowsSceneExtras() const {
@@ -891,6 +896,13 @@ void Ck4vConvChildView::ReleaseLayer(const ImageLayerRecord* layer) {
 void Ck4vConvChildView::RefreshLayerManager() {
     if (auto* manager = dynamic_cast<CLayerManagerDlg*>(ToolDialog(res::cmd::ConvPanelLayers))) {
         manager->SyncSelectedLayer();
+    }
+}
+
+void Ck4vConvChildView::ShowLayerPlaceChanged() {
+    UpdateBackground();
+    if (auto* manager = dynamic_cast<CLayerManagerDlg*>(ToolDialog(res::cmd::ConvPanelLayers))) {
+        manager->ShowSelectedLayerValues();
     }
 }
 
@@ -1356,8 +1368,11 @@ void Ck4vConvChildView::EditBackground() {
     if (document == nullptr) {
         return;
     }
-    // The dialog edits a copy; the document and the view keep theirs until OK.
-    CdlgBackgroundProps dialog(document->GetBackgroundSettings(), this);
+    // The dialog edits a copy; the document and the view keep theirs until OK. Without a
+    // background of the document's it starts on the one the view shows.
+    const BackgroundSettings shown = CPlayerControl::DefaultBackground();
+    const BackgroundSettings* record = document->GetBackgroundSettings();
+    CdlgBackgroundProps dialog(record != nullptr ? record : &shown, this);
     if (dialog.DoModal() != ui::kIdOk) {
         return;
     }
@@ -1550,7 +1565,7 @@ bool Ck4vConvChildView::DragLayer(ui::Point point) {
                   static_cast<float>(selectedLayer_->image.width()),
                   static_cast<float>(selectedLayer_->image.height()));
     lastDragPoint_ = point;
-    UpdateBackground();
+    ShowLayerPlaceChanged();
     return true;
 }
 
@@ -1569,7 +1584,7 @@ bool Ck4vConvChildView::ZoomLayer(ui::WParam w, ui::LParam l) {
                                              : PinnedLayerWheel::kScale;
     ZoomLayerImage(*selectedLayer_, player_->ClientRect().GetSize(), static_cast<float>(at.x),
                    static_cast<float>(at.y), static_cast<float>(delta) / 120.0f, pinnedWheel);
-    UpdateBackground();
+    ShowLayerPlaceChanged();
     return true;
 }
 

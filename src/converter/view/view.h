@@ -130,6 +130,9 @@ class Ck4vConvChildView : public ui::View,
     void ReleaseLayer(const ImageLayerRecord* layer);
     // After a layer was pinned: the layer manager, when open, shows the layer as it is now.
     void RefreshLayerManager();
+    // After the selected layer's place changed here (a drag, the wheel, the pin's layout): the
+    // control draws it there and the layer's properties show the new values.
+    void ShowLayerPlaceChanged();
     // The side panel's tool dialogs (the layer manager, the backdrop dialog, the light
     // manager): at most one is open; the panel owns it and the view keeps a weak reference.
     // Each has its command, which opens it and closes the others.
