@@ -30,8 +30,9 @@ bool ColourIsOn(const ColourF& colour) {
     return colour.r != 0.0f || colour.g != 0.0f || colour.b != 0.0f;
 }
 
-// The database's text for a reference; the name itself for a file or an unknown reference.
-std::string DisplayNameOf(database::CZDBDatabase* database, const std::string& name) {
+}  // namespace
+
+std::string SlotDisplayName(database::CZDBDatabase* database, const std::string& name) {
     if (database == nullptr || name.empty()) {
         return name;
     }
@@ -44,6 +45,8 @@ std::string DisplayNameOf(database::CZDBDatabase* database, const std::string& n
     return name;
 }
 
+namespace {
+
 void LoadSlot(MatSelectorEditState& state, TextureSlot slot) {
     const SlotFields& fields = SlotFieldsOf(slot);
     const MaterialDesc& desc = *state.desc;
@@ -54,7 +57,7 @@ void LoadSlot(MatSelectorEditState& state, TextureSlot slot) {
     edit.effectsOn = named && desc.*fields.stageSettings && block.animated;
     edit.effectKind = static_cast<std::int32_t>(block.effectIndex);
     edit.name = named ? *(desc.*fields.name) : std::string();
-    edit.displayName = DisplayNameOf(state.database, edit.name);
+    edit.displayName = SlotDisplayName(state.database, edit.name);
     const math::Mat4 matrix = desc.*fields.stageSettings ? block.matrix : math::Mat4::Identity();
     edit.placement = PlacementFromMatrix(matrix);
 }

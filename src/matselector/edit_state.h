@@ -130,6 +130,9 @@ struct MatSelectorEditState {
     SlotEditState& Slot(TextureSlot slot) { return slots[static_cast<std::size_t>(slot)]; }
 };
 
+// The library's text for a reference to one of its objects; the name itself for a file or an
+// unknown reference.
+std::string SlotDisplayName(database::CZDBDatabase* database, const std::string& name);
 // A colour channel as a byte: truncated toward zero, masked to 8 bits.
 std::uint8_t ChannelByte(float value);
 // The slot flags, colour switches, packed diffuse colour, opacity, names and placements from
