@@ -562,6 +562,7 @@ void CMatSelectorMainDlg::LoadFromDatabase() {
     }
     const bool wasLayered = desc_->layered;
     *desc_ = *chosen;
+    NormaliseDescription(*desc_);
     TakeTemplateValuesOut();
     LoadEditState(state_);
     state_.materialName = name;

@@ -154,31 +154,6 @@ float Length(const math::Vec3& v) {
 
 // --- Working description ---------------------------------------------------------------------
 
-// Blocks without their own transform wear the identity; address modes of 0 wrap.
-void NormaliseDescription(MaterialDesc& desc) {
-    struct BlockInUse {
-        TexTransformBlock MaterialDesc::*block;
-        bool MaterialDesc::*inUse;
-    };
-    static constexpr BlockInUse kBlocks[] = {
-        {&MaterialDesc::baseTransform, &MaterialDesc::hasBaseTransform},
-        {&MaterialDesc::bumpTransform, &MaterialDesc::hasBumpTransform},
-        {&MaterialDesc::reflectionTransform, &MaterialDesc::hasReflectionTransform},
-    };
-    for (const BlockInUse& entry : kBlocks) {
-        TexTransformBlock& block = desc.*entry.block;
-        if (block.addressU == 0) {
-            block.addressU = kAddressWrap;
-        }
-        if (block.addressV == 0) {
-            block.addressV = kAddressWrap;
-        }
-        if (!(desc.*entry.inUse)) {
-            block.matrix = math::Mat4::Identity();
-        }
-    }
-}
-
 std::vector<std::uint8_t> DescriptionBlob(const MaterialDesc& desc) {
     std::uint8_t* blob = nullptr;
     std::uint32_t size = 0;
@@ -411,6 +386,30 @@ base::HResult ZMSOpenMaterialSelector(const MaterialDesc* initial, MaterialDesc*
     request.startMode = 0;
     request.pageMask = pageMask;
     return ZMSShowMaterialSelector(request);
+}
+
+void NormaliseDescription(MaterialDesc& desc) {
+    struct BlockInUse {
+        TexTransformBlock MaterialDesc::*block;
+        bool MaterialDesc::*inUse;
+    };
+    static constexpr BlockInUse kBlocks[] = {
+        {&MaterialDesc::baseTransform, &MaterialDesc::hasBaseTransform},
+        {&MaterialDesc::bumpTransform, &MaterialDesc::hasBumpTransform},
+        {&MaterialDesc::reflectionTransform, &MaterialDesc::hasReflectionTransform},
+    };
+    for (const BlockInUse& entry : kBlocks) {
+        TexTransformBlock& block = desc.*entry.block;
+        if (block.addressU == 0) {
+            block.addressU = kAddressWrap;
+        }
+        if (block.addressV == 0) {
+            block.addressV = kAddressWrap;
+        }
+        if (!(desc.*entry.inUse)) {
+            block.matrix = math::Mat4::Identity();
+        }
+    }
 }
 
 }  // namespace matselector

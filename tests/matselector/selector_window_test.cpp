@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QWidget>
@@ -174,6 +175,7 @@ TEST_F(SelectorWindow, ALoadedMaterialShowsOnEveryPageAndEnterKeepsItsTexture) {
     std::string displayName;
     std::string thirdLabel;
     bool pointFilterHidden = false;
+    std::string acrossText;
     std::string afterEnter;
     ASSERT_EQ(Run(
                   request,
@@ -190,6 +192,9 @@ TEST_F(SelectorWindow, ALoadedMaterialShowsOnEveryPageAndEnterKeepsItsTexture) {
                       displayName = TextOf(*texture, CZMMapPage::kIdDisplayName);
                       QWidget* filter = texture->ItemWidget(CZMMapPage::kIdPointFilter);
                       pointFilterHidden = filter != nullptr && filter->isHidden();
+                      auto* across =
+                          qobject_cast<QComboBox*>(texture->ItemWidget(CZMMapPage::kIdAddressU));
+                      acrossText = across != nullptr ? across->currentText().toStdString() : "";
                       CZMPage* effects = selector.Page(res::dlg::MatSelEffectsPage);
                       thirdLabel = effects != nullptr ? effects->ItemText(19123) : "";
                       ui::testing::Screenshot("zenor_selector_loaded.png");
@@ -214,6 +219,7 @@ TEST_F(SelectorWindow, ALoadedMaterialShowsOnEveryPageAndEnterKeepsItsTexture) {
     EXPECT_PRED2(same, displayName, bricks);
     EXPECT_EQ(thirdLabel, ui::LoadString(res::str::MatSelEffectWaveDirection));
     EXPECT_TRUE(pointFilterHidden) << "the loaded material's texture is opaque";
+    EXPECT_EQ(acrossText, ui::LoadString(res::str::MatSelAddressWrap)) << "a stored 0 wraps";
     EXPECT_PRED2(same, afterEnter, bricks) << "Enter in the name box keeps the loaded texture";
     ASSERT_NE(result, nullptr);
     EXPECT_PRED2(same, result->baseTextureName.value_or(""), bricks);
