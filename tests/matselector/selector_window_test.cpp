@@ -298,5 +298,34 @@ TEST_F(SelectorWindow, TheObjectTransformHandlesMoveAndTurnTheObjectTexture) {
     ZMSFreeMaterialDesc(&result);
 }
 
+// The texture page hides its point filter under an opaque texture from the start; the
+// effects page offers no flag that the engine's effects do not take; in layered mode the
+// bump map's strength is the layer's opacity, shown in percent.
+TEST_F(SelectorWindow, TheMapPagesShowTheirRulesFromTheStart) {
+    MaterialDesc start = Textured(TextureFile("stones.png", 0xFF808080u));
+    start.alphaTest = true;
+    start.layered = true;
+    start.bumpSourceName = TextureFile("relief.png", 0xFF404040u);
+    start.bumpStrength = 0.5f;
+    SelectorRequest request;
+    request.initial = &start;
+    bool pointFilterHidden = false;
+    bool firstFlagEnabled = true;
+    std::string strength;
+    Run(request, [&](CMatSelectorMainDlg& selector) {
+        CZMPage* texture = selector.Page(res::dlg::MatSelTexturePage);
+        QWidget* filter = texture->ItemWidget(CZMMapPage::kIdPointFilter);
+        pointFilterHidden = filter != nullptr && filter->isHidden();
+        CZMPage* effects = selector.Page(res::dlg::MatSelEffectsPage);
+        firstFlagEnabled = effects->ItemWidget(19113)->isEnabled();
+        CZMPage* bump = selector.Page(res::dlg::MatSelBumpMapPage);
+        ASSERT_NE(bump, nullptr);
+        strength = TextOf(*bump, CZMBumpmap::kIdStrength);
+    });
+    EXPECT_TRUE(pointFilterHidden);
+    EXPECT_FALSE(firstFlagEnabled);
+    EXPECT_EQ(strength, "50 %");
+}
+
 }  // namespace
 }  // namespace matselector
