@@ -16,6 +16,7 @@
 #include "dbui/db_open_dialog.h"
 #include "engine/zv_api.h"
 #include "framework/test_app.h"
+#include "matselector/general_pages.h"
 #include "matselector/main_dialog.h"
 #include "matselector/map_pages.h"
 #include "matselector/material_records.h"
@@ -325,6 +326,49 @@ TEST_F(SelectorWindow, TheMapPagesShowTheirRulesFromTheStart) {
     EXPECT_TRUE(pointFilterHidden);
     EXPECT_FALSE(firstFlagEnabled);
     EXPECT_EQ(strength, "50 %");
+}
+
+// The colours page: the specular check switches the power's label with the power, the
+// opacity's unit stands beside it, and a new diffuse colour leaves the switched-off specular
+// swatch black. The dialog's status text stays hidden while the preview draws the whole
+// material.
+TEST_F(SelectorWindow, TheColoursPageFollowsItsSwitchesAndTheStatusTextStaysHidden) {
+    MaterialDesc start;
+    start.colours.diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
+    start.colours.specular = {0.0f, 0.0f, 0.0f, 1.0f};
+    SelectorRequest request;
+    request.initial = &start;
+    bool labelBefore = true;
+    bool labelAfter = false;
+    std::string unit;
+    int swatchAlpha = -1;
+    bool statusHidden = false;
+    Run(request, [&](CMatSelectorMainDlg& selector) {
+        CZMPage* colours = selector.Page(res::dlg::MatSelColoursPage);
+        selector.Container().ActivateBand(colours, true);
+        ui::testing::PumpUntil([] { return false; }, 300);
+        auto* diffuse =
+            dynamic_cast<framework::CZFColorPickButton*>(colours->GetItem(CZMColors::kIdDiffuse));
+        diffuse->PickColour(QColor(0, 0, 255));
+        ui::testing::PumpUntil([] { return false; }, 200);
+        auto* specular =
+            dynamic_cast<framework::CZFColorPickButton*>(colours->GetItem(CZMColors::kIdSpecular));
+        swatchAlpha = specular->Colour().alpha();
+        unit = colours->ItemText(CZMColors::kIdOpacityUnit);
+        labelBefore = colours->ItemWidget(CZMColors::kIdPowerLabel)->isEnabled();
+        QWidget* check = colours->ItemWidget(CZMColors::kIdSpecularOn);
+        const QPoint box = check->mapToGlobal(QPoint(8, check->height() / 2));
+        Xdotool(Click({box.x(), box.y()}));
+        labelAfter = colours->ItemWidget(CZMColors::kIdPowerLabel)->isEnabled();
+        QWidget* status = selector.ItemWidget(CMatSelectorMainDlg::kIdIncompleteStatus);
+        statusHidden = status != nullptr && status->isHidden();
+        ui::testing::Screenshot("zenor_selector_colours.png");
+    });
+    EXPECT_EQ(swatchAlpha, 255) << "the switched-off specular shows black, not nothing";
+    EXPECT_EQ(unit, "%");
+    EXPECT_FALSE(labelBefore);
+    EXPECT_TRUE(labelAfter);
+    EXPECT_TRUE(statusHidden);
 }
 
 }  // namespace
