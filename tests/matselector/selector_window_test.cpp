@@ -371,5 +371,28 @@ TEST_F(SelectorWindow, TheColoursPageFollowsItsSwitchesAndTheStatusTextStaysHidd
     EXPECT_TRUE(statusHidden);
 }
 
+// Opened without a library, the selector works over the open ones: its save button shows. An
+// application that keeps the selector to the library it is given leaves it without.
+TEST_F(SelectorWindow, WithoutALibraryTheSelectorTakesTheOpenOnesUnlessTheAppForbids) {
+    for (const bool forbidden : {false, true}) {
+        SCOPED_TRACE(forbidden ? "forbidden" : "allowed");
+        if (forbidden) {
+            app_.behaviours.insert(1);
+        }
+        const MaterialDesc start = Textured(TextureFile("stones.png", 0xFF808080u));
+        SelectorRequest request;
+        request.initial = &start;
+        bool withLibrary = !forbidden;
+        bool saveShown = !forbidden;
+        Run(request, [&](CMatSelectorMainDlg& selector) {
+            withLibrary = selector.EditState().database != nullptr;
+            QWidget* save = selector.ItemWidget(CMatSelectorMainDlg::kIdSaveToDatabase);
+            saveShown = save != nullptr && !save->isHidden();
+        });
+        EXPECT_EQ(withLibrary, !forbidden);
+        EXPECT_EQ(saveShown, !forbidden);
+    }
+}
+
 }  // namespace
 }  // namespace matselector
