@@ -15,6 +15,7 @@
 #include "database/test_host.h"
 #include "dbui/db_open_dialog.h"
 #include "engine/zv_api.h"
+#include "framework/caption_button.h"
 #include "framework/test_app.h"
 #include "matselector/general_pages.h"
 #include "matselector/main_dialog.h"
@@ -343,6 +344,7 @@ TEST_F(SelectorWindow, TheColoursPageFollowsItsSwitchesAndTheStatusTextStaysHidd
     std::string unit;
     int swatchAlpha = -1;
     bool statusHidden = false;
+    std::string generalSubtitle;
     Run(request, [&](CMatSelectorMainDlg& selector) {
         CZMPage* colours = selector.Page(res::dlg::MatSelColoursPage);
         selector.Container().ActivateBand(colours, true);
@@ -360,6 +362,10 @@ TEST_F(SelectorWindow, TheColoursPageFollowsItsSwitchesAndTheStatusTextStaysHidd
         const QPoint box = check->mapToGlobal(QPoint(8, check->height() / 2));
         Xdotool(Click({box.x(), box.y()}));
         labelAfter = colours->ItemWidget(CZMColors::kIdPowerLabel)->isEnabled();
+        const int general = selector.Container().FindBandIndexById(19002u << 16 | 19002);
+        generalSubtitle = general >= 0
+                              ? selector.Container().GetBandRecord(general)->caption->SecondText()
+                              : "(no band)";
         QWidget* status = selector.ItemWidget(CMatSelectorMainDlg::kIdIncompleteStatus);
         statusHidden = status != nullptr && status->isHidden();
         ui::testing::Screenshot("zenor_selector_colours.png");
@@ -369,6 +375,7 @@ TEST_F(SelectorWindow, TheColoursPageFollowsItsSwitchesAndTheStatusTextStaysHidd
     EXPECT_FALSE(labelBefore);
     EXPECT_TRUE(labelAfter);
     EXPECT_TRUE(statusHidden);
+    EXPECT_EQ(generalSubtitle, "") << "the caption does not repeat its own name";
 }
 
 // Opened without a library, the selector works over the open ones: its save button shows. An
