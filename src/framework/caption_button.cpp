@@ -39,6 +39,9 @@ void CZFDlgExpandButton::SetCaption(int index, BandId id) {
     id_ = id;
     title_ = FirstLine(ui::LoadString(BandCaptionStringId(id)));
     secondText_ = BandTabLabelStringId(id) != 0 ? ui::LoadString(BandTabLabelStringId(id)) : "";
+    if (secondText_ == title_) {
+        secondText_.clear();  // a group named as its band says nothing more
+    }
     group_ = id;
     InvalidateCache();
 }

@@ -27,8 +27,9 @@ bool HasName(const std::optional<std::string>& name) {
     return name.has_value() && !name->empty();
 }
 
-// The database's text for a reference; the name itself for a file or an unknown reference.
-std::string DisplayNameOf(database::CZDBDatabase* database, const std::string& name) {
+}  // namespace
+
+std::string SlotDisplayName(database::CZDBDatabase* database, const std::string& name) {
     if (database == nullptr || name.empty()) {
         return name;
     }
@@ -41,6 +42,8 @@ std::string DisplayNameOf(database::CZDBDatabase* database, const std::string& n
     return name;
 }
 
+namespace {
+
 void LoadSlot(MatSelectorEditState& state, TextureSlot slot) {
     const SlotFields& fields = SlotFieldsOf(slot);
     const MaterialDesc& desc = *state.desc;
@@ -52,7 +55,7 @@ void LoadSlot(MatSelectorEditState& state, TextureSlot slot) {
     edit.effectKind = static_cast<std::int32_t>(block.effectIndex);
     // The engine hands file names back in capitals: the user sees the file's real path.
     edit.name = named ? base::ShownStoredName(*(desc.*fields.name)) : std::string();
-    edit.displayName = DisplayNameOf(state.database, edit.name);
+    edit.displayName = SlotDisplayName(state.database, edit.name);
     const math::Mat4 matrix = desc.*fields.stageSettings ? block.matrix : math::Mat4::Identity();
     edit.placement = PlacementFromMatrix(matrix);
 }

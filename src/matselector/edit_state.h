@@ -132,6 +132,9 @@ struct MatSelectorEditState {
 
 // An ambient, emissive or specular colour counts as switched on unless it is black.
 bool ColourIsOn(const ColourF& colour);
+// The library's text for a reference to one of its objects; the name itself for a file or an
+// unknown reference.
+std::string SlotDisplayName(database::CZDBDatabase* database, const std::string& name);
 // A colour channel as a byte: truncated toward zero, masked to 8 bits.
 std::uint8_t ChannelByte(float value);
 // The slot flags, colour switches, packed diffuse colour, opacity, names and placements from

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/app.h"
+#include "geometry2d/unit_table.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
@@ -206,30 +207,40 @@ CZMColors::CZMColors(MatSelectorEditState& state, std::uint32_t templateId)
     }
     AddCheckBoxEx(kIdAmbientOn, state.ambientOn, {kIdAmbient});
     AddCheckBoxEx(kIdEmissiveOn, state.emissiveOn, {kIdEmissive});
-    AddCheckBoxEx(kIdSpecularOn, state.specularOn, {kIdSpecular, kIdPowerSlider, kIdPower});
+    AddCheckBoxEx(kIdSpecularOn, state.specularOn,
+                  {kIdSpecular, kIdPowerSlider, kIdPower, kIdPowerLabel});
     AddFloatEdit(kIdPower, colours.power, 2, {0.0, 100.0}, kIdPowerSlider)->SetUpdateDelay(0);
     AddUnitFloatEdit(kIdOpacity, state.opacity, kUnitPercent, {0.0, 1.0}, kIdOpacitySlider)
         ->SetUpdateDelay(0);
 }
 
-// The colour buttons show float colours of their own, which follow the description's.
+bool CZMColors::OnInitDialog() {
+    const bool result = CZMPage::OnInitDialog();
+    SetItemText(kIdOpacityUnit, geometry2d::BuildUnitTable(kUnitPercent).shortText);
+    return result;
+}
+
+// The colour buttons show float colours of their own, which follow the description's. A
+// swatch shows the colour opaque: the opacity is the diffuse alpha's, set apart, and a colour
+// switched off (all zeros) shows as black, not as nothing.
 bool CZMColors::ExchangeControlData(bool save, bool silent) {
     MaterialColours& colours = Desc().colours;
     if (!save) {
         for (std::size_t i = 0; i < kColourButtons.size(); ++i) {
             const ColourF& colour = colours.*kColourButtons[i].colour;
-            shownColours_[i] = {colour.r, colour.g, colour.b, colour.a};
+            shownColours_[i] = {colour.r, colour.g, colour.b, 1.0f};
         }
     }
     const bool result = CZMPage::ExchangeControlData(save, silent);
     if (save) {
         for (std::size_t i = 0; i < kColourButtons.size(); ++i) {
             const gfx::ColorValue& shown = shownColours_[i];
-            colours.*kColourButtons[i].colour = {shown.r, shown.g, shown.b, shown.a};
+            ColourF& colour = colours.*kColourButtons[i].colour;
+            colour = {shown.r, shown.g, shown.b, colour.a};
         }
     }
     const bool opacityEditable = !Desc().transparent || Feature(kFeatureMirrorKeepsOpacity);
-    for (std::uint32_t id : {kIdOpacityLabel, kIdOpacity, kIdOpacitySlider}) {
+    for (std::uint32_t id : {kIdOpacityLabel, kIdOpacity, kIdOpacityUnit, kIdOpacitySlider}) {
         EnableItem(id, opacityEditable);
     }
     return result;
@@ -298,6 +309,13 @@ CZMMirror::CZMMirror(MatSelectorEditState& state, std::uint32_t templateId)
     AddUnitFloatEdit(kIdStrength, state.desc->transparency, kUnitPercent, {0.0, 1.0},
                      kIdStrengthSlider)
         ->SetUpdateDelay(0);
+    DeleteControlOnInit(kIdUnused);
+}
+
+bool CZMMirror::OnInitDialog() {
+    const bool result = CZMPage::OnInitDialog();
+    SetItemText(kIdStrengthLabel, ui::LoadString(res::str::MatSelMirrorStrength));
+    return result;
 }
 
 }  // namespace matselector

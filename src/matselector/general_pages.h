@@ -48,14 +48,17 @@ class CZMColors : public CZMPage {
     static constexpr std::uint32_t kIdSpecularOn = 19049;
     static constexpr std::uint32_t kIdPower = 19064;
     static constexpr std::uint32_t kIdPowerSlider = 19058;
+    static constexpr std::uint32_t kIdPowerLabel = 19086;
     static constexpr std::uint32_t kIdOpacity = 19085;
     static constexpr std::uint32_t kIdOpacitySlider = 19084;
     static constexpr std::uint32_t kIdOpacityLabel = 19200;
+    static constexpr std::uint32_t kIdOpacityUnit = 19092;
 
     CZMColors(MatSelectorEditState& state, std::uint32_t templateId);
     bool ExchangeControlData(bool save, bool silent) override;
 
   protected:
+    bool OnInitDialog() override;
     void OnPageChanged(std::uint32_t senderId) override;
 
   private:
@@ -71,8 +74,13 @@ class CZMMirror : public CZMPage {
   public:
     static constexpr std::uint32_t kIdStrength = 19205;
     static constexpr std::uint32_t kIdStrengthSlider = 19201;
+    static constexpr std::uint32_t kIdStrengthLabel = 19227;
+    static constexpr std::uint32_t kIdUnused = 19228;
 
     CZMMirror(MatSelectorEditState& state, std::uint32_t templateId);
+
+  protected:
+    bool OnInitDialog() override;
 };
 
 }  // namespace matselector

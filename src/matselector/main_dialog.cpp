@@ -1,5 +1,6 @@
 #include "matselector/main_dialog.h"
 
+#include <QPalette>
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
@@ -406,7 +407,22 @@ void CMatSelectorMainDlg::ApplyMaterialToPreview() {
     }
     if (preview_ != nullptr) {
         preview_->Redraw();
+        ShowWhetherDrawnWhole();
     }
+}
+
+// An object that the device drew without some stage of its material reports it in its drawn
+// flag; the status text tells the user.
+void CMatSelectorMainDlg::ShowWhetherDrawnWhole() {
+    bool whole = true;
+    for (Object_* object : ShownObjects()) {
+        std::uint8_t drawn = 1;
+        if (ZVGetObjectChangedFlag(object, &drawn) == base::kOk && drawn == 0) {
+            whole = false;
+            break;
+        }
+    }
+    ShowItem(kIdIncompleteStatus, !whole);
 }
 
 // The caller's objects wear the material in place of the one in the caller's slot, which then
@@ -438,6 +454,11 @@ bool CMatSelectorMainDlg::OnInitDialog() {
     ShowItem(kIdLoadFromDatabase, app != nullptr && app->GetDatabaseManager() != nullptr);
     ShowItem(kIdSaveToDatabase, args_.database != nullptr);
     SetContainerRect({0, kPreviewHeight, 0, kButtonRowHeight});
+    if (QWidget* status = ItemWidget(kIdIncompleteStatus)) {
+        QPalette palette = status->palette();
+        palette.setColor(QPalette::WindowText, QColor(200, 0, 0));
+        status->setPalette(palette);
+    }
     CreatePreviewPlayer();
     UpdatePageAvailability(nullptr);
     return result;
@@ -465,6 +486,11 @@ void CMatSelectorMainDlg::LayoutItems(ui::Size client) {
             placeInRow(button, left);
             left += button->width() + kGap;
         }
+    }
+    // The status text in the room between the two sets of buttons.
+    if (QWidget* status = ItemWidget(kIdIncompleteStatus)) {
+        status->resize(std::max(0, right - left), status->sizeHint().height());
+        placeInRow(status, left);
     }
 }
 
@@ -562,6 +588,7 @@ void CMatSelectorMainDlg::LoadFromDatabase() {
     }
     const bool wasLayered = desc_->layered;
     *desc_ = *chosen;
+    NormaliseDescription(*desc_);
     TakeTemplateValuesOut();
     LoadEditState(state_);
     state_.materialName = name;

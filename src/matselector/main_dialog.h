@@ -54,6 +54,8 @@ class CMatSelectorMainDlg : public framework::CZFDialogAndContainer, private Sel
   public:
     static constexpr std::uint32_t kIdLoadFromDatabase = 19204;
     static constexpr std::uint32_t kIdSaveToDatabase = 19203;
+    // Shown while the preview's device leaves out part of the material.
+    static constexpr std::uint32_t kIdIncompleteStatus = 19137;
     static constexpr int kPreviewHeight = 200;
     static constexpr int kButtonRowHeight = 40;
 
@@ -107,6 +109,7 @@ class CMatSelectorMainDlg : public framework::CZFDialogAndContainer, private Sel
     void TakeViewState();
     void StoreWindowSize();
     void ReplaceTargetMaterial(const zoruvis::zvhMaterialWrapper& material);
+    void ShowWhetherDrawnWhole();
     void RenderPreviewImage();
     void DestroyPages();
     std::vector<Object_*> ShownObjects() const;

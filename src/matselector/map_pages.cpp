@@ -21,6 +21,10 @@ namespace matselector {
 namespace {
 
 constexpr std::uint32_t kUnitPercent = 15;
+constexpr std::uint32_t kNoUnit = 0;  // a plain number with two decimals
+// The bump strength, and in layered mode the layer's opacity in its place.
+constexpr framework::CZFNumberEdit::Range kBumpRange{-5.0, 5.0};
+constexpr framework::CZFNumberEdit::Range kLayerOpacityRange{0.0, 1.0};
 constexpr std::uint32_t kTransformTemplate = res::dlg::MatSelTransformPage;
 
 // The address modes of the combo boxes and the texts they show.
@@ -98,8 +102,6 @@ CZMMapPage::CZMMapPage(MatSelectorEditState& state, std::uint32_t templateId, Te
     if (block.addressV == 0) {
         block.addressV = kAddressWrap;
     }
-    fileNameText_ = edit.name;
-    displayNameText_ = edit.displayName.empty() ? edit.name : edit.displayName;
     AddStringEdit(kIdFileName, fileNameText_);
     AddStringEdit(kIdDisplayName, displayNameText_);
     AddCheckBox(kIdEffectsOn, edit.effectsOn);
@@ -123,6 +125,15 @@ CZMMapPage::~CZMMapPage() {
     if (objectTransform_ != nullptr) {
         objectTransform_->Destroy();
     }
+}
+
+bool CZMMapPage::ExchangeControlData(bool save, bool silent) {
+    if (!save) {
+        const SlotEditState& edit = SlotState();
+        fileNameText_ = edit.name;
+        displayNameText_ = edit.displayName.empty() ? edit.name : edit.displayName;
+    }
+    return CZMPage::ExchangeControlData(save, silent);
 }
 
 TexTransformBlock& CZMMapPage::Block() const {
@@ -210,8 +221,6 @@ void CZMMapPage::TakeTypedName(bool displayChanged) {
     }
     if (accepted.empty()) {
         const std::string typed = displayChanged ? displayNameText_ : fileNameText_;
-        fileNameText_ = edit.name;
-        displayNameText_ = edit.displayName;
         LoadControls();
         if (!typed.empty()) {
             ShowUnloadable(this, typed);
@@ -219,9 +228,7 @@ void CZMMapPage::TakeTypedName(bool displayChanged) {
         return;
     }
     edit.name = accepted;
-    edit.displayName = accepted;
-    fileNameText_ = accepted;
-    displayNameText_ = accepted;
+    edit.displayName = SlotDisplayName(State().database, accepted);
     State().desc->*SlotFieldsOf(slot_).name = accepted;
     LoadControls();
 }
@@ -235,8 +242,6 @@ bool CZMMapPage::ChooseName(const std::string& name, const std::string& displayN
     edit.name = name;
     const bool useDisplay = State().database != nullptr && !displayName.empty();
     edit.displayName = useDisplay ? displayName : name;
-    fileNameText_ = name;
-    displayNameText_ = edit.displayName;
     State().desc->*SlotFieldsOf(slot_).name = name;
     LoadControls();
     ApplyStageSettingsRule(State(), slot_);
@@ -274,6 +279,14 @@ CZMTexture::CZMTexture(MatSelectorEditState& state, std::uint32_t templateId)
     : CZMMapPage(state, templateId, TextureSlot::kTexture) {
     AddCheckBox(kIdKeepColour, state.desc->keepColourUnderTexture);
     AddCheckBox(kIdOpaqueTexture, state.desc->alphaTest);
+}
+
+bool CZMTexture::ExchangeControlData(bool save, bool silent) {
+    const bool result = CZMMapPage::ExchangeControlData(save, silent);
+    if (!save) {
+        ShowItem(kIdPointFilter, !Desc().alphaTest);
+    }
+    return result;
 }
 
 void CZMTexture::ApplyPageRules(std::uint32_t senderId) {
@@ -320,8 +333,9 @@ CZMBumpmap::CZMBumpmap(MatSelectorEditState& state, std::uint32_t templateId)
     : CZMMapPage(state, templateId, TextureSlot::kBumpMap) {
     AddCheckBox(kIdFromTexture, state.bumpFromTexture);
     AddCheckBox(kIdLayerMultiplies, state.desc->layerMultiplies);
-    AddFloatEdit(kIdStrength, state.desc->bumpStrength, 2, {-5.0, 5.0}, kIdStrengthSlider)
-        ->SetUpdateDelay(0);
+    strengthEdit_ = AddUnitFloatEdit(kIdStrength, state.desc->bumpStrength, kNoUnit, kBumpRange,
+                                     kIdStrengthSlider);
+    strengthEdit_->SetUpdateDelay(0);
 }
 
 bool CZMBumpmap::OnInitDialog() {
@@ -347,11 +361,12 @@ void CZMBumpmap::ApplyObjectMode() {
     }
     objectModeShown_ = objectMode;
     float& strength = Desc().bumpStrength;
-    const float low = objectMode ? 0.0f : -5.0f;
-    const float high = objectMode ? 1.0f : 5.0f;
-    if (strength < low || strength > high) {
+    const framework::CZFNumberEdit::Range& range = objectMode ? kLayerOpacityRange : kBumpRange;
+    if (strength < *range.minimum || strength > *range.maximum) {
         strength = 0.0f;
     }
+    strengthEdit_->SetRange(range);
+    strengthEdit_->SetUnit(objectMode ? kUnitPercent : kNoUnit);
     ShowItem(kIdFromTexture, !objectMode);
     ShowItem(kIdLayerMultiplies, objectMode);
     SetItemText(kIdStrengthLabel, ui::LoadString(objectMode ? res::str::MatSelLayerOpacity
@@ -425,6 +440,9 @@ constexpr std::array<std::array<std::uint32_t, 10>, 3> kEffectTexts = {{
      res::str::MatSelEffectWaveLength, res::str::MatSelEffectWaveDirection},
 }};
 
+// The flags an effect takes beside its parameters: the engine's effects read none.
+constexpr std::uint32_t kEffectFlagCount = 0;
+
 // The engine's texture effects by name, their index as item data.
 std::unique_ptr<framework::CZFComboBox> EffectCombo(std::int32_t& kind) {
     auto combo = std::make_unique<framework::CZFComboBox>(kind);
@@ -463,6 +481,16 @@ bool CZMTextureEffects::OnInitDialog() {
     return result;
 }
 
+bool CZMTextureEffects::ExchangeControlData(bool save, bool silent) {
+    const std::int32_t kind = State().Slot(slot_).effectKind;
+    if (!save && shownKind_ >= 0 && kind != shownKind_) {
+        shownKind_ = kind;
+        SetupEffectParamControls(static_cast<std::uint32_t>(kind));  // loads the controls
+        return true;
+    }
+    return CZMPage::ExchangeControlData(save, silent);
+}
+
 void CZMTextureEffects::OnPageChanged(std::uint32_t senderId) {
     (void)senderId;
     StoreControls();
@@ -473,8 +501,8 @@ void CZMTextureEffects::OnPageChanged(std::uint32_t senderId) {
         block.effectIndex = static_cast<std::uint32_t>(kind);
     }
     if (kind != shownKind_) {
-        SetupEffectParamControls(static_cast<std::uint32_t>(kind));
         shownKind_ = kind;
+        SetupEffectParamControls(static_cast<std::uint32_t>(kind));
     }
     UpdateSelector();
 }
@@ -494,7 +522,7 @@ void CZMTextureEffects::SetupEffectParamControls(std::uint32_t effect) {
         EnableItem(kParamEdits[i], used);
         EnableItem(kParamLabels[i][0], used);
         EnableItem(kParamLabels[i][1], used);
-        EnableItem(kParamFlags[i], used);
+        EnableItem(kParamFlags[i], i < kEffectFlagCount);
         if (!used) {
             continue;
         }

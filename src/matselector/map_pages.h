@@ -39,6 +39,9 @@ class CZMMapPage : public CZMPage {
     bool OnInitDialog() override;
     bool OnCommand(ui::CommandId id) override;
     void OnPageChanged(std::uint32_t senderId) override;
+    // Loading shows the slot's names as the edit state holds them (a material loaded into the
+    // dialog brings its own).
+    bool ExchangeControlData(bool save, bool silent) override;
     // The page's own rules between storing and the slot's rules.
     virtual void ApplyPageRules(std::uint32_t senderId) { (void)senderId; }
     TexTransformBlock& Block() const;
@@ -66,6 +69,8 @@ class CZMTexture : public CZMMapPage {
     CZMTexture(MatSelectorEditState& state, std::uint32_t templateId);
 
   protected:
+    // 19033 shows only while the opaque-texture flag is clear, from the start on.
+    bool ExchangeControlData(bool save, bool silent) override;
     void ApplyPageRules(std::uint32_t senderId) override;
 };
 
@@ -86,6 +91,7 @@ class CZMBumpmap : public CZMMapPage {
   private:
     void ApplyObjectMode();
     void EnableByBumpSource();
+    framework::CZFUFloatEdit* strengthEdit_ = nullptr;
     bool objectModeShown_ = false;
 };
 
@@ -135,6 +141,8 @@ class CZMTextureEffects : public CZMPage {
   protected:
     bool OnInitDialog() override;
     void OnPageChanged(std::uint32_t senderId) override;
+    // Loading shows the labels of the effect that the edit state holds.
+    bool ExchangeControlData(bool save, bool silent) override;
 
   private:
     void SetupEffectParamControls(std::uint32_t effect);

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "dbui/db_open_dialog.h"
 #include "engine_client/handles.h"
 #include "engine_client/shape_builder.h"
 #include "framework/app.h"
@@ -45,8 +46,16 @@ CZMSDialogCreatorInterface*& InstalledCreator() {
 
 class GlobalsCleaner final : public framework::IPreAppExitCleaner {
   public:
+    // Gone before the application's clean-up ran, the cleaner takes itself off its list
+    // first, so that the application calls no cleaner that no longer exists.
+    ~GlobalsCleaner() override {
+        framework::CZFWinAppImpl* app = framework::ZFGetApp();
+        if (app != nullptr && app->HasExitCleaner(this)) {
+            app->UnregisterExitCleaner(this);
+            ZMSReleaseSharedObjects();
+        }
+    }
     void CleanUpBeforeExit() override { ZMSReleaseSharedObjects(); }
-    bool registered = false;
 };
 
 GlobalsCleaner& Cleaner() {
@@ -153,31 +162,6 @@ float Length(const math::Vec3& v) {
 }
 
 // --- Working description ---------------------------------------------------------------------
-
-// Blocks without their own transform wear the identity; address modes of 0 wrap.
-void NormaliseDescription(MaterialDesc& desc) {
-    struct BlockInUse {
-        TexTransformBlock MaterialDesc::*block;
-        bool MaterialDesc::*inUse;
-    };
-    static constexpr BlockInUse kBlocks[] = {
-        {&MaterialDesc::baseTransform, &MaterialDesc::hasBaseTransform},
-        {&MaterialDesc::bumpTransform, &MaterialDesc::hasBumpTransform},
-        {&MaterialDesc::reflectionTransform, &MaterialDesc::hasReflectionTransform},
-    };
-    for (const BlockInUse& entry : kBlocks) {
-        TexTransformBlock& block = desc.*entry.block;
-        if (block.addressU == 0) {
-            block.addressU = kAddressWrap;
-        }
-        if (block.addressV == 0) {
-            block.addressV = kAddressWrap;
-        }
-        if (!(desc.*entry.inUse)) {
-            block.matrix = math::Mat4::Identity();
-        }
-    }
-}
 
 std::vector<std::uint8_t> DescriptionBlob(const MaterialDesc& desc) {
     std::uint8_t* blob = nullptr;
@@ -339,9 +323,14 @@ base::HResult ZMSShowMaterialSelector(const SelectorRequest& request) {
     RegisterCleaner();
     MaterialDesc working = request.initial != nullptr ? *request.initial : StartingDescription();
     NormaliseDescription(working);
+    // Without a library of its own the selector works over the open ones, unless the
+    // application keeps the selector to the library it is given.
+    constexpr std::uint32_t kBehaviourNoDefaultDatabase = 1;
+    const dbui::ZFDBRef database(request.database,
+                                 !framework::ZFAppHasBehaviour(kBehaviourNoDefaultDatabase));
     MainDialogArgs args;
     args.desc = &working;
-    args.database = request.database;
+    args.database = database.get();
     args.previewImage = request.previewImage;
     args.name = request.name;
     args.targets = request.targets;
@@ -411,6 +400,30 @@ base::HResult ZMSOpenMaterialSelector(const MaterialDesc* initial, MaterialDesc*
     request.startMode = 0;
     request.pageMask = pageMask;
     return ZMSShowMaterialSelector(request);
+}
+
+void NormaliseDescription(MaterialDesc& desc) {
+    struct BlockInUse {
+        TexTransformBlock MaterialDesc::*block;
+        bool MaterialDesc::*inUse;
+    };
+    static constexpr BlockInUse kBlocks[] = {
+        {&MaterialDesc::baseTransform, &MaterialDesc::hasBaseTransform},
+        {&MaterialDesc::bumpTransform, &MaterialDesc::hasBumpTransform},
+        {&MaterialDesc::reflectionTransform, &MaterialDesc::hasReflectionTransform},
+    };
+    for (const BlockInUse& entry : kBlocks) {
+        TexTransformBlock& block = desc.*entry.block;
+        if (block.addressU == 0) {
+            block.addressU = kAddressWrap;
+        }
+        if (block.addressV == 0) {
+            block.addressV = kAddressWrap;
+        }
+        if (!(desc.*entry.inUse)) {
+            block.matrix = math::Mat4::Identity();
+        }
+    }
 }
 
 }  // namespace matselector

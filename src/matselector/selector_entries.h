@@ -43,6 +43,9 @@ base::HResult ZMSCreateMaterialPreviewObject(const MaterialDesc* desc, Object_**
 base::HResult ZMSCreateTextMarkerObjects(const float boxMin[3], const float boxMax[3],
                                          Object_*** objects, std::uint32_t* count);
 void ZMSFreeObjectArray(Object_** objects);
+// The description as the selector edits it: blocks without their own transform wear the
+// identity, address modes of 0 wrap.
+void NormaliseDescription(MaterialDesc& desc);
 // Releases the shared preview cube and label (the application's exit does it too).
 void ZMSReleaseSharedObjects();
 

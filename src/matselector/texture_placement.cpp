@@ -65,22 +65,22 @@ float ScaleProportion(const TexturePlacement& placement) {
     return placement.scaleY != 0.0f ? placement.scaleX / placement.scaleY : 1.0f;
 }
 
-void DragOffset(TexturePlacement& placement, int dx, int dy) {
-    placement.offsetX = TruncateTo(placement.offsetX + static_cast<float>(dx) / 100.0f, 10000.0f);
-    placement.offsetY = TruncateTo(placement.offsetY - static_cast<float>(dy) / 100.0f, 10000.0f);
+void DragOffset(float& offsetX, float& offsetY, int dx, int dy) {
+    offsetX = TruncateTo(offsetX + static_cast<float>(dx) / 100.0f, 10000.0f);
+    offsetY = TruncateTo(offsetY - static_cast<float>(dy) / 100.0f, 10000.0f);
 }
 
-void DragScale(TexturePlacement& placement, int dx, int dy, bool keepProportions) {
+void DragScale(float& scaleX, float& scaleY, int dx, int dy, bool keepProportions) {
     if (keepProportions) {
-        const float ratio = placement.scaleX != 0.0f ? placement.scaleY / placement.scaleX : 1.0f;
-        placement.scaleX += static_cast<float>(dx + dy) / 50.0f;
-        placement.scaleY = placement.scaleX * ratio;
+        const float ratio = scaleX != 0.0f ? scaleY / scaleX : 1.0f;
+        scaleX += static_cast<float>(dx + dy) / 50.0f;
+        scaleY = scaleX * ratio;
     } else {
-        placement.scaleX += static_cast<float>(dx) / 100.0f;
-        placement.scaleY += static_cast<float>(dy) / 100.0f;
+        scaleX += static_cast<float>(dx) / 100.0f;
+        scaleY += static_cast<float>(dy) / 100.0f;
     }
-    placement.scaleX = TruncateTo(placement.scaleX, 1000.0f);
-    placement.scaleY = TruncateTo(placement.scaleY, 1000.0f);
+    scaleX = TruncateTo(scaleX, 1000.0f);
+    scaleY = TruncateTo(scaleY, 1000.0f);
 }
 
 bool DragRotation(TexturePlacement& placement, int dx, int dy) {
@@ -90,6 +90,16 @@ bool DragRotation(TexturePlacement& placement, int dx, int dy) {
     const float degrees =
         std::atan2(static_cast<float>(dy), static_cast<float>(dx)) * kDegreesPerRadian;
     placement.rotation = TruncateTo(degrees, 10.0f) * kRadiansPerDegree;
+    return true;
+}
+
+bool DragObjectTurn(ObjectTexturePlacement& placement, int dx, int dy) {
+    if (dx * dx + dy * dy <= kRotationDeadZone * kRotationDeadZone) {
+        return false;
+    }
+    constexpr float kDegreesPerPixel = 0.25f;
+    placement.firstAngle += static_cast<float>(dx) * kDegreesPerPixel * kRadiansPerDegree;
+    placement.secondAngle += static_cast<float>(dy) * kDegreesPerPixel * kRadiansPerDegree;
     return true;
 }
 

@@ -27,10 +27,19 @@ std::optional<math::Mat4> MatrixFromObjectPlacement(const ObjectTexturePlacement
 float ScaleProportion(const TexturePlacement& placement);
 
 // Dragging by (dx, dy) pixels, screen y growing downwards.
-void DragOffset(TexturePlacement& placement, int dx, int dy);
-void DragScale(TexturePlacement& placement, int dx, int dy, bool keepProportions);
+void DragOffset(float& offsetX, float& offsetY, int dx, int dy);
+void DragScale(float& scaleX, float& scaleY, int dx, int dy, bool keepProportions);
+inline void DragOffset(TexturePlacement& placement, int dx, int dy) {
+    DragOffset(placement.offsetX, placement.offsetY, dx, dy);
+}
+inline void DragScale(TexturePlacement& placement, int dx, int dy, bool keepProportions) {
+    DragScale(placement.scaleX, placement.scaleY, dx, dy, keepProportions);
+}
 // The rotation of a drag from the press point; false (and nothing changed) while the pointer
 // stays within 10 pixels of it.
 bool DragRotation(TexturePlacement& placement, int dx, int dy);
+// The object texture's turns of a drag from the last point: a quarter degree per pixel, x for
+// the first angle and y for the second; false (and nothing changed) within 10 pixels of it.
+bool DragObjectTurn(ObjectTexturePlacement& placement, int dx, int dy);
 
 }  // namespace matselector

@@ -8,15 +8,17 @@ namespace {
 
 constexpr std::uint32_t kUnitPercent = 15;
 
+using DragMode = CZMTransformHandles::DragMode;
+
 struct HandleRow {
     std::uint32_t id;
-    CZMTransform::DragMode mode;
+    DragMode mode;
     ui::CursorShape cursor;
 };
 constexpr HandleRow kHandles[] = {
-    {CZMTransform::kIdOffsetHandle, CZMTransform::DragMode::kOffset, ui::CursorShape::SizeAll},
-    {CZMTransform::kIdScaleHandle, CZMTransform::DragMode::kScale, ui::CursorShape::SizeHorizontal},
-    {CZMTransform::kIdRotationHandle, CZMTransform::DragMode::kRotation, ui::CursorShape::Cross},
+    {CZMTransformHandles::kIdOffsetHandle, DragMode::kOffset, ui::CursorShape::SizeAll},
+    {CZMTransformHandles::kIdScaleHandle, DragMode::kScale, ui::CursorShape::SizeHorizontal},
+    {CZMTransformHandles::kIdRotationHandle, DragMode::kRotation, ui::CursorShape::Cross},
 };
 
 // The scales after a change of the page. The keep-proportions toggle takes the present ratio
@@ -44,7 +46,7 @@ bool FollowScales(std::uint32_t senderId, const Placement& placement, bool keep,
 }  // namespace
 
 CZMTransform::CZMTransform(MatSelectorEditState& state, std::uint32_t templateId, TextureSlot slot)
-    : CZMPage(state, templateId), slot_(slot) {
+    : CZMTransformHandles(state, templateId), slot_(slot) {
     TexturePlacement& placement = Placement();
     scaleXEdit_ = AddUnitFloatEdit(kIdScaleX, placement.scaleX, kUnitPercent);
     scaleYEdit_ = AddUnitFloatEdit(kIdScaleY, placement.scaleY, kUnitPercent);
@@ -58,7 +60,6 @@ CZMTransform::CZMTransform(MatSelectorEditState& state, std::uint32_t templateId
 }
 
 void CZMTransform::OnPageChanged(std::uint32_t senderId) {
-    const TexturePlacement before = Placement();
     StoreControls();
     TexturePlacement& placement = Placement();
     if (!FollowScales(senderId, placement, KeepsProportions(), proportion_, *scaleXEdit_,
@@ -67,8 +68,14 @@ void CZMTransform::OnPageChanged(std::uint32_t senderId) {
     }
     const std::optional<math::Mat4> matrix = MatrixFromPlacement(placement);
     if (!matrix) {
-        // A zero scale: the slot keeps the matrix it had.
-        placement = before;
+        // A zero scale: the slot keeps the matrix it had, and the boxes show its scale, so
+        // that the next change does not read the zero again. (The typed zero is in the
+        // placement already: the matrix is what was kept.)
+        const TexturePlacement kept =
+            PlacementFromMatrix((State().desc->*SlotFieldsOf(slot_).block).matrix);
+        placement.scaleX = kept.scaleX;
+        placement.scaleY = kept.scaleY;
+        LoadControls();
         return;
     }
     (State().desc->*SlotFieldsOf(slot_).block).matrix = *matrix;
@@ -98,7 +105,27 @@ void CZMTransform::ResetAndApply(void (*reset)(TexturePlacement&)) {
     OnPageChanged(0);
 }
 
-void CZMTransform::SetEnabled(bool enabled) {
+bool CZMTransform::DragBy(DragMode mode, int dx, int dy, bool& rememberPoint) {
+    TexturePlacement& placement = Placement();
+    rememberPoint = mode != DragMode::kRotation;  // a turn counts from the press point
+    switch (mode) {
+        case DragMode::kOffset:
+            DragOffset(placement, dx, dy);
+            return true;
+        case DragMode::kScale:
+            DragScale(placement, dx, dy, KeepsProportions());
+            return true;
+        case DragMode::kRotation:
+            return DragRotation(placement, dx, dy);
+        case DragMode::kNone:
+            break;
+    }
+    return false;
+}
+
+// --- Handles ----------------------------------------------------------------------------------
+
+void CZMTransformHandles::SetEnabled(bool enabled) {
     enabled_ = enabled;
     for (std::uint32_t id : ItemIds()) {
         EnableItem(id, enabled);
@@ -109,7 +136,7 @@ void CZMTransform::SetEnabled(bool enabled) {
     }
 }
 
-CZMTransform::DragMode CZMTransform::HandleAt(ui::Point point) const {
+DragMode CZMTransformHandles::HandleAt(ui::Point point) const {
     for (const HandleRow& handle : kHandles) {
         if (ItemRect(handle.id).Contains(point)) {
             return handle.mode;
@@ -118,7 +145,7 @@ CZMTransform::DragMode CZMTransform::HandleAt(ui::Point point) const {
     return DragMode::kNone;
 }
 
-void CZMTransform::OnSetCursor(ui::Point client) {
+void CZMTransformHandles::OnSetCursor(ui::Point client) {
     CZMPage::OnSetCursor(client);
     const DragMode mode = dragMode_ != DragMode::kNone ? dragMode_ : HandleAt(client);
     ui::CursorShape cursor = ui::CursorShape::Arrow;
@@ -130,7 +157,7 @@ void CZMTransform::OnSetCursor(ui::Point client) {
     SetCursor(cursor);
 }
 
-void CZMTransform::OnMouseDown(const ui::MouseEvent& e) {
+void CZMTransformHandles::OnMouseDown(const ui::MouseEvent& e) {
     if (!enabled_) {
         return;
     }
@@ -141,7 +168,7 @@ void CZMTransform::OnMouseDown(const ui::MouseEvent& e) {
     }
 }
 
-void CZMTransform::OnMouseUp(const ui::MouseEvent& e) {
+void CZMTransformHandles::OnMouseUp(const ui::MouseEvent& e) {
     (void)e;
     if (dragMode_ != DragMode::kNone) {
         ReleaseCapture();
@@ -149,29 +176,16 @@ void CZMTransform::OnMouseUp(const ui::MouseEvent& e) {
     dragMode_ = DragMode::kNone;
 }
 
-void CZMTransform::OnMouseMove(const ui::MouseEvent& e) {
+void CZMTransformHandles::OnMouseMove(const ui::MouseEvent& e) {
     if (!enabled_ || dragMode_ == DragMode::kNone) {
         return;
     }
-    const int dx = e.pos.x - pressPoint_.x;
-    const int dy = e.pos.y - pressPoint_.y;
-    TexturePlacement& placement = Placement();
-    switch (dragMode_) {
-        case DragMode::kOffset:
-            DragOffset(placement, dx, dy);
-            pressPoint_ = e.pos;
-            break;
-        case DragMode::kScale:
-            DragScale(placement, dx, dy, KeepsProportions());
-            pressPoint_ = e.pos;
-            break;
-        case DragMode::kRotation:
-            if (!DragRotation(placement, dx, dy)) {
-                return;
-            }
-            break;
-        case DragMode::kNone:
-            return;
+    bool rememberPoint = false;
+    if (!DragBy(dragMode_, e.pos.x - pressPoint_.x, e.pos.y - pressPoint_.y, rememberPoint)) {
+        return;
+    }
+    if (rememberPoint) {
+        pressPoint_ = e.pos;
     }
     LoadControls();
     OnPageChanged(0);
@@ -180,7 +194,7 @@ void CZMTransform::OnMouseMove(const ui::MouseEvent& e) {
 // --- Object texture ---------------------------------------------------------------------------
 
 CZMObjTransform::CZMObjTransform(MatSelectorEditState& state, std::uint32_t templateId)
-    : CZMPage(state, templateId) {
+    : CZMTransformHandles(state, templateId) {
     ObjectTexturePlacement& placement = Placement();
     scaleXEdit_ = AddUnitFloatEdit(kIdScaleX, placement.scaleX, kUnitPercent);
     scaleYEdit_ = AddUnitFloatEdit(kIdScaleY, placement.scaleY, kUnitPercent);
@@ -196,7 +210,6 @@ CZMObjTransform::CZMObjTransform(MatSelectorEditState& state, std::uint32_t temp
 }
 
 void CZMObjTransform::OnPageChanged(std::uint32_t senderId) {
-    const ObjectTexturePlacement before = Placement();
     StoreControls();
     ObjectTexturePlacement& placement = Placement();
     if (!FollowScales(senderId, placement, keepProportions_ != 0, proportion_, *scaleXEdit_,
@@ -205,7 +218,12 @@ void CZMObjTransform::OnPageChanged(std::uint32_t senderId) {
     }
     const std::optional<math::Mat4> matrix = MatrixFromObjectPlacement(placement);
     if (!matrix) {
-        placement = before;  // a zero scale: the slot keeps its matrix
+        // A zero scale: the slot keeps its matrix, and the boxes show its scale.
+        const ObjectTexturePlacement kept = ObjectPlacementFromMatrix(
+            (State().desc->*SlotFieldsOf(TextureSlot::kObjectTexture).block).matrix);
+        placement.scaleX = kept.scaleX;
+        placement.scaleY = kept.scaleY;
+        LoadControls();
         return;
     }
     const SlotFields& fields = SlotFieldsOf(TextureSlot::kObjectTexture);
@@ -228,6 +246,24 @@ bool CZMObjTransform::OnCommand(ui::CommandId id) {
         default:
             return CZMPage::OnCommand(id);
     }
+}
+
+bool CZMObjTransform::DragBy(DragMode mode, int dx, int dy, bool& rememberPoint) {
+    ObjectTexturePlacement& placement = Placement();
+    rememberPoint = true;
+    switch (mode) {
+        case DragMode::kOffset:
+            DragOffset(placement.offsetX, placement.offsetY, dx, dy);
+            return true;
+        case DragMode::kScale:
+            DragScale(placement.scaleX, placement.scaleY, dx, dy, keepProportions_ != 0);
+            return true;
+        case DragMode::kRotation:
+            return DragObjectTurn(placement, dx, dy);
+        case DragMode::kNone:
+            break;
+    }
+    return false;
 }
 
 void CZMObjTransform::ResetAndApply(void (*reset)(ObjectTexturePlacement&)) {

@@ -7,31 +7,25 @@
 
 namespace matselector {
 
-class CZMTransform : public CZMPage {
+// What the two transform pages share: the three handles that the page hit-tests itself (they
+// are disabled windows), the cursor over them, and the drag that moves, scales or turns.
+class CZMTransformHandles : public CZMPage {
   public:
-    static constexpr std::uint32_t kIdScaleX = 19053;
-    static constexpr std::uint32_t kIdScaleY = 19054;
-    static constexpr std::uint32_t kIdOffsetX = 19046;
-    static constexpr std::uint32_t kIdOffsetY = 19050;
-    static constexpr std::uint32_t kIdRotation = 19056;
     static constexpr std::uint32_t kIdOffsetHandle = 19063;
     static constexpr std::uint32_t kIdScaleHandle = 19065;
     static constexpr std::uint32_t kIdRotationHandle = 19067;
-    static constexpr std::uint32_t kIdKeepProportions = 19071;
-    static constexpr std::uint32_t kIdResetOffset = 19075;
-    static constexpr std::uint32_t kIdResetScale = 19077;
-    static constexpr std::uint32_t kIdResetRotation = 19079;
 
     enum class DragMode { kNone = 0, kOffset = 1, kScale = 2, kRotation = 3 };
 
-    CZMTransform(MatSelectorEditState& state, std::uint32_t templateId, TextureSlot slot);
+    using CZMPage::CZMPage;
 
     void SetEnabled(bool enabled);
-    bool KeepsProportions() const { return keepProportions_ != 0; }
 
   protected:
-    void OnPageChanged(std::uint32_t senderId) override;
-    bool OnCommand(ui::CommandId id) override;
+    // One step of a drag by (dx, dy) pixels from the remembered point; false when it changed
+    // nothing. `rememberPoint` says whether the next step counts from here.
+    virtual bool DragBy(DragMode mode, int dx, int dy, bool& rememberPoint) = 0;
+
     void OnMouseDown(const ui::MouseEvent& e) override;
     void OnMouseMove(const ui::MouseEvent& e) override;
     void OnMouseUp(const ui::MouseEvent& e) override;
@@ -40,22 +34,48 @@ class CZMTransform : public CZMPage {
 
   private:
     DragMode HandleAt(ui::Point point) const;
+
+    DragMode dragMode_ = DragMode::kNone;
+    ui::Point pressPoint_{};
+    bool enabled_ = true;
+};
+
+class CZMTransform : public CZMTransformHandles {
+  public:
+    static constexpr std::uint32_t kIdScaleX = 19053;
+    static constexpr std::uint32_t kIdScaleY = 19054;
+    static constexpr std::uint32_t kIdOffsetX = 19046;
+    static constexpr std::uint32_t kIdOffsetY = 19050;
+    static constexpr std::uint32_t kIdRotation = 19056;
+    static constexpr std::uint32_t kIdKeepProportions = 19071;
+    static constexpr std::uint32_t kIdResetOffset = 19075;
+    static constexpr std::uint32_t kIdResetScale = 19077;
+    static constexpr std::uint32_t kIdResetRotation = 19079;
+
+    CZMTransform(MatSelectorEditState& state, std::uint32_t templateId, TextureSlot slot);
+
+    bool KeepsProportions() const { return keepProportions_ != 0; }
+
+  protected:
+    void OnPageChanged(std::uint32_t senderId) override;
+    bool OnCommand(ui::CommandId id) override;
+    bool DragBy(DragMode mode, int dx, int dy, bool& rememberPoint) override;
+
+  private:
     void ResetAndApply(void (*reset)(TexturePlacement&));
     TexturePlacement& Placement() const { return State().Slot(slot_).placement; }
 
     TextureSlot slot_;
     framework::CZFUFloatEdit* scaleXEdit_ = nullptr;
     framework::CZFUFloatEdit* scaleYEdit_ = nullptr;
-    DragMode dragMode_ = DragMode::kNone;
-    ui::Point pressPoint_{};
-    bool enabled_ = true;
     std::uint8_t keepProportions_ = 1;
     float proportion_ = 1;
 };
 
-// The object texture's transform page: its matrix as a placement in space, typed in (scale x
-// and y, offset x, y and z, two turns), with the same keep-proportions toggle and resets.
-class CZMObjTransform : public CZMPage {
+// The object texture's transform page: its matrix as a placement in space (scale x and y,
+// offset x, y and z, two turns), typed in or dragged with the same handles, with the same
+// keep-proportions toggle and resets.
+class CZMObjTransform : public CZMTransformHandles {
   public:
     static constexpr std::uint32_t kIdScaleX = CZMTransform::kIdScaleX;
     static constexpr std::uint32_t kIdScaleY = CZMTransform::kIdScaleY;
@@ -70,6 +90,7 @@ class CZMObjTransform : public CZMPage {
   protected:
     void OnPageChanged(std::uint32_t senderId) override;
     bool OnCommand(ui::CommandId id) override;
+    bool DragBy(DragMode mode, int dx, int dy, bool& rememberPoint) override;
 
   private:
     void ResetAndApply(void (*reset)(ObjectTexturePlacement&));
