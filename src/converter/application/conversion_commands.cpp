@@ -61,6 +61,14 @@ std::optional<std::filesystem::path> PromptContainerName(ui::Window* owner,
 
 namespace {
 
+void ReportCancel(ui::Window* owner, const std::filesystem::path& source,
+                  const std::filesystem::path& target) {
+    ui::MessageBox(owner,
+                   base::Format(ui::LoadString(res::str::ConvConversionCancelled), source.string(),
+                                target.string()),
+                   ui::kMbOk | ui::kMbIconInformation | ui::kMbTaskModal);
+}
+
 void ReportConversion(ui::Window* owner, bool converted, const std::filesystem::path& source,
                       const std::filesystem::path& target,
                       const std::vector<std::string>& failures) {
@@ -76,7 +84,8 @@ void ReportConversion(ui::Window* owner, bool converted, const std::filesystem::
     ShowFailures(owner, failures);
     CK4VConverterApp* app = CK4VConverterApp::Get();
     if (app != nullptr && app->GetConversionSettings().GetOpenPlayerFlag()) {
-        app->OpenWithShell(target.string());
+        // The container opens here, as a scene of its own; a failed open says why itself.
+        app->OpenDocumentFile(target);
     } else {
         ui::MessageBox(owner,
                        base::Format(ui::LoadString(res::str::ConvConversionDone), source.string(),
@@ -112,6 +121,7 @@ void RunSingleObjectConversion(ui::Window* owner, bool beside) {
     }
     std::vector<std::string> failures;
     bool converted = false;
+    bool cancelled = false;
     {
         CConvProgDialog progress;
         if (!progress.Start(owner, *source, target)) {
@@ -120,10 +130,16 @@ void RunSingleObjectConversion(ui::Window* owner, bool beside) {
         converted = ConvertSingleObject(
             *source, target, failures, progress.ConversionCallback(),
             &app->GetConversionSettings().GetParams(ConversionKind::SingleObject));
+        cancelled = progress.Cancelled();
     }
-    if (!ui::QuitRequested()) {
-        ReportConversion(owner, converted, *source, target, failures);
+    if (ui::QuitRequested()) {
+        return;
     }
+    if (cancelled) {
+        ReportCancel(owner, *source, target);
+        return;
+    }
+    ReportConversion(owner, converted, *source, target, failures);
 }
 
 void RunDirectoryConversion(ui::Window* owner, bool inPlace) {
@@ -145,27 +161,41 @@ void RunDirectoryConversion(ui::Window* owner, bool inPlace) {
     }
     std::vector<std::string> failures;
     bool converted = false;
+    DirectoryConversion outcome;
     {
         CConvProgDialog progress;
         if (!progress.Start(owner, *source, target)) {
             return;
         }
         CConversionSettings& settings = app->GetConversionSettings();
-        converted = ConvertDirectory(*source, target, settings.GetDirectoryFlags(), failures,
-                                     progress.ConversionCallback(),
-                                     &settings.GetParams(ConversionKind::Directory));
+        converted = ConvertDirectory(
+            *source, target, settings.GetDirectoryFlags(), failures, progress.ConversionCallback(),
+            &settings.GetParams(ConversionKind::Directory), &outcome,
+            [&progress](const std::filesystem::path& file, const std::filesystem::path& output) {
+                progress.SetPaths(file, output);
+            });
     }
     if (ui::QuitRequested()) {
         return;
     }
-    std::string text = base::Format(
-        ui::LoadString(converted ? res::str::ConvConversionDone : res::str::ConvConversionFailed),
-        source->string(), target.string());
+    std::string text;
+    std::uint32_t icon = ui::kMbIconInformation;
+    if (outcome.cancelled) {
+        text =
+            base::Format(ui::LoadString(res::str::ConvFolderConversionCancelled), source->string(),
+                         outcome.converted, outcome.objectFiles, target.string());
+    } else if (outcome.objectFiles == 0 && failures.empty()) {
+        text = base::Format(ui::LoadString(res::str::ConvFolderHoldsNoObjects), source->string());
+    } else {
+        text = base::Format(ui::LoadString(converted ? res::str::ConvConversionDone
+                                                     : res::str::ConvConversionFailed),
+                            source->string(), target.string());
+        icon = converted ? ui::kMbIconInformation : ui::kMbIconError;
+    }
     for (const std::string& failure : failures) {
         text += "\n" + failure;
     }
-    ui::MessageBox(owner, text,
-                   (converted ? ui::kMbIconInformation : ui::kMbIconError) | ui::kMbTaskModal);
+    ui::MessageBox(owner, text, icon | ui::kMbTaskModal);
 }
 
 bool RunSceneConversion(ui::Window* owner, Ck4vConvDoc& document, bool beside) {
@@ -189,12 +219,18 @@ bool RunSceneConversion(ui::Window* owner, Ck4vConvDoc& document, bool beside) {
     }
     std::string error;
     bool converted = false;
+    bool cancelled = false;
     {
         CConvProgDialog progress;
         if (!progress.Start(owner, source, target)) {
             return false;
         }
         converted = document.ExportContainer(target, progress.ConversionCallback(), &error);
+        cancelled = progress.Cancelled();
+    }
+    if (cancelled && !ui::QuitRequested()) {
+        ReportCancel(owner, source, target);
+        return false;
     }
     if (!ui::QuitRequested()) {
         std::vector<std::string> failures;

@@ -1,5 +1,9 @@
 #include "converter/application/conversion_progress.h"
 
+#include <QLayout>
+#include <QProgressBar>
+#include <QWidget>
+
 namespace converter {
 
 namespace {
@@ -9,26 +13,65 @@ constexpr std::uint32_t kMessageItem = 1001;
 
 }  // namespace
 
+CConvProgDialog::~CConvProgDialog() {
+    if (heldWindow_ != nullptr) {
+        heldWindow_->setEnabled(true);
+    }
+}
+
 bool CConvProgDialog::Start(ui::Window* owner, const std::filesystem::path& source,
                             const std::filesystem::path& target) {
+    return Start(owner, source.string() + "\n" + target.string());
+}
+
+bool CConvProgDialog::Start(ui::Window* owner, const std::string& text) {
     if (!CZFProgressDialog::Start(owner)) {
         return false;
     }
-    SetPaths(source, target);
+    if (owner != nullptr && owner->widget() != nullptr && owner->widget()->window()->isEnabled()) {
+        heldWindow_ = owner->widget()->window();
+        heldWindow_->setEnabled(false);
+    }
+    SetMessage(text);
     return PumpMessages();
 }
 
 void CConvProgDialog::SetPaths(const std::filesystem::path& source,
                                const std::filesystem::path& target) {
-    SetItemText(kMessageItem, source.string() + "\n" + target.string());
+    SetMessage(source.string() + "\n" + target.string());
+}
+
+void CConvProgDialog::SetMessage(const std::string& text) {
+    SetItemText(kMessageItem, text);
+    // A longer text widens the window at once, not only from its next layout.
+    if (QWidget* window = widget()) {
+        if (window->layout() != nullptr) {
+            window->layout()->activate();
+        }
+        const QSize fitted = window->size().expandedTo(window->sizeHint());
+        if (fitted != window->size()) {
+            window->resize(fitted);
+            PlaceWindow();
+        }
+    }
+}
+
+bool CConvProgDialog::SetSteps(std::uint64_t done, std::uint64_t total) {
+    auto* bar = widget() != nullptr ? widget()->findChild<QProgressBar*>() : nullptr;
+    if (bar != nullptr) {
+        if (total == 0) {
+            bar->setRange(0, 0);
+            return PumpMessages();
+        }
+        if (bar->maximum() == 0) {
+            SetRange(0, kSteps);
+        }
+    }
+    return SetProgress(static_cast<float>(static_cast<double>(std::min(done, total)) / total));
 }
 
 ProgressCallback CConvProgDialog::ConversionCallback() {
-    return [this](std::uint64_t done, std::uint64_t total) {
-        const float fraction =
-            total == 0 ? 0.0f : static_cast<float>(static_cast<double>(done) / total);
-        return SetProgress(fraction);
-    };
+    return [this](std::uint64_t done, std::uint64_t total) { return SetSteps(done, total); };
 }
 
 }  // namespace converter

@@ -1,5 +1,6 @@
 #include "converter/document/container_export.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/base/file.h"
@@ -44,7 +45,7 @@ bool ConvertSingleObject(const std::filesystem::path& source, const std::filesys
     // While the file is read the progress stays at its start, and the window paints on.
     mesh::ChildWaitHook keepWaiting;
     if (progress) {
-        keepWaiting = [&progress] { return progress(0, 1); };
+        keepWaiting = [&progress] { return progress(0, 0); };  // busy: reading tells no share
     }
     if (!LoadObjectFile(source, objects, &error, keepWaiting)) {
         failures.push_back(error);
@@ -59,8 +60,11 @@ bool ConvertSingleObject(const std::filesystem::path& source, const std::filesys
 
 bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem::path& target,
                       const DirectoryFlags& flags, std::vector<std::string>& failures,
-                      const ProgressCallback& progress,
-                      const database::p3d::WriteParams* settings) {
+                      const ProgressCallback& progress, const database::p3d::WriteParams* settings,
+                      DirectoryConversion* outcome, const ConvertingFile& onFile) {
+    DirectoryConversion ignored;
+    DirectoryConversion& result = outcome != nullptr ? *outcome : ignored;
+    result = {};
     std::error_code ec;
     if (!std::filesystem::is_directory(source, ec)) {
         failures.push_back(OpenFailureMessage(
@@ -87,9 +91,20 @@ bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem
         }
     }
     std::sort(files.begin(), files.end());
-    std::size_t converted = 0;
+    result.objectFiles = files.size();
+    // Each file's own steps move the bar within the file's share of the batch.
+    const auto step = [&](std::size_t i, std::uint64_t done, std::uint64_t total) {
+        if (!progress) {
+            return true;
+        }
+        constexpr std::uint64_t kStepsPerFile = 1000;
+        const std::uint64_t within = total == 0 ? 0 : std::min(done, total) * kStepsPerFile / total;
+        result.cancelled =
+            !progress(i * kStepsPerFile + within, files.size() * kStepsPerFile) || result.cancelled;
+        return !result.cancelled;
+    };
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (progress && !progress(i, files.size())) {
+        if (!step(i, 0, 1)) {
             return false;
         }
         const std::filesystem::path relative = files[i].lexically_relative(source);
@@ -102,23 +117,29 @@ bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem
         if (!flags.overwriteExisting && std::filesystem::exists(output, ec)) {
             continue;
         }
-        std::filesystem::create_directories(output.parent_path(), ec);
-        // Each file's own steps report where the whole batch stands.
-        ProgressCallback batch;
-        if (progress) {
-            batch = [&progress, i, &files](std::uint64_t, std::uint64_t) {
-                return progress(i, files.size());
-            };
+        if (onFile) {
+            onFile(files[i], output);
         }
-        if (ConvertSingleObject(files[i], output, failures, batch, settings)) {
-            ++converted;
+        std::filesystem::create_directories(output.parent_path(), ec);
+        const std::size_t failuresBefore = failures.size();
+        const bool converted = ConvertSingleObject(
+            files[i], output, failures,
+            [&step, i](std::uint64_t done, std::uint64_t total) { return step(i, done, total); },
+            settings);
+        if (result.cancelled) {
+            // What the stopped file reported is the cancel, not a fault of the file.
+            failures.resize(failuresBefore);
+            return false;
+        }
+        if (converted) {
+            ++result.converted;
         }
     }
     if (progress) {
         progress(files.size(), files.size());
     }
     // Containers already there (and not to be replaced) are a success: nothing was left to do.
-    return converted > 0 || failures.empty();
+    return result.converted > 0 || failures.empty();
 }
 
 }  // namespace converter

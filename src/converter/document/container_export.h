@@ -66,6 +66,17 @@ bool ConvertSingleObject(const std::filesystem::path& source, const std::filesys
                          std::vector<std::string>& failures, const ProgressCallback& progress,
                          const database::p3d::WriteParams* settings = nullptr);
 
+// How a folder's conversion went.
+struct DirectoryConversion {
+    std::size_t objectFiles = 0;  // the object files found
+    std::size_t converted = 0;    // containers written
+    bool cancelled = false;       // the progress answered false; the file then in work is not
+                                  // counted as failed
+};
+// Told of each file before it is converted, with its container's path.
+using ConvertingFile =
+    std::function<void(const std::filesystem::path& file, const std::filesystem::path& output)>;
+
 // Every object file of a folder (and its subfolders, when asked) converted into a container of
 // the same relative name in the target folder. A file whose container exists is skipped unless
 // overwriting is on, and so is a file that would be its own target. A file that fails is named
@@ -74,6 +85,7 @@ bool ConvertSingleObject(const std::filesystem::path& source, const std::filesys
 bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem::path& target,
                       const DirectoryFlags& flags, std::vector<std::string>& failures,
                       const ProgressCallback& progress,
-                      const database::p3d::WriteParams* settings = nullptr);
+                      const database::p3d::WriteParams* settings = nullptr,
+                      DirectoryConversion* outcome = nullptr, const ConvertingFile& onFile = {});
 
 }  // namespace converter

@@ -177,8 +177,12 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     // The scene drawn into a picture of the size, off screen, with the camera's view widened
     // or narrowed to the picture's shape; a null image when the engine cannot draw. A picture
     // larger than the device's back buffer is drawn in tiles (at most `maxTile` each when it is
-    // given) that join into the same picture.
-    QImage RenderToImage(ui::Size size, std::optional<ui::Size> maxTile = std::nullopt);
+    // given) that join into the same picture. `progress` hears tiles done of all after each
+    // tile, with the window's own view back in place; once it answers false the drawing stops
+    // and the image is null.
+    using TileProgress = std::function<bool(int done, int total)>;
+    QImage RenderToImage(ui::Size size, std::optional<ui::Size> maxTile = std::nullopt,
+                         const TileProgress& progress = {});
     // The background alone, without objects and layers (the layer list's thumbnail).
     QImage RenderBackgroundToImage(ui::Size size);
 
@@ -211,7 +215,8 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     // Draws the scene into the window's back buffer; false when the engine cannot.
     bool RenderFrame();
     bool DrawScene(BackBuffer_* backBuffer, const FramePlan& plan);
-    QImage RenderPicture(ui::Size size, std::optional<ui::Size> maxTile, bool wholeScene);
+    QImage RenderPicture(ui::Size size, std::optional<ui::Size> maxTile, bool wholeScene,
+                         const TileProgress& progress = {});
     // The background with the layers placed for a picture of the size; rebuilt only when the
     // background or a layer's place changed.
     Background_* FrameBackground(ui::Size picture, bool withLayers);

@@ -390,8 +390,9 @@ class OffscreenWindow : public DeviceWindow {
 
 }  // namespace
 
-QImage CPlayerControl::RenderToImage(ui::Size size, std::optional<ui::Size> maxTile) {
-    return RenderPicture(size, maxTile, true);
+QImage CPlayerControl::RenderToImage(ui::Size size, std::optional<ui::Size> maxTile,
+                                     const TileProgress& progress) {
+    return RenderPicture(size, maxTile, true, progress);
 }
 
 QImage CPlayerControl::RenderBackgroundToImage(ui::Size size) {
@@ -399,7 +400,7 @@ QImage CPlayerControl::RenderBackgroundToImage(ui::Size size) {
 }
 
 QImage CPlayerControl::RenderPicture(ui::Size size, std::optional<ui::Size> maxTile,
-                                     bool wholeScene) {
+                                     bool wholeScene, const TileProgress& progress) {
     ViewDesc shown;
     if (size.IsEmpty() || !attached_ || !zoruvis::ReadViewDesc(view_.Get(), &shown)) {
         return {};
@@ -424,6 +425,8 @@ QImage CPlayerControl::RenderPicture(ui::Size size, std::optional<ui::Size> maxT
         zoruvis::WriteViewDesc(view_.Get(), shown);
         return {};
     }
+    const int columns = (size.width + tile.width - 1) / tile.width;
+    const int tiles = columns * ((size.height + tile.height - 1) / tile.height);
     bool drawn = true;
     for (int y = 0; drawn && y < size.height; y += tile.height) {
         for (int x = 0; drawn && x < size.width; x += tile.width) {
@@ -449,6 +452,11 @@ QImage CPlayerControl::RenderPicture(ui::Size size, std::optional<ui::Size> maxT
                 QPainter painter(&picture);
                 painter.setCompositionMode(QPainter::CompositionMode_Source);
                 painter.drawImage(x, y, image::ToQImage(window.pixels()));
+            }
+            if (drawn && progress) {
+                // The window may paint while the caller shows progress: it gets its own view.
+                zoruvis::WriteViewDesc(view_.Get(), shown);
+                drawn = progress((y / tile.height) * columns + x / tile.width + 1, tiles);
             }
         }
     }

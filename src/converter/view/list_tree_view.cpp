@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "converter/view/statistics_nodes.h"
+#include "platform/ui/resources.h"
+#include "resources/ids.h"
 
 namespace converter {
 
@@ -66,7 +68,9 @@ CZFListTreeHeader::~CZFListTreeHeader() {
 QWidget* CZFListTreeHeader::CreateWidget(QWidget* parent) {
     header_ = new QHeaderView(Qt::Horizontal, parent);
     auto* model = new QStandardItemModel(0, 2, header_);
-    model->setHorizontalHeaderLabels({" ", " "});
+    model->setHorizontalHeaderLabels(
+        {QString::fromStdString(ui::LoadString(res::str::ConvStatsNameColumn)),
+         QString::fromStdString(ui::LoadString(res::str::ConvStatsValueColumn))});
     header_->setModel(model);
     header_->setSectionsClickable(true);
     header_->setStretchLastSection(false);
@@ -89,6 +93,15 @@ void CZFListTreeHeader::SizeColumns(int clientWidth) {
     const int second = std::max(clientWidth - first - kRightMargin, kSecondColumnMinimum);
     SetColumnWidth(0, first);
     SetColumnWidth(1, second);
+    SynchroniseValueColumn();
+}
+
+void CZFListTreeHeader::FitFirstColumn(int width, int clientWidth) {
+    if (width <= ColumnWidth(0)) {
+        return;
+    }
+    SetColumnWidth(0, width);
+    SetColumnWidth(1, std::max(clientWidth - width - kRightMargin, kSecondColumnMinimum));
     SynchroniseValueColumn();
 }
 

@@ -34,7 +34,8 @@ class CZFListTreeView : public framework::CHTreeView {
     int valueColumn_ = kInitialValueColumn;
 };
 
-// The header above the tree: two columns, the first one's width is where the values begin.
+// The header above the tree: two titled columns, the first one's width is where the values
+// begin.
 class CZFListTreeHeader : public ui::Window {
   public:
     static constexpr int kHeight = 20;
@@ -47,6 +48,9 @@ class CZFListTreeHeader : public ui::Window {
     // Half the width for the names (at least 120 pixels), the rest less 20 for the values (at
     // least 40).
     void SizeColumns(int clientWidth);
+    // Widens the first column to `width` when it is narrower; the second keeps the rest, at
+    // least its smallest width.
+    void FitFirstColumn(int width, int clientWidth);
     int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
     // The view's value column follows the first column's width, from 21 pixels on.

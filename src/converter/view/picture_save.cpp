@@ -61,6 +61,10 @@ std::uint32_t HeightForWidth(std::uint32_t width, double aspect) {
     return ClampPictureSide(static_cast<std::int64_t>(width * aspect + 0.5));
 }
 
+std::uint32_t WidthForHeight(std::uint32_t height, double aspect) {
+    return ClampPictureSide(static_cast<std::int64_t>(height / aspect + 0.5));
+}
+
 }  // namespace
 
 std::uint32_t ClampPictureSide(std::int64_t side) {
@@ -113,11 +117,13 @@ bool CSavePictureDlg::OnInitDialog() {
         QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
                          [this](int entry) { settings_.oversampling = std::max(entry, 0); });
     }
+    // Either side may be typed; the other follows in the view's shape.
     if (auto* width = qobject_cast<QLineEdit*>(ItemWidget(kIdWidth))) {
-        QObject::connect(width, &QLineEdit::textEdited, width, [this] { OnWidthEdited(); });
+        QObject::connect(width, &QLineEdit::textEdited, width, [this] { OnSideEdited(kIdWidth); });
     }
     if (auto* height = qobject_cast<QLineEdit*>(ItemWidget(kIdHeight))) {
-        height->setReadOnly(true);  // it follows the width in the view's shape
+        QObject::connect(height, &QLineEdit::textEdited, height,
+                         [this] { OnSideEdited(kIdHeight); });
     }
     if (auto* useFilter = qobject_cast<QAbstractButton*>(ItemWidget(kIdUseFilter))) {
         useFilter->setEnabled(settings_.filterAvailable);
@@ -144,25 +150,34 @@ void CSavePictureDlg::ShowSize() {
     showing_ = false;
 }
 
-void CSavePictureDlg::OnWidthEdited() {
-    auto* edit = qobject_cast<QLineEdit*>(ItemWidget(kIdWidth));
+void CSavePictureDlg::OnSideEdited(std::uint32_t id) {
+    auto* edit = qobject_cast<QLineEdit*>(ItemWidget(id));
     bool isNumber = false;
     const qlonglong typed = edit != nullptr ? edit->text().toLongLong(&isNumber) : 0;
     if (showing_ || !isNumber) {
-        return;
+        return;  // an emptied or half-typed field stays as it is while it is typed
     }
     if (typed > static_cast<qlonglong>(kMaxPictureSide)) {
         ui::MessageBox(this, res::str::ConvPictureTooLarge, ui::kMbOk | ui::kMbIconError,
                        res::str::ConvPictureTooLarge);
     }
-    settings_.width = ClampPictureSide(typed);
-    settings_.height = HeightForWidth(settings_.width, settings_.aspect);
-    if (typed != static_cast<qlonglong>(settings_.width)) {
-        edit->setText(QString::number(settings_.width));
+    const std::uint32_t side = ClampPictureSide(typed);
+    const bool typedWidth = id == kIdWidth;
+    if (typedWidth) {
+        settings_.width = side;
+        settings_.height = HeightForWidth(side, settings_.aspect);
+    } else {
+        settings_.height = side;
+        settings_.width = WidthForHeight(side, settings_.aspect);
     }
-    if (auto* height = qobject_cast<QLineEdit*>(ItemWidget(kIdHeight))) {
-        height->setText(QString::number(settings_.height));
+    if (typed != static_cast<qlonglong>(side)) {
+        edit->setText(QString::number(side));
     }
+    showing_ = true;
+    if (auto* other = qobject_cast<QLineEdit*>(ItemWidget(typedWidth ? kIdHeight : kIdWidth))) {
+        other->setText(QString::number(typedWidth ? settings_.height : settings_.width));
+    }
+    showing_ = false;
 }
 
 void CSavePictureDlg::OnUseFilterChanged() {
@@ -181,8 +196,10 @@ void CSavePictureDlg::OnUseFilterChanged() {
 void CSavePictureDlg::OnViewSizeChanged() {
     auto* viewSize = qobject_cast<QAbstractButton*>(ItemWidget(kIdViewSize));
     const bool checked = viewSize != nullptr && viewSize->isChecked();
-    if (QWidget* width = ItemWidget(kIdWidth)) {
-        width->setEnabled(!checked);
+    for (std::uint32_t side : {kIdWidth, kIdHeight}) {
+        if (QWidget* edit = ItemWidget(side)) {
+            edit->setEnabled(!checked);
+        }
     }
     if (checked) {
         settings_.width = settings_.rememberedWidth;
@@ -211,8 +228,8 @@ std::string PictureFileFilter() {
     return filter + "|";
 }
 
-bool WritePictureFile(const QImage& picture, const std::filesystem::path& path,
-                      std::string* error) {
+bool WritePictureFile(const QImage& picture, const std::filesystem::path& path, std::string* error,
+                      const std::function<bool()>& proceed) {
     const PictureFormat* format = FormatOfExtension(PictureExtension(path));
     if (format == nullptr) {
         *error = ui::LoadString(res::str::ConvPictureNoEncoder);
@@ -224,6 +241,10 @@ bool WritePictureFile(const QImage& picture, const std::filesystem::path& path,
     QImageWriter writer(&buffer, format->writer);
     if (!writer.write(picture)) {
         *error = writer.errorString().toStdString();
+        return false;
+    }
+    if (proceed && !proceed()) {
+        error->clear();
         return false;
     }
     return base::WriteFileAtomically(

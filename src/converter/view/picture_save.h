@@ -5,6 +5,7 @@
 #include <QImage>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "framework/dialog_impl.h"
@@ -38,7 +39,7 @@ SavePictureSettings LoadSavePictureSettings(const base::Profile& profile, ui::Si
                                             bool filterAvailable);
 void StoreSavePictureSettings(base::Profile& profile, const SavePictureSettings& settings);
 
-// The save prompt's panel: the size (the height follows the width in the view's shape), the
+// The save prompt's panel: the size (the side not typed follows in the view's shape), the
 // oversampling and whether the picture goes through the chosen filter (then without
 // oversampling). Every change goes into the settings at once.
 class CSavePictureDlg : public framework::CZFDialogImpl {
@@ -55,7 +56,8 @@ class CSavePictureDlg : public framework::CZFDialogImpl {
     bool OnInitDialog() override;
 
   private:
-    void OnWidthEdited();
+    // A side typed: the other follows in the view's shape.
+    void OnSideEdited(std::uint32_t id);
     void OnUseFilterChanged();
     void OnViewSizeChanged();
     void ShowSize();
@@ -68,7 +70,9 @@ std::string PictureExtension(const std::filesystem::path& path);
 // "JPEG picture|*.jpg;*.jpeg|...||" for the formats this program writes, JPEG first.
 std::string PictureFileFilter();
 // Encodes the picture in the format of the name's extension and replaces the file only once
-// the whole picture is written. False with the reason, the old file untouched.
-bool WritePictureFile(const QImage& picture, const std::filesystem::path& path, std::string* error);
+// the whole picture is written. False with the reason, the old file untouched; false without a
+// reason when `proceed`, asked once the picture is encoded, answers false.
+bool WritePictureFile(const QImage& picture, const std::filesystem::path& path, std::string* error,
+                      const std::function<bool()>& proceed = {});
 
 }  // namespace converter

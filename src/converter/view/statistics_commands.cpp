@@ -49,6 +49,9 @@ void ShowStatisticsOfScene(ui::Window* owner, Ck4vConvDoc& document) {
             return;
         }
         converted = document.ExportContainer(target, progress.ConversionCallback(), &error);
+        if (progress.Cancelled()) {
+            return;  // the user stopped it: there is nothing to show
+        }
     }
     if (ui::QuitRequested()) {
         return;

@@ -1,6 +1,10 @@
 #include "converter/view/statistics_dialog.h"
 
+#include <QFontMetrics>
+#include <QTreeWidget>
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "database/p3d/container_format.h"
 #include "platform/base/file.h"
@@ -74,9 +78,47 @@ bool Ck4vStatsDialog::CreateClient(const ui::Rect& rect, ui::Window*& client,
         return false;
     }
     viewer_->ListFrame()->Show(false);
+    if (auto* frame = dynamic_cast<CZFListTreeFrame*>(viewer_->TreeFrame())) {
+        FitNameColumn(*frame);
+    }
     client = viewer_->TreeFrame();
     anchors = kClientAnchors;
     return true;
+}
+
+void Ck4vStatsDialog::FitNameColumn(CZFListTreeFrame& frame) {
+    CZFListTreeView* view = frame.GetOrCreateView();
+    auto* tree = view != nullptr ? qobject_cast<QTreeWidget*>(view->widget()) : nullptr;
+    if (tree == nullptr || frame.Header() == nullptr || !root_) {
+        return;
+    }
+    // The widest name as the tree draws it: its indentation, its icon and its text.
+    const QFontMetrics metrics(tree->font());
+    constexpr int kTextPadding = 16;
+    int widest = 0;
+    const std::function<void(Ck4vStatsHierNode&, int)> measure = [&](Ck4vStatsHierNode& node,
+                                                                     int depth) {
+        const int text = metrics.horizontalAdvance(QString::fromStdString(node.GetDisplayText()));
+        widest = std::max(widest, tree->indentation() * (depth + 1) + tree->iconSize().width() +
+                                      text + kTextPadding);
+        for (const auto& child : node.Children()) {
+            measure(*child, depth + 1);
+        }
+    };
+    measure(*root_, 0);
+    const int client = frame.ClientRect().Width();
+    frame.Header()->FitFirstColumn(widest, client);
+    // The values keep their room beside the names: the dialog opens wider when it must.
+    nameColumnDeficit_ = std::max(0, widest + CZFListTreeHeader::kSecondColumnMinimum * 2 +
+                                         CZFListTreeHeader::kRightMargin - client);
+}
+
+bool Ck4vStatsDialog::OnInitDialog() {
+    const bool result = CZFDialogWithClient::OnInitDialog();
+    if (nameColumnDeficit_ > 0 && widget() != nullptr) {
+        widget()->resize(widget()->width() + nameColumnDeficit_, widget()->height());
+    }
+    return result;
 }
 
 void ShowObjectStatistics(const std::string& path, ui::Window* parent) {

@@ -29,17 +29,22 @@ class Ck4vStatsDialog : public framework::CZFDialogWithClient {
     Ck4vStatsHierarchyViewer* Viewer() const { return viewer_.get(); }
 
   protected:
+    bool OnInitDialog() override;
     void AddChildren() override;
     std::uint32_t GetClientPlaceholderId() override { return kIdClient; }
     bool CreateClient(const ui::Rect& rect, ui::Window*& client,
                       framework::Anchors& anchors) override;
 
   private:
+    // The names' column as wide as the widest name.
+    void FitNameColumn(CZFListTreeFrame& frame);
+
     std::string path_;
     std::optional<database::p3d::ContainerStatistics> stats_;
     std::string readError_;
     hierarchy::RefPtr<Ck4vStatsHierNode> root_;
     std::unique_ptr<Ck4vStatsHierarchyViewer> viewer_;
+    int nameColumnDeficit_ = 0;  // pixels the dialog lacks for the names and their values
 };
 
 // Nothing for an empty path; else the dialog runs modally, or the message says why the file

@@ -216,11 +216,13 @@ class Ck4vConvChildView : public ui::View,
     bool ShowsFilteredPicture() const { return !filteredPicture_.isNull(); }
     // The view's picture at the size, as shown (without the marker of a pinned layer); through
     // the selected filter (with its last settings when `repeat` is set) when `filtered` is set.
-    // A null image, with the reason, when it cannot be made.
+    // A null image, with the reason, when it cannot be made; a null image without one when
+    // `progress` (told of the tiles drawn) answered false.
     QImage RenderViewPicture(ui::Size size, int oversampling, bool filtered, bool repeat,
-                             std::string* error);
-    // Asks the size and the file, and saves the view's picture there; the user is told why
-    // when it fails, and an old file of that name is then kept as it was.
+                             std::string* error, const CPlayerControl::TileProgress& progress = {});
+    // Asks the size and the file, and saves the view's picture there, in the progress window
+    // whose Cancel stops it without a file; the user is told why when it fails, and an old file
+    // of that name is then kept as it was.
     void SavePicture();
 
     // IK4vPlayerPrivate4Events

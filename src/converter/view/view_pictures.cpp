@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "converter/application/app.h"
+#include "converter/application/conversion_progress.h"
 #include "converter/application/main_frame.h"
 #include "converter/document/conversion_job.h"
 #include "converter/document/image_layer.h"
@@ -125,7 +126,8 @@ void Ck4vConvChildView::DropFilteredPicture() {
 }
 
 QImage Ck4vConvChildView::RenderViewPicture(ui::Size size, int oversampling, bool filtered,
-                                            bool repeat, std::string* error) {
+                                            bool repeat, std::string* error,
+                                            const CPlayerControl::TileProgress& progress) {
     const auto noMemory = [&] {
         *error =
             base::Format(ui::LoadString(res::str::ConvPictureNoMemory),
@@ -154,10 +156,20 @@ QImage Ck4vConvChildView::RenderViewPicture(ui::Size size, int oversampling, boo
         UpdateBackground();
     }
     const int factor = oversampling + 1;
-    QImage picture = player_->RenderToImage({size.width * factor, size.height * factor});
+    bool stopped = false;
+    const auto tiles = [&](int done, int total) {
+        stopped = progress && !progress(done, total);
+        return !stopped;
+    };
+    QImage picture =
+        player_->RenderToImage({size.width * factor, size.height * factor}, std::nullopt, tiles);
     if (pinned != nullptr) {
         currentLayer_ = pinned;
         UpdateBackground();
+    }
+    if (stopped) {
+        error->clear();
+        return {};
     }
     // Neither a filter nor a file has use for the coverage that mirrors leave: the picture is
     // opaque, as the screen shows it, before it is reduced or filtered.
@@ -202,9 +214,34 @@ void Ck4vConvChildView::SavePicture() {
     // The old file stays until the new picture is whole.
     std::string error;
     const ui::Size size{static_cast<int>(settings.width), static_cast<int>(settings.height)};
-    const QImage picture =
-        RenderViewPicture(size, settings.oversampling, settings.useFilter, true, &error);
-    if (picture.isNull() || !WritePictureFile(picture, path, &error)) {
+    QImage picture;
+    bool written = false;
+    {
+        CConvProgDialog progress;
+        const std::string text = base::Format(ui::LoadString(res::str::ConvSavingPicture),
+                                              settings.width, settings.height) +
+                                 "\n" + path.string();
+        if (!progress.Start(this, text)) {
+            return;
+        }
+        // Drawing takes most of the time; encoding and writing the rest.
+        constexpr float kDrawingShare = 0.9f;
+        picture = RenderViewPicture(size, settings.oversampling, settings.useFilter, true, &error,
+                                    [&progress](int done, int total) {
+                                        return progress.SetProgress(kDrawingShare * done / total);
+                                    });
+        if (progress.Cancelled() || ui::QuitRequested()) {
+            return;  // nothing written, as asked
+        }
+        if (!picture.isNull()) {
+            written = WritePictureFile(picture, path, &error,
+                                       [&progress] { return progress.SetProgress(kDrawingShare); });
+        }
+        if (progress.Cancelled() || ui::QuitRequested()) {
+            return;
+        }
+    }
+    if (!written) {
         ui::MessageBox(
             this, base::Format(ui::LoadString(res::str::ConvPictureNotSaved), path.string(), error),
             ui::kMbOk | ui::kMbIconError, {}, res::str::ConvPictureNotSaved);

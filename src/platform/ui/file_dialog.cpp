@@ -1,5 +1,6 @@
 #include "platform/ui/file_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <cctype>
 
@@ -54,22 +55,6 @@ bool GlobMatch(const char* pattern, const char* text) {
 
 }  // namespace
 
-std::string CaseInsensitivePattern(const std::string& pattern) {
-    std::string out;
-    for (char c : pattern) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (std::isalpha(u)) {
-            out += '[';
-            out += static_cast<char>(std::tolower(u));
-            out += static_cast<char>(std::toupper(u));
-            out += ']';
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 bool MatchesPatterns(const std::string& fileName, const std::string& patterns) {
     for (const std::string& p : Split(patterns, ';')) {
         if (!p.empty() && GlobMatch(p.c_str(), fileName.c_str())) {
@@ -89,7 +74,7 @@ std::vector<std::string> QtNameFilters(const std::string& filter) {
         std::string patterns;
         for (const std::string& p : Split(parts[i + 1], ';')) {
             if (!p.empty()) {
-                patterns += (patterns.empty() ? "" : " ") + CaseInsensitivePattern(p);
+                patterns += (patterns.empty() ? "" : " ") + p;
             }
         }
         out.push_back(parts[i] + " (" + patterns + ")");
@@ -115,6 +100,9 @@ std::optional<std::filesystem::path> PromptForFile(Window* owner,
     if (!request.overwritePrompt) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
+    // The patterns are shown as written and match any case; the case is set before the
+    // patterns, which take it when they are given.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     QStringList filters;
     for (const std::string& f : QtNameFilters(request.filter)) {
         filters << QString::fromStdString(f);

@@ -36,10 +36,9 @@ std::optional<std::filesystem::path> PromptForFile(Window* owner, const FileDial
 std::optional<std::filesystem::path> PromptForFolder(Window* owner, const std::string& title,
                                                      const std::filesystem::path& start = {});
 
-// Qt name filters ("Name (*.a *.b)") for a filter text, each pattern made to ignore case.
+// Qt name filters ("Name (*.a *.b)") for a filter text, the patterns as written; the prompt
+// matches them without regard to case.
 std::vector<std::string> QtNameFilters(const std::string& filter);
-// "*.rtr" -> "*.[rR][tT][rR]".
-std::string CaseInsensitivePattern(const std::string& pattern);
 // Whether the file name matches one of the patterns of "*.a;*.b", ignoring case.
 bool MatchesPatterns(const std::string& fileName, const std::string& patterns);
 

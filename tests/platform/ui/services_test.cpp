@@ -47,7 +47,7 @@ TEST(Screen, ClampShiftsIntoTheBoundsWithoutResizing) {
 
 TEST(FileFilters, PatternsIgnoreCase) {
     EXPECT_EQ(QtNameFilters("Renderer project|*.rtr||"),
-              (std::vector<std::string>{"Renderer project (*.[rR][tT][rR])"}));
+              (std::vector<std::string>{"Renderer project (*.rtr)"}));
     EXPECT_EQ(QtNameFilters("Objects|*.e3d;*.x|All|*||").size(), 2u);
     struct Case {
         const char* name;

@@ -1,0 +1,525 @@
+// Files and long work as a user meets them, in the program's real windows with the real mouse
+// and keys: Save Picture of a million triangles shows its progress and stops on Cancel without
+// a file, and its Height takes what is typed; a converted container opens as a scene when that
+// is asked; a folder conversion names each file, says so when a folder holds no object file
+// and tells a cancel as a cancel; the file prompts show their patterns as written and match any
+// case; the statistics' tree has titled columns wide enough for its names.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <list>
+#include <memory>
+
+#include "../../benchmarks/generated_models.h"
+#include "converter/application/app.h"
+#include "converter/application/main_frame.h"
+#include "converter/application/write_props_dialogs.h"
+#include "converter/document/container_export.h"
+#include "converter/view/list_tree_view.h"
+#include "converter/view/picture_save.h"
+#include "converter/view/statistics_dialog.h"
+#include "converter/view/view.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/ui_test_app.h"
+#include "platform/ui/xdotool.h"
+#include "resources/ids.h"
+#include "test_home.h"
+
+namespace converter {
+namespace {
+
+using ui::testing::MoveTo;
+using ui::testing::PumpUntil;
+
+QPoint Centre(QWidget* widget) {
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+QStringList ClickAt(QPoint at) {
+    return MoveTo({at.x(), at.y()}) + QStringList{"sleep", "0.2", "click", "1", "sleep", "0.1"};
+}
+
+// Real input that runs while the program is busy in a loop of its own (a modal prompt, a
+// progress window): xdotool runs its commands one after the other and is left to run.
+class LaterInput {
+  public:
+    // Each list is one xdotool command line ("type" takes the rest of its line).
+    void Run(const std::vector<QStringList>& commands) {
+        QString script;
+        for (const QStringList& command : commands) {
+            script += "xdotool";
+            for (QString word : command) {
+                script += " '" + word.replace("'", "'\\''") + "'";
+            }
+            script += "; ";
+        }
+        auto& process = processes_.emplace_back(std::make_unique<QProcess>());
+        process->start("sh", {"-c", script});
+    }
+    void Run(const QStringList& command) { Run(std::vector<QStringList>{command}); }
+    ~LaterInput() {
+        for (auto& process : processes_) {
+            process->waitForFinished(10000);
+        }
+    }
+
+  private:
+    std::list<std::unique_ptr<QProcess>> processes_;
+};
+
+// Calls the action with the first widget that `find` gives, looking every 100 ms inside
+// whatever loop runs. A polling action (for windows of work that goes on meanwhile, which must
+// not be held up) is called on each look until it answers true.
+class WhenShown {
+  public:
+    WhenShown(std::function<QWidget*()> find, std::function<void(QWidget&)> action)
+        : WhenShown(std::move(find), std::function<bool(QWidget&)>([action](QWidget& widget) {
+                        action(widget);
+                        return true;
+                    })) {}
+    WhenShown(std::function<QWidget*()> find, std::function<bool(QWidget&)> poll)
+        : find_(std::move(find)), poll_(std::move(poll)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (ran_ || busy_) {
+                return;
+            }
+            if (QWidget* widget = find_()) {
+                busy_ = true;
+                ran_ = poll_(*widget);
+                busy_ = false;
+                if (ran_) {
+                    timer_.stop();
+                }
+            }
+        });
+        timer_.start(100);
+    }
+    bool Ran() const { return ran_; }
+
+  private:
+    std::function<QWidget*()> find_;
+    std::function<bool(QWidget&)> poll_;
+    QTimer timer_;
+    bool ran_ = false;
+    bool busy_ = false;
+};
+
+QWidget* ModalFileDialog() {
+    return qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+}
+
+// The progress window, once it shows.
+QWidget* ProgressWindow() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->findChild<QProgressBar*>() != nullptr &&
+            top->findChild<QAbstractButton*>() != nullptr) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
+QLineEdit* FileNameEdit(QWidget& prompt) {
+    return prompt.findChild<QLineEdit*>("fileNameEdit");
+}
+
+QLineEdit* PanelEdit(QWidget& prompt, std::uint32_t id) {
+    for (QLineEdit* edit : prompt.findChildren<QLineEdit*>()) {
+        if (edit->property("id").toUInt() == id) {
+            return edit;
+        }
+    }
+    return nullptr;
+}
+
+QAbstractButton* PanelButton(QWidget& prompt, std::uint32_t id) {
+    for (QAbstractButton* button : prompt.findChildren<QAbstractButton*>()) {
+        if (button->property("id").toUInt() == id) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// Clicks into a field, selects all it holds and types the text.
+std::vector<QStringList> TypeInto(QWidget* field, const QString& text) {
+    return {ClickAt(Centre(field)) + QStringList{"key", "ctrl+a"},
+            {"type", "--delay", "40", text},
+            {"sleep", "0.2"}};
+}
+
+std::vector<QStringList> operator+(std::vector<QStringList> first,
+                                   const std::vector<QStringList>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+class LongWork : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::testing::App();
+        ASSERT_TRUE(home.folder.isValid());
+        ui::SetMessageBoxScript([this](const ui::MessageBoxRequest& request) {
+            if (request.helpId == res::str::ConvAskMaterialFile) {
+                return static_cast<int>(ui::kIdNo);
+            }
+            messages.push_back(request);
+            return static_cast<int>(ui::kIdOk);
+        });
+        ASSERT_TRUE(app.InitInstance({}));
+        started = true;
+    }
+    void TearDown() override {
+        ui::SetFileDialogScript(nullptr);
+        if (started) {
+            ui::SetMessageBoxScript(
+                [](const ui::MessageBoxRequest&) { return static_cast<int>(ui::kIdNo); });
+            app.CloseAllDocuments();
+            EXPECT_EQ(app.ExitInstance(), 0);
+        }
+    }
+
+    Ck4vConvChildView* Open(const std::filesystem::path& file) {
+        if (app.OpenDocumentFile(file) == nullptr) {
+            return nullptr;
+        }
+        app.MainFrame()->Move({0, 0, 1000, 760});
+        app.MainFrame()->Show();
+        PumpUntil([] { return false; }, 500);
+        return dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    }
+
+    std::size_t OpenScenes() const {
+        std::size_t count = 0;
+        for (const auto& docTemplate : app.Templates()) {
+            count += docTemplate->Documents().size();
+        }
+        return count;
+    }
+
+    TestHome home;
+    CK4VConverterApp app;
+    bool started = false;
+    std::vector<ui::MessageBoxRequest> messages;
+};
+
+TEST_F(LongWork, SavePictureShowsProgressAndCancelWritesNoFile) {
+    // About a million triangles: eight rippled grids of 250 x 250 quads.
+    const std::filesystem::path scene = bench::GridFile3ds(8, 250);
+    Ck4vConvChildView* view = Open(scene);
+    ASSERT_NE(view, nullptr);
+    const std::filesystem::path target = home.Path() / "large.jpg";
+    // Without oversampling, so that the picture is drawn at the size typed.
+    app.Profile().SetInt("Save Bitmap", "Oversample", 0);
+
+    LaterInput input;
+    WhenShown prompt(ModalFileDialog, [&](QWidget& dialog) {
+        QLineEdit* width = PanelEdit(dialog, CSavePictureDlg::kIdWidth);
+        QLineEdit* name = FileNameEdit(dialog);
+        ASSERT_NE(width, nullptr);
+        ASSERT_NE(name, nullptr);
+        input.Run(TypeInto(width, "8000") + TypeInto(name, QString::fromStdString(target)) +
+                  std::vector<QStringList>{{"key", "Return"}});
+    });
+    int largestStep = 0;
+    bool cancelClicked = false;
+    WhenShown progress(ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
+                           // Cancel once the bar has moved, as a user who watched it would.
+                           largestStep = window.findChild<QProgressBar*>()->value();
+                           if (largestStep <= 0) {
+                               return false;
+                           }
+                           ui::testing::Screenshot("zenor_save_picture_progress.png");
+                           input.Run(ClickAt(Centre(window.findChild<QAbstractButton*>())));
+                           cancelClicked = true;
+                           return true;
+                       }));
+    view->PostCommand(res::cmd::ConvSavePicture);
+    PumpUntil([&] { return cancelClicked && ProgressWindow() == nullptr; }, 120000);
+    EXPECT_TRUE(prompt.Ran());
+    ASSERT_TRUE(progress.Ran()) << "the progress window showed";
+    EXPECT_GT(largestStep, 0) << "the bar moved";
+    EXPECT_EQ(ProgressWindow(), nullptr) << "Cancel stopped the work";
+    PumpUntil([] { return false; }, 500);
+    EXPECT_FALSE(std::filesystem::exists(target)) << "a cancelled picture writes no file";
+    for (const auto& message : messages) {
+        ADD_FAILURE() << "a cancel is no failure: " << message.text;
+    }
+    EXPECT_TRUE(app.MainFrame()->widget()->isEnabled()) << "the main window takes input again";
+}
+
+TEST_F(LongWork, SavePictureHeightTakesWhatIsTyped) {
+    Ck4vConvChildView* view = Open(home.CopySampleScene());
+    ASSERT_NE(view, nullptr);
+    LaterInput input;
+    QString widthShown, heightShown;
+    bool widthGreyed = false, heightGreyed = false;
+    WhenShown prompt(ModalFileDialog, [&](QWidget& dialog) {
+        QLineEdit* width = PanelEdit(dialog, CSavePictureDlg::kIdWidth);
+        QLineEdit* height = PanelEdit(dialog, CSavePictureDlg::kIdHeight);
+        QAbstractButton* viewSize = PanelButton(dialog, CSavePictureDlg::kIdViewSize);
+        ASSERT_TRUE(width != nullptr && height != nullptr && viewSize != nullptr);
+        input.Run(TypeInto(height, "500"));
+        PumpUntil([&] { return height->text() == "500"; }, 8000);
+        widthShown = width->text();
+        heightShown = height->text();
+        // Backspace takes a digit away.
+        input.Run(QStringList{"key", "BackSpace", "sleep", "0.3"});
+        PumpUntil([&] { return height->text() == "50"; }, 5000);
+        EXPECT_EQ(height->text(), "50");
+        input.Run(ClickAt(viewSize->mapToGlobal(QPoint(8, viewSize->height() / 2))));
+        PumpUntil([&] { return viewSize->isChecked(); }, 5000);
+        ui::testing::Screenshot("zenor_save_picture_view_size.png");
+        widthGreyed = !width->isEnabled();
+        heightGreyed = !height->isEnabled();
+        input.Run(ClickAt(Centre(FileNameEdit(dialog))) + QStringList{"key", "Escape"});
+    });
+    view->PostCommand(res::cmd::ConvSavePicture);
+    PumpUntil([&] { return prompt.Ran() && QApplication::activeModalWidget() == nullptr; }, 30000);
+    ASSERT_TRUE(prompt.Ran());
+    EXPECT_EQ(heightShown, "500") << "Height takes what is typed";
+    const ui::Size client = view->Player()->ClientRect().GetSize();
+    const int expectedWidth = static_cast<int>(500.0 * client.width / client.height + 0.5);
+    EXPECT_NEAR(widthShown.toInt(), expectedWidth, 1) << "the width follows in the view's shape";
+    EXPECT_TRUE(widthGreyed);
+    EXPECT_TRUE(heightGreyed) << "with the view's size both sides are greyed";
+}
+
+TEST_F(LongWork, AConvertedContainerOpensAsASceneWhenAsked) {
+    const std::filesystem::path source = home.CopySampleScene();
+    Ck4vConvChildView* view = Open(source);
+    ASSERT_NE(view, nullptr);
+    const std::size_t before = OpenScenes();
+    // The option, ticked in its own dialog.
+    LaterInput input;
+    WhenShown options(
+        [] {
+            auto* modal = QApplication::activeModalWidget();
+            return modal != nullptr && modal->findChild<QCheckBox*>() != nullptr &&
+                           qobject_cast<QFileDialog*>(modal) == nullptr
+                       ? modal
+                       : nullptr;
+        },
+        [&](QWidget& dialog) {
+            QAbstractButton* open = PanelButton(dialog, CdlgConvSingleObjectOptions::kIdOpenPlayer);
+            ASSERT_NE(open, nullptr);
+            if (!open->isChecked()) {
+                input.Run(ClickAt(open->mapToGlobal(QPoint(8, open->height() / 2))));
+                PumpUntil([&] { return open->isChecked(); }, 5000);
+            }
+            input.Run(QStringList{"key", "Return"});
+        });
+    app.MainFrame()->PostCommand(res::cmd::ConvWritePropsSingleObject);
+    PumpUntil([&] { return options.Ran() && QApplication::activeModalWidget() == nullptr; }, 20000);
+    ASSERT_TRUE(app.GetConversionSettings().GetOpenPlayerFlag());
+
+    ui::SetFileDialogScript(
+        [&](const ui::FileDialogRequest&) -> std::optional<std::filesystem::path> {
+            return source;
+        });
+    app.MainFrame()->PostCommand(res::cmd::ConvConvertObjectBeside);
+    const std::filesystem::path container = MakeE3DFileName(source);
+    PumpUntil([&] { return OpenScenes() > before; }, 60000);
+    EXPECT_TRUE(std::filesystem::exists(container));
+    ASSERT_EQ(OpenScenes(), before + 1) << "the container opens as a scene of its own";
+    auto* shown = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetDocument()->PathName(), container);
+    for (const auto& message : messages) {
+        ADD_FAILURE() << "unexpected message: " << message.text;
+    }
+}
+
+TEST_F(LongWork, FolderConversionSaysWhatItDid) {
+    // An empty folder holds no object file.
+    const std::filesystem::path empty = home.Path() / "empty";
+    std::filesystem::create_directories(empty);
+    std::filesystem::path folder = empty;
+    ui::SetFileDialogScript(
+        [&](const ui::FileDialogRequest&) -> std::optional<std::filesystem::path> {
+            return folder;
+        });
+    app.MainFrame()->PostCommand(res::cmd::ConvConvertFolderInPlace);
+    PumpUntil([&] { return !messages.empty(); }, 20000);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("holds no object file"), std::string::npos) << messages[0].text;
+    EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation);
+    messages.clear();
+
+    // A folder of many files: each is named while it is converted, and a cancel says how many
+    // were converted.
+    folder = home.Path() / "many";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path samples = std::filesystem::path(ZR_SOURCE_DIR) / "samples";
+    for (const char* texture : {"TILES.PNG", "BRICKS.PNG"}) {
+        std::filesystem::copy_file(samples / texture, folder / texture);
+    }
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i) {
+        std::filesystem::copy_file(samples / "courtyard.3ds",
+                                   folder / ("scene" + std::to_string(100 + i) + ".3ds"));
+    }
+    LaterInput input;
+    std::vector<std::string> shownTexts;
+    WhenShown progress(ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
+                           const std::string text =
+                               window.findChild<QLabel*>()->text().toStdString();
+                           if (shownTexts.empty() || shownTexts.back() != text) {
+                               shownTexts.push_back(text);
+                           }
+                           if (shownTexts.size() < 4) {
+                               return false;
+                           }
+                           ui::testing::Screenshot("zenor_folder_conversion_progress.png");
+                           input.Run(ClickAt(Centre(window.findChild<QAbstractButton*>())));
+                           return true;
+                       }));
+    app.MainFrame()->PostCommand(res::cmd::ConvConvertFolderInPlace);
+    PumpUntil([&] { return !messages.empty(); }, 120000);
+    ASSERT_TRUE(progress.Ran());
+    ASSERT_GE(shownTexts.size(), 4u);
+    EXPECT_NE(shownTexts[1].find("scene1"), std::string::npos) << shownTexts[1];
+    EXPECT_NE(shownTexts[1].find(".3ds"), std::string::npos) << "the file being converted";
+    EXPECT_NE(shownTexts[1].find(".e3d"), std::string::npos) << "and its container";
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& told = messages[0].text;
+    EXPECT_NE(told.find("cancelled"), std::string::npos) << told;
+    EXPECT_EQ(told.find("could not be opened"), std::string::npos) << told;
+    EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation) << told;
+    int written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        written += entry.path().extension() == ".e3d" ? 1 : 0;
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, kFiles);
+    EXPECT_NE(told.find(std::to_string(written) + " of its " + std::to_string(kFiles)),
+              std::string::npos)
+        << told;
+}
+
+TEST_F(LongWork, FilePromptsShowPatternsAsWrittenAndMatchAnyCase) {
+    const std::filesystem::path folder = home.Path() / "projects";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "UPPER.RTR") << "x";
+    std::ofstream(folder / "lower.rtr") << "x";
+    std::ofstream(folder / "other.txt") << "x";
+    LaterInput input;
+    QStringList filters;
+    QStringList listed;
+    WhenShown prompt(ModalFileDialog, [&](QWidget& widget) {
+        auto& dialog = static_cast<QFileDialog&>(widget);
+        filters = dialog.nameFilters();
+        // The project entry, then the folder typed into the name field.
+        for (const QString& filter : filters) {
+            if (filter.contains("rtr")) {
+                dialog.selectNameFilter(filter);
+            }
+        }
+        dialog.setDirectory(QString::fromStdString(folder.string()));
+        auto* list = dialog.findChild<QListView*>("listView");
+        PumpUntil(
+            [&] {
+                listed.clear();
+                for (int row = 0;
+                     list != nullptr && row < list->model()->rowCount(list->rootIndex()); ++row) {
+                    listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
+                }
+                return dialog.directory().absolutePath().toStdString() == folder.string() &&
+                       listed.size() >= 2;
+            },
+            15000);
+        ui::testing::Screenshot("zenor_project_prompt.png");
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+            if (button->text().contains("Cancel")) {
+                input.Run(ClickAt(Centre(button)));
+            }
+        }
+    });
+    app.MainFrame()->PostCommand(res::cmd::FileOpen);
+    PumpUntil([&] { return prompt.Ran() && QApplication::activeModalWidget() == nullptr; }, 30000);
+    ASSERT_TRUE(prompt.Ran());
+    bool projectFilterShown = false;
+    for (const QString& filter : filters) {
+        EXPECT_FALSE(filter.contains('[')) << filter.toStdString();
+        projectFilterShown |= filter.contains("(*.rtr)");
+    }
+    EXPECT_TRUE(projectFilterShown) << filters.join(" / ").toStdString();
+    EXPECT_TRUE(listed.contains("UPPER.RTR")) << listed.join(" ").toStdString();
+    EXPECT_TRUE(listed.contains("lower.rtr")) << listed.join(" ").toStdString();
+    EXPECT_FALSE(listed.contains("other.txt"));
+}
+
+TEST_F(LongWork, StatisticsColumnsAreTitledAndShowWholeNames) {
+    const std::filesystem::path source = home.CopySampleScene();
+    Ck4vConvChildView* view = Open(source);
+    ASSERT_NE(view, nullptr);
+    const std::filesystem::path container = home.Path() / "statistics.e3d";
+    std::vector<std::string> failures;
+    ASSERT_TRUE(ConvertSingleObject(source, container, failures, {}));
+    ui::SetFileDialogScript(
+        [&](const ui::FileDialogRequest&) -> std::optional<std::filesystem::path> {
+            return container;
+        });
+    LaterInput input;
+    QStringList titles;
+    int firstColumn = 0;
+    int widestName = 0;
+    WhenShown statistics(
+        [] {
+            auto* modal = QApplication::activeModalWidget();
+            return modal != nullptr && modal->findChild<QTreeWidget*>() != nullptr ? modal
+                                                                                   : nullptr;
+        },
+        [&](QWidget& dialog) {
+            PumpUntil([] { return false; }, 300);
+            auto* tree = dialog.findChild<QTreeWidget*>();
+            for (QHeaderView* header : dialog.findChildren<QHeaderView*>()) {
+                if (header->isVisible() && header->parentWidget() != tree) {
+                    for (int i = 0; i < header->count(); ++i) {
+                        titles << header->model()->headerData(i, Qt::Horizontal).toString();
+                    }
+                    firstColumn = header->sectionSize(0);
+                }
+            }
+            tree->expandAll();
+            PumpUntil([] { return false; }, 300);
+            // The widest name as drawn: where its text ends in the first column.
+            for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+                const QRect row = tree->visualItemRect(*it);
+                const int text = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+                widestName = std::max(widestName, row.left() + text);
+            }
+            ui::testing::Screenshot("zenor_statistics_dialog.png");
+            QAbstractButton* close = PanelButton(dialog, ui::kIdOk);
+            ASSERT_NE(close, nullptr);
+            input.Run(ClickAt(Centre(close)));
+        });
+    view->PostCommand(res::cmd::ConvSceneInformation);
+    PumpUntil([&] { return statistics.Ran() && QApplication::activeModalWidget() == nullptr; },
+              30000);
+    ASSERT_TRUE(statistics.Ran());
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_FALSE(titles[0].trimmed().isEmpty());
+    EXPECT_FALSE(titles[1].trimmed().isEmpty());
+    EXPECT_GT(widestName, 0);
+    EXPECT_GE(firstColumn, widestName) << "the first column holds the longest name";
+}
+
+}  // namespace
+}  // namespace converter
