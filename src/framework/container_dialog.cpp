@@ -21,10 +21,6 @@ constexpr std::string_view kLayoutSection = "Container Layouts";
 constexpr std::uint32_t kContainerStyle =
     ui::kStyleChild | ui::kStyleVisible | ui::kStyleClipSiblings | ui::kStyleClipChildren;
 
-bool IsPushButton(QWidget* widget) {
-    return qobject_cast<QPushButton*>(widget) != nullptr;
-}
-
 }  // namespace
 
 ui::MessageId AdjustContainerMessage() {
@@ -294,13 +290,15 @@ bool CZFContainerDlg::PreTranslateKey(const ui::KeyEvent& e, bool down) {
 }
 
 ui::LResult CZFContainerDlg::OnPageSpecialKey(ui::Key key) {
-    // A page's focused push button keeps both keys: Enter presses it, and Escape does nothing
-    // (taken here, so that the dialog's own handling does not cancel either).
-    if (IsPushButton(QApplication::focusWidget())) {
+    // A page's focused push button keeps Enter: it presses it. Escape it keeps only when it is
+    // not its page's default button (one that never takes the default on focus); then nothing
+    // happens, taken here so that the dialog's own handling does not cancel either. A focused
+    // default button lets Escape cancel the dialog.
+    if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget())) {
         if (key == ui::Key::Return) {
             return 0;
         }
-        if (key == ui::Key::Escape) {
+        if (key == ui::Key::Escape && !button->isDefault()) {
             return kSpecialKeyDecided;
         }
     }
