@@ -323,7 +323,8 @@ ui::LResult CZFContainerDlg::OnPageSpecialKey(ui::Key key) {
             // Enter: the page keeps the key.
             return kSpecialKeyDecided;
         }
-        return 0;
+        // Without a default button the page keeps the key too; a page has no OK of its own.
+        return kSpecialKeyDecided;
     }
     if (key == ui::Key::Tab && ui::IsKeyDown(ui::Key::Control)) {
         SwitchPage(ui::IsKeyDown(ui::Key::Shift));

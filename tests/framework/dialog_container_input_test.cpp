@@ -326,6 +326,23 @@ TEST_F(ContainerInput, CtrlTabSwitchesPagesEnterPressesTheFocusedButtonEscapeCan
     ASSERT_TRUE(Keys("Escape"));
     EXPECT_EQ(third.Result(), ui::kIdCancel);
     EXPECT_EQ(third.browsed, 0);
+
+    // Without a default button among the dialog's own, a page's Enter stays with the page: a
+    // page has no OK of its own, and the dialog stays open.
+    struct NoDefaultDialog : KeysDialog {
+        bool OnInitDialog() override {
+            if (auto* ok = qobject_cast<QPushButton*>(ItemWidget(ui::kIdOk))) {
+                ok->setDefault(false);
+            }
+            return KeysDialog::OnInitDialog();
+        }
+    } plain;
+    ShowOnTexturePage(plain);
+    plain.texture.GetItem(3201)->SetFocus();
+    ui::testing::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(Keys("Return"));
+    EXPECT_EQ(plain.Result(), 0);
+    EXPECT_TRUE(plain.IsVisible());
 }
 
 // A wizard of the three pages, the middle one switched off.

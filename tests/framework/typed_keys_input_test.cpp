@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 #include <cmath>
 #include <numbers>
@@ -245,6 +246,25 @@ TEST_F(TypedKeys, EscapeAndEnterEndTheDialogThatHoldsTheFieldAndNothingGoesBlank
         for (QWidget* w : dialog.inner.widget()->findChildren<QWidget*>()) {
             EXPECT_TRUE(w->isVisibleTo(dialog.widget())) << "the panel's form stays";
         }
+    }
+
+    // A dialog whose template marks no button as the default takes Enter in a field as its OK;
+    // with its OK disabled, Enter does nothing.
+    for (const bool okEnabled : {true, false}) {
+        SCOPED_TRACE(okEnabled);
+        CZFDialogImpl dialog(kValuesTemplate);
+        ASSERT_TRUE(dialog.CreateModeless());
+        auto* ok = qobject_cast<QPushButton*>(dialog.ItemWidget(ui::kIdOk));
+        ASSERT_NE(ok, nullptr);
+        ok->setDefault(false);
+        ok->setEnabled(okEnabled);
+        Focus(dialog);
+        dialog.GetItem(kWidth)->SetFocus();
+        PumpUntil([] { return false; }, 100);
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        PumpUntil([] { return false; }, 200);
+        EXPECT_EQ(dialog.Result(), okEnabled ? ui::kIdOk : 0);
+        dialog.Destroy();
     }
 
     // A modal dialog ends on Escape as on Cancel; its form never hides under it.
