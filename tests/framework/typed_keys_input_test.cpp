@@ -249,21 +249,26 @@ TEST_F(TypedKeys, EscapeAndEnterEndTheDialogThatHoldsTheFieldAndNothingGoesBlank
     }
 
     // A dialog whose template marks no button as the default takes Enter in a field as its OK;
-    // with its OK disabled, Enter does nothing.
-    for (const bool okEnabled : {true, false}) {
-        SCOPED_TRACE(okEnabled);
+    // with its OK disabled or hidden, Enter does nothing.
+    struct OkState {
+        bool enabled;
+        bool shown;
+    };
+    for (const OkState state : {OkState{true, true}, OkState{false, true}, OkState{true, false}}) {
+        SCOPED_TRACE(::testing::Message() << state.enabled << state.shown);
         CZFDialogImpl dialog(kValuesTemplate);
         ASSERT_TRUE(dialog.CreateModeless());
         auto* ok = qobject_cast<QPushButton*>(dialog.ItemWidget(ui::kIdOk));
         ASSERT_NE(ok, nullptr);
         ok->setDefault(false);
-        ok->setEnabled(okEnabled);
+        ok->setEnabled(state.enabled);
+        ok->setVisible(state.shown);
         Focus(dialog);
         dialog.GetItem(kWidth)->SetFocus();
         PumpUntil([] { return false; }, 100);
         ASSERT_TRUE(Xdotool({"key", "Return"}));
         PumpUntil([] { return false; }, 200);
-        EXPECT_EQ(dialog.Result(), okEnabled ? ui::kIdOk : 0);
+        EXPECT_EQ(dialog.Result(), state.enabled && state.shown ? ui::kIdOk : 0);
         dialog.Destroy();
     }
 

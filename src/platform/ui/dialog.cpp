@@ -110,9 +110,9 @@ class DialogWidget : public QDialog {
                 }
             }
             // Without a default button Enter is the dialog's OK, as the standard dialog handling
-            // has it, while the dialog has an OK item that can be pressed.
+            // has it, while the dialog shows an OK item that can be pressed.
             QWidget* ok = owner_ != nullptr ? owner_->ItemWidget(kIdOk) : nullptr;
-            if (ok != nullptr && ok->isEnabled()) {
+            if (ok != nullptr && ok->isEnabled() && ok->isVisibleTo(this)) {
                 Command(kIdOk);
             }
             return;
