@@ -22,10 +22,6 @@ constexpr std::string_view kLayoutSection = "Container Layouts";
 constexpr std::uint32_t kContainerStyle =
     ui::kStyleChild | ui::kStyleVisible | ui::kStyleClipSiblings | ui::kStyleClipChildren;
 
-bool IsPushButton(QWidget* widget) {
-    return qobject_cast<QPushButton*>(widget) != nullptr;
-}
-
 }  // namespace
 
 ui::MessageId AdjustContainerMessage() {
@@ -328,13 +324,15 @@ bool CZFContainerDlg::PreTranslateKey(const ui::KeyEvent& e, bool down) {
 }
 
 ui::LResult CZFContainerDlg::OnPageSpecialKey(ui::Key key) {
-    // A page's focused push button keeps both keys: Enter presses it, and Escape does nothing
-    // (taken here, so that the dialog's own handling does not cancel either).
-    if (IsPushButton(QApplication::focusWidget())) {
+    // A page's focused push button keeps Enter: it presses it. Escape it keeps only when it is
+    // not its page's default button (one that never takes the default on focus); then nothing
+    // happens, taken here so that the dialog's own handling does not cancel either. A focused
+    // default button lets Escape cancel the dialog.
+    if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget())) {
         if (key == ui::Key::Return) {
             return 0;
         }
-        if (key == ui::Key::Escape) {
+        if (key == ui::Key::Escape && !button->isDefault()) {
             return kSpecialKeyDecided;
         }
     }
@@ -359,7 +357,8 @@ ui::LResult CZFContainerDlg::OnPageSpecialKey(ui::Key key) {
             // Enter: the page keeps the key.
             return kSpecialKeyDecided;
         }
-        return 0;
+        // Without a default button the page keeps the key too; a page has no OK of its own.
+        return kSpecialKeyDecided;
     }
     if (key == ui::Key::Tab && ui::IsKeyDown(ui::Key::Control)) {
         SwitchPage(ui::IsKeyDown(ui::Key::Shift));

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -339,10 +340,16 @@ std::string CZFNumberEdit::Display(double stored) const {
 
 std::optional<double> CZFNumberEdit::Parse(const std::string& text, CABScopeImpl* scope) const {
     std::string body = text;
-    const std::string suffix = Suffix();
-    if (!suffix.empty() && body.size() >= suffix.size() &&
-        body.compare(body.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        body.erase(body.size() - suffix.size());
+    while (!body.empty() && std::isspace(static_cast<unsigned char>(body.back()))) {
+        body.pop_back();
+    }
+    // The unit may be typed after the number as it is shown ("40 %") or without the blank
+    // ("40%", "2.5m").
+    std::string unit = Suffix();
+    unit.erase(0, unit.find_first_not_of(' '));
+    if (!unit.empty() && body.size() >= unit.size() &&
+        body.compare(body.size() - unit.size(), unit.size(), unit) == 0) {
+        body.erase(body.size() - unit.size());
     }
     std::shared_ptr<CABScopeImpl> fallback;
     if (scope == nullptr) {

@@ -6,12 +6,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "converter/application/main_frame.h"
 #include "converter/application/write_props_dialogs.h"
 #include "converter/document/document.h"
+#include "converter/view/light_manager.h"
 #include "courtyard_on_screen.h"
+#include "engine/zv_api.h"
 #include "menu_clicks.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
@@ -116,6 +119,47 @@ TEST(SceneCommandsOnScreen, TheBrightnessControlsWorkOnlyWhileASceneIsActive) {
     ASSERT_NE(scene.app.OpenDocumentFile(sample), nullptr);
     ui::testing::PumpUntil([&] { return field->isEnabled(); }, 3000);
     EXPECT_TRUE(field->isEnabled());
+}
+
+// The light manager's position in the side panel takes what is typed with real keys, with its
+// unit or without, and shows it with its unit once the field is left.
+TEST(SceneCommandsOnScreen, TheLightManagersPositionTakesTypedMetres) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdYes; });
+    scene.view->OpenLightManager();
+    CLightManagerDlg* dialog = scene.view->LightManager();
+    ASSERT_NE(dialog, nullptr);
+    Ck4vConversionJob* job = scene.view->GetDocument()->GetConversionJob();
+    ASSERT_GT(job->GetLampCount(), 0u);
+    const std::size_t lamp = static_cast<std::size_t>(dialog->Selection());
+    QWidget* frame = scene.app.MainFrame()->widget();
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", QString::number(frame->winId())}));
+    ui::testing::PumpUntil([&] { return frame->isActiveWindow(); }, 2000);
+    const auto field = [&] {
+        return qobject_cast<QLineEdit*>(dialog->ItemWidget(CLightManagerDlg::kIdX));
+    };
+    ASSERT_NE(field(), nullptr);
+    struct Case {
+        const char* keys;
+        const char* shown;
+        float stored;
+    };
+    for (const Case& c : {Case{"2.5", "2.5 m", 2.5f}, Case{"1.5m", "1.5 m", 1.5f}}) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(Xdotool(Click(ItemCentre(*dialog, CLightManagerDlg::kIdX)) +
+                            QStringList{"key", "ctrl+a"}));
+        ASSERT_TRUE(Xdotool({"type", "--delay", "80", c.keys}));
+        ASSERT_TRUE(Xdotool({"key", "Tab"}));
+        ui::testing::PumpUntil([] { return false; }, 400);
+        EXPECT_EQ(field()->text().toStdString(), c.shown);
+        zoruvis::zvhLightWrapper light;
+        job->GetLamp(lamp, light.GetAddress(), nullptr);
+        LightDesc desc;
+        ZVGetLightDesc(light.Get(), &desc);
+        EXPECT_NEAR(desc.light.position.x, c.stored, 1e-4);
+    }
+    ui::SetMessageBoxScript({});
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // pages in the shape of the material selector's, captions that open and close them, the
 // scroll bar's arrow, trough and the wheel, an edge between two variable bands dragged with the
 // sizing cursor, one background running on under the pages' controls, and tab mode with two
-// groups. Enter and Escape from a page belong to the dialog, except on a focused push button.
+// groups. Enter and Escape from a page belong to the dialog, except Enter on a focused push
+// button and Escape on a focused one that never takes the default.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -255,6 +257,15 @@ bool Keys(const char* keys) {
     return Xdotool({"key", "--clearmodifiers", keys});
 }
 
+// Shows the dialog with its texture page open and gives it the keyboard.
+void ShowOnTexturePage(KeysDialog& dialog) {
+    ASSERT_TRUE(dialog.CreateModeless());
+    dialog.Show();
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", QString::number(dialog.widget()->winId())}));
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return dialog.widget()->isActiveWindow(); }));
+    dialog.Container().ActivateBand(&dialog.texture, true);
+}
+
 TEST_F(ContainerInput, CtrlTabSwitchesPagesEnterPressesTheFocusedButtonEscapeCancels) {
     KeysDialog dialog;
     ASSERT_TRUE(dialog.CreateModeless());
@@ -286,14 +297,13 @@ TEST_F(ContainerInput, CtrlTabSwitchesPagesEnterPressesTheFocusedButtonEscapeCan
     EXPECT_EQ(dialog.Result(), ui::kIdOk);
     EXPECT_EQ(dialog.browsed, 1);
 
-    // A page's focused push button keeps Escape: nothing is pressed and the dialog stays; from
-    // the page's edit, Escape cancels.
+    // A page's focused push button that never takes the default keeps Escape: nothing is
+    // pressed and the dialog stays; from the page's edit, Escape cancels.
     KeysDialog again;
-    ASSERT_TRUE(again.CreateModeless());
-    again.Show();
-    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", QString::number(again.widget()->winId())}));
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return again.widget()->isActiveWindow(); }));
-    again.Container().ActivateBand(&again.texture, true);
+    ShowOnTexturePage(again);
+    auto* browse = qobject_cast<QPushButton*>(again.texture.ItemWidget(3204));
+    ASSERT_NE(browse, nullptr);
+    browse->setAutoDefault(false);
     again.texture.GetItem(3204)->SetFocus();
     ui::testing::PumpUntil([] { return false; }, 100);
     ASSERT_TRUE(Keys("Escape"));
@@ -306,6 +316,33 @@ TEST_F(ContainerInput, CtrlTabSwitchesPagesEnterPressesTheFocusedButtonEscapeCan
     ASSERT_TRUE(Keys("Escape"));
     EXPECT_EQ(again.Result(), ui::kIdCancel);
     EXPECT_EQ(again.browsed, 0);
+
+    // A focused button of the usual kind is its page's default while it has the focus: Escape
+    // still cancels the dialog, as Cancel does, and presses nothing.
+    KeysDialog third;
+    ShowOnTexturePage(third);
+    third.texture.GetItem(3204)->SetFocus();
+    ui::testing::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(Keys("Escape"));
+    EXPECT_EQ(third.Result(), ui::kIdCancel);
+    EXPECT_EQ(third.browsed, 0);
+
+    // Without a default button among the dialog's own, a page's Enter stays with the page: a
+    // page has no OK of its own, and the dialog stays open.
+    struct NoDefaultDialog : KeysDialog {
+        bool OnInitDialog() override {
+            if (auto* ok = qobject_cast<QPushButton*>(ItemWidget(ui::kIdOk))) {
+                ok->setDefault(false);
+            }
+            return KeysDialog::OnInitDialog();
+        }
+    } plain;
+    ShowOnTexturePage(plain);
+    plain.texture.GetItem(3201)->SetFocus();
+    ui::testing::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(Keys("Return"));
+    EXPECT_EQ(plain.Result(), 0);
+    EXPECT_TRUE(plain.IsVisible());
 }
 
 // A wizard of the three pages, the middle one switched off.

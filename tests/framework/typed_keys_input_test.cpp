@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 #include <cmath>
 #include <numbers>
@@ -160,6 +161,10 @@ TEST_F(TypedKeys, AFieldKeepsWhatIsTypedAndShowsTheStoredValueWhenLeft) {
         {kGlowSize, "7", "Return", "7", [](const TypingPanel& p) { return p.glowSize; }, 7},
         // Above the range: the bound is stored, and the field says so once Enter is pressed.
         {kStrength, "9", "Return", "3", [](const TypingPanel& p) { return p.strength; }, 3},
+        // The unit may be typed after the number, with or without a blank.
+        {kShare, "30%", "Tab", "30 %", [](const TypingPanel& p) { return p.share; }, 0.3},
+        {kLimit, "4 m", "Return", "4 m", [](const TypingPanel& p) { return p.limit; }, 4},
+        {kLimit, "1.5m", "Tab", "1.5 m", [](const TypingPanel& p) { return p.limit; }, 1.5},
         {kShare, "250", "Tab", "100 %", [](const TypingPanel& p) { return p.share; }, 1.0},
     };
     for (const Case& c : cases) {
@@ -192,6 +197,20 @@ TEST_F(TypedKeys, ANumberFieldTellsItsParentOfTheFocusComingAndGoing) {
     ASSERT_NE(at, notices.end()) << "the limit tells of the focus it gained";
     EXPECT_NE(std::find(at, notices.end(), TypingPanel::Notice{kLimit, false}), notices.end())
         << "and of the focus it lost";
+
+    // A field passed through without a key tells of both as well.
+    QWidget* glow = panel.ItemWidget(kGlowSize);
+    const QPoint centre = glow->mapToGlobal(glow->rect().center());
+    ASSERT_TRUE(Xdotool(ui::testing::MoveTo({centre.x(), centre.y()}) << "click"
+                                                                      << "1"));
+    ASSERT_TRUE(Xdotool({"key", "Tab"}));
+    PumpUntil([] { return false; }, 200);
+    const auto gained =
+        std::find(notices.begin(), notices.end(), TypingPanel::Notice{kGlowSize, true});
+    ASSERT_NE(gained, notices.end());
+    EXPECT_NE(std::find(gained, notices.end(), TypingPanel::Notice{kGlowSize, false}),
+              notices.end())
+        << "the untouched field tells of the focus it lost";
 }
 
 // A dialog with the panel inside it, as a band or a page is held by its dialog.
@@ -227,6 +246,30 @@ TEST_F(TypedKeys, EscapeAndEnterEndTheDialogThatHoldsTheFieldAndNothingGoesBlank
         for (QWidget* w : dialog.inner.widget()->findChildren<QWidget*>()) {
             EXPECT_TRUE(w->isVisibleTo(dialog.widget())) << "the panel's form stays";
         }
+    }
+
+    // A dialog whose template marks no button as the default takes Enter in a field as its OK;
+    // with its OK disabled or hidden, Enter does nothing.
+    struct OkState {
+        bool enabled;
+        bool shown;
+    };
+    for (const OkState state : {OkState{true, true}, OkState{false, true}, OkState{true, false}}) {
+        SCOPED_TRACE(::testing::Message() << state.enabled << state.shown);
+        CZFDialogImpl dialog(kValuesTemplate);
+        ASSERT_TRUE(dialog.CreateModeless());
+        auto* ok = qobject_cast<QPushButton*>(dialog.ItemWidget(ui::kIdOk));
+        ASSERT_NE(ok, nullptr);
+        ok->setDefault(false);
+        ok->setEnabled(state.enabled);
+        ok->setVisible(state.shown);
+        Focus(dialog);
+        dialog.GetItem(kWidth)->SetFocus();
+        PumpUntil([] { return false; }, 100);
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        PumpUntil([] { return false; }, 200);
+        EXPECT_EQ(dialog.Result(), state.enabled && state.shown ? ui::kIdOk : 0);
+        dialog.Destroy();
     }
 
     // A modal dialog ends on Escape as on Cancel; its form never hides under it.

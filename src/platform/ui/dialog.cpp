@@ -111,6 +111,12 @@ class DialogWidget : public QDialog {
                     return;
                 }
             }
+            // Without a default button Enter is the dialog's OK, as the standard dialog handling
+            // has it, while the dialog shows an OK item that can be pressed.
+            QWidget* ok = owner_ != nullptr ? owner_->ItemWidget(kIdOk) : nullptr;
+            if (ok != nullptr && ok->isEnabled() && ok->isVisibleTo(this)) {
+                Command(kIdOk);
+            }
             return;
         }
         QDialog::keyPressEvent(e);
