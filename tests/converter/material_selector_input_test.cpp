@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -271,6 +273,58 @@ TEST(MaterialSelector, SpecularTickedOnAPartStaysTickedWhenReopened) {
     ASSERT_TRUE(reopened.Ran());
     EXPECT_EQ(specularOn, 1);
     EXPECT_FLOAT_EQ(power, 40.0f);
+}
+
+// The opacity typed with real keys: select all, 40, Tab. The field reads "40 %", its slider
+// stands at 40 % and the part is 40 % opaque once OK is pressed.
+TEST(MaterialSelector, TypedOpacityShowsInItsFieldItsSliderAndThePart) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    CK4VConverterApp& app = scene.app;
+    CPlayerControl* player = scene.player;
+    const ui::Point block = scene.BlockPoint();
+    ASSERT_TRUE(Xdotool(ui::testing::MoveTo(player->ClientToScreen(block))));
+    ui::testing::PumpUntil([] { return false; }, 300);
+    PickRecord pick = player->Pick(block);
+    ZVReleaseMaterial(&pick.material);
+    ASSERT_TRUE(pick.valid);
+
+    QString shown;
+    double sliderShare = -1;
+    WhenSelectorOpens typed([&](CMatSelectorMainDlg& dialog) {
+        ui::testing::PumpUntil([] { return false; }, 500);
+        auto* colours = dialog.Page(res::dlg::MatSelColoursPage);
+        dialog.Container().ActivateBand(colours, true);
+        const ui::Rect frame = dialog.WindowRect();
+        dialog.Move({frame.left, 20, frame.right, 1000});
+        ui::testing::PumpUntil([] { return false; }, 500);
+        Xdotool(Click(ItemCentre(*colours, matselector::CZMColors::kIdOpacity)) +
+                QStringList{"key", "ctrl+a", "type", "40", "key", "Tab", "sleep", "0.3"});
+        if (auto* field =
+                qobject_cast<QLineEdit*>(colours->ItemWidget(matselector::CZMColors::kIdOpacity))) {
+            shown = field->text();
+        }
+        if (auto* slider = qobject_cast<QAbstractSlider*>(
+                colours->ItemWidget(matselector::CZMColors::kIdOpacitySlider))) {
+            sliderShare = static_cast<double>(slider->value() - slider->minimum()) /
+                          std::max(1, slider->maximum() - slider->minimum());
+        }
+        Xdotool(Click(ItemCentre(dialog, ui::kIdOk)));
+    });
+    app.MainFrame()->PostCommand(res::cmd::ConvEditPartMaterial);
+    ui::testing::PumpUntil([&] { return typed.Ran() && !QApplication::activeModalWidget(); },
+                           20000);
+    ASSERT_TRUE(typed.Ran());
+    EXPECT_EQ(shown, "40 %");
+    EXPECT_NEAR(sliderShare, 0.4, 0.01);
+    Object_* object =
+        scene.view->GetDocument()->GetConversionJob()->GetObjectSet().At(pick.objectIndex);
+    Material_* material = nullptr;
+    ASSERT_EQ(ZVGetObjectPartMaterial(object, pick.part, &material, nullptr), base::kOk);
+    MaterialDesc desc;
+    ZVGetMaterialDesc(material, &desc);
+    ZVReleaseMaterial(&material);
+    EXPECT_NEAR(desc.colours.diffuse.a, 0.4f, 0.001f) << "the part is 40 % opaque";
 }
 
 // The side panel's options: the part the pointer passes over shows with its material, the
