@@ -169,6 +169,9 @@ class CZFDialogContainer : public ui::Window, public CZFDialogContainerIF {
     void AdoptBands(std::vector<BandRecord> bands);
     // Every band, its windows hidden, moved to the list.
     void TakeAllBands(std::vector<BandRecord>& target);
+    // The band of the id with its sub-bands and the dialogs it owns, its windows hidden, moved
+    // out; the others close up. False when no band has the id.
+    bool TakeBand(BandId id, BandRecord& taken);
 
     // --- Layout.
     void RecalcLayout();

@@ -354,7 +354,9 @@ void CZFDialogContainer::AdoptBands(std::vector<BandRecord> bands) {
     }
 }
 
-void CZFDialogContainer::TakeAllBands(std::vector<BandRecord>& target) {
+namespace {
+
+void HideBandWindows(BandRecord& band) {
     auto hide = [](BandRecord& b) {
         if (b.caption && b.caption->Exists()) {
             b.caption->Hide();
@@ -363,11 +365,35 @@ void CZFDialogContainer::TakeAllBands(std::vector<BandRecord>& target) {
             b.dialog->Hide();
         }
     };
+    hide(band);
+    for (BandRecord& sub : band.subBands) {
+        hide(sub);
+    }
+}
+
+}  // namespace
+
+bool CZFDialogContainer::TakeBand(BandId id, BandRecord& taken) {
+    const int index = FindBandIndexById(id);
+    if (Band(index) == nullptr) {
+        return false;
+    }
+    BandRecord& band = bands_[static_cast<std::size_t>(index)];
+    HideBandWindows(band);
+    taken = std::move(band);
+    bands_.erase(bands_.begin() + index);
+    tabWidth_ = tabHeight_ = 0;
+    RefreshCaptions();
+    RecalcLayout();
+    if (Parent() != nullptr) {
+        Parent()->Post(SizeChangedMessage(), 0, 0);
+    }
+    return true;
+}
+
+void CZFDialogContainer::TakeAllBands(std::vector<BandRecord>& target) {
     for (BandRecord& band : bands_) {
-        hide(band);
-        for (BandRecord& sub : band.subBands) {
-            hide(sub);
-        }
+        HideBandWindows(band);
         target.push_back(std::move(band));
     }
     bands_.clear();

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <cerrno>
+#include <cstring>
 
 #include "database/manager.h"
 #include "engine/zv_api.h"
@@ -15,14 +17,17 @@
 #include "framework/plugin_manager.h"
 #include "framework/selector_bar.h"
 #include "framework/toolbar.h"
+#include "framework/toolbar_config.h"
 #include "framework/toolbar_manager.h"
 #include "framework/viewer_band.h"
+#include "platform/base/file.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/document.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/screen.h"
+#include "resources/ids.h"
 
 namespace framework {
 
@@ -34,6 +39,7 @@ constexpr ui::CommandId kCmdLoadBarConfiguration = 2369;
 constexpr std::uint32_t kStrBarConfigurationFilter = 2408;
 constexpr std::uint32_t kStrLoadBarConfigurationTitle = 2409;
 constexpr std::uint32_t kStrSaveBarConfigurationTitle = 2410;
+constexpr std::uint32_t kStrBarConfigurationNotRecognised = 2411;
 constexpr ui::LResult kSuspendAnswer = 42;
 // Child, visible, tool tips, fly-by and dynamic sizing.
 constexpr std::uint32_t kToolBarWindowStyle = 0x50000034;
@@ -54,6 +60,34 @@ std::optional<std::filesystem::path> PromptForBarConfiguration(ui::Window* owner
     request.mustExist = true;
     request.overwritePrompt = true;
     return ui::PromptForFile(owner, request);
+}
+
+void ReportBarConfigurationFailure(ui::Window* owner, std::uint32_t formatId,
+                                   const std::filesystem::path& file, const std::string& why) {
+    const QString text =
+        QString::fromStdString(ui::LoadString(formatId))
+            .arg(QString::fromStdString(file.string()), QString::fromStdString(why));
+    ui::MessageBox(owner, text.toStdString(), ui::kMbOk | ui::kMbIconError);
+}
+
+// Loading resets the bars before it reads, so a file that cannot be taken over is refused
+// first: the user's arrangement stays.
+bool CheckBarConfiguration(ui::Window* owner, const std::filesystem::path& file) {
+    base::MappedFile mapped;
+    errno = 0;
+    if (!mapped.Open(file)) {
+        // Without an error number the path names no plain file.
+        ReportBarConfigurationFailure(owner, res::str::OpenFailed, file,
+                                      std::strerror(errno != 0 ? errno : EISDIR));
+        return false;
+    }
+    const TbcFile read = ParseTbc(mapped.bytes());
+    if (!read.recognised || (read.hasPlacementSection && !read.placementVersionOk)) {
+        ReportBarConfigurationFailure(owner, res::str::OpenFailed, file,
+                                      ui::LoadString(kStrBarConfigurationNotRecognised));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -92,11 +126,16 @@ CZFMainFrame::CZFMainFrame() {
     });
     Commands().On(kCmdSaveBarConfiguration, [this] {
         if (const auto file = PromptForBarConfiguration(this, false)) {
-            ZFGetToolBarManager().SaveConfigFile(*file);
+            errno = 0;
+            if (!ZFGetToolBarManager().SaveConfigFile(*file)) {
+                ReportBarConfigurationFailure(this, res::str::SaveFailed, *file,
+                                              std::strerror(errno != 0 ? errno : EACCES));
+            }
         }
     });
     Commands().On(kCmdLoadBarConfiguration, [this] {
-        if (const auto file = PromptForBarConfiguration(this, true)) {
+        const auto file = PromptForBarConfiguration(this, true);
+        if (file && CheckBarConfiguration(this, *file)) {
             LoadBarConfiguration(*file);
         }
     });

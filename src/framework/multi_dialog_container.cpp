@@ -381,18 +381,27 @@ bool CZFMultiDlgContainer::FloatDockedBand(BandId id, ui::Point point) {
     if (dialog == nullptr || docked.GetBandCount() < 2) {
         return false;
     }
-    const std::uint32_t flags = docked.GetBandFlagsByIndex(index);
-    std::uint32_t group = 0;
-    docked.GetBandCaptionIdByIndex(index, &group);
     const ui::Rect rect = dialog->WindowRect();
-    if (!containerBar_->RemoveBand(dialog)) {
+    // The band's record goes as it is: a dialog its factory made lives as long as the record,
+    // and its sub-bands go with it.
+    BandRecord band;
+    if (!docked.TakeBand(id, band)) {
         return false;
     }
-    if (FloatBandAt(id, dialog, rect, point, flags, group) == nullptr) {
-        containerBar_->AddBand(id, dialog, flags, group);
+    band.expanded = true;  // what floats arrives open
+    std::vector<BandRecord> bands;
+    bands.push_back(std::move(band));
+    const ui::Rect placed =
+        rect.MovedTo({point.x - rect.Width() / 2, point.y - kFloatAbovePointer});
+    CZFDlgContFloatFrame* floating = CreateFloatFrame(placed);
+    if (floating == nullptr) {
+        docked.AdoptBands(std::move(bands));
         return false;
     }
-    UpdateContainerBar();
+    floating->Container().AdoptBands(std::move(bands));
+    floating->SetTitle(ZFLoadStringPart(BandCaptionStringId(id), 1));
+    AfterBandsMoved();
+    ShowFloating(*floating, point);
     return true;
 }
 

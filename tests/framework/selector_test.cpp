@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -252,6 +253,31 @@ TEST_F(Selector, ABandFloatsInAFrameThatItsCommandShowsAndHides) {
     Bar().RemoveBand(frame.pages[2].get());
     EXPECT_FALSE(Multi().FloatDockedBand(kColoursBand, at));
     EXPECT_FALSE(Multi().FloatDockedBand(kTransformBand, at));
+}
+
+TEST_F(Selector, ADockedPageItsBandMadeFloatsAlive) {
+    struct PageFactory : CZFBandDialogFactory {
+        std::unique_ptr<ui::Window> CreateBandDialog(ui::Window*,
+                                                     CZFDialogContainerIF& c) override {
+            return testing::MakePage(testing::kTransformPage, *c.GetContainerWnd());
+        }
+    };
+    ASSERT_TRUE(Bar().RemoveBand(frame.pages[2].get()));
+    ASSERT_TRUE(Bar().AddBand(std::make_unique<PageFactory>(), kTransformBand, nullptr, 0, 0));
+    Bar().Inner()->ExpandBandByIndex(2, true);
+    ui::Window* made = Bar().Inner()->GetBandDialogByIndex(2);
+    ASSERT_NE(made, nullptr);
+    const QPointer<QWidget> page = made->widget();
+
+    // Dragged off the selector, the band takes the page its factory made along.
+    ASSERT_TRUE(Multi().FloatDockedBand(kTransformBand, frame.ClientToScreen(ui::Point{450, 300})));
+    ASSERT_FALSE(page.isNull()) << "the page went with the docked band's record";
+    auto* floating = dynamic_cast<CZFDlgContFloatFrame*>(Multi().GetDialog(0));
+    ASSERT_NE(floating, nullptr);
+    EXPECT_EQ(floating->Container().GetBandDialogByIndex(0), made);
+    EXPECT_TRUE(floating->Container().IsBandExpandedByIndex(0));
+    EXPECT_EQ(Bar().Inner()->FindBandIndexById(kTransformBand), -1);
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Colours", "Texture"}));
 }
 
 TEST_F(Selector, AFloatingFramesStateBringsBackItsTitlePlaceAndPage) {

@@ -19,6 +19,7 @@
 #include "platform/ui/document.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/toolbar_source.h"
 #include "platform/ui/ui_test_app.h"
@@ -632,6 +633,54 @@ TEST_F(ConfigFile, TheFrameSavesAndLoadsAConfigurationOfTheUsersChoice) {
     main.Send(ui::kCommandMessage, 2368);
     EXPECT_FALSE(fs::exists(chosen));
     ui::SetFileDialogScript({});
+    app.SetMainWindow(nullptr);
+    manager.CleanUpBeforeExit();
+    main.Destroy();
+}
+
+TEST_F(ConfigFile, AFileThatIsNoConfigurationLeavesTheArrangementAndSaysWhy) {
+    CZFMainFrame main;
+    std::vector<std::unique_ptr<CZFToolbar>> bars;
+    ManageBarsOf(main, bars);
+    CZFToolBarManager& manager = ZFGetToolBarManager();
+    std::vector<std::string> told;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        told.push_back(request.text);
+        return ui::kIdOk;
+    });
+    fs::path chosen;
+    ui::SetFileDialogScript(
+        [&](const ui::FileDialogRequest&) { return std::optional<fs::path>(chosen); });
+    manager.MoveItem(9202, 2, 9203, 0, kItemButton, nullptr, nullptr);
+    manager.ApplyConfiguration();
+    manager.SetBarVisible(9201, false);
+    ASSERT_EQ(bars[1]->ButtonCount(), 2);
+
+    // A text file, a folder and a configuration the program cannot take over.
+    const fs::path text = temp.path() / "notes.tbc";
+    std::ofstream(text) << "not a configuration";
+    const fs::path folder = temp.path() / "folder.tbc";
+    fs::create_directory(folder);
+    for (const fs::path& file : {text, folder}) {
+        SCOPED_TRACE(file.string());
+        told.clear();
+        chosen = file;
+        main.Send(ui::kCommandMessage, 2369);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(file.string()), std::string::npos) << told[0];
+        EXPECT_EQ(bars[1]->ButtonCount(), 2) << "the user's arrangement stays";
+        EXPECT_EQ(bars[2]->ButtonCount(), 4);
+        EXPECT_FALSE(manager.IsBarVisible(9201));
+    }
+
+    // Saving into a folder that is not there says so too.
+    told.clear();
+    chosen = temp.path() / "missing" / "bars.tbc";
+    main.Send(ui::kCommandMessage, 2368);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(chosen.string()), std::string::npos) << told[0];
+    ui::SetFileDialogScript({});
+    ui::SetMessageBoxScript({});
     app.SetMainWindow(nullptr);
     manager.CleanUpBeforeExit();
     main.Destroy();
