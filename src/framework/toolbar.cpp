@@ -588,6 +588,8 @@ bool CZFToolbar::ShowControl(std::uint32_t id, bool show) {
             c.visible = show;
         }
     }
+    // Only trailing buttons and a wrapping bar are laid out anew; elsewhere a button shows or
+    // hides in its own slot, and nothing else on the bar moves.
     bool matchedButton = false;
     bool relayout = false;
     for (ToolButtonInfo& b : buttons_) {
@@ -602,7 +604,7 @@ bool CZFToolbar::ShowControl(std::uint32_t id, bool show) {
         }
         relayout = relayout || (b.style & ZFTBS_TRAILING) != 0;
     }
-    if (relayout || IsWrapping() || matchedButton) {
+    if (relayout || (matchedButton && IsWrapping())) {
         RecalcLayout(false);
     }
     HandleSize();

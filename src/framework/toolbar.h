@@ -371,6 +371,7 @@ class CZFToolbar : public ui::ControlBar {
                               const CZFToolbar& source);
     bool Admits(std::uint32_t modeMask) const;
     bool IsShownButton(const ToolButtonInfo& b) const;
+    void PlaceHiddenButtonsInSharedSlots();
     ui::Point ToStrip(ui::Point scrolled) const;
     ui::Point ToDisplay(int x, int y) const;
     // Input.

@@ -219,6 +219,7 @@ void CZFToolbar::RecalcLayout(bool restoreDesignPositions) {
         std::stable_sort(entries.begin(), entries.end(),
                          [](const LayoutEntry& a, const LayoutEntry& b) { return a.key < b.key; });
         PlaceEntries(entries, margin, thickness);
+        PlaceHiddenButtonsInSharedSlots();
     } else {
         length_ = 0;
         for (const LayoutEntry& e : entries) {
@@ -306,6 +307,30 @@ void CZFToolbar::PlaceEntries(const std::vector<LayoutEntry>& entries, int margi
         cursor += grid ? static_cast<int>(gridStep_) : e.along + kItemGap;
     }
     length_ = cursor;
+}
+
+void CZFToolbar::PlaceHiddenButtonsInSharedSlots() {
+    // Buttons designed at one place take turns there (the update pass shows the one that
+    // applies): a hidden one waits in the slot its shown partner was laid out in, so that
+    // showing it moves nothing else.
+    if (designButtons_.size() != buttons_.size()) {
+        return;
+    }
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        if (IsShownButton(buttons_[i])) {
+            continue;
+        }
+        for (std::size_t j = 0; j < buttons_.size(); ++j) {
+            if (j != i && IsShownButton(buttons_[j]) &&
+                (buttons_[j].style & ZFTBS_TRAILING) == (buttons_[i].style & ZFTBS_TRAILING) &&
+                designButtons_[j].x == designButtons_[i].x &&
+                designButtons_[j].y == designButtons_[i].y) {
+                buttons_[i].x = buttons_[j].x;
+                buttons_[i].y = buttons_[j].y;
+                break;
+            }
+        }
+    }
 }
 
 int CZFToolbar::CutPosition(int candidate, int lowerLimit) const {

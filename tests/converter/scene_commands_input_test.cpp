@@ -6,15 +6,22 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
+#include <QObject>
 #include <QWidget>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "converter/application/main_frame.h"
 #include "converter/application/write_props_dialogs.h"
 #include "converter/document/document.h"
+#include "converter/tools/click_tools.h"
 #include "converter/view/light_manager.h"
 #include "courtyard_on_screen.h"
 #include "engine/zv_api.h"
+#include "framework/toolbar.h"
 #include "menu_clicks.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
@@ -160,6 +167,87 @@ TEST(SceneCommandsOnScreen, TheLightManagersPositionTakesTypedMetres) {
         EXPECT_NEAR(desc.light.position.x, c.stored, 1e-4);
     }
     ui::SetMessageBoxScript({});
+}
+
+// Every place the tool bar showed its buttons and its brightness field in: caught at each paint
+// of the bar and each move of the field, so that a layout the next update undoes still counts.
+class BarPlaces : public QObject {
+  public:
+    using Places = std::map<std::uint32_t, framework::ToolRect>;
+    BarPlaces(framework::CZFToolbar& bar, QWidget& field) : bar_(bar), field_(field) {
+        bar.widget()->installEventFilter(this);
+        field.installEventFilter(this);
+    }
+    // The shown buttons by command, and the field by its id.
+    Places Now() const {
+        Places places;
+        for (int i = 0; i < bar_.ButtonCount(); ++i) {
+            if ((bar_.GetButtonStyle(i) & framework::ZFTBS_HIDDEN) == 0) {
+                places[bar_.GetItemCommand(framework::kItemButton, i)] = bar_.GetButtonRect(i);
+            }
+        }
+        const QRect f = field_.geometry();
+        places[res::str::ConvBrightnessField] = {f.left(), f.top(), f.right() + 1, f.bottom() + 1};
+        return places;
+    }
+    std::vector<Places> seen;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((watched == bar_.widget() && event->type() == QEvent::Paint) ||
+            (watched == &field_ && event->type() == QEvent::Move)) {
+            seen.push_back(Now());
+        }
+        return false;
+    }
+
+  private:
+    framework::CZFToolbar& bar_;
+    QWidget& field_;
+};
+
+TEST(SceneCommandsOnScreen, CopyMaterialFromTheMenuLeavesTheToolBarAsItWas) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    Ck4vConvMainFrame& frame = *scene.app.MainFrame();
+    framework::CZFToolbar& bar = frame.ToolBar();
+    ASSERT_NE(frame.BrightnessEdit(), nullptr);
+    BarPlaces places(bar, *frame.BrightnessEdit()->widget());
+    const BarPlaces::Places start = places.Now();
+    ASSERT_TRUE(start.count(res::cmd::ConvToolMaterialFromElement));
+    ASSERT_FALSE(start.count(res::cmd::ConvToolMaterialToElement)) << "painting waits hidden";
+    const int closePanel = bar.CommandToIndex(res::cmd::ConvPanelClose);
+    ASSERT_NE(bar.GetButtonStyle(closePanel) & framework::ZFTBS_CHECKED, 0u);
+
+    // Tools > Copy Material with the mouse, then a click on the brick block.
+    ASSERT_TRUE(ChooseFromMenu(*frame.widget(), "&Tools", "&Copy Material"));
+    ui::testing::PumpUntil([&] { return scene.view->ActiveTool() != nullptr; }, 3000);
+    ASSERT_NE(dynamic_cast<CToolMaterialFromElement*>(scene.view->ActiveTool()), nullptr);
+    ASSERT_TRUE(Xdotool(Click(scene.player->ClientToScreen(scene.BlockPoint()))));
+    ui::testing::PumpUntil(
+        [&] { return dynamic_cast<CToolMaterialToElement*>(scene.view->ActiveTool()); }, 3000);
+    ASSERT_NE(dynamic_cast<CToolMaterialToElement*>(scene.view->ActiveTool()), nullptr);
+    ui::testing::PumpUntil([] { return false; }, 500);
+    ui::testing::Screenshot("zenor_copy_material_bar.png");
+
+    // Whatever the bar showed on the way, every other item stayed put, and the copy and the
+    // paint button took the one place between them.
+    const framework::ToolRect copySlot = start.at(res::cmd::ConvToolMaterialFromElement);
+    places.seen.push_back(places.Now());
+    for (const BarPlaces::Places& shown : places.seen) {
+        for (const auto& [id, rect] : shown) {
+            const bool copyOrPaint = id == res::cmd::ConvToolMaterialFromElement ||
+                                     id == res::cmd::ConvToolMaterialToElement;
+            const framework::ToolRect expected = copyOrPaint ? copySlot : start.at(id);
+            EXPECT_EQ(std::tie(rect.left, rect.top), std::tie(expected.left, expected.top))
+                << "item " << id;
+        }
+    }
+    const BarPlaces::Places end = places.Now();
+    EXPECT_TRUE(end.count(res::cmd::ConvToolMaterialToElement)) << "painting shows";
+    EXPECT_FALSE(end.count(res::cmd::ConvToolMaterialFromElement)) << "copying is done";
+    EXPECT_NE(bar.GetButtonStyle(closePanel) & framework::ZFTBS_CHECKED, 0u)
+        << "the side panel's hide button keeps its pressed look";
 }
 
 }  // namespace
