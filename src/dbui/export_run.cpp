@@ -726,6 +726,8 @@ std::string Exporter::CopiedModel(const std::string& text) {
         if (target_.WriteChunk(copy, kMainChunk, *stored)) {
             return TargetReferenceText(copy, guid);
         }
+        // An empty model would stay in the target's hidden objects, named by nothing.
+        target_.DeleteObject(copy);
     }
     referenceNotCopied_ = true;
     return text;

@@ -533,6 +533,24 @@ TEST_F(ViewEvents, TheOptionsPanelListsThePartsAndShowsOnlyLoadedOnes) {
     EXPECT_EQ(panel->CurrentMaterial().Get(), blue.Get());
 }
 
+// A reopened project's scene starts with the panel's part chosen, as a freshly opened scene does:
+// the part commands of the menus act on it before the pointer has crossed the view.
+TEST_F(ViewEvents, AReopenedProjectStartsWithThePanelsPartChosen) {
+    const auto saveEnabled = [&] {
+        ui::CommandUI item(res::cmd::ConvSavePartMaterial);
+        view->UpdateCommand(item);
+        return item.enabled;
+    };
+    Start();
+    EXPECT_TRUE(saveEnabled());
+    SaveAsProjectAndReopen("chosen.rtr");
+    ASSERT_NE(view, nullptr);
+    Ck4vViewOptionsExpl* panel = view->OptionsExplorer();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->CurrentMaterial().IsValid());
+    EXPECT_TRUE(saveEnabled());
+}
+
 // Pointing at another part only chooses its entry: the list keeps its rows (and so its
 // selection and scroll). A material renamed elsewhere shows once the document or the scene
 // says it changed, or when the panel is opened again.

@@ -645,6 +645,10 @@ TEST_F(ExportFixture, NamedObjectsTravelIntoImportOrHiddenObjectsUnlessReference
     }
 }
 
+// The first bytes of a blob that names its model and a second text by string ids.
+const std::vector<std::uint8_t> kIdPairSignature{0x56, 0x72, 0xD4, 0xCB, 0x10, 0x2C, 0x24, 0x4C,
+                                                 0x93, 0x75, 0x81, 0x3D, 0xAB, 0x16, 0x08, 0x0A};
+
 // "Lamp" names the object "Bulb" of "Stones", and "Yard" a model file, through the two ids at
 // the start of their data; both copies name the copies of their models in the target.
 TEST_F(ExportFixture, IdPairBlobsNameTheCopiesOfTheirModels) {
@@ -654,8 +658,7 @@ TEST_F(ExportFixture, IdPairBlobsNameTheCopiesOfTheirModels) {
     ASSERT_TRUE(source->GetItemInfoNoPreview(bulb, bulbInfo));
     const std::string yardFile =
         (std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds").string();
-    const std::vector<std::uint8_t> signature{0x56, 0x72, 0xD4, 0xCB, 0x10, 0x2C, 0x24, 0x4C,
-                                              0x93, 0x75, 0x81, 0x3D, 0xAB, 0x16, 0x08, 0x0A};
+    const std::vector<std::uint8_t>& signature = kIdPairSignature;
     const auto idPairObject = [&](const char* name, const std::string& model) {
         const DBObjID object = Object(woods, name);
         database::CZDBSaver saver(*source, object);
@@ -741,6 +744,38 @@ TEST_F(ExportFixture, IdPairBlobsNameTheCopiesOfTheirModels) {
         EXPECT_EQ(modelText, database::FormatDBObjectReference(bulbInfo));
     }
     plain.reset();
+    EXPECT_EQ(ZVStop(), base::kOk);
+}
+
+// A model file whose stored copy the target refuses leaves no empty model in its hidden folder.
+TEST_F(ExportFixture, AModelFileThatCannotBeStoredLeavesNoEmptyModel) {
+    ASSERT_EQ(ZVStart(nullptr), base::kOk);
+    const DBObjID yards = Folder("Yards");
+    const DBObjID yard = Object(yards, "Yard");
+    {
+        database::CZDBSaver saver(*source, yard);
+        base::ByteWriter blob;
+        blob.Bytes(kIdPairSignature);
+        blob.U32(saver.AddString(
+            (std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds").string()));
+        blob.U32(saver.AddString("shade"));
+        ASSERT_TRUE(saver.WriteChunk(1, blob.bytes()));
+    }
+    ExportSettings settings = NewTarget("model-refused.mdb", 90120);
+    {
+        // The stored model is the first data the target is asked to keep.
+        int chunksWritten = 0;
+        sql::ScopedStatementFault fault([&](std::string_view statement) {
+            return statement.starts_with("INSERT INTO tChunks") && chunksWritten++ == 0;
+        });
+        EXPECT_FALSE(Export(settings, {yards}));
+    }
+    auto target = DBRef<CZDBDatabase>::Adopt(manager->GetDatabase(90120, true));
+    ASSERT_TRUE(target);
+    if (const auto hidden = RootOfType(*target, 31)) {
+        EXPECT_TRUE(ObjectsOf(*target, {90120, hidden->ID, kFolderKind}).empty());
+    }
+    target.reset();
     EXPECT_EQ(ZVStop(), base::kOk);
 }
 
