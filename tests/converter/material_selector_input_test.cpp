@@ -299,7 +299,8 @@ TEST(MaterialSelector, TypedOpacityShowsInItsFieldItsSliderAndThePart) {
         dialog.Move({frame.left, 20, frame.right, 1000});
         ui::testing::PumpUntil([] { return false; }, 500);
         Xdotool(Click(ItemCentre(*colours, matselector::CZMColors::kIdOpacity)) +
-                QStringList{"key", "ctrl+a", "type", "40", "key", "Tab", "sleep", "0.3"});
+                QStringList{"key", "ctrl+a", "type", "40"});
+        Xdotool({"key", "Tab", "sleep", "0.3"});
         if (auto* field =
                 qobject_cast<QLineEdit*>(colours->ItemWidget(matselector::CZMColors::kIdOpacity))) {
             shown = field->text();
