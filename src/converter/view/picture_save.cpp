@@ -115,6 +115,9 @@ bool CSavePictureDlg::OnInitDialog() {
     }
     if (auto* width = qobject_cast<QLineEdit*>(ItemWidget(kIdWidth))) {
         QObject::connect(width, &QLineEdit::textEdited, width, [this] { OnWidthEdited(); });
+        // A box left with no number in it shows again the width that will be used.
+        QObject::connect(width, &QLineEdit::editingFinished, width,
+                         [this, width] { width->setText(QString::number(settings_.width)); });
     }
     if (auto* height = qobject_cast<QLineEdit*>(ItemWidget(kIdHeight))) {
         height->setReadOnly(true);  // it follows the width in the view's shape
