@@ -213,9 +213,9 @@ base::HResult ZVCreateMaterialWithTextures(const MaterialColours* colours, Textu
                                            Material_** material);
 base::HResult ZVCreateMaterialFromDesc(const MaterialDesc* desc, Material_** material);
 // A material that lays the picture of a projected backdrop (kinds 2, 1002 to 1004) onto the
-// object as the view sees it; beyond the picture the object shows the backdrop's colour. Part,
-// face and the view word are not read. kInvalidArg for a missing object, view, backdrop or out;
-// kFail for another kind or a backdrop without a picture.
+// object as the view sees it, unshaded by the lights; beyond the picture the object shows the
+// backdrop's colour. Part, face and the view word are not read. kInvalidArg for a missing
+// object, view, backdrop or out; kFail for another kind or a backdrop without a picture.
 base::HResult ZVCreateProjectedMaterial(Object_* object, std::uint32_t part, std::uint32_t face,
                                         std::uint32_t viewWord, View_* view, Background_* projector,
                                         Material_** out);

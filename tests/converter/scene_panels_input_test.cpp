@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -23,12 +24,17 @@
 #include "converter/view/backdrop_dialog.h"
 #include "converter/view/background_dialog.h"
 #include "converter/view/layer_manager.h"
+#include "converter/view/picture_save.h"
 #include "converter/view/view.h"
 #include "courtyard_on_screen.h"
 #include "engine/render/background.h"
+#include "engine_client/handles.h"
+#include "framework/file_dialogs.h"
 #include "framework/toolbar.h"
 #include "framework/toolbar_manager.h"
 #include "layer_on_screen.h"
+#include "platform/image/bitmap.h"
+#include "platform/ui/control_by_id.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
@@ -633,6 +639,167 @@ TEST(ScenePanelsOnScreen, ShowingAndHidingTheSidePanelKeepsTheCamera) {
     const std::optional<CameraRecord> stored = scene.view->GetDocument()->GetStoredViewState();
     ASSERT_TRUE(stored);
     ExpectSameCamera(*stored, before, "stored");
+}
+
+// A menu command chosen with the keys, over the scene.
+bool ChooseWithKeys(testing::CourtyardOnScreen& scene, const QString& menu, const QString& entry) {
+    scene.app.MainFrame()->widget()->activateWindow();
+    scene.player->SetFocus();
+    Settle();
+    return Xdotool({"key", menu, "sleep", "0.4", "key", entry, "sleep", "0.5"});
+}
+
+// The scene with a one-coloured picture as its background, of the kind and cut given.
+void GiveAPictureBackground(testing::CourtyardOnScreen& scene, QColor colour,
+                            std::uint8_t partOfPicture) {
+    const image::Bitmap picture(16, 16,
+                                0xFF000000u | (static_cast<std::uint32_t>(colour.red()) << 16) |
+                                    (static_cast<std::uint32_t>(colour.green()) << 8) |
+                                    static_cast<std::uint32_t>(colour.blue()));
+    const zoruvis::zvhTextureWrapper texture(picture, nullptr);
+    BackgroundSettings background;
+    background.kind = background_kind::kPicture;
+    background.cropped = partOfPicture;
+    background.images.push_back(texture.Get());
+    scene.view->GetDocument()->SetBackgroundSettings(&background);
+    scene.view->UpdateBackground();
+    Settle();
+}
+
+TEST(ScenePanelsOnScreen, TheViewpointWizardsNameTheBackgroundTheyNeed) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    // A picture cut to a part, which the view shows and Paint Background takes.
+    GiveAPictureBackground(scene, QColor(170, 70, 40), 1);
+    std::vector<std::string> told;
+    ui::SetMessageBoxScript([&](const ui::MessageBoxRequest& request) {
+        told.push_back(request.text);
+        return static_cast<int>(ui::kIdOk);
+    });
+    ASSERT_TRUE(ChooseWithKeys(scene, "alt+p", "w"));
+    ASSERT_TRUE(ChooseWithKeys(scene, "alt+p", "q"));
+    ui::SetMessageBoxScript(nullptr);
+    ASSERT_EQ(told.size(), 2u);
+    for (const std::string& text : told) {
+        EXPECT_EQ(text.find("has none"), std::string::npos) << text;
+        EXPECT_NE(text.find(ui::LoadString(res::str::ConvBackgroundKindProjectedFit)),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Part of the picture"), std::string::npos) << text;
+    }
+    EXPECT_EQ(scene.view->ActiveTool(), nullptr);
+}
+
+TEST(ScenePanelsOnScreen, PaintBackgroundMakesThePartLookLikeThePictureBehindIt) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    const QColor picture(170, 70, 40);
+    GiveAPictureBackground(scene, picture, 0);
+    const ui::Point block = scene.BlockPoint();
+    ASSERT_TRUE(ChooseWithKeys(scene, "alt+t", "b"));
+    ASSERT_NE(scene.view->ActiveTool(), nullptr) << "Paint Background did not start";
+    ASSERT_TRUE(Xdotool(ClickSteps(scene.player->ClientToScreen(block))));
+    Settle(600);
+    ui::testing::Screenshot("zenor_paint_background.png");
+    // Every face of the painted block shows the picture as the background around it does.
+    const ui::Size size = scene.player->ViewportSize();
+    const QColor around = ScreenColour(scene.player->ClientToScreen(ui::Point{8, 8}));
+    EXPECT_NEAR(around.red(), picture.red(), 6);
+    for (const ui::Point at :
+         {block, ui::Point{block.x + 12, block.y + 12}, ui::Point{block.x - 12, block.y + 20}}) {
+        ASSERT_TRUE(at.x > 0 && at.y > 0 && at.x < size.width && at.y < size.height);
+        const QColor shown = ScreenColour(scene.player->ClientToScreen(at));
+        EXPECT_NEAR(shown.red(), picture.red(), 8) << at.x << "," << at.y;
+        EXPECT_NEAR(shown.green(), picture.green(), 8) << at.x << "," << at.y;
+        EXPECT_NEAR(shown.blue(), picture.blue(), 8) << at.x << "," << at.y;
+    }
+}
+
+// Save Picture's width box, typed into with the keys and left with Tab, shows the width that the
+// picture will have.
+TEST(ScenePanelsOnScreen, SavePicturesWidthBoxShowsTheWidthItKeepsOnceLeft) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    SavePictureSettings settings;
+    settings.aspect = 0.5;
+    settings.width = 640;
+    settings.height = 320;
+    std::vector<std::string> shown;
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest& request) {
+        QFileDialog prompt;
+        prompt.setOption(QFileDialog::DontUseNativeDialog);
+        if (request.customise) {
+            request.customise(prompt);
+        }
+        prompt.show();
+        auto* width = ui::testing::ControlById<QLineEdit>(prompt, CSavePictureDlg::kIdWidth);
+        EXPECT_NE(width, nullptr) << "the prompt holds no picture size";
+        ui::testing::PumpUntil([&] { return width != nullptr && width->isVisible(); }, 3000);
+        Settle();
+        for (const QString& typed : {QString("abc"), QString()}) {
+            if (width == nullptr) {
+                break;
+            }
+            const QPoint at = width->mapToGlobal(width->rect().center());
+            EXPECT_TRUE(Xdotool(ClickSteps({at.x(), at.y()}) + QStringList{"key", "ctrl+a"}));
+            EXPECT_TRUE(Xdotool(typed.isEmpty() ? QStringList{"key", "BackSpace"}
+                                                : QStringList{"type", "--delay", "30", typed}));
+            EXPECT_TRUE(Xdotool({"sleep", "0.2", "key", "Tab", "sleep", "0.3"}));
+            Settle();
+            shown.push_back(width->text().toStdString());
+        }
+        ui::testing::Screenshot("zenor_save_picture_width.png");
+        static_cast<QDialog&>(prompt).done(QDialog::Rejected);
+        return std::optional<std::filesystem::path>();
+    });
+    CSavePictureDlg panel(settings);
+    framework::CZFFileDialog prompt(false, "jpg", {}, PictureFileFilter(), scene.view);
+    prompt.SetExtraControls(&panel);
+    EXPECT_EQ(prompt.DoModal(), ui::kIdCancel);
+    ui::SetFileDialogScript(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::string>{"640", "640"}));
+    EXPECT_EQ(settings.width, 640u);
+}
+
+// The share of the floor's pixels (those left of the block) that the second picture shows
+// darker than the first.
+double DarkenedShare(const QImage& before, const QImage& after) {
+    int darker = 0;
+    int counted = 0;
+    for (int y = before.height() / 3; y < before.height() * 3 / 4; ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            const QColor a = before.pixelColor(x, y);
+            const QColor b = after.pixelColor(x, y);
+            ++counted;
+            if (a.value() - b.value() > 20) {
+                ++darker;
+            }
+        }
+    }
+    return counted == 0 ? 0 : static_cast<double>(darker) / counted;
+}
+
+// A shadow plane added on a floor that is a mirror too, with shadows switched on by the tool's
+// question, shows the block's shadow.
+TEST(ScenePanelsOnScreen, AShadowPlaneOnAMirrorFloorShowsTheShadow) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdYes; });
+    const ui::Size size = scene.player->ViewportSize();
+    const ui::Point floor{size.width * 5 / 8, size.height * 9 / 16};
+    ASSERT_TRUE(scene.player->Pick(floor).valid);
+    ASSERT_TRUE(ChooseWithKeys(scene, "alt+t", "r"));
+    ASSERT_TRUE(Xdotool(ClickSteps(scene.player->ClientToScreen(floor))));
+    Settle(600);
+    ASSERT_TRUE(scene.player->ReflectionsOn());
+    const QImage mirrored = PlayerOnScreen(*scene.player);
+    ASSERT_TRUE(ChooseWithKeys(scene, "alt+t", "s"));
+    ASSERT_TRUE(Xdotool(ClickSteps(scene.player->ClientToScreen(floor))));
+    Settle(1500);
+    ui::SetMessageBoxScript(nullptr);
+    ASSERT_TRUE(scene.player->ShadowsOn());
+    ui::testing::Screenshot("zenor_mirror_shadow.png");
+    EXPECT_GT(DarkenedShare(mirrored, PlayerOnScreen(*scene.player)), 0.005);
 }
 
 }  // namespace

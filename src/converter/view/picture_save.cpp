@@ -120,10 +120,15 @@ bool CSavePictureDlg::OnInitDialog() {
     // Either side may be typed; the other follows in the view's shape.
     if (auto* width = qobject_cast<QLineEdit*>(ItemWidget(kIdWidth))) {
         QObject::connect(width, &QLineEdit::textEdited, width, [this] { OnSideEdited(kIdWidth); });
+        // A box left with no number in it shows again the width that will be used.
+        QObject::connect(width, &QLineEdit::editingFinished, width,
+                         [this, width] { width->setText(QString::number(settings_.width)); });
     }
     if (auto* height = qobject_cast<QLineEdit*>(ItemWidget(kIdHeight))) {
         QObject::connect(height, &QLineEdit::textEdited, height,
                          [this] { OnSideEdited(kIdHeight); });
+        QObject::connect(height, &QLineEdit::editingFinished, height,
+                         [this, height] { height->setText(QString::number(settings_.height)); });
     }
     if (auto* useFilter = qobject_cast<QAbstractButton*>(ItemWidget(kIdUseFilter))) {
         useFilter->setEnabled(settings_.filterAvailable);

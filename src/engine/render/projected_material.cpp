@@ -52,6 +52,9 @@ base::HResult ZVCreateProjectedMaterial(Object_* object, std::uint32_t /*part*/,
     InitMaterialDesc(desc);
     desc.colours.ambient = {0.3f, 0.3f, 0.3f, 1.0f};
     desc.colours.diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
+    // The object is to look like the picture behind it, whatever the lights: the lit colour
+    // saturates at white, so the picture shows unshaded.
+    desc.colours.emissive = {1.0f, 1.0f, 1.0f, 1.0f};
     desc.hasBaseTransform = true;
     desc.baseTransform.matrix = matrix;
     desc.baseTransform.addressU = p.addressU;
