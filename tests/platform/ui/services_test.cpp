@@ -128,6 +128,14 @@ TEST(Printing, JobsStartFromTheApplicationsPrinterSetUp) {
     }
 }
 
+// Message boxes are answered OK and their texts kept.
+void SayInto(std::vector<std::string>& said) {
+    SetMessageBoxScript([&said](const MessageBoxRequest& request) {
+        said.push_back(request.text);
+        return static_cast<int>(kIdOk);
+    });
+}
+
 // Without a printer a direct print says so, and one that cannot open its file says which; each
 // failed job leaves the next one, to a file, working.
 TEST(Printing, AJobThatCannotStartSaysWhyAndTheNextOneStillPrints) {
@@ -137,10 +145,7 @@ TEST(Printing, AJobThatCannotStartSaysWhyAndTheNextOneStillPrints) {
     }
     Application app;
     std::vector<std::string> said;
-    SetMessageBoxScript([&](const MessageBoxRequest& request) {
-        said.push_back(request.text);
-        return static_cast<int>(kIdOk);
-    });
+    SayInto(said);
     struct PageView : View {
         void OnPrint(QPainter& painter, PrintInfo& info) override {
             painter.drawText(ToQt(info.pageRect), Qt::AlignCenter, "Page");
@@ -182,10 +187,7 @@ TEST(Printing, APreviewShowsThePageWithoutAPrinter) {
     testing::App();
     Application app;
     std::vector<std::string> said;
-    SetMessageBoxScript([&](const MessageBoxRequest& request) {
-        said.push_back(request.text);
-        return static_cast<int>(kIdOk);
-    });
+    SayInto(said);
     struct PageView : View {
         int printed = 0;
         void OnPrint(QPainter& painter, PrintInfo& info) override {
