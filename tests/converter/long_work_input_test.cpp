@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
@@ -299,6 +300,46 @@ TEST_F(LongWork, SavePictureHeightTakesWhatIsTyped) {
     EXPECT_NEAR(widthShown.toInt(), expectedWidth, 1) << "the width follows in the view's shape";
     EXPECT_TRUE(widthGreyed);
     EXPECT_TRUE(heightGreyed) << "with the view's size both sides are greyed";
+}
+
+TEST_F(LongWork, SavePictureFieldsKeepWhatIsTypedAndEscapeCancelsThePrompt) {
+    Ck4vConvChildView* view = Open(home.CopySampleScene());
+    ASSERT_NE(view, nullptr);
+    LaterInput input;
+    QString typedShown, leftShown;
+    QPointer<QWidget> shownPrompt;
+    WhenShown prompt(ModalFileDialog, [&](QWidget& dialog) {
+        shownPrompt = &dialog;
+        QLineEdit* width = PanelEdit(dialog, CSavePictureDlg::kIdWidth);
+        QLineEdit* height = PanelEdit(dialog, CSavePictureDlg::kIdHeight);
+        ASSERT_TRUE(width != nullptr && height != nullptr);
+        // A 0 on its way to 05 stays 0 while it is typed, and shows the smallest side when
+        // the field is left.
+        input.Run(TypeInto(height, "0"));
+        PumpUntil([&] { return height->text() != "1" && height->text().size() == 1; }, 5000);
+        PumpUntil([] { return false; }, 600);
+        typedShown = height->text();
+        input.Run(QStringList{"key", "Tab", "sleep", "0.3"});
+        PumpUntil([&] { return !height->hasFocus(); }, 5000);
+        PumpUntil([] { return false; }, 300);
+        leftShown = height->text();
+        // Escape from inside the panel answers the prompt as Cancel.
+        input.Run(ClickAt(Centre(width)) + QStringList{"key", "Escape", "sleep", "0.3"});
+        PumpUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 5000);
+    });
+    view->PostCommand(res::cmd::ConvSavePicture);
+    PumpUntil([&] { return prompt.Ran(); }, 30000);
+    ASSERT_TRUE(prompt.Ran());
+    const bool promptGone = QApplication::activeModalWidget() == nullptr;
+    if (!promptGone && shownPrompt != nullptr) {
+        LaterInput close;
+        close.Run(ClickAt(Centre(FileNameEdit(*shownPrompt))) + QStringList{"key", "Escape"});
+        PumpUntil([] { return QApplication::activeModalWidget() == nullptr; }, 10000);
+    }
+    EXPECT_EQ(typedShown, "0") << "a field being typed into is not rewritten under the keys";
+    EXPECT_EQ(leftShown, "1") << "a left field shows the side it makes";
+    EXPECT_TRUE(promptGone) << "Escape in the panel closes the prompt";
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(LongWork, AConvertedContainerOpensAsASceneWhenAsked) {

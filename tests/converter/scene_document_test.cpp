@@ -184,6 +184,25 @@ TEST_F(Containers, FolderConversionNamesTheDamagedFileAndConvertsTheRest) {
     EXPECT_EQ(std::filesystem::last_write_time(folder / "courtyard.e3d"), written);
 }
 
+// A cancel that comes while a file's container is being finished leaves that container written,
+// and it is counted among the converted ones.
+TEST_F(Containers, AFolderConversionCancelledAsAFileIsFinishedCountsThatFile) {
+    std::vector<std::string> failures;
+    DirectoryFlags flags;
+    flags.recurseSubdirectories = false;
+    DirectoryConversion outcome;
+    // broken.3ds, then courtyard.3ds: the cancel comes with the second file's last report.
+    const auto cancelOnceTheSecondIsWhole = [](std::uint64_t done, std::uint64_t total) {
+        return done < total;
+    };
+    EXPECT_FALSE(ConvertDirectory(folder, folder, flags, failures, cancelOnceTheSecondIsWhole,
+                                  nullptr, &outcome));
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.objectFiles, 2u);
+    ASSERT_TRUE(std::filesystem::exists(folder / "courtyard.e3d"));
+    EXPECT_EQ(outcome.converted, 1u) << "the written container is counted";
+}
+
 TEST_F(Containers, ConversionsWriteWithTheSettingsTheyAreGiven) {
     // A rock of many vertices for the geometry, and a noisy picture for the texture: both are
     // large enough that what the settings save stands out of the container's few bytes of noise.

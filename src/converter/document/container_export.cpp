@@ -126,13 +126,14 @@ bool ConvertDirectory(const std::filesystem::path& source, const std::filesystem
             files[i], output, failures,
             [&step, i](std::uint64_t done, std::uint64_t total) { return step(i, done, total); },
             settings);
+        // A cancel that came as the container was being finished leaves it written.
+        if (converted) {
+            ++result.converted;
+        }
         if (result.cancelled) {
             // What the stopped file reported is the cancel, not a fault of the file.
             failures.resize(failuresBefore);
             return false;
-        }
-        if (converted) {
-            ++result.converted;
         }
     }
     if (progress) {

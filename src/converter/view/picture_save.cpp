@@ -118,17 +118,12 @@ bool CSavePictureDlg::OnInitDialog() {
                          [this](int entry) { settings_.oversampling = std::max(entry, 0); });
     }
     // Either side may be typed; the other follows in the view's shape.
-    if (auto* width = qobject_cast<QLineEdit*>(ItemWidget(kIdWidth))) {
-        QObject::connect(width, &QLineEdit::textEdited, width, [this] { OnSideEdited(kIdWidth); });
-        // A box left with no number in it shows again the width that will be used.
-        QObject::connect(width, &QLineEdit::editingFinished, width,
-                         [this, width] { width->setText(QString::number(settings_.width)); });
-    }
-    if (auto* height = qobject_cast<QLineEdit*>(ItemWidget(kIdHeight))) {
-        QObject::connect(height, &QLineEdit::textEdited, height,
-                         [this] { OnSideEdited(kIdHeight); });
-        QObject::connect(height, &QLineEdit::editingFinished, height,
-                         [this, height] { height->setText(QString::number(settings_.height)); });
+    for (std::uint32_t side : {kIdWidth, kIdHeight}) {
+        if (auto* edit = qobject_cast<QLineEdit*>(ItemWidget(side))) {
+            QObject::connect(edit, &QLineEdit::textEdited, edit,
+                             [this, side] { OnSideEdited(side); });
+            QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { ShowSize(); });
+        }
     }
     if (auto* useFilter = qobject_cast<QAbstractButton*>(ItemWidget(kIdUseFilter))) {
         useFilter->setEnabled(settings_.filterAvailable);
@@ -175,9 +170,7 @@ void CSavePictureDlg::OnSideEdited(std::uint32_t id) {
         settings_.height = side;
         settings_.width = WidthForHeight(side, settings_.aspect);
     }
-    if (typed != static_cast<qlonglong>(side)) {
-        edit->setText(QString::number(side));
-    }
+    // The typed field keeps its text under the keys; it shows the side it makes once left.
     showing_ = true;
     if (auto* other = qobject_cast<QLineEdit*>(ItemWidget(typedWidth ? kIdHeight : kIdWidth))) {
         other->setText(QString::number(typedWidth ? settings_.height : settings_.width));

@@ -177,7 +177,9 @@ bool View::PrintTo(QPrinter& printer, bool preview) {
     PrintInfo info;
     info.printer = &printer;
     info.preview = preview;
-    if (const std::string why = WhyPrintingCannotStart(printer); !why.empty()) {
+    // A preview draws on the screen: it needs no printer and no file.
+    if (const std::string why = preview ? std::string() : WhyPrintingCannotStart(printer);
+        !why.empty()) {
         MessageBox(this, why, kMbOk | kMbIconError);
         return false;
     }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -127,6 +128,14 @@ TEST(Printing, JobsStartFromTheApplicationsPrinterSetUp) {
     }
 }
 
+// Message boxes are answered OK and their texts kept.
+void SayInto(std::vector<std::string>& said) {
+    SetMessageBoxScript([&said](const MessageBoxRequest& request) {
+        said.push_back(request.text);
+        return static_cast<int>(kIdOk);
+    });
+}
+
 // Without a printer a direct print says so, and one that cannot open its file says which; each
 // failed job leaves the next one, to a file, working.
 TEST(Printing, AJobThatCannotStartSaysWhyAndTheNextOneStillPrints) {
@@ -136,10 +145,7 @@ TEST(Printing, AJobThatCannotStartSaysWhyAndTheNextOneStillPrints) {
     }
     Application app;
     std::vector<std::string> said;
-    SetMessageBoxScript([&](const MessageBoxRequest& request) {
-        said.push_back(request.text);
-        return static_cast<int>(kIdOk);
-    });
+    SayInto(said);
     struct PageView : View {
         void OnPrint(QPainter& painter, PrintInfo& info) override {
             painter.drawText(ToQt(info.pageRect), Qt::AlignCenter, "Page");
@@ -173,6 +179,36 @@ TEST(Printing, AJobThatCannotStartSaysWhyAndTheNextOneStillPrints) {
         app.Printer().setOutputFormat(QPrinter::NativeFormat);
     }
     SetMessageBoxScript(nullptr);
+}
+
+// A preview needs neither a printer nor a file: on a fresh start without a printer it shows the
+// view's page and says nothing.
+TEST(Printing, APreviewShowsThePageWithoutAPrinter) {
+    testing::App();
+    Application app;
+    std::vector<std::string> said;
+    SayInto(said);
+    struct PageView : View {
+        int printed = 0;
+        void OnPrint(QPainter& painter, PrintInfo& info) override {
+            ++printed;
+            painter.drawText(ToQt(info.pageRect), Qt::AlignCenter, "Page");
+        }
+    } view;
+    int pagesShown = -1;
+    QTimer::singleShot(500, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
+            pagesShown = preview->pageCount();
+        }
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_TRUE(view.ExecuteCommand(res::cmd::FilePrintPreview));
+    SetMessageBoxScript(nullptr);
+    EXPECT_TRUE(said.empty()) << said.front();
+    EXPECT_GT(view.printed, 0);
+    EXPECT_EQ(pagesShown, 1);
 }
 
 // Print set-up only chooses: its button says OK, not Print.
