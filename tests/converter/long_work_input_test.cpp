@@ -1,9 +1,10 @@
 // Files and long work as a user meets them, in the program's real windows with the real mouse
 // and keys: Save Picture of a million triangles shows its progress and stops on Cancel without
-// a file, and its Height takes what is typed; a converted container opens as a scene when that
-// is asked; a folder conversion names each file, says so when a folder holds no object file
-// and tells a cancel as a cancel; the file prompts show their patterns as written and match any
-// case; the statistics' tree has titled columns wide enough for its names.
+// a file, and its Height takes what is typed; Save As shows its progress, and its Cancel leaves
+// the old file; a converted container opens as a scene when that is asked; a folder conversion
+// names each file, says so when a folder holds no object file and tells a cancel as a cancel; the
+// file prompts show their patterns as written and match any case; the statistics' tree has titled
+// columns wide enough for its names.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <memory>
 
@@ -262,6 +264,78 @@ TEST_F(LongWork, SavePictureShowsProgressAndCancelWritesNoFile) {
     for (const auto& message : messages) {
         ADD_FAILURE() << "a cancel is no failure: " << message.text;
     }
+    EXPECT_TRUE(app.MainFrame()->widget()->isEnabled()) << "the main window takes input again";
+}
+
+TEST_F(LongWork, SaveAsShowsProgressAndCancelKeepsTheOldFile) {
+    const std::filesystem::path scene = bench::GridFile3ds(8, 250);
+    Ck4vConvChildView* view = Open(scene);
+    ASSERT_NE(view, nullptr);
+    // Saves the scene under the name typed into the prompt; `cancel` clicks Cancel once the bar
+    // has moved. Whether the progress window showed with a moving bar.
+    const auto saveAs = [&](const std::filesystem::path& target, bool replacing, bool cancel) {
+        LaterInput input;
+        WhenShown prompt(ModalFileDialog, [&](QWidget& dialog) {
+            auto keys = TypeInto(FileNameEdit(dialog), QString::fromStdString(target)) +
+                        std::vector<QStringList>{{"key", "Return"}, {"sleep", "0.5"}};
+            if (replacing) {
+                keys.push_back({"key", "alt+y"});  // the prompt asks before it replaces
+            }
+            input.Run(keys);
+        });
+        int largestStep = 0;
+        bool cancelClicked = false;
+        WhenShown progress(
+            ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
+                largestStep = std::max(largestStep, window.findChild<QProgressBar*>()->value());
+                if (!cancel || largestStep <= 0) {
+                    return false;
+                }
+                ui::testing::Screenshot("zenor_save_as_progress.png");
+                // The work waits at this step until the click has come, as a
+                // larger scene would give the user time to click.
+                auto* button = window.findChild<QAbstractButton*>();
+                QObject::connect(button, &QAbstractButton::clicked, [&] { cancelClicked = true; });
+                input.Run(ClickAt(Centre(button)));
+                PumpUntil([&] { return cancelClicked; }, 5000);
+                return true;
+            }));
+        const std::size_t told = messages.size();
+        view->PostCommand(res::cmd::FileSaveAs);
+        PumpUntil(
+            [&] {
+                return prompt.Ran() && QApplication::activeModalWidget() == nullptr &&
+                       ProgressWindow() == nullptr && (!cancel || messages.size() > told);
+            },
+            60000);
+        EXPECT_TRUE(prompt.Ran());
+        EXPECT_EQ(cancel, cancelClicked);
+        return largestStep > 0;
+    };
+
+    const std::filesystem::path container = home.Path() / "large.e3d";
+    EXPECT_TRUE(saveAs(container, false, false)) << "saving shows its progress";
+    EXPECT_TRUE(std::filesystem::exists(container));
+    for (const auto& message : messages) {
+        ADD_FAILURE() << "unexpected message: " << message.text;
+    }
+    messages.clear();
+
+    // Cancelled over an earlier project, which stays as it was.
+    const std::filesystem::path project = home.Path() / "large.rtr";
+    std::ofstream(project) << "earlier";
+    EXPECT_TRUE(saveAs(project, true, true)) << "saving shows its progress";
+    std::ifstream kept(project);
+    std::string held((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(held == "earlier") << "a cancelled save leaves the old file";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.Path())) {
+        files += entry.is_regular_file() && entry.path().stem() == "large" ? 1 : 0;
+    }
+    EXPECT_EQ(files, 2) << "nothing is left beside the old file";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("cancelled"), std::string::npos) << messages[0].text;
+    EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation) << messages[0].text;
     EXPECT_TRUE(app.MainFrame()->widget()->isEnabled()) << "the main window takes input again";
 }
 

@@ -54,10 +54,11 @@ bool ReadObjectContainerBytes(const std::string& name, std::span<const std::uint
                               ContainerScene* scene = nullptr,
                               const std::filesystem::path& shownAs = {});
 // The bytes of a container of the objects, at full quality, with the light groups when given;
-// nothing with the reason.
+// nothing with the reason (also when the progress answered false).
 std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(
     const CLoadedObjectSet& objects, std::string* error,
-    const std::vector<StandardLights>* lightGroups = nullptr);
+    const std::vector<StandardLights>* lightGroups = nullptr,
+    const ProgressCallback& progress = {});
 
 // One file converted into a container: loaded through the engine and written. False with the
 // reason; `failures` gets what went wrong on the way without stopping the conversion. The

@@ -88,6 +88,13 @@ bool TakeObjects(std::optional<database::p3d::LoadedContainer> container,
     return true;
 }
 
+// The writer's fraction done as steps of a thousand.
+database::p3d::WriteProgress WriteReport(const ProgressCallback& progress) {
+    return [&progress](float done) {
+        return !progress || progress(static_cast<std::uint64_t>(done * 1000.0f), 1000);
+    };
+}
+
 }  // namespace
 
 std::shared_ptr<BackgroundSettings> ShareBackground(BackgroundSettings&& settings) {
@@ -110,12 +117,9 @@ bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::pa
         params.valid |= database::p3d::valid_bits::kBackground;
     }
     PutLightGroups(lightGroups, params);
-    const database::p3d::WriteProgress report = [&progress](float done) {
-        return !progress || progress(static_cast<std::uint64_t>(done * 1000.0f), 1000);
-    };
     std::string why;
     if (database::p3d::WriteObjectsToFile(target.string(), handles, &params, ContainerTypeGuid(),
-                                          report, &why)) {
+                                          WriteReport(progress), &why)) {
         return true;
     }
     if (error != nullptr) {
@@ -151,14 +155,15 @@ bool ReadObjectContainerBytes(const std::string& name, std::span<const std::uint
 
 std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(
     const CLoadedObjectSet& objects, std::string* error,
-    const std::vector<StandardLights>* lightGroups) {
+    const std::vector<StandardLights>* lightGroups, const ProgressCallback& progress) {
     const std::vector<Object_*> handles = objects.Handles();
     // Textures at their best: a project keeps the scene as the user made it.
     database::p3d::WriteParams params;
     params.textureQuality = 1.0f;
     params.valid |= database::p3d::valid_bits::kTextureQuality;
     PutLightGroups(lightGroups, params);
-    return database::p3d::WriteObjects(handles, &params, ContainerTypeGuid(), {}, error);
+    return database::p3d::WriteObjects(handles, &params, ContainerTypeGuid(), WriteReport(progress),
+                                       error);
 }
 
 }  // namespace converter

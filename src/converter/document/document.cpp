@@ -6,6 +6,7 @@
 
 #include "converter/application/app.h"
 #include "converter/application/conversion_commands.h"
+#include "converter/application/conversion_progress.h"
 #include "converter/application/main_frame.h"
 #include "converter/application/write_props_dialogs.h"
 #include "converter/document/container_export.h"
@@ -17,6 +18,7 @@
 #include "platform/base/file.h"
 #include "platform/base/format.h"
 #include "platform/base/text_encoding.h"
+#include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
@@ -186,6 +188,11 @@ Ck4vConvDoc::ConversionOutcome Ck4vConvDoc::Reconvert(const std::filesystem::pat
 }
 
 bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string* error) {
+    return WriteScene(path, {}, error);
+}
+
+bool Ck4vConvDoc::WriteScene(const std::filesystem::path& path, const ProgressCallback& progress,
+                             std::string* error) {
     if (job_ == nullptr || !job_->HasLoadedObjects()) {
         if (error != nullptr) {
             *error = ui::LoadString(res::str::ConvNoObjects);
@@ -193,12 +200,13 @@ bool Ck4vConvDoc::OnSaveDocument(const std::filesystem::path& path, std::string*
         return false;
     }
     if (HasExtension(path, ".e3d")) {
-        return ExportContainer(path, nullptr, error);
+        return ExportContainer(path, progress, error);
     }
     if (HasExtension(path, ".rtr")) {
         ProjectContents project;
-        auto scene =
-            WriteObjectContainerBytes(job_->GetObjectSet(), error, job_->GetNonEmptyList());
+        // The scene's container is nearly all of the work; the rest of the project is small.
+        auto scene = WriteObjectContainerBytes(job_->GetObjectSet(), error, job_->GetNonEmptyList(),
+                                               progress);
         if (!scene) {
             return false;
         }
@@ -441,7 +449,29 @@ bool Ck4vConvDoc::DoSaveAs(std::optional<std::filesystem::path> target, bool rep
     const bool hadEarlierFile = std::filesystem::exists(*target, ec);
     std::string error;
     const bool wasProject = isProject_;
-    if (!OnSaveDocument(*target, &error)) {
+    bool saved = false;
+    bool cancelled = false;
+    {
+        // A large scene takes a while: the windows paint on, and Cancel leaves any old file.
+        CK4VConverterApp* app = CK4VConverterApp::Get();
+        CConvProgDialog progress;
+        if (!progress.Start(app != nullptr ? app->MainFrame() : nullptr,
+                            ui::LoadString(res::str::ConvSavingScene) + "\n" + target->string())) {
+            return false;
+        }
+        saved = WriteScene(*target, progress.ConversionCallback(), &error);
+        cancelled = !saved && progress.Cancelled();
+    }
+    if (ui::QuitRequested()) {
+        return false;
+    }
+    if (cancelled) {
+        ui::MessageBox(nullptr,
+                       base::Format(ui::LoadString(res::str::ConvSaveCancelled), target->string()),
+                       ui::kMbOk | ui::kMbIconInformation);
+        return false;
+    }
+    if (!saved) {
         ui::MessageBox(nullptr, ui::FailedSaveMessage(*target, error, hadEarlierFile),
                        ui::kMbOk | ui::kMbIconError);
         return false;

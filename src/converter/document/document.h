@@ -39,6 +39,9 @@ class Ck4vConvDoc : public ui::Document {
     // Writes the scene: ".e3d" as an object container, ".rtr" as a renderer project. Any other
     // name is refused, so that the user's model file is never written over.
     bool OnSaveDocument(const std::filesystem::path& path, std::string* error) override;
+    // The same, reporting its progress; a cancel leaves any old file as it was.
+    bool WriteScene(const std::filesystem::path& path, const ProgressCallback& progress,
+                    std::string* error);
     void DeleteContents() override;
     bool SaveModified() override;
 
