@@ -28,6 +28,7 @@
 #include "converter/view/view.h"
 #include "courtyard_on_screen.h"
 #include "engine/render/background.h"
+#include "engine/zv_api.h"
 #include "engine_client/handles.h"
 #include "framework/file_dialogs.h"
 #include "framework/toolbar.h"
@@ -787,7 +788,9 @@ TEST(ScenePanelsOnScreen, AShadowPlaneOnAMirrorFloorShowsTheShadow) {
     ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdYes; });
     const ui::Size size = scene.player->ViewportSize();
     const ui::Point floor{size.width * 5 / 8, size.height * 9 / 16};
-    ASSERT_TRUE(scene.player->Pick(floor).valid);
+    PickRecord onFloor = scene.player->Pick(floor);
+    ZVReleaseMaterial(&onFloor.material);
+    ASSERT_TRUE(onFloor.valid);
     ASSERT_TRUE(ChooseWithKeys(scene, "alt+t", "r"));
     ASSERT_TRUE(Xdotool(ClickSteps(scene.player->ClientToScreen(floor))));
     Settle(600);
