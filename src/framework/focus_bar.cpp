@@ -176,6 +176,9 @@ const CZFFocusbar::Mirror* CZFFocusbar::MirrorOf(int index) const {
 
 void CZFFocusbar::OnPressAt(std::uint8_t keyFlags, int x, int y) {
     InitialiseIfNeeded();
+    // From press to release the dialog's states do not overwrite the buttons, whatever is
+    // pressed.
+    synchronise_ = false;
     const int index = ButtonAtPress(x, y);
     const Mirror* mirror = MirrorOf(index);
     if (mirror == nullptr) {
@@ -186,7 +189,6 @@ void CZFFocusbar::OnPressAt(std::uint8_t keyFlags, int x, int y) {
     if ((style & ZFTBS_HIDDEN) != 0 || ((style & ZFTBS_DISABLED) != 0 && !IsCustomising())) {
         return;
     }
-    synchronise_ = false;
     pressedMirror_ = index;
     styleBeforePress_ = style;
     if (mirror->kind == kCheckBox) {
@@ -205,6 +207,7 @@ void CZFFocusbar::OnReleaseAt(std::uint8_t keyFlags, int x, int y) {
     const Mirror* mirror = MirrorOf(index);
     if (mirror == nullptr) {
         CZFToolbar::OnReleaseAt(keyFlags, x, y);
+        synchronise_ = true;
         return;
     }
     const Mirror pressed = *mirror;
@@ -222,6 +225,8 @@ void CZFFocusbar::OnCaptureLost(ui::Window* newOwner) {
         pressedMirror_ = -1;
         synchronise_ = true;
         SyncFromDialog();
+    } else if (pressedMirror_ < 0) {
+        synchronise_ = true;  // a plain press ends here, with no release to come
     }
     CZFToolbar::OnCaptureLost(newOwner);
 }

@@ -1,7 +1,8 @@
 // The focus bar in real windows under the X server, driven by xdotool: the grip opens the
 // external bar beside the dialog's parent (mirrored when the parent is near the left screen
 // edge) and follows the parent when it moves; the bar's buttons work the dialog's check box and
-// radio buttons; a burst of "ZFCmdUI" notices refills the bar once.
+// radio buttons; a press pauses the bar's copying of the dialog's states until its release; a burst
+// of "ZFCmdUI" notices refills the bar once.
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,30 @@ TEST_F(FocusBar, APressWhoseCaptureIsTakenChangesNothing) {
     EXPECT_FALSE(Box(kCheck)->isChecked());
     // And the bar follows the dialog again.
     Box(kCheck)->click();
+    ui::testing::PumpUntil([&] { return (bar.GetButtonStyle(check) & ZFTBS_CHECKED) != 0; });
+    EXPECT_NE(bar.GetButtonStyle(check) & ZFTBS_CHECKED, 0u);
+}
+
+TEST_F(FocusBar, APlainPressPausesTheMirroringUntilItsRelease) {
+    Open(700);
+    OpenBar();
+    CZFFocusbar& bar = *grip->Bar();
+    const int check = bar.CommandToIndex(kCheck);
+    ASSERT_TRUE(Xdotool(ui::testing::MoveTo(ButtonCentre(kPlain)) +
+                        QStringList{"sleep", "0.1", "mousedown", "1", "sleep", "0.2"}));
+    // While the plain button is held, the bar's refresh does not copy the dialog's states (the
+    // box is changed without a notice, so only the refresh could bring it).
+    Box(kCheck)->blockSignals(true);
+    Box(kCheck)->setChecked(true);
+    Box(kCheck)->blockSignals(false);
+    const int refills = grip->Refills();
+    dialog->Send(CmdUIMessage(), 0, 0);
+    ui::testing::PumpUntil([&] { return grip->Refills() > refills; });
+    ASSERT_GT(grip->Refills(), refills);
+    EXPECT_EQ(bar.GetButtonStyle(check) & ZFTBS_CHECKED, 0u);
+    // Once it is let go, the bar follows the dialog again.
+    ASSERT_TRUE(Xdotool({"mouseup", "1", "sleep", "0.1"}));
+    dialog->Send(CmdUIMessage(), 0, 0);
     ui::testing::PumpUntil([&] { return (bar.GetButtonStyle(check) & ZFTBS_CHECKED) != 0; });
     EXPECT_NE(bar.GetButtonStyle(check) & ZFTBS_CHECKED, 0u);
 }

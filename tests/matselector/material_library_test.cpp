@@ -17,6 +17,7 @@
 #include "engine/zv_api.h"
 #include "framework/hierarchy_viewer.h"
 #include "framework/test_app.h"
+#include "matselector/library_fixture.h"
 #include "matselector/main_dialog.h"
 #include "matselector/material_file_export.h"
 #include "matselector/material_items.h"
@@ -40,13 +41,11 @@ namespace matselector {
 namespace {
 
 using database::DBRef;
-using database::testing::ManagerRef;
-using database::testing::TestHost;
 using hierarchy::CHierarchy;
 using hierarchy::CHierNodeBase;
 using hierarchy::RefPtr;
 
-constexpr std::uint32_t kLibraryId = 31;
+using testing::kLibraryId;
 
 MaterialDesc ColourDesc(float r, float g, float b) {
     MaterialDesc desc;
@@ -61,58 +60,27 @@ hierarchy::Picture Tile() {
 
 // A writable library with a material tree, its engine loaders registered, and a viewer over it
 // whose items are the library's.
-class MaterialLibraryTest : public ::testing::Test {
+class MaterialLibraryTest : public testing::WritableLibrary {
   protected:
-    void SetUp() override {
-        ui::testing::App();
-        ASSERT_EQ(ZVStart(nullptr), base::kOk);
-        manager->SetLanguage(0x0409);
-        const auto path = host.folder() / "Library.mdb";
-        const std::string name = "Library";
-        ASSERT_TRUE(manager->CreateEmptyDatabase(path, kLibraryId, &name, nullptr));
-        database::CZDBManager::DBDescription description;
-        ASSERT_TRUE(manager->AddDatabaseFile(path, database::CZDBManager::kUserWriteDatabase, true,
-                                             description));
-        db = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(kLibraryId, false));
-        ASSERT_TRUE(db);
-        ASSERT_TRUE(manager->RegisterEngineLoaders(kLibraryId));
-        ui::SetMessageBoxScript([this](const ui::MessageBoxRequest& request) {
-            messages.push_back(request.text);
-            return static_cast<int>(ui::kIdOk);
-        });
-    }
     void TearDown() override {
-        ui::SetMessageBoxScript(nullptr);
-        ui::Dialog::SetModalScript(nullptr);
         viewer.reset();
-        tree.reset();
-        db.reset();
-        EXPECT_EQ(ZVStop(), base::kOk);
+        testing::WritableLibrary::TearDown();
     }
 
     CHierNodeBase* Root() {
-        if (!tree) {
-            auto roots = hierarchy::CHierNodeConstrDB::Create(db.get(), kMaterialRecordKind,
-                                                              "Materials", true, true);
-            tree = CHierarchy::Create(roots.get());
+        CHierNodeBase* root = testing::WritableLibrary::Root();
+        if (!viewer) {
             viewer =
                 std::make_unique<framework::CZFHierarchyViewer>(framework::CZFHierarchyViewerData(
                     tree, std::make_shared<CMatEditNodeConstructor>(db.get(), true)));
         }
-        return tree->GetRoot();
+        return root;
     }
     CHierNodeBase* AddMaterial(const std::string& name, const MaterialDesc& desc) {
         return WriteMaterialRecord({}, desc, name, Root(), Tile());
     }
     std::unique_ptr<CDBMatNodeLVItem> ItemOf(CHierNodeBase* node) {
         return std::make_unique<CDBMatNodeLVItem>(*node, *viewer, db.get());
-    }
-    // A small picture file in the test's folder, by its full path.
-    std::string TextureFile(const std::string& name) {
-        const auto path = host.folder() / name;
-        EXPECT_TRUE(image::ToQImage(image::Bitmap(8, 8, 0xFF996633u))
-                        .save(QString::fromStdString(path.string())));
-        return path.string();
     }
     // The folder "Woods" holding the material "Oak", beside the material "Beech"; null when
     // they cannot be made.
@@ -135,12 +103,7 @@ class MaterialLibraryTest : public ::testing::Test {
         return names;
     }
 
-    TestHost host;
-    ManagerRef manager{host};
-    DBRef<database::CZDBDatabase> db;
-    RefPtr<CHierarchy> tree;
     std::unique_ptr<framework::CZFHierarchyViewer> viewer;
-    std::vector<std::string> messages;
 };
 
 TEST_F(MaterialLibraryTest, ExportWritesHeaderAndBlobAndAsksOnlyForTextures) {

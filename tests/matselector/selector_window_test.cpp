@@ -12,12 +12,12 @@
 #include <filesystem>
 
 #include "database/hier_node_db.h"
-#include "database/test_host.h"
 #include "dbui/db_open_dialog.h"
 #include "engine/zv_api.h"
 #include "framework/caption_button.h"
 #include "framework/test_app.h"
 #include "matselector/general_pages.h"
+#include "matselector/library_fixture.h"
 #include "matselector/main_dialog.h"
 #include "matselector/map_pages.h"
 #include "matselector/material_records.h"
@@ -36,12 +36,7 @@ namespace matselector {
 namespace {
 
 namespace fs = std::filesystem;
-using database::DBRef;
-using database::testing::ManagerRef;
-using database::testing::TestHost;
 using ui::testing::Xdotool;
-
-constexpr std::uint32_t kLibraryId = 31;
 
 ui::Point Centre(ui::Dialog& dialog, std::uint32_t id) {
     QWidget* item = dialog.ItemWidget(id);
@@ -66,54 +61,21 @@ std::string TextOf(ui::Dialog& page, std::uint32_t id) {
 }
 
 // A writable library beside the selector, the program's features on.
-class SelectorWindow : public ::testing::Test {
+class SelectorWindow : public testing::WritableLibrary {
   protected:
     void SetUp() override {
         ui::testing::App();
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        ASSERT_EQ(ZVStart(nullptr), base::kOk);
         app_.features = {133, 273, 289, 363};
         app_.SetProfileFileName();
-        manager->SetLanguage(0x0409);
-        const auto path = host.folder() / "Library.mdb";
-        const std::string name = "Library";
-        ASSERT_TRUE(manager->CreateEmptyDatabase(path, kLibraryId, &name, nullptr));
-        database::CZDBManager::DBDescription description;
-        ASSERT_TRUE(manager->AddDatabaseFile(path, database::CZDBManager::kUserWriteDatabase, true,
-                                             description));
-        db = DBRef<database::CZDBDatabase>::Adopt(manager->GetDatabase(kLibraryId, false));
-        ASSERT_TRUE(db);
-        ASSERT_TRUE(manager->RegisterEngineLoaders(kLibraryId));
+        testing::WritableLibrary::SetUp();
         app_.SetDatabaseManager(manager.manager);
-        ui::SetMessageBoxScript([this](const ui::MessageBoxRequest& request) {
-            messages.push_back(request.text);
-            return static_cast<int>(ui::kIdOk);
-        });
     }
     void TearDown() override {
-        ui::SetMessageBoxScript(nullptr);
-        ui::Dialog::SetModalScript(nullptr);
         app_.SetDatabaseManager(nullptr);
-        tree.reset();
-        db.reset();
-        ZMSReleaseSharedObjects();
-        EXPECT_EQ(ZVStop(), base::kOk);
+        testing::WritableLibrary::TearDown();
     }
 
-    hierarchy::CHierNodeBase* Root() {
-        if (!tree) {
-            auto roots = hierarchy::CHierNodeConstrDB::Create(db.get(), kMaterialRecordKind,
-                                                              "Materials", true, true);
-            tree = hierarchy::CHierarchy::Create(roots.get());
-        }
-        return tree->GetRoot();
-    }
-    std::string TextureFile(const std::string& name, std::uint32_t argb) {
-        const auto path = host.folder() / name;
-        EXPECT_TRUE(
-            image::ToQImage(image::Bitmap(8, 8, argb)).save(QString::fromStdString(path.string())));
-        return path.string();
-    }
     // Runs the selector in its window: the script works it, then OK.
     base::HResult Run(SelectorRequest request,
                       const std::function<void(CMatSelectorMainDlg&)>& script,
@@ -139,11 +101,6 @@ class SelectorWindow : public ::testing::Test {
 
     testing_support::TempFolder temp_;
     framework::testing::TestApp app_{temp_.path() / "program"};
-    TestHost host;
-    ManagerRef manager{host};
-    DBRef<database::CZDBDatabase> db;
-    hierarchy::RefPtr<hierarchy::CHierarchy> tree;
-    std::vector<std::string> messages;
 };
 
 MaterialDesc Textured(const std::string& texture) {

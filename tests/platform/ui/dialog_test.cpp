@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QXmlStreamReader>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
@@ -131,6 +134,60 @@ TEST_F(DialogTest, OneClassServesAsChild) {
     EXPECT_TRUE(band.Exists());
     host.Destroy();
     EXPECT_FALSE(band.Exists());
+}
+
+// Every template that has an OK button marks one button as its default, so that Enter and the
+// look of the dialog agree on which button it presses.
+TEST(DialogTemplates, EveryDialogWithAnOkMarksOneDefaultButton) {
+    const QDir folder(QString::fromStdString(std::string(ZR_SOURCE_DIR) + "/resources/templates"));
+    const QStringList files = folder.entryList({QStringLiteral("*.ui")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        QXmlStreamReader xml(&file);
+        // Per push button: its id and whether it is the default one.
+        bool hasOk = false;
+        int defaults = 0;
+        int buttonDepth = -1;  // the depth of the push button being read, -1 outside one
+        int depth = 0;
+        QString property;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                ++depth;
+                const auto tag = xml.name();
+                if (tag == QLatin1String("widget") &&
+                    xml.attributes().value(QLatin1String("class")) ==
+                        QLatin1String("QPushButton")) {
+                    buttonDepth = depth;
+                } else if (buttonDepth > 0 && depth == buttonDepth + 1 &&
+                           tag == QLatin1String("property")) {
+                    property = xml.attributes().value(QLatin1String("name")).toString();
+                } else if (buttonDepth > 0 && depth == buttonDepth + 2) {
+                    const QString value =
+                        xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                    --depth;  // readElementText consumed the end of the value element
+                    if (property == QLatin1String("id") && value == QLatin1String("1")) {
+                        hasOk = true;
+                    } else if (property == QLatin1String("default") &&
+                               value == QLatin1String("true")) {
+                        ++defaults;
+                    }
+                }
+            } else if (xml.isEndElement()) {
+                if (depth == buttonDepth) {
+                    buttonDepth = -1;
+                }
+                --depth;
+            }
+        }
+        ASSERT_FALSE(xml.hasError())
+            << name.toStdString() << ": " << xml.errorString().toStdString();
+        if (hasOk) {
+            EXPECT_EQ(defaults, 1) << name.toStdString();
+        }
+    }
 }
 
 }  // namespace
