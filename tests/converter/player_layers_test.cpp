@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include <QImage>
 
@@ -11,6 +12,7 @@
 #include "converter/document/object_set.h"
 #include "converter/player/player_control.h"
 #include "converter/tools/layer_tools.h"
+#include "converter/view/layer_image_drag.h"
 #include "engine/core/engine_root.h"
 #include "engine/geometry/mirror_planes.h"
 #include "engine/geometry/object.h"
@@ -202,7 +204,9 @@ TEST(PlaceLayer, UnitsAndAnchors) {
     EXPECT_FALSE(PlaceLayer(layer(0, 1, 0, 1, 1, 0, 0), nullptr, 0, 200)) << "empty view";
 }
 
-TEST_F(PlayerScene, PinnedLayerHangsAtItsNeedleAndFollowsTheCamera) {
+// A 100 x 50 picture pinned by the middle of its bottom edge to the camera's target, a quarter
+// of the view's width wide.
+PlayerLayerRecord PinnedAtTheTarget(CPlayerControl& player) {
     const CameraRecord camera = player.GetCamera();
     PlayerLayerRecord pinned;
     pinned.pinned = 1;
@@ -221,11 +225,17 @@ TEST_F(PlayerScene, PinnedLayerHangsAtItsNeedleAndFollowsTheCamera) {
     // The needle step as pinning measures it: the world length of 0.01 across the view.
     math::Mat4 viewProjection;
     math::Mat4 inverse;
-    ASSERT_EQ(ZVGetViewProjectionMatrix(player.EngineView(), &viewProjection), base::kOk);
-    ASSERT_EQ(ZVGetInverseViewProjectionMatrix(player.EngineView(), &inverse), base::kOk);
+    EXPECT_EQ(ZVGetViewProjectionMatrix(player.EngineView(), &viewProjection), base::kOk);
+    EXPECT_EQ(ZVGetInverseViewProjectionMatrix(player.EngineView(), &inverse), base::kOk);
     math::Vec3 screen = math::TransformCoord(camera.target, viewProjection);
     screen.x += 0.01f;
     pinned.needleStep = math::Length(math::TransformCoord(screen, inverse) - camera.target);
+    return pinned;
+}
+
+TEST_F(PlayerScene, PinnedLayerHangsAtItsNeedleAndFollowsTheCamera) {
+    const CameraRecord camera = player.GetCamera();
+    PlayerLayerRecord pinned = PinnedAtTheTarget(player);
 
     const auto rect = PlaceLayer(pinned, player.EngineView(), 400, 200);
     ASSERT_TRUE(rect);
@@ -256,6 +266,65 @@ TEST_F(PlayerScene, PinnedLayerHangsAtItsNeedleAndFollowsTheCamera) {
     // A needle whose tip lies behind the eye is not drawn.
     pinned.needleLength = -2 * distance;
     EXPECT_FALSE(PlaceLayer(pinned, player.EngineView(), 400, 200));
+}
+
+TEST_F(PlayerScene, APinnedLayerMovedToARectangleIsLaidOutThereAndKeepsItsNeedle) {
+    const CameraRecord camera = player.GetCamera();
+    CameraRecord turned = camera;
+    turned.eye = camera.eye + math::Normalize(math::Cross(camera.target - camera.eye, camera.up)) *
+                                  (0.3f * math::Length(camera.eye - camera.target));
+    struct Case {
+        const char* what;
+        CameraRecord camera;
+        LayerPixelRect wanted;
+    };
+    // Laid out at (150, 50)-(250, 100) from the front.
+    const Case cases[] = {
+        {"moved", camera, {110, 210, 20, 70}},
+        {"wider and lower", camera, {150, 330, 60, 110}},
+        {"moved and smaller, the needle off the picture", camera, {300, 340, 150, 170}},
+        {"after an orbit", turned, {60, 200, 30, 100}},
+    };
+    for (const Case& c : cases) {
+        player.SetCamera(c.camera);
+        PlayerLayerRecord pinned = PinnedAtTheTarget(player);
+        pinned.fixedPoint = camera.target;
+        pinned.needleDirection = math::Normalize(camera.target - camera.eye);
+        const auto shown = PlaceLayer(pinned, player.EngineView(), 400, 200);
+        ASSERT_TRUE(shown) << c.what;
+        const auto tip =
+            PlaceNeedleMarker(PlayerLayerRecord{}, pinned, player.EngineView(), 400, 200);
+        ASSERT_TRUE(
+            RepinLayerImage(pinned, *shown, c.wanted, pinned.imageWidth, pinned.imageHeight))
+            << c.what;
+        const auto placed = PlaceLayer(pinned, player.EngineView(), 400, 200);
+        ASSERT_TRUE(placed) << c.what;
+        EXPECT_NEAR(placed->left, c.wanted.left, 0.05) << c.what;
+        EXPECT_NEAR(placed->right, c.wanted.right, 0.05) << c.what;
+        EXPECT_NEAR(placed->top, c.wanted.top, 0.05) << c.what;
+        EXPECT_NEAR(placed->bottom, c.wanted.bottom, 0.05) << c.what;
+        // The needle stays stuck where it was: its mark does not move.
+        const auto tipAfter =
+            PlaceNeedleMarker(PlayerLayerRecord{}, pinned, player.EngineView(), 400, 200);
+        ASSERT_TRUE(tip && tipAfter) << c.what;
+        EXPECT_EQ(tipAfter->left, tip->left) << c.what;
+        EXPECT_EQ(tipAfter->top, tip->top) << c.what;
+    }
+    player.SetCamera(camera);
+
+    // A rectangle the picture cannot take leaves it as it was.
+    const float inf = std::numeric_limits<float>::infinity();
+    const LayerPixelRect refused[] = {{100, 100, 20, 70}, {100, 50, 20, 70}, {100, inf, 20, 70}};
+    PlayerLayerRecord pinned = PinnedAtTheTarget(player);
+    const auto shown = PlaceLayer(pinned, player.EngineView(), 400, 200);
+    ASSERT_TRUE(shown);
+    for (const LayerPixelRect& wanted : refused) {
+        PlayerLayerRecord tried = pinned;
+        EXPECT_FALSE(RepinLayerImage(tried, *shown, wanted, 100, 50)) << wanted.right;
+        EXPECT_EQ(tried.needleX, pinned.needleX);
+        EXPECT_EQ(tried.keptWidth, pinned.keptWidth);
+    }
+    EXPECT_FALSE(RepinLayerImage(pinned, *shown, {110, 210, 20, 70}, 0, 50)) << "no picture";
 }
 
 TEST_F(PlayerScene, PinningKeepsALayersPlaceAndShapeAndItsClickedSpot) {

@@ -212,6 +212,16 @@ ui::Point Centre(const LayerPixelRect& r) {
     return {static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
 }
 
+// Clicks the field, selects all of it, types the text (an empty one deletes it) and leaves it
+// with Tab.
+bool TypeInto(QWidget& field, const QString& typed) {
+    const QPoint at = field.mapToGlobal(field.rect().center());
+    return Xdotool(ClickSteps({at.x(), at.y()}) + QStringList{"key", "ctrl+a"}) &&
+           Xdotool(typed.isEmpty() ? QStringList{"key", "BackSpace"}
+                                   : QStringList{"type", "--delay", "30", typed}) &&
+           Xdotool({"sleep", "0.2", "key", "Tab", "sleep", "0.3"});
+}
+
 bool ClickCheckBox(CLayerPropsDlg& properties, std::uint32_t id) {
     QWidget* box = properties.ItemWidget(id);
     EXPECT_NE(box, nullptr) << id;
@@ -532,6 +542,26 @@ TEST(ScenePanelsOnScreen, EscapeOnTheBackdropPositionToolShowsTheBackdropAgainAt
     EXPECT_EQ(x->text().toFloat(), 0.0f);
 }
 
+// Ticks "Pinned to the scene", takes the prompt, and clicks the block: the chosen layer is
+// pinned there by its picture's point under the click.
+bool PinTheChosenLayerOnTheBlock(LayersOnScreen& scene) {
+    CLayerPropsDlg& properties = scene.Manager()->Properties();
+    ImageLayerRecord* layer = properties.Layer();
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
+    const bool ticked = ClickCheckBox(properties, CLayerPropsDlg::kIdPinned);
+    ui::SetMessageBoxScript(nullptr);
+    if (!ticked || layer == nullptr || scene.view->ActiveTool() == nullptr) {
+        ADD_FAILURE() << "the pin tool did not start";
+        return false;
+    }
+    if (!Xdotool(ClickSteps(scene.player->ClientToScreen(scene.BlockPoint())))) {
+        return false;
+    }
+    ui::testing::PumpUntil([&] { return layer->pinned != 0; }, 2000);
+    Settle();
+    return layer->pinned != 0;
+}
+
 TEST(ScenePanelsOnScreen, UnpinningALayerTakesItsMarkerOutOfTheScene) {
     LayersOnScreen scene;
     ASSERT_TRUE(scene.Open());
@@ -539,13 +569,7 @@ TEST(ScenePanelsOnScreen, UnpinningALayerTakesItsMarkerOutOfTheScene) {
     ASSERT_NE(layer, nullptr);
     CLayerPropsDlg& properties = scene.Manager()->Properties();
     // Pinned: the prompt is taken, and a click on the block pins the picture there.
-    ui::SetMessageBoxScript([](const ui::MessageBoxRequest&) { return ui::kIdOk; });
-    ASSERT_TRUE(ClickCheckBox(properties, CLayerPropsDlg::kIdPinned));
-    ui::SetMessageBoxScript(nullptr);
-    ASSERT_NE(scene.view->ActiveTool(), nullptr);
-    ASSERT_TRUE(Xdotool(ClickSteps(scene.player->ClientToScreen(scene.BlockPoint()))));
-    ui::testing::PumpUntil([&] { return layer->pinned != 0; }, 2000);
-    ASSERT_EQ(layer->pinned, 1);
+    ASSERT_TRUE(PinTheChosenLayerOnTheBlock(scene));
     ASSERT_EQ(scene.view->CurrentLayer(), layer) << "its marker shows";
 
     ASSERT_TRUE(ClickCheckBox(properties, CLayerPropsDlg::kIdPinned));
@@ -555,6 +579,147 @@ TEST(ScenePanelsOnScreen, UnpinningALayerTakesItsMarkerOutOfTheScene) {
     EXPECT_TRUE(std::none_of(drawn.begin(), drawn.end(), [](const PlayerLayerRecord& r) {
         return r.marksNeedleOf.has_value();
     }));
+}
+
+// The scene open with a layer chosen and pinned on the block, and where the layer lies then.
+struct PinnedLayerOnScreen : LayersOnScreen {
+    bool OpenPinned() {
+        layer = Open() ? AddAndChooseALayer() : nullptr;
+        const auto at = layer != nullptr && PinTheChosenLayerOnTheBlock(*this)
+                            ? view->LayerOnView(*layer)
+                            : std::nullopt;
+        pinnedAt = at.value_or(LayerPixelRect{});
+        return at.has_value();
+    }
+    ImageLayerRecord* layer = nullptr;
+    LayerPixelRect pinnedAt;
+};
+
+// The player's client area as the screen shows it.
+QImage PlayerOnScreen(const LayersOnScreen& scene) {
+    const ui::Point corner = scene.player->ClientToScreen(ui::Point{0, 0});
+    const ui::Size size = scene.player->ViewportSize();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, corner.x, corner.y, size.width, size.height)
+        .toImage();
+}
+
+// The pixels of the picture that show the layer's red.
+int RedPixels(const QImage& picture, const QRect& area) {
+    int red = 0;
+    const QRect inside = area.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            red += IsLayerRed(picture.pixelColor(x, y)) ? 1 : 0;
+        }
+    }
+    return red;
+}
+
+QRect Pixels(const LayerPixelRect& r) {
+    return QRect(
+        QPoint(static_cast<int>(std::lround(r.left)), static_cast<int>(std::lround(r.top))),
+        QPoint(static_cast<int>(std::lround(r.right)) - 1,
+               static_cast<int>(std::lround(r.bottom)) - 1));
+}
+
+// The pixels that are the layer's red in one picture and not in the other.
+int RedPixelsMoved(const QImage& a, const QImage& b) {
+    int moved = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            moved += IsLayerRed(a.pixelColor(x, y)) != IsLayerRed(b.pixelColor(x, y)) ? 1 : 0;
+        }
+    }
+    return moved;
+}
+
+void ExpectFieldsShow(CLayerPropsDlg& properties, const LayerPixelRect& r, const char* when) {
+    EXPECT_NEAR(FieldValue(properties, CLayerPropsDlg::kIdX), r.left, 2e-3f) << when;
+    EXPECT_NEAR(FieldValue(properties, CLayerPropsDlg::kIdY), r.top, 2e-3f) << when;
+    EXPECT_NEAR(FieldValue(properties, CLayerPropsDlg::kIdWidth), r.right - r.left, 2e-3f) << when;
+    EXPECT_NEAR(FieldValue(properties, CLayerPropsDlg::kIdHeight), r.bottom - r.top, 2e-3f) << when;
+}
+
+// A pinned layer moves with the camera: its place and its fields follow each frame, and once
+// unpinned it stays where it was last drawn.
+TEST(ScenePanelsOnScreen, APinnedLayerKeepsThePlaceItWasLastDrawnAtWhenUnpinned) {
+    PinnedLayerOnScreen scene;
+    ASSERT_TRUE(scene.OpenPinned());
+    ImageLayerRecord* layer = scene.layer;
+    CLayerPropsDlg& properties = scene.Manager()->Properties();
+
+    // A left drag beside the picture turns the camera; the picture goes with its needle.
+    const ui::Size size = scene.player->ViewportSize();
+    const ui::Point from{size.width * 3 / 4, size.height * 3 / 4};
+    ASSERT_TRUE(scene.DragOnScene(from, {from.x + 100, from.y - 30}));
+    Settle();
+    const auto laidOut = scene.view->LayerOnView(*layer);
+    ASSERT_TRUE(laidOut);
+    ASSERT_GT(std::abs(laidOut->left - scene.pinnedAt.left), 30) << "the orbit moved the picture";
+    EXPECT_NEAR(layer->left, laidOut->left, 1e-3f);
+    EXPECT_NEAR(layer->right, laidOut->right, 1e-3f);
+    EXPECT_NEAR(layer->top, laidOut->top, 1e-3f);
+    EXPECT_NEAR(layer->bottom, laidOut->bottom, 1e-3f);
+    ExpectFieldsShow(properties, *laidOut, "after the orbit");
+    const QImage pinned = PlayerOnScreen(scene);
+    pinned.save("/tmp/zenor_pinned_after_orbit.png");
+    ASSERT_GT(RedPixels(pinned, Pixels(*laidOut)), 400) << "the picture shows where it lies";
+
+    // Unpinned: the picture stays where it was drawn, in pixels, and the fields say so.
+    ASSERT_TRUE(ClickCheckBox(properties, CLayerPropsDlg::kIdPinned));
+    Settle();
+    ASSERT_EQ(layer->pinned, 0);
+    EXPECT_EQ(layer->units, 0);
+    const LayerPixelRect unpinnedAt = testing::OnScreen(*layer, size);
+    EXPECT_NEAR(unpinnedAt.left, laidOut->left, 0.5f);
+    EXPECT_NEAR(unpinnedAt.top, laidOut->top, 0.5f);
+    ExpectFieldsShow(properties, *laidOut, "unpinned");
+    const QImage unpinned = PlayerOnScreen(scene);
+    unpinned.save("/tmp/zenor_unpinned.png");
+    EXPECT_LT(RedPixelsMoved(pinned, unpinned), 60) << "the picture did not move";
+}
+
+// While a layer is pinned, its typed place and size are where the picture goes: it slides on
+// its needle and scales; a size it cannot take puts the laid-out size back into the field.
+TEST(ScenePanelsOnScreen, APinnedLayerGoesWhereItsFieldsAreTyped) {
+    PinnedLayerOnScreen scene;
+    ASSERT_TRUE(scene.OpenPinned());
+    CLayerPropsDlg& properties = scene.Manager()->Properties();
+    const LayerPixelRect pinnedAt = scene.pinnedAt;
+    const auto type = [&](std::uint32_t id, const QString& text) {
+        QWidget* field = properties.ItemWidget(id);
+        ASSERT_NE(field, nullptr) << id;
+        ASSERT_TRUE(TypeInto(*field, text));
+        Settle();
+    };
+    const CameraRecord camera = scene.player->GetCamera();
+
+    // Typed further right and wider (the shape kept): the picture lies there.
+    const float left = pinnedAt.left + 60;
+    const float width = (pinnedAt.right - pinnedAt.left) * 1.5f;
+    type(CLayerPropsDlg::kIdX, QString::number(left));
+    type(CLayerPropsDlg::kIdWidth, QString::number(width));
+    EXPECT_EQ(scene.layer->pinned, 1);
+    const auto moved = scene.view->LayerOnView(*scene.layer);
+    ASSERT_TRUE(moved);
+    EXPECT_NEAR(moved->left, left, 0.5f);
+    EXPECT_NEAR(moved->top, pinnedAt.top, 0.5f);
+    EXPECT_NEAR(moved->right - moved->left, width, 0.5f);
+    EXPECT_NEAR(moved->bottom - moved->top, (pinnedAt.bottom - pinnedAt.top) * 1.5f, 0.5f);
+    ExpectFieldsShow(properties, *moved, "after typing");
+    const QImage shown = PlayerOnScreen(scene);
+    shown.save("/tmp/zenor_pinned_typed.png");
+    EXPECT_GT(RedPixels(shown, Pixels(*moved)), 400);
+    EXPECT_LT(math::Length(scene.player->GetCamera().eye - camera.eye), 1e-5f)
+        << "typing moves no camera";
+
+    // A width of nothing is refused: the field shows the width the picture has.
+    type(CLayerPropsDlg::kIdWidth, "0");
+    const auto kept = scene.view->LayerOnView(*scene.layer);
+    ASSERT_TRUE(kept);
+    EXPECT_NEAR(kept->right - kept->left, width, 0.5f);
+    ExpectFieldsShow(properties, *kept, "after a refused width");
 }
 
 // Every text of the panel's labels, boxes and buttons that does not show whole across.
@@ -741,11 +906,7 @@ TEST(ScenePanelsOnScreen, SavePicturesWidthBoxShowsTheWidthItKeepsOnceLeft) {
             if (width == nullptr) {
                 break;
             }
-            const QPoint at = width->mapToGlobal(width->rect().center());
-            EXPECT_TRUE(Xdotool(ClickSteps({at.x(), at.y()}) + QStringList{"key", "ctrl+a"}));
-            EXPECT_TRUE(Xdotool(typed.isEmpty() ? QStringList{"key", "BackSpace"}
-                                                : QStringList{"type", "--delay", "30", typed}));
-            EXPECT_TRUE(Xdotool({"sleep", "0.2", "key", "Tab", "sleep", "0.3"}));
+            EXPECT_TRUE(TypeInto(*width, typed));
             Settle();
             shown.push_back(width->text().toStdString());
         }

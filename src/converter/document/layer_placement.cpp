@@ -1,5 +1,8 @@
 #include "converter/document/layer_placement.h"
 
+#include <tuple>
+#include <utility>
+
 namespace converter {
 
 namespace {
@@ -100,6 +103,21 @@ void FitNewImage(LayerGeometry& layer, QSize image, ui::Size client) {
     LayerPlacement placement = ReadPlacement(layer);
     SizeFromImage(placement, image, client);
     WritePlacement(placement, layer);
+}
+
+void StoreRectInPixels(LayerGeometry& layer, const LayerPixelRect& rect, ui::Size client) {
+    const auto axis = [](float nearEdge, float farEdge, bool anchored, int extent) {
+        if (!anchored) {
+            return std::pair{nearEdge, farEdge};
+        }
+        const float fromFar = static_cast<float>(extent) - farEdge;
+        return std::pair{fromFar - (farEdge - nearEdge), fromFar};
+    };
+    std::tie(layer.left, layer.right) =
+        axis(rect.left, rect.right, layer.rightAnchored != 0, client.width);
+    std::tie(layer.top, layer.bottom) =
+        axis(rect.top, rect.bottom, layer.bottomAnchored != 0, client.height);
+    layer.units = 0;
 }
 
 }  // namespace converter

@@ -36,5 +36,8 @@ void SetHeight(LayerPlacement& placement, float height);
 void SizeFromImage(LayerPlacement& placement, QSize image, ui::Size client);
 // A new picture of the layer keeps the edges it is measured from and takes its own size.
 void FitNewImage(LayerGeometry& layer, QSize image, ui::Size client);
+// Keeps a rectangle on a client of the size as the layer's place in pixels, measured from the
+// edges the layer is anchored to.
+void StoreRectInPixels(LayerGeometry& layer, const LayerPixelRect& rect, ui::Size client);
 
 }  // namespace converter

@@ -1,9 +1,7 @@
 #include "converter/tools/layer_tools.h"
 
-#include <tuple>
-#include <utility>
-
 #include "converter/document/image_layer.h"
+#include "converter/document/layer_placement.h"
 #include "converter/player/pick_record.h"
 #include "converter/player/player_control.h"
 #include "converter/view/frame_gizmos.h"
@@ -18,23 +16,6 @@ namespace {
 // The needle step is measured over this share of the view's width (a hundredth of its
 // half-width), as the player measures it again when it lays a pinned layer out.
 constexpr float kNeedleStepShare = 0.005f;
-
-// Keeps the rectangle as the layer's place in pixels, measured from the edges it is anchored
-// to.
-void StoreRectInPixels(LayerGeometry& layer, const LayerPixelRect& rect, ui::Size client) {
-    const auto axis = [](float nearEdge, float farEdge, bool anchored, int extent) {
-        if (!anchored) {
-            return std::pair{nearEdge, farEdge};
-        }
-        const float fromFar = static_cast<float>(extent) - farEdge;
-        return std::pair{fromFar - (farEdge - nearEdge), fromFar};
-    };
-    std::tie(layer.left, layer.right) =
-        axis(rect.left, rect.right, layer.rightAnchored != 0, client.width);
-    std::tie(layer.top, layer.bottom) =
-        axis(rect.top, rect.bottom, layer.bottomAnchored != 0, client.height);
-    layer.units = 0;
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "converter/view/layer_image_drag.h"
 
+#include <cmath>
 #include <tuple>
 
 namespace converter {
@@ -42,6 +43,11 @@ float InLayerMeasure(float value, float extent, bool fractions, bool anchored) {
         return anchored ? 1.0f - value : value;
     }
     return anchored ? extent - value : value;
+}
+
+bool HasArea(const LayerPixelRect& r) {
+    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) &&
+           std::isfinite(r.bottom) && r.right - r.left > 0 && r.bottom - r.top > 0;
 }
 
 }  // namespace
@@ -95,6 +101,25 @@ void ZoomLayerImage(LayerGeometry& layer, ui::Size client, float x, float y, flo
         const float d = point - axis.Offset();
         axis.Set(axis.Offset() + d - d * factor, axis.Size() * factor);
     }
+}
+
+bool RepinLayerImage(LayerGeometry& layer, const LayerPixelRect& shown,
+                     const LayerPixelRect& wanted, float imageWidth, float imageHeight) {
+    if (!HasArea(shown) || !HasArea(wanted) || imageWidth <= 0 || imageHeight <= 0) {
+        return false;
+    }
+    const float shownWidth = shown.right - shown.left;
+    const float shownHeight = shown.bottom - shown.top;
+    const float wantedWidth = wanted.right - wanted.left;
+    const float wantedHeight = wanted.bottom - wanted.top;
+    // The needle's tip on the view, which the picture hangs from wherever it is moved.
+    const float tipX = shown.left + layer.needleX / imageWidth * shownWidth;
+    const float tipY = shown.top + layer.needleY / imageHeight * shownHeight;
+    layer.needleX = (tipX - wanted.left) / wantedWidth * imageWidth;
+    layer.needleY = (tipY - wanted.top) / wantedHeight * imageHeight;
+    layer.keptWidth *= wantedWidth / shownWidth;
+    layer.keptHeight *= wantedHeight / shownHeight;
+    return true;
 }
 
 }  // namespace converter

@@ -30,4 +30,11 @@ void PanLayerImage(LayerGeometry& layer, ui::Size client, float dx, float dy,
 void ZoomLayerImage(LayerGeometry& layer, ui::Size client, float x, float y, float steps,
                     PinnedLayerWheel pinnedWheel = PinnedLayerWheel::kScale);
 
+// Moves and scales a pinned layer that lies at `shown` so that, at the same camera, it lies at
+// `wanted` (both in pixels): the pixel of the picture on the needle's tip changes and the kept
+// size scales, while the needle stays where it is. False, with the layer unchanged, when either
+// rectangle is empty or not finite, or the picture has no size.
+bool RepinLayerImage(LayerGeometry& layer, const LayerPixelRect& shown,
+                     const LayerPixelRect& wanted, float imageWidth, float imageHeight);
+
 }  // namespace converter

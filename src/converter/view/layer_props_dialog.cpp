@@ -1,10 +1,13 @@
 #include "converter/view/layer_props_dialog.h"
 
+#include <QLineEdit>
 #include <algorithm>
 
 #include "converter/document/image_layer.h"
 #include "converter/player/player_control.h"
+#include "converter/view/layer_image_drag.h"
 #include "converter/view/view.h"
+#include "framework/controls.h"
 #include "platform/ui/message_box.h"
 #include "resources/ids.h"
 
@@ -61,10 +64,10 @@ bool IsEdit(std::uint32_t id) {
 
 CLayerPropsDlg::CLayerPropsDlg(Ck4vConvChildView* view)
     : CZFDialogImpl(res::dlg::ConvLayerPropsDialog), view_(view) {
-    AddFloatEdit(kIdX, placement_.x, kPlaceDecimals);
-    AddFloatEdit(kIdY, placement_.y, kPlaceDecimals);
-    AddFloatEdit(kIdWidth, placement_.width, kPlaceDecimals);
-    AddFloatEdit(kIdHeight, placement_.height, kPlaceDecimals);
+    placeEdits_ = {AddFloatEdit(kIdX, placement_.x, kPlaceDecimals),
+                   AddFloatEdit(kIdY, placement_.y, kPlaceDecimals),
+                   AddFloatEdit(kIdWidth, placement_.width, kPlaceDecimals),
+                   AddFloatEdit(kIdHeight, placement_.height, kPlaceDecimals)};
     AddImageButton(kIdKeepAspect, kAspectImages);
     AddImageButton(kIdSizeFromImage, kSizeImages);
     AddCheckBox(kIdUnits, placement_.fractions);
@@ -138,6 +141,25 @@ void CLayerPropsDlg::ShowLayer(ImageLayerRecord* layer) {
     }
     EnableControls(true);
     ShowValues();
+}
+
+void CLayerPropsDlg::ShowPlace() {
+    if (layer_ == nullptr || !Exists()) {
+        return;
+    }
+    const LayerPlacement shown = ReadPlacement(*layer_);
+    const float values[] = {shown.x, shown.y, shown.width, shown.height};
+    constexpr std::uint32_t ids[] = {kIdX, kIdY, kIdWidth, kIdHeight};
+    for (std::size_t i = 0; i < placeEdits_.size(); ++i) {
+        if (placeEdits_[i] != nullptr && !IsBeingTyped(ids[i])) {
+            placeEdits_[i]->SetValue(values[i]);
+        }
+    }
+}
+
+bool CLayerPropsDlg::IsBeingTyped(std::uint32_t id) const {
+    const auto* edit = qobject_cast<const QLineEdit*>(ItemWidget(id));
+    return edit != nullptr && edit->hasFocus() && edit->isModified();
 }
 
 void CLayerPropsDlg::ShowValues() {
@@ -216,6 +238,9 @@ void CLayerPropsDlg::ApplyChange(std::uint32_t id) {
         default:
             break;
     }
+    if (layer_->pinned != 0 && id != kIdPinned) {
+        MovePinnedLayer(before);
+    }
     StoreIntoLayer();
     ShowValues();
 }
@@ -224,6 +249,10 @@ void CLayerPropsDlg::ApplyPinSwitch() {
     if (pinned_ == 0) {
         // Unpinned, the layer stays where it was last laid out, in pixels; the view drops its
         // pin's marker.
+        if (view_ != nullptr && view_->CurrentLayer() == layer_) {
+            view_->LayOutPinnedLayer();
+        }
+        TakePlaceFromLayer();
         layer_->pinned = 0;
         EnableItem(kIdUnits, true);
         if (view_ != nullptr) {
@@ -239,6 +268,41 @@ void CLayerPropsDlg::ApplyPinSwitch() {
         ui::MessageBox(this, res::str::ConvLayerPinPrompt, ui::kMbOkCancel) == ui::kIdOk) {
         view_->StartLayerFixNeedleTool(layer_);
     }
+}
+
+void CLayerPropsDlg::MovePinnedLayer(const LayerPlacement& before) {
+    const bool moved = placement_.x != before.x || placement_.y != before.y ||
+                       placement_.width != before.width || placement_.height != before.height ||
+                       placement_.rightAnchored != before.rightAnchored ||
+                       placement_.bottomAnchored != before.bottomAnchored;
+    if (!moved) {
+        return;
+    }
+    // The camera lays a pinned layer out: the picture slides on its needle and scales so that
+    // it lies where the fields say, or, where it cannot, the fields go back to where it lies.
+    ImageLayerRecord& layer = *layer_;
+    const ui::Size client = ClientSize();
+    PlayerLayerRecord wanted = ToPlayerLayer(layer, false);
+    WritePlacement(placement_, wanted);
+    wanted.units = 0;
+    wanted.pinned = 0;
+    const auto shown = view_ != nullptr ? view_->LayerOnView(layer) : std::nullopt;
+    const auto target = PlaceLayer(wanted, nullptr, static_cast<float>(client.width),
+                                   static_cast<float>(client.height));
+    if (shown && target &&
+        RepinLayerImage(layer, *shown, *target, static_cast<float>(layer.image.width()),
+                        static_cast<float>(layer.image.height()))) {
+        layer.rightAnchored = wanted.rightAnchored;
+        layer.bottomAnchored = wanted.bottomAnchored;
+        StoreRectInPixels(layer, *target, client);
+    }
+    TakePlaceFromLayer();
+}
+
+void CLayerPropsDlg::TakePlaceFromLayer() {
+    const bool keepAspect = placement_.keepAspect;
+    placement_ = ReadPlacement(*layer_);
+    placement_.keepAspect = keepAspect;
 }
 
 void CLayerPropsDlg::StoreIntoLayer() {

@@ -43,6 +43,9 @@ class CLayerPropsDlg : public framework::CZFDialogImpl {
 
     // Shows the layer's values; null disables every control.
     void ShowLayer(ImageLayerRecord* layer);
+    // Shows the layer's place anew (a pinned layer laid out where the camera puts it); a field
+    // the user is typing in keeps the typed text until it is left.
+    void ShowPlace();
     ImageLayerRecord* Layer() const { return layer_; }
 
   protected:
@@ -57,11 +60,17 @@ class CLayerPropsDlg : public framework::CZFDialogImpl {
     void ApplyChange(std::uint32_t id);
     void ApplyPinSwitch();
     void StoreIntoLayer();
+    void MovePinnedLayer(const LayerPlacement& before);
+    // The fields' place as the layer holds it now.
+    void TakePlaceFromLayer();
+    bool IsBeingTyped(std::uint32_t id) const;
     void ShowValues();
 
     Ck4vConvChildView* view_;
     ImageLayerRecord* layer_ = nullptr;
     LayerPlacement placement_;
+    // The edits of x, y, width and height, in that order.
+    std::array<framework::CZFFloatEdit*, 4> placeEdits_{};
     std::uint32_t keyColour_ = 0xFF008000u;
     std::array<std::int32_t, 3> tolerances_{10, 10, 10};
     std::uint8_t option1308_ = 1;  // check box 1308: stored with the layer, meaning open

@@ -14,6 +14,7 @@
 #include "converter/application/main_frame.h"
 #include "converter/application/write_props_dialogs.h"
 #include "converter/document/document.h"
+#include "converter/document/layer_placement.h"
 #include "converter/document/material_file.h"
 #include "converter/tools/backdrop_tools.h"
 #include "converter/tools/click_tools.h"
@@ -78,6 +79,11 @@ Ck4vConvChildView::Ck4vConvChildView() {
     OnMessageId(kViewEditMaterial, [this](ui::WParam w, ui::LParam l) {
         const EditMaterialPart edited = EditMaterialPart::Unpack(l);
         EditPartMaterial(static_cast<std::uint32_t>(w), edited.part, edited.face);
+        return 0;
+    });
+    OnMessageId(kViewLayOutPinnedLayer, [this](ui::WParam, ui::LParam) {
+        pinnedLayoutPosted_ = false;
+        LayOutPinnedLayer();
         return 0;
     });
     OnMessageId(kViewShadowAdded, [this](ui::WParam, ui::LParam) {
@@ -173,6 +179,7 @@ void Ck4vConvChildView::OnSize(ui::Size client) {
     if (missingPlayer_) {
         missingPlayer_->Move(area);
     }
+    LayOutPinnedLayer();
     UpdateRenderSink();
 }
 
@@ -903,6 +910,34 @@ void Ck4vConvChildView::ShowLayerPlaceChanged() {
     UpdateBackground();
     if (auto* manager = dynamic_cast<CLayerManagerDlg*>(ToolDialog(res::cmd::ConvPanelLayers))) {
         manager->ShowSelectedLayerValues();
+    }
+}
+
+std::optional<LayerPixelRect> Ck4vConvChildView::LayerOnView(const ImageLayerRecord& layer) const {
+    if (!player_) {
+        return std::nullopt;
+    }
+    return player_->LayerRectOnView(ToPlayerLayer(layer, false));
+}
+
+void Ck4vConvChildView::LayOutPinnedLayer() {
+    if (currentLayer_ == nullptr || currentLayer_->pinned == 0 || !player_) {
+        return;
+    }
+    ImageLayerRecord& layer = *currentLayer_;
+    const auto laidOut = LayerOnView(layer);
+    if (!laidOut) {
+        return;  // it lies nowhere now, and keeps the place it was last drawn at
+    }
+    const LayerGeometry before = layer;
+    StoreRectInPixels(layer, *laidOut, player_->ClientRect().GetSize());
+    if (layer.left == before.left && layer.right == before.right && layer.top == before.top &&
+        layer.bottom == before.bottom) {
+        return;
+    }
+    if (auto* manager = dynamic_cast<CLayerManagerDlg*>(ToolDialog(res::cmd::ConvPanelLayers));
+        manager != nullptr && manager->Properties().Layer() == &layer) {
+        manager->Properties().ShowPlace();
     }
 }
 
@@ -1775,6 +1810,11 @@ bool Ck4vConvChildView::OnFrameDone() {
             ZVReleaseObject(&object);
         }
         list->clear();
+    }
+    // The pinned layer takes its place once the frame is painted, not while it is.
+    if (currentLayer_ != nullptr && !pinnedLayoutPosted_) {
+        pinnedLayoutPosted_ = true;
+        ui::PostMessage(Ref(), kViewLayOutPinnedLayer);
     }
     return true;
 }

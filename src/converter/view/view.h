@@ -34,6 +34,8 @@ inline constexpr ui::MessageId kViewRebuildScene = ui::kUserMessage + 36;
 inline constexpr ui::MessageId kViewShadowAdded = ui::kUserMessage + 40;
 // Edit the material of a part: wParam the object index, lParam the packed part and face.
 inline constexpr ui::MessageId kViewEditMaterial = ui::kUserMessage + 42;
+// A frame was drawn: the pinned layer takes the place it was drawn at (LayOutPinnedLayer).
+inline constexpr ui::MessageId kViewLayOutPinnedLayer = ui::kUserMessage + 43;
 
 // The part and face of the edit message.
 struct EditMaterialPart {
@@ -133,6 +135,13 @@ class Ck4vConvChildView : public ui::View,
     // After the selected layer's place changed here (a drag, the wheel, the pin's layout): the
     // control draws it there and the layer's properties show the new values.
     void ShowLayerPlaceChanged();
+    // Where the control lays the layer out now, in pixels of its client; empty when it lies
+    // nowhere (a pinned layer whose needle is behind the eye) or without a control.
+    std::optional<LayerPixelRect> LayerOnView(const ImageLayerRecord& layer) const;
+    // A pinned layer follows the camera: after each frame and each change of size, where the
+    // control laid it out is stored as its place (in pixels, by its anchors), and the layer's
+    // properties show it. So it stays there when it is unpinned, and its fields show where it is.
+    void LayOutPinnedLayer();
     // The side panel's tool dialogs (the layer manager, the backdrop dialog, the light
     // manager): at most one is open; the panel owns it and the view keeps a weak reference.
     // Each has its command, which opens it and closes the others.
@@ -382,6 +391,7 @@ class Ck4vConvChildView : public ui::View,
     // The picture on the pinned layer's needle point; made on first use.
     std::unique_ptr<ImageLayerRecord> needleMarker_;
     std::optional<std::size_t> selectedPlayerLayer_;  // the selected layer in the control's list
+    bool pinnedLayoutPosted_ = false;  // a frame's kViewLayOutPinnedLayer is on its way
     struct ToolDialogSlot {
         ui::CommandId command;
         ToolDialogFactory create;
