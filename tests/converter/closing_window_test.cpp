@@ -349,11 +349,21 @@ TEST_F(Closing, APrintThatCannotStartSaysWhyAndTheNextPrintStillWritesItsFile) {
     ASSERT_FALSE(setup.isEmpty());
     Wait(800);
     Shot(setup, s.Path("print_setup.png"));
-    // The file name field has the focus after the printer's list and its button.
-    Xdotool({"windowfocus", "--sync", setup});
-    Xdotool({"key", "alt+f"});
-    Xdotool({"key", "ctrl+a"});
-    Xdotool({"type", "--delay", "20", s.Path("court.pdf")});
+    // The file name field (Alt+F) takes the path; it is copied back to see that it landed, as
+    // keys sent while a busy machine is still building the dialog can go astray.
+    const QString pdfPath = s.Path("court.pdf");
+    QString typed;
+    for (int tries = 0; tries < 3 && typed != pdfPath; ++tries) {
+        Xdotool({"windowfocus", "--sync", setup});
+        Xdotool({"key", "alt+f"});
+        Xdotool({"key", "ctrl+a"});
+        Xdotool({"type", "--delay", "20", pdfPath});
+        QGuiApplication::clipboard()->clear();
+        Xdotool({"key", "ctrl+a"});
+        Xdotool({"key", "ctrl+c"});
+        typed = CopiedText();
+    }
+    ASSERT_EQ(typed, pdfPath) << "the file name field took the path";
     Xdotool({"key", "Return"});
     Wait(800);
 
@@ -364,7 +374,7 @@ TEST_F(Closing, APrintThatCannotStartSaysWhyAndTheNextPrintStillWritesItsFile) {
     Shot(print, s.Path("print.png"));
     Xdotool({"windowfocus", "--sync", print});
     Xdotool({"key", "Return"});
-    for (int tries = 0; tries < 100 && QFileInfo(s.Path("court.pdf")).size() < 20000; ++tries) {
+    for (int tries = 0; tries < 300 && QFileInfo(pdfPath).size() < 20000; ++tries) {
         Wait(200);
     }
     QFile pdf(s.Path("court.pdf"));

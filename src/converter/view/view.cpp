@@ -1812,7 +1812,7 @@ bool Ck4vConvChildView::OnFrameDone() {
         list->clear();
     }
     // The pinned layer takes its place once the frame is painted, not while it is.
-    if (currentLayer_ != nullptr && !pinnedLayoutPosted_) {
+    if (currentLayer_ != nullptr && currentLayer_->pinned != 0 && !pinnedLayoutPosted_) {
         pinnedLayoutPosted_ = true;
         ui::PostMessage(Ref(), kViewLayOutPinnedLayer);
     }
