@@ -37,10 +37,13 @@
 #include "platform/ui/ui_test_app.h"
 #include "platform/ui/xdotool.h"
 #include "sample_block.h"
+#include "screen_grab.h"
 #include "test_home.h"
 
 namespace converter {
 namespace {
+
+using testing::Grab;
 
 const std::filesystem::path kSample =
     std::filesystem::path(ZR_SOURCE_DIR) / "samples" / "courtyard.3ds";
@@ -81,14 +84,6 @@ ui::Point RowPoint(framework::CZFHierarchyViewer& viewer, const std::string& tex
     CListViewItem* row = Row(viewer, text);
     EXPECT_NE(row, nullptr) << text;
     return row != nullptr ? Centre(*viewer.List(), viewer.List()->ItemRect(row)) : ui::Point{};
-}
-
-QImage Grab(const ui::Window& window) {
-    const ui::Point origin = window.ClientToScreen(ui::Point{0, 0});
-    const ui::Size size = window.ClientRect().GetSize();
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, origin.x, origin.y, size.width, size.height)
-        .toImage();
 }
 
 // The program started in a home of its own, its window placed where the tests expect it.

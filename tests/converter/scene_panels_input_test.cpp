@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cmath>
+#include <initializer_list>
+#include <tuple>
 
 #include "converter/application/side_panel.h"
 #include "converter/document/backdrop.h"
@@ -43,9 +45,12 @@
 #include "platform/ui/ui_test_app.h"
 #include "platform/ui/xdotool.h"
 #include "resources/ids.h"
+#include "screen_grab.h"
 
 namespace converter {
 namespace {
+
+using testing::Grab;
 
 using ui::testing::MoveTo;
 using ui::testing::Xdotool;
@@ -454,6 +459,74 @@ TEST(ScenePanelsOnScreen, TheBackgroundDialogOpensOnTheBackgroundTheSceneShows) 
     });
     ASSERT_TRUE(ChooseSceneBackground(scene));
     EXPECT_TRUE(opened);
+}
+
+// The dialog's preview holds a square of side 3 that its camera looks at level, from 10 units
+// away with a right angle of view across the preview's shorter side: the square stands in the
+// middle across 3 / 20 of that side. Its material is black without opacity, so the preview
+// shows the background through it: sky above the middle row, ground below.
+TEST(ScenePanelsOnScreen, TheBackgroundPreviewLooksLevelAtItsSeeThroughSquare) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    BackgroundSettings skyAndGround;
+    skyAndGround.kind = background_kind::kGradient;
+    skyAndGround.colour1 = {0.1f, 0.3f, 1.0f, 1.0f};  // sky
+    skyAndGround.colour2 = {0.1f, 0.3f, 1.0f, 1.0f};
+    skyAndGround.colour3 = {0.2f, 0.8f, 0.1f, 1.0f};  // ground
+    skyAndGround.colour4 = {0.2f, 0.8f, 0.1f, 1.0f};
+    scene.view->GetDocument()->SetBackgroundSettings(&skyAndGround);
+    scene.view->UpdateBackground();
+    QImage preview;
+    int previewObjects = 0;
+    std::vector<std::pair<ui::Point, bool>> picks;  // a point of the preview, on the square?
+    ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
+        auto* background = dynamic_cast<CdlgBackgroundProps*>(&dialog);
+        if (background == nullptr || background->Preview() == nullptr) {
+            return static_cast<int>(ui::kIdCancel);
+        }
+        dialog.widget()->show();
+        Settle();
+        CPlayerControl& player = *background->Preview();
+        preview = Grab(player);
+        previewObjects = static_cast<int>(player.Objects().size());
+        const ui::Size size = player.ViewportSize();
+        const int halfSide = std::min(size.width, size.height) * 3 / 40;
+        const ui::Point centre{size.width / 2, size.height / 2};
+        for (const auto& [dx, dy, on] : std::initializer_list<std::tuple<int, int, bool>>{
+                 {0, 0, true},
+                 {halfSide - 2, 0, true},
+                 {-(halfSide - 2), halfSide - 2, true},
+                 {halfSide + 3, 0, false},
+                 {0, -(halfSide + 3), false}}) {
+            const ui::Point at{centre.x + dx, centre.y + dy};
+            PickRecord pick = player.Pick(at);
+            ZVReleaseMaterial(&pick.material);
+            EXPECT_EQ(pick.valid, on) << dx << ", " << dy;
+            picks.emplace_back(at, pick.valid);
+        }
+        return static_cast<int>(ui::kIdCancel);
+    });
+    ASSERT_TRUE(ChooseSceneBackground(scene));
+    ASSERT_FALSE(preview.isNull()) << "the dialog showed its preview";
+    preview.save("/tmp/zenor_background_preview.png");
+    EXPECT_EQ(previewObjects, 1);
+    EXPECT_EQ(picks.size(), 5u);
+    const auto isSky = [](QRgb p) { return qBlue(p) > 200 && qGreen(p) < 120; };
+    const auto isGround = [](QRgb p) { return qGreen(p) > 150 && qBlue(p) < 80; };
+    const int w = preview.width();
+    const int h = preview.height();
+    // The horizon, where the ground begins to outweigh the sky, lies on the middle row, square
+    // or no square; the top shows sky and the bottom ground.
+    for (const int x : {4, w / 2, w - 5}) {
+        EXPECT_TRUE(isSky(preview.pixel(x, 2))) << x;
+        EXPECT_TRUE(isGround(preview.pixel(x, h - 3))) << x;
+        int horizon = 0;
+        while (horizon < h &&
+               qGreen(preview.pixel(x, horizon)) <= qBlue(preview.pixel(x, horizon))) {
+            ++horizon;
+        }
+        EXPECT_NEAR(horizon, h / 2, 6) << x;
+    }
 }
 
 TEST(ScenePanelsOnScreen, EachBackgroundFieldShowsTheUnitOfWhatItHolds) {

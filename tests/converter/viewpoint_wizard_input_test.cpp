@@ -1,14 +1,19 @@
 // The viewpoint wizard in the program's real window, driven with the real mouse: the hint in the
 // side panel starts the tool, three pairs of clicks (a point of the scene, then the pixel it is
-// to appear at) fit the camera, and the three points then lie on their pixels within one.
+// to appear at) fit the camera, and the three points then lie on their pixels within one. The
+// viewpoint it makes over a fitted picture survives a save and a reopen as it was shown.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include "converter/application/side_panel.h"
@@ -17,17 +22,24 @@
 #include "converter/view/viewpoint_dialogs.h"
 #include "converter/view/viewpoint_wizard.h"
 #include "courtyard_on_screen.h"
+#include "engine/render/background.h"
 #include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
 #include "engine_client/handles.h"
+#include "menu_clicks.h"
+#include "picture_difference.h"
 #include "platform/image/bitmap.h"
 #include "platform/math/vector.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/xdotool.h"
 #include "resources/ids.h"
+#include "screen_grab.h"
 
 namespace converter {
 namespace {
+
+using testing::Grab;
 
 using ui::testing::MoveTo;
 using ui::testing::Xdotool;
@@ -53,37 +65,40 @@ std::optional<ui::Point> SceneNear(CPlayerControl& player, ui::Point planned, ma
     return std::nullopt;
 }
 
-TEST(ViewpointWizardOnScreen, ThreePairsOfClicksPutThePointsOnTheirPixels) {
-    testing::CourtyardOnScreen scene;
-    ASSERT_TRUE(scene.Open());
+// Where each pair of clicks goes, as shares of the player's width and height: a point of the
+// scene, then the pixel it is to appear at.
+struct Planned {
+    double surfaceX, surfaceY, pixelX, pixelY;
+};
+constexpr Planned kPlanned[] = {
+    {0.425, 0.567, 0.375, 0.633}, {0.6, 0.583, 0.6625, 0.617}, {0.5125, 0.433, 0.525, 0.367}};
+
+// What a run of the wizard clicked, and how far the named camera put each point from its pixel.
+struct WizardRun {
+    std::vector<math::Vec3> chosen;
+    // The clicked pixels from the view's centre, in view widths: where on the picture, which
+    // spans the view's width, each point is to lie.
+    std::vector<math::Vec2> aims;
+    std::vector<double> largestMiss;  // in pixels, measured when the viewpoint is named
+};
+
+// Runs the viewpoint wizard with the real mouse: its first page, the hint's start button, three
+// pairs of clicks, and the viewpoint named "Photo".
+void RunWizard(testing::CourtyardOnScreen& scene, WizardRun& run) {
     CPlayerControl* player = scene.player;
     Ck4vConvChildView* view = scene.view;
-    // Released before the engine stops, with the document.
-    const zoruvis::zvhTextureWrapper picture{image::Bitmap(8, 8, 0xFF8090A0), nullptr};
-    BackgroundSettings background;
-    background.kind = 2;
-    background.cropped = 0;
-    background.images.push_back(picture.Get());
-    view->GetDocument()->SetBackgroundSettings(&background);
-
-    struct Planned {
-        double surfaceX, surfaceY, pixelX, pixelY;
-    };
-    const Planned planned[] = {
-        {0.425, 0.567, 0.375, 0.633}, {0.6, 0.583, 0.6625, 0.617}, {0.5125, 0.433, 0.525, 0.367}};
-    std::vector<math::Vec3> chosen;
-    std::vector<math::Vec2> aims;     // the clicked pixels, normalised in the window as clicked
-    std::vector<double> largestMiss;  // in pixels, measured when the viewpoint is named
     ui::Dialog::SetModalScript([&](ui::Dialog& dialog) {
         if (auto* name = qobject_cast<QLineEdit*>(dialog.ItemWidget(CNewPovDlg::kIdName))) {
             math::Mat4 projection;
             ZVGetViewProjectionMatrix(player->EngineView(), &projection);
             const ui::Size viewport = player->ViewportSize();
-            for (std::size_t i = 0; i < chosen.size() && i < aims.size(); ++i) {
-                const math::Vec3 shown = math::TransformCoord(chosen[i], projection);
-                const math::Vec2 aim = aims[i];
-                largestMiss.push_back(std::max(std::fabs(shown.x - aim.x) * viewport.width / 2,
-                                               std::fabs(shown.y - aim.y) * viewport.height / 2));
+            const float width = static_cast<float>(viewport.width);
+            for (std::size_t i = 0; i < run.chosen.size() && i < run.aims.size(); ++i) {
+                const math::Vec3 shown = math::TransformCoord(run.chosen[i], projection);
+                const math::Vec2 on{shown.x / 2, shown.y * viewport.height / 2 / width};
+                run.largestMiss.push_back(
+                    std::max(std::fabs(on.x - run.aims[i].x), std::fabs(on.y - run.aims[i].y)) *
+                    width);
             }
             name->setText("Photo");
         }
@@ -107,7 +122,7 @@ TEST(ViewpointWizardOnScreen, ThreePairsOfClicksPutThePointsOnTheirPixels) {
     ASSERT_EQ(tool->Step(), 2);
 
     const ui::Size firstSize = player->ViewportSize();
-    for (const Planned& p : planned) {
+    for (const Planned& p : kPlanned) {
         const ui::Size size = player->ViewportSize();
         const ui::Point surface{static_cast<int>(p.surfaceX * size.width),
                                 static_cast<int>(p.surfaceY * size.height)};
@@ -119,13 +134,14 @@ TEST(ViewpointWizardOnScreen, ThreePairsOfClicksPutThePointsOnTheirPixels) {
         const int stepBefore = tool->Step();
         ASSERT_TRUE(Xdotool(ClickSteps(player->ClientToScreen(*onScene))));
         ASSERT_EQ(tool->Step(), stepBefore + 1) << "the surface click is taken";
-        chosen.push_back(hit);
-        aims.push_back(player->NormalisedPoint(pixel));
+        run.chosen.push_back(hit);
+        const math::Vec2 spot = player->NormalisedPoint(pixel);
+        run.aims.push_back({spot.x / 2, spot.y * size.height / 2 / static_cast<float>(size.width)});
         // Each step's hint takes the side panel's place without widening it.
         EXPECT_EQ(size, firstSize) << "the view keeps its size";
         // The camera follows the mouse on its way to the pixel.
         const ui::Point way = player->ClientToScreen(ui::Point{pixel.x - 20, pixel.y});
-        if (&p == &planned[1]) {
+        if (&p == &kPlanned[1]) {
             ASSERT_TRUE(Xdotool(MoveTo(way) + QStringList{"sleep", "0.3"}));
             ui::testing::Screenshot("zenor_viewpoint_wizard_on_screen.png");
         }
@@ -134,13 +150,95 @@ TEST(ViewpointWizardOnScreen, ThreePairsOfClicksPutThePointsOnTheirPixels) {
     }
     ui::testing::PumpUntil([&] { return view->ActiveTool() == nullptr; }, 3000);
     EXPECT_EQ(view->ActiveTool(), nullptr) << "the last click ends the tool";
-    ASSERT_EQ(largestMiss.size(), 3u) << "the fitted view was named";
-    for (std::size_t i = 0; i < largestMiss.size(); ++i) {
-        EXPECT_LE(largestMiss[i], 1.0) << "point " << i;
+    ui::Dialog::SetModalScript(nullptr);
+}
+
+TEST(ViewpointWizardOnScreen, ThreePairsOfClicksPutThePointsOnTheirPixels) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    Ck4vConvChildView* view = scene.view;
+    // Released before the engine stops, with the document.
+    const zoruvis::zvhTextureWrapper picture{image::Bitmap(8, 8, 0xFF8090A0), nullptr};
+    BackgroundSettings background;
+    background.kind = 2;
+    background.cropped = 0;
+    background.images.push_back(picture.Get());
+    view->GetDocument()->SetBackgroundSettings(&background);
+
+    WizardRun run;
+    RunWizard(scene, run);
+    ASSERT_EQ(run.largestMiss.size(), 3u) << "the fitted view was named";
+    for (std::size_t i = 0; i < run.largestMiss.size(); ++i) {
+        EXPECT_LE(run.largestMiss[i], 1.0) << "point " << i;
     }
     ASSERT_EQ(view->GetDocument()->GetViewpoints().size(), 1u);
     EXPECT_EQ(view->GetDocument()->GetViewpoints()[0].name, "Photo");
-    ui::Dialog::SetModalScript(nullptr);
+}
+
+// The wizard's viewpoint over a picture fitted through the view is stored as the view shows it
+// once the hint has gone: a save, a close and a reopen bring back that camera and that picture.
+TEST(ViewpointWizardOnScreen, AViewpointFittedOverAPictureComesBackAsItWasShown) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    Ck4vConvChildView* view = scene.view;
+    // A picture twice as wide as high, red on the left and blue on the right, so that where it
+    // lies behind the scene shows.
+    image::Bitmap bitmap(64, 32, 0xFF2040C0);
+    for (int y = 0; y < bitmap.height; ++y) {
+        for (int x = 0; x < bitmap.width / 2; ++x) {
+            bitmap.at(x, y) = 0xFFC04020;
+        }
+    }
+    const zoruvis::zvhTextureWrapper picture{bitmap, nullptr};
+    BackgroundSettings background;
+    background.kind = background_kind::kProjectedFit;
+    background.images.push_back(picture.Get());
+    view->GetDocument()->SetBackgroundSettings(&background);
+    view->UpdateBackground();
+
+    WizardRun run;
+    RunWizard(scene, run);
+    ASSERT_EQ(view->GetDocument()->GetViewpoints().size(), 1u);
+    ui::testing::PumpUntil([] { return false; }, 800);
+    const CameraRecord made = scene.player->GetCamera();
+    const QImage shown = Grab(*scene.player);
+    const CameraRecord stored = view->GetDocument()->GetViewpoints()[0].camera;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(stored.window[i], made.window[i], 1e-4) << "window value " << i;
+    }
+
+    const std::filesystem::path project = scene.home.Path() / "photo.rtr";
+    ui::SetFileDialogScript([&](const ui::FileDialogRequest&) { return project; });
+    EXPECT_TRUE(view->ExecuteCommand(res::cmd::FileSave));
+    ui::SetFileDialogScript(nullptr);
+    ASSERT_TRUE(std::filesystem::exists(project));
+    scene.app.CloseAllDocuments();
+    ASSERT_NE(scene.app.OpenDocumentFile(project), nullptr);
+    view = dynamic_cast<Ck4vConvChildView*>(scene.app.MainFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CPlayerControl* player = view->Player();
+    ASSERT_NE(player, nullptr);
+    ui::testing::PumpUntil([] { return false; }, 800);
+    // Another camera first, so that the viewpoint has something to change.
+    player->FitToScene();
+    ASSERT_TRUE(testing::ChooseFromMenu(*scene.app.MainFrame()->widget(), "View&points", "Photo"));
+    ui::testing::PumpUntil([] { return false; }, 800);
+
+    const CameraRecord back = player->GetCamera();
+    EXPECT_NEAR(math::Length(back.eye - made.eye), 0, 1e-4);
+    EXPECT_NEAR(math::Length(back.target - made.target), 0, 1e-4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(back.window[i], made.window[i], 1e-4) << "window value " << i;
+    }
+    // Seen at an eighth of the size, so that the floor's thin joints, which a change in the last
+    // digit moves by a pixel, do not count.
+    const auto coarse = [](const QImage& image) {
+        return image.scaled(image.size() / 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage reopened = Grab(*player);
+    reopened.save("/tmp/zenor_viewpoint_reopened.png");
+    EXPECT_LT(DifferingShare(coarse(shown), coarse(reopened), 30), 0.01)
+        << "the picture comes back as shown";
 }
 
 }  // namespace

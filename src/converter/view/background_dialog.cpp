@@ -10,6 +10,7 @@
 #include "engine/resources/colour_words.h"
 #include "engine/zv_api.h"
 #include "engine_client/loaded_part_names.h"
+#include "engine_client/shape_builder.h"
 #include "framework/app.h"
 #include "framework/file_dialogs.h"
 #include "platform/base/format.h"
@@ -25,6 +26,7 @@ namespace kind = background_kind;
 
 constexpr std::size_t kFixedSlots = 6;       // the sky box's faces; every other kind fits in them
 constexpr float kDefaultAngle = 1.0471976f;  // pi / 3
+constexpr float kPreviewDistance = 10.0f;    // from the preview's camera to its square
 // What a typed name without an extension is taken as: a panorama picture.
 constexpr const char* kPanoramaExtension = "pan";
 // Rows of the framework's unit table: lengths, fractions and angles.
@@ -350,11 +352,45 @@ bool CdlgBackgroundProps::OnInitDialog() {
         if (preview->Create(place, {0, 0, std::max(1, size.width), std::max(1, size.height)}) &&
             preview->AttachEngine(CurrentRoot()) == base::kOk) {
             preview_ = std::move(preview);
+            SetUpPreviewScene(*preview_);
         }
     }
     ShowKindControls();
     ApplyChange(0);
     return focus;
+}
+
+void CdlgBackgroundProps::SetUpPreviewScene(CPlayerControl& preview) {
+    // A square of side 3 stands upright before the background, facing the camera, which looks
+    // at it level from 10 units away with a right angle of view across the preview's shorter
+    // side. Its colour is black with no opacity: the background shows through it.
+    constexpr float kHalfSide = 1.5f;
+    constexpr float kCornerPoints[12] = {0, -kHalfSide, -kHalfSide, 0, -kHalfSide, kHalfSide,
+                                         0, kHalfSide,  kHalfSide,  0, kHalfSide,  -kHalfSide};
+    constexpr float kCornerUvs[8] = {0, 1, 0, 0, 1, 0, 1, 1};
+    constexpr float kSquareColour[4] = {0, 0, 0, 0};
+    zoruvis::CzoruVisModelConstructor constructor;
+    zoruvis::zvhModelWrapper model;
+    if (!constructor.AddQuad(zoruvis::zvhMaterialWrapper(kSquareColour), kCornerPoints,
+                             kCornerUvs) ||
+        !constructor.CreateModel(model)) {
+        return;
+    }
+    const zoruvis::zvhObjectWrapper square(model.Get(), nullptr);
+    if (square.IsValid()) {
+        preview.SetObjects({square.Get()});
+    }
+    CameraRecord camera;
+    camera.eye = {-kPreviewDistance, 0, 0};
+    camera.target = {0, 0, 0};
+    camera.up = {0, 0, 1};
+    // Twice the distance across; the control grows the window to the preview's shape.
+    const float half = kPreviewDistance;
+    const float window[4] = {-half, half, half, -half};
+    std::copy(std::begin(window), std::end(window), camera.window);
+    camera.nearPlane = 0.1f;
+    camera.farPlane = 100.0f;
+    preview.SetCamera(camera);
 }
 
 void CdlgBackgroundProps::OnDestroy() {

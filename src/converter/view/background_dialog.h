@@ -99,6 +99,8 @@ class CdlgBackgroundProps : public framework::CZFDialogImpl {
     // A place without a picture.
     static Slot EmptySlot();
     void UpdatePreview();
+    // The preview's scene: a square before the background, and a camera that looks at it.
+    static void SetUpPreviewScene(CPlayerControl& preview);
 
     BackgroundSettings* record_ = nullptr;
     int kind_ = 0;

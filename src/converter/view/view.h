@@ -271,7 +271,9 @@ class Ck4vConvChildView : public ui::View,
     void RegisterViewpointWizard();
     void ShowViewpointHint(int step);
     void LayThePictureAsAPlainBackground(Ck4vConvDoc& document);
-    void CloseViewpointHint();
+    // Closes the viewpoint wizards' hint and gives the side panel back as it was; false when
+    // no hint was shown.
+    bool CloseViewpointHint();
     bool sidePanelBeforeHint_ = false;
     void RegisterSidePanelCommands();
     void RegisterLightManager();

@@ -305,17 +305,18 @@ void Ck4vConvChildView::ShowViewpointHint(int step) {
     }
 }
 
-void Ck4vConvChildView::CloseViewpointHint() {
+bool Ck4vConvChildView::CloseViewpointHint() {
     Ck4vConvMainFrame* frame = MainFrame();
     if (frame == nullptr ||
         dynamic_cast<CPovWizHintDlg*>(frame->SidePanel().FullDialog()) == nullptr) {
-        return;
+        return false;
     }
     ShowToolDialog(nullptr);
     SetSidePanelVisible(sidePanelBeforeHint_);
     if (player_) {
         player_->SetFocus();
     }
+    return true;
 }
 
 }  // namespace converter

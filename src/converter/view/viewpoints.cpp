@@ -117,6 +117,17 @@ void Ck4vConvChildView::OnNewViewpoint() {
     if (!player_) {
         return;
     }
+    if (tool_ == nullptr) {
+        // A viewpoint wizard's fit ends here while its hint still takes room from the view.
+        // The view gets that room back first, and the fitted camera keeps its width there, as
+        // a stored viewpoint does when it is recalled: the scene stays on the picture it was
+        // fitted to, and what is stored is what the view shows.
+        const CameraRecord fitted = player_->GetCamera();
+        if (CloseViewpointHint()) {
+            player_->SetCamera(
+                FitViewpointToViewport(fitted, player_->EngineView(), player_->ViewportSize()));
+        }
+    }
     Viewpoint viewpoint;
     viewpoint.camera = player_->GetCamera();
     viewpoint.camera.flags = 0;
