@@ -252,7 +252,9 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     bool UpdateSoftShadows(const std::vector<Light_*>& lights, bool windowFrame);
     // The key of the scene as it is now; empty planes when it has no soft shadows to bake.
     SoftShadowKey CurrentSoftShadowKey(const std::vector<Light_*>& lights) const;
-    void PrepareSoftShadowBake(const std::vector<Light_*>& lights, SoftShadowBake& bake) const;
+    // What a bake for the key works on, and its size.
+    void PrepareSoftShadowBake(const std::vector<Light_*>& lights, const SoftShadowKey& key,
+                               SoftShadowBake& bake) const;
     // Bakes, hearing of its steps through `progress` when given; true when the soft shadows
     // were made.
     bool RunSoftShadowBake(SoftShadowBake& bake, SoftShadowKey key,

@@ -226,7 +226,7 @@ CPlayerControl::SoftShadowKey CPlayerControl::CurrentSoftShadowKey(
 }
 
 void CPlayerControl::PrepareSoftShadowBake(const std::vector<Light_*>& lights,
-                                           SoftShadowBake& bake) const {
+                                           const SoftShadowKey& key, SoftShadowBake& bake) const {
     bake.objects = objects_;
     zoruvis::Box3 box;
     std::uint64_t faces = 0;
@@ -258,7 +258,6 @@ void CPlayerControl::PrepareSoftShadowBake(const std::vector<Light_*>& lights,
             }
         }
     }
-    const SoftShadowKey key = CurrentSoftShadowKey(lights);
     const std::uint64_t planes = key.planes.size() / 4;
     bake.triangles = faces * planes * RendersPerPart(bake.lights, lightBufferOptions_);
 }
@@ -277,7 +276,7 @@ bool CPlayerControl::UpdateSoftShadows(const std::vector<Light_*>& lights, bool 
     }
     DropSoftShadows();
     SoftShadowBake bake;
-    PrepareSoftShadowBake(lights, bake);
+    PrepareSoftShadowBake(lights, key, bake);
     if (windowFrame && bakeProgress_ && bake.triangles >= kLongBakeTriangles) {
         // This frame shows the planar shadows; the bake follows once it is on screen.
         ScheduleSoftShadowBake(0);
@@ -347,7 +346,7 @@ void CPlayerControl::RunScheduledSoftShadowBake() {
     }
     DropSoftShadows();
     SoftShadowBake bake;
-    PrepareSoftShadowBake(lights, bake);
+    PrepareSoftShadowBake(lights, key, bake);
     {
         std::unique_ptr<IK4vPlayerWorkProgress> progress =
             bakeProgress_ ? bakeProgress_() : nullptr;
