@@ -27,6 +27,7 @@
 #include <iterator>
 #include <list>
 #include <memory>
+#include <set>
 
 #include "../../benchmarks/generated_models.h"
 #include "converter/application/app.h"
@@ -37,6 +38,10 @@
 #include "converter/view/picture_save.h"
 #include "converter/view/statistics_dialog.h"
 #include "converter/view/view.h"
+#include "engine/geometry/object.h"
+#include "engine/render/light_buffer.h"
+#include "engine/zv_api.h"
+#include "menu_clicks.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_test_app.h"
@@ -96,7 +101,10 @@ class WhenShown {
                         action(widget);
                         return true;
                     })) {}
-    WhenShown(std::function<QWidget*()> find, std::function<bool(QWidget&)> poll)
+    // A look every `intervalMs`; 0 looks whenever the loop runs, so that the poll sees each
+    // step of a piece of work.
+    WhenShown(std::function<QWidget*()> find, std::function<bool(QWidget&)> poll,
+              int intervalMs = 100)
         : find_(std::move(find)), poll_(std::move(poll)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (ran_ || busy_) {
@@ -111,7 +119,7 @@ class WhenShown {
                 }
             }
         });
-        timer_.start(100);
+        timer_.start(intervalMs);
     }
     bool Ran() const { return ran_; }
 
@@ -339,6 +347,164 @@ TEST_F(LongWork, SaveAsShowsProgressAndCancelKeepsTheOldFile) {
     EXPECT_TRUE(app.MainFrame()->widget()->isEnabled()) << "the main window takes input again";
 }
 
+// Marks the first parts of the scene as shadow planes, each through its first face, as the
+// shadow plane tool does with a click.
+void MarkShadowPlanes(const CLoadedObjectSet& objects, std::uint32_t wanted) {
+    std::uint32_t marked = 0;
+    for (std::size_t i = 0; i < objects.size() && marked < wanted; ++i) {
+        Model_* model = nullptr;
+        std::uint32_t parts = 0;
+        ASSERT_EQ(ZVGetObjectModel(objects.At(i), &model), base::kOk);
+        ZVGetModelPartCount(model, &parts);
+        for (std::uint32_t part = 0; part < parts && marked < wanted; ++part) {
+            math::Plane plane;
+            if (ZVGetModelPartPlane(model, part, 0, &plane) == base::kOk) {
+                const float values[4] = {plane.a, plane.b, plane.c, plane.d};
+                ZVAddObjectShadow(objects.At(i), part, 0, values, 0);
+                ++marked;
+            }
+        }
+        ZVReleaseModel(&model);
+    }
+    ASSERT_EQ(marked, wanted);
+}
+
+bool AnyLightBuffer(const CLoadedObjectSet& objects) {
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        for (std::size_t part = 0; part < objects.At(i)->lightBufs.size(); ++part) {
+            if (PartLightBufferTexture(*objects.At(i), static_cast<std::uint32_t>(part))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether the screenshot shows a painted window where the widget lies: text and a bar, not
+// one colour.
+bool PaintedInScreenshot(const std::filesystem::path& screenshot, QWidget& widget) {
+    const QImage screen(QString::fromStdString(screenshot.string()));
+    const QRect area = QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()) & screen.rect();
+    std::set<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            colours.insert(screen.pixel(x, y));
+        }
+    }
+    return colours.size() > 8;
+}
+
+TEST_F(LongWork, ALongBakeOfSoftShadowsShowsProgressAndStopsOnCancel) {
+    // A third of a million triangles, and three shadow planes to bake.
+    const std::filesystem::path scene = home.Path() / "bake_grids.3ds";
+    {
+        const std::vector<std::uint8_t> bytes = bench::RippledGrid3ds(8, 150);
+        std::ofstream(scene, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    Ck4vConvChildView* view = Open(scene);
+    ASSERT_NE(view, nullptr);
+    CPlayerControl* player = view->Player();
+    ASSERT_NE(player, nullptr);
+    const CLoadedObjectSet& objects = view->GetDocument()->GetConversionJob()->GetObjectSet();
+    MarkShadowPlanes(objects, 3);
+    QWidget& frame = *app.MainFrame()->widget();
+
+    // Watches the bake's progress window: whether a menu or dialog was still open, how far the
+    // bar went, whether the window was painted; with `cancel` it clicks Cancel once the bar has
+    // moved.
+    struct Watch {
+        bool shown = false;
+        bool startedFromOpenDialog = false;
+        int largestStep = 0;
+        bool painted = false;
+        bool cancelClicked = false;
+    };
+    LaterInput input;
+    const auto watchBake = [&](Watch& watch, bool cancel) {
+        return std::make_unique<WhenShown>(
+            ProgressWindow,
+            std::function<bool(QWidget&)>([&watch, &input, cancel](QWidget& window) {
+                if (!watch.shown) {
+                    watch.shown = true;
+                    watch.startedFromOpenDialog = QApplication::activeModalWidget() != nullptr ||
+                                                  QApplication::activePopupWidget() != nullptr;
+                }
+                watch.largestStep =
+                    std::max(watch.largestStep, window.findChild<QProgressBar*>()->value());
+                if (watch.largestStep <= 0) {
+                    return false;
+                }
+                if (!watch.painted) {
+                    watch.painted = PaintedInScreenshot(
+                        ui::testing::Screenshot("zenor_bake_progress.png"), window);
+                }
+                if (!cancel) {
+                    return false;
+                }
+                auto* button = window.findChild<QAbstractButton*>();
+                QObject::connect(button, &QAbstractButton::clicked,
+                                 [&watch] { watch.cancelClicked = true; });
+                input.Run(ClickAt(Centre(button)));
+                PumpUntil([&watch] { return watch.cancelClicked; }, 5000);
+                return true;
+            }));
+    };
+    const auto bakeEnded = [&] { return !player->Baking() && ProgressWindow() == nullptr; };
+
+    // Scene > Shadows: the planar shadows at once, then the bake with its progress; Cancel
+    // leaves the planar shadows, without a light buffer, and the status line says so.
+    Watch switched;
+    auto watchSwitch = watchBake(switched, true);
+    ASSERT_TRUE(testing::ChooseFromMenu(frame, "&Scene", "&Shadows"));
+    PumpUntil([&] { return switched.cancelClicked && bakeEnded(); }, 120000);
+    ASSERT_TRUE(switched.shown) << "the bake showed its progress";
+    EXPECT_FALSE(switched.startedFromOpenDialog) << "the menu was closed";
+    EXPECT_GT(switched.largestStep, 0) << "the bar moved";
+    EXPECT_TRUE(switched.painted) << "the progress window was painted";
+    ASSERT_TRUE(switched.cancelClicked);
+    EXPECT_TRUE(bakeEnded()) << "Cancel stopped the bake";
+    EXPECT_TRUE(player->ShadowsOn());
+    EXPECT_FALSE(player->SoftShadowsBaked());
+    EXPECT_FALSE(AnyLightBuffer(objects)) << "nothing half made is left";
+    EXPECT_NE(app.MainFrame()->GetStatusBar()->PaneText(0).find("cancelled"), std::string::npos)
+        << app.MainFrame()->GetStatusBar()->PaneText(0);
+    for (const auto& message : messages) {
+        ADD_FAILURE() << "a cancel is no failure: " << message.text;
+    }
+    EXPECT_TRUE(frame.isEnabled()) << "the main window takes input again";
+    // The cancelled bake is not started again by the next frame.
+    player->Redraw();
+    PumpUntil([] { return false; }, 1000);
+    EXPECT_EQ(ProgressWindow(), nullptr);
+
+    // OK in the light-buffer options: the dialog closes, and the bake runs to its end.
+    WhenShown options(
+        [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return modal != nullptr && modal->isVisible() ? modal : nullptr;
+        },
+        [&](QWidget&) {
+            input.Run(std::vector<QStringList>{{"sleep", "0.3"}, {"key", "Return"}});
+        });
+    Watch confirmed;
+    auto watchOptions = watchBake(confirmed, false);
+    ASSERT_TRUE(testing::ChooseFromMenu(frame, "&Scene", "Light-Buffer &Options"));
+    PumpUntil([&] { return options.Ran() && confirmed.shown && bakeEnded(); }, 120000);
+    ASSERT_TRUE(options.Ran());
+    ASSERT_TRUE(confirmed.shown) << "the bake showed its progress";
+    EXPECT_FALSE(confirmed.startedFromOpenDialog) << "the options dialog was closed";
+    EXPECT_GT(confirmed.largestStep, 0);
+    EXPECT_TRUE(confirmed.painted);
+    EXPECT_TRUE(player->SoftShadowsBaked());
+    EXPECT_TRUE(AnyLightBuffer(objects));
+    for (const auto& message : messages) {
+        ADD_FAILURE() << "unexpected message: " << message.text;
+    }
+    EXPECT_TRUE(frame.isEnabled());
+}
+
 TEST_F(LongWork, SavePictureHeightTakesWhatIsTyped) {
     Ck4vConvChildView* view = Open(home.CopySampleScene());
     ASSERT_NE(view, nullptr);
@@ -458,6 +624,61 @@ TEST_F(LongWork, AConvertedContainerOpensAsASceneWhenAsked) {
     EXPECT_EQ(shown->GetDocument()->PathName(), container);
     for (const auto& message : messages) {
         ADD_FAILURE() << "unexpected message: " << message.text;
+    }
+}
+
+TEST_F(LongWork, ACancelAtTheLastStepOfAConversionComesTooLate) {
+    const std::filesystem::path source = home.CopySampleScene();
+    Ck4vConvChildView* view = Open(source);
+    ASSERT_NE(view, nullptr);
+    ui::SetFileDialogScript(
+        [&](const ui::FileDialogRequest&) -> std::optional<std::filesystem::path> {
+            return source;
+        });
+    const std::filesystem::path container = MakeE3DFileName(source);
+    // A file converted from the main window, and the open scene converted from its view, each
+    // into a container beside the source.
+    const struct {
+        const char* what;
+        ui::Window* window;
+        std::uint32_t command;
+    } conversions[] = {
+        {"a file", app.MainFrame(), res::cmd::ConvConvertObjectBeside},
+        {"the scene", view, res::cmd::ConvSceneToContainerBeside},
+    };
+    for (const auto& conversion : conversions) {
+        SCOPED_TRACE(conversion.what);
+        std::filesystem::remove(container);
+        messages.clear();
+        LaterInput input;
+        bool cancelClicked = false;
+        // The write waits at its last step, with the bar full, until the click on Cancel has
+        // come.
+        WhenShown lastStep(ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
+                               auto* bar = window.findChild<QProgressBar*>();
+                               if (bar->maximum() == 0 || bar->value() < bar->maximum()) {
+                                   return false;
+                               }
+                               auto* button = window.findChild<QAbstractButton*>();
+                               QObject::connect(button, &QAbstractButton::clicked,
+                                                [&] { cancelClicked = true; });
+                               input.Run(ClickAt(Centre(button)));
+                               PumpUntil([&] { return cancelClicked; }, 5000);
+                               return true;
+                           }),
+                           0);
+        conversion.window->PostCommand(conversion.command);
+        PumpUntil([&] { return !messages.empty() && ProgressWindow() == nullptr; }, 60000);
+        ASSERT_TRUE(lastStep.Ran()) << "the bar reached its end";
+        EXPECT_TRUE(cancelClicked);
+        CLoadedObjectSet written;
+        std::string error;
+        EXPECT_TRUE(ReadObjectContainer(container, written, &error)) << "whole: " << error;
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string& told = messages[0].text;
+        EXPECT_NE(told.find("was converted into"), std::string::npos) << told;
+        EXPECT_EQ(told.find("not written"), std::string::npos) << told;
+        EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation) << told;
     }
 }
 

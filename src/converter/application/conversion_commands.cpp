@@ -130,7 +130,8 @@ void RunSingleObjectConversion(ui::Window* owner, bool beside) {
         converted = ConvertSingleObject(
             *source, target, failures, progress.ConversionCallback(),
             &app->GetConversionSettings().GetParams(ConversionKind::SingleObject));
-        cancelled = progress.Cancelled();
+        // A cancel that came as the container was being finished came too late: it is written.
+        cancelled = !converted && progress.Cancelled();
     }
     if (ui::QuitRequested()) {
         return;
@@ -226,7 +227,7 @@ bool RunSceneConversion(ui::Window* owner, Ck4vConvDoc& document, bool beside) {
             return false;
         }
         converted = document.ExportContainer(target, progress.ConversionCallback(), &error);
-        cancelled = progress.Cancelled();
+        cancelled = !converted && progress.Cancelled();
     }
     if (cancelled && !ui::QuitRequested()) {
         ReportCancel(owner, source, target);

@@ -461,6 +461,15 @@ void CPlayerControl::OnPaint(QPainter& painter, const ui::Rect& dirty) {
     if (renderSink_ != nullptr && renderSink_->OnPaintFrame(painter)) {
         return;
     }
+    if (baking_) {
+        // The engine is in the middle of a bake of this scene: the last frame stands meanwhile.
+        if (!frame_.isNull()) {
+            painter.drawImage(area, frame_);
+        } else {
+            painter.fillRect(area, QColor::fromRgba(kEmptyColour));
+        }
+        return;
+    }
     if (RenderFrame() && !frame_.isNull()) {
         painter.drawImage(area, frame_);
         if (renderSink_ != nullptr) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,6 +129,15 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     // shadow planes alone, at full strength.
     void SetLightBufferOptions(const ZVLightBufferOptions& options);
     const ZVLightBufferOptions& LightBufferOptions() const { return lightBufferOptions_; }
+    // Soft shadows whose bake is long (a large scene) are baked outside the window's painting,
+    // after a frame with the planar shadows, and show their progress through what `start`
+    // makes; without it every bake runs as the frame is drawn. A cancelled bake leaves the
+    // planar shadows until the scene changes. One bake runs at a time: a bake that comes due
+    // while the window's frame is held by other work or a modal prompt waits for them.
+    using WorkProgressStart = std::function<std::unique_ptr<IK4vPlayerWorkProgress>()>;
+    void SetBakeProgress(WorkProgressStart start) { bakeProgress_ = std::move(start); }
+    bool Baking() const { return baking_; }
+    bool SoftShadowsBaked() const { return softShadowsBaked_; }
     bool ShadowsOn() const { return settings_.shadowsOn != 0; }
     bool SoftShadows() const { return settings_.softShadows > 0; }
     bool ShadowsSupported() const;
@@ -209,7 +219,17 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     struct FramePlan {
         ui::Size picture;        // the whole picture the layers are placed in
         bool wholeScene = true;  // false: the background alone
+        bool window = false;     // the window's own frame, which a long bake does not hold up
     };
+
+    // What the soft shadows were baked for: the objects, their shadow planes and the lights.
+    struct SoftShadowKey {
+        std::vector<zoruvis::zvhObjectWrapper> objects;
+        std::vector<float> planes;
+        std::vector<const Light_*> lights;
+        bool Matches(const SoftShadowKey& other) const;
+    };
+    struct SoftShadowBake;
 
     PickRecord PickAt(ui::Point client, bool addReference, PickMode mode = PickMode::kNearest);
     // Draws the scene into the window's back buffer; false when the engine cannot.
@@ -229,7 +249,18 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     // With soft shadows on, bakes the shadows of the scene onto its shadow planes as light
     // buffers, again whenever the planes, objects or lights change. True when the baked soft
     // shadows stand in for the planar ones this frame.
-    bool UpdateSoftShadows(const std::vector<Light_*>& lights);
+    bool UpdateSoftShadows(const std::vector<Light_*>& lights, bool windowFrame);
+    // The key of the scene as it is now; empty planes when it has no soft shadows to bake.
+    SoftShadowKey CurrentSoftShadowKey(const std::vector<Light_*>& lights) const;
+    // What a bake for the key works on, and its size.
+    void PrepareSoftShadowBake(const std::vector<Light_*>& lights, const SoftShadowKey& key,
+                               SoftShadowBake& bake) const;
+    // Bakes, hearing of its steps through `progress` when given; true when the soft shadows
+    // were made.
+    bool RunSoftShadowBake(SoftShadowBake& bake, SoftShadowKey key,
+                           IK4vPlayerWorkProgress* progress);
+    void ScheduleSoftShadowBake(int delayMs);
+    void RunScheduledSoftShadowBake();
     void DropSoftShadows();
     void DropRigLights();
     void ApplyCamera(const zoruvis::ViewerCamera& camera);
@@ -250,10 +281,13 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     std::vector<Light_*> lights_;
     std::vector<Light_*> rigLights_;  // lights the scene when it has none of its own
     // The objects that carry baked soft shadows, and the planes and lights they were baked for.
-    std::vector<zoruvis::zvhObjectWrapper> softShadowObjects_;
-    std::vector<float> softShadowPlanes_;
-    std::vector<const Light_*> softShadowLights_;
+    SoftShadowKey softShadowKey_;
     bool softShadowsBaked_ = false;
+    WorkProgressStart bakeProgress_;
+    bool bakeScheduled_ = false;
+    bool baking_ = false;
+    // The scene changed while a bake ran: what it made is dropped when it ends.
+    bool bakeOutdated_ = false;
     BackgroundSettings* background_ = nullptr;
     std::vector<PlayerLayerRecord> layers_;
     // The background the last frame was drawn with, and the layer places it was built for.

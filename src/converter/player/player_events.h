@@ -76,6 +76,15 @@ class IK4vPlayerPrivateRenderEvents {
     ~IK4vPlayerPrivateRenderEvents() = default;
 };
 
+// Shows how far long work of the control has come (the bake of its soft shadows) while the
+// work lasts: made as the work starts, told of each step, dropped when the work ends.
+class IK4vPlayerWorkProgress {
+  public:
+    virtual ~IK4vPlayerWorkProgress() = default;
+    // The share done, 0 to 1; false stops the work at its next step.
+    virtual bool OnStep(float done) = 0;
+};
+
 }  // namespace converter
 
 namespace converter {

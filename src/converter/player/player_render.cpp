@@ -1,15 +1,21 @@
 // Drawing a frame of the player control: the shown objects, the objects the host adds for the
 // frame, and the lights (the navigation's rig when the scene brings none).
 
+#include <QApplication>
 #include <QPainter>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
 #include "converter/player/player_control.h"
+#include "engine/geometry/object.h"
 #include "engine/render/background.h"
 #include "engine/render/background_pass.h"
+#include "engine/render/light.h"
 #include "engine/render/light_buffer.h"
 #include "engine/render/light_buffer_api.h"
+#include "engine/render/light_buffer_bake.h"
 #include "engine/render/light_rig.h"
 #include "engine/zv_api.h"
 #include "engine_client/box.h"
@@ -118,48 +124,126 @@ void CPlayerControl::UpdateShadowCasting(const std::vector<Light_*>& lights) {
     }
 }
 
-bool CPlayerControl::UpdateSoftShadows(const std::vector<Light_*>& lights) {
+bool CPlayerControl::SoftShadowKey::Matches(const SoftShadowKey& other) const {
+    if (objects.size() != other.objects.size() || planes != other.planes ||
+        lights != other.lights) {
+        return false;
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i].Get() != other.objects[i].Get()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What one bake works on, held while it runs: the objects, the lights it bakes from (a
+// reference each), and about how many triangles it draws.
+struct CPlayerControl::SoftShadowBake {
+    SoftShadowBake() = default;
+    SoftShadowBake(const SoftShadowBake&) = delete;
+    SoftShadowBake& operator=(const SoftShadowBake&) = delete;
+    ~SoftShadowBake() {
+        for (Light_*& light : lights) {
+            ZVReleaseLight(&light);
+        }
+    }
+    std::vector<zoruvis::zvhObjectWrapper> objects;
+    std::vector<Light_*> lights;
+    std::uint64_t triangles = 0;
+};
+
+namespace {
+
+// A bake that draws more triangles than this (about a second's work of a software device) runs
+// outside the window's painting and shows its progress.
+constexpr std::uint64_t kLongBakeTriangles = 20'000'000;
+// The occlusion directions of the largest light buffers.
+constexpr std::uint64_t kMostOcclusionDirections = 256;
+// How soon a bake that waits for other work looks again.
+constexpr int kBakeRetryMs = 200;
+
+std::uint64_t FaceCount(Object_* object) {
+    std::uint64_t faces = 0;
+    if (object != nullptr && object->model() != nullptr) {
+        for (const PartRecord& part : object->model()->parts()) {
+            faces += part.faceCount;
+        }
+    }
+    return faces;
+}
+
+// The scene renders of each baked part: every shadow sample of every light, and the occlusion
+// directions.
+std::uint64_t RendersPerPart(const std::vector<Light_*>& lights,
+                             const ZVLightBufferOptions& options) {
+    std::uint64_t renders = options.ambientOcclusion != 0 ? kMostOcclusionDirections : 0;
+    for (Light_* light : lights) {
+        LightDesc desc;
+        if (ZVGetLightDesc(light, &desc) == base::kOk && desc.castsShadows != 0) {
+            const ShadowSampling sampling = ShadowSamplingFor(
+                desc.shadowSharpness, desc.light.type == gfx::LightType::Directional);
+            renders += std::uint64_t{sampling.grid} * sampling.grid;
+        }
+    }
+    return renders;
+}
+
+// Hears the engine's steps for the host's progress; remembers a stop.
+struct BakeRelay {
+    IK4vPlayerWorkProgress* progress = nullptr;
+    bool stopped = false;
+};
+
+bool RelayBakeStep(float done, void* cookie) {
+    auto* relay = static_cast<BakeRelay*>(cookie);
+    if (!relay->stopped && !relay->progress->OnStep(done)) {
+        relay->stopped = true;
+    }
+    return !relay->stopped;
+}
+
+}  // namespace
+
+CPlayerControl::SoftShadowKey CPlayerControl::CurrentSoftShadowKey(
+    const std::vector<Light_*>& lights) const {
+    SoftShadowKey key;
     std::vector<math::Plane> planes;
-    if (settings_.shadowsOn != 0 && settings_.softShadows > 0) {
+    if (settings_.shadowsOn != 0 && settings_.softShadows > 0 && !lights.empty()) {
         for (const auto& object : objects_) {
             CollectShadowPlanes(object.Get(), planes);
         }
     }
-    if (planes.empty() || lights.empty()) {
-        DropSoftShadows();
-        return false;
+    if (planes.empty()) {
+        return key;
     }
-    std::vector<float> key;
     for (const math::Plane& plane : planes) {
-        key.insert(key.end(), {plane.a, plane.b, plane.c, plane.d});
+        key.planes.insert(key.planes.end(), {plane.a, plane.b, plane.c, plane.d});
     }
-    const std::vector<const Light_*> keyLights(lights.begin(), lights.end());
-    bool sameObjects = softShadowObjects_.size() == objects_.size();
-    for (std::size_t i = 0; sameObjects && i < objects_.size(); ++i) {
-        sameObjects = softShadowObjects_[i].Get() == objects_[i].Get();
-    }
-    if (sameObjects && key == softShadowPlanes_ && keyLights == softShadowLights_) {
-        return softShadowsBaked_;
-    }
-    DropSoftShadows();
-    // Only the shadow planes are baked (the parts that carry a shadow record); every shown
-    // object casts onto them.
-    const ZVLightBufferOptions options = lightBufferOptions_;
-    std::vector<Object_*> objects;
+    key.objects = objects_;
+    key.lights.assign(lights.begin(), lights.end());
+    return key;
+}
+
+void CPlayerControl::PrepareSoftShadowBake(const std::vector<Light_*>& lights,
+                                           const SoftShadowKey& key, SoftShadowBake& bake) const {
+    bake.objects = objects_;
     zoruvis::Box3 box;
+    std::uint64_t faces = 0;
     for (const auto& object : objects_) {
-        objects.push_back(object.Get());
         math::Vec3 low, high;
         if (ZVGetObjectBoundingBox(object.Get(), &low, &high) == base::kOk) {
             zoruvis::MergeBox(box, {low, high});
         }
+        faces += FaceCount(object.Get());
     }
     // The scene's own lights (or its light group's) bake as they are; the rig bakes from point
     // lights made for the bake.
-    const bool rigLit = lights == rigLights_;
-    std::vector<Light_*> bakeLights;
-    if (!rigLit) {
-        bakeLights = lights;
+    if (lights != rigLights_) {
+        for (Light_* light : lights) {
+            ZVLightAddRef(light);
+            bake.lights.push_back(light);
+        }
     } else {
         for (const zoruvis::RigLight& rig : zoruvis::FrameLightRig(box, true)) {
             if (Light_* light = MakeRigLight(rig)) {
@@ -170,43 +254,119 @@ bool CPlayerControl::UpdateSoftShadows(const std::vector<Light_*>& lights) {
                 // Two lights, not four: each keeps its whole colour.
                 desc.light.diffuse = {rig.colour.x, rig.colour.y, rig.colour.z, rig.colour.w};
                 ZVSetLightDesc(light, &desc);
-                bakeLights.push_back(light);
+                bake.lights.push_back(light);
             }
         }
     }
-    softShadowObjects_ = objects_;
-    softShadowPlanes_ = std::move(key);
-    softShadowLights_ = keyLights;
-    base::SeedRand15(kSoftShadowSeed);
-    softShadowsBaked_ =
-        !bakeLights.empty() &&
-        ZVComputeLightBuffers(static_cast<std::uint32_t>(objects.size()), objects.data(),
-                              static_cast<std::uint32_t>(bakeLights.size()), bakeLights.data(),
-                              nullptr, &options, nullptr, nullptr, false, nullptr, 0) == base::kOk;
-    if (rigLit) {
-        for (Light_*& light : bakeLights) {
-            ZVReleaseLight(&light);
-        }
+    const std::uint64_t planes = key.planes.size() / 4;
+    bake.triangles = faces * planes * RendersPerPart(bake.lights, lightBufferOptions_);
+}
+
+bool CPlayerControl::UpdateSoftShadows(const std::vector<Light_*>& lights, bool windowFrame) {
+    if (baking_) {
+        return false;  // a bake runs: what it has made so far is not drawn
     }
+    SoftShadowKey key = CurrentSoftShadowKey(lights);
+    if (key.planes.empty()) {
+        DropSoftShadows();
+        return false;
+    }
+    if (key.Matches(softShadowKey_)) {
+        return softShadowsBaked_;
+    }
+    DropSoftShadows();
+    SoftShadowBake bake;
+    PrepareSoftShadowBake(lights, key, bake);
+    if (windowFrame && bakeProgress_ && bake.triangles >= kLongBakeTriangles) {
+        // This frame shows the planar shadows; the bake follows once it is on screen.
+        ScheduleSoftShadowBake(0);
+        return false;
+    }
+    return RunSoftShadowBake(bake, std::move(key), nullptr);
+}
+
+bool CPlayerControl::RunSoftShadowBake(SoftShadowBake& bake, SoftShadowKey key,
+                                       IK4vPlayerWorkProgress* progress) {
+    std::vector<Object_*> objects;
+    for (const auto& object : bake.objects) {
+        objects.push_back(object.Get());
+    }
+    const ZVLightBufferOptions options = lightBufferOptions_;
+    softShadowKey_ = std::move(key);
+    bakeOutdated_ = false;
+    BakeRelay relay{progress};
+    base::SeedRand15(kSoftShadowSeed);
+    baking_ = true;
+    const bool ran =
+        !bake.lights.empty() &&
+        ZVComputeLightBuffers(static_cast<std::uint32_t>(objects.size()), objects.data(),
+                              static_cast<std::uint32_t>(bake.lights.size()), bake.lights.data(),
+                              nullptr, &options, progress != nullptr ? RelayBakeStep : nullptr,
+                              &relay, false, nullptr, 0) == base::kOk;
+    baking_ = false;
+    softShadowsBaked_ = ran && !relay.stopped && !bakeOutdated_;
     if (!softShadowsBaked_) {
-        // A failed bake leaves the planar shadows in place; it is not tried again until the
-        // scene changes.
-        for (const auto& object : softShadowObjects_) {
+        // A failed or cancelled bake leaves the planar shadows, with nothing half made; it is
+        // not tried again until the scene changes.
+        for (const auto& object : bake.objects) {
             ReleaseLightBuffers(*object.Get());
         }
+    }
+    if (bakeOutdated_) {
+        // The scene changed meanwhile: the next frame bakes for what it is now.
+        softShadowKey_ = {};
+        bakeOutdated_ = false;
     }
     return softShadowsBaked_;
 }
 
+void CPlayerControl::ScheduleSoftShadowBake(int delayMs) {
+    if (bakeScheduled_ || !Exists()) {
+        return;
+    }
+    bakeScheduled_ = true;
+    QTimer::singleShot(delayMs, widget(), [this] { RunScheduledSoftShadowBake(); });
+}
+
+void CPlayerControl::RunScheduledSoftShadowBake() {
+    bakeScheduled_ = false;
+    if (!attached_ || !Exists() || baking_) {
+        return;
+    }
+    // Other long work shows its progress with the window's frame held, or a prompt is open:
+    // the bake waits for them.
+    if (!widget()->window()->isEnabled() || QApplication::activeModalWidget() != nullptr) {
+        ScheduleSoftShadowBake(kBakeRetryMs);
+        return;
+    }
+    const std::vector<Light_*> lights = FrameLights();
+    SoftShadowKey key = CurrentSoftShadowKey(lights);
+    if (key.planes.empty() || key.Matches(softShadowKey_)) {
+        return;
+    }
+    DropSoftShadows();
+    SoftShadowBake bake;
+    PrepareSoftShadowBake(lights, key, bake);
+    {
+        std::unique_ptr<IK4vPlayerWorkProgress> progress =
+            bakeProgress_ ? bakeProgress_() : nullptr;
+        RunSoftShadowBake(bake, std::move(key), progress.get());
+    }
+    Redraw();
+}
+
 void CPlayerControl::DropSoftShadows() {
+    if (baking_) {
+        // The engine works on them: they go when the bake ends.
+        bakeOutdated_ = true;
+        return;
+    }
     if (softShadowsBaked_) {
-        for (const auto& object : softShadowObjects_) {
+        for (const auto& object : softShadowKey_.objects) {
             ReleaseLightBuffers(*object.Get());
         }
     }
-    softShadowObjects_.clear();
-    softShadowPlanes_.clear();
-    softShadowLights_.clear();
+    softShadowKey_ = {};
     softShadowsBaked_ = false;
 }
 
@@ -277,7 +437,7 @@ bool CPlayerControl::DrawScene(BackBuffer_* backBuffer, const FramePlan& plan) {
     bool softShadows = false;
     if (plan.wholeScene) {
         UpdateShadowCasting(lights);
-        softShadows = UpdateSoftShadows(lights);
+        softShadows = UpdateSoftShadows(lights, plan.window);
     }
 
     ZVRenderParams params;
@@ -367,7 +527,7 @@ bool CPlayerControl::RenderFrame() {
     }
     const ui::Size viewport = ViewportSize();
     UpdateViewAspect(viewport);
-    return DrawScene(backBuffer_.Get(), FramePlan{viewport, true});
+    return DrawScene(backBuffer_.Get(), FramePlan{viewport, true, true});
 }
 
 namespace {

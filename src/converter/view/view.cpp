@@ -117,6 +117,7 @@ bool Ck4vConvChildView::OnCreate() {
         player_->SetInputSink(this);
         player_->SetDragSink(this);
         player_->SetContextMenuHandler([this](ui::Point screen) { ShowContextMenu(screen); });
+        player_->SetBakeProgress([this] { return StartBakeProgress(); });
         ListenForMaterialDrags();
         return true;
     }

@@ -204,6 +204,9 @@ class Ck4vConvChildView : public ui::View,
     // The light-buffer options of the job; OK hands them to the control, which bakes its soft
     // shadows again.
     void EditLightBufferOptions();
+    // The progress window of a long bake of the control's soft shadows; a cancel is told in the
+    // status line.
+    std::unique_ptr<IK4vPlayerWorkProgress> StartBakeProgress();
 
     // The named viewpoints: the menu lists the document's; a command of the range recalls one
     // (fitted to the view's shape); a new one takes the control's camera and is named by the

@@ -2,6 +2,7 @@
 // light gizmo's source and the light-buffer options.
 
 #include "converter/application/app.h"
+#include "converter/application/conversion_progress.h"
 #include "converter/document/conversion_job.h"
 #include "converter/document/document.h"
 #include "converter/tools/light_pos_tool.h"
@@ -9,8 +10,11 @@
 #include "converter/view/light_manager.h"
 #include "converter/view/view.h"
 #include "engine/zv_api.h"
+#include "framework/status_line.h"
 #include "platform/math/vector.h"
+#include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/resources.h"
 #include "resources/ids.h"
 
 namespace converter {
@@ -19,6 +23,26 @@ namespace {
 
 // The middle of the depth range, in normalised device coordinates.
 constexpr float kMiddleDepth = 0.5f;
+
+// The conversion's progress window over the view while the soft shadows are baked.
+class CBakeProgress final : public IK4vPlayerWorkProgress {
+  public:
+    CBakeProgress(ui::Window* owner, const std::string& scene) : owner_(owner) {
+        started_ =
+            window_.Start(owner, ui::LoadString(res::str::ConvBakingSoftShadows) + "\n" + scene);
+    }
+    ~CBakeProgress() override {
+        if (window_.Cancelled() && !ui::QuitRequested()) {
+            framework::ZFSetStatusText(owner_, ui::LoadString(res::str::ConvSoftShadowsCancelled));
+        }
+    }
+    bool OnStep(float done) override { return started_ && window_.SetProgress(done); }
+
+  private:
+    ui::Window* owner_;
+    CConvProgDialog window_;
+    bool started_ = false;
+};
 
 }  // namespace
 
@@ -135,6 +159,12 @@ void Ck4vConvChildView::EditLightBufferOptions() {
     if (player_) {
         player_->SetLightBufferOptions(options);
     }
+}
+
+std::unique_ptr<IK4vPlayerWorkProgress> Ck4vConvChildView::StartBakeProgress() {
+    Ck4vConvDoc* document = GetDocument();
+    return std::make_unique<CBakeProgress>(this,
+                                           document != nullptr ? document->Title() : std::string());
 }
 
 }  // namespace converter
