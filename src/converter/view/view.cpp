@@ -834,6 +834,8 @@ void Ck4vConvChildView::StartTool(std::uint32_t command, Args&&... args) {
     tool_ = std::make_unique<Tool>(player_.get(), std::forward<Args>(args)...);
     toolCommand_ = command;
     UpdateRenderSink();
+    // A tool started from a panel's button takes its keys (Escape) in the view, not the button.
+    player_->SetFocus();
 }
 
 void Ck4vConvChildView::SetActiveTool(std::unique_ptr<IK4vConvTool> tool, std::uint32_t command) {
