@@ -575,6 +575,32 @@ TEST(ScenePanelsOnScreen, APlaceByClickToolStartedFromItsPanelEndsOnEscape) {
     ui::SetMessageBoxScript(nullptr);
 }
 
+// A picture without see-through pixels has no transparency to use: the box stays greyed
+// when another box of the backdrop's panel is clicked.
+TEST(ScenePanelsOnScreen, AnOpaqueBackdropsTransparencyBoxStaysGreyed) {
+    LayersOnScreen scene;  // for its picture, which is opaque
+    ASSERT_TRUE(scene.Open());
+    ASSERT_TRUE(scene.view->AddBackDropAtViewCentre(scene.picture.string()));
+    ASSERT_TRUE(ClickButton(res::cmd::ConvPanelBackDrops));
+    Settle(500);
+    auto* panel = dynamic_cast<CBackDropDlg*>(scene.view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    panel->SelectBackDrop(0);
+    Settle();
+    QWidget* transparency = panel->ItemWidget(CBackDropDlg::kIdUseImageAlpha);
+    ASSERT_NE(transparency, nullptr);
+    EXPECT_FALSE(transparency->isEnabled()) << "once chosen";
+    // "Always face the camera", ticked and unticked.
+    QWidget* billboard = panel->ItemWidget(CBackDropDlg::kIdBillboard);
+    ASSERT_NE(billboard, nullptr);
+    const QPoint at = billboard->mapToGlobal(QPoint(8, billboard->height() / 2));
+    for (int click = 1; click <= 2; ++click) {
+        ASSERT_TRUE(Xdotool(ClickSteps({at.x(), at.y()})));
+        Settle();
+        EXPECT_FALSE(transparency->isEnabled()) << "after click " << click;
+    }
+}
+
 TEST(ScenePanelsOnScreen, UnpinningALayerTakesItsMarkerOutOfTheScene) {
     LayersOnScreen scene;
     ASSERT_TRUE(scene.Open());
