@@ -1620,6 +1620,12 @@ bool Ck4vConvChildView::OnPointerMove(ui::Point point, const PickRecord& pick) {
     return false;
 }
 
+void Ck4vConvChildView::OnPointerLeft() {
+    if (tool_) {
+        tool_->OnPointerLeft();
+    }
+}
+
 bool Ck4vConvChildView::OnPartActivated(ui::Point point, const PickRecord& pick) {
     (void)point;
     // Without a tool a double click on a part of the scene edits its material; the panel
