@@ -53,18 +53,25 @@ std::optional<ui::Point> SceneNear(CPlayerControl& player, ui::Point planned, ma
     return std::nullopt;
 }
 
+// Gives the scene a whole plain picture as its background, which the wizards fit to; the
+// picture's texture, which the caller keeps until the scene goes.
+zoruvis::zvhTextureWrapper LayAPictureBackground(Ck4vConvChildView& view) {
+    zoruvis::zvhTextureWrapper picture{image::Bitmap(8, 8, 0xFF8090A0), nullptr};
+    BackgroundSettings background;
+    background.kind = 2;
+    background.cropped = 0;
+    background.images.push_back(picture.Get());
+    view.GetDocument()->SetBackgroundSettings(&background);
+    return picture;
+}
+
 TEST(ViewpointWizardOnScreen, ThreePairsOfClicksPutThePointsOnTheirPixels) {
     testing::CourtyardOnScreen scene;
     ASSERT_TRUE(scene.Open());
     CPlayerControl* player = scene.player;
     Ck4vConvChildView* view = scene.view;
     // Released before the engine stops, with the document.
-    const zoruvis::zvhTextureWrapper picture{image::Bitmap(8, 8, 0xFF8090A0), nullptr};
-    BackgroundSettings background;
-    background.kind = 2;
-    background.cropped = 0;
-    background.images.push_back(picture.Get());
-    view->GetDocument()->SetBackgroundSettings(&background);
+    const zoruvis::zvhTextureWrapper picture = LayAPictureBackground(*view);
 
     struct Planned {
         double surfaceX, surfaceY, pixelX, pixelY;
@@ -150,12 +157,7 @@ TEST(ViewpointWizardOnScreen, TheSnapMarkerGoesWhenThePointerLeavesTheView) {
     ASSERT_TRUE(scene.Open());
     CPlayerControl* player = scene.player;
     Ck4vConvChildView* view = scene.view;
-    const zoruvis::zvhTextureWrapper picture{image::Bitmap(8, 8, 0xFF8090A0), nullptr};
-    BackgroundSettings background;
-    background.kind = 2;
-    background.cropped = 0;
-    background.images.push_back(picture.Get());
-    view->GetDocument()->SetBackgroundSettings(&background);
+    const zoruvis::zvhTextureWrapper picture = LayAPictureBackground(*view);
     scene.app.WriteProfileInt("POV Wizard", "Dont show hint", 1);
     view->PostCommand(res::cmd::ConvSilentViewpointWizard);
     ui::testing::PumpUntil([&] { return view->ActiveTool() != nullptr; }, 3000);
