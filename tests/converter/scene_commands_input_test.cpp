@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QWidget>
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -126,6 +127,64 @@ TEST(SceneCommandsOnScreen, TheBrightnessControlsWorkOnlyWhileASceneIsActive) {
     ASSERT_NE(scene.app.OpenDocumentFile(sample), nullptr);
     ui::testing::PumpUntil([&] { return field->isEnabled(); }, 3000);
     EXPECT_TRUE(field->isEnabled());
+}
+
+// The brightness field with real keys and mouse: the slider's finer value survives the focus
+// passing through the field, typed numbers are taken on Enter and on Tab, and text that is no
+// number gives way to the brightness kept.
+TEST(SceneCommandsOnScreen, TheBrightnessFieldShowsAndKeepsTheScenesBrightness) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    Ck4vConvMainFrame& frame = *scene.app.MainFrame();
+    Ck4vConvDoc* document = scene.view->GetDocument();
+    ASSERT_NE(frame.BrightnessEdit(), nullptr);
+    auto* field = qobject_cast<QLineEdit*>(frame.BrightnessEdit()->widget());
+    QWidget* slider = nullptr;
+    for (QWidget* control : frame.widget()->findChildren<QWidget*>()) {
+        if (control->property("id").toUInt() == res::str::ConvBrightnessSlider) {
+            slider = control;
+        }
+    }
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", QString::number(frame.widget()->winId())}));
+    ui::testing::PumpUntil([&] { return frame.widget()->isActiveWindow(); }, 2000);
+    const auto centreOf = [](QWidget* widget, int dx = 0) {
+        const QPoint centre = widget->mapToGlobal(widget->rect().center());
+        return ui::Point{centre.x() + dx, centre.y()};
+    };
+    const auto settle = [] { ui::testing::PumpUntil([] { return false; }, 400); };
+
+    // A click on the slider's track, then Right: a value between the field's two decimals.
+    ASSERT_TRUE(
+        Xdotool(Click(centreOf(slider, slider->width() / 4)) + QStringList{"key", "Right"}));
+    settle();
+    const float fromSlider = document->GetBrightness();
+    ASSERT_GT(std::abs(fromSlider * 100 - std::round(fromSlider * 100)), 0.05f)
+        << "the slider's value needs more than the two decimals shown";
+    ASSERT_TRUE(Xdotool(Click(centreOf(field))));
+    ASSERT_TRUE(Xdotool(Click(centreOf(scene.player->widget()))));
+    settle();
+    EXPECT_FLOAT_EQ(document->GetBrightness(), fromSlider) << "passing through changes nothing";
+
+    struct Case {
+        const char* keys;
+        const char* leave;
+        const char* shown;
+        float stored;
+    };
+    for (const Case& c : {Case{"1.2", "Return", "1.2", 1.2f}, Case{"0.5", "Tab", "0.5", 0.5f},
+                          Case{"abc", "Return", "0.5", 0.5f}, Case{"", "Tab", "0.5", 0.5f}}) {
+        SCOPED_TRACE(std::string(c.keys) + " " + c.leave);
+        ASSERT_TRUE(Xdotool(Click(centreOf(field)) + QStringList{"key", "ctrl+a", "BackSpace"}));
+        if (*c.keys != 0) {
+            ASSERT_TRUE(Xdotool({"type", "--delay", "80", c.keys}));
+        }
+        ASSERT_TRUE(Xdotool({"key", c.leave}));
+        settle();
+        EXPECT_EQ(field->text().toStdString(), c.shown);
+        EXPECT_FLOAT_EQ(document->GetBrightness(), c.stored);
+    }
 }
 
 // The light manager's position in the side panel takes what is typed with real keys, with its

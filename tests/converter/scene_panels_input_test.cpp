@@ -26,6 +26,7 @@
 #include "converter/view/backdrop_dialog.h"
 #include "converter/view/background_dialog.h"
 #include "converter/view/layer_manager.h"
+#include "converter/view/light_manager.h"
 #include "converter/view/picture_save.h"
 #include "converter/view/view.h"
 #include "courtyard_on_screen.h"
@@ -613,6 +614,74 @@ TEST(ScenePanelsOnScreen, EscapeOnTheBackdropPositionToolShowsTheBackdropAgainAt
     EXPECT_FALSE(x->isEnabled());
     EXPECT_NE(x->text(), placedAt);
     EXPECT_EQ(x->text().toFloat(), 0.0f);
+}
+
+// A place-by-click tool started with its panel's button takes the keys in the view: Escape,
+// pressed after the click on the button, ends it.
+TEST(ScenePanelsOnScreen, APlaceByClickToolStartedFromItsPanelEndsOnEscape) {
+    LayersOnScreen scene;  // for its picture
+    ASSERT_TRUE(scene.Open());
+    ASSERT_TRUE(scene.view->AddBackDropAtViewCentre(scene.picture.string()));
+    // Yes to a first lamp, OK to the backdrop tool's prompt.
+    ui::SetMessageBoxScript([](const ui::MessageBoxRequest& request) {
+        return (request.flags & ui::kMbButtonMask) == ui::kMbOkCancel ? ui::kIdOk : ui::kIdYes;
+    });
+    struct Case {
+        std::uint32_t panel;
+        std::uint32_t button;
+    };
+    for (const Case& c : {Case{res::cmd::ConvPanelBackDrops, CBackDropDlg::kIdPositionTool},
+                          Case{res::cmd::ConvPanelLights, CLightManagerDlg::kIdPlaceByClick}}) {
+        SCOPED_TRACE(c.panel);
+        ASSERT_TRUE(ClickButton(c.panel));
+        Settle(500);
+        auto* panel = dynamic_cast<ui::Dialog*>(scene.view->ToolDialog(c.panel));
+        ASSERT_NE(panel, nullptr);
+        if (auto* backdrops = dynamic_cast<CBackDropDlg*>(panel)) {
+            backdrops->SelectBackDrop(0);
+            Settle();
+        }
+        QWidget* button = panel->ItemWidget(c.button);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        ASSERT_TRUE(Xdotool(ClickSteps({at.x(), at.y()})));
+        Settle();
+        ASSERT_NE(scene.view->ActiveTool(), nullptr) << "the tool runs";
+        const ui::Size size = scene.player->ViewportSize();
+        const ui::Point inView =
+            scene.player->ClientToScreen(ui::Point{size.width / 2, size.height - 20});
+        ASSERT_TRUE(Xdotool(MoveTo(inView) + QStringList{"sleep", "0.2", "key", "Escape"}));
+        Settle();
+        EXPECT_EQ(scene.view->ActiveTool(), nullptr) << "Escape ended it";
+    }
+    ui::SetMessageBoxScript(nullptr);
+}
+
+// A picture without see-through pixels has no transparency to use: the box stays greyed
+// when another box of the backdrop's panel is clicked.
+TEST(ScenePanelsOnScreen, AnOpaqueBackdropsTransparencyBoxStaysGreyed) {
+    LayersOnScreen scene;  // for its picture, which is opaque
+    ASSERT_TRUE(scene.Open());
+    ASSERT_TRUE(scene.view->AddBackDropAtViewCentre(scene.picture.string()));
+    ASSERT_TRUE(ClickButton(res::cmd::ConvPanelBackDrops));
+    Settle(500);
+    auto* panel = dynamic_cast<CBackDropDlg*>(scene.view->ToolDialog(res::cmd::ConvPanelBackDrops));
+    ASSERT_NE(panel, nullptr);
+    panel->SelectBackDrop(0);
+    Settle();
+    QWidget* transparency = panel->ItemWidget(CBackDropDlg::kIdUseImageAlpha);
+    ASSERT_NE(transparency, nullptr);
+    EXPECT_FALSE(transparency->isEnabled()) << "once chosen";
+    // "Always face the camera", ticked and unticked.
+    QWidget* billboard = panel->ItemWidget(CBackDropDlg::kIdBillboard);
+    ASSERT_NE(billboard, nullptr);
+    const QPoint at = billboard->mapToGlobal(QPoint(8, billboard->height() / 2));
+    for (int click = 1; click <= 2; ++click) {
+        ASSERT_TRUE(Xdotool(ClickSteps({at.x(), at.y()})));
+        Settle();
+        EXPECT_FALSE(transparency->isEnabled()) << "after click " << click;
+    }
 }
 
 // Ticks "Pinned to the scene", takes the prompt, and clicks the block: the chosen layer is

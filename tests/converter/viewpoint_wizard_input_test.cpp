@@ -153,17 +153,24 @@ void RunWizard(testing::CourtyardOnScreen& scene, WizardRun& run) {
     ui::Dialog::SetModalScript(nullptr);
 }
 
+// Gives the scene a whole plain picture as its background, which the wizards fit to; the
+// picture's texture, which the caller keeps until the scene goes.
+zoruvis::zvhTextureWrapper LayAPictureBackground(Ck4vConvChildView& view) {
+    zoruvis::zvhTextureWrapper picture{image::Bitmap(8, 8, 0xFF8090A0), nullptr};
+    BackgroundSettings background;
+    background.kind = 2;
+    background.cropped = 0;
+    background.images.push_back(picture.Get());
+    view.GetDocument()->SetBackgroundSettings(&background);
+    return picture;
+}
+
 TEST(ViewpointWizardOnScreen, ThreePairsOfClicksPutThePointsOnTheirPixels) {
     testing::CourtyardOnScreen scene;
     ASSERT_TRUE(scene.Open());
     Ck4vConvChildView* view = scene.view;
     // Released before the engine stops, with the document.
-    const zoruvis::zvhTextureWrapper picture{image::Bitmap(8, 8, 0xFF8090A0), nullptr};
-    BackgroundSettings background;
-    background.kind = 2;
-    background.cropped = 0;
-    background.images.push_back(picture.Get());
-    view->GetDocument()->SetBackgroundSettings(&background);
+    const zoruvis::zvhTextureWrapper picture = LayAPictureBackground(*view);
 
     WizardRun run;
     RunWizard(scene, run);
@@ -239,6 +246,52 @@ TEST(ViewpointWizardOnScreen, AViewpointFittedOverAPictureComesBackAsItWasShown)
     reopened.save("/tmp/zenor_viewpoint_reopened.png");
     EXPECT_LT(DifferingShare(coarse(shown), coarse(reopened), 30), 0.01)
         << "the picture comes back as shown";
+}
+
+// The snap marker shows where a click would snap: it goes when the pointer leaves the view
+// straight from the scene, and comes back when the pointer returns.
+TEST(ViewpointWizardOnScreen, TheSnapMarkerGoesWhenThePointerLeavesTheView) {
+    testing::CourtyardOnScreen scene;
+    ASSERT_TRUE(scene.Open());
+    CPlayerControl* player = scene.player;
+    Ck4vConvChildView* view = scene.view;
+    const zoruvis::zvhTextureWrapper picture = LayAPictureBackground(*view);
+    scene.app.WriteProfileInt("POV Wizard", "Dont show hint", 1);
+    view->PostCommand(res::cmd::ConvSilentViewpointWizard);
+    ui::testing::PumpUntil([&] { return view->ActiveTool() != nullptr; }, 3000);
+    auto* tool = dynamic_cast<CTool3PointViewing*>(view->ActiveTool());
+    ASSERT_NE(tool, nullptr);
+    view->PostCommand(res::cmd::ConvStartPicking);
+    view->PostCommand(res::cmd::ConvSnapToCorners);
+    ui::testing::PumpUntil([&] { return tool->Step() == 2 && tool->SnapsToCorners(); }, 2000);
+    ASSERT_TRUE(tool->SnapsToCorners());
+    const auto markers = [&] {
+        std::vector<Object_*> objects;
+        tool->OnRender(objects, RenderContext{player->EngineView(), player->ViewportSize()}, 0);
+        for (Object_* object : objects) {
+            ZVReleaseObject(&object);
+        }
+        return objects.size();
+    };
+
+    const ui::Size size = player->ViewportSize();
+    math::Vec3 hit;
+    const std::optional<ui::Point> onScene =
+        SceneNear(*player, ui::Point{size.width / 2, size.height / 2}, &hit);
+    ASSERT_TRUE(onScene);
+    const ui::Point over = player->ClientToScreen(*onScene);
+    ASSERT_TRUE(Xdotool(MoveTo({over.x + 2, over.y}) + QStringList{"sleep", "0.1"} + MoveTo(over) +
+                        QStringList{"sleep", "0.3"}));
+    ui::testing::PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(markers(), 1u) << "the marker follows the pointer over the scene";
+    // Straight out: the next place the pointer is seen is outside the view.
+    const ui::Point outside = player->ClientToScreen(ui::Point{size.width / 2, -40});
+    ASSERT_TRUE(Xdotool(MoveTo(outside) + QStringList{"sleep", "0.3"}));
+    ui::testing::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(markers(), 0u) << "the pointer left the view";
+    ASSERT_TRUE(Xdotool(MoveTo(over) + QStringList{"sleep", "0.3"}));
+    ui::testing::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(markers(), 1u) << "back over the scene";
 }
 
 }  // namespace

@@ -185,7 +185,13 @@ void Ck4vConvMainFrame::CreateBrightnessControls() {
     brightnessEdit_->OnAttached();
     brightnessEdit_->SetUpdateDelay(kTypingDelayMs);
     CTBBrightnessEdit* edit = brightnessEdit_.get();
-    QObject::connect(field, &QLineEdit::editingFinished, field, [edit] { edit->UpdateValue(); });
+    // The field takes what is typed by itself (its update delay); left or confirmed with text
+    // that is no number, it shows the brightness the scene keeps.
+    QObject::connect(field, &QLineEdit::editingFinished, field, [edit, field] {
+        if (!edit->Parse(field->text().toStdString(), nullptr)) {
+            edit->UpdateData(false, true, nullptr);
+        }
+    });
     // The field moves its slider quietly: every change heard here is the user's.
     QObject::connect(slider, &QSlider::valueChanged, slider, [edit] { edit->ApplyToView(); });
     ui::PostMessage(brightnessEdit_->Ref(), framework::UpdateDataMessage(), 0, 0);

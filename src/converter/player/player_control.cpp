@@ -598,6 +598,13 @@ void CPlayerControl::OnMouseMove(const ui::MouseEvent& e) {
     }
 }
 
+void CPlayerControl::OnMouseLeave() {
+    // A drag keeps the mouse until its button is up; the leave that follows it counts then.
+    if (drag_ == Drag::None && inputSink_ != nullptr) {
+        inputSink_->OnPointerLeft();
+    }
+}
+
 bool CPlayerControl::OnWheel(const ui::WheelEvent& e) {
     if (inputSink_ != nullptr) {
         const auto packed = [](int low, int high) {

@@ -208,6 +208,7 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     void OnMouseUp(const ui::MouseEvent& e) override;
     void OnDoubleClick(const ui::MouseEvent& e) override;
     void OnMouseMove(const ui::MouseEvent& e) override;
+    void OnMouseLeave() override;
     bool OnWheel(const ui::WheelEvent& e) override;
     bool OnKeyDown(const ui::KeyEvent& e) override;
     void OnCaptureLost(ui::Window* newOwner) override;

@@ -22,6 +22,8 @@ class IK4vPlayerPrivate4Events {
     virtual bool OnButtonDown(ui::Point point, const PickRecord& pick) = 0;
     // The pointer moved with no button down.
     virtual bool OnPointerMove(ui::Point point, const PickRecord& pick) = 0;
+    // The pointer left the control's window with no button down.
+    virtual void OnPointerLeft() {}
     // A double click on a part.
     virtual bool OnPartActivated(ui::Point point, const PickRecord& pick) = 0;
     // Keys, the wheel and registered messages that reach the control; `result` is what the

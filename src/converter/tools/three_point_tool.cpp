@@ -184,6 +184,16 @@ bool CTool3PointViewing::OnMouseMove(ui::Point point, const PickRecord& pick) {
     return true;
 }
 
+void CTool3PointViewing::OnPointerLeft() {
+    // Outside the view no click would snap: the marker goes until the pointer is back.
+    if (snapped_ && !IsPickingStep()) {
+        snapped_ = false;
+        if (control() != nullptr) {
+            control()->Redraw();
+        }
+    }
+}
+
 bool CTool3PointViewing::OnClick(ui::Point point, const PickRecord& pick) {
     if (step_ == 0 || control() == nullptr) {
         return false;

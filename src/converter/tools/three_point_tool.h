@@ -44,6 +44,7 @@ class CTool3PointViewing : public CToolWithClickOnLButtonUp {
     bool AcceptsEmptyClick() const override { return IsPickingStep(); }
     bool KeepsViewState() const override { return false; }
     bool OnMouseMove(ui::Point point, const PickRecord& pick) override;
+    void OnPointerLeft() override;
     bool OnClick(ui::Point point, const PickRecord& pick) override;
     bool Execute(ui::Point point, const PickRecord& pick) override;
     bool OnStartCommand() override;

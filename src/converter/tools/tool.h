@@ -63,6 +63,8 @@ class IK4vConvTool {
     virtual bool DrawOverlay(QPainter& painter, const RenderContext& context) = 0;
     // Drops an unfinished drag, keeping what it changed; false when there was none.
     virtual bool Reset() = 0;
+    // The pointer left the view with no button down: what followed it goes.
+    virtual void OnPointerLeft() = 0;
 };
 
 class CToolImpl : public IK4vConvTool {
@@ -95,6 +97,7 @@ class CToolImpl : public IK4vConvTool {
     void AfterExecute() override {}
     bool DrawOverlay(QPainter&, const RenderContext&) override { return false; }
     bool Reset() override { return false; }
+    void OnPointerLeft() override {}
     void Release() override;
 
     std::uint32_t StartingCommand() const { return commandId_; }

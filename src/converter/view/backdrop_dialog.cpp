@@ -189,6 +189,7 @@ void CBackDropDlg::EnableControls(bool enable) {
     EnableItem(kIdKeepAspect, free);
     EnableItem(kIdHeight, !free || keepAspect_ == 0);
     EnableItem(kIdAlphaThreshold, useImageAlpha_ != 0);
+    EnableTransparencyBox();
     for (std::uint32_t id : {kIdKeyColour, kIdToleranceRed, kIdToleranceGreen, kIdToleranceBlue}) {
         EnableItem(id, colourKey_ != 0 && free);
     }
@@ -409,6 +410,10 @@ void CBackDropDlg::ShowPreview() {
         return;
     }
     preview_->SetImage(backdrop_ != nullptr ? backdrop_->Image() : QImage());
+    EnableTransparencyBox();
+}
+
+void CBackDropDlg::EnableTransparencyBox() {
     // Only a picture with see-through pixels has a transparency to use.
     if (backdrop_ != nullptr) {
         EnableItem(kIdUseImageAlpha, backdrop_->HasTransparency() || useImageAlpha_ == 0);

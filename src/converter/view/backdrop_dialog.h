@@ -81,6 +81,8 @@ class CBackDropDlg : public framework::CZFDialogImpl {
     void RebuildObject();
     void MoveObject(bool billboardChanged);
     void ShowPreview();
+    // The use-transparency box is enabled only for a picture with see-through pixels.
+    void EnableTransparencyBox();
     void StartPositionTool();
     void ReplaceImage();
     // The material selector on the backdrop's material; OK dresses the backdrop with the result.

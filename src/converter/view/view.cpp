@@ -842,6 +842,8 @@ void Ck4vConvChildView::StartTool(std::uint32_t command, Args&&... args) {
     tool_ = std::make_unique<Tool>(player_.get(), std::forward<Args>(args)...);
     toolCommand_ = command;
     UpdateRenderSink();
+    // A tool started from a panel's button takes its keys (Escape) in the view, not the button.
+    player_->SetFocus();
 }
 
 void Ck4vConvChildView::SetActiveTool(std::unique_ptr<IK4vConvTool> tool, std::uint32_t command) {
@@ -1652,6 +1654,12 @@ bool Ck4vConvChildView::OnPointerMove(ui::Point point, const PickRecord& pick) {
         return tool_->OnMouseOver(point, pick);
     }
     return false;
+}
+
+void Ck4vConvChildView::OnPointerLeft() {
+    if (tool_) {
+        tool_->OnPointerLeft();
+    }
 }
 
 bool Ck4vConvChildView::OnPartActivated(ui::Point point, const PickRecord& pick) {

@@ -240,6 +240,7 @@ class Ck4vConvChildView : public ui::View,
     // IK4vPlayerPrivate4Events
     bool OnButtonDown(ui::Point point, const PickRecord& pick) override;
     bool OnPointerMove(ui::Point point, const PickRecord& pick) override;
+    void OnPointerLeft() override;
     bool OnPartActivated(ui::Point point, const PickRecord& pick) override;
     bool OnWindowMessage(ui::MessageId message, ui::WParam w, ui::LParam l,
                          ui::LResult* result) override;
