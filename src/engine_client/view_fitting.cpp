@@ -20,11 +20,18 @@ bool ProjectedBox(View_* view, const std::vector<math::Vec3>& points, Box3* box)
     if (base::Failed(ZVGetViewProjectionMatrix(view, &m))) {
         return false;
     }
-    std::vector<math::Vec3> projected(points);
-    for (math::Vec3& p : projected) {
-        p = math::TransformCoord(p, m);
+    // Folded point by point as the box of the projected points would be, without a copy of
+    // them: a large scene has millions.
+    Box3 folded;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const math::Vec3 p = math::TransformCoord(points[i], m);
+        if (i == 0) {
+            folded.min = folded.max = p;
+        }
+        folded.min = math::Minimize(folded.min, p);
+        folded.max = math::Maximize(folded.max, p);
     }
-    *box = BoxOfPoints(projected);
+    *box = folded;
     return true;
 }
 

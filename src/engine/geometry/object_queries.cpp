@@ -104,8 +104,16 @@ void CollectObjectVertices(Object_& object, std::vector<math::Vec3>& out) {
     if (data == nullptr) {
         return;
     }
+    const auto listed = [](const std::unique_ptr<APXMesh_>& chunk) {
+        return chunk != nullptr && chunk->mesh() != nullptr && chunk->currentVertexBuffer();
+    };
+    std::size_t count = out.size();
     for (const auto& chunk : data->chunks()) {
-        if (chunk == nullptr || chunk->mesh() == nullptr || !chunk->currentVertexBuffer()) {
+        count += listed(chunk) ? chunk->mesh()->VertexCount() : 0;
+    }
+    out.reserve(count);
+    for (const auto& chunk : data->chunks()) {
+        if (!listed(chunk)) {
             continue;
         }
         const auto bytes = chunk->currentVertexBuffer()->Bytes();
