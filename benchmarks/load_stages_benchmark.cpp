@@ -1,15 +1,18 @@
 // The stages of loading a 3DS file into a drawable model, each on its own, at a tenth of the
 // triangles and in full (the argument is the grid size, as in the load benchmark): reading the
-// file's bytes, parsing its chunks, gathering its meshes into one vertex and index list, and
-// building the model (cutting it into chunks, preparing them side by side, putting them on the
-// device and the bounds). Ten times the triangles may cost at most ten times in every stage.
+// file's bytes as the program reads them, parsing its chunks, gathering its meshes into one
+// vertex and index list, and building the model (cutting it into chunks, preparing them side by
+// side, putting them on the device and the bounds). Ten times the triangles may cost at most
+// ten times in every stage.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 
 #include "engine/geometry/model.h"
 #include "engine/loaders/build_3ds.h"
+#include "engine/loaders/builtin_file_loader.h"
 #include "engine/loaders/import_3ds.h"
 #include "engine/loaders/loaded_geometry.h"
 #include "engine/loaders/object_loader.h"
@@ -40,9 +43,16 @@ void BM_LoadStage_Zenor(benchmark::State& state, Stage stage) {
     }
     for (auto _ : state) {
         switch (stage) {
-            case Stage::Read:
-                benchmark::DoNotOptimize(base::ReadFileBytes(file));
+            case Stage::Read: {
+                // Read as the program reads an object file, into fresh pages at both sizes: a
+                // small buffer would otherwise come back warm from the heap between iterations
+                // while a large one is mapped afresh each time.
+                state.PauseTiming();
+                malloc_trim(0);
+                state.ResumeTiming();
+                benchmark::DoNotOptimize(ReadWholeFile("", "", file));
                 break;
+            }
             case Stage::Parse: {
                 tds::ImportRecord parsed;
                 benchmark::DoNotOptimize(tds::Parse3dsData(*bytes, parsed, &reason));

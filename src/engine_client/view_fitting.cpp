@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/geometry/parallel_jobs.h"
 #include "engine_client/simple_view.h"
 #include "platform/base/zoru_vector.h"
 
@@ -15,16 +16,58 @@ constexpr float kCentredTolerance = 0.0001f;
 // The projected vertices end at this fraction beyond the largest coordinate.
 constexpr float kFitMargin = 1.075f;
 
+constexpr std::size_t kProjectedRun = 65536;
+
+// The box of points [begin, end) projected by `m`, folded in order from the first; `sawNaN`
+// (when given) is set when a projected coordinate is NaN.
+Box3 FoldProjected(const std::vector<math::Vec3>& points, std::size_t begin, std::size_t end,
+                   const math::Mat4& m, std::uint8_t* sawNaN) {
+    Box3 folded;
+    bool nan = false;
+    for (std::size_t i = begin; i < end; ++i) {
+        const math::Vec3 p = math::TransformCoord(points[i], m);
+        nan = nan || std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
+        if (i == begin) {
+            folded.min = folded.max = p;
+        }
+        folded.min = math::Minimize(folded.min, p);
+        folded.max = math::Maximize(folded.max, p);
+    }
+    if (sawNaN != nullptr) {
+        *sawNaN = nan ? 1 : 0;
+    }
+    return folded;
+}
+
 bool ProjectedBox(View_* view, const std::vector<math::Vec3>& points, Box3* box) {
     math::Mat4 m;
     if (base::Failed(ZVGetViewProjectionMatrix(view, &m))) {
         return false;
     }
-    std::vector<math::Vec3> projected(points);
-    for (math::Vec3& p : projected) {
-        p = math::TransformCoord(p, m);
+    // Folded as the box of the projected points would be, without a copy of them, in runs
+    // side by side: a large scene has millions. Joining the runs' boxes in order gives the same
+    // box, bit for bit (of equal coordinates the later one is kept, as the fold keeps it); a
+    // point that projects to NaN resets a fold, so such points are folded again in one run.
+    const std::size_t runs = (points.size() + kProjectedRun - 1) / kProjectedRun;
+    std::vector<Box3> boxes(runs);
+    std::vector<std::uint8_t> unordered(runs, 0);
+    RunJobs(runs, [&](std::size_t r) {
+        const std::size_t end = std::min(points.size(), (r + 1) * kProjectedRun);
+        boxes[r] = FoldProjected(points, r * kProjectedRun, end, m, &unordered[r]);
+    });
+    if (std::find(unordered.begin(), unordered.end(), 1) != unordered.end()) {
+        *box = FoldProjected(points, 0, points.size(), m, nullptr);
+        return true;
     }
-    *box = BoxOfPoints(projected);
+    Box3 joined;
+    for (std::size_t r = 0; r < runs; ++r) {
+        if (r == 0) {
+            joined = boxes[r];
+        }
+        joined.min = math::Minimize(joined.min, boxes[r].min);
+        joined.max = math::Maximize(joined.max, boxes[r].max);
+    }
+    *box = joined;
     return true;
 }
 

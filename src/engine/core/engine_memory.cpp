@@ -12,6 +12,10 @@ void Free(void* block) {
     std::free(block);
 }
 
+void* Reallocate(void* block, std::size_t size) {
+    return std::realloc(block, size == 0 ? 1 : size);
+}
+
 char* DuplicateString(std::string_view text) {
     auto* copy = static_cast<char*>(Allocate(text.size() + 1));
     if (copy != nullptr && !text.empty()) {

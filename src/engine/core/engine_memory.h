@@ -13,6 +13,9 @@ namespace engine_memory {
 // `size` bytes, zero-filled; null when memory is exhausted. A size of 0 still gives a block.
 void* Allocate(std::size_t size);
 void Free(void* block);
+// `block` (null: a new one) grown or shrunk to `size` bytes, its first bytes kept and the rest
+// not filled; null when memory is exhausted, and `block` is then still the caller's.
+void* Reallocate(void* block, std::size_t size);
 
 // A NUL-terminated copy of the text.
 char* DuplicateString(std::string_view text);

@@ -375,6 +375,13 @@ base::HResult ZVGetObjectVertices(Object_* object, base::IzoruVector<math::Vec3>
     }
     std::vector<math::Vec3> positions;
     CollectObjectVertices(*object, positions);
+    // Room for a large object's vertices at once. Only where that at least doubles the list, so
+    // that many small objects still grow it geometrically, one by one.
+    const std::uint64_t held = collector->GetCount();
+    const std::uint64_t needed = held + positions.size();
+    if (positions.size() > held && needed <= UINT32_MAX / sizeof(math::Vec3)) {
+        collector->Reserve(static_cast<std::uint32_t>(needed));
+    }
     for (const math::Vec3& p : positions) {
         collector->Append(p);
     }

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine_root.h"
 #include "engine/geometry/object.h"
+#include "engine/geometry/parallel_jobs.h"
 #include "engine/loaders/animation.h"
 #include "engine/render/view.h"
 #include "engine/resources/material.h"
@@ -104,16 +105,33 @@ void CollectObjectVertices(Object_& object, std::vector<math::Vec3>& out) {
     if (data == nullptr) {
         return;
     }
+    // Each chunk's vertices go to their own place in the list, so the chunks are transformed
+    // side by side.
+    struct Listed {
+        std::span<const std::uint8_t> bytes;
+        std::uint32_t count = 0;
+        std::size_t stride = 0;
+        std::size_t first = 0;
+    };
+    std::vector<Listed> listed;
+    std::size_t count = out.size();
     for (const auto& chunk : data->chunks()) {
         if (chunk == nullptr || chunk->mesh() == nullptr || !chunk->currentVertexBuffer()) {
             continue;
         }
-        const auto bytes = chunk->currentVertexBuffer()->Bytes();
-        for (std::uint32_t v = 0; v < chunk->mesh()->VertexCount(); ++v) {
-            out.push_back(
-                math::TransformCoord(PositionOf(bytes, v, chunk->vertexSize()), object.world()));
-        }
+        listed.push_back({chunk->currentVertexBuffer()->Bytes(), chunk->mesh()->VertexCount(),
+                          chunk->vertexSize(), count});
+        count += listed.back().count;
     }
+    out.resize(count);
+    const math::Mat4 world = object.world();
+    RunJobs(listed.size(), [&](std::size_t c) {
+        const Listed& chunk = listed[c];
+        for (std::uint32_t v = 0; v < chunk.count; ++v) {
+            out[chunk.first + v] =
+                math::TransformCoord(PositionOf(chunk.bytes, v, chunk.stride), world);
+        }
+    });
 }
 
 base::HResult GetObjectFace(Object_& object, std::uint32_t part, std::uint32_t face,

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine_memory.h"
@@ -53,12 +54,8 @@ int BuiltinRead(const LoaderRequestStruct_TYP* request, void** data, std::uint32
     if (found.bytes.size() > UINT32_MAX) {
         return kLoaderReadFailed;
     }
-    auto* bytes = engine_memory::DuplicateBytes(found.bytes.data(), found.bytes.size());
-    if (bytes == nullptr) {
-        return kLoaderReadFailed;
-    }
-    *data = bytes;
     *size = static_cast<std::uint32_t>(found.bytes.size());
+    *data = found.bytes.Release();
     *loaderName = reinterpret_cast<std::uintptr_t>(engine_memory::DuplicateString(found.foundName));
     *loaderValue = 0;
     return kLoaderLoaded;
@@ -70,6 +67,45 @@ void BuiltinFree(void*, void* data, std::uintptr_t loaderName, std::uintptr_t, L
 }
 
 }  // namespace
+
+EngineFileBytes::~EngineFileBytes() {
+    engine_memory::Free(block_);
+}
+
+EngineFileBytes::EngineFileBytes(EngineFileBytes&& other) noexcept
+    : block_(std::exchange(other.block_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+EngineFileBytes& EngineFileBytes::operator=(EngineFileBytes&& other) noexcept {
+    if (this != &other) {
+        engine_memory::Free(block_);
+        block_ = std::exchange(other.block_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+bool EngineFileBytes::Read(const std::filesystem::path& path) {
+    engine_memory::Free(Release());
+    const auto read = base::ReadFileInto(path, [this](std::size_t capacity) -> std::uint8_t* {
+        void* grown = engine_memory::Reallocate(block_, capacity);
+        if (grown == nullptr) {
+            return nullptr;
+        }
+        block_ = static_cast<std::uint8_t*>(grown);
+        return block_;
+    });
+    if (!read) {
+        engine_memory::Free(Release());
+        return false;
+    }
+    size_ = *read;
+    return true;
+}
+
+std::uint8_t* EngineFileBytes::Release() {
+    size_ = 0;
+    return std::exchange(block_, nullptr);
+}
 
 FileReadResult ReadWholeFile(std::string_view root, std::string_view subdirectory,
                              std::string_view name) {
@@ -85,13 +121,11 @@ FileReadResult ReadWholeFile(std::string_view root, std::string_view subdirector
     if (!path || !std::filesystem::is_regular_file(*path, error)) {
         return out;
     }
-    auto bytes = base::ReadFileBytes(*path);
-    if (!bytes) {
+    if (!out.bytes.Read(*path)) {
         out.result = kLoaderReadFailed;
         return out;
     }
     out.result = kLoaderLoaded;
-    out.bytes = std::move(*bytes);
     out.foundName = stored;
     if (!root.empty() && root.size() <= out.foundName.size()) {
         out.foundName[root.size() - 1] = '>';

@@ -6,7 +6,9 @@
 // A name that was found comes back as "ROOT>RELATIVE\PATH", so that loading it again resolves
 // against the same directory.
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +22,37 @@ struct SearchPathStruct_TYP {
     bool recursive = false;
 };
 
+// A file's bytes, read straight into a block of the engine's allocator, so that a loader hands
+// the block over as it is: a large file is neither copied nor faulted in twice.
+class EngineFileBytes {
+  public:
+    EngineFileBytes() = default;
+    ~EngineFileBytes();
+    EngineFileBytes(EngineFileBytes&& other) noexcept;
+    EngineFileBytes& operator=(EngineFileBytes&& other) noexcept;
+    EngineFileBytes(const EngineFileBytes&) = delete;
+    EngineFileBytes& operator=(const EngineFileBytes&) = delete;
+
+    // False, holding nothing, when the file cannot be opened or read.
+    bool Read(const std::filesystem::path& path);
+
+    const std::uint8_t* data() const { return block_; }
+    std::size_t size() const { return size_; }
+    const std::uint8_t* begin() const { return block_; }
+    const std::uint8_t* end() const { return block_ + size_; }
+    // The block, now the caller's, to be freed through the engine's allocator; null when
+    // nothing is held.
+    std::uint8_t* Release();
+
+  private:
+    std::uint8_t* block_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // The file's bytes and the stored name under which they were found.
 struct FileReadResult {
     int result = kLoaderNotFound;  // kLoaderLoaded, kLoaderNotFound or kLoaderReadFailed
-    std::vector<std::uint8_t> bytes;
+    EngineFileBytes bytes;
     std::string foundName;
 };
 

@@ -72,16 +72,23 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
-// Reads straight into the result: the size the file had when it was opened and one byte more,
-// so that the end shows without growing; a file that grew meanwhile is read to its new end.
-std::optional<std::vector<std::uint8_t>> ReadAll(int fd, std::size_t expectedSize) {
-    std::vector<std::uint8_t> bytes(expectedSize + 1);
+// Reads straight into the caller's storage: the size the file had when it was opened and one
+// byte more, so that the end shows without growing; a file that grew meanwhile is read to its new
+// end.
+std::optional<std::size_t> ReadAll(int fd, std::size_t expectedSize, const FileStorage& storage) {
+    std::size_t capacity = expectedSize + 1;
+    std::uint8_t* bytes = storage(capacity);
     std::size_t used = 0;
     for (;;) {
-        if (used == bytes.size()) {
-            bytes.resize(bytes.size() + std::max<std::size_t>(bytes.size() / 2, 65536));
+        if (bytes == nullptr) {
+            return std::nullopt;  // larger than the memory there is
         }
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (used == capacity) {
+            capacity += std::max<std::size_t>(capacity / 2, 65536);
+            bytes = storage(capacity);
+            continue;
+        }
+        const ssize_t got = ::read(fd, bytes + used, capacity - used);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -89,8 +96,7 @@ std::optional<std::vector<std::uint8_t>> ReadAll(int fd, std::size_t expectedSiz
             return std::nullopt;
         }
         if (got == 0) {
-            bytes.resize(used);
-            return bytes;
+            return used;
         }
         used += static_cast<std::size_t>(got);
     }
@@ -98,7 +104,8 @@ std::optional<std::vector<std::uint8_t>> ReadAll(int fd, std::size_t expectedSiz
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
+std::optional<std::size_t> ReadFileInto(const std::filesystem::path& path,
+                                        const FileStorage& storage) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
@@ -108,13 +115,25 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::pa
         ::close(fd);
         return std::nullopt;
     }
-    std::optional<std::vector<std::uint8_t>> bytes;
-    try {
-        bytes = ReadAll(fd, static_cast<std::size_t>(info.st_size));
-    } catch (const std::bad_alloc&) {
-        bytes.reset();  // larger than the memory there is
-    }
+    const auto size = ReadAll(fd, static_cast<std::size_t>(info.st_size), storage);
     ::close(fd);
+    return size;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
+    std::optional<std::vector<std::uint8_t>> bytes(std::in_place);
+    const auto size = ReadFileInto(path, [&bytes](std::size_t capacity) -> std::uint8_t* {
+        try {
+            bytes->resize(capacity);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        return bytes->data();
+    });
+    if (!size) {
+        return std::nullopt;
+    }
+    bytes->resize(*size);
     return bytes;
 }
 

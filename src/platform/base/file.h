@@ -20,6 +20,17 @@ namespace base {
 // The whole file, or nullopt when it cannot be opened or read (a folder is not a file).
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path);
 
+// Storage for a file being read: handed the capacity the bytes need (again, larger, when the
+// file grew while it was read), it gives a block of at least that size that keeps the bytes
+// read so far, or nullptr when there is no memory for it.
+using FileStorage = std::function<std::uint8_t*(std::size_t capacity)>;
+
+// Reads the whole file straight into `storage` and gives the number of bytes read; nullopt when
+// the file cannot be opened or read, or the storage gives no block. The caller owns whatever
+// the storage handed out, in either case.
+std::optional<std::size_t> ReadFileInto(const std::filesystem::path& path,
+                                        const FileStorage& storage);
+
 // False, with the reason in `error`, when any step fails; the old file is then kept.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr);
