@@ -842,8 +842,10 @@ void Backend::DropSurface(Surface& surface) {
 // --- Drawing ------------------------------------------------------------------------------
 
 void Backend::UploadUniforms(const DeviceState& state, ProgramRecord& program) {
-    if (uploadedUniforms_ != state.uniformVersion) {
+    if (uploadedUniforms_ != state.uniformVersion || uploadedWorld_ != state.worldVersion) {
+        const bool blockChanged = uploadedUniforms_ != state.uniformVersion;
         uploadedUniforms_ = state.uniformVersion;
+        uploadedWorld_ = state.worldVersion;
         DrawTransforms transforms{};
         const math::Mat4 worldView = state.world * state.view;
         CopyMatrix(transforms.world, state.world);
@@ -854,7 +856,9 @@ void Backend::UploadUniforms(const DeviceState& state, ProgramRecord& program) {
             transforms_ = transforms;
             ++transformsSerial_;
         }
-        UploadBlock(state);
+        if (blockChanged) {
+            UploadBlock(state);
+        }
     }
     // Each program holds the transforms it was last sent.
     if (program.sentTransforms != transformsSerial_) {

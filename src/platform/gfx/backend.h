@@ -162,6 +162,7 @@ class Backend {
     std::uint32_t uniformStride_ = 0;
     std::uint32_t uniformSlot_ = 0;
     std::uint64_t uploadedUniforms_ = 0;
+    std::uint64_t uploadedWorld_ = 0;
     // What the block and the transforms last held; a state change that leaves either as it
     // was sends nothing of it.
     FixedUniforms sentBlock_{};

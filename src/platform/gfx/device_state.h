@@ -60,6 +60,10 @@ struct DeviceState {
 
     // Counts changes of anything the uniform block holds, so it is rebuilt only after one.
     std::uint64_t uniformVersion = 1;
+    // Counts changes of the world transform, which only the draw's transforms hold: objects
+    // that differ by their place alone leave the block as it is. A change of uniformVersion
+    // rebuilds the draw's transforms too.
+    std::uint64_t worldVersion = 1;
 
     std::uint32_t Get(RenderState s) const { return render[static_cast<unsigned>(s)]; }
     float GetFloat(RenderState s) const { return std::bit_cast<float>(Get(s)); }
