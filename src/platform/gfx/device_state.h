@@ -36,6 +36,15 @@ struct LightRecord {
     bool enabled = false;
 };
 
+// At most kLights lights, held in place: the list is asked for at every draw.
+struct EnabledLightList {
+    std::array<const Light*, kLights> lights{};
+    std::size_t count = 0;
+
+    std::size_t size() const { return count; }
+    const Light* operator[](std::size_t i) const { return lights[i]; }
+};
+
 struct DeviceState {
     DeviceState();
 
@@ -69,7 +78,7 @@ struct DeviceState {
     float GetFloat(RenderState s) const { return std::bit_cast<float>(Get(s)); }
     bool Enabled(RenderState s) const { return Get(s) != 0; }
     // The enabled lights in index order: they take the program's light slots in this order.
-    std::vector<const Light*> EnabledLights() const;
+    EnabledLightList EnabledLights() const;
 };
 
 // A light never set: white, shining along +z.
