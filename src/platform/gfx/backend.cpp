@@ -345,7 +345,7 @@ Backend::~Backend() {
         glDeleteSync(static_cast<GLsync>(batch));
     }
     for (auto& [key, program] : programs_) {
-        glDeleteProgram(program);
+        glDeleteProgram(program.name);
     }
     for (auto& [key, fbo] : framebuffers_) {
         glDeleteFramebuffers(1, &fbo);
@@ -690,9 +690,15 @@ bool Backend::MakeMappedStorage(std::uint32_t target, Buffer& buffer) {
     return true;
 }
 
-std::uint32_t Backend::Program(const ShaderKey& key) {
+ProgramRecord& Backend::Program(const ShaderKey& key) {
+    // Draws in a row mostly share their key: comparing it costs less than hashing it.
+    if (lastProgram_ != nullptr && key == lastKey_) {
+        return *lastProgram_;
+    }
     const auto found = programs_.find(key);
     if (found != programs_.end()) {
+        lastKey_ = key;
+        lastProgram_ = &found->second;
         return found->second;
     }
     const ShaderSource source = GenerateShader(key);
@@ -716,6 +722,8 @@ std::uint32_t Backend::Program(const ShaderKey& key) {
     }
     glDeleteShader(vertex);
     glDeleteShader(fragment);
+    ProgramRecord record;
+    record.name = program;
     if (program != 0) {
         const GLuint block = glGetUniformBlockIndex(program, kUniformBlockName);
         if (block != GL_INVALID_INDEX) {
@@ -729,10 +737,14 @@ std::uint32_t Backend::Program(const ShaderKey& key) {
                 glUniform1i(location, static_cast<GLint>(s));
             }
         }
+        for (unsigned t = 0; t < 3; ++t) {
+            record.transformLocations[t] = glGetUniformLocation(program, kDrawTransformNames[t]);
+        }
         ++statistics_.programsBuilt;
     }
-    programs_.emplace(key, program);
-    return program;
+    lastKey_ = key;
+    lastProgram_ = &programs_.emplace(key, record).first->second;
+    return *lastProgram_;
 }
 
 std::uint32_t Backend::Sampler(const StageRecord& stage, const Texture& texture) {
@@ -829,17 +841,42 @@ void Backend::DropSurface(Surface& surface) {
 
 // --- Drawing ------------------------------------------------------------------------------
 
-void Backend::UploadUniforms(const DeviceState& state) {
-    if (uploadedUniforms_ == state.uniformVersion) {
-        return;
+void Backend::UploadUniforms(const DeviceState& state, ProgramRecord& program) {
+    if (uploadedUniforms_ != state.uniformVersion || uploadedWorld_ != state.worldVersion) {
+        const bool blockChanged = uploadedUniforms_ != state.uniformVersion;
+        uploadedUniforms_ = state.uniformVersion;
+        uploadedWorld_ = state.worldVersion;
+        DrawTransforms transforms{};
+        const math::Mat4 worldView = state.world * state.view;
+        CopyMatrix(transforms.world, state.world);
+        CopyMatrix(transforms.worldView, worldView);
+        CopyMatrix(transforms.normalMatrix, NormalMatrix(worldView));
+        if (std::memcmp(&transforms, &transforms_, sizeof transforms) != 0 ||
+            transformsSerial_ == 0) {
+            transforms_ = transforms;
+            ++transformsSerial_;
+        }
+        if (blockChanged) {
+            UploadBlock(state);
+        }
     }
-    uploadedUniforms_ = state.uniformVersion;
+    // Each program holds the transforms it was last sent.
+    if (program.sentTransforms != transformsSerial_) {
+        program.sentTransforms = transformsSerial_;
+        const float* matrices[3] = {transforms_.world, transforms_.worldView,
+                                    transforms_.normalMatrix};
+        for (unsigned t = 0; t < 3; ++t) {
+            if (program.transformLocations[t] >= 0) {
+                glUniformMatrix4fv(program.transformLocations[t], 1, GL_FALSE, matrices[t]);
+                ++statistics_.glStateCalls;
+            }
+        }
+    }
+}
+
+void Backend::UploadBlock(const DeviceState& state) {
     FixedUniforms u{};
-    const math::Mat4 worldView = state.world * state.view;
-    CopyMatrix(u.world, state.world);
-    CopyMatrix(u.worldView, worldView);
     CopyMatrix(u.projection, state.projection);
-    CopyMatrix(u.normalMatrix, NormalMatrix(worldView));
     for (unsigned s = 0; s < kStages; ++s) {
         CopyMatrix(u.textureMatrix[s], state.textureMatrices[s]);
         const StageRecord& stage = state.stages[s];
@@ -894,6 +931,11 @@ void Backend::UploadUniforms(const DeviceState& state) {
         out.cone[0] = std::cos(light.theta * 0.5f);
         out.cone[1] = std::cos(light.phi * 0.5f);
     }
+    if (blockSent_ && std::memcmp(&u, &sentBlock_, sizeof u) == 0) {
+        return;
+    }
+    blockSent_ = true;
+    sentBlock_ = u;
     // Each change goes to a fresh slot of a ring, so that no draw still queued reads a block
     // being overwritten; a full ring is orphaned and started again. Since no queued draw reads
     // the slot, it is written without waiting for them: a synchronised write would make the
@@ -1090,8 +1132,8 @@ base::HResult Backend::Draw(const DeviceState& state, const DrawCall& call) {
         return kInvalidCall;
     }
     const ShaderKey key = MakeShaderKey(state);
-    const std::uint32_t program = Program(key);
-    if (program == 0) {
+    ProgramRecord& program = Program(key);
+    if (program.name == 0) {
         return kInvalidCall;
     }
     // Uploads bind on unit 0, so every texture is uploaded before any stage is bound.
@@ -1110,8 +1152,8 @@ base::HResult Backend::Draw(const DeviceState& state, const DrawCall& call) {
         BindSampler(s, Sampler(stage, *stage.texture));
     }
     EnsureBuffer(GL_ARRAY_BUFFER, vertices);
-    UseProgram(program);
-    UploadUniforms(state);
+    UseProgram(program.name);
+    UploadUniforms(state, program);
     ApplyFixedState(state, key);
     BindVertexFormat(vertices.name_, state.fvf, state.streamStride, state.streamOffset);
 

@@ -18,6 +18,7 @@
 #include "platform/gfx/device_state.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/shader_key.h"
+#include "platform/gfx/uniforms.h"
 
 namespace gfx::detail {
 
@@ -87,6 +88,14 @@ struct GlCache {
     std::uint32_t attribEnabled = 0;
 };
 
+// A linked program, with where its vertex stage takes the draw's transforms and which of
+// them it was last sent (they are the program's own state, kept across program changes).
+struct ProgramRecord {
+    std::uint32_t name = 0;
+    std::int32_t transformLocations[3] = {-1, -1, -1};
+    std::uint64_t sentTransforms = 0;
+};
+
 class Backend {
   public:
     Backend(Core& core, const gl::Limits& limits, Device::Statistics& statistics);
@@ -114,9 +123,12 @@ class Backend {
     // Makes the storage of a fresh buffer from its copy and maps it for reading, letting the
     // copy go; false (nothing made) when the driver cannot.
     bool MakeMappedStorage(std::uint32_t target, Buffer& buffer);
-    std::uint32_t Program(const ShaderKey& key);
+    ProgramRecord& Program(const ShaderKey& key);
     std::uint32_t Sampler(const StageRecord& stage, const Texture& texture);
-    void UploadUniforms(const DeviceState& state);
+    // The block when it differs from the one last sent, and the program's transforms when
+    // they differ from the ones it was last sent.
+    void UploadUniforms(const DeviceState& state, ProgramRecord& program);
+    void UploadBlock(const DeviceState& state);
     void ApplyFixedState(const DeviceState& state, const ShaderKey& key);
     void BindVertexFormat(std::uint32_t buffer, std::uint32_t fvf, std::uint32_t stride,
                           std::uint32_t offset);
@@ -150,7 +162,16 @@ class Backend {
     std::uint32_t uniformStride_ = 0;
     std::uint32_t uniformSlot_ = 0;
     std::uint64_t uploadedUniforms_ = 0;
-    std::unordered_map<ShaderKey, std::uint32_t, ShaderKeyHash> programs_;
+    std::uint64_t uploadedWorld_ = 0;
+    // What the block and the transforms last held; a state change that leaves either as it
+    // was sends nothing of it.
+    FixedUniforms sentBlock_{};
+    bool blockSent_ = false;
+    DrawTransforms transforms_{};
+    std::uint64_t transformsSerial_ = 0;  // counts changes of transforms_
+    std::unordered_map<ShaderKey, ProgramRecord, ShaderKeyHash> programs_;  // never erased
+    ShaderKey lastKey_;
+    ProgramRecord* lastProgram_ = nullptr;  // the record of lastKey_
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>,
              std::uint32_t>
         framebuffers_;  // (colour kind, colour name, level, depth name) -> FBO

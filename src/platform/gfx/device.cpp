@@ -384,7 +384,8 @@ base::HResult Device::SetTransform(TransformState state, const math::Mat4& matri
     math::Mat4* slot = TransformSlot(impl_->state, state);
     if (!(*slot == matrix)) {
         *slot = matrix;
-        ++impl_->state.uniformVersion;
+        ++(state == TransformState::World ? impl_->state.worldVersion
+                                          : impl_->state.uniformVersion);
     }
     return base::kOk;
 }

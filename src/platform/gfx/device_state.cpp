@@ -63,11 +63,11 @@ DeviceState::DeviceState() {
     }
 }
 
-std::vector<const Light*> DeviceState::EnabledLights() const {
-    std::vector<const Light*> out;
+EnabledLightList DeviceState::EnabledLights() const {
+    EnabledLightList out;
     for (const auto& [index, record] : lights) {
-        if (record.enabled && out.size() < kLights) {
-            out.push_back(&record.light);
+        if (record.enabled && out.count < kLights) {
+            out.lights[out.count++] = &record.light;
         }
     }
     return out;

@@ -36,6 +36,15 @@ struct LightRecord {
     bool enabled = false;
 };
 
+// At most kLights lights, held in place: the list is asked for at every draw.
+struct EnabledLightList {
+    std::array<const Light*, kLights> lights{};
+    std::size_t count = 0;
+
+    std::size_t size() const { return count; }
+    const Light* operator[](std::size_t i) const { return lights[i]; }
+};
+
 struct DeviceState {
     DeviceState();
 
@@ -60,12 +69,16 @@ struct DeviceState {
 
     // Counts changes of anything the uniform block holds, so it is rebuilt only after one.
     std::uint64_t uniformVersion = 1;
+    // Counts changes of the world transform, which only the draw's transforms hold: objects
+    // that differ by their place alone leave the block as it is. A change of uniformVersion
+    // rebuilds the draw's transforms too.
+    std::uint64_t worldVersion = 1;
 
     std::uint32_t Get(RenderState s) const { return render[static_cast<unsigned>(s)]; }
     float GetFloat(RenderState s) const { return std::bit_cast<float>(Get(s)); }
     bool Enabled(RenderState s) const { return Get(s) != 0; }
     // The enabled lights in index order: they take the program's light slots in this order.
-    std::vector<const Light*> EnabledLights() const;
+    EnabledLightList EnabledLights() const;
 };
 
 // A light never set: white, shining along +z.

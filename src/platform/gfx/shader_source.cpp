@@ -20,10 +20,7 @@ struct Light {
     vec4 cone;
 };
 layout(std140) uniform Fixed {
-    mat4 world;
-    mat4 worldView;
     mat4 projection;
-    mat4 normalMatrix;
     mat4 textureMatrix[8];
     vec4 clipPlanes[8];
     vec4 materialDiffuse;
@@ -159,6 +156,7 @@ std::string VertexShader(const ShaderKey& key) {
 
     std::string s = "#version 330 core\n";
     s += kUniformBlock;
+    s += "uniform mat4 world;\nuniform mat4 worldView;\nuniform mat4 normalMatrix;\n";
     s += "layout(location = 0) in vec4 a_position;\n";
     if (hasNormal) {
         s += "layout(location = 1) in vec3 a_normal;\n";

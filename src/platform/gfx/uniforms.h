@@ -3,6 +3,11 @@
 // vec4 and mat4 members, so this struct matches it byte for byte. Matrices are stored as the
 // device holds them (rows of a row-vector matrix), which GLSL reads as the transpose; the
 // shaders therefore write `M * v`.
+//
+// The transforms that change with every object are not in the block: they are plain uniforms
+// of the vertex stage (`DrawTransforms`, in the same order of floats). A new block binding
+// makes the driver take up the constants of every stage again, the pixel stage's included;
+// a plain uniform of the vertex stage touches only that stage.
 
 #include <cstdint>
 
@@ -18,11 +23,17 @@ struct LightUniform {
     float cone[4];         // cos(theta / 2), cos(phi / 2)
 };
 
-struct FixedUniforms {
+struct DrawTransforms {
     float world[16];
     float worldView[16];
-    float projection[16];
     float normalMatrix[16];
+};
+
+// The vertex stage's uniforms of `DrawTransforms`, in its order.
+inline constexpr const char* kDrawTransformNames[3] = {"world", "worldView", "normalMatrix"};
+
+struct FixedUniforms {
+    float projection[16];
     float textureMatrix[8][16];
     float clipPlanes[8][4];
     float materialDiffuse[4];

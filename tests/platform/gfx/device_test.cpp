@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/gfx/device_fixture.h"
+#include "platform/math/matrix.h"
 
 namespace gfx::testing {
 namespace {
@@ -391,6 +392,38 @@ TEST_F(DeviceTest, RedundantStateNeverReachesGl) {
     EXPECT_EQ(after.programsBuilt, before.programsBuilt);
     // Only the new buffer's binding and its attribute pointers.
     EXPECT_LE(after.glStateCalls - before.glStateCalls, 4u);
+}
+
+// Each program holds the world transform it was last drawn with: objects that move while the
+// draws switch between two programs must each land where their own transform puts them.
+TEST_F(DeviceTest, MovedObjectsLandInPlaceWhileProgramsAlternate) {
+    device().Clear({}, clear::kTarget | clear::kDepth, kBlack, 1, 0);
+    device().SetRenderState(RenderState::Lighting, false);
+    device().SetTexture(0, MakeTexture(1, 1, {0xFFFFFFFF}));
+    // The top-left and the bottom-left quarter, drawn plain or through the white texture.
+    const auto plain = [this](Color color, float top) {
+        DrawColorQuad(color, 0.5f, -1, top, 0, top - 1);
+    };
+    const auto textured = [this](Color color, float top) {
+        DrawFan<TexturedVertex>({{-1, top, 0.5f, color, 0, 0},
+                                 {0, top, 0.5f, color, 1, 0},
+                                 {0, top - 1, 0.5f, color, 1, 1},
+                                 {-1, top - 1, 0.5f, color, 0, 1}},
+                                kTexturedFvf);
+    };
+    const math::Mat4 right = math::Translation({1, 0, 0});
+    plain(kRed, 1);
+    device().SetTransform(TransformState::World, right);
+    textured(0xFF00FF00, 1);
+    plain(0xFF0000FF, 0);
+    device().SetTransform(TransformState::World, math::Mat4{});
+    textured(0xFFFFFF00, 0);
+    const image::Bitmap pixels = Read();
+    DumpPng(pixels, "alternating_programs");
+    EXPECT_EQ(pixels.at(8, 8), kRed);
+    EXPECT_EQ(pixels.at(24, 8), 0xFF00FF00u);
+    EXPECT_EQ(pixels.at(24, 24), 0xFF0000FFu);
+    EXPECT_EQ(pixels.at(8, 24), 0xFFFFFF00u);
 }
 
 TEST_F(DeviceTest, StateGettersReturnWhatWasSet) {
