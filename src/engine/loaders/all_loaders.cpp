@@ -70,10 +70,16 @@ base::HResult AllLoaders_::ReleaseLoader(Loader_* loader) {
         if (block->loader != loader) {
             continue;
         }
-        if (block->aside.holds() && block->loaderName != 0) {
-            // The bytes were given back when they were set aside; the name is still its own.
-            loader->desc().free(loader->desc().userData, nullptr, block->loaderName,
-                                block->loaderValue, nullptr);
+        if (block->aside.holds()) {
+            // The bytes were given back when they were set aside, and go as they would have
+            // gone in memory; the name is still the loader's own.
+            block->aside.Reset();
+            block->readBack.reset();
+            block->data = nullptr;
+            if (block->loaderName != 0) {
+                loader->desc().free(loader->desc().userData, nullptr, block->loaderName,
+                                    block->loaderValue, nullptr);
+            }
             block->loaderName = 0;
             block->loaderValue = 0;
         } else if (block->data != nullptr && !block->engineOwned) {
