@@ -168,6 +168,56 @@ TEST_F(ObjectLoaderTest, AFileThatIsRefusedSaysWhy) {
     std::filesystem::remove_all(folder);
 }
 
+// While the engine keeps file data, a large file's bytes leave memory as soon as the model no
+// longer reads them, and come back byte for byte when asked for, after the file has changed
+// and gone. A small file's bytes stay where they are.
+TEST_F(ObjectLoaderTest, KeptBytesComeBackAsTheyWereReadAfterTheFileIsGone) {
+    using tds_test::ChunkBytes;
+    ChunkBytes faces{0x4120, {}};
+    faces.Put<std::uint16_t>(1);
+    for (std::uint16_t word : {0, 1, 2, 0}) {
+        faces.Put(word);
+    }
+    ChunkBytes mesh{0x4100, {}};
+    mesh.Add(tds_test::Vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})).Add(faces);
+    ChunkBytes object{0x4000, {}};
+    object.Name("Tri").Add(mesh);
+    // A chunk that no reader knows makes the file large.
+    ChunkBytes filler{0x7777, {}};
+    filler.body.resize(AllLoaders_::kLeastBytesSetAside + 4321);
+    for (std::size_t i = 0; i < filler.body.size(); ++i) {
+        filler.body[i] = static_cast<std::uint8_t>(i * 31 + i / 977);
+    }
+    const auto large = tds_test::SceneFile({object, filler});
+    const auto small = tds_test::SceneFile({object});
+
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("zr-kept-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    root().loaders().SetOption(AllLoaders_::kOptionKeepFileData, 1);
+    for (const auto* bytes : {&large, &small}) {
+        const bool isLarge = bytes == &large;
+        SCOPED_TRACE(isLarge ? "large" : "small");
+        const auto path = folder / (isLarge ? "large.3ds" : "small.3ds");
+        ASSERT_TRUE(base::WriteFileAtomically(path, *bytes));
+        Model_* model = nullptr;
+        ASSERT_EQ(ZVLoadModel(path.c_str(), &model), base::kOk);
+        EXPECT_EQ(Triangles(*model), 1u);
+        EXPECT_EQ(model->loadedData()->data == nullptr, isLarge);
+
+        ASSERT_TRUE(base::WriteFileAtomically(path, small == *bytes ? large : small));
+        std::filesystem::remove(path);
+        std::uint32_t size = 0;
+        const std::uint8_t* data = nullptr;
+        ASSERT_EQ(ZVGetLoadedPartData(model, &size, &data, nullptr), base::kOk);
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(std::vector<std::uint8_t>(data, data + size) == *bytes);
+        ZVReleaseModel(&model);
+    }
+    root().loaders().SetOption(AllLoaders_::kOptionKeepFileData, 0);
+    std::filesystem::remove_all(folder);
+}
+
 std::vector<std::pair<std::uint32_t, LoadedPart_*>> g_created;
 
 TEST_F(ObjectLoaderTest, TheCreationCallbackHearsOfEveryModelMadeFromAFile) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/base/text_encoding.h"
 
@@ -68,7 +70,19 @@ base::HResult AllLoaders_::ReleaseLoader(Loader_* loader) {
         if (block->loader != loader) {
             continue;
         }
-        if (block->data != nullptr && !block->engineOwned) {
+        if (block->aside.holds()) {
+            // The bytes were given back when they were set aside, and go as they would have
+            // gone in memory; the name is still the loader's own.
+            block->aside.Reset();
+            block->readBack.reset();
+            block->data = nullptr;
+            if (block->loaderName != 0) {
+                loader->desc().free(loader->desc().userData, nullptr, block->loaderName,
+                                    block->loaderValue, nullptr);
+            }
+            block->loaderName = 0;
+            block->loaderValue = 0;
+        } else if (block->data != nullptr && !block->engineOwned) {
             loader->desc().free(loader->desc().userData, block->data, block->loaderName,
                                 block->loaderValue, nullptr);
             block->data = nullptr;
@@ -175,7 +189,37 @@ LoadedDataStruct_TYP* AllLoaders_::CreateLoadedData(std::uint32_t size, const vo
     return block;
 }
 
+void AllLoaders_::SetBytesAside(LoadedDataStruct_TYP* block) {
+    if (!keepsFileData() || block == nullptr || block->data == nullptr || block->engineOwned ||
+        block->loader == nullptr || block->aside.holds() || block->size < kLeastBytesSetAside) {
+        return;
+    }
+    if (scratch_ == nullptr && !scratchFailed_) {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+        scratch_ = error ? nullptr : base::ScratchFile::Make(folder);
+        scratchFailed_ = scratch_ == nullptr;
+    }
+    if (scratch_ == nullptr) {
+        return;
+    }
+    const auto offset = scratch_->Keep({block->data, block->size});
+    if (!offset) {
+        return;
+    }
+    block->aside = AsideBytes(scratch_, *offset, block->size);
+    // The bytes go back to the loader now, as for a block of no bytes: its name later.
+    block->loader->desc().free(block->loader->desc().userData, block->data, 0, 0, nullptr);
+    block->data = nullptr;
+}
+
 void AllLoaders_::FreeBlockData(LoadedDataStruct_TYP* block, LoadedPart_* part) {
+    if (block->aside.holds()) {
+        // The loader has had its bytes back; what is left is the copy and the loader's name.
+        block->aside.Reset();
+        block->readBack.reset();
+        block->data = nullptr;
+    }
     if (block->data != nullptr) {
         if (block->engineOwned) {
             delete[] block->data;

@@ -53,6 +53,12 @@ class AllLoaders_ {
     // A null block is accepted.
     void FreeLoadedData(LoadedDataStruct_TYP* block, LoadedPart_* part);
 
+    // While file data is kept: moves a loader's bytes of the block into the scratch file, once
+    // what is made of them no longer reads them. KeptBytes reads them back. Small blocks, and
+    // bytes that cannot be written out, stay in memory.
+    void SetBytesAside(LoadedDataStruct_TYP* block);
+    static constexpr std::uint32_t kLeastBytesSetAside = 1024 * 1024;
+
     // Hands a block back: it is removed, its part destroyed. kFail for a shared block that is
     // not in the cache.
     base::HResult ReleaseLoadedData(LoadedDataStruct_TYP* block);
@@ -96,6 +102,8 @@ class AllLoaders_ {
     std::uint32_t budget_ = kDefaultBudget;
     bool keeping_ = true;
     std::array<std::uint8_t, kOptionCount> options_{};
+    std::shared_ptr<base::ScratchFile> scratch_;  // made when first needed
+    bool scratchFailed_ = false;
 };
 
 // The registry of the running engine, or null while it is stopped. The engine root installs it.

@@ -3,6 +3,17 @@
 #include "engine/loaders/all_loaders.h"
 #include "platform/base/text_encoding.h"
 
+const std::uint8_t* KeptBytes(LoadedDataStruct_TYP& block) {
+    if (block.data == nullptr && block.aside.holds()) {
+        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(block.size);
+        if (block.aside.Read(bytes.get())) {
+            block.readBack = std::move(bytes);
+            block.data = block.readBack.get();
+        }
+    }
+    return block.data;
+}
+
 LoadedPart_::~LoadedPart_() {
     if (loadedData_ != nullptr && loadedData_->IsPrivate() && loadedData_->part == this) {
         if (loadedData_->engineOwned) {

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/base/scratch_file.h"
 
 class Loader_;
 class LoadedPart_;
@@ -32,6 +35,38 @@ enum ResourceKind : std::uint32_t {
     kKindContainerData = 4,
 };
 
+// A block's kept bytes while they lie in the scratch file instead of memory.
+class AsideBytes {
+  public:
+    AsideBytes() = default;
+    AsideBytes(std::shared_ptr<base::ScratchFile> file, std::uint64_t offset, std::uint64_t size)
+        : file_(std::move(file)), offset_(offset), size_(size) {}
+    ~AsideBytes() { Reset(); }
+    AsideBytes(const AsideBytes&) = delete;
+    AsideBytes& operator=(const AsideBytes&) = delete;
+    AsideBytes& operator=(AsideBytes&& other) noexcept {
+        Reset();
+        file_ = std::move(other.file_);
+        offset_ = other.offset_;
+        size_ = other.size_;
+        return *this;
+    }
+
+    bool holds() const { return file_ != nullptr; }
+    bool Read(std::uint8_t* out) const { return file_->Read(offset_, {out, size_}); }
+    void Reset() {
+        if (file_ != nullptr) {
+            file_->Discard(offset_, size_);
+        }
+        file_.reset();
+    }
+
+  private:
+    std::shared_ptr<base::ScratchFile> file_;
+    std::uint64_t offset_ = 0;
+    std::uint64_t size_ = 0;
+};
+
 // One file or memory blob as a loader delivered it.
 struct LoadedDataStruct_TYP {
     static constexpr std::uint32_t kStale = 0x1;    // no longer found by lookups
@@ -48,10 +83,18 @@ struct LoadedDataStruct_TYP {
     std::uintptr_t loaderValue = 0;  // likewise
     LoadedPart_* part = nullptr;     // the part built from this block
     bool engineOwned = false;        // data copied by the engine (else the loader frees it)
+    // A loader's bytes kept out of memory: `data` is null until they are asked for, then points
+    // at `readBack`. The loader's share (its name) stays with it until the block is freed.
+    AsideBytes aside;
+    std::unique_ptr<std::uint8_t[]> readBack;
 
     bool IsStale() const { return (flags & kStale) != 0; }
     bool IsPrivate() const { return (flags & kPrivate) != 0; }
 };
+
+// The block's bytes, read back into memory first when they were set aside; null when it has
+// none or they cannot be read back.
+const std::uint8_t* KeptBytes(LoadedDataStruct_TYP& block);
 
 class LoadedPart_ {
   public:

@@ -70,7 +70,7 @@ base::HResult ZVGetLoadedPartData(LoadedPart_* part, std::uint32_t* size, const 
     if (resolvedName != nullptr) {
         *resolvedName = nullptr;
     }
-    const LoadedDataStruct_TYP* block = part->loadedData();
+    LoadedDataStruct_TYP* block = part->loadedData();
     if (block == nullptr) {
         return base::kOk;
     }
@@ -78,7 +78,7 @@ base::HResult ZVGetLoadedPartData(LoadedPart_* part, std::uint32_t* size, const 
         *size = block->size;
     }
     if (data != nullptr) {
-        *data = block->data;
+        *data = KeptBytes(*block);
     }
     if (resolvedName != nullptr && !block->resolvedName.empty()) {
         *resolvedName = block->resolvedName.c_str();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,7 +60,9 @@ bool StartsWith(std::span<const std::uint8_t> bytes, const char* magic) {
     return bytes.size() >= length && std::memcmp(bytes.data(), magic, length) == 0;
 }
 
-base::HResult Build3ds(std::span<const std::uint8_t> bytes, Model_& model, std::string& reason) {
+// `bytesRead` is called once the bytes are parsed: what is made of them holds its own copies.
+base::HResult Build3ds(std::span<const std::uint8_t> bytes, Model_& model, std::string& reason,
+                       const std::function<void()>& bytesRead) {
     LoadedGeometry geometry;
     {
         // The file's meshes are gone before the model is built from their copy: at a million
@@ -68,6 +71,7 @@ base::HResult Build3ds(std::span<const std::uint8_t> bytes, Model_& model, std::
         if (!tds::Parse3dsData(bytes, record, &reason)) {
             return base::kFail;
         }
+        bytesRead();
         const base::HResult built = tds::Build3dsGeometry(record, geometry, &reason);
         if (base::Failed(built)) {
             return built;
@@ -104,10 +108,12 @@ SideData LoadSideData(AllLoaders_& loaders, std::string_view name) {
 }
 
 // The reader that the bytes call for; kFail when none recognises them. `reason` gets the
-// reader's own reason for a failure, where it gives one.
+// reader's own reason for a failure, where it gives one. A reader whose model no longer needs
+// the bytes while it is built calls `bytesRead` when it is done with them.
 base::HResult BuildByContent(std::span<const std::uint8_t> bytes, std::string_view name,
                              const ObjectLoadSettings& settings, AllLoaders_& loaders,
-                             Model_& model, std::string& reason) {
+                             Model_& model, std::string& reason,
+                             const std::function<void()>& bytesRead) {
     if (IsZo3dContainer(bytes)) {
         return BuildModelFromZo3d(bytes, settings.modelFlags, model, &reason);
     }
@@ -134,7 +140,7 @@ base::HResult BuildByContent(std::span<const std::uint8_t> bytes, std::string_vi
         return model.BuildFromXData(bytes, &reason, settings.keepWaiting);
     }
     if (tds::Is3dsChunkData(bytes)) {
-        return settings.allow3ds ? Build3ds(bytes, model, reason) : kObject3dsNotAllowed;
+        return settings.allow3ds ? Build3ds(bytes, model, reason, bytesRead) : kObject3dsNotAllowed;
     }
     using BlobReader = std::optional<ObjectBlob> (*)(std::span<const std::uint8_t>, std::string*);
     const struct {
@@ -354,10 +360,14 @@ base::HResult LoadObjectFile(const char* name, const ObjectLoadSettings& setting
     const std::span<const std::uint8_t> bytes(block->data, block->size);
     auto* model = new Model_(block);
     std::string reason;
-    const base::HResult built = BuildByContent(bytes, name, settings, loaders, *model, reason);
+    // The bytes that the engine keeps leave memory while the model is built from their copy.
+    const base::HResult built = BuildByContent(bytes, name, settings, loaders, *model, reason,
+                                               [&] { loaders.SetBytesAside(block); });
     if (base::Failed(built)) {
         if (settings.reason != nullptr) {
-            *settings.reason = FailureReason(bytes, built, reason);
+            const std::uint8_t* kept = KeptBytes(*block);
+            *settings.reason =
+                FailureReason({kept, kept != nullptr ? block->size : 0}, built, reason);
         }
         // The block goes with the model: nothing half-made stays cached.
         loaders.FreeLoadedData(block, nullptr);

@@ -355,6 +355,7 @@ Backend::~Backend() {
     }
     glDeleteFramebuffers(1, &resolveFbo_);
     glDeleteRenderbuffers(1, &resolveBuffer_);
+    glDeleteFramebuffers(2, copyFramebuffers_);
     glDeleteBuffers(1, &uniformBuffer_);
     glDeleteVertexArrays(1, &vao_);
 }
@@ -395,53 +396,57 @@ void Backend::FlushDead() {
         dead.swap(core_.dead);
     }
     for (const Core::Dead& d : dead) {
-        // Framebuffers that use the name go first: GL may hand the name out again.
-        for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
-            const auto& [kind, colour, level, depth] = it->first;
-            const bool colourMatch =
-                colour == d.name && ((d.kind == GlObject::Texture && kind == 1) ||
-                                     (d.kind == GlObject::Renderbuffer && kind == 2));
-            const bool depthMatch = d.kind == GlObject::Renderbuffer && depth == d.name;
-            if (colourMatch || depthMatch) {
-                if (cache_.drawFramebuffer == it->second) {
-                    BindDrawFramebuffer(0);
-                }
-                if (cache_.readFramebuffer == it->second) {
-                    BindReadFramebuffer(0);
-                }
-                glDeleteFramebuffers(1, &it->second);
-                it = framebuffers_.erase(it);
-            } else {
-                ++it;
+        Delete(d.kind, d.name);
+    }
+}
+
+void Backend::Delete(GlObject kind, std::uint32_t name) {
+    // Framebuffers that use the name go first: GL may hand the name out again.
+    for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
+        const auto& [colourKind, colour, level, depth] = it->first;
+        const bool colourMatch =
+            colour == name && ((kind == GlObject::Texture && colourKind == 1) ||
+                               (kind == GlObject::Renderbuffer && colourKind == 2));
+        const bool depthMatch = kind == GlObject::Renderbuffer && depth == name;
+        if (colourMatch || depthMatch) {
+            if (cache_.drawFramebuffer == it->second) {
+                BindDrawFramebuffer(0);
             }
+            if (cache_.readFramebuffer == it->second) {
+                BindReadFramebuffer(0);
+            }
+            glDeleteFramebuffers(1, &it->second);
+            it = framebuffers_.erase(it);
+        } else {
+            ++it;
         }
-        GLuint name = d.name;
-        switch (d.kind) {
-            case GlObject::Buffer:
-                if (cache_.arrayBuffer == name) {
-                    cache_.arrayBuffer = 0;
+    }
+    GLuint glName = name;
+    switch (kind) {
+        case GlObject::Buffer:
+            if (cache_.arrayBuffer == name) {
+                cache_.arrayBuffer = 0;
+            }
+            if (cache_.elementBuffer == name) {
+                cache_.elementBuffer = 0;
+            }
+            if (cache_.attribBuffer == name) {
+                cache_.attribBuffer = 0;
+                cache_.attribFvf = 0xFFFFFFFF;
+            }
+            glDeleteBuffers(1, &glName);
+            break;
+        case GlObject::Texture:
+            for (auto& bound : cache_.textures) {
+                if (bound == name) {
+                    bound = 0;
                 }
-                if (cache_.elementBuffer == name) {
-                    cache_.elementBuffer = 0;
-                }
-                if (cache_.attribBuffer == name) {
-                    cache_.attribBuffer = 0;
-                    cache_.attribFvf = 0xFFFFFFFF;
-                }
-                glDeleteBuffers(1, &name);
-                break;
-            case GlObject::Texture:
-                for (auto& bound : cache_.textures) {
-                    if (bound == name) {
-                        bound = 0;
-                    }
-                }
-                glDeleteTextures(1, &name);
-                break;
-            case GlObject::Renderbuffer:
-                glDeleteRenderbuffers(1, &name);
-                break;
-        }
+            }
+            glDeleteTextures(1, &glName);
+            break;
+        case GlObject::Renderbuffer:
+            glDeleteRenderbuffers(1, &glName);
+            break;
     }
 }
 
@@ -558,31 +563,106 @@ void Backend::SetStencilWriteMask(std::uint32_t mask) {
 
 // --- Resources ----------------------------------------------------------------------------
 
-void Backend::EnsureRenderbuffer(Surface& surface) {
-    if (surface.renderbuffer_ != 0 || surface.texture_) {
+namespace {
+
+// Storage grows in steps of this many pixels, so that a window widened a little at a time does
+// not make new storage at every frame.
+constexpr std::uint32_t kStorageStep = 128;
+
+std::uint32_t StorageExtent(std::uint32_t made, std::uint32_t needed, std::uint32_t whole) {
+    if (needed <= made) {
+        return made;
+    }
+    return std::min((needed + kStorageStep - 1) / kStorageStep * kStorageStep, whole);
+}
+
+}  // namespace
+
+std::uint32_t Backend::MakeRenderbuffer(std::uint32_t format, std::uint32_t samples,
+                                        std::uint32_t width, std::uint32_t height) {
+    GLuint name = 0;
+    glGenRenderbuffers(1, &name);
+    glBindRenderbuffer(GL_RENDERBUFFER, name);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), format,
+                                     static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return name;
+}
+
+void Backend::CopyRenderbuffer(std::uint32_t from, std::uint32_t to, bool depthStencil,
+                               std::uint32_t width, std::uint32_t height) {
+    if (copyFramebuffers_[0] == 0) {
+        glGenFramebuffers(2, copyFramebuffers_);
+    }
+    const GLenum attachment = depthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+    const GLenum colourBuffer = depthStencil ? GL_NONE : GL_COLOR_ATTACHMENT0;
+    BindReadFramebuffer(copyFramebuffers_[0]);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, attachment, GL_RENDERBUFFER, from);
+    glReadBuffer(colourBuffer);
+    BindDrawFramebuffer(copyFramebuffers_[1]);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, to);
+    glDrawBuffer(colourBuffer);
+    // Of the fragment tests only the scissor applies to a copy.
+    Enable(kScissorTest, false);
+    const auto w = static_cast<GLint>(width), h = static_cast<GLint>(height);
+    // Between buffers of the same sampling the samples are copied as they are.
+    glBlitFramebuffer(
+        0, 0, w, h, 0, 0, w, h,
+        depthStencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
+        GL_NEAREST);
+    // The copy's framebuffers keep no name that may be deleted and handed out again.
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, attachment, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, 0);
+}
+
+void Backend::CoverStorage(Surface& surface, std::uint32_t right, std::uint32_t bottom) {
+    if (surface.texture_) {
         return;
     }
-    const SurfaceDesc desc = surface.desc_;
-    glGenRenderbuffers(1, &surface.renderbuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, surface.renderbuffer_);
-    const GLenum format = IsColorTarget(surface) ? GL_RGBA8 : GL_DEPTH24_STENCIL8;
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(desc.multiSample),
-                                     format, static_cast<GLsizei>(desc.width),
-                                     static_cast<GLsizei>(desc.height));
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const SurfaceDesc& desc = surface.desc_;
+    const std::uint32_t width =
+        StorageExtent(surface.storageWidth_, std::max(right, 1u), desc.width);
+    const std::uint32_t height =
+        StorageExtent(surface.storageHeight_, std::max(bottom, 1u), desc.height);
+    if (surface.renderbuffer_ != 0 && width == surface.storageWidth_ &&
+        height == surface.storageHeight_) {
+        return;
+    }
+    const bool colour = IsColorTarget(surface);
+    // The new storage is made before the old is deleted, so that its names differ.
+    const auto grow = [&](std::uint32_t& name, bool depthStencil) {
+        const std::uint32_t made = MakeRenderbuffer(depthStencil ? GL_DEPTH24_STENCIL8 : GL_RGBA8,
+                                                    desc.multiSample, width, height);
+        if (name != 0) {
+            CopyRenderbuffer(name, made, depthStencil, surface.storageWidth_,
+                             surface.storageHeight_);
+            Delete(GlObject::Renderbuffer, name);
+        }
+        name = made;
+    };
+    grow(surface.renderbuffer_, !colour);
+    if (surface.matchingDepth_ != 0) {
+        grow(surface.matchingDepth_, true);
+    }
+    surface.storageWidth_ = width;
+    surface.storageHeight_ = height;
 }
 
 std::uint32_t Backend::EnsureMatchingDepth(Surface& color) {
-    std::uint32_t* name = color.texture_ ? &color.texture_->depthStencil_ : &color.matchingDepth_;
-    if (*name == 0) {
-        glGenRenderbuffers(1, name);
-        glBindRenderbuffer(GL_RENDERBUFFER, *name);
-        glRenderbufferStorageMultisample(
-            GL_RENDERBUFFER, static_cast<GLsizei>(color.desc_.multiSample), GL_DEPTH24_STENCIL8,
-            static_cast<GLsizei>(color.desc_.width), static_cast<GLsizei>(color.desc_.height));
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (color.texture_) {
+        std::uint32_t& name = color.texture_->depthStencil_;
+        if (name == 0) {
+            name = MakeRenderbuffer(GL_DEPTH24_STENCIL8, color.desc_.multiSample, color.desc_.width,
+                                    color.desc_.height);
+        }
+        return name;
     }
-    return *name;
+    // The depth of a surface follows its storage as it grows.
+    if (color.matchingDepth_ == 0) {
+        color.matchingDepth_ = MakeRenderbuffer(GL_DEPTH24_STENCIL8, color.desc_.multiSample,
+                                                color.storageWidth_, color.storageHeight_);
+    }
+    return color.matchingDepth_;
 }
 
 void Backend::EnsureTexture(Texture& texture) {
@@ -808,12 +888,15 @@ bool Backend::BindTarget(const DeviceState& state) {
     if (!state.renderTarget) {
         return false;
     }
+    // Draws and clears reach no pixel outside the viewport.
+    const Viewport& v = state.viewport;
+    const std::uint32_t right = v.x + v.width, bottom = v.y + v.height;
     Surface& color = *state.renderTarget;
     if (color.texture_) {
         EnsureTexture(*color.texture_);
         color.texture_->drawnInto_ = true;
     } else {
-        EnsureRenderbuffer(color);
+        CoverStorage(color, right, bottom);
     }
     Surface* depth = state.depthStencil.get();
     std::uint32_t depthName = 0;
@@ -821,7 +904,7 @@ bool Backend::BindTarget(const DeviceState& state) {
         const SurfaceDesc& c = color.desc_;
         const SurfaceDesc& d = depth->desc_;
         if (d.width >= c.width && d.height >= c.height && d.multiSample == c.multiSample) {
-            EnsureRenderbuffer(*depth);
+            CoverStorage(*depth, right, bottom);
             depthName = depth->renderbuffer_;
         } else {
             // A render target of another size or sampling draws with a depth buffer of its own.
@@ -837,6 +920,8 @@ void Backend::DropSurface(Surface& surface) {
     core_.Forget(GlObject::Renderbuffer, surface.matchingDepth_);
     surface.renderbuffer_ = 0;
     surface.matchingDepth_ = 0;
+    surface.storageWidth_ = 0;
+    surface.storageHeight_ = 0;
 }
 
 // --- Drawing ------------------------------------------------------------------------------
@@ -1246,15 +1331,17 @@ bool Backend::ResolveToReadable(Surface& surface, const Rect& rect) {
     if (surface.texture_) {
         EnsureTexture(*surface.texture_);
     } else {
-        EnsureRenderbuffer(surface);
+        CoverStorage(surface, static_cast<std::uint32_t>(rect.right),
+                     static_cast<std::uint32_t>(rect.bottom));
     }
     const std::uint32_t fbo = Framebuffer(surface, 0);
     if (surface.desc_.multiSample == 0) {
         BindReadFramebuffer(fbo);
         return true;
     }
-    // Multisampled contents are resolved into a plain buffer of the same size first.
-    const std::uint32_t w = surface.desc_.width, h = surface.desc_.height;
+    // Multisampled contents are resolved into a plain buffer as large as their storage first.
+    const std::uint32_t w = surface.texture_ ? surface.desc_.width : surface.storageWidth_;
+    const std::uint32_t h = surface.texture_ ? surface.desc_.height : surface.storageHeight_;
     if (resolveSize_[0] != w || resolveSize_[1] != h) {
         if (resolveFbo_ == 0) {
             glGenFramebuffers(1, &resolveFbo_);

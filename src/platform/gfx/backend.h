@@ -116,8 +116,18 @@ class Backend {
     void FlushDead();
     std::uint32_t Framebuffer(Surface& color, std::uint32_t depthName);
     bool BindTarget(const DeviceState& state);
-    void EnsureRenderbuffer(Surface& surface);
+    // Makes the GL storage of a surface that is not a texture level cover its top left
+    // `right` x `bottom` pixels, keeping what was drawn before.
+    void CoverStorage(Surface& surface, std::uint32_t right, std::uint32_t bottom);
+    std::uint32_t MakeRenderbuffer(std::uint32_t format, std::uint32_t samples, std::uint32_t width,
+                                   std::uint32_t height);
+    // Copies the top left `width` x `height` pixels of one renderbuffer into another of the
+    // same format and sampling.
+    void CopyRenderbuffer(std::uint32_t from, std::uint32_t to, bool depthStencil,
+                          std::uint32_t width, std::uint32_t height);
     std::uint32_t EnsureMatchingDepth(Surface& color);
+    // Deletes a GL object at once, with the framebuffers that use it.
+    void Delete(GlObject kind, std::uint32_t name);
     void EnsureTexture(Texture& texture);
     void EnsureBuffer(std::uint32_t target, Buffer& buffer);
     // Makes the storage of a fresh buffer from its copy and maps it for reading, letting the
@@ -179,6 +189,7 @@ class Backend {
     std::uint32_t resolveFbo_ = 0;
     std::uint32_t resolveBuffer_ = 0;
     std::uint32_t resolveSize_[2] = {0, 0};
+    std::uint32_t copyFramebuffers_[2] = {0, 0};  // read and draw side of a storage copy
 
     // A software rasteriser bins the triangles it is handed until its threads draw them, so
     // what it holds grows with the work queued ahead of them: with a million triangles and

@@ -220,6 +220,11 @@ class Surface {
     std::vector<std::uint8_t> lockCopy_;
     std::uint32_t renderbuffer_ = 0;   // GL renderbuffer of a surface that is not a texture level
     std::uint32_t matchingDepth_ = 0;  // depth-stencil used when the set one does not fit
+    // The size of the GL storage behind `renderbuffer_` and `matchingDepth_`: the top left part
+    // of the surface drawn or read so far, rounded up. A back buffer is as large as the
+    // display, and a window mostly uses a part of it.
+    std::uint32_t storageWidth_ = 0;
+    std::uint32_t storageHeight_ = 0;
 };
 
 }  // namespace gfx

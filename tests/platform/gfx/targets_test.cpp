@@ -175,6 +175,87 @@ TEST(MultisampleTest, BackBufferIsResolvedAndPickingTargetsStayExact) {
     target->UnlockRect();
 }
 
+// A back buffer's storage is made only as large as the part drawn so far; drawing a larger
+// part later keeps every sample, depth and stencil value already there.
+TEST(BackBufferStorageTest, GrowingKeepsWhatWasDrawn) {
+    std::string error;
+    auto driver = Driver::Open(&error);
+    ASSERT_TRUE(driver) << error;
+    const auto& offered = driver->Adapter(0).multiSamples;
+    std::vector<MultiSample> samplings = {0};
+    if (!offered.empty()) {
+        samplings.push_back(offered.back());
+    }
+    constexpr Color kGreen = 0xFF00FF00;
+    for (const MultiSample sampling : samplings) {
+        SCOPED_TRACE(sampling);
+        PresentParameters parameters;
+        parameters.backBufferWidth = 600;
+        parameters.backBufferHeight = 500;
+        parameters.multiSampleType = sampling;
+        std::unique_ptr<Device> device;
+        ASSERT_EQ(driver->CreateDevice(0, DeviceType::Hardware, 0, parameters, &device), base::kOk);
+        device->SetRenderState(RenderState::Lighting, false);
+        device->SetTextureStageState(0, StageState::ColorOp, TextureOp::Disable);
+        device->SetRenderState(RenderState::CullMode, Cull::None);
+        const auto draw = [&](const std::vector<ColorVertex>& vertices) {
+            std::shared_ptr<VertexBuffer> buffer;
+            const auto bytes = static_cast<std::uint32_t>(vertices.size() * sizeof(ColorVertex));
+            device->CreateVertexBuffer(bytes, 0, kColorFvf, Pool::Managed, &buffer);
+            void* data = nullptr;
+            buffer->Lock(0, 0, &data);
+            std::memcpy(data, vertices.data(), bytes);
+            buffer->Unlock();
+            device->SetFvf(kColorFvf);
+            device->SetStreamSource(buffer, 0, sizeof(ColorVertex));
+            ASSERT_EQ(device->DrawPrimitive(PrimitiveType::TriangleFan, 0,
+                                            static_cast<std::uint32_t>(vertices.size() - 2)),
+                      base::kOk);
+        };
+        const auto quad = [](Color color, float z) {
+            return std::vector<ColorVertex>{
+                {-1, 1, z, color}, {1, 1, z, color}, {1, -1, z, color}, {-1, -1, z, color}};
+        };
+        const auto present = [&](const Rect& source) {
+            CaptureTarget target;
+            EXPECT_EQ(device->Present(&source, nullptr, &target), base::kOk);
+            return target.pixels;
+        };
+
+        // A small corner first: near depth, stencil 7, and a slanted edge nearer still.
+        ASSERT_EQ(device->SetViewport({0, 0, 40, 30, 0, 1}), base::kOk);
+        device->Clear({}, clear::kTarget | clear::kDepth | clear::kStencil, kBlack, 0.2f, 7);
+        draw({{-1, 1, 0.1f, kRed}, {1, 1, 0.1f, kRed}, {-1, -1, 0.1f, kRed}});
+        const image::Bitmap corner = present({0, 0, 40, 30});
+
+        // Then all of it, which needs more storage than the corner did.
+        ASSERT_EQ(device->SetViewport({0, 0, 600, 500, 0, 1}), base::kOk);
+        const Rect outside[2] = {{40, 0, 600, 500}, {0, 30, 40, 500}};
+        device->Clear(outside, clear::kTarget | clear::kDepth | clear::kStencil, kBlack, 1, 0);
+        draw(quad(kBlue, 0.5f));  // behind the corner's depth
+        const image::Bitmap whole = present({0, 0, 600, 500});
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                ASSERT_EQ(whole.at(x, y), corner.at(x, y)) << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(whole.at(599, 499), kBlue);
+        EXPECT_EQ(whole.at(41, 10), kBlue);
+
+        // The stencil of the corner came along as well.
+        device->SetRenderState(RenderState::StencilEnable, true);
+        device->SetRenderState(RenderState::StencilFunc,
+                               static_cast<std::uint32_t>(Compare::Equal));
+        device->SetRenderState(RenderState::StencilRef, 7);
+        device->SetRenderState(RenderState::ZFunc, static_cast<std::uint32_t>(Compare::Always));
+        draw(quad(kGreen, 0.5f));
+        const image::Bitmap stencilled = present({0, 0, 600, 500});
+        EXPECT_EQ(stencilled.at(39, 29), kGreen);
+        EXPECT_EQ(stencilled.at(40, 29), kBlue);
+        EXPECT_EQ(stencilled.at(39, 30), kBlue);
+    }
+}
+
 TEST_F(TargetTest, ResetRemakesTheBackBufferAndRestoresDefaultStates) {
     device().SetRenderState(RenderState::ZFunc, Compare::Always);
     PresentParameters parameters = device().GetPresentParameters();
