@@ -5,7 +5,8 @@
 // names each file, says so when a folder holds no object file and tells a cancel as a cancel; the
 // file prompts show their patterns as written and match any case; the statistics' tree has titled
 // columns wide enough for its names; the statistics of a large file and the opening of a large
-// project show their progress, and their Cancel stops them without a word and without a scene.
+// project show their progress, and their Cancel stops them: the statistics show nothing, and a
+// cancelled open makes no scene and is told as a cancel.
 
 #include <gtest/gtest.h>
 
@@ -772,7 +773,7 @@ TEST_F(LongWork, OpeningALargeProjectShowsProgressAndCancelLeavesNoScene) {
         PumpUntil(
             [&] {
                 return progress.Ran() && ProgressWindow() == nullptr &&
-                       (progress.cancelClicked || OpenScenes() == scenes);
+                       (progress.cancelClicked ? !messages.empty() : OpenScenes() == scenes);
             },
             120000);
         PumpUntil([] { return false; }, 500);
@@ -786,9 +787,10 @@ TEST_F(LongWork, OpeningALargeProjectShowsProgressAndCancelLeavesNoScene) {
     EXPECT_TRUE(cancelled.cancelClicked);
     EXPECT_EQ(OpenScenes(), 1u) << "a cancelled open leaves no scene";
     EXPECT_EQ(app.MainFrame()->GetActiveView(), view) << "the scene open before is shown";
-    for (const auto& message : messages) {
-        ADD_FAILURE() << "a cancel is no failure: " << message.text;
-    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("cancelled"), std::string::npos) << messages[0].text;
+    EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation) << messages[0].text;
+    messages.clear();
 
     ProgressWatch finished(false, "zenor_open_progress_done.png");
     open(finished, 2);

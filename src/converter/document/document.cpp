@@ -69,6 +69,13 @@ Ck4vConvDoc::ConversionOutcome LoadSceneFile(const std::filesystem::path& path,
     return Ck4vConvDoc::ConversionOutcome::Converted;
 }
 
+// What a read the user cancelled is told as; nothing once the program is quitting.
+std::string OpenCancelledMessage(const std::filesystem::path& path) {
+    return ui::QuitRequested()
+               ? std::string()
+               : base::Format(ui::LoadString(res::str::ConvOpenCancelled), path.string());
+}
+
 // A file that opened with parts refused says which.
 void ReportRefusedParts(const std::filesystem::path& path, const ContainerScene& scene) {
     // Without a window system (a replay of stored inputs) there is nobody to tell.
@@ -110,7 +117,7 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
                      ReadObjectContainerBytes(path.filename().string(), project.scene,
                                               job->GetObjectSet(), error, &scene, path, steps);
             if (!loaded && progress.Cancelled()) {
-                MarkOpenCancelled();
+                MarkOpenCancelled(OpenCancelledMessage(path));
                 return false;
             }
         }
@@ -165,7 +172,7 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
         ContainerScene scene;
         const ConversionOutcome outcome = LoadSceneFile(path, *job, scene, error);
         if (outcome == ConversionOutcome::Cancelled) {
-            MarkOpenCancelled();
+            MarkOpenCancelled(OpenCancelledMessage(path));
             return false;
         }
         loaded = outcome == ConversionOutcome::Converted;
