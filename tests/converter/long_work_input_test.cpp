@@ -4,7 +4,9 @@
 // the old file; a converted container opens as a scene when that is asked; a folder conversion
 // names each file, says so when a folder holds no object file and tells a cancel as a cancel; the
 // file prompts show their patterns as written and match any case; the statistics' tree has titled
-// columns wide enough for its names.
+// columns wide enough for its names; the statistics of a large file and the opening of a large
+// project show their progress, and their Cancel stops them: the statistics show nothing, and a
+// cancelled open makes no scene and is told as a cancel.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -34,6 +37,7 @@
 #include "converter/application/main_frame.h"
 #include "converter/application/write_props_dialogs.h"
 #include "converter/document/container_export.h"
+#include "converter/document/document.h"
 #include "converter/view/list_tree_view.h"
 #include "converter/view/picture_save.h"
 #include "converter/view/statistics_dialog.h"
@@ -144,6 +148,75 @@ QWidget* ProgressWindow() {
         }
     }
     return nullptr;
+}
+
+// Whether the window shows painted on the screen: the screen's picture, cut to the window,
+// holds more than a few colours and is not mostly black.
+bool PaintedOnScreen(const QWidget& window, const char* name) {
+    const QImage screen(QString::fromStdString(ui::testing::Screenshot(name).string()));
+    const QRect area = window.frameGeometry() & screen.rect();
+    if (area.isEmpty()) {
+        return false;
+    }
+    QSet<QRgb> colours;
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb colour = screen.pixel(x, y);
+            colours.insert(colour);
+            dark += qGray(colour) < 16 ? 1 : 0;
+        }
+    }
+    return colours.size() > 4 && dark * 2 < area.width() * area.height();
+}
+
+// Watches the progress window of work started meanwhile: the largest step its bar showed, and
+// whether it showed painted. With `cancel`, Cancel is clicked once the bar has moved; the work
+// waits at that step until the click has come, as a larger file would give the user time.
+class ProgressWatch {
+  public:
+    ProgressWatch(bool cancel, const char* screenshot)
+        : cancel_(cancel),
+          screenshot_(screenshot),
+          watch_(ProgressWindow,
+                 std::function<bool(QWidget&)>([this](QWidget& window) { return Poll(window); })) {}
+    bool Ran() const { return watch_.Ran(); }
+
+    int largestStep = 0;
+    bool painted = false;
+    bool cancelClicked = false;
+
+  private:
+    bool Poll(QWidget& window) {
+        largestStep = std::max(largestStep, window.findChild<QProgressBar*>()->value());
+        if (largestStep <= 0) {
+            return false;
+        }
+        painted = painted || PaintedOnScreen(window, screenshot_);
+        if (!cancel_) {
+            return true;
+        }
+        auto* button = window.findChild<QAbstractButton*>();
+        QObject::connect(button, &QAbstractButton::clicked, [this] { cancelClicked = true; });
+        input_.Run(ClickAt(Centre(button)));
+        PumpUntil([this] { return cancelClicked; }, 5000);
+        return true;
+    }
+
+    bool cancel_;
+    const char* screenshot_;
+    LaterInput input_;
+    WhenShown watch_;
+};
+
+// Rippled grids of about `millions` million triangles, as a 3DS file of the test's own.
+std::filesystem::path LargeModel(const std::filesystem::path& folder, int millions) {
+    const std::filesystem::path model = folder / "large_grid.3ds";
+    const std::vector<std::uint8_t> bytes = bench::RippledGrid3ds(8 * millions, 250);
+    std::ofstream(model, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return model;
 }
 
 QLineEdit* FileNameEdit(QWidget& prompt) {
@@ -855,6 +928,99 @@ TEST_F(LongWork, StatisticsColumnsAreTitledAndShowWholeNames) {
     EXPECT_FALSE(titles[1].trimmed().isEmpty());
     EXPECT_GT(widestName, 0);
     EXPECT_GE(firstColumn, widestName) << "the first column holds the longest name";
+}
+
+TEST_F(LongWork, StatisticsOfALargeFileShowProgressAndCancelShowsNothing) {
+    Ck4vConvChildView* view = Open(home.CopySampleScene());
+    ASSERT_NE(view, nullptr);
+    const std::filesystem::path container = home.Path() / "large.e3d";
+    std::vector<std::string> failures;
+    ASSERT_TRUE(ConvertSingleObject(LargeModel(home.Path(), 2), container, failures, {}));
+    ui::SetFileDialogScript(
+        [&](const ui::FileDialogRequest&) -> std::optional<std::filesystem::path> {
+            return container;
+        });
+    // Asks for the file's statistics; whether the statistics dialog came (closed at once).
+    const auto statistics = [&](ProgressWatch& progress) {
+        LaterInput input;
+        WhenShown dialog(
+            [] {
+                auto* modal = QApplication::activeModalWidget();
+                return modal != nullptr && modal->findChild<QTreeWidget*>() != nullptr ? modal
+                                                                                       : nullptr;
+            },
+            [&](QWidget& shown) { input.Run(ClickAt(Centre(PanelButton(shown, ui::kIdOk)))); });
+        view->PostCommand(res::cmd::ConvSceneInformation);
+        PumpUntil(
+            [&] {
+                return progress.Ran() && ProgressWindow() == nullptr &&
+                       QApplication::activeModalWidget() == nullptr &&
+                       (progress.cancelClicked || dialog.Ran());
+            },
+            60000);
+        PumpUntil([] { return false; }, 300);
+        return dialog.Ran();
+    };
+
+    ProgressWatch cancelled(true, "zenor_statistics_progress.png");
+    EXPECT_FALSE(statistics(cancelled)) << "a cancelled read shows no statistics";
+    ASSERT_TRUE(cancelled.Ran()) << "the progress window showed";
+    EXPECT_GT(cancelled.largestStep, 0) << "the bar moved";
+    EXPECT_TRUE(cancelled.painted) << "the progress window is painted";
+    EXPECT_TRUE(cancelled.cancelClicked);
+    for (const auto& message : messages) {
+        ADD_FAILURE() << "a cancel is no failure: " << message.text;
+    }
+    EXPECT_TRUE(app.MainFrame()->widget()->isEnabled()) << "the main window takes input again";
+
+    ProgressWatch finished(false, "zenor_statistics_progress_done.png");
+    EXPECT_TRUE(statistics(finished)) << "read to its end, the statistics show";
+    EXPECT_GT(finished.largestStep, 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LongWork, OpeningALargeProjectShowsProgressAndCancelLeavesNoScene) {
+    Ck4vConvChildView* view = Open(LargeModel(home.Path(), 3));
+    ASSERT_NE(view, nullptr);
+    const std::filesystem::path project = home.Path() / "large.rtr";
+    std::string error;
+    ASSERT_TRUE(view->GetDocument()->OnSaveDocument(project, &error)) << error;
+    ui::SetFileDialogScript(
+        [&](const ui::FileDialogRequest&) -> std::optional<std::filesystem::path> {
+            return project;
+        });
+    const auto open = [&](ProgressWatch& progress, std::size_t scenes) {
+        app.MainFrame()->PostCommand(res::cmd::FileOpen);
+        PumpUntil(
+            [&] {
+                return progress.Ran() && ProgressWindow() == nullptr &&
+                       (progress.cancelClicked ? !messages.empty() : OpenScenes() == scenes);
+            },
+            120000);
+        PumpUntil([] { return false; }, 500);
+    };
+
+    ProgressWatch cancelled(true, "zenor_open_progress.png");
+    open(cancelled, 2);
+    ASSERT_TRUE(cancelled.Ran()) << "the progress window showed";
+    EXPECT_GT(cancelled.largestStep, 0) << "the bar moved";
+    EXPECT_TRUE(cancelled.painted) << "the progress window is painted";
+    EXPECT_TRUE(cancelled.cancelClicked);
+    EXPECT_EQ(OpenScenes(), 1u) << "a cancelled open leaves no scene";
+    EXPECT_EQ(app.MainFrame()->GetActiveView(), view) << "the scene open before is shown";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("cancelled"), std::string::npos) << messages[0].text;
+    EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation) << messages[0].text;
+    messages.clear();
+
+    ProgressWatch finished(false, "zenor_open_progress_done.png");
+    open(finished, 2);
+    ASSERT_EQ(OpenScenes(), 2u) << "read to its end, the project opens";
+    EXPECT_GT(finished.largestStep, 0);
+    auto* shown = dynamic_cast<Ck4vConvChildView*>(app.MainFrame()->GetActiveView());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetDocument()->PathName(), project);
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

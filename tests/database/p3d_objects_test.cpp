@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -457,6 +458,33 @@ TEST_F(ObjectWriter, CancellingLeavesNoBufferAndNoFile) {
     // A folder that does not exist.
     EXPECT_FALSE(WriteObjectsToFile((folder.path() / "no" / "x.e3d").string(), objects, nullptr,
                                     kType, nullptr, nullptr));
+}
+
+TEST_F(ObjectWriter, AReadTellsHowFarItIsAndACancelMakesNothing) {
+    Place(0);
+    Place(5);
+    auto bytes = WriteObjects(objects, nullptr, kType, nullptr, nullptr);
+    ASSERT_TRUE(bytes);
+    const base::Guid accepted[] = {kType};
+    std::vector<float> heard;
+    auto loaded = LoadContainer("read", *bytes, accepted, nullptr, [&](float at) {
+        heard.push_back(at);
+        return true;
+    });
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->objects().size(), 2u);
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_GE(heard.front(), 0.0f);
+    EXPECT_FLOAT_EQ(heard.back(), 1.0f);
+    // Stopped at once, while the blocks are inflated, and while the models are made.
+    for (float cancelAt : {0.0f, 0.25f, 0.75f}) {
+        std::string error;
+        EXPECT_FALSE(LoadContainer("read", *bytes, accepted, &error, [&](float at) {
+            return at < cancelAt;
+        })) << cancelAt;
+        EXPECT_EQ(error, "reading was cancelled") << cancelAt;
+    }
 }
 
 TEST_F(ObjectWriter, AnOversizeTextureThatIsRefusedFailsTheWrite) {

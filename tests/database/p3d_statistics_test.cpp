@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "database/p3d/container_reader.h"
 #include "database/p3d/container_statistics.h"
 #include "database/p3d/container_writer.h"
@@ -18,18 +22,27 @@ class ContainerStatisticsTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(ZVStart(nullptr), base::kOk); }
     void TearDown() override { EXPECT_EQ(ZVStop(), base::kOk); }
+
+    // A container of one textured cube.
+    static std::optional<std::vector<std::uint8_t>> TexturedCube() {
+        Model_* model = nullptr;
+        if (ZVLoadModel("/usr/share/assimp/models/3DS/cube_with_diffuse_texture.3DS", &model) !=
+            base::kOk) {
+            return std::nullopt;
+        }
+        Object_* object = nullptr;
+        ZVCreateObject(model, &object, nullptr);
+        Object_* const objects[] = {object};
+        auto bytes = object != nullptr ? WriteObjects(objects, nullptr, kType, nullptr, nullptr)
+                                       : std::nullopt;
+        ZVReleaseObject(&object);
+        ZVReleaseModel(&model);
+        return bytes;
+    }
 };
 
 TEST_F(ContainerStatisticsTest, ATexturedCubeCountsItsModelTextureAndMaterials) {
-    Model_* model = nullptr;
-    ASSERT_EQ(ZVLoadModel("/usr/share/assimp/models/3DS/cube_with_diffuse_texture.3DS", &model),
-              base::kOk);
-    Object_* object = nullptr;
-    ASSERT_EQ(ZVCreateObject(model, &object, nullptr), base::kOk);
-    Object_* const objects[] = {object};
-    auto bytes = WriteObjects(objects, nullptr, kType, nullptr, nullptr);
-    ZVReleaseObject(&object);
-    ZVReleaseModel(&model);
+    const auto bytes = TexturedCube();
     ASSERT_TRUE(bytes);
 
     const base::Guid accepted[] = {kType};
@@ -67,6 +80,31 @@ TEST_F(ContainerStatisticsTest, ATexturedCubeCountsItsModelTextureAndMaterials) 
     EXPECT_TRUE(refused.models.empty());
     EXPECT_FALSE(refused.headerAccepted);
     EXPECT_TRUE(stats.headerAccepted);
+}
+
+TEST_F(ContainerStatisticsTest, TheReadTellsHowFarItIsAndStopsOnCancel) {
+    const auto bytes = TexturedCube();
+    ASSERT_TRUE(bytes);
+
+    const base::Guid accepted[] = {kType};
+    std::vector<float> heard;
+    const ContainerStatistics read = ReadContainerStatistics(*bytes, accepted, [&](float at) {
+        heard.push_back(at);
+        return true;
+    });
+    EXPECT_FALSE(read.cancelled);
+    EXPECT_EQ(read.models.size(), 1u);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_FLOAT_EQ(heard.back(), 1.0f);
+    for (float cancelAt : {0.0f, 0.75f}) {
+        const ContainerStatistics stopped =
+            ReadContainerStatistics(*bytes, accepted, [&](float at) { return at < cancelAt; });
+        EXPECT_TRUE(stopped.cancelled) << cancelAt;
+        EXPECT_FALSE(stopped.headerAccepted);
+        EXPECT_TRUE(stopped.models.empty() && stopped.textures.empty());
+        EXPECT_EQ(stopped.totalSize, bytes->size());
+    }
 }
 
 TEST_F(ContainerStatisticsTest, AClosingBlockOfAnUnknownKindCountsAsUnattributed) {

@@ -43,16 +43,18 @@ bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::pa
                       const database::p3d::WriteParams* settings = nullptr);
 
 // Reads a container's objects, and with `scene` what it carries beside them; false with a
-// message naming the file.
+// message naming the file (also when the progress answered false: `out` is then as it was).
 bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& out,
-                         std::string* error, ContainerScene* scene = nullptr);
+                         std::string* error, ContainerScene* scene = nullptr,
+                         const ProgressCallback& progress = {});
 
 // A container's objects from its bytes (a project's scene); `name` names the models, `shownAs`
 // the file in messages.
 bool ReadObjectContainerBytes(const std::string& name, std::span<const std::uint8_t> bytes,
                               CLoadedObjectSet& out, std::string* error,
                               ContainerScene* scene = nullptr,
-                              const std::filesystem::path& shownAs = {});
+                              const std::filesystem::path& shownAs = {},
+                              const ProgressCallback& progress = {});
 // The bytes of a container of the objects, at full quality, with the light groups when given;
 // nothing with the reason (also when the progress answered false).
 std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(

@@ -88,8 +88,8 @@ bool TakeObjects(std::optional<database::p3d::LoadedContainer> container,
     return true;
 }
 
-// The writer's fraction done as steps of a thousand.
-database::p3d::WriteProgress WriteReport(const ProgressCallback& progress) {
+// The fraction a reader or writer has done, as steps of a thousand.
+std::function<bool(float)> StepsOf(const ProgressCallback& progress) {
     return [&progress](float done) {
         return !progress || progress(static_cast<std::uint64_t>(done * 1000.0f), 1000);
     };
@@ -119,7 +119,7 @@ bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::pa
     PutLightGroups(lightGroups, params);
     std::string why;
     if (database::p3d::WriteObjectsToFile(target.string(), handles, &params, ContainerTypeGuid(),
-                                          WriteReport(progress), &why)) {
+                                          StepsOf(progress), &why)) {
         return true;
     }
     if (error != nullptr) {
@@ -129,7 +129,8 @@ bool ExportObjectFile(const CLoadedObjectSet& objects, const std::filesystem::pa
 }
 
 bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& out,
-                         std::string* error, ContainerScene* scene) {
+                         std::string* error, ContainerScene* scene,
+                         const ProgressCallback& progress) {
     if (auto unreadable = base::FileUnreadableReason(path)) {
         if (error != nullptr) {
             *error = OpenFailureMessage(path, *unreadable);
@@ -138,16 +139,18 @@ bool ReadObjectContainer(const std::filesystem::path& path, CLoadedObjectSet& ou
     }
     const base::Guid accepted[] = {ContainerTypeGuid()};
     std::string why;
-    auto container = database::p3d::LoadContainerFile(path.string(), accepted, &why);
+    auto container =
+        database::p3d::LoadContainerFile(path.string(), accepted, &why, StepsOf(progress));
     return TakeObjects(std::move(container), path, why, out, error, scene);
 }
 
 bool ReadObjectContainerBytes(const std::string& name, std::span<const std::uint8_t> bytes,
                               CLoadedObjectSet& out, std::string* error, ContainerScene* scene,
-                              const std::filesystem::path& shownAs) {
+                              const std::filesystem::path& shownAs,
+                              const ProgressCallback& progress) {
     const base::Guid accepted[] = {ContainerTypeGuid()};
     std::string why;
-    auto container = database::p3d::LoadContainer(name, bytes, accepted, &why);
+    auto container = database::p3d::LoadContainer(name, bytes, accepted, &why, StepsOf(progress));
     return TakeObjects(std::move(container),
                        shownAs.empty() ? std::filesystem::path(name) : shownAs, why, out, error,
                        scene);
@@ -162,7 +165,7 @@ std::optional<std::vector<std::uint8_t>> WriteObjectContainerBytes(
     params.textureQuality = 1.0f;
     params.valid |= database::p3d::valid_bits::kTextureQuality;
     PutLightGroups(lightGroups, params);
-    return database::p3d::WriteObjects(handles, &params, ContainerTypeGuid(), WriteReport(progress),
+    return database::p3d::WriteObjects(handles, &params, ContainerTypeGuid(), StepsOf(progress),
                                        error);
 }
 

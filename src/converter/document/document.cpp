@@ -50,18 +50,30 @@ std::unique_ptr<Ck4vConversionJob> NewJob() {
     return job;
 }
 
-// A model file or a container into the job, with what the file carries for the scene.
-bool LoadSceneFile(const std::filesystem::path& path, Ck4vConversionJob& job, ContainerScene& scene,
-                   std::string* error) {
+// A model file or a container into the job, with what the file carries for the scene, under
+// the reading progress.
+Ck4vConvDoc::ConversionOutcome LoadSceneFile(const std::filesystem::path& path,
+                                             Ck4vConversionJob& job, ContainerScene& scene,
+                                             std::string* error) {
     ReadingProgress progress(path);
-    const bool loaded = HasExtension(path, ".e3d")
-                            ? ReadObjectContainer(path, job.GetObjectSet(), error, &scene)
-                            : LoadObjectFile(path, job.GetObjectSet(), error, progress.Hook());
-    if (loaded) {
-        job.SetLightTable(std::move(scene.lightGroups));
-        job.TakeLampsFromObjects();
+    const bool loaded =
+        HasExtension(path, ".e3d")
+            ? ReadObjectContainer(path, job.GetObjectSet(), error, &scene, progress.Steps())
+            : LoadObjectFile(path, job.GetObjectSet(), error, progress.Hook());
+    if (!loaded) {
+        return progress.Cancelled() ? Ck4vConvDoc::ConversionOutcome::Cancelled
+                                    : Ck4vConvDoc::ConversionOutcome::Failed;
     }
-    return loaded;
+    job.SetLightTable(std::move(scene.lightGroups));
+    job.TakeLampsFromObjects();
+    return Ck4vConvDoc::ConversionOutcome::Converted;
+}
+
+// What a read the user cancelled is told as; nothing once the program is quitting.
+std::string OpenCancelledMessage(const std::filesystem::path& path) {
+    return ui::QuitRequested()
+               ? std::string()
+               : base::Format(ui::LoadString(res::str::ConvOpenCancelled), path.string());
 }
 
 // A file that opened with parts refused says which.
@@ -96,9 +108,19 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
     if (HasExtension(path, ".rtr")) {
         ProjectContents project;
         ContainerScene scene;
-        loaded = ReadProjectFile(path, project, error) &&
-                 ReadObjectContainerBytes(path.filename().string(), project.scene,
-                                          job->GetObjectSet(), error, &scene, path);
+        {
+            // Nearly all of the work is the scene's container; the project's file is read first
+            // with the bar busy.
+            ReadingProgress progress(path);
+            const ProgressCallback steps = progress.Steps();
+            loaded = steps(0, 0) && ReadProjectFile(path, project, error) && steps(0, 0) &&
+                     ReadObjectContainerBytes(path.filename().string(), project.scene,
+                                              job->GetObjectSet(), error, &scene, path, steps);
+            if (!loaded && progress.Cancelled()) {
+                MarkOpenCancelled(OpenCancelledMessage(path));
+                return false;
+            }
+        }
         if (loaded) {
             ReportRefusedParts(path, scene);
             job->GetObjectSet().SetSourcePath(path);
@@ -148,7 +170,12 @@ bool Ck4vConvDoc::OnOpenDocument(const std::filesystem::path& path, std::string*
             return false;
         }
         ContainerScene scene;
-        loaded = LoadSceneFile(path, *job, scene, error);
+        const ConversionOutcome outcome = LoadSceneFile(path, *job, scene, error);
+        if (outcome == ConversionOutcome::Cancelled) {
+            MarkOpenCancelled(OpenCancelledMessage(path));
+            return false;
+        }
+        loaded = outcome == ConversionOutcome::Converted;
         if (loaded) {
             ReportRefusedParts(path, scene);
             SetBackgroundSettings(scene.background.get());
@@ -179,8 +206,9 @@ Ck4vConvDoc::ConversionOutcome Ck4vConvDoc::Reconvert(const std::filesystem::pat
     }
     auto job = NewJob();
     ContainerScene scene;
-    if (!LoadSceneFile(path, *job, scene, error)) {
-        return ConversionOutcome::Failed;
+    if (const ConversionOutcome outcome = LoadSceneFile(path, *job, scene, error);
+        outcome != ConversionOutcome::Converted) {
+        return outcome;
     }
     job_ = std::move(job);
     isProject_ = false;

@@ -63,8 +63,8 @@ class Ck4vConvDoc : public ui::Document {
     // What a conversion of another file into the document came to.
     enum class ConversionOutcome { Converted, Cancelled, Failed };
     // Replaces the scene by the objects of another file. With `openOption` the geometry
-    // settings the scene is written with are shown first; their Cancel leaves the scene as it
-    // was. Failed comes with the reason.
+    // settings the scene is written with are shown first; their Cancel, or a Cancel of the
+    // reading, leaves the scene as it was. Failed comes with the reason.
     ConversionOutcome Reconvert(const std::filesystem::path& path, bool openOption,
                                 std::string* error);
     // The geometry settings of a block in a modal dialog of their own; OK stores them. The

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <algorithm>
 
 #include "platform/base/format.h"
 #include "platform/ui/application.h"
@@ -14,6 +15,7 @@ namespace {
 
 // Reads that end sooner show no dialog, so that opening a small file does not flash one.
 constexpr auto kQuietTime = std::chrono::milliseconds(300);
+constexpr int kSteps = 1000;
 
 }  // namespace
 
@@ -26,10 +28,17 @@ ReadingProgress::ReadingProgress(const std::filesystem::path& path)
 ReadingProgress::~ReadingProgress() = default;
 
 mesh::ChildWaitHook ReadingProgress::Hook() {
-    return [this] { return KeepWaiting(); };
+    return [this] { return KeepWaiting(0, 0); };
 }
 
-bool ReadingProgress::KeepWaiting() {
+ProgressCallback ReadingProgress::Steps() {
+    return [this](std::uint64_t done, std::uint64_t total) { return KeepWaiting(done, total); };
+}
+
+bool ReadingProgress::KeepWaiting(std::uint64_t done, std::uint64_t total) {
+    if (cancelled_) {
+        return false;
+    }
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return true;  // no window to keep painting
     }
@@ -51,8 +60,15 @@ bool ReadingProgress::KeepWaiting() {
         dialog_->setAutoClose(false);
         dialog_->show();
     }
+    if (total == 0) {
+        dialog_->setRange(0, 0);
+    } else {
+        dialog_->setRange(0, kSteps);
+        dialog_->setValue(static_cast<int>(std::min(done, total) * kSteps / total));
+    }
     // The dialog is modal: only its Cancel takes input while the read goes on.
-    return ui::PumpPendingMessages() && !dialog_->wasCanceled();
+    cancelled_ = !ui::PumpPendingMessages() || dialog_->wasCanceled();
+    return !cancelled_;
 }
 
 }  // namespace converter

@@ -1,6 +1,8 @@
 #include "converter/player/player_control.h"
 
 #include <QPainter>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/geometry/model_info.h"
 #include "engine/geometry/object_queries.h"
 #include "engine/resources/background_blob.h"
 #include "engine/zv_api.h"
@@ -441,6 +444,25 @@ void CPlayerControl::OnSize(ui::Size client) {
 
 namespace {
 
+// Scenes of more faces than this take the software device a noticeable time to draw.
+constexpr std::uint64_t kLargeSceneFaces = 1'000'000;
+
+std::uint64_t SceneFaceCount(const std::vector<zoruvis::zvhObjectWrapper>& objects) {
+    std::uint64_t faces = 0;
+    for (const zoruvis::zvhObjectWrapper& object : objects) {
+        Model_* model = nullptr;
+        if (!object.IsValid() || ZVGetObjectModel(object.Get(), &model) != base::kOk) {
+            continue;
+        }
+        ModelInfo info;
+        if (ZVGetModelInfo(model, &info, nullptr) == base::kOk) {
+            faces += info.faces;
+        }
+        ZVReleaseModel(&model);
+    }
+    return faces;
+}
+
 // With ZR_REPORT_FIRST_FRAME set in the environment, the first frame painted with objects in it
 // is told on standard output, so that a start can be timed from outside the program.
 void ReportFirstFrameWithObjects() {
@@ -470,17 +492,39 @@ void CPlayerControl::OnPaint(QPainter& painter, const ui::Rect& dirty) {
         }
         return;
     }
+    if (PaintBackgroundFirst(painter, area)) {
+        return;
+    }
     if (RenderFrame() && !frame_.isNull()) {
         painter.drawImage(area, frame_);
         if (renderSink_ != nullptr) {
             renderSink_->PaintOverlay(painter, RenderContext{view_.Get(), ViewportSize()});
         }
         if (!objects_.empty()) {
+            scenePainted_ = true;
             ReportFirstFrameWithObjects();
         }
     } else {
         painter.fillRect(area, QColor::fromRgba(kEmptyColour));
     }
+}
+
+bool CPlayerControl::PaintBackgroundFirst(QPainter& painter, const QRect& area) {
+    if (scenePainted_ || SceneFaceCount(objects_) < kLargeSceneFaces || !Exists()) {
+        return false;
+    }
+    scenePainted_ = true;
+    if (!backBuffer_.IsValid() && backBuffer_.Create(this, 0) != base::kOk) {
+        return false;
+    }
+    const ui::Size viewport = ViewportSize();
+    UpdateViewAspect(viewport);
+    if (!DrawScene(backBuffer_.Get(), FramePlan{viewport, false}) || frame_.isNull()) {
+        return false;
+    }
+    painter.drawImage(area, frame_);
+    QTimer::singleShot(0, widget(), [this] { Redraw(); });
+    return true;
 }
 
 zoruvis::ViewerCamera CPlayerControl::Camera() const {

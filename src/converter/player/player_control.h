@@ -235,6 +235,10 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     PickRecord PickAt(ui::Point client, bool addReference, PickMode mode = PickMode::kNearest);
     // Draws the scene into the window's back buffer; false when the engine cannot.
     bool RenderFrame();
+    // The first frame of a large scene keeps the device a while: the window shows the scene's
+    // background at once, and the scene follows once the events waiting are handled. False
+    // when the scene is small or already painted, or the background cannot be drawn.
+    bool PaintBackgroundFirst(QPainter& painter, const QRect& area);
     bool DrawScene(BackBuffer_* backBuffer, const FramePlan& plan);
     QImage RenderPicture(ui::Size size, std::optional<ui::Size> maxTile, bool wholeScene,
                          const TileProgress& progress = {});
@@ -316,6 +320,7 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     std::function<void(ui::Point screen)> contextMenu_;
     std::vector<zoruvis::zvhObjectWrapper> frameObjects_;  // the last frame's own objects
     QImage frame_;                                         // the last presented picture
+    bool scenePainted_ = false;  // a frame with the objects in it has been painted
 };
 
 }  // namespace converter

@@ -5,10 +5,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <memory>
+#include <optional>
 
+#include "converter/application/app.h"
+#include "converter/application/conversion_progress.h"
+#include "converter/application/main_frame.h"
 #include "database/p3d/container_format.h"
 #include "platform/base/file.h"
 #include "platform/base/format.h"
+#include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 #include "resources/ids.h"
@@ -24,12 +30,22 @@ constexpr framework::Anchors kButtonAnchors = {Anchor::kFar, Anchor::kFar, Ancho
 constexpr framework::Anchors kClientAnchors = {Anchor::kNear, Anchor::kNear, Anchor::kFar,
                                                Anchor::kFar};
 constexpr std::uint32_t kButtonIds[] = {ui::kIdOk, ui::kIdCancel};
+constexpr std::uint64_t kProgressSteps = 1000;
 
 }  // namespace
 
-Ck4vStatsDialog::Ck4vStatsDialog(std::string path, ui::Window* parent)
+Ck4vStatsDialog::Ck4vStatsDialog(std::string path, ui::Window* parent,
+                                 const ProgressCallback& progress)
     : CZFDialogWithClient(res::dlg::ConvStatsDialog, parent), path_(std::move(path)) {
-    ui::WaitCursor wait;
+    std::optional<ui::WaitCursor> wait;
+    if (!progress) {
+        wait.emplace();
+    }
+    // The file is read in one piece: the bar is busy meanwhile.
+    if (progress && !progress(0, 0)) {
+        cancelled_ = true;
+        return;
+    }
     errno = 0;
     auto bytes = base::ReadFileBytes(path_);
     if (!bytes) {
@@ -37,7 +53,17 @@ Ck4vStatsDialog::Ck4vStatsDialog(std::string path, ui::Window* parent)
         return;
     }
     const base::Guid accepted[] = {database::p3d::kObjectContainerType};
-    auto stats = database::p3d::ReadContainerStatistics(*bytes, accepted);
+    database::p3d::ReadProgress steps;
+    if (progress) {
+        steps = [&progress](float done) {
+            return progress(static_cast<std::uint64_t>(done * kProgressSteps), kProgressSteps);
+        };
+    }
+    auto stats = database::p3d::ReadContainerStatistics(*bytes, accepted, steps);
+    if (stats.cancelled) {
+        cancelled_ = true;
+        return;
+    }
     if (!stats.headerAccepted) {
         readError_ = ui::LoadString(res::str::ConvStatsNotAContainer);
         return;
@@ -125,15 +151,31 @@ void ShowObjectStatistics(const std::string& path, ui::Window* parent) {
     if (path.empty()) {
         return;
     }
-    Ck4vStatsDialog dialog(path, parent);
-    if (!dialog.ReadSucceeded()) {
+    std::unique_ptr<Ck4vStatsDialog> dialog;
+    {
+        // Gone before the dialog shows: the window it held takes input again.
+        CConvProgDialog progress;
+        CK4VConverterApp* app = CK4VConverterApp::Get();
+        ui::Window* over = parent;
+        if (over == nullptr && app != nullptr) {
+            over = app->MainFrame();
+        }
+        if (!progress.Start(over, ui::LoadString(res::str::ConvReadingStatistics) + "\n" + path)) {
+            return;
+        }
+        dialog = std::make_unique<Ck4vStatsDialog>(path, parent, progress.ConversionCallback());
+    }
+    if (dialog->ReadCancelled() || ui::QuitRequested()) {
+        return;
+    }
+    if (!dialog->ReadSucceeded()) {
         ui::MessageBox(
             parent,
-            base::Format(ui::LoadString(res::str::ConvStatsUnreadable), path, dialog.ReadError()),
+            base::Format(ui::LoadString(res::str::ConvStatsUnreadable), path, dialog->ReadError()),
             ui::kMbOk | ui::kMbIconError, {}, res::str::ConvStatsUnreadable);
         return;
     }
-    dialog.DoModal();
+    dialog->DoModal();
 }
 
 }  // namespace converter

@@ -20,6 +20,8 @@ namespace {
 // An object index above this is damage, not a scene: it would ask for a list of billions.
 constexpr std::uint32_t kMaxObjectIndex = 1u << 20;
 constexpr std::size_t kMirrorItemSize = 4 + sizeof(PlaneSettings);
+// The part of a read's progress that inflating the blocks takes; making the models the rest.
+constexpr float kParseShare = 0.5f;
 
 struct ModelEntry {
     Model_* model = nullptr;
@@ -40,7 +42,8 @@ class ContainerBuilder {
     ContainerBuilder(const ContainerBuilder&) = delete;
     ContainerBuilder& operator=(const ContainerBuilder&) = delete;
 
-    void Take(const ParsedContainer& parsed) {
+    // False when the progress (the fraction of the records' bytes taken) answered false.
+    bool Take(const ParsedContainer& parsed, const ReadProgress& progress) {
         out_.header_ = parsed.header;
         if (parsed.skippedBlocks > 0) {
             Refuse(base::Format("%u block(s) of records are damaged", parsed.skippedBlocks));
@@ -49,9 +52,20 @@ class ContainerBuilder {
         for (const Record& record : parsed.records) {
             modelRecords_ += IsModelRecord(record.type) ? 1 : 0;
         }
+        std::size_t total = 0;
+        for (const Record& record : parsed.records) {
+            total += record.data.size();
+        }
+        std::size_t taken = 0;
         for (const Record& record : parsed.records) {
             TakeRecord(record);
+            taken += record.data.size();
+            if (progress && !progress(static_cast<float>(static_cast<double>(taken) /
+                                                         static_cast<double>(total)))) {
+                return false;
+            }
         }
+        return true;
     }
 
     void Build(const std::string& name) {
@@ -477,8 +491,27 @@ std::string LoadedModelName(const std::string& containerName, std::size_t modelI
 std::optional<LoadedContainer> LoadContainer(const std::string& name,
                                              std::span<const std::uint8_t> bytes,
                                              std::span<const base::Guid> acceptedTypes,
-                                             std::string* error) {
-    auto parsed = ParseContainer(bytes, acceptedTypes);
+                                             std::string* error, const ReadProgress& progress) {
+    bool stopped = false;
+    const auto share = [&](float from, float width) -> ReadProgress {
+        if (!progress) {
+            return {};
+        }
+        return [&progress, &stopped, from, width](float fraction) {
+            stopped = stopped || !progress(from + width * fraction);
+            return !stopped;
+        };
+    };
+    const auto cancelled = [&] {
+        if (error != nullptr) {
+            *error = "reading was cancelled";
+        }
+        return std::nullopt;
+    };
+    auto parsed = ParseContainer(bytes, acceptedTypes, share(0.0f, kParseShare));
+    if (stopped) {
+        return cancelled();
+    }
     if (!parsed) {
         if (error != nullptr) {
             *error = "the file is not an object container of an accepted type";
@@ -487,14 +520,16 @@ std::optional<LoadedContainer> LoadContainer(const std::string& name,
     }
     LoadedContainer loaded;
     ContainerBuilder builder(loaded);
-    builder.Take(*parsed);
+    if (!builder.Take(*parsed, share(kParseShare, 1.0f - kParseShare))) {
+        return cancelled();
+    }
     builder.Build(name);
     return loaded;
 }
 
 std::optional<LoadedContainer> LoadContainerFile(const std::string& path,
                                                  std::span<const base::Guid> acceptedTypes,
-                                                 std::string* error) {
+                                                 std::string* error, const ReadProgress& progress) {
     auto bytes = base::ReadFileBytes(path);
     if (!bytes) {
         if (error != nullptr) {
@@ -502,7 +537,7 @@ std::optional<LoadedContainer> LoadContainerFile(const std::string& path,
         }
         return std::nullopt;
     }
-    return LoadContainer(path, *bytes, acceptedTypes, error);
+    return LoadContainer(path, *bytes, acceptedTypes, error, progress);
 }
 
 }  // namespace database::p3d

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "database/p3d/container_format.h"
+#include "database/p3d/container_reader.h"
 #include "database/p3d/record_decoders.h"
 #include "engine/resources/background_blob.h"
 
@@ -107,15 +108,18 @@ class LoadedContainer {
 };
 
 // Nullopt, with a reason, when the header is refused; a container whose blocks are damaged
-// gives what its sound blocks hold.
+// gives what its sound blocks hold. The progress hears the fraction read and made; when it
+// answers false, the read stops with nothing made and the reason "reading was cancelled".
 std::optional<LoadedContainer> LoadContainer(const std::string& name,
                                              std::span<const std::uint8_t> bytes,
                                              std::span<const base::Guid> acceptedTypes,
-                                             std::string* error = nullptr);
+                                             std::string* error = nullptr,
+                                             const ReadProgress& progress = {});
 // The same for a file, named by its path.
 std::optional<LoadedContainer> LoadContainerFile(const std::string& path,
                                                  std::span<const base::Guid> acceptedTypes,
-                                                 std::string* error = nullptr);
+                                                 std::string* error = nullptr,
+                                                 const ReadProgress& progress = {});
 
 // The name a loaded model gets.
 std::string LoadedModelName(const std::string& containerName, std::size_t modelIndex);

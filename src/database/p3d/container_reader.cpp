@@ -8,7 +8,8 @@
 namespace database::p3d {
 
 std::optional<std::vector<std::uint8_t>> Bzip2Decompress(std::span<const std::uint8_t> packed,
-                                                         std::uint32_t size) {
+                                                         std::uint32_t size,
+                                                         const ReadProgress& progress) {
     // Streamed, so a stated size that the payload cannot back is never allocated up front.
     bz_stream stream{};
     if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) {
@@ -39,6 +40,11 @@ std::optional<std::vector<std::uint8_t>> Bzip2Decompress(std::span<const std::ui
             stream.avail_out != 0) {
             // All input taken and no end of stream: the payload is cut short.
             result = BZ_UNEXPECTED_EOF;
+        }
+        if (result == BZ_OK && progress &&
+            !progress(static_cast<float>(static_cast<double>(consumed) / packed.size()))) {
+            BZ2_bzDecompressEnd(&stream);
+            return std::nullopt;
         }
     }
     BZ2_bzDecompressEnd(&stream);
@@ -96,12 +102,23 @@ void TakeRecords(std::span<const std::uint8_t> blockData, std::uint32_t block,
 }  // namespace
 
 std::optional<ParsedContainer> ParseContainer(std::span<const std::uint8_t> bytes,
-                                              std::span<const base::Guid> acceptedTypes) {
+                                              std::span<const base::Guid> acceptedTypes,
+                                              const ReadProgress& progress) {
     base::ByteReader in(bytes);
     auto header = ReadHeader(in);
     if (!header || !IsAccepted(header->type, acceptedTypes)) {
         return std::nullopt;
     }
+    // How far through the bytes the walk is, from where a block's payload starts.
+    bool stopped = false;
+    const auto reportAt = [&](std::size_t start, std::size_t length, float within) {
+        if (!progress || stopped) {
+            return !stopped;
+        }
+        const double at = static_cast<double>(start) + static_cast<double>(length) * within;
+        stopped = !progress(static_cast<float>(at / static_cast<double>(bytes.size())));
+        return !stopped;
+    };
     ParsedContainer parsed;
     parsed.header = *header;
     parsed.unattributedBytes = static_cast<std::uint32_t>(kHeaderSize);
@@ -116,9 +133,13 @@ std::optional<ParsedContainer> ParseContainer(std::span<const std::uint8_t> byte
             }
             break;
         }
+        const std::size_t payloadStart = in.position();
         auto payload = in.Bytes(block.payloadSize);
         if (!in.ok()) {
             break;
+        }
+        if (!reportAt(payloadStart, 0, 0.0f)) {
+            return std::nullopt;
         }
         if (Crc32(payload) != block.crc) {
             ++parsed.skippedBlocks;
@@ -130,13 +151,21 @@ std::optional<ParsedContainer> ParseContainer(std::span<const std::uint8_t> byte
             TakeRecords(payload, index, parsed.records);
             continue;
         }
-        auto data = Bzip2Decompress(payload, block.dataSize);
+        auto data = Bzip2Decompress(payload, block.dataSize, [&](float within) {
+            return reportAt(payloadStart, payload.size(), within);
+        });
+        if (stopped) {
+            return std::nullopt;
+        }
         if (!data) {
             parsed.blocks.pop_back();
             ++parsed.skippedBlocks;
             continue;
         }
         TakeRecords(*data, index, parsed.records);
+    }
+    if (!reportAt(bytes.size(), 0, 0.0f)) {
+        return std::nullopt;
     }
     return parsed;
 }

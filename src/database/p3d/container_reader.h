@@ -10,6 +10,7 @@
 // unknown type are skipped by their size, and a record that runs past its block ends that block.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "database/p3d/container_format.h"
 
 namespace database::p3d {
+
+// The fraction of a long read done, from 0 to 1; answering false stops the read.
+using ReadProgress = std::function<bool(float fraction)>;
 
 struct Record {
     std::uint32_t type = 0;
@@ -38,13 +42,17 @@ struct ParsedContainer {
     std::uint32_t unattributedBytes = 0;
 };
 
+// The progress hears how far through the bytes the walk is; nullopt also when it answered
+// false.
 std::optional<ParsedContainer> ParseContainer(std::span<const std::uint8_t> bytes,
-                                              std::span<const base::Guid> acceptedTypes);
+                                              std::span<const base::Guid> acceptedTypes,
+                                              const ReadProgress& progress = {});
 
 // Inflates one bzip2 stream to exactly `size` bytes; nullopt when it is damaged, shorter or
-// longer.
+// longer, or when the progress (the fraction of the packed bytes taken) answered false.
 std::optional<std::vector<std::uint8_t>> Bzip2Decompress(std::span<const std::uint8_t> packed,
-                                                         std::uint32_t size);
+                                                         std::uint32_t size,
+                                                         const ReadProgress& progress = {});
 
 // The one-call compressor at the given block size (1 to 9, in 100 kB); nullopt on failure.
 std::optional<std::vector<std::uint8_t>> Bzip2Compress(std::span<const std::uint8_t> bytes,

@@ -19,6 +19,17 @@ const base::Guid kJpeg2000FormatId = {
 
 namespace {
 
+// The part of the progress that inflating the blocks takes; analysing the records the rest.
+constexpr float kParseShare = 0.5f;
+
+// A stopped read keeps only its total size.
+ContainerStatistics Cancelled(const ContainerStatistics& stats) {
+    ContainerStatistics stopped;
+    stopped.totalSize = stats.totalSize;
+    stopped.cancelled = true;
+    return stopped;
+}
+
 float CompressionOf(const ParsedContainer& parsed, const Record& record) {
     if (record.block >= parsed.blocks.size()) {
         return 1.0f;
@@ -100,10 +111,19 @@ void ScaleGeometry(geometry_block::GeometryAnalysis& geometry, float factor) {
 }  // namespace
 
 ContainerStatistics ReadContainerStatistics(std::span<const std::uint8_t> bytes,
-                                            std::span<const base::Guid> acceptedTypes) {
+                                            std::span<const base::Guid> acceptedTypes,
+                                            const ReadProgress& progress) {
     ContainerStatistics stats;
     stats.totalSize = static_cast<std::uint32_t>(bytes.size());
-    auto parsed = ParseContainer(bytes, acceptedTypes);
+    const auto report = [&](float from, float width, float fraction) {
+        stats.cancelled = stats.cancelled || (progress && !progress(from + width * fraction));
+        return !stats.cancelled;
+    };
+    auto parsed = ParseContainer(
+        bytes, acceptedTypes, [&](float fraction) { return report(0.0f, kParseShare, fraction); });
+    if (stats.cancelled) {
+        return Cancelled(stats);
+    }
     if (!parsed) {
         return stats;
     }
@@ -111,6 +131,11 @@ ContainerStatistics ReadContainerStatistics(std::span<const std::uint8_t> bytes,
     stats.unattributedBytes = parsed->unattributedBytes;
     std::vector<std::vector<EntryStatistics>> entries;
     std::map<std::uint32_t, std::pair<std::uint32_t, float>> animations;  // by model index
+    std::size_t total = 0;
+    for (const Record& record : parsed->records) {
+        total += record.data.size();
+    }
+    std::size_t analysed = 0;
     for (const Record& record : parsed->records) {
         const float factor = CompressionOf(*parsed, record);
         const auto size = static_cast<std::uint32_t>(record.data.size());
@@ -167,6 +192,12 @@ ContainerStatistics ReadContainerStatistics(std::span<const std::uint8_t> bytes,
                 break;
             default:
                 break;
+        }
+        analysed += record.data.size();
+        if (!report(
+                kParseShare, 1.0f - kParseShare,
+                static_cast<float>(static_cast<double>(analysed) / static_cast<double>(total)))) {
+            return Cancelled(stats);
         }
     }
     for (std::size_t m = 0; m < stats.models.size(); ++m) {

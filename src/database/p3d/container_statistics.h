@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "database/p3d/container_reader.h"
 #include "engine/geometry/geometry_block.h"
 #include "platform/base/guid.h"
 
@@ -49,6 +50,7 @@ struct MaterialSetStatistics {
 struct ContainerStatistics {
     std::uint32_t totalSize = 0;
     bool headerAccepted = false;  // false: the bytes are no container of an accepted type
+    bool cancelled = false;       // the progress answered false: nothing else is filled in
     // The header, every block header and a closing block of an unknown kind.
     std::uint32_t unattributedBytes = 0;
     std::vector<ModelStatistics> models;
@@ -57,8 +59,10 @@ struct ContainerStatistics {
 };
 
 // A refused header gives only the total size. Material sets are counted through the engine.
+// The progress hears the fraction inflated and analysed.
 ContainerStatistics ReadContainerStatistics(std::span<const std::uint8_t> bytes,
-                                            std::span<const base::Guid> acceptedTypes);
+                                            std::span<const base::Guid> acceptedTypes,
+                                            const ReadProgress& progress = {});
 // Nullopt when the file cannot be read.
 std::optional<ContainerStatistics> ReadContainerFileStatistics(
     const std::string& path, std::span<const base::Guid> acceptedTypes);

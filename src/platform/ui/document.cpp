@@ -522,6 +522,7 @@ Document* DocTemplate::OpenDocumentFile(const std::filesystem::path& path, bool 
         // The scenes are as they were before the message comes: the new frame gone, a
         // maximised sibling maximised again. An open the user called off says nothing.
         const bool cancelled = doc->openCancelled_;
+        const std::string cancelTold = doc->openCancelTold_;
         if (frame != nullptr) {
             frame->Destroy();  // takes the document with its last view
         }
@@ -529,6 +530,9 @@ Document* DocTemplate::OpenDocumentFile(const std::filesystem::path& path, bool 
         if (auto* sibling = dynamic_cast<ChildFrame*>(maximized.get()); sibling != nullptr) {
             main->ActivateChild(*sibling);
             sibling->Maximize(true);
+        }
+        if (cancelled && !cancelTold.empty()) {
+            MessageBox(nullptr, cancelTold, kMbOk | kMbIconInformation);
         }
         if (!path.empty() && !cancelled) {
             // A reason that names the file already is the whole message.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/frame_window.h"
@@ -141,12 +142,17 @@ class Document : public CommandTarget {
     void AppendRoute(std::vector<CommandTarget*>& route) override;
 
   protected:
-    // An open that the user called off fails without a message.
-    void MarkOpenCancelled() { openCancelled_ = true; }
+    // An open that the user called off fails without an error; `told`, when given, is said as
+    // information once the scenes are as they were before.
+    void MarkOpenCancelled(std::string told = {}) {
+        openCancelled_ = true;
+        openCancelTold_ = std::move(told);
+    }
 
   private:
     friend class DocTemplate;
     bool openCancelled_ = false;
+    std::string openCancelTold_;
     std::string title_;
     std::filesystem::path path_;
     bool modified_ = false;
