@@ -50,23 +50,39 @@ TEST(ChunkSplit, OversizedPartIsCutAtTheFaceLimitAndPackedIntoTwoChunks) {
 }
 
 TEST(ChunkSplit, RenumberingGivesEachPartItsOwnCompactVertices) {
-    // Two parts share vertex 2; the second part's triangle also spans a wide old numbering.
-    GeometryArrays geometry;
-    for (int v = 0; v < 10; ++v) {
-        geometry.positions.push_back({{static_cast<float>(v), 0, 0}, {0, 0}});
+    // Two parts share vertex 2; the second part's triangle also spans a wide old numbering, once
+    // narrow enough for a map of its own and once wider than a million numbers.
+    for (std::uint32_t far : {9u, 1'100'000u}) {
+        SCOPED_TRACE(far);
+        GeometryArrays geometry;
+        for (std::uint32_t v = 0; v <= far; ++v) {
+            geometry.positions.push_back({{static_cast<float>(v), 0, 0}, {0, 0}});
+        }
+        geometry.indices = {0, 1, 2, 2, far, 5};
+        PartRecord first;
+        first.faceCount = 1;
+        PartRecord second;
+        second.firstFace = 1;
+        second.faceCount = 1;
+        geometry.parts = {first, second};
+        RenumberPartVertices(geometry, kChunkLimit);
+        ASSERT_EQ(geometry.positions.size(), 6u);  // vertex 2 twice
+        EXPECT_EQ(geometry.indices, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+        EXPECT_EQ(geometry.positions[3].position.x, 2.0f);
+        EXPECT_EQ(geometry.positions[4].position.x, static_cast<float>(far));
     }
-    geometry.indices = {0, 1, 2, 2, 9, 5};
-    PartRecord first;
-    first.faceCount = 1;
-    PartRecord second;
-    second.firstFace = 1;
-    second.faceCount = 1;
-    geometry.parts = {first, second};
-    RenumberPartVertices(geometry, kChunkLimit);
-    ASSERT_EQ(geometry.positions.size(), 6u);  // vertex 2 twice
+}
+
+TEST(ChunkSplit, RenumberingCopiesTheLowerOfTwoCornersTooFarApart) {
+    // The second face names vertex 0 again, three new numbers below its other corners.
+    GeometryArrays geometry = Strip(4);
+    geometry.indices = {0, 1, 2, 3, 4, 0};
+    geometry.parts[0].faceCount = 2;
+    RenumberPartVertices(geometry, 3);
+    ASSERT_EQ(geometry.positions.size(), 6u);
     EXPECT_EQ(geometry.indices, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(geometry.positions[3].position.x, 2.0f);
-    EXPECT_EQ(geometry.positions[4].position.x, 9.0f);
+    EXPECT_EQ(geometry.positions[5].position.x, geometry.positions[0].position.x);
+    EXPECT_EQ(geometry.positions[5].position.y, geometry.positions[0].position.y);
 }
 
 TEST(ChunkSplit, AFaceWiderThanTheLimitCannotBeSplit) {

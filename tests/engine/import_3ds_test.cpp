@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "chunk_3ds_builder.h"
+#include "engine/geometry/parallel_jobs.h"
 #include "engine/loaders/build_3ds.h"
 #include "platform/base/byte_writer.h"
 #include "platform/base/file.h"
@@ -149,6 +150,44 @@ TEST(Import3ds, DamagedOrForeignDataIsRefused) {
     for (std::size_t size = 0; size < good.size(); ++size) {
         ImportRecord record;
         Parse3dsData(std::span(good).first(size), record);
+    }
+}
+
+// A mesh of 60,000 vertices (over half a megabyte) and one face over vertices 0, 1 and
+// `lastCorner`, whose first vertex is `first`.
+ChunkBytes LargeObject(const std::string& name, std::uint16_t lastCorner, math::Vec3 first) {
+    std::vector<math::Vec3> points(60000, math::Vec3{1, 2, 3});
+    points[0] = first;
+    ChunkBytes faces{0x4120, {}};
+    faces.Put<std::uint16_t>(1).Put<std::uint16_t>(0).Put<std::uint16_t>(1);
+    faces.Put<std::uint16_t>(lastCorner).Put<std::uint16_t>(0);
+    ChunkBytes mesh{0x4100, {}};
+    mesh.Add(Vertices(points)).Add(faces);
+    return ChunkBytes{0x4000, {}}.Name(name).Add(mesh);
+}
+
+TEST(Import3ds, LargeMeshesAreReadSideBySideInTheOrderOfTheFile) {
+    // Read on several threads, the meshes keep the file's order, and of two damaged meshes the
+    // earlier one gives the reason.
+    const float infinity = std::numeric_limits<float>::infinity();
+    const auto good = SceneFile({LargeObject("A", 2, {}), LargeObject("B", 2, {}),
+                                 LargeObject("C", 2, {}), LargeObject("D", 2, {})});
+    const auto damaged = SceneFile({LargeObject("A", 2, {}), LargeObject("B", 2, {infinity, 0, 0}),
+                                    LargeObject("C", 60001, {}), LargeObject("D", 2, {})});
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        SetJobThreads(threads);
+        ImportRecord record;
+        EXPECT_TRUE(Parse3dsData(good, record));
+        std::string names;
+        for (const Mesh& mesh : record.meshes) {
+            names += mesh.name;
+        }
+        EXPECT_EQ(names, "ABCD");
+        std::string error;
+        EXPECT_FALSE(Parse3dsData(damaged, record, &error));
+        EXPECT_EQ(error, "a face has a corner at infinity or not a number");
+        SetJobThreads(0);
     }
 }
 

@@ -119,6 +119,42 @@ TEST_F(ParallelPreparationTest, ThirdPartyModelIsTheSameOnOneThreadAndOnMany) {
     }
 }
 
+// Every byte of what gathering a 3DS file's meshes gives.
+std::vector<std::uint8_t> GatheredBytes(const tds::ImportRecord& record, unsigned threads) {
+    const ThreadCount count(threads);
+    LoadedGeometry loaded;
+    EXPECT_EQ(tds::Build3dsGeometry(record, loaded), base::kOk);
+    std::vector<std::uint8_t> out;
+    const auto append = [&out](const auto& list) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(list.data());
+        out.insert(out.end(), bytes, bytes + list.size() * sizeof(list[0]));
+    };
+    append(loaded.vertices);
+    append(loaded.indices);
+    for (const LoadedPartRecord& part : loaded.parts) {
+        append(std::vector<std::int64_t>{part.firstTriangle, part.triangleCount, part.partNumber,
+                                         part.materialIndex});
+    }
+    if (loaded.animation != nullptr) {
+        append(loaded.animation->partTracks);
+    }
+    return out;
+}
+
+TEST_F(ParallelPreparationTest, MeshesAreGatheredTheSameOnOneThreadAndOnMany) {
+    // The sample scene: several meshes, their faces in material groups.
+    const auto bytes = base::ReadFileBytes(ZR_SOURCE_DIR "/samples/courtyard.3ds");
+    ASSERT_TRUE(bytes.has_value());
+    tds::ImportRecord record;
+    ASSERT_TRUE(tds::Parse3dsData(*bytes, record));
+    ASSERT_GE(record.meshes.size(), 3u);
+    const std::vector<std::uint8_t> serial = GatheredBytes(record, 1);
+    for (unsigned threads : {2u, 7u}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(GatheredBytes(record, threads), serial);
+    }
+}
+
 TEST(RunJobs, RunsEveryJobOnceAndPassesOnAFailure) {
     const ThreadCount count(4);
     std::vector<std::atomic<int>> runs(1000);

@@ -3,12 +3,43 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/geometry/parallel_jobs.h"
 #include "engine/loaders/loaded_part.h"
 #include "engine/resources/material.h"
 
 namespace {
 
 constexpr std::uint32_t kUnassigned = 0xFFFFFFFF;
+
+// A part whose old vertex numbers span more than this is renumbered after the others, through
+// one map of all vertices, so that the parts renumbered side by side each hold a small map.
+constexpr std::uint64_t kLocalRemapLimit = std::uint64_t{1} << 20;
+
+// Parts are worked on side by side in batches of at least this many faces.
+constexpr std::size_t kFaceBatch = std::size_t{1} << 16;
+
+void RunPartJobs(const std::vector<PartRecord>& parts,
+                 const std::function<void(std::size_t)>& job) {
+    RunJobsInBatches(
+        parts.size(), [&](std::size_t p) { return std::size_t{parts[p].faceCount} + 1; },
+        kFaceBatch, job);
+}
+
+// What renumbering one part gives: the old vertex of each of its new ones, in order.
+struct PartRenumbering {
+    std::uint32_t low = 0;   // the lowest old vertex number its faces name
+    std::uint64_t span = 0;  // how many old numbers lie from there to the highest
+    std::vector<std::uint32_t> sources;
+    std::vector<std::uint32_t>* remap = nullptr;  // while it is renumbered
+
+    // A fresh new vertex, copied from `old`; later corners naming `old` take it.
+    std::uint32_t Copy(std::uint32_t old) {
+        const auto made = static_cast<std::uint32_t>(sources.size());
+        sources.push_back(old);
+        (*remap)[old - low] = made;
+        return made;
+    }
+};
 
 struct Span {
     std::uint32_t low = std::numeric_limits<std::uint32_t>::max();
@@ -30,17 +61,6 @@ Span FaceSpan(const std::vector<std::uint32_t>& indices, std::size_t face) {
     return span;
 }
 
-// Appends a copy of old vertex `from` to the new list and returns its index.
-std::uint32_t CopyVertex(const GeometryArrays& geometry, std::uint32_t from,
-                         GeometryArrays& renumbered) {
-    if (geometry.FromPositions()) {
-        renumbered.positions.push_back(geometry.positions[from]);
-        return static_cast<std::uint32_t>(renumbered.positions.size() - 1);
-    }
-    renumbered.vertices.push_back(geometry.vertices[from]);
-    return static_cast<std::uint32_t>(renumbered.vertices.size() - 1);
-}
-
 void ReleaseMaterial(Material_* material) {
     if (material != nullptr) {
         LoadedPart_::Release(material);
@@ -48,9 +68,8 @@ void ReleaseMaterial(Material_* material) {
 }
 
 // Gives the lower corner of each pair that lies `vertexLimit` or more apart a fresh copy.
-void SeparateFarCorners(const GeometryArrays& geometry, const std::uint32_t (&olds)[3],
-                        std::uint32_t (&corners)[3], std::uint32_t vertexLimit,
-                        std::vector<std::uint32_t>& remap, GeometryArrays& renumbered) {
+void SeparateFarCorners(const std::uint32_t (&olds)[3], std::uint32_t (&corners)[3],
+                        std::uint32_t vertexLimit, PartRenumbering& part) {
     static constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
     for (const auto& pair : kPairs) {
         int low = -1;
@@ -62,56 +81,111 @@ void SeparateFarCorners(const GeometryArrays& geometry, const std::uint32_t (&ol
             low = pair[1];
         }
         if (low >= 0) {
-            corners[low] = CopyVertex(geometry, olds[low], renumbered);
-            remap[olds[low]] = corners[low];
+            corners[low] = part.Copy(olds[low]);
         }
     }
+}
+
+// Numbers one part's vertices from 0 in the order its corners first name them, writing the new
+// numbers of its corners into `indices`. `remap` covers the old numbers from `part.low` on and
+// holds kUnassigned for each; the entries this part set are taken back before it returns.
+void RenumberPart(const std::vector<std::uint32_t>& oldIndices, const PartRecord& record,
+                  std::uint32_t vertexLimit, std::vector<std::uint32_t>& remap,
+                  std::vector<std::uint32_t>& indices, PartRenumbering& part) {
+    part.remap = &remap;
+    const std::size_t end = std::size_t{record.firstFace} + record.faceCount;
+    for (std::size_t face = record.firstFace; face < end; ++face) {
+        std::uint32_t olds[3];
+        std::uint32_t corners[3];
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t old = oldIndices[face * 3 + static_cast<std::size_t>(k)];
+            std::uint32_t& slot = remap[old - part.low];
+            if (slot == kUnassigned) {
+                slot = static_cast<std::uint32_t>(part.sources.size());
+                part.sources.push_back(old);
+            }
+            olds[k] = old;
+            corners[k] = slot;
+        }
+        // Corners too far apart for one chunk: the lower one moves up by a fresh copy.
+        const std::uint32_t lowest = std::min({corners[0], corners[1], corners[2]});
+        const std::uint32_t highest = std::max({corners[0], corners[1], corners[2]});
+        if (highest - lowest >= vertexLimit) {
+            SeparateFarCorners(olds, corners, vertexLimit, part);
+        }
+        for (int k = 0; k < 3; ++k) {
+            indices[face * 3 + static_cast<std::size_t>(k)] = corners[k];
+        }
+    }
+    for (std::uint32_t old : part.sources) {
+        remap[old - part.low] = kUnassigned;
+    }
+    part.remap = nullptr;
 }
 
 }  // namespace
 
 void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
-    std::vector<std::uint32_t> remap(geometry.VertexCount(), kUnassigned);
-    GeometryArrays renumbered;
+    // Each part is renumbered on its own, from 0, side by side; the parts' runs are then laid
+    // one after the other in part order and copied into place, side by side again. A part's
+    // numbering depends on its own faces only, so this is the order a single pass would give.
+    const std::vector<PartRecord>& parts = geometry.parts;
+    std::vector<PartRenumbering> renumbered(parts.size());
     std::vector<std::uint32_t> indices(geometry.indices.size(), 0);
-    if (geometry.FromPositions()) {
-        renumbered.positions.reserve(geometry.positions.size());
-    } else {
-        renumbered.vertices.reserve(geometry.vertices.size());
-    }
-    auto newCount = [&] {
-        return static_cast<std::uint32_t>(geometry.FromPositions() ? renumbered.positions.size()
-                                                                   : renumbered.vertices.size());
-    };
-    for (const PartRecord& part : geometry.parts) {
-        const std::uint32_t floor = newCount();
-        const std::size_t end = std::size_t{part.firstFace} + part.faceCount;
-        for (std::size_t face = part.firstFace; face < end; ++face) {
-            std::uint32_t olds[3];
-            std::uint32_t corners[3];
-            for (int k = 0; k < 3; ++k) {
-                const std::uint32_t old = geometry.indices[face * 3 + static_cast<std::size_t>(k)];
-                if (remap[old] == kUnassigned || remap[old] < floor) {
-                    remap[old] = CopyVertex(geometry, old, renumbered);
-                }
-                olds[k] = old;
-                corners[k] = remap[old];
+    RunPartJobs(parts, [&](std::size_t p) {
+        Span span;
+        const std::size_t first = std::size_t{parts[p].firstFace} * 3;
+        const std::size_t end = first + std::size_t{parts[p].faceCount} * 3;
+        for (std::size_t i = first; i < end; ++i) {
+            span.Add(geometry.indices[i]);
+        }
+        renumbered[p].low = span.Empty() ? 0 : span.low;
+        renumbered[p].span = span.Width();
+        if (renumbered[p].span <= kLocalRemapLimit) {
+            std::vector<std::uint32_t> remap(renumbered[p].span, kUnassigned);
+            RenumberPart(geometry.indices, parts[p], vertexLimit, remap, indices, renumbered[p]);
+        }
+    });
+    std::vector<std::uint32_t> wideRemap;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        if (renumbered[p].span > kLocalRemapLimit) {
+            if (wideRemap.empty()) {
+                wideRemap.assign(geometry.VertexCount(), kUnassigned);
             }
-            // Corners too far apart for one chunk: the lower one moves up by a fresh copy.
-            const std::uint32_t lowest = std::min({corners[0], corners[1], corners[2]});
-            const std::uint32_t highest = std::max({corners[0], corners[1], corners[2]});
-            if (highest - lowest >= vertexLimit) {
-                SeparateFarCorners(geometry, olds, corners, vertexLimit, remap, renumbered);
-            }
-            for (int k = 0; k < 3; ++k) {
-                indices[face * 3 + static_cast<std::size_t>(k)] = corners[k];
-            }
+            renumbered[p].low = 0;
+            RenumberPart(geometry.indices, parts[p], vertexLimit, wideRemap, indices,
+                         renumbered[p]);
         }
     }
-    if (geometry.FromPositions()) {
-        geometry.positions = std::move(renumbered.positions);
+    std::vector<std::uint32_t> floors(parts.size(), 0);
+    std::uint32_t total = 0;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        floors[p] = total;
+        total += static_cast<std::uint32_t>(renumbered[p].sources.size());
+    }
+    const bool fromPositions = geometry.FromPositions();
+    std::vector<PositionRecord> positions(fromPositions ? total : 0);
+    std::vector<ModelVertex> vertices(fromPositions ? 0 : total);
+    RunPartJobs(parts, [&](std::size_t p) {
+        const std::vector<std::uint32_t>& sources = renumbered[p].sources;
+        for (std::size_t v = 0; v < sources.size(); ++v) {
+            if (fromPositions) {
+                positions[floors[p] + v] = geometry.positions[sources[v]];
+            } else {
+                vertices[floors[p] + v] = geometry.vertices[sources[v]];
+            }
+        }
+        const std::size_t first = std::size_t{parts[p].firstFace} * 3;
+        const std::size_t end = first + std::size_t{parts[p].faceCount} * 3;
+        for (std::size_t i = first; i < end; ++i) {
+            indices[i] += floors[p];
+        }
+        std::vector<std::uint32_t>().swap(renumbered[p].sources);
+    });
+    if (fromPositions) {
+        geometry.positions = std::move(positions);
     } else {
-        geometry.vertices = std::move(renumbered.vertices);
+        geometry.vertices = std::move(vertices);
     }
     geometry.indices = std::move(indices);
 }
@@ -134,7 +208,12 @@ bool SplitOversizedParts(GeometryArrays& geometry, std::uint32_t vertexLimit,
         }
         return false;
     };
-    const bool anyOversized = std::any_of(geometry.parts.begin(), geometry.parts.end(), oversized);
+    // Each part is looked at on its own, side by side.
+    std::vector<std::uint8_t> oversizedParts(geometry.parts.size(), 0);
+    RunPartJobs(geometry.parts,
+                [&](std::size_t p) { oversizedParts[p] = oversized(geometry.parts[p]) ? 1 : 0; });
+    const bool anyOversized =
+        std::find(oversizedParts.begin(), oversizedParts.end(), 1) != oversizedParts.end();
     const bool anyEmpty = std::any_of(
         geometry.parts.begin(), geometry.parts.end(),
         [](const PartRecord& part) { return part.faceCount == 0 && part.lineCount == 0; });
@@ -198,13 +277,13 @@ bool AssignChunks(GeometryArrays& geometry, std::uint32_t vertexLimit, std::uint
     }
     auto& parts = geometry.parts;
     std::vector<Span> ranges(parts.size());
-    for (std::size_t p = 0; p < parts.size(); ++p) {
-        for (std::uint32_t f = 0; f < parts[p].faceCount; ++f) {
-            const Span face = FaceSpan(geometry.indices, std::size_t{parts[p].firstFace} + f);
-            ranges[p].Add(face.low);
-            ranges[p].Add(face.high);
+    RunPartJobs(parts, [&](std::size_t p) {
+        const std::size_t first = std::size_t{parts[p].firstFace} * 3;
+        const std::size_t end = first + std::size_t{parts[p].faceCount} * 3;
+        for (std::size_t i = first; i < end; ++i) {
+            ranges[p].Add(geometry.indices[i]);
         }
-    }
+    });
     // Greedy packing in part order, with the fixed limits of 16-bit chunks.
     std::uint32_t chunk = 0;
     std::uint64_t total = 0;
@@ -242,28 +321,27 @@ bool AssignChunks(GeometryArrays& geometry, std::uint32_t vertexLimit, std::uint
         }
     }
     // The faces are laid out chunk by chunk, each chunk's parts in order, so every chunk's faces
-    // form one run whatever order the caller's parts had.
-    std::vector<std::uint32_t> ordered;
-    ordered.reserve(geometry.indices.size());
+    // form one run whatever order the caller's parts had. Parts that already lie so, as those
+    // of a reader mostly do, keep the index list as it is.
+    std::vector<std::uint32_t> sourceFaces(parts.size());
+    std::vector<std::uint32_t> placedFaces(parts.size());
+    bool inPlace = true;
     std::uint32_t running = 0;
     for (std::size_t c = 0; c < chunks.size(); ++c) {
         ChunkDescriptor& d = chunks[c];
-        const std::uint32_t chunkStart = static_cast<std::uint32_t>(ordered.size() / 3);
+        const std::uint32_t chunkStart = running;
         for (std::size_t p = 0; p < parts.size(); ++p) {
             if (parts[p].chunkIndex != c) {
                 continue;
             }
-            const auto begin = geometry.indices.begin() +
-                               static_cast<std::ptrdiff_t>(std::size_t{parts[p].firstFace} * 3);
-            const std::uint32_t start = static_cast<std::uint32_t>(ordered.size() / 3);
-            ordered.insert(
-                ordered.end(), begin,
-                begin + static_cast<std::ptrdiff_t>(std::size_t{parts[p].faceCount} * 3));
-            parts[p].firstFace = start - chunkStart;
+            sourceFaces[p] = parts[p].firstFace;
+            placedFaces[p] = running;
+            inPlace = inPlace && (parts[p].faceCount == 0 || parts[p].firstFace == running);
+            parts[p].firstFace = running - chunkStart;
             parts[p].runningFace = running;
             running += parts[p].faceCount;
         }
-        const std::uint32_t chunkEnd = static_cast<std::uint32_t>(ordered.size() / 3);
+        const std::uint32_t chunkEnd = running;
         if (chunkEnd > chunkStart) {
             d.firstFace = chunkStart;
             d.lastFace = chunkEnd - 1;
@@ -276,6 +354,19 @@ bool AssignChunks(GeometryArrays& geometry, std::uint32_t vertexLimit, std::uint
             d.lastVertex = 0xFFFFFFFF;  // no vertices: VertexCount() is 0
         }
     }
+    if (inPlace && std::size_t{running} * 3 == geometry.indices.size()) {
+        return true;
+    }
+    std::vector<std::uint32_t> ordered(std::size_t{running} * 3);
+    RunPartJobs(parts, [&](std::size_t p) {
+        if (parts[p].faceCount == 0) {
+            return;
+        }
+        const auto from =
+            geometry.indices.begin() + static_cast<std::ptrdiff_t>(std::size_t{sourceFaces[p]} * 3);
+        std::copy(from, from + static_cast<std::ptrdiff_t>(std::size_t{parts[p].faceCount} * 3),
+                  ordered.begin() + static_cast<std::ptrdiff_t>(std::size_t{placedFaces[p]} * 3));
+    });
     geometry.indices = std::move(ordered);
     return true;
 }

@@ -1,7 +1,9 @@
 #include "engine/geometry/model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/engine_root.h"
 #include "engine/geometry/chunk_split.h"
@@ -26,6 +28,8 @@ enum DataEntryType : std::uint32_t {
 };
 
 constexpr float kHalfTurn = 3.1415927f;
+// Indices checked per job, side by side.
+constexpr std::size_t kIndexCheckRun = std::size_t{1} << 20;
 
 void ReleaseMaterial(Material_*& material) {
     if (material != nullptr) {
@@ -66,24 +70,42 @@ bool GeometryIsConsistent(const GeometryArrays& geometry) {
     if (geometry.indices.size() % 3 != 0) {
         return false;
     }
-    for (std::uint32_t index : geometry.indices) {
-        if (index >= vertexCount) {
-            return false;
+    std::atomic<bool> inRange{true};
+    RunJobsInRuns(geometry.indices.size(), kIndexCheckRun, [&](std::size_t begin, std::size_t end) {
+        const bool runInRange =
+            std::all_of(geometry.indices.begin() + static_cast<std::ptrdiff_t>(begin),
+                        geometry.indices.begin() + static_cast<std::ptrdiff_t>(end),
+                        [&](std::uint32_t index) { return index < vertexCount; });
+        if (!runInRange) {
+            inRange = false;
         }
+    });
+    if (!inRange) {
+        return false;
     }
+    // Every face belongs to exactly one part: the parts' runs of faces, in order of their
+    // first face, lie end to end from the first face to the last.
     const std::size_t faceCount = geometry.FaceCount();
-    std::vector<std::uint8_t> owned(faceCount, 0);
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    runs.reserve(geometry.parts.size());
     for (const PartRecord& part : geometry.parts) {
-        if (std::size_t{part.firstFace} + part.faceCount > faceCount) {
+        const std::size_t end = std::size_t{part.firstFace} + part.faceCount;
+        if (end > faceCount) {
             return false;
         }
-        for (std::uint32_t f = 0; f < part.faceCount; ++f) {
-            if (owned[part.firstFace + f]++ != 0) {
-                return false;
-            }
+        if (part.faceCount != 0) {
+            runs.emplace_back(part.firstFace, end);
         }
     }
-    return std::all_of(owned.begin(), owned.end(), [](std::uint8_t n) { return n == 1; });
+    std::sort(runs.begin(), runs.end());
+    std::size_t covered = 0;
+    for (const auto& [first, end] : runs) {
+        if (first != covered) {
+            return false;
+        }
+        covered = end;
+    }
+    return covered == faceCount;
 }
 
 // A chunk's vertices and faces as a mesh of the model's layout: normals and the second texture

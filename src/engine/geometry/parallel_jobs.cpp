@@ -69,3 +69,29 @@ void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job) {
         std::rethrow_exception(failure);
     }
 }
+
+void RunJobsInRuns(std::size_t count, std::size_t runLength,
+                   const std::function<void(std::size_t, std::size_t)>& job) {
+    const std::size_t length = std::max<std::size_t>(runLength, 1);
+    RunJobs((count + length - 1) / length,
+            [&](std::size_t r) { job(r * length, std::min(count, (r + 1) * length)); });
+}
+
+void RunJobsInBatches(std::size_t count, const std::function<std::size_t(std::size_t)>& weight,
+                      std::size_t batchWeight, const std::function<void(std::size_t)>& job) {
+    std::vector<std::size_t> starts;
+    std::size_t gathered = batchWeight;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (gathered >= batchWeight) {
+            starts.push_back(i);
+            gathered = 0;
+        }
+        gathered += weight(i);
+    }
+    starts.push_back(count);
+    RunJobs(starts.size() - 1, [&](std::size_t b) {
+        for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) {
+            job(i);
+        }
+    });
+}

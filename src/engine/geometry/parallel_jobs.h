@@ -14,3 +14,14 @@ unsigned JobThreads();
 // on 9 threads, in two rounds). An exception thrown by a job is thrown again here once every thread
 // has stopped.
 void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job);
+
+// Cuts `count` items into runs of `runLength` (the last one shorter) and calls `job(begin, end)`
+// once for each run, as RunJobs calls its jobs.
+void RunJobsInRuns(std::size_t count, std::size_t runLength,
+                   const std::function<void(std::size_t, std::size_t)>& job);
+
+// Calls `job(i)` once for every i below `count`, as RunJobs calls its jobs, with consecutive
+// items taken together until their `weight` reaches `batchWeight`: small items share a thread
+// instead of each waking one.
+void RunJobsInBatches(std::size_t count, const std::function<std::size_t(std::size_t)>& weight,
+                      std::size_t batchWeight, const std::function<void(std::size_t)>& job);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/geometry/parallel_jobs.h"
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
 
@@ -13,6 +14,8 @@ namespace {
 constexpr char kAnimationName[] = "3DS-Animation";
 constexpr char kDummyNodeName[] = "$$$DUMMY";
 constexpr float kKeyframesPerSecond = 15.0f;
+// Meshes are gathered side by side in batches of at least this many vertices and faces.
+constexpr std::size_t kGatherBatch = std::size_t{1} << 16;
 
 math::Vec3 FirstVec3(const Track& track, math::Vec3 fallback) {
     const Key* key = track.First();
@@ -171,6 +174,85 @@ Highlight HighlightOf(const Material& material) {
         highlight.power = 0;
     }
     return highlight;
+}
+
+// Where one mesh's share of the gathered lists lies, and its parts: one per face group, then
+// one, without a material, for the faces in no group. Parts without faces are left out.
+struct MeshLayout {
+    struct Part {
+        std::int32_t material = -1;
+        const std::vector<std::uint16_t>* groupFaces = nullptr;  // null: the ungrouped faces
+    };
+    std::vector<Part> parts;
+    std::vector<std::uint32_t> ungrouped;
+    std::size_t vertexCount = 0;
+    std::size_t triangleCount = 0;
+    std::size_t firstVertex = 0;
+    std::size_t firstTriangle = 0;
+    std::size_t firstPart = 0;
+};
+
+MeshLayout LayOutMesh(const ImportRecord& record, const Mesh& mesh) {
+    MeshLayout layout;
+    layout.vertexCount = mesh.vertices.size();
+    std::vector<bool> grouped(mesh.faces.size(), false);
+    for (const FaceGroup& group : mesh.groups) {
+        for (std::uint16_t f : group.faces) {
+            grouped[f] = true;
+        }
+        if (!group.faces.empty()) {
+            layout.parts.push_back({FindMaterial(record, group.material), &group.faces});
+            layout.triangleCount += group.faces.size();
+        }
+    }
+    for (std::uint32_t f = 0; f < mesh.faces.size(); ++f) {
+        if (!grouped[f]) {
+            layout.ungrouped.push_back(f);
+        }
+    }
+    if (!layout.ungrouped.empty()) {
+        layout.parts.push_back({-1, nullptr});
+        layout.triangleCount += layout.ungrouped.size();
+    }
+    return layout;
+}
+
+// Writes the mesh's placed vertices, its faces and its parts where `layout` puts them.
+void GatherMesh(const MeshEntry& entry, std::int32_t partNumber, const MeshLayout& layout,
+                LoadedGeometry& out) {
+    const Mesh& mesh = *entry.mesh;
+    const auto base = static_cast<std::uint32_t>(layout.firstVertex);
+    // A placement that mirrors the mesh would turn its faces inside out.
+    const bool mirrored = math::Determinant(entry.placement) < 0;
+    std::size_t triangle = layout.firstTriangle;
+    for (std::size_t p = 0; p < layout.parts.size(); ++p) {
+        const MeshLayout::Part& source = layout.parts[p];
+        LoadedPartRecord& part = out.parts[layout.firstPart + p];
+        part.firstTriangle = static_cast<std::uint32_t>(triangle);
+        part.partNumber = partNumber;
+        part.materialIndex = source.material;
+        const auto addFaces = [&](const auto& faceNumbers) {
+            for (std::uint32_t f : faceNumbers) {
+                const Face& face = mesh.faces[f];
+                std::uint32_t* corners = &out.indices[triangle * 3];
+                corners[0] = base + face.a;
+                corners[1] = base + (mirrored ? face.c : face.b);
+                corners[2] = base + (mirrored ? face.b : face.c);
+                ++triangle;
+            }
+        };
+        if (source.groupFaces != nullptr) {
+            addFaces(*source.groupFaces);
+        } else {
+            addFaces(layout.ungrouped);
+        }
+        part.triangleCount = static_cast<std::uint32_t>(triangle) - part.firstTriangle;
+    }
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
+        const math::Vec3 p = math::TransformCoord(mesh.vertices[v], entry.placement);
+        const math::Vec2 uv = mesh.texCoords.empty() ? math::Vec2{} : mesh.texCoords[v];
+        out.vertices[layout.firstVertex + v] = {p.x, p.y, p.z, uv.x, uv.y};
+    }
 }
 
 }  // namespace
@@ -341,64 +423,37 @@ base::HResult Build3dsGeometry(const ImportRecord& record, LoadedGeometry& out,
         out.materials.push_back(Convert3dsMaterial(material));
     }
 
+    // The meshes are gathered side by side: each one's parts, faces and vertices are first
+    // counted, then written into their own places of the gathered lists.
+    std::vector<MeshLayout> layouts(entries.size());
+    const auto meshWeight = [&](std::size_t m) {
+        return entries[m].mesh->vertices.size() + entries[m].mesh->faces.size();
+    };
+    RunJobsInBatches(entries.size(), meshWeight, kGatherBatch,
+                     [&](std::size_t m) { layouts[m] = LayOutMesh(record, *entries[m].mesh); });
     std::size_t vertexTotal = 0;
-    std::size_t faceTotal = 0;
-    for (const MeshEntry& entry : entries) {
-        vertexTotal += entry.mesh->vertices.size();
-        faceTotal += entry.mesh->faces.size();
+    std::size_t triangleTotal = 0;
+    std::size_t partTotal = 0;
+    for (MeshLayout& layout : layouts) {
+        layout.firstVertex = vertexTotal;
+        layout.firstTriangle = triangleTotal;
+        layout.firstPart = partTotal;
+        vertexTotal += layout.vertexCount;
+        triangleTotal += layout.triangleCount;
+        partTotal += layout.parts.size();
     }
-    out.vertices.reserve(vertexTotal);
-    out.indices.reserve(faceTotal * 3);
-
-    std::vector<std::uint32_t> partTracks;
-    for (std::size_t m = 0; m < entries.size(); ++m) {
+    out.vertices.resize(vertexTotal);
+    out.indices.resize(triangleTotal * 3);
+    out.parts.resize(partTotal);
+    std::vector<std::uint32_t> partTracks(partTotal, kNoTrack);
+    RunJobsInBatches(entries.size(), meshWeight, kGatherBatch, [&](std::size_t m) {
         const MeshEntry& entry = entries[m];
-        const Mesh& mesh = *entry.mesh;
-        const auto base = static_cast<std::uint32_t>(out.vertices.size());
         const std::uint32_t track =
             keyframed && entry.node >= 0 ? static_cast<std::uint32_t>(entry.node) : kNoTrack;
-        // A placement that mirrors the mesh would turn its faces inside out.
-        const bool mirrored = math::Determinant(entry.placement) < 0;
-        auto addPart = [&](std::int32_t material, const auto& faceNumbers) {
-            LoadedPartRecord part;
-            part.firstTriangle = static_cast<std::uint32_t>(out.TriangleCount());
-            part.partNumber = static_cast<std::int32_t>(m);
-            part.materialIndex = material;
-            for (std::uint32_t f : faceNumbers) {
-                const Face& face = mesh.faces[f];
-                out.indices.push_back(base + face.a);
-                out.indices.push_back(base + (mirrored ? face.c : face.b));
-                out.indices.push_back(base + (mirrored ? face.b : face.c));
-            }
-            part.triangleCount =
-                static_cast<std::uint32_t>(out.TriangleCount()) - part.firstTriangle;
-            if (part.triangleCount != 0) {
-                out.parts.push_back(part);
-                partTracks.push_back(track);
-            }
-        };
-        std::vector<bool> grouped(mesh.faces.size(), false);
-        for (const FaceGroup& group : mesh.groups) {
-            for (std::uint16_t f : group.faces) {
-                grouped[f] = true;
-            }
-            addPart(FindMaterial(record, group.material), group.faces);
-        }
-        // Faces in no group form one more part, without a material.
-        std::vector<std::uint32_t> rest;
-        for (std::uint32_t f = 0; f < mesh.faces.size(); ++f) {
-            if (!grouped[f]) {
-                rest.push_back(f);
-            }
-        }
-        addPart(-1, rest);
-
-        for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
-            const math::Vec3 p = math::TransformCoord(mesh.vertices[v], entry.placement);
-            const math::Vec2 uv = mesh.texCoords.empty() ? math::Vec2{} : mesh.texCoords[v];
-            out.vertices.push_back({p.x, p.y, p.z, uv.x, uv.y});
-        }
-    }
+        GatherMesh(entry, static_cast<std::int32_t>(m), layouts[m], out);
+        std::fill_n(partTracks.begin() + static_cast<std::ptrdiff_t>(layouts[m].firstPart),
+                    layouts[m].parts.size(), track);
+    });
     if (out.vertices.empty() || out.indices.empty() || out.parts.empty()) {
         if (error != nullptr) {
             *error = "the file gives no triangle";

@@ -4,10 +4,14 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/geometry/parallel_jobs.h"
 #include "platform/base/byte_reader.h"
 
 namespace tds {
 namespace {
+
+// Meshes are read side by side in batches of at least this many bytes.
+constexpr std::size_t kMeshReadBatch = std::size_t{1} << 20;
 
 enum ChunkId : std::uint16_t {
     kColourFloat = 0x0010,
@@ -95,10 +99,18 @@ class ChunkWalk {
     base::ByteReader level_;
 };
 
+// A triangle mesh found in the file, read once the walk of the file is done.
+struct PendingMesh {
+    base::ByteReader body;
+    std::string name;
+    bool castsNoShadows = false;
+};
+
 // The parse fails as a whole on data that names what is not there.
 struct ParseState {
     ImportRecord& record;
     std::string error;
+    std::vector<PendingMesh> meshes;  // in the order of the file
     bool Damaged(std::string why) {
         if (error.empty()) {
             error = std::move(why);
@@ -485,25 +497,48 @@ bool ReadNamedObject(base::ByteReader r, ParseState& state) {
             case kObjectNoShadows:
                 castsNoShadows = true;
                 break;
-            case kTriangleMesh: {
-                Mesh mesh;
-                mesh.name = *name;
-                if (!ReadTriangleMesh(chunk->body, mesh, state)) {
-                    return false;
-                }
-                if (mesh.vertices.empty() || mesh.faces.empty()) {
-                    break;
-                }
-                mesh.castsNoShadows = castsNoShadows;
-                state.record.meshes.push_back(std::move(mesh));
+            case kTriangleMesh:
+                state.meshes.push_back({chunk->body, *name, castsNoShadows});
                 break;
-            }
             case kLight:
                 ReadLight(chunk->body, *name, state.record);
                 break;
             default:
                 break;
         }
+    }
+    return true;
+}
+
+// Reads the meshes side by side, each on its own, and keeps those with vertices and faces in
+// the order of the file. The first damaged mesh in that order fails the parse, as a walk that
+// read them one by one would stop there.
+bool ReadPendingMeshes(ParseState& state) {
+    struct Read {
+        Mesh mesh;
+        bool intact = false;
+        std::string error;
+    };
+    std::vector<Read> read(state.meshes.size());
+    RunJobsInBatches(
+        state.meshes.size(), [&](std::size_t m) { return state.meshes[m].body.remaining(); },
+        kMeshReadBatch,
+        [&](std::size_t m) {
+            ParseState own{state.record, {}, {}};
+            read[m].mesh.name = state.meshes[m].name;
+            read[m].intact = ReadTriangleMesh(state.meshes[m].body, read[m].mesh, own);
+            read[m].error = std::move(own.error);
+        });
+    for (std::size_t m = 0; m < read.size(); ++m) {
+        if (!read[m].intact) {
+            return state.Damaged(std::move(read[m].error));
+        }
+        Mesh& mesh = read[m].mesh;
+        if (mesh.vertices.empty() || mesh.faces.empty()) {
+            continue;
+        }
+        mesh.castsNoShadows = state.meshes[m].castsNoShadows;
+        state.record.meshes.push_back(std::move(mesh));
     }
     return true;
 }
@@ -716,8 +751,8 @@ bool Is3dsChunkData(std::span<const std::uint8_t> data) {
 
 bool Parse3dsData(std::span<const std::uint8_t> data, ImportRecord& record, std::string* error) {
     record = ImportRecord{};
-    ParseState state{record, {}};
-    const bool intact = ReadLevel(base::ByteReader(data), state, false);
+    ParseState state{record, {}, {}};
+    const bool intact = ReadLevel(base::ByteReader(data), state, false) && ReadPendingMeshes(state);
     if (!intact || record.meshes.empty()) {
         if (error != nullptr) {
             *error = intact ? "the file holds no mesh" : state.error;

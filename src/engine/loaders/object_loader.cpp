@@ -10,6 +10,7 @@
 
 #include "engine/core/engine_root.h"
 #include "engine/geometry/model.h"
+#include "engine/geometry/parallel_jobs.h"
 #include "engine/loaders/build_3ds.h"
 #include "engine/loaders/container_model.h"
 #include "engine/loaders/loaded_geometry.h"
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr std::uint32_t kObjectKind = 2;
+// Vertices copied into the model's arrays per job, side by side.
+constexpr std::size_t kVertexRun = std::size_t{1} << 18;
 constexpr const char* kNotReadableFormat = "it is not a format this program reads";
 
 // Sets the object's directory on the texture and material search paths for one load and
@@ -278,10 +281,13 @@ base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate
 base::HResult BuildModelWithMaterials(LoadedGeometry& geometry, std::vector<Material_*> materials,
                                       bool rotate, bool animationBySourceId, Model_& model) {
     GeometryArrays arrays;
-    arrays.positions.reserve(geometry.vertices.size());
-    for (const LoadedVertex& v : geometry.vertices) {
-        arrays.positions.push_back({{v.x, v.y, v.z}, {v.u, v.v}});
-    }
+    arrays.positions.resize(geometry.vertices.size());
+    RunJobsInRuns(geometry.vertices.size(), kVertexRun, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const LoadedVertex& v = geometry.vertices[i];
+            arrays.positions[i] = {{v.x, v.y, v.z}, {v.u, v.v}};
+        }
+    });
     // Copied, so given back before the model's chunks are prepared.
     std::vector<LoadedVertex>().swap(geometry.vertices);
     arrays.indices = std::move(geometry.indices);
