@@ -217,6 +217,21 @@ TEST_F(Pictures, AFilterAddedInOneSceneShowsInTheOthersMenuAtOnce) {
     EXPECT_TRUE(view->ShowsFilteredPicture());
 }
 
+// The filtered picture is of the view's old size: once the view is resized, the scene shows
+// again rather than the picture stretched over it.
+TEST_F(Pictures, ResizingTheViewDropsTheFilteredPicture) {
+    Choose(kFilter);
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterAdd));
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvFilterFirst));
+    ASSERT_TRUE(view->ShowsFilteredPicture());
+    const ui::Size before = player->ViewportSize();
+    QWidget* frame = app.MainFrame()->widget();
+    frame->resize(frame->width() - 120, frame->height() - 80);
+    ui::testing::PumpUntil([&] { return player->ViewportSize() != before; }, 1000);
+    ASSERT_NE(player->ViewportSize(), before) << "the view took its new size";
+    EXPECT_FALSE(view->ShowsFilteredPicture());
+}
+
 TEST_F(Pictures, AFullListAndAFileWithoutAFilterAreRefused) {
     RecordMessages();
     const std::filesystem::path notAFilter = home.Path() / "notes.so";

@@ -181,6 +181,8 @@ void Ck4vConvChildView::OnSize(ui::Size client) {
         missingPlayer_->Move(area);
     }
     LayOutPinnedLayer();
+    // A filtered picture was made at the old size and would be stretched over the new one.
+    DropFilteredPicture();
     UpdateRenderSink();
 }
 
