@@ -168,6 +168,18 @@ bool ListRow::operator<(const QListWidgetItem& other) const {
     return item->View()->CompareItems(*item, *view->item) < 0;
 }
 
+namespace {
+bool sharedListOption = true;
+}  // namespace
+
+bool CExListView::GetSharedListOption() {
+    return sharedListOption;
+}
+
+void CExListView::SetSharedListOption(bool on) {
+    sharedListOption = on;
+}
+
 CExListView::CExListView() = default;
 
 CExListView::~CExListView() {

@@ -24,6 +24,11 @@ class CExListView : public ui::Window {
     CExListView();
     ~CExListView() override;
 
+    // An option shared by every list view of the process: on at the start, switched off by a
+    // program's main frame when it makes its docked panes.
+    static bool GetSharedListOption();
+    static void SetSharedListOption(bool on);
+
     // Settings, kept when the window is made later.
     void SetMultiSelect(bool several);
     void SetThumbnails(bool thumbnails, bool large = false);

@@ -29,6 +29,7 @@
 #include "engine/zv_api.h"
 #include "engine_client/material_preview.h"
 #include "framework/app.h"
+#include "framework/list_view.h"
 #include "framework/main_frame.h"
 #include "persistence/material_clipboard.h"
 #include "persistence/material_services.h"
@@ -136,7 +137,9 @@ TEST_F(AppInstance, FirstStartMakesTheMaterialDatabaseAndASecondKeepsIt) {
 TEST_F(AppInstance, TheFrameworkAnswersForTheProgramAndKeepsItsRecentFiles) {
     {
         CK4VConverterApp app;
+        framework::CExListView::SetSharedListOption(true);
         ASSERT_TRUE(app.InitInstance({kSample.string()}));
+        EXPECT_FALSE(framework::CExListView::GetSharedListOption()) << "the main frame's panes";
         EXPECT_TRUE(framework::ZFIsFeatureAvailable(34));
         EXPECT_FALSE(framework::ZFIsFeatureAvailable(35));
         EXPECT_NE(app.GetDatabaseManager(), nullptr) << "the windows find the databases";

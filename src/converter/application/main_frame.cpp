@@ -11,6 +11,7 @@
 #include "converter/player/player_control.h"
 #include "converter/view/view.h"
 #include "engine/core/engine_root.h"
+#include "framework/list_view.h"
 #include "framework/toolbar_manager.h"
 #include "matselector/material_save.h"
 #include "persistence/material_clipboard.h"
@@ -202,7 +203,8 @@ void Ck4vConvMainFrame::CreateBrightnessControls() {
 
 void Ck4vConvMainFrame::CreateDockedPanes() {
     // The side panel waits hidden at the right edge until a panel is put into it; bars dock
-    // on the top, left and right.
+    // on the top, left and right. The list views' shared option is off in this program.
+    framework::CExListView::SetSharedListOption(false);
     EnableDefaultDocking();
     EnableDocking(ui::kBarAlignRight);
     if (container_.CreateBar(*this, ui::kStyleChild, ui::kBarAlignRight, kSidePanelId)) {
