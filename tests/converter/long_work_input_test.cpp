@@ -505,6 +505,67 @@ TEST_F(LongWork, ALongBakeOfSoftShadowsShowsProgressAndStopsOnCancel) {
     EXPECT_TRUE(frame.isEnabled());
 }
 
+TEST_F(LongWork, ClosingTheSceneOrTheMainWindowDuringABakeWaitsForTheWork) {
+    // A window manager draws the main window's close box.
+    QProcess windowManager;
+    windowManager.start("openbox", {"--sm-disable"});
+    ASSERT_TRUE(windowManager.waitForStarted(5000));
+    PumpUntil([] { return false; }, 1500);
+    const std::filesystem::path scene = home.Path() / "bake_grids.3ds";
+    {
+        const std::vector<std::uint8_t> bytes = bench::RippledGrid3ds(8, 150);
+        std::ofstream(scene, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    Ck4vConvChildView* view = Open(scene);
+    ASSERT_NE(view, nullptr);
+    // Below the top of the screen, so that the title bar with its close box shows.
+    app.MainFrame()->Move({100, 100, 1000, 760});
+    PumpUntil([] { return false; }, 1500);
+    CPlayerControl* player = view->Player();
+    // Six planes: a bake long enough for the clicks.
+    MarkShadowPlanes(view->GetDocument()->GetConversionJob()->GetObjectSet(), 6);
+    QWidget& frame = *app.MainFrame()->widget();
+
+    // Once the bar moves: the scene's close box (the scene fills the main window), then the
+    // main window's own, then Cancel, which the clicks must not have hidden.
+    LaterInput input;
+    bool cancelClicked = false;
+    bool sceneOpenAfterCloses = false;
+    WhenShown bake(
+        ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
+            if (window.findChild<QProgressBar*>()->value() <= 0) {
+                return false;
+            }
+            const QRect outer = frame.frameGeometry();
+            const QPoint sceneCloseBox = frame.mapToGlobal(QPoint(frame.width() - 15, 65));
+            const QPoint mainCloseBox(outer.right() - 11,
+                                      (outer.top() + frame.geometry().top()) / 2);
+            input.Run({ClickAt(sceneCloseBox), ClickAt(mainCloseBox), {"sleep", "0.5"}});
+            PumpUntil([] { return false; }, 2000);
+            sceneOpenAfterCloses = OpenScenes() == 1 && ProgressWindow() == &window;
+            auto* button = window.findChild<QAbstractButton*>();
+            QObject::connect(button, &QAbstractButton::clicked, [&] { cancelClicked = true; });
+            input.Run(ClickAt(Centre(button)));
+            PumpUntil([&] { return cancelClicked; }, 5000);
+            return true;
+        }));
+    ASSERT_TRUE(testing::ChooseFromMenu(frame, "&Scene", "&Shadows"));
+    PumpUntil([&] { return bake.Ran() && ProgressWindow() == nullptr; }, 120000);
+    ASSERT_TRUE(bake.Ran()) << "the bake showed its progress";
+    EXPECT_TRUE(sceneOpenAfterCloses) << "the closes waited for the bake";
+    EXPECT_TRUE(cancelClicked);
+    PumpUntil([] { return false; }, 1000);
+    ASSERT_EQ(OpenScenes(), 1u) << "the scene is still open";
+    EXPECT_FALSE(ui::QuitRequested());
+    EXPECT_FALSE(player->Baking());
+    EXPECT_FALSE(player->SoftShadowsBaked()) << "the bake was cancelled";
+    EXPECT_TRUE(frame.isEnabled());
+    windowManager.terminate();
+    windowManager.waitForFinished(5000);
+}
+
 TEST_F(LongWork, SavePictureHeightTakesWhatIsTyped) {
     Ck4vConvChildView* view = Open(home.CopySampleScene());
     ASSERT_NE(view, nullptr);
