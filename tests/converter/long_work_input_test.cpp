@@ -369,6 +369,17 @@ void MarkShadowPlanes(const CLoadedObjectSet& objects, std::uint32_t wanted) {
     ASSERT_EQ(marked, wanted);
 }
 
+// Eight rippled grids, a third of a million triangles: a scene whose soft shadows take a few
+// seconds to bake.
+std::filesystem::path WriteBakeScene(const std::filesystem::path& folder) {
+    const std::filesystem::path scene = folder / "bake_grids.3ds";
+    const std::vector<std::uint8_t> bytes = bench::RippledGrid3ds(8, 150);
+    std::ofstream(scene, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return scene;
+}
+
 bool AnyLightBuffer(const CLoadedObjectSet& objects) {
     for (std::size_t i = 0; i < objects.size(); ++i) {
         for (std::size_t part = 0; part < objects.At(i)->lightBufs.size(); ++part) {
@@ -395,14 +406,8 @@ bool PaintedInScreenshot(const std::filesystem::path& screenshot, QWidget& widge
 }
 
 TEST_F(LongWork, ALongBakeOfSoftShadowsShowsProgressAndStopsOnCancel) {
-    // A third of a million triangles, and three shadow planes to bake.
-    const std::filesystem::path scene = home.Path() / "bake_grids.3ds";
-    {
-        const std::vector<std::uint8_t> bytes = bench::RippledGrid3ds(8, 150);
-        std::ofstream(scene, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
+    // Three shadow planes to bake.
+    const std::filesystem::path scene = WriteBakeScene(home.Path());
     Ck4vConvChildView* view = Open(scene);
     ASSERT_NE(view, nullptr);
     CPlayerControl* player = view->Player();
@@ -511,13 +516,7 @@ TEST_F(LongWork, ClosingTheSceneOrTheMainWindowDuringABakeWaitsForTheWork) {
     windowManager.start("openbox", {"--sm-disable"});
     ASSERT_TRUE(windowManager.waitForStarted(5000));
     PumpUntil([] { return false; }, 1500);
-    const std::filesystem::path scene = home.Path() / "bake_grids.3ds";
-    {
-        const std::vector<std::uint8_t> bytes = bench::RippledGrid3ds(8, 150);
-        std::ofstream(scene, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
+    const std::filesystem::path scene = WriteBakeScene(home.Path());
     Ck4vConvChildView* view = Open(scene);
     ASSERT_NE(view, nullptr);
     // Below the top of the screen, so that the title bar with its close box shows.
