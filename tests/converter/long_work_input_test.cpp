@@ -687,6 +687,8 @@ TEST_F(LongWork, AConvertedContainerOpensAsASceneWhenAsked) {
     }
 }
 
+// A cancel on the way leaves no container and says it was cancelled; one at the last step comes
+// too late, and the container written is told.
 TEST_F(LongWork, ACancelAtTheLastStepOfAConversionComesTooLate) {
     const std::filesystem::path source = home.CopySampleScene();
     Ck4vConvChildView* view = Open(source);
@@ -706,39 +708,53 @@ TEST_F(LongWork, ACancelAtTheLastStepOfAConversionComesTooLate) {
         {"a file", app.MainFrame(), res::cmd::ConvConvertObjectBeside},
         {"the scene", view, res::cmd::ConvSceneToContainerBeside},
     };
-    for (const auto& conversion : conversions) {
-        SCOPED_TRACE(conversion.what);
-        std::filesystem::remove(container);
-        messages.clear();
-        LaterInput input;
-        bool cancelClicked = false;
-        // The write waits at its last step, with the bar full, until the click on Cancel has
-        // come.
-        WhenShown lastStep(ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
-                               auto* bar = window.findChild<QProgressBar*>();
-                               if (bar->maximum() == 0 || bar->value() < bar->maximum()) {
-                                   return false;
-                               }
-                               auto* button = window.findChild<QAbstractButton*>();
-                               QObject::connect(button, &QAbstractButton::clicked,
-                                                [&] { cancelClicked = true; });
-                               input.Run(ClickAt(Centre(button)));
-                               PumpUntil([&] { return cancelClicked; }, 5000);
-                               return true;
-                           }),
-                           0);
-        conversion.window->PostCommand(conversion.command);
-        PumpUntil([&] { return !messages.empty() && ProgressWindow() == nullptr; }, 60000);
-        ASSERT_TRUE(lastStep.Ran()) << "the bar reached its end";
-        EXPECT_TRUE(cancelClicked);
-        CLoadedObjectSet written;
-        std::string error;
-        EXPECT_TRUE(ReadObjectContainer(container, written, &error)) << "whole: " << error;
-        ASSERT_EQ(messages.size(), 1u);
-        const std::string& told = messages[0].text;
-        EXPECT_NE(told.find("was converted into"), std::string::npos) << told;
-        EXPECT_EQ(told.find("not written"), std::string::npos) << told;
-        EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation) << told;
+    for (const bool late : {false, true}) {
+        for (const auto& conversion : conversions) {
+            SCOPED_TRACE(std::string(conversion.what) +
+                         (late ? ", at the last step" : ", on the way"));
+            std::filesystem::remove(container);
+            messages.clear();
+            LaterInput input;
+            bool cancelClicked = false;
+            // The write waits at the step (its last, with the bar full, or one on the way) until
+            // the click on Cancel has come.
+            WhenShown lastStep(
+                ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
+                    auto* bar = window.findChild<QProgressBar*>();
+                    if (bar->maximum() == 0 ||
+                        (late ? bar->value() < bar->maximum()
+                              : bar->value() <= 0 || bar->value() >= bar->maximum())) {
+                        return false;
+                    }
+                    auto* button = window.findChild<QAbstractButton*>();
+                    QObject::connect(button, &QAbstractButton::clicked,
+                                     [&] { cancelClicked = true; });
+                    input.Run(ClickAt(Centre(button)));
+                    PumpUntil([&] { return cancelClicked; }, 5000);
+                    return true;
+                }),
+                0);
+            conversion.window->PostCommand(conversion.command);
+            PumpUntil([&] { return !messages.empty() && ProgressWindow() == nullptr; }, 60000);
+            ASSERT_TRUE(lastStep.Ran()) << "the bar reached the step";
+            EXPECT_TRUE(cancelClicked);
+            if (!late) {
+                EXPECT_FALSE(std::filesystem::exists(container)) << "a cancel writes no container";
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_NE(messages[0].text.find("was cancelled"), std::string::npos)
+                    << messages[0].text;
+                EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation);
+                continue;
+            }
+            CLoadedObjectSet written;
+            std::string error;
+            EXPECT_TRUE(ReadObjectContainer(container, written, &error)) << "whole: " << error;
+            ASSERT_EQ(messages.size(), 1u);
+            const std::string& told = messages[0].text;
+            EXPECT_NE(told.find("was converted into"), std::string::npos) << told;
+            EXPECT_EQ(told.find("not written"), std::string::npos) << told;
+            EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation) << told;
+        }
     }
 }
 
