@@ -507,7 +507,10 @@ ui::Rect CZFMainFrame::GetPaneRect() const {
 }
 
 void CZFMainFrame::OnClose() {
-    if (selector_.Tracking() != nullptr) {
+    // Long work that shows its progress holds the window and works on its scenes from inside
+    // that window's loop: the close box waits for the work to end or be cancelled, as the
+    // window's own menus and keys do meanwhile.
+    if (selector_.Tracking() != nullptr || (widget() != nullptr && !widget()->isEnabled())) {
         QApplication::beep();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QProgressBar>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/ui/application.h"
 #include "platform/ui/resources.h"
@@ -57,6 +58,22 @@ bool CZFProgressDialog::Start(ui::Window* centreOn, int dx, int dy, bool hidden)
     dy_ = dy;
     if (!CreateModeless(nullptr)) {
         return false;
+    }
+    // The window stays above the one it was started over, which a click (the work holds it)
+    // would otherwise raise over Cancel. It has no parent widget: it takes input while that
+    // window takes none.
+    QWidget* window = widget();
+    QWidget* over = centreOn != nullptr && centreOn->widget() != nullptr
+                        ? centreOn->widget()->window()
+                        : nullptr;
+    if (window != nullptr && over != nullptr && over->windowHandle() != nullptr) {
+        const bool shown = window->isVisible();
+        window->hide();
+        window->winId();
+        window->windowHandle()->setTransientParent(over->windowHandle());
+        if (shown && !hidden) {
+            ShowNoActivate();
+        }
     }
     if (hidden) {
         Hide();

@@ -442,6 +442,17 @@ void MarkShadowPlanes(const CLoadedObjectSet& objects, std::uint32_t wanted) {
     ASSERT_EQ(marked, wanted);
 }
 
+// Eight rippled grids, a third of a million triangles: a scene whose soft shadows take a few
+// seconds to bake.
+std::filesystem::path WriteBakeScene(const std::filesystem::path& folder) {
+    const std::filesystem::path scene = folder / "bake_grids.3ds";
+    const std::vector<std::uint8_t> bytes = bench::RippledGrid3ds(8, 150);
+    std::ofstream(scene, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return scene;
+}
+
 bool AnyLightBuffer(const CLoadedObjectSet& objects) {
     for (std::size_t i = 0; i < objects.size(); ++i) {
         for (std::size_t part = 0; part < objects.At(i)->lightBufs.size(); ++part) {
@@ -468,14 +479,8 @@ bool PaintedInScreenshot(const std::filesystem::path& screenshot, QWidget& widge
 }
 
 TEST_F(LongWork, ALongBakeOfSoftShadowsShowsProgressAndStopsOnCancel) {
-    // A third of a million triangles, and three shadow planes to bake.
-    const std::filesystem::path scene = home.Path() / "bake_grids.3ds";
-    {
-        const std::vector<std::uint8_t> bytes = bench::RippledGrid3ds(8, 150);
-        std::ofstream(scene, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
+    // Three shadow planes to bake.
+    const std::filesystem::path scene = WriteBakeScene(home.Path());
     Ck4vConvChildView* view = Open(scene);
     ASSERT_NE(view, nullptr);
     CPlayerControl* player = view->Player();
@@ -576,6 +581,61 @@ TEST_F(LongWork, ALongBakeOfSoftShadowsShowsProgressAndStopsOnCancel) {
         ADD_FAILURE() << "unexpected message: " << message.text;
     }
     EXPECT_TRUE(frame.isEnabled());
+}
+
+TEST_F(LongWork, ClosingTheSceneOrTheMainWindowDuringABakeWaitsForTheWork) {
+    // A window manager draws the main window's close box.
+    QProcess windowManager;
+    windowManager.start("openbox", {"--sm-disable"});
+    ASSERT_TRUE(windowManager.waitForStarted(5000));
+    PumpUntil([] { return false; }, 1500);
+    const std::filesystem::path scene = WriteBakeScene(home.Path());
+    Ck4vConvChildView* view = Open(scene);
+    ASSERT_NE(view, nullptr);
+    // Below the top of the screen, so that the title bar with its close box shows.
+    app.MainFrame()->Move({100, 100, 1000, 760});
+    PumpUntil([] { return false; }, 1500);
+    CPlayerControl* player = view->Player();
+    // Six planes: a bake long enough for the clicks.
+    MarkShadowPlanes(view->GetDocument()->GetConversionJob()->GetObjectSet(), 6);
+    QWidget& frame = *app.MainFrame()->widget();
+
+    // Once the bar moves: the scene's close box (the scene fills the main window), then the
+    // main window's own, then Cancel, which the clicks must not have hidden.
+    LaterInput input;
+    bool cancelClicked = false;
+    bool sceneOpenAfterCloses = false;
+    WhenShown bake(
+        ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
+            if (window.findChild<QProgressBar*>()->value() <= 0) {
+                return false;
+            }
+            const QRect outer = frame.frameGeometry();
+            const QPoint sceneCloseBox = frame.mapToGlobal(QPoint(frame.width() - 15, 65));
+            const QPoint mainCloseBox(outer.right() - 11,
+                                      (outer.top() + frame.geometry().top()) / 2);
+            input.Run({ClickAt(sceneCloseBox), ClickAt(mainCloseBox), {"sleep", "0.5"}});
+            PumpUntil([] { return false; }, 2000);
+            sceneOpenAfterCloses = OpenScenes() == 1 && ProgressWindow() == &window;
+            auto* button = window.findChild<QAbstractButton*>();
+            QObject::connect(button, &QAbstractButton::clicked, [&] { cancelClicked = true; });
+            input.Run(ClickAt(Centre(button)));
+            PumpUntil([&] { return cancelClicked; }, 5000);
+            return true;
+        }));
+    ASSERT_TRUE(testing::ChooseFromMenu(frame, "&Scene", "&Shadows"));
+    PumpUntil([&] { return bake.Ran() && ProgressWindow() == nullptr; }, 120000);
+    ASSERT_TRUE(bake.Ran()) << "the bake showed its progress";
+    EXPECT_TRUE(sceneOpenAfterCloses) << "the closes waited for the bake";
+    EXPECT_TRUE(cancelClicked);
+    PumpUntil([] { return false; }, 1000);
+    ASSERT_EQ(OpenScenes(), 1u) << "the scene is still open";
+    EXPECT_FALSE(ui::QuitRequested());
+    EXPECT_FALSE(player->Baking());
+    EXPECT_FALSE(player->SoftShadowsBaked()) << "the bake was cancelled";
+    EXPECT_TRUE(frame.isEnabled());
+    windowManager.terminate();
+    windowManager.waitForFinished(5000);
 }
 
 TEST_F(LongWork, SavePictureHeightTakesWhatIsTyped) {
@@ -700,6 +760,8 @@ TEST_F(LongWork, AConvertedContainerOpensAsASceneWhenAsked) {
     }
 }
 
+// A cancel on the way leaves no container and says it was cancelled; one at the last step comes
+// too late, and the container written is told.
 TEST_F(LongWork, ACancelAtTheLastStepOfAConversionComesTooLate) {
     const std::filesystem::path source = home.CopySampleScene();
     Ck4vConvChildView* view = Open(source);
@@ -719,39 +781,53 @@ TEST_F(LongWork, ACancelAtTheLastStepOfAConversionComesTooLate) {
         {"a file", app.MainFrame(), res::cmd::ConvConvertObjectBeside},
         {"the scene", view, res::cmd::ConvSceneToContainerBeside},
     };
-    for (const auto& conversion : conversions) {
-        SCOPED_TRACE(conversion.what);
-        std::filesystem::remove(container);
-        messages.clear();
-        LaterInput input;
-        bool cancelClicked = false;
-        // The write waits at its last step, with the bar full, until the click on Cancel has
-        // come.
-        WhenShown lastStep(ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
-                               auto* bar = window.findChild<QProgressBar*>();
-                               if (bar->maximum() == 0 || bar->value() < bar->maximum()) {
-                                   return false;
-                               }
-                               auto* button = window.findChild<QAbstractButton*>();
-                               QObject::connect(button, &QAbstractButton::clicked,
-                                                [&] { cancelClicked = true; });
-                               input.Run(ClickAt(Centre(button)));
-                               PumpUntil([&] { return cancelClicked; }, 5000);
-                               return true;
-                           }),
-                           0);
-        conversion.window->PostCommand(conversion.command);
-        PumpUntil([&] { return !messages.empty() && ProgressWindow() == nullptr; }, 60000);
-        ASSERT_TRUE(lastStep.Ran()) << "the bar reached its end";
-        EXPECT_TRUE(cancelClicked);
-        CLoadedObjectSet written;
-        std::string error;
-        EXPECT_TRUE(ReadObjectContainer(container, written, &error)) << "whole: " << error;
-        ASSERT_EQ(messages.size(), 1u);
-        const std::string& told = messages[0].text;
-        EXPECT_NE(told.find("was converted into"), std::string::npos) << told;
-        EXPECT_EQ(told.find("not written"), std::string::npos) << told;
-        EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation) << told;
+    for (const bool late : {false, true}) {
+        for (const auto& conversion : conversions) {
+            SCOPED_TRACE(std::string(conversion.what) +
+                         (late ? ", at the last step" : ", on the way"));
+            std::filesystem::remove(container);
+            messages.clear();
+            LaterInput input;
+            bool cancelClicked = false;
+            // The write waits at the step (its last, with the bar full, or one on the way) until
+            // the click on Cancel has come.
+            WhenShown lastStep(
+                ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
+                    auto* bar = window.findChild<QProgressBar*>();
+                    if (bar->maximum() == 0 ||
+                        (late ? bar->value() < bar->maximum()
+                              : bar->value() <= 0 || bar->value() >= bar->maximum())) {
+                        return false;
+                    }
+                    auto* button = window.findChild<QAbstractButton*>();
+                    QObject::connect(button, &QAbstractButton::clicked,
+                                     [&] { cancelClicked = true; });
+                    input.Run(ClickAt(Centre(button)));
+                    PumpUntil([&] { return cancelClicked; }, 5000);
+                    return true;
+                }),
+                0);
+            conversion.window->PostCommand(conversion.command);
+            PumpUntil([&] { return !messages.empty() && ProgressWindow() == nullptr; }, 60000);
+            ASSERT_TRUE(lastStep.Ran()) << "the bar reached the step";
+            EXPECT_TRUE(cancelClicked);
+            if (!late) {
+                EXPECT_FALSE(std::filesystem::exists(container)) << "a cancel writes no container";
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_NE(messages[0].text.find("was cancelled"), std::string::npos)
+                    << messages[0].text;
+                EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation);
+                continue;
+            }
+            CLoadedObjectSet written;
+            std::string error;
+            EXPECT_TRUE(ReadObjectContainer(container, written, &error)) << "whole: " << error;
+            ASSERT_EQ(messages.size(), 1u);
+            const std::string& told = messages[0].text;
+            EXPECT_NE(told.find("was converted into"), std::string::npos) << told;
+            EXPECT_EQ(told.find("not written"), std::string::npos) << told;
+            EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation) << told;
+        }
     }
 }
 
