@@ -23,9 +23,14 @@ constexpr std::uint32_t kStrMaterialFileUnreadable = 61732;
 
 }  // namespace
 
+CZFMaterialPickButton::CZFMaterialPickButton() {
+    pending_.setSingleShot(true);
+    QObject::connect(&pending_, &QTimer::timeout, [this] { RenderPreview(); });
+}
+
 void CZFMaterialPickButton::SetEngineMaterial(Material_* material) {
     material_ = zoruvis::zvhMaterialWrapper(material);
-    RenderPreview();
+    RequestPreview();
 }
 
 void CZFMaterialPickButton::SetMaterialData(Object_* const* objects, std::uint32_t count,
@@ -88,14 +93,28 @@ void CZFMaterialPickButton::OnAttached() {
             }
         });
     }
-    RenderPreview();
+    RequestPreview();
 }
 
 void CZFMaterialPickButton::OnSize(ui::Size) {
-    RenderPreview();
+    RequestPreview();
+}
+
+const QImage& CZFMaterialPickButton::PreviewImage() const {
+    if (pending_.isActive()) {
+        const_cast<CZFMaterialPickButton*>(this)->RenderPreview();
+    }
+    return preview_;
+}
+
+void CZFMaterialPickButton::RequestPreview() {
+    if (!pending_.isActive()) {
+        pending_.start(0);
+    }
 }
 
 void CZFMaterialPickButton::RenderPreview() {
+    pending_.stop();
     preview_ = QImage();
     auto* button = As<QAbstractButton>();
     if (material_.IsValid()) {

@@ -6,6 +6,7 @@
 // OnPickMaterial. After a change the parent hears "ZFWmUpdateDisplay" (button, 0).
 
 #include <QImage>
+#include <QTimer>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace framework {
 
 class CZFMaterialPickButton : public CZFControl {
   public:
-    CZFMaterialPickButton() = default;
+    CZFMaterialPickButton();
 
     // Shows the material; the button holds a reference of its own (none for null).
     void SetEngineMaterial(Material_* material);
@@ -34,8 +35,8 @@ class CZFMaterialPickButton : public CZFControl {
     // button shows it and the change is told. A null or unchanged material changes nothing.
     void ExchangeMaterial(Material_* material);
     // What the button shows: the rendered preview (null while there is no material or the
-    // engine cannot render).
-    const QImage& PreviewImage() const { return preview_; }
+    // engine cannot render). A preview still waiting to be drawn is drawn first.
+    const QImage& PreviewImage() const;
 
     bool UpdateData(bool, bool, CABScopeImpl*) override { return true; }
     std::string ValueText() const override { return {}; }
@@ -51,9 +52,14 @@ class CZFMaterialPickButton : public CZFControl {
     void OnSize(ui::Size client) override;
 
   private:
+    // A change of material or size asks for one drawing, made once the events already waiting
+    // (a window's first layout and paint among them) are handled, so that a dialog being built
+    // and laid out draws its preview once, at its final size, and not before the view's frame.
+    void RequestPreview();
     void RenderPreview();
     void ShowPreview();
 
+    QTimer pending_;
     zoruvis::zvhMaterialWrapper material_;
     std::vector<zoruvis::zvhObjectWrapper> objects_;
     bool applyToObjects_ = false;
