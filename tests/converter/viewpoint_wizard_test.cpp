@@ -342,14 +342,22 @@ TEST_F(ViewpointWizard, ARunStartedWhileOneRunsKeepsItsHintAndFading) {
     });
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvViewpointWizard));
     QCoreApplication::processEvents();
-    auto* first = view->ActiveTool();
+    auto* first = dynamic_cast<CTool3PointViewing*>(view->ActiveTool());
+    ASSERT_NE(first, nullptr);
     ASSERT_NE(Hint(), nullptr);
+    // The first run goes a step on, so that a new run shows by its step (a new tool may take
+    // the old one's address).
+    const int fresh = first->Step();
+    ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvStartPicking));
+    QCoreApplication::processEvents();
+    ASSERT_NE(first->Step(), fresh);
     ASSERT_TRUE(view->ExecuteCommand(res::cmd::ConvViewpointWizard));
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
-    EXPECT_NE(dynamic_cast<CTool3PointViewing*>(view->ActiveTool()), nullptr);
-    EXPECT_NE(view->ActiveTool(), first) << "a new run";
+    auto* second = dynamic_cast<CTool3PointViewing*>(view->ActiveTool());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Step(), fresh) << "a new run";
     EXPECT_NE(Hint(), nullptr) << "its hint stays in the side panel";
     EXPECT_TRUE(view->GetViewOption()) << "and the scene stays faded";
     ui::Dialog::SetModalScript({});
