@@ -64,6 +64,18 @@ ui::Point ItemCentre(ui::Dialog& dialog, std::uint32_t id) {
     return {centre.x(), centre.y()};
 }
 
+// Opens the selector's colours page, the selector made tall enough to show it whole, once the
+// selector has settled.
+matselector::CZMPage* ShowColoursPage(CMatSelectorMainDlg& dialog) {
+    ui::testing::PumpUntil([] { return false; }, 500);
+    auto* colours = dialog.Page(res::dlg::MatSelColoursPage);
+    dialog.Container().ActivateBand(colours, true);
+    const ui::Rect frame = dialog.WindowRect();
+    dialog.Move({frame.left, 20, frame.right, 1000});
+    ui::testing::PumpUntil([] { return false; }, 500);
+    return colours;
+}
+
 // A check box takes clicks on its box and its text only.
 ui::Point CheckBoxPoint(ui::Dialog& dialog, std::uint32_t id) {
     QWidget* item = dialog.ItemWidget(id);
@@ -240,12 +252,7 @@ TEST(MaterialSelector, SpecularTickedOnAPartStaysTickedWhenReopened) {
 
     bool startedOff = false;
     WhenSelectorOpens tick([&](CMatSelectorMainDlg& dialog) {
-        ui::testing::PumpUntil([] { return false; }, 500);
-        auto* colours = dialog.Page(res::dlg::MatSelColoursPage);
-        dialog.Container().ActivateBand(colours, true);
-        const ui::Rect frame = dialog.WindowRect();
-        dialog.Move({frame.left, 20, frame.right, 1000});
-        ui::testing::PumpUntil([] { return false; }, 500);
+        auto* colours = ShowColoursPage(dialog);
         startedOff = dialog.EditState().specularOn == 0;
         Xdotool(Click(CheckBoxPoint(*colours, matselector::CZMColors::kIdSpecularOn)));
         Xdotool(Click(ItemCentre(*colours, matselector::CZMColors::kIdPower)) +
@@ -292,12 +299,7 @@ TEST(MaterialSelector, TypedOpacityShowsInItsFieldItsSliderAndThePart) {
     QString shown;
     double sliderShare = -1;
     WhenSelectorOpens typed([&](CMatSelectorMainDlg& dialog) {
-        ui::testing::PumpUntil([] { return false; }, 500);
-        auto* colours = dialog.Page(res::dlg::MatSelColoursPage);
-        dialog.Container().ActivateBand(colours, true);
-        const ui::Rect frame = dialog.WindowRect();
-        dialog.Move({frame.left, 20, frame.right, 1000});
-        ui::testing::PumpUntil([] { return false; }, 500);
+        auto* colours = ShowColoursPage(dialog);
         Xdotool(Click(ItemCentre(*colours, matselector::CZMColors::kIdOpacity)) +
                 QStringList{"key", "ctrl+a", "type", "40"});
         Xdotool({"key", "Tab", "sleep", "0.3"});
