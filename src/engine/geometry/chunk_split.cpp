@@ -165,8 +165,13 @@ void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
         total += static_cast<std::uint32_t>(renumbered[p].sources.size());
     }
     const bool fromPositions = geometry.FromPositions();
-    std::vector<PositionRecord> positions(fromPositions ? total : 0);
-    std::vector<ModelVertex> vertices(fromPositions ? 0 : total);
+    std::vector<PositionRecord> positions;
+    std::vector<ModelVertex> vertices;
+    if (fromPositions) {
+        ResizeFaultedIn(positions, total);
+    } else {
+        ResizeFaultedIn(vertices, total);
+    }
     RunPartJobs(parts, [&](std::size_t p) {
         const std::vector<std::uint32_t>& sources = renumbered[p].sources;
         for (std::size_t v = 0; v < sources.size(); ++v) {
