@@ -86,15 +86,10 @@ bool FitViewToObjects(const zvhViewWrapper& view, std::uint32_t count, Object_* 
     if (StartedRoot() == nullptr) {
         return false;
     }
-    // Every object's vertices go straight into the one list, which grows by doubling: a large
-    // scene has millions, and a list of each object's copied over one at a time would fault in
-    // its pages twice.
+    // Every object's vertices go straight into the one list: a large scene has millions, and a
+    // list of each object's copied over one at a time would fault in its pages twice.
     std::vector<math::Vec3> vertices;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (objects[i] != nullptr) {
-            CollectObjectVertices(*objects[i], vertices);
-        }
-    }
+    CollectObjectsVertices({objects, count}, vertices);
     return FitViewToPoints(view, vertices, direction);
 }
 

@@ -33,13 +33,20 @@ void RunJobsInBatches(std::size_t count, const std::function<std::size_t(std::si
 // it, is left to be faulted in as it is written.
 void FaultInSideBySide(void* begin, std::size_t size);
 
-// `list` resized to `count` elements as `resize` does, its new pages faulted in side by side
-// first.
+// Room in `list` for `count` elements as `reserve` makes it, the pages past its elements faulted
+// in side by side.
 template <typename T>
-void ResizeFaultedIn(std::vector<T>& list, std::size_t count) {
+void ReserveFaultedIn(std::vector<T>& list, std::size_t count) {
     if (count > list.size()) {
         list.reserve(count);
         FaultInSideBySide(list.data() + list.size(), (count - list.size()) * sizeof(T));
     }
+}
+
+// `list` resized to `count` elements as `resize` does, its new pages faulted in side by side
+// first.
+template <typename T>
+void ResizeFaultedIn(std::vector<T>& list, std::size_t count) {
+    ReserveFaultedIn(list, count);
     list.resize(count);
 }
