@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/base/threads.h"
 
 namespace {
 
@@ -60,19 +61,8 @@ void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job) {
             }
         }
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
-    try {
-        for (std::size_t t = 1; t < threads; ++t) {
-            helpers.emplace_back(work);
-        }
-    } catch (const std::system_error&) {
-        // Fewer threads than asked for: those that started and this one share the jobs.
-    }
-    work();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    // Fewer threads than asked for, where no more can be started: those share the jobs.
+    base::RunOnThreads(threads, work);
     if (failure != nullptr) {
         std::rethrow_exception(failure);
     }

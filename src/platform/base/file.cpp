@@ -12,9 +12,10 @@
 #include <mutex>
 #include <new>
 #include <random>
-#include <system_error>
 #include <thread>
 #include <utility>
+
+#include "platform/base/threads.h"
 
 namespace base {
 namespace {
@@ -110,18 +111,7 @@ std::optional<std::size_t> ReadPiecesSideBySide(int fd, std::uint8_t* bytes, std
     };
     const auto threads = static_cast<unsigned>(std::min<std::size_t>(
         {pieces, kMostReadThreads, std::max(1u, std::thread::hardware_concurrency())}));
-    std::vector<std::thread> helpers;
-    try {
-        for (unsigned t = 1; t < threads; ++t) {
-            helpers.emplace_back(work);
-        }
-    } catch (const std::system_error&) {
-        // Fewer threads: those that started and this one share the pieces.
-    }
-    work();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    RunOnThreads(threads, work);
     if (failed) {
         return std::nullopt;
     }
