@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine_root.h"
+#include "engine/geometry/object_queries.h"
 #include "engine/geometry/parallel_jobs.h"
 #include "engine_client/simple_view.h"
-#include "platform/base/zoru_vector.h"
 
 namespace zoruvis {
 
@@ -82,10 +83,13 @@ bool FitViewToObjects(const zvhViewWrapper& view, std::uint32_t count, Object_* 
     if (count == 0 || objects == nullptr) {
         return false;
     }
-    base::zoruVector<math::Vec3> vertices;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        ZVGetObjectVertices(objects[i], &vertices);
+    if (StartedRoot() == nullptr) {
+        return false;
     }
+    // Every object's vertices go straight into the one list: a large scene has millions, and a
+    // list of each object's copied over one at a time would fault in its pages twice.
+    std::vector<math::Vec3> vertices;
+    CollectObjectsVertices({objects, count}, vertices);
     return FitViewToPoints(view, vertices, direction);
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine_memory.h"
 #include "engine/loaders/all_loaders.h"
@@ -195,6 +197,36 @@ TEST(BuiltinFileLoader, FindsNamesThroughItsDirectoriesAndResolvesTheFoundNameAg
         EXPECT_EQ(ResolveThroughSearchPath(path, rejected).result, kLoaderNotFound) << rejected;
     }
     fs::remove_all(root);
+}
+
+TEST(BuiltinFileLoader, ReadsEveryByteOfSmallAndLargeFilesIntoOrdinaryBlocks) {
+    namespace fs = std::filesystem;
+    const fs::path file =
+        fs::temp_directory_path() / ("zr_loader_bytes_" + std::to_string(getpid()));
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, 2 * kMiB - 1, 2 * kMiB,
+                                   2 * kMiB + 1, 5 * kMiB + 123, 17 * kMiB + 5}) {
+        std::vector<char> written(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            written[i] = static_cast<char>((i * 131) ^ (i >> 12));
+        }
+        std::ofstream(file, std::ios::binary).write(written.data(), written.size());
+
+        EngineFileBytes bytes;
+        ASSERT_TRUE(bytes.Read(file)) << size;
+        ASSERT_EQ(bytes.size(), size);
+        EXPECT_TRUE(
+            std::equal(written.begin(), written.end(), reinterpret_cast<const char*>(bytes.data())))
+            << size;
+        // The block is the engine's like any other: it grows, keeps its bytes and is freed.
+        const std::size_t kept = bytes.size();
+        void* block = engine_memory::Reallocate(bytes.Release(), kept + kMiB);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(std::equal(written.begin(), written.end(), static_cast<const char*>(block)))
+            << size;
+        engine_memory::Free(block);
+    }
+    fs::remove(file);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -169,6 +171,24 @@ TEST(RunJobs, RunsEveryJobOnceAndPassesOnAFailure) {
                              }
                          }),
                  std::runtime_error);
+}
+
+TEST(RunJobs, ListsFaultedInSideBySideKeepTheirElementsAndStartTheNewOnesAtZero) {
+    const ThreadCount count(4);
+    // Large enough to be faulted in on the job threads, and not a whole number of pages.
+    constexpr std::size_t kHeld = 3'000'001;
+    std::vector<std::uint32_t> list(kHeld);
+    for (std::size_t i = 0; i < kHeld; ++i) {
+        list[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    }
+    const std::vector<std::uint32_t> held = list;
+    // Faulting in a range that is already written changes none of it, ends included.
+    FaultInSideBySide(reinterpret_cast<std::uint8_t*>(list.data()) + 3, kHeld * 4 - 5);
+    EXPECT_EQ(list, held);
+    ResizeFaultedIn(list, 3 * kHeld);
+    ASSERT_EQ(list.size(), 3 * kHeld);
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), list.begin()));
+    EXPECT_TRUE(std::all_of(list.begin() + kHeld, list.end(), [](auto v) { return v == 0; }));
 }
 
 }  // namespace

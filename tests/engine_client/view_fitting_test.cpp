@@ -62,6 +62,36 @@ TEST_F(ViewFitting, AnOffCentreModelEndsCentredAndFillsTheImage) {
     EXPECT_NEAR(math::Dot(seen, direction), 1, 1e-4f);
 }
 
+TEST_F(ViewFitting, ObjectsFitAsTheirVerticesCollectedOneByOne) {
+    // One model placed twice, and a null entry that is passed over.
+    ModelHolder cube(Cube());
+    ASSERT_EQ(cube.result, base::kOk);
+    const math::Mat4 first = math::Translation({7, -3, 2});
+    const math::Mat4 second = math::Scaling({3, 1, 1}) * math::Translation({-4, 6, 1});
+    zvhObjectWrapper a(cube.model, &first);
+    zvhObjectWrapper b(cube.model, &second);
+    ASSERT_TRUE(a.IsValid() && b.IsValid());
+    Object_* objects[] = {a.Get(), nullptr, b.Get()};
+    base::zoruVector<math::Vec3> points;
+    for (Object_* object : objects) {
+        ZVGetObjectVertices(object, &points);
+    }
+    ASSERT_FALSE(points.empty());
+
+    const zvhViewWrapper byObjects = LookingFrom({3, 5, 9});
+    const zvhViewWrapper byPoints = LookingFrom({3, 5, 9});
+    ASSERT_TRUE(zoruvis::FitViewToObjects(byObjects, 3, objects, nullptr));
+    ASSERT_TRUE(zoruvis::FitViewToPoints(byPoints, points, nullptr));
+    ViewDesc fitted;
+    ViewDesc expected;
+    ASSERT_TRUE(zoruvis::ReadViewDesc(byObjects.Get(), &fitted));
+    ASSERT_TRUE(zoruvis::ReadViewDesc(byPoints.Get(), &expected));
+    EXPECT_EQ(fitted.eye, expected.eye);
+    EXPECT_EQ(fitted.target, expected.target);
+    EXPECT_EQ(fitted.nearPlane, expected.nearPlane);
+    EXPECT_EQ(fitted.farPlane, expected.farPlane);
+}
+
 TEST_F(ViewFitting, NothingToFitLeavesTheViewAlone) {
     const zvhViewWrapper view = LookingFrom({0, -5, 0});
     EXPECT_FALSE(zoruvis::FitViewToObjects(view, 0, nullptr, nullptr));

@@ -16,6 +16,11 @@ void Free(void* block);
 // `block` (null: a new one) grown or shrunk to `size` bytes, its first bytes kept and the rest
 // not filled; null when memory is exhausted, and `block` is then still the caller's.
 void* Reallocate(void* block, std::size_t size);
+// A new block of `size` bytes, not filled, for bytes that are about to be written in full (a
+// file read into it); null when memory is exhausted. Freed and grown like any other.
+void* AllocateToFill(std::size_t size);
+// Called once such a block is filled: memory that it leaves behind is faulted in as usual.
+void FilledBlock(void* block, std::size_t size);
 
 // A NUL-terminated copy of the text.
 char* DuplicateString(std::string_view text);

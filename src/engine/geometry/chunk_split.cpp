@@ -87,18 +87,19 @@ void SeparateFarCorners(const std::uint32_t (&olds)[3], std::uint32_t (&corners)
 }
 
 // Numbers one part's vertices from 0 in the order its corners first name them, writing the new
-// numbers of its corners into `indices`. `remap` covers the old numbers from `part.low` on and
-// holds kUnassigned for each; the entries this part set are taken back before it returns.
-void RenumberPart(const std::vector<std::uint32_t>& oldIndices, const PartRecord& record,
-                  std::uint32_t vertexLimit, std::vector<std::uint32_t>& remap,
-                  std::vector<std::uint32_t>& indices, PartRenumbering& part) {
+// numbers of its corners over the old ones in `indices` (a face's old numbers are all read
+// before its new ones are written). `remap` covers the old numbers from `part.low` on and holds
+// kUnassigned for each; the entries this part set are taken back before it returns.
+void RenumberPart(const PartRecord& record, std::uint32_t vertexLimit,
+                  std::vector<std::uint32_t>& remap, std::vector<std::uint32_t>& indices,
+                  PartRenumbering& part) {
     part.remap = &remap;
     const std::size_t end = std::size_t{record.firstFace} + record.faceCount;
     for (std::size_t face = record.firstFace; face < end; ++face) {
         std::uint32_t olds[3];
         std::uint32_t corners[3];
         for (int k = 0; k < 3; ++k) {
-            const std::uint32_t old = oldIndices[face * 3 + static_cast<std::size_t>(k)];
+            const std::uint32_t old = indices[face * 3 + static_cast<std::size_t>(k)];
             std::uint32_t& slot = remap[old - part.low];
             if (slot == kUnassigned) {
                 slot = static_cast<std::uint32_t>(part.sources.size());
@@ -129,9 +130,10 @@ void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
     // Each part is renumbered on its own, from 0, side by side; the parts' runs are then laid
     // one after the other in part order and copied into place, side by side again. A part's
     // numbering depends on its own faces only, so this is the order a single pass would give.
+    // The parts' faces do not overlap, so each part's corners are renumbered in place.
     const std::vector<PartRecord>& parts = geometry.parts;
     std::vector<PartRenumbering> renumbered(parts.size());
-    std::vector<std::uint32_t> indices(geometry.indices.size(), 0);
+    std::vector<std::uint32_t>& indices = geometry.indices;
     RunPartJobs(parts, [&](std::size_t p) {
         Span span;
         const std::size_t first = std::size_t{parts[p].firstFace} * 3;
@@ -143,7 +145,7 @@ void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
         renumbered[p].span = span.Width();
         if (renumbered[p].span <= kLocalRemapLimit) {
             std::vector<std::uint32_t> remap(renumbered[p].span, kUnassigned);
-            RenumberPart(geometry.indices, parts[p], vertexLimit, remap, indices, renumbered[p]);
+            RenumberPart(parts[p], vertexLimit, remap, indices, renumbered[p]);
         }
     });
     std::vector<std::uint32_t> wideRemap;
@@ -153,8 +155,7 @@ void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
                 wideRemap.assign(geometry.VertexCount(), kUnassigned);
             }
             renumbered[p].low = 0;
-            RenumberPart(geometry.indices, parts[p], vertexLimit, wideRemap, indices,
-                         renumbered[p]);
+            RenumberPart(parts[p], vertexLimit, wideRemap, indices, renumbered[p]);
         }
     }
     std::vector<std::uint32_t> floors(parts.size(), 0);
@@ -164,8 +165,13 @@ void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
         total += static_cast<std::uint32_t>(renumbered[p].sources.size());
     }
     const bool fromPositions = geometry.FromPositions();
-    std::vector<PositionRecord> positions(fromPositions ? total : 0);
-    std::vector<ModelVertex> vertices(fromPositions ? 0 : total);
+    std::vector<PositionRecord> positions;
+    std::vector<ModelVertex> vertices;
+    if (fromPositions) {
+        ResizeFaultedIn(positions, total);
+    } else {
+        ResizeFaultedIn(vertices, total);
+    }
     RunPartJobs(parts, [&](std::size_t p) {
         const std::vector<std::uint32_t>& sources = renumbered[p].sources;
         for (std::size_t v = 0; v < sources.size(); ++v) {
@@ -187,7 +193,6 @@ void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
     } else {
         geometry.vertices = std::move(vertices);
     }
-    geometry.indices = std::move(indices);
 }
 
 bool SplitOversizedParts(GeometryArrays& geometry, std::uint32_t vertexLimit,

@@ -27,7 +27,8 @@ struct ChunkDescriptor {
 };
 
 // Gives every part its own compact run of vertices, in part order. A face whose corners still
-// lie `vertexLimit` or more apart gets a fresh copy of the lower corner's vertex.
+// lie `vertexLimit` or more apart gets a fresh copy of the lower corner's vertex. Every face
+// belongs to exactly one part, as in a model whose geometry was found consistent.
 void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit);
 
 // Cuts every part whose face count exceeds `faceLimit`, or whose vertex span exceeds

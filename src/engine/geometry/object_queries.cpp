@@ -134,6 +134,29 @@ void CollectObjectVertices(Object_& object, std::vector<math::Vec3>& out) {
     });
 }
 
+void CollectObjectsVertices(std::span<Object_* const> objects, std::vector<math::Vec3>& out) {
+    // Every chunk's vertices are listed whichever variant the object selects, so the room is
+    // counted before the objects are bound.
+    std::size_t count = out.size();
+    for (Object_* object : objects) {
+        DeviceSpecificModelData_* data = object != nullptr ? object->model()->MainData() : nullptr;
+        if (data == nullptr) {
+            continue;
+        }
+        for (const auto& chunk : data->chunks()) {
+            if (chunk != nullptr && chunk->mesh() != nullptr) {
+                count += chunk->mesh()->VertexCount();
+            }
+        }
+    }
+    ReserveFaultedIn(out, count);
+    for (Object_* object : objects) {
+        if (object != nullptr) {
+            CollectObjectVertices(*object, out);
+        }
+    }
+}
+
 base::HResult GetObjectFace(Object_& object, std::uint32_t part, std::uint32_t face,
                             FaceCorners* out) {
     object.BindModel();

@@ -37,6 +37,8 @@ struct PickRequest {
 
 // The world position of every vertex of every chunk.
 void CollectObjectVertices(Object_& object, std::vector<math::Vec3>& out);
+// The same for each object in turn (null ones are skipped), with room made for all at once.
+void CollectObjectsVertices(std::span<Object_* const> objects, std::vector<math::Vec3>& out);
 
 struct FaceCorners {
     math::Vec3 position[3];

@@ -1,16 +1,25 @@
 #include "engine/geometry/parallel_jobs.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/base/threads.h"
 
 namespace {
 
 std::atomic<unsigned> requestedThreads{0};
+
+// Ranges smaller than this are faulted in by their writer; larger ones in pieces of kFaultPiece.
+constexpr std::size_t kLeastFaultedInSideBySide = std::size_t{8} << 20;
+constexpr std::size_t kFaultPiece = std::size_t{4} << 20;
+constexpr std::uintptr_t kPage = 4096;
 
 }  // namespace
 
@@ -52,19 +61,8 @@ void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job) {
             }
         }
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
-    try {
-        for (std::size_t t = 1; t < threads; ++t) {
-            helpers.emplace_back(work);
-        }
-    } catch (const std::system_error&) {
-        // Fewer threads than asked for: those that started and this one share the jobs.
-    }
-    work();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    // Fewer threads than asked for, where no more can be started: those share the jobs.
+    base::RunOnThreads(threads, work);
     if (failure != nullptr) {
         std::rethrow_exception(failure);
     }
@@ -94,4 +92,25 @@ void RunJobsInBatches(std::size_t count, const std::function<std::size_t(std::si
             job(i);
         }
     });
+}
+
+void FaultInSideBySide(void* begin, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    if (size < kLeastFaultedInSideBySide) {
+        return;
+    }
+    // The advice takes whole pages: those inside the range.
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + kPage - 1) / kPage * kPage;
+    const auto end = (reinterpret_cast<std::uintptr_t>(begin) + size) / kPage * kPage;
+    if (end <= first) {
+        return;
+    }
+    RunJobsInRuns(end - first, kFaultPiece, [&](std::size_t from, std::size_t to) {
+        // Only advice: where the system cannot do it, the pages come as they are written.
+        (void)::madvise(reinterpret_cast<void*>(first + from), to - from, MADV_POPULATE_WRITE);
+    });
+#else
+    (void)begin;
+    (void)size;
+#endif
 }

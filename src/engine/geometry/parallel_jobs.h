@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 // How many threads RunJobs may use; 0 (the default) means one per core.
 void SetJobThreads(unsigned count);
@@ -25,3 +26,27 @@ void RunJobsInRuns(std::size_t count, std::size_t runLength,
 // instead of each waking one.
 void RunJobsInBatches(std::size_t count, const std::function<std::size_t(std::size_t)>& weight,
                       std::size_t batchWeight, const std::function<void(std::size_t)>& job);
+
+// Faults in the pages of [begin, begin + size) on the job threads, without changing what they
+// hold, when the range is large enough to pay (the kernel's cost of new pages is most of what
+// filling a large new array costs on one thread); a smaller range, or a system that cannot do
+// it, is left to be faulted in as it is written.
+void FaultInSideBySide(void* begin, std::size_t size);
+
+// Room in `list` for `count` elements as `reserve` makes it, the pages past its elements faulted
+// in side by side.
+template <typename T>
+void ReserveFaultedIn(std::vector<T>& list, std::size_t count) {
+    if (count > list.size()) {
+        list.reserve(count);
+        FaultInSideBySide(list.data() + list.size(), (count - list.size()) * sizeof(T));
+    }
+}
+
+// `list` resized to `count` elements as `resize` does, its new pages faulted in side by side
+// first.
+template <typename T>
+void ResizeFaultedIn(std::vector<T>& list, std::size_t count) {
+    ReserveFaultedIn(list, count);
+    list.resize(count);
+}

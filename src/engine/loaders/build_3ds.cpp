@@ -442,8 +442,8 @@ base::HResult Build3dsGeometry(const ImportRecord& record, LoadedGeometry& out,
         triangleTotal += layout.triangleCount;
         partTotal += layout.parts.size();
     }
-    out.vertices.resize(vertexTotal);
-    out.indices.resize(triangleTotal * 3);
+    ResizeFaultedIn(out.vertices, vertexTotal);
+    ResizeFaultedIn(out.indices, triangleTotal * 3);
     out.parts.resize(partTotal);
     std::vector<std::uint32_t> partTracks(partTotal, kNoTrack);
     RunJobsInBatches(entries.size(), meshWeight, kGatherBatch, [&](std::size_t m) {

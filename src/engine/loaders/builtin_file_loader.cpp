@@ -86,14 +86,26 @@ EngineFileBytes& EngineFileBytes::operator=(EngineFileBytes&& other) noexcept {
 
 bool EngineFileBytes::Read(const std::filesystem::path& path) {
     engine_memory::Free(Release());
-    const auto read = base::ReadFileInto(path, [this](std::size_t capacity) -> std::uint8_t* {
-        void* grown = engine_memory::Reallocate(block_, capacity);
+    // The block made for the file's size, and that size: a file that grew while it was read
+    // is read on into a larger one.
+    void* first = nullptr;
+    std::size_t firstSize = 0;
+    const auto read = base::ReadFileInto(path, [&](std::size_t capacity) -> std::uint8_t* {
+        void* grown = block_ == nullptr ? engine_memory::AllocateToFill(capacity)
+                                        : engine_memory::Reallocate(block_, capacity);
         if (grown == nullptr) {
             return nullptr;
+        }
+        if (block_ == nullptr) {
+            first = grown;
+            firstSize = capacity;
         }
         block_ = static_cast<std::uint8_t*>(grown);
         return block_;
     });
+    if (block_ != nullptr && block_ == first) {
+        engine_memory::FilledBlock(first, firstSize);
+    }
     if (!read) {
         engine_memory::Free(Release());
         return false;

@@ -281,7 +281,7 @@ base::HResult BuildModelFromLoadedGeometry(LoadedGeometry& geometry, bool rotate
 base::HResult BuildModelWithMaterials(LoadedGeometry& geometry, std::vector<Material_*> materials,
                                       bool rotate, bool animationBySourceId, Model_& model) {
     GeometryArrays arrays;
-    arrays.positions.resize(geometry.vertices.size());
+    ResizeFaultedIn(arrays.positions, geometry.vertices.size());
     RunJobsInRuns(geometry.vertices.size(), kVertexRun, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const LoadedVertex& v = geometry.vertices[i];

@@ -5,13 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <random>
+#include <thread>
 #include <utility>
+
+#include "platform/base/threads.h"
 
 namespace base {
 namespace {
@@ -72,6 +76,55 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// A file of at least this size is read in pieces side by side: the pages that its bytes fill
+// are new memory, and the kernel's cost of making them is most of the read.
+constexpr std::size_t kReadSideBySide = std::size_t{16} << 20;
+constexpr std::size_t kReadPiece = std::size_t{4} << 20;
+constexpr unsigned kMostReadThreads = 8;
+
+// Reads [0, size) in pieces side by side and gives how many bytes from the start were read
+// without a gap: all of them, or up to where the file ended early; nullopt on an error.
+std::optional<std::size_t> ReadPiecesSideBySide(int fd, std::uint8_t* bytes, std::size_t size) {
+    const std::size_t pieces = (size + kReadPiece - 1) / kReadPiece;
+    std::vector<std::size_t> got(pieces, 0);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (std::size_t p = next++; p < pieces && !failed; p = next++) {
+            const std::size_t begin = p * kReadPiece;
+            const std::size_t length = std::min(kReadPiece, size - begin);
+            while (got[p] < length) {
+                const ssize_t read = ::pread(fd, bytes + begin + got[p], length - got[p],
+                                             static_cast<off_t>(begin + got[p]));
+                if (read < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (read < 0) {
+                    failed = true;
+                }
+                if (read <= 0) {
+                    break;
+                }
+                got[p] += static_cast<std::size_t>(read);
+            }
+        }
+    };
+    const auto threads = static_cast<unsigned>(std::min<std::size_t>(
+        {pieces, kMostReadThreads, std::max(1u, std::thread::hardware_concurrency())}));
+    RunOnThreads(threads, work);
+    if (failed) {
+        return std::nullopt;
+    }
+    std::size_t whole = 0;
+    for (std::size_t p = 0; p < pieces; ++p) {
+        whole += got[p];
+        if (got[p] < std::min(kReadPiece, size - p * kReadPiece)) {
+            break;  // the file is shorter now: what follows is read on from here
+        }
+    }
+    return whole;
+}
+
 // Reads straight into the caller's storage: the size the file had when it was opened and one
 // byte more, so that the end shows without growing; a file that grew meanwhile is read to its new
 // end.
@@ -79,6 +132,13 @@ std::optional<std::size_t> ReadAll(int fd, std::size_t expectedSize, const FileS
     std::size_t capacity = expectedSize + 1;
     std::uint8_t* bytes = storage(capacity);
     std::size_t used = 0;
+    if (bytes != nullptr && expectedSize >= kReadSideBySide) {
+        const auto read = ReadPiecesSideBySide(fd, bytes, expectedSize);
+        if (!read) {
+            return std::nullopt;
+        }
+        used = *read;
+    }
     for (;;) {
         if (bytes == nullptr) {
             return std::nullopt;  // larger than the memory there is
@@ -88,7 +148,7 @@ std::optional<std::size_t> ReadAll(int fd, std::size_t expectedSize, const FileS
             bytes = storage(capacity);
             continue;
         }
-        const ssize_t got = ::read(fd, bytes + used, capacity - used);
+        const ssize_t got = ::pread(fd, bytes + used, capacity - used, static_cast<off_t>(used));
         if (got < 0 && errno == EINTR) {
             continue;
         }

@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+
+#include "platform/base/threads.h"
 
 namespace base {
 namespace {
@@ -43,18 +47,56 @@ int OpenUnnamed(const std::filesystem::path& folder) {
     return named;
 }
 
+// Spans of at least this size are written and read side by side, a piece to each thread.
+constexpr std::uint64_t kSideBySide = std::uint64_t{16} << 20;
+constexpr std::uint64_t kPiece = std::uint64_t{4} << 20;
+constexpr int kFiles = 8;
+
 }  // namespace
 
 std::shared_ptr<ScratchFile> ScratchFile::Make(const std::filesystem::path& folder) {
-    const int descriptor = OpenUnnamed(folder);
-    if (descriptor < 0) {
+    std::vector<int> descriptors;
+    for (int k = 0; k < kFiles; ++k) {
+        const int descriptor = OpenUnnamed(folder);
+        if (descriptor < 0) {
+            break;  // as many as there are: one is enough
+        }
+        descriptors.push_back(descriptor);
+    }
+    if (descriptors.empty()) {
         return nullptr;
     }
-    return std::shared_ptr<ScratchFile>(new ScratchFile(descriptor));
+    return std::shared_ptr<ScratchFile>(new ScratchFile(std::move(descriptors)));
 }
 
 ScratchFile::~ScratchFile() {
-    ::close(descriptor_);
+    for (int descriptor : descriptors_) {
+        ::close(descriptor);
+    }
+}
+
+bool ScratchFile::ForEachPiece(
+    std::uint64_t offset, std::uint64_t size,
+    const std::function<bool(int, std::uint64_t, std::uint64_t, std::uint64_t)>& step) const {
+    const std::uint64_t files = descriptors_.size();
+    const std::uint64_t firstPiece = offset / kPiece;
+    const std::uint64_t pieces = size == 0 ? 0 : (offset + size - 1) / kPiece - firstPiece + 1;
+    std::atomic<std::uint64_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (std::uint64_t p = next++; p < pieces && !failed; p = next++) {
+            const std::uint64_t piece = firstPiece + p;
+            const std::uint64_t begin = std::max(offset, piece * kPiece);
+            const std::uint64_t end = std::min(offset + size, (piece + 1) * kPiece);
+            const std::uint64_t inFile = piece / files * kPiece + begin % kPiece;
+            if (!step(descriptors_[piece % files], inFile, begin - offset, end - begin)) {
+                failed = true;
+            }
+        }
+    };
+    const std::uint64_t threads = size < kSideBySide ? 1 : std::min<std::uint64_t>(pieces, files);
+    RunOnThreads(threads, work);
+    return !failed;
 }
 
 std::optional<std::uint64_t> ScratchFile::Keep(std::span<const std::uint8_t> bytes) {
@@ -64,7 +106,12 @@ std::optional<std::uint64_t> ScratchFile::Keep(std::span<const std::uint8_t> byt
         offset = end_;
         end_ += bytes.size();
     }
-    if (!TransferAll(::pwrite, descriptor_, bytes.data(), bytes.size(), offset)) {
+    const bool written = ForEachPiece(
+        offset, bytes.size(),
+        [&](int descriptor, std::uint64_t at, std::uint64_t from, std::uint64_t count) {
+            return TransferAll(::pwrite, descriptor, bytes.data() + from, count, at);
+        });
+    if (!written) {
         Discard(offset, bytes.size());
         return std::nullopt;
     }
@@ -72,14 +119,27 @@ std::optional<std::uint64_t> ScratchFile::Keep(std::span<const std::uint8_t> byt
 }
 
 bool ScratchFile::Read(std::uint64_t offset, std::span<std::uint8_t> out) const {
-    return TransferAll(::pread, descriptor_, out.data(), out.size(), offset);
+    {
+        // Past the end there is nothing to read whole (another file may hold bytes there).
+        std::lock_guard lock(mutex_);
+        if (offset > end_ || out.size() > end_ - offset) {
+            return false;
+        }
+    }
+    return ForEachPiece(
+        offset, out.size(),
+        [&](int descriptor, std::uint64_t at, std::uint64_t from, std::uint64_t count) {
+            return TransferAll(::pread, descriptor, out.data() + from, count, at);
+        });
 }
 
 void ScratchFile::Discard(std::uint64_t offset, std::uint64_t size) {
-    if (size != 0) {
-        ::fallocate(descriptor_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
-                    static_cast<off_t>(offset), static_cast<off_t>(size));
-    }
+    ForEachPiece(offset, size,
+                 [](int descriptor, std::uint64_t at, std::uint64_t, std::uint64_t count) {
+                     ::fallocate(descriptor, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                                 static_cast<off_t>(at), static_cast<off_t>(count));
+                     return true;
+                 });
 }
 
 }  // namespace base

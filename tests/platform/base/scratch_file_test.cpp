@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -40,6 +41,39 @@ TEST(ScratchFile, KeptBytesComeBackExactInAnyOrder) {
     EXPECT_EQ(read, first);
     // Past the end there is nothing to read whole.
     EXPECT_FALSE(scratch->Read(*at3 + 1, read));
+}
+
+TEST(ScratchFile, ALargeSpanComesBackExactWholeAndInPartsAcrossItsPieces) {
+    testing_support::TempFolder folder;
+    auto scratch = base::ScratchFile::Make(folder.path());
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_EQ(folder.EntryCount(), 0u) << "no file has a name";
+
+    // A few bytes first, so that the large span starts inside a piece; large enough to be
+    // written side by side, and not a whole number of pieces.
+    const std::vector<std::uint8_t> small(1001, 7);
+    std::vector<std::uint8_t> large((17 << 20) + 3);
+    for (std::size_t i = 0; i < large.size(); ++i) {
+        large[i] = static_cast<std::uint8_t>((i * 131) ^ (i >> 16));
+    }
+    const auto atSmall = scratch->Keep(small);
+    const auto atLarge = scratch->Keep(large);
+    ASSERT_TRUE(atSmall && atLarge);
+
+    std::vector<std::uint8_t> read(large.size());
+    ASSERT_TRUE(scratch->Read(*atLarge, read));
+    EXPECT_TRUE(read == large);
+    // A part that begins and ends inside pieces.
+    const std::size_t from = (3 << 20) + 12345;
+    std::vector<std::uint8_t> part(5 << 20);
+    ASSERT_TRUE(scratch->Read(*atLarge + from, part));
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), large.begin() + from));
+    EXPECT_FALSE(scratch->Read(*atLarge + 1, read));
+
+    scratch->Discard(*atLarge, large.size());
+    std::vector<std::uint8_t> readSmall(small.size());
+    ASSERT_TRUE(scratch->Read(*atSmall, readSmall));
+    EXPECT_EQ(readSmall, small);
 }
 
 TEST(ScratchFile, NoneInAFolderThatIsNotThere) {
