@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "engine/geometry/apx_mesh.h"
@@ -238,6 +240,29 @@ TEST(RunJobs, RunsEveryJobOnceAndPassesOnAFailure) {
                              }
                          }),
                  std::runtime_error);
+}
+
+TEST(RunJobs, JobsThatRunJobsShareTheThreadCount) {
+    const ThreadCount count(4);
+    std::atomic<int> running{0};
+    std::atomic<int> most{0};
+    std::vector<std::atomic<int>> runs(8 * 8);
+    RunJobs(8, [&](std::size_t outer) {
+        RunJobs(8, [&](std::size_t inner) {
+            const int now = ++running;
+            int seen = most.load();
+            while (now > seen && !most.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++runs[outer * 8 + inner];
+            --running;
+        });
+    });
+    for (const auto& n : runs) {
+        ASSERT_EQ(n.load(), 1);
+    }
+    EXPECT_LE(most.load(), 4);
+    EXPECT_GE(most.load(), 2);
 }
 
 }  // namespace
