@@ -93,12 +93,12 @@ class FaceFinder {
     std::size_t mask_ = 15;
 };
 
-// Faces at least that many runs of equal attributes are put in cache order together, as one
-// job: small runs do not each take a thread.
+// Runs of equal attributes are put in cache order in jobs of at least this many faces, so that
+// small runs do not each take a thread.
 constexpr std::size_t kCacheBatchFaces = 8192;
 
-// Reorders the run [start, end) of `order` for the vertex cache; `source` and `optimised` are
-// working space.
+// Reorders the faces of one run of equal attributes for the vertex cache; `source` and
+// `optimised` are working space.
 void OrderRunForCache(const Mesh& mesh, std::span<std::uint32_t> run,
                       std::vector<unsigned int>& source, std::vector<unsigned int>& optimised) {
     source.clear();
