@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
+#include "engine/geometry/apx_mesh.h"
 #include "engine/geometry/geometry_block.h"
 #include "engine/geometry/model.h"
 #include "engine/geometry/parallel_jobs.h"
@@ -16,6 +20,10 @@
 #include "engine_fixture.h"
 #include "geometry_fixtures.h"
 #include "platform/base/file.h"
+#include "platform/mesh/adjacency.h"
+#include "platform/mesh/clean.h"
+#include "platform/mesh/normals.h"
+#include "platform/mesh/optimize.h"
 
 namespace {
 
@@ -157,6 +165,69 @@ TEST_F(ParallelPreparationTest, MeshesAreGatheredTheSameOnOneThreadAndOnMany) {
     }
 }
 
+// A rippled grid of `columns` x `rows` quads, its rows in `parts` runs of attribute ids, with a
+// bow-tie corner and a pair of back-to-back faces for cleaning to mend.
+mesh::Mesh RippledGridMesh(std::uint32_t columns, std::uint32_t rows, std::uint32_t parts) {
+    const std::uint32_t width = columns + 1;
+    const std::size_t faces = std::size_t{columns} * rows * 2;
+    mesh::Mesh out(mesh::VertexLayout{kModelFvf}, std::size_t{width} * (rows + 1), faces + 2);
+    for (std::uint32_t y = 0; y <= rows; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const float fx = static_cast<float>(x);
+            const float fy = static_cast<float>(y);
+            out.SetPosition(std::size_t{y} * width + x,
+                            {fx, fy, 0.3f * std::sin(0.7f * fx) * std::cos(0.4f * fy)});
+        }
+    }
+    std::size_t f = 0;
+    const auto face = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t id) {
+        out.indices[f * 3] = static_cast<std::uint16_t>(a);
+        out.indices[f * 3 + 1] = static_cast<std::uint16_t>(b);
+        out.indices[f * 3 + 2] = static_cast<std::uint16_t>(c);
+        out.attributes[f++] = id;
+    };
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        const std::uint32_t id = y * parts / rows;
+        for (std::uint32_t x = 0; x < columns; ++x) {
+            const std::uint32_t v = y * width + x;
+            face(v, v + width, v + 1, id);
+            face(v + 1, v + width, v + width + 1, id);
+        }
+    }
+    // The same triangle both ways round, across the last row's first quad.
+    face(0, 1, width, 0);
+    face(0, width, 1, 0);
+    return out;
+}
+
+TEST(ChunkPreparation, IsTheStepsOneAfterTheOtherOnOneThreadAndOnMany) {
+    // Three parts of 8,000 faces, so the vertex-cache order is taken in more than one job.
+    const mesh::Mesh grid = RippledGridMesh(100, 120, 3);
+    mesh::Mesh expected = grid;
+    std::vector<std::uint32_t> expectedAdjacency = mesh::GenerateAdjacency(expected, 0.0f);
+    auto cleaned = mesh::CleanMesh(expected, expectedAdjacency);
+    ASSERT_TRUE(cleaned.has_value());
+    expected = std::move(cleaned->mesh);
+    expectedAdjacency = std::move(cleaned->adjacency);
+    ASSERT_TRUE(mesh::ComputeNormals(expected));
+    ASSERT_TRUE(mesh::Optimize(
+        expected,
+        mesh::kOptimizeCompact | mesh::kOptimizeAttributeSort | mesh::kOptimizeVertexCache,
+        &expectedAdjacency));
+    for (unsigned threads : {1u, 2u, 7u}) {
+        SCOPED_TRACE(threads);
+        const ThreadCount count(threads);
+        mesh::Mesh prepared = grid;
+        std::vector<std::uint32_t> adjacency;
+        PrepareChunkMesh(prepared, adjacency, true, {}, 0, true);
+        EXPECT_EQ(prepared.vertices, expected.vertices);
+        EXPECT_EQ(prepared.indices, expected.indices);
+        EXPECT_EQ(prepared.attributes, expected.attributes);
+        EXPECT_EQ(adjacency, expectedAdjacency);
+        ASSERT_EQ(prepared.attributeTable.size(), 3u);
+    }
+}
+
 TEST(RunJobs, RunsEveryJobOnceAndPassesOnAFailure) {
     const ThreadCount count(4);
     std::vector<std::atomic<int>> runs(1000);
@@ -189,6 +260,29 @@ TEST(RunJobs, ListsFaultedInSideBySideKeepTheirElementsAndStartTheNewOnesAtZero)
     ASSERT_EQ(list.size(), 3 * kHeld);
     EXPECT_TRUE(std::equal(held.begin(), held.end(), list.begin()));
     EXPECT_TRUE(std::all_of(list.begin() + kHeld, list.end(), [](auto v) { return v == 0; }));
+}
+
+TEST(RunJobs, JobsThatRunJobsShareTheThreadCount) {
+    const ThreadCount count(4);
+    std::atomic<int> running{0};
+    std::atomic<int> most{0};
+    std::vector<std::atomic<int>> runs(8 * 8);
+    RunJobs(8, [&](std::size_t outer) {
+        RunJobs(8, [&](std::size_t inner) {
+            const int now = ++running;
+            int seen = most.load();
+            while (now > seen && !most.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++runs[outer * 8 + inner];
+            --running;
+        });
+    });
+    for (const auto& n : runs) {
+        ASSERT_EQ(n.load(), 1);
+    }
+    EXPECT_LE(most.load(), 4);
+    EXPECT_GE(most.load(), 2);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "engine/geometry/apx_mesh.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "engine/geometry/parallel_jobs.h"
 #include "platform/mesh/adjacency.h"
 #include "platform/mesh/clean.h"
 #include "platform/mesh/normals.h"
@@ -116,17 +118,46 @@ void PrepareChunkMesh(mesh::Mesh& contents, std::vector<std::uint32_t>& adjacenc
             adjacency = std::move(cleaned->adjacency);
         }
     }
-    if (computeNormals) {
-        mesh::ComputeNormals(contents);
-    }
-    if (!adjacency.empty()) {
+    // The normals are worked out on a copy of the cleaned mesh while its faces and vertices are
+    // put in order (which replaces its arrays), then set on each vertex where the order put it:
+    // the same bytes as normals set before the ordering, which only moves vertices.
+    const bool withNormals =
+        computeNormals && contents.layout.HasNormal() && mesh::IsValid(contents);
+    const bool reorders = !adjacency.empty();
+    std::vector<math::Vec3> normals;
+    mesh::OptimizeRemap remap;
+    bool reordered = false;
+    const auto reorder = [&] {
         const std::uint32_t flags = fullOptimisation
                                         ? (mesh::kOptimizeCompact | mesh::kOptimizeAttributeSort |
                                            mesh::kOptimizeVertexCache)
                                         : mesh::kOptimizeAttributeSort;
         std::vector<std::uint32_t> remapped = adjacency;
-        if (mesh::Optimize(contents, flags, &remapped)) {
+        if (mesh::Optimize(contents, flags, &remapped, &remap,
+                           [](std::size_t count, const std::function<void(std::size_t)>& job) {
+                               RunJobs(count, job);
+                           })) {
             adjacency = std::move(remapped);
+            reordered = true;
+        }
+    };
+    if (withNormals && reorders) {
+        const mesh::Mesh cleaned = contents;
+        RunJobs(2, [&](std::size_t job) {
+            if (job == 0) {
+                normals = mesh::VertexNormals(cleaned);
+            } else {
+                reorder();
+            }
+        });
+    } else if (withNormals) {
+        normals = mesh::VertexNormals(contents);
+    } else if (reorders) {
+        reorder();
+    }
+    if (withNormals) {
+        for (std::size_t v = 0; v < contents.VertexCount(); ++v) {
+            contents.SetNormal(v, normals[reordered ? remap.vertexSource[v] : v]);
         }
     }
     if (contents.attributeTable.empty()) {

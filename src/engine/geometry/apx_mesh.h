@@ -95,7 +95,8 @@ class APXMesh_ {
 // faces and bow-ties), computes normals when asked, and sorts the faces by attribute (with full
 // optimisation also into vertex-cache order, dropping unused vertices). A step that fails is
 // skipped: the mesh stays as the last successful step left it, and `adjacency` holds the last
-// successful adjacency (or nothing). Meshes of different chunks may be prepared at once.
+// successful adjacency (or nothing). Meshes of different chunks may be prepared at once; the
+// normals, the ordering and the ordering's runs of faces are worked out side by side too.
 void PrepareChunkMesh(mesh::Mesh& contents, std::vector<std::uint32_t>& adjacency,
                       bool computeNormals, std::span<const PartRecord> parts,
                       std::uint32_t attributeBase, bool fullOptimisation);

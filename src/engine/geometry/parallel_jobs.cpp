@@ -7,14 +7,43 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
-
-#include "platform/base/threads.h"
 
 namespace {
 
 std::atomic<unsigned> requestedThreads{0};
+// Helper threads running jobs now, of every RunJobs at once (jobs may run jobs of their own).
+std::atomic<std::size_t> runningHelpers{0};
+
+// Takes up to `wanted` helpers while the helpers of all jobs stay below `limit`.
+std::size_t TakeHelpers(std::size_t wanted, std::size_t limit) {
+    std::size_t running = runningHelpers.load(std::memory_order_relaxed);
+    std::size_t taken = 0;
+    do {
+        taken = running < limit ? std::min(wanted, limit - running) : 0;
+    } while (taken != 0 && !runningHelpers.compare_exchange_weak(running, running + taken,
+                                                                 std::memory_order_relaxed));
+    return taken;
+}
+
+// Helpers taken, given back when they are done.
+class HelperShare {
+  public:
+    explicit HelperShare(std::size_t count) : count_(count) {}
+    ~HelperShare() { GiveBack(count_); }
+    HelperShare(const HelperShare&) = delete;
+    HelperShare& operator=(const HelperShare&) = delete;
+    std::size_t count() const { return count_; }
+    void GiveBack(std::size_t count) {
+        runningHelpers.fetch_sub(count, std::memory_order_relaxed);
+        count_ -= count;
+    }
+
+  private:
+    std::size_t count_;
+};
 
 // Ranges smaller than this are faulted in by their writer; larger ones in pieces of kFaultPiece.
 constexpr std::size_t kLeastFaultedInSideBySide = std::size_t{8} << 20;
@@ -39,6 +68,10 @@ void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job) {
         const std::size_t rounds = (count + threads - 1) / threads;
         threads = (count + rounds - 1) / rounds;
     }
+    // No more helpers in all than the thread count allows beside the first caller: jobs that
+    // run jobs of their own get the threads that the others leave.
+    HelperShare share(threads > 1 ? TakeHelpers(threads - 1, JobThreads() - 1) : 0);
+    threads = share.count() + 1;
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
             job(i);
@@ -61,8 +94,21 @@ void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job) {
             }
         }
     };
-    // Fewer threads than asked for, where no more can be started: those share the jobs.
-    base::RunOnThreads(threads, work);
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    try {
+        for (std::size_t t = 1; t < threads; ++t) {
+            helpers.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: those that started and this one share the jobs.
+    }
+    share.GiveBack(share.count() - helpers.size());
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    share.GiveBack(helpers.size());
     if (failure != nullptr) {
         std::rethrow_exception(failure);
     }

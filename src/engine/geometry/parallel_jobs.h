@@ -12,8 +12,9 @@ unsigned JobThreads();
 
 // Calls `job(i)` once for every i below `count` and returns when all have run. The calling thread
 // takes part; no more threads run than the fewest rounds of jobs need (17 jobs on 15 cores run
-// on 9 threads, in two rounds). An exception thrown by a job is thrown again here once every thread
-// has stopped.
+// on 9 threads, in two rounds), and no more helper threads run jobs at once, over all calls (a
+// job may call RunJobs too), than JobThreads() - 1. An exception thrown by a job is thrown again
+// here once every thread has stopped.
 void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job);
 
 // Cuts `count` items into runs of `runLength` (the last one shorter) and calls `job(begin, end)`

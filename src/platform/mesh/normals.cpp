@@ -25,9 +25,9 @@ math::Vec3 FaceNormal(math::Vec3 p0, math::Vec3 p1, math::Vec3 p2) {
     return math::Normalize(math::Cross(p1 - p0, p2 - p0));
 }
 
-bool ComputeNormals(Mesh& mesh) {
-    if (!IsValid(mesh) || !mesh.layout.HasNormal()) {
-        return false;
+std::vector<math::Vec3> VertexNormals(const Mesh& mesh) {
+    if (!IsValid(mesh)) {
+        return {};
     }
     std::vector<math::Vec3> sums(mesh.VertexCount());
     for (std::size_t face = 0; face < mesh.FaceCount(); ++face) {
@@ -46,8 +46,19 @@ bool ComputeNormals(Mesh& mesh) {
             sums[i[k]] += n * CornerAngle(edges[k], lengths[k], edges[in], lengths[in]);
         }
     }
-    for (std::size_t v = 0; v < sums.size(); ++v) {
-        mesh.SetNormal(v, math::Normalize(sums[v]));
+    for (math::Vec3& sum : sums) {
+        sum = math::Normalize(sum);
+    }
+    return sums;
+}
+
+bool ComputeNormals(Mesh& mesh) {
+    if (!IsValid(mesh) || !mesh.layout.HasNormal()) {
+        return false;
+    }
+    const std::vector<math::Vec3> normals = VertexNormals(mesh);
+    for (std::size_t v = 0; v < normals.size(); ++v) {
+        mesh.SetNormal(v, normals[v]);
     }
     return true;
 }

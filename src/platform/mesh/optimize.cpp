@@ -93,42 +93,77 @@ class FaceFinder {
     std::size_t mask_ = 15;
 };
 
+// Runs of equal attributes are put in cache order in jobs of at least this many faces, so that
+// small runs do not each take a thread.
+constexpr std::size_t kCacheBatchFaces = 8192;
+
+// Reorders the faces of one run of equal attributes for the vertex cache; `source` and
+// `optimised` are working space.
+void OrderRunForCache(const Mesh& mesh, std::span<std::uint32_t> run,
+                      std::vector<unsigned int>& source, std::vector<unsigned int>& optimised) {
+    source.clear();
+    for (const std::uint32_t face : run) {
+        for (int k = 0; k < 3; ++k) {
+            source.push_back(mesh.Index(face, k));
+        }
+    }
+    optimised.resize(source.size());
+    meshopt_optimizeVertexCache(optimised.data(), source.data(), source.size(), mesh.VertexCount());
+
+    // The optimiser hands back triangles, not face numbers: find each one's face again.
+    // Equal triangles are interchangeable; the last of them in the run is taken first.
+    FaceFinder finder(mesh, run);
+    std::vector<std::uint32_t> faces;
+    faces.reserve(run.size());
+    for (std::size_t t = 0; t < run.size(); ++t) {
+        const std::uint32_t face =
+            finder.Take(TriangleKey(optimised[t * 3], optimised[t * 3 + 1], optimised[t * 3 + 2]));
+        if (face == kNoFace) {
+            return;  // not the same triangles: keep the run as it was
+        }
+        faces.push_back(face);
+    }
+    std::copy(faces.begin(), faces.end(), run.begin());
+}
+
 // Reorders each run of equal attributes in `order` for the vertex cache.
-void OrderRunsForCache(const Mesh& mesh, std::vector<std::uint32_t>& order) {
-    const std::size_t vertexCount = mesh.VertexCount();
-    std::vector<unsigned int> source;
-    std::vector<unsigned int> optimised;
+void OrderRunsForCache(const Mesh& mesh, std::vector<std::uint32_t>& order,
+                       const SideBySide& sideBySide) {
+    // The runs, and the batches of runs that are one job each.
+    std::vector<std::size_t> runStarts;
+    std::vector<std::size_t> batchStarts;
+    std::size_t batchFaces = kCacheBatchFaces;
     for (std::size_t start = 0; start < order.size();) {
         std::size_t end = start;
         while (end < order.size() && mesh.attributes[order[end]] == mesh.attributes[order[start]]) {
             ++end;
         }
-        source.clear();
-        for (std::size_t i = start; i < end; ++i) {
-            for (int k = 0; k < 3; ++k) {
-                source.push_back(mesh.Index(order[i], k));
-            }
+        if (batchFaces >= kCacheBatchFaces) {
+            batchStarts.push_back(runStarts.size());
+            batchFaces = 0;
         }
-        optimised.resize(source.size());
-        meshopt_optimizeVertexCache(optimised.data(), source.data(), source.size(), vertexCount);
-
-        // The optimiser hands back triangles, not face numbers: find each one's face again.
-        // Equal triangles are interchangeable; the last of them in the run is taken first.
-        FaceFinder finder(mesh, std::span(order).subspan(start, end - start));
-        std::vector<std::uint32_t> run;
-        run.reserve(end - start);
-        for (std::size_t t = 0; t < end - start; ++t) {
-            const std::uint32_t face = finder.Take(
-                TriangleKey(optimised[t * 3], optimised[t * 3 + 1], optimised[t * 3 + 2]));
-            if (face == kNoFace) {
-                break;  // not the same triangles: keep the run as it was
-            }
-            run.push_back(face);
-        }
-        if (run.size() == end - start) {
-            std::copy(run.begin(), run.end(), order.begin() + static_cast<std::ptrdiff_t>(start));
-        }
+        runStarts.push_back(start);
+        batchFaces += end - start;
         start = end;
+    }
+    runStarts.push_back(order.size());
+    batchStarts.push_back(runStarts.size() - 1);
+    const auto orderBatch = [&](std::size_t b) {
+        std::vector<unsigned int> source;
+        std::vector<unsigned int> optimised;
+        for (std::size_t r = batchStarts[b]; r < batchStarts[b + 1]; ++r) {
+            OrderRunForCache(
+                mesh, std::span(order).subspan(runStarts[r], runStarts[r + 1] - runStarts[r]),
+                source, optimised);
+        }
+    };
+    const std::size_t batches = batchStarts.size() - 1;
+    if (sideBySide && batches > 1) {
+        sideBySide(batches, orderBatch);
+    } else {
+        for (std::size_t b = 0; b < batches; ++b) {
+            orderBatch(b);
+        }
     }
 }
 
@@ -180,7 +215,7 @@ void ReorderVertices(Mesh& mesh, const std::vector<std::uint32_t>& newIndex, std
 }  // namespace
 
 bool Optimize(Mesh& mesh, std::uint32_t flags, std::vector<std::uint32_t>* adjacency,
-              OptimizeRemap* remap) {
+              OptimizeRemap* remap, const SideBySide& sideBySide) {
     if (!IsValid(mesh) ||
         (adjacency && !adjacency->empty() && adjacency->size() != mesh.FaceCount() * 3)) {
         return false;
@@ -202,7 +237,7 @@ bool Optimize(Mesh& mesh, std::uint32_t flags, std::vector<std::uint32_t>* adjac
         order = SortFacesByAttribute(mesh);
     }
     if (cacheOrder) {
-        OrderRunsForCache(mesh, order);
+        OrderRunsForCache(mesh, order, sideBySide);
     }
     ReorderFaces(mesh, order, adjacency);
 

@@ -10,7 +10,9 @@
 // flag leaves the set of triangles, with their winding, as it was. The attribute table is
 // rebuilt, and an adjacency given alongside is remapped to the new face numbers.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/mesh/mesh.h"
@@ -26,9 +28,15 @@ struct OptimizeRemap {
     std::vector<std::uint32_t> vertexSource;  // for each new vertex, the vertex it was
 };
 
+// Calls `job(i)` once for every i below `count`, in any order and perhaps side by side.
+using SideBySide =
+    std::function<void(std::size_t count, const std::function<void(std::size_t)>& job)>;
+
 // False, changing nothing, for an invalid mesh or an adjacency that is neither empty nor three
-// entries per face. `adjacency` and `remap` may be null.
+// entries per face. `adjacency` and `remap` may be null. With `sideBySide`, the runs of equal
+// attributes are put in vertex-cache order through it, each into its own place, so the result
+// is the same however it runs them.
 bool Optimize(Mesh& mesh, std::uint32_t flags, std::vector<std::uint32_t>* adjacency = nullptr,
-              OptimizeRemap* remap = nullptr);
+              OptimizeRemap* remap = nullptr, const SideBySide& sideBySide = {});
 
 }  // namespace mesh
