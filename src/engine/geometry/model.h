@@ -109,6 +109,9 @@ struct GrowthSettings {
 };
 
 // Everything the core builder takes besides the geometry.
+// How far a long build is, from 0 to 1; an answer of false calls the build off.
+using BuildProgress = std::function<bool(float done)>;
+
 struct ModelBuildOptions {
     bool keepNormals = false;
     bool rotate = false;  // objects of the model are turned by a half-turn about Z
@@ -156,8 +159,11 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     // one part per stored subset with its three values and no material. Normals are computed
     // over the shared vertices and, unless `keepNormals`, smoothed at the stored crease angle.
     // The decoder's kFail for a block it refuses, kFail for a chunk the device refuses.
+    // `progress`, when given, is told how far the build is between its steps and chunks, on the
+    // calling thread; its false stops the build with kAbort and leaves the model empty.
     base::HResult BuildFromGeometryBlock(std::span<const std::uint8_t> block, bool keepNormals,
-                                         std::string* error = nullptr);
+                                         std::string* error = nullptr,
+                                         const BuildProgress& progress = {});
     // Calls `callback` for every vertex of the main device's chunks with the vertex and its first
     // texture pair, which it fills (it may move the vertex too); the second pair becomes a copy
     // of the first and the normals are recomputed. Other devices' copies are dropped and the

@@ -6,12 +6,50 @@
 #include "engine/geometry/model.h"
 #include "engine/geometry/parallel_jobs.h"
 
+namespace {
+
+// The steps of a build as shares of its progress, as they last on a large model: decoding the
+// chunks about half, preparing them a third, then the device, the bounds and the smoothing.
+constexpr float kDecodedAt = 0.55f;
+constexpr float kPreparedAt = 0.9f;
+constexpr float kOnDeviceAt = 0.95f;
+
+// A build's progress; once it has answered false it is not asked again and stays false.
+class BuildSteps {
+  public:
+    explicit BuildSteps(const BuildProgress& progress) : progress_(progress) {}
+    bool At(float done) {
+        stopped_ = stopped_ || (progress_ && !progress_(done));
+        return !stopped_;
+    }
+    // Item `done` of `count` in the share from `from` to `to`.
+    bool Within(float from, float to, std::size_t done, std::size_t count) {
+        return At(count == 0
+                      ? to
+                      : from + (to - from) * static_cast<float>(done) / static_cast<float>(count));
+    }
+
+  private:
+    const BuildProgress& progress_;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
 base::HResult Model_::BuildFromGeometryBlock(std::span<const std::uint8_t> block,
-                                             bool keepNormalsFlag, std::string* error) {
+                                             bool keepNormalsFlag, std::string* error,
+                                             const BuildProgress& progress) {
     Init();
+    BuildSteps steps(progress);
+    if (!steps.At(0.0f)) {
+        return base::kAbort;
+    }
     geometry_block::DecodedGeometry decoded;
     if (const base::HResult hr = geometry_block::DecodeModelGeometry(
-            block, chunk_codec::kStreamVersion, &decoded, error);
+            block, chunk_codec::kStreamVersion, &decoded, error,
+            [&steps](std::uint32_t done, std::uint32_t count) {
+                return steps.Within(0.0f, kDecodedAt, done, count);
+            });
         base::Failed(hr)) {
         return hr;
     }
@@ -40,14 +78,28 @@ base::HResult Model_::BuildFromGeometryBlock(std::span<const std::uint8_t> block
     // The chunks are prepared side by side; only putting them on the device is serial.
     std::vector<mesh::Mesh> prepared(decoded.chunks.size());
     adjacency_.assign(decoded.chunks.size(), {});
-    RunJobs(decoded.chunks.size(), [&](std::size_t c) {
-        prepared[c] = mesh::ConvertLayout(*decoded.chunks[c].mesh, mesh::VertexLayout{kModelFvf});
-        std::vector<std::uint32_t> adjacency;
-        PrepareChunkMesh(prepared[c], adjacency, true, {}, attributeBases[c], true);
-        adjacency_[c] = FaceAdjacency(adjacency);
-    });
+    const bool allPrepared = RunJobsReporting(
+        decoded.chunks.size(),
+        [&](std::size_t c) {
+            prepared[c] =
+                mesh::ConvertLayout(*decoded.chunks[c].mesh, mesh::VertexLayout{kModelFvf});
+            std::vector<std::uint32_t> adjacency;
+            PrepareChunkMesh(prepared[c], adjacency, true, {}, attributeBases[c], true);
+            adjacency_[c] = FaceAdjacency(adjacency);
+        },
+        [&](std::size_t done) {
+            return steps.Within(kDecodedAt, kPreparedAt, done, decoded.chunks.size());
+        });
+    if (!allPrepared) {
+        Init();
+        return base::kAbort;
+    }
     std::vector<std::unique_ptr<APXMesh_>> chunks;
     for (std::size_t c = 0; c < decoded.chunks.size(); ++c) {
+        if (!steps.Within(kPreparedAt, kOnDeviceAt, c, decoded.chunks.size())) {
+            Init();
+            return base::kAbort;
+        }
         base::HResult hr = base::kOk;
         auto mesh = DeviceMesh::FromMesh(device, prepared[c], mesh_options::kManaged, &hr);
         if (mesh == nullptr) {
@@ -81,10 +133,18 @@ base::HResult Model_::BuildFromGeometryBlock(std::span<const std::uint8_t> block
     }
     chunkCount_ = static_cast<std::uint32_t>(chunks.size());
     SetMainBlock(std::make_unique<DeviceSpecificModelData_>(device, this, std::move(chunks)));
+    if (!steps.At(kOnDeviceAt)) {
+        Init();
+        return base::kAbort;
+    }
     ComputeBounds();
     if (!keepNormalsFlag) {
         Smooth(settings.creaseAngle, nullptr);
     }
     keepNormals = keepNormalsFlag;
+    if (!steps.At(1.0f)) {
+        Init();
+        return base::kAbort;
+    }
     return base::kOk;
 }
