@@ -35,6 +35,7 @@
 
 #include "../../benchmarks/generated_models.h"
 #include "converter/application/app.h"
+#include "converter/application/conversion_progress.h"
 #include "converter/application/main_frame.h"
 #include "converter/application/write_props_dialogs.h"
 #include "converter/document/container_export.h"
@@ -1136,6 +1137,34 @@ TEST_F(LongWork, OpeningALargeProjectShowsProgressAndCancelLeavesNoScene) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetDocument()->PathName(), project);
     EXPECT_TRUE(messages.empty());
+}
+
+// Under a window manager, which answers a resize only later, the progress window shows at its
+// first show as large as its two lines need, painted.
+TEST_F(LongWork, TheProgressWindowShowsWholeAtItsFirstShowUnderAWindowManager) {
+    QProcess windowManager;
+    windowManager.start("openbox", {"--sm-disable"});
+    ASSERT_TRUE(windowManager.waitForStarted(5000));
+    PumpUntil([] { return false; }, 1500);
+    ASSERT_NE(Open(home.CopySampleScene()), nullptr);
+    app.MainFrame()->Move({100, 100, 1000, 760});
+    PumpUntil([] { return false; }, 1000);
+    for (const char* screenshot :
+         {"zenor_progress_first_show_1.png", "zenor_progress_first_show_2.png",
+          "zenor_progress_first_show_3.png"}) {
+        SCOPED_TRACE(screenshot);
+        CConvProgDialog progress;
+        ASSERT_TRUE(
+            progress.Start(app.MainFrame(), home.Path() / "grid.3ds", home.Path() / "grid.e3d"));
+        QWidget* window = ProgressWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_GE(window->height(), window->sizeHint().height()) << "both lines show whole";
+        EXPECT_TRUE(PaintedIn(ScreenNow(screenshot), *window));
+        progress.Finish();
+        PumpUntil([] { return false; }, 300);
+    }
+    windowManager.terminate();
+    windowManager.waitForFinished(3000);
 }
 
 }  // namespace
