@@ -76,10 +76,13 @@ void BM_LoadBlock_Zenor(benchmark::State& state) {
 // A large model read back from its geometry block as a project's is opened, with and without a
 // progress (argument 1), which keeps the time of the longest stretch between two of its reports:
 // what a window held by the build waits at most to be painted. The argument 0 is the count of
-// grids of 101 x 101 cells (245: 5M triangles, 490: 10M).
+// grids of 101 x 101 cells (245: 5M triangles, 490: 10M); with argument 2 the block is stored
+// with a crease angle of 30 degrees, at which it is smoothed again after the build.
 void BM_LoadLargeBlock_Zenor(benchmark::State& state) {
     const int meshes = static_cast<int>(state.range(0));
     const bool watched = state.range(1) != 0;
+    geometry_block::EncodeOptions options;
+    options.creaseAngle = state.range(2) != 0 ? 0.5235988f : 0.0f;
     if (ZVStart(nullptr) != base::kOk) {
         state.SkipWithError("the engine did not start");
         return;
@@ -87,7 +90,7 @@ void BM_LoadLargeBlock_Zenor(benchmark::State& state) {
     Model_* source = nullptr;
     std::vector<std::uint8_t> block;
     if (ZVLoadModel(bench::GridFile3ds(meshes, 101).c_str(), &source) != base::kOk ||
-        geometry_block::EncodeModelGeometry(*source, {}, &block) != base::kOk) {
+        geometry_block::EncodeModelGeometry(*source, options, &block) != base::kOk) {
         state.SkipWithError("the model did not load");
     } else {
         ZVReleaseModel(&source);
@@ -164,7 +167,12 @@ BENCHMARK(OnOneThread<BM_LoadBlock_Zenor>)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_LoadLargeBlock_Zenor)
-    ->ArgsProduct({{245, 490}, {0, 1}})
+    ->Args({245, 0, 0})
+    ->Args({245, 1, 0})
+    ->Args({490, 0, 0})
+    ->Args({490, 1, 0})
+    ->Args({245, 0, 1})
+    ->Args({245, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -110,6 +110,14 @@ base::HResult ReadLayout(std::span<const std::uint8_t> block, BlockLayout* layou
 
 }  // namespace
 
+std::optional<BlockSettings> ReadBlockSettings(std::span<const std::uint8_t> block) {
+    BlockLayout layout;
+    if (base::Failed(ReadLayout(block, &layout, nullptr))) {
+        return std::nullopt;
+    }
+    return layout.settings;
+}
+
 base::HResult DecodeModelGeometry(
     std::span<const std::uint8_t> block, std::uint32_t maxVersion, DecodedGeometry* out,
     std::string* error,

@@ -46,6 +46,10 @@ struct DecodedGeometry {
     std::uint32_t chunkCount = 0;  // as the header says
 };
 
+// The settings of the block's header; none for a block that DecodeModelGeometry refuses
+// before its chunks.
+std::optional<BlockSettings> ReadBlockSettings(std::span<const std::uint8_t> block);
+
 // kFail, with a reason, for a block under 12 bytes, an unknown magic, one shorter than its
 // minimum size, one that holds fewer chunks than its header counts and one with a chunk that
 // does not decode. A zero-length stream is a chunk without a mesh. `chunkDone`, when given, is

@@ -9,19 +9,24 @@
 namespace {
 
 // The steps of a build as shares of its progress, as they last on a large model: decoding the
-// chunks about half, preparing them a third, then the device, the bounds and the smoothing.
+// chunks about half, preparing them a third, then the device and the bounds. Smoothing at a
+// crease angle builds the model again, and takes two thirds of all when it is done.
 constexpr float kDecodedAt = 0.55f;
 constexpr float kPreparedAt = 0.9f;
 constexpr float kOnDeviceAt = 0.95f;
+constexpr float kSmoothingStart = 0.35f;
 
 // A build's progress; once it has answered false it is not asked again and stays false.
 class BuildSteps {
   public:
     explicit BuildSteps(const BuildProgress& progress) : progress_(progress) {}
-    bool At(float done) {
-        stopped_ = stopped_ || (progress_ && !progress_(done));
-        return !stopped_;
-    }
+    // Where the build proper ends, of the whole progress.
+    void SetBuildShare(float share) { buildShare_ = share; }
+    // `done` of the build proper.
+    bool At(float done) { return Told(done * buildShare_); }
+    // `done` of what follows the build proper.
+    bool After(float done) { return Told(buildShare_ + (1.0f - buildShare_) * done); }
+    bool Stopped() const { return stopped_; }
     // Item `done` of `count` in the share from `from` to `to`.
     bool Within(float from, float to, std::size_t done, std::size_t count) {
         return At(count == 0
@@ -30,7 +35,13 @@ class BuildSteps {
     }
 
   private:
+    bool Told(float done) {
+        stopped_ = stopped_ || (progress_ && !progress_(done));
+        return !stopped_;
+    }
+
     const BuildProgress& progress_;
+    float buildShare_ = 1.0f;
     bool stopped_ = false;
 };
 
@@ -41,6 +52,10 @@ base::HResult Model_::BuildFromGeometryBlock(std::span<const std::uint8_t> block
                                              const BuildProgress& progress) {
     Init();
     BuildSteps steps(progress);
+    if (const auto stored = geometry_block::ReadBlockSettings(block);
+        stored && !keepNormalsFlag && stored->creaseAngle != 0) {
+        steps.SetBuildShare(kSmoothingStart);
+    }
     if (!steps.At(0.0f)) {
         return base::kAbort;
     }
@@ -139,10 +154,10 @@ base::HResult Model_::BuildFromGeometryBlock(std::span<const std::uint8_t> block
     }
     ComputeBounds();
     if (!keepNormalsFlag) {
-        Smooth(settings.creaseAngle, nullptr);
+        Smooth(settings.creaseAngle, nullptr, [&steps](float done) { return steps.After(done); });
     }
     keepNormals = keepNormalsFlag;
-    if (!steps.At(1.0f)) {
+    if (steps.Stopped() || !steps.After(1.0f)) {
         Init();
         return base::kAbort;
     }
