@@ -403,6 +403,15 @@ base::HResult ZVSaveModelGeometryEx(Model_* model, std::uint32_t positionBits,
 base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t size,
                                     std::uint8_t modelFlags, AnimationStruct_TYP* animation,
                                     Model_** model);
+// As ZVCreateModelFromData, telling `progress` how far the build is (0 to 1) between its steps and
+// chunks, on the calling thread, often enough for a window to stay painted. Its false stops the
+// build: kAbort, and no model.
+using ZVBuildProgress = bool (*)(float done, void* cookie);
+base::HResult ZVCreateModelFromDataWithProgress(const std::uint8_t* block, std::uint32_t size,
+                                                std::uint8_t modelFlags,
+                                                AnimationStruct_TYP* animation,
+                                                ZVBuildProgress progress, void* cookie,
+                                                Model_** model);
 
 // --- Object files ----------------------------------------------------------------------------
 

@@ -6,7 +6,8 @@
 // file prompts show their patterns as written and match any case; the statistics' tree has titled
 // columns wide enough for its names; the statistics of a large file and the opening of a large
 // project show their progress, and their Cancel stops them: the statistics show nothing, and a
-// cancelled open makes no scene and is told as a cancel.
+// cancelled open, also while the project's model is built, makes no scene and is told as a
+// cancel.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@
 
 #include "../../benchmarks/generated_models.h"
 #include "converter/application/app.h"
+#include "converter/application/conversion_progress.h"
 #include "converter/application/main_frame.h"
 #include "converter/application/write_props_dialogs.h"
 #include "converter/document/container_export.h"
@@ -150,10 +152,9 @@ QWidget* ProgressWindow() {
     return nullptr;
 }
 
-// Whether the window shows painted on the screen: the screen's picture, cut to the window,
+// Whether the window shows painted in the screen's picture: the picture, cut to the window,
 // holds more than a few colours and is not mostly black.
-bool PaintedOnScreen(const QWidget& window, const char* name) {
-    const QImage screen(QString::fromStdString(ui::testing::Screenshot(name).string()));
+bool PaintedIn(const QImage& screen, const QWidget& window) {
     const QRect area = window.frameGeometry() & screen.rect();
     if (area.isEmpty()) {
         return false;
@@ -170,29 +171,54 @@ bool PaintedOnScreen(const QWidget& window, const char* name) {
     return colours.size() > 4 && dark * 2 < area.width() * area.height();
 }
 
+QImage ScreenNow(const char* name) {
+    return QImage(QString::fromStdString(ui::testing::Screenshot(name).string()));
+}
+
+// Whether the bar shows filled past `fraction` of its length in the screen's picture: along a row
+// near its top, clear of its text, the colour there is the colour at its start, not at its end.
+bool BarFilledIn(const QImage& screen, const QProgressBar& bar, double fraction) {
+    const QRect area(bar.mapToGlobal(QPoint(0, 0)), bar.size());
+    const int y = area.top() + 3;
+    const auto at = [&](double fraction) {
+        return screen.pixel(area.left() + static_cast<int>(fraction * area.width()), y);
+    };
+    return screen.rect().contains(area) && at(0.04) == at(fraction) && at(0.04) != at(0.99);
+}
+
 // Watches the progress window of work started meanwhile: the largest step its bar showed, and
-// whether it showed painted. With `cancel`, Cancel is clicked once the bar has moved; the work
-// waits at that step until the click has come, as a larger file would give the user time.
+// whether it showed painted. With `cancel`, Cancel is clicked once the bar has passed
+// `cancelPast`; the work waits at that step until the click has come, as a larger file would give
+// the user time. A watch past a step looks at every step, and sees whether the screen showed the
+// bar filled past half, where it stands when the file is unpacked.
 class ProgressWatch {
   public:
-    ProgressWatch(bool cancel, const char* screenshot)
+    ProgressWatch(bool cancel, const char* screenshot, int cancelPast = 0)
         : cancel_(cancel),
+          cancelPast_(cancelPast),
           screenshot_(screenshot),
           watch_(ProgressWindow,
-                 std::function<bool(QWidget&)>([this](QWidget& window) { return Poll(window); })) {}
+                 std::function<bool(QWidget&)>([this](QWidget& window) { return Poll(window); }),
+                 cancelPast > 0 ? 0 : 100) {}
     bool Ran() const { return watch_.Ran(); }
 
     int largestStep = 0;
     bool painted = false;
+    bool barShown = false;  // filled past half on the screen
     bool cancelClicked = false;
 
   private:
     bool Poll(QWidget& window) {
-        largestStep = std::max(largestStep, window.findChild<QProgressBar*>()->value());
-        if (largestStep <= 0) {
+        auto* bar = window.findChild<QProgressBar*>();
+        largestStep = std::max(largestStep, bar->value());
+        if (largestStep <= cancelPast_) {
             return false;
         }
-        painted = painted || PaintedOnScreen(window, screenshot_);
+        if (!painted) {
+            const QImage screen = ScreenNow(screenshot_);
+            painted = PaintedIn(screen, window);
+            barShown = BarFilledIn(screen, *bar, 0.52);
+        }
         if (!cancel_) {
             return true;
         }
@@ -204,6 +230,7 @@ class ProgressWatch {
     }
 
     bool cancel_;
+    int cancelPast_;
     const char* screenshot_;
     LaterInput input_;
     WhenShown watch_;
@@ -1076,18 +1103,31 @@ TEST_F(LongWork, OpeningALargeProjectShowsProgressAndCancelLeavesNoScene) {
         PumpUntil([] { return false; }, 500);
     };
 
-    ProgressWatch cancelled(true, "zenor_open_progress.png");
-    open(cancelled, 2);
-    ASSERT_TRUE(cancelled.Ran()) << "the progress window showed";
-    EXPECT_GT(cancelled.largestStep, 0) << "the bar moved";
-    EXPECT_TRUE(cancelled.painted) << "the progress window is painted";
-    EXPECT_TRUE(cancelled.cancelClicked);
-    EXPECT_EQ(OpenScenes(), 1u) << "a cancelled open leaves no scene";
-    EXPECT_EQ(app.MainFrame()->GetActiveView(), view) << "the scene open before is shown";
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].text.find("cancelled"), std::string::npos) << messages[0].text;
-    EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation) << messages[0].text;
-    messages.clear();
+    // Called off while the file is unpacked (the first half of the bar), and while its model is
+    // built (the second half, which goes on moving and painted).
+    const struct {
+        const char* screenshot;
+        int cancelPast;
+    } cancels[] = {{"zenor_open_progress.png", 0}, {"zenor_open_progress_build.png", 550}};
+    for (const auto& [screenshot, cancelPast] : cancels) {
+        SCOPED_TRACE(screenshot);
+        ProgressWatch cancelled(true, screenshot, cancelPast);
+        open(cancelled, 2);
+        ASSERT_TRUE(cancelled.Ran()) << "the progress window showed";
+        EXPECT_GT(cancelled.largestStep, cancelPast) << "the bar moved";
+        EXPECT_TRUE(cancelled.painted) << "the progress window is painted";
+        if (cancelPast > 0) {
+            EXPECT_LT(cancelled.largestStep, 950) << "the bar moved while the model was built";
+            EXPECT_TRUE(cancelled.barShown) << "the window showed the bar past half";
+        }
+        EXPECT_TRUE(cancelled.cancelClicked);
+        EXPECT_EQ(OpenScenes(), 1u) << "a cancelled open leaves no scene";
+        EXPECT_EQ(app.MainFrame()->GetActiveView(), view) << "the scene open before is shown";
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].text.find("cancelled"), std::string::npos) << messages[0].text;
+        EXPECT_EQ(messages[0].flags & ui::kMbIconMask, ui::kMbIconInformation) << messages[0].text;
+        messages.clear();
+    }
 
     ProgressWatch finished(false, "zenor_open_progress_done.png");
     open(finished, 2);
@@ -1097,6 +1137,34 @@ TEST_F(LongWork, OpeningALargeProjectShowsProgressAndCancelLeavesNoScene) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetDocument()->PathName(), project);
     EXPECT_TRUE(messages.empty());
+}
+
+// Under a window manager, which answers a resize only later, the progress window shows at its
+// first show as large as its two lines need, painted.
+TEST_F(LongWork, TheProgressWindowShowsWholeAtItsFirstShowUnderAWindowManager) {
+    QProcess windowManager;
+    windowManager.start("openbox", {"--sm-disable"});
+    ASSERT_TRUE(windowManager.waitForStarted(5000));
+    PumpUntil([] { return false; }, 1500);
+    ASSERT_NE(Open(home.CopySampleScene()), nullptr);
+    app.MainFrame()->Move({100, 100, 1000, 760});
+    PumpUntil([] { return false; }, 1000);
+    for (const char* screenshot :
+         {"zenor_progress_first_show_1.png", "zenor_progress_first_show_2.png",
+          "zenor_progress_first_show_3.png"}) {
+        SCOPED_TRACE(screenshot);
+        CConvProgDialog progress;
+        ASSERT_TRUE(
+            progress.Start(app.MainFrame(), home.Path() / "grid.3ds", home.Path() / "grid.e3d"));
+        QWidget* window = ProgressWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_GE(window->height(), window->sizeHint().height()) << "both lines show whole";
+        EXPECT_TRUE(PaintedIn(ScreenNow(screenshot), *window));
+        progress.Finish();
+        PumpUntil([] { return false; }, 300);
+    }
+    windowManager.terminate();
+    windowManager.waitForFinished(3000);
 }
 
 }  // namespace

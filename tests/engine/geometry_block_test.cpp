@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/geometry/geometry_block.h"
+#include "engine/geometry/model_info.h"
 #include "engine/loaders/animation.h"
 #include "geometry_fixtures.h"
 
@@ -197,4 +199,61 @@ TEST_F(GeometryBlockTest, AModelFromABlockTakesTheAnimationItIsGiven) {
         ZVReleaseModel(&model);
     }
     ReleaseAnimationRef(animation);  // the model's own reference went with it
+}
+
+// A build tells its progress, rising to 1 in steps, also while it smooths at a stored crease
+// angle, and stops when the progress says so, handing out no model.
+TEST_F(GeometryBlockTest, ABuildTellsItsProgressAndStopsWhenAsked) {
+    ModelHolder source(Grid(175, 200));  // two chunks
+    ASSERT_EQ(source.result, base::kOk);
+    struct Watch {
+        std::vector<float> seen;
+        std::size_t stopAt = 0;  // 0: never
+    };
+    const auto tell = [](float done, void* cookie) {
+        auto& watch = *static_cast<Watch*>(cookie);
+        watch.seen.push_back(done);
+        return watch.stopAt == 0 || watch.seen.size() < watch.stopAt;
+    };
+    std::size_t reportsWithoutSmoothing = 0;
+    for (const float crease : {0.0f, 0.5f}) {
+        SCOPED_TRACE(crease);
+        Block block;
+        ASSERT_EQ(ZVSaveModelGeometry(source.model, 0, 0, 0, 0, crease, &block.bytes, &block.size),
+                  base::kOk);
+        Watch whole;
+        Model_* model = nullptr;
+        ASSERT_EQ(ZVCreateModelFromDataWithProgress(block.bytes, block.size, 0, nullptr, tell,
+                                                    &whole, &model),
+                  base::kOk);
+        ASSERT_NE(model, nullptr);
+        ModelInfo info;
+        ASSERT_EQ(ZVGetModelInfo(model, &info, nullptr), base::kOk);
+        EXPECT_EQ(info.faces, 70000u);
+        ZVReleaseModel(&model);
+        ASSERT_GE(whole.seen.size(), 6u) << "the chunks are told one by one";
+        EXPECT_TRUE(std::is_sorted(whole.seen.begin(), whole.seen.end()));
+        EXPECT_EQ(whole.seen.front(), 0.0f);
+        EXPECT_EQ(whole.seen.back(), 1.0f);
+        if (crease == 0.0f) {
+            reportsWithoutSmoothing = whole.seen.size();
+        } else {
+            EXPECT_GT(whole.seen.size(), reportsWithoutSmoothing + 4)
+                << "smoothing tells its steps";
+        }
+
+        // Stopped at the first step, in the middle, late and at the last.
+        const std::size_t count = whole.seen.size();
+        for (const std::size_t stopAt : {std::size_t{1}, count / 2, count * 7 / 8, count}) {
+            SCOPED_TRACE(stopAt);
+            Watch stopped{{}, stopAt};
+            model = nullptr;
+            EXPECT_EQ(ZVCreateModelFromDataWithProgress(block.bytes, block.size, 0, nullptr, tell,
+                                                        &stopped, &model),
+                      base::kAbort);
+            EXPECT_EQ(model, nullptr);
+            EXPECT_EQ(stopped.seen.size(), stopAt)
+                << "a progress that said stop is not asked again";
+        }
+    }
 }

@@ -285,4 +285,43 @@ TEST(RunJobs, JobsThatRunJobsShareTheThreadCount) {
     EXPECT_GE(most.load(), 2);
 }
 
+// The report runs on the calling thread, counts up, and once it answers false no job starts.
+TEST(RunJobs, AReportSeesTheWorkOnTheCallingThreadAndCanStopIt) {
+    const ThreadCount count(4);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const std::size_t stopAt : {std::size_t{0}, std::size_t{5}}) {
+        SCOPED_TRACE(stopAt);
+        std::vector<std::atomic<int>> runs(200);
+        std::vector<std::size_t> reports;
+        bool elsewhere = false;
+        const bool finished = RunJobsReporting(
+            runs.size(),
+            [&](std::size_t i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++runs[i];
+            },
+            [&](std::size_t done) {
+                elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                reports.push_back(done);
+                return stopAt == 0 || reports.size() < stopAt;
+            });
+        EXPECT_FALSE(elsewhere);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+        std::size_t ran = 0;
+        for (const auto& n : runs) {
+            ASSERT_LE(n.load(), 1);
+            ran += static_cast<std::size_t>(n.load());
+        }
+        if (stopAt == 0) {
+            EXPECT_TRUE(finished);
+            EXPECT_EQ(ran, runs.size());
+        } else {
+            EXPECT_FALSE(finished);
+            EXPECT_EQ(reports.size(), stopAt) << "a report that said stop is not asked again";
+            EXPECT_LT(ran, runs.size() / 2) << "no job starts once the report said stop";
+        }
+    }
+}
+
 }  // namespace

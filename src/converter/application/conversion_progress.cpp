@@ -25,7 +25,9 @@ bool CConvProgDialog::Start(ui::Window* owner, const std::filesystem::path& sour
 }
 
 bool CConvProgDialog::Start(ui::Window* owner, const std::string& text) {
-    if (!CZFProgressDialog::Start(owner)) {
+    // Shown once it is as large as its text: a window manager applies a later resize only when
+    // it answers, and the window would stand clipped until the work next lets it paint.
+    if (!CZFProgressDialog::Start(owner, 0, 0, true)) {
         return false;
     }
     if (owner != nullptr && owner->widget() != nullptr && owner->widget()->window()->isEnabled()) {
@@ -33,6 +35,7 @@ bool CConvProgDialog::Start(ui::Window* owner, const std::string& text) {
         heldWindow_->setEnabled(false);
     }
     SetMessage(text);
+    ShowNoActivate();
     return PumpMessages();
 }
 

@@ -23,6 +23,11 @@ constexpr std::size_t kMirrorItemSize = 4 + sizeof(PlaneSettings);
 // The part of a read's progress that inflating the blocks takes; making the models the rest.
 constexpr float kParseShare = 0.5f;
 
+// A read's progress as the engine tells that of a model being built.
+bool TellBuildProgress(float done, void* cookie) {
+    return (*static_cast<const ReadProgress*>(cookie))(done);
+}
+
 struct ModelEntry {
     Model_* model = nullptr;
     std::vector<Placement> placements;
@@ -56,12 +61,23 @@ class ContainerBuilder {
         for (const Record& record : parsed.records) {
             total += record.data.size();
         }
+        const auto at = [total](double taken) {
+            return static_cast<float>(taken / static_cast<double>(total));
+        };
         std::size_t taken = 0;
         for (const Record& record : parsed.records) {
-            TakeRecord(record);
+            // A model is built under the share of its record's bytes.
+            ReadProgress within;
+            if (progress) {
+                within = [&, size = static_cast<double>(record.data.size())](float fraction) {
+                    return progress(at(static_cast<double>(taken) + fraction * size));
+                };
+            }
+            if (!TakeRecord(record, within)) {
+                return false;
+            }
             taken += record.data.size();
-            if (progress && !progress(static_cast<float>(static_cast<double>(taken) /
-                                                         static_cast<double>(total)))) {
+            if (progress && !progress(at(static_cast<double>(taken)))) {
                 return false;
             }
         }
@@ -95,40 +111,60 @@ class ContainerBuilder {
         return entries_[index];
     }
 
-    void TakeModel(std::optional<ModelRecord> record) {
+    // False when the progress called the read off while the model was built.
+    bool TakeModel(std::optional<ModelRecord> record, const ReadProgress& progress) {
         ++modelRecordsSeen_;
         if (!record) {
             Refuse(base::Format("model record %u is damaged",
                                 static_cast<std::uint32_t>(modelRecordsSeen_)));
-            return;
+            return true;
         }
         ModelEntry& entry = EntryAt(nextModel_++);
         entry.placements = std::move(record->placements);
-        if (!record->mesh.empty() &&
-            (ZVCreateModelFromData(record->mesh.data(),
-                                   static_cast<std::uint32_t>(record->mesh.size()), 0, 0,
-                                   &entry.model) != base::kOk ||
-             entry.model == nullptr)) {
+        if (record->mesh.empty()) {
+            return true;
+        }
+        bool stopped = false;
+        ReadProgress watched = [&](float done) {
+            stopped = stopped || !progress(done);
+            return !stopped;
+        };
+        const base::HResult built = ZVCreateModelFromDataWithProgress(
+            record->mesh.data(), static_cast<std::uint32_t>(record->mesh.size()), 0, nullptr,
+            progress ? TellBuildProgress : nullptr, &watched, &entry.model);
+        if (stopped) {
+            ZVReleaseModel(&entry.model);
+            return false;
+        }
+        if (built != base::kOk || entry.model == nullptr) {
             ZVReleaseModel(&entry.model);
             Refuse(base::Format("the geometry of model record %u is damaged",
                                 static_cast<std::uint32_t>(modelRecordsSeen_)));
         }
+        return true;
     }
 
     void Refuse(std::string what) { out_.problems_.push_back(std::move(what)); }
 
-    void TakeRecord(const Record& record) {
+    // False when the progress called the read off.
+    bool TakeRecord(const Record& record, const ReadProgress& progress) {
         const std::span<const std::uint8_t> data = record.data;
         switch (static_cast<RecordType>(record.type)) {
             case RecordType::ModelOld:
-                TakeModel(DecodeModelOld(data));
-                return;
+                return TakeModel(DecodeModelOld(data), progress);
             case RecordType::ModelV2:
-                TakeModel(DecodeModelV2(data));
-                return;
+                return TakeModel(DecodeModelV2(data), progress);
             case RecordType::Model:
-                TakeModel(DecodeModel(data));
-                return;
+                return TakeModel(DecodeModel(data), progress);
+            default:
+                TakeOtherRecord(record);
+                return true;
+        }
+    }
+
+    void TakeOtherRecord(const Record& record) {
+        const std::span<const std::uint8_t> data = record.data;
+        switch (static_cast<RecordType>(record.type)) {
             case RecordType::MaterialSet:
                 materialBlobs_.push_back(record.data);
                 return;

@@ -110,8 +110,18 @@ base::HResult ReadLayout(std::span<const std::uint8_t> block, BlockLayout* layou
 
 }  // namespace
 
-base::HResult DecodeModelGeometry(std::span<const std::uint8_t> block, std::uint32_t maxVersion,
-                                  DecodedGeometry* out, std::string* error) {
+std::optional<BlockSettings> ReadBlockSettings(std::span<const std::uint8_t> block) {
+    BlockLayout layout;
+    if (base::Failed(ReadLayout(block, &layout, nullptr))) {
+        return std::nullopt;
+    }
+    return layout.settings;
+}
+
+base::HResult DecodeModelGeometry(
+    std::span<const std::uint8_t> block, std::uint32_t maxVersion, DecodedGeometry* out,
+    std::string* error,
+    const std::function<bool(std::uint32_t done, std::uint32_t count)>& chunkDone) {
     if (out == nullptr) {
         return base::kInvalidArg;
     }
@@ -137,6 +147,10 @@ base::HResult DecodeModelGeometry(std::span<const std::uint8_t> block, std::uint
         const std::uint32_t length = in.U32();
         if (!in.ok() || length > in.remaining()) {
             return refuse("the geometry block holds fewer chunks than its header counts");
+        }
+        if (chunkDone && !chunkDone(c, layout.chunkCount)) {
+            *out = DecodedGeometry{};
+            return base::kAbort;
         }
         if (length == 0) {
             out->chunks.emplace_back();  // the writer's form of a chunk without a mesh

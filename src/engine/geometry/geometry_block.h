@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,11 +46,19 @@ struct DecodedGeometry {
     std::uint32_t chunkCount = 0;  // as the header says
 };
 
+// The settings of the block's header; none for a block that DecodeModelGeometry refuses
+// before its chunks.
+std::optional<BlockSettings> ReadBlockSettings(std::span<const std::uint8_t> block);
+
 // kFail, with a reason, for a block under 12 bytes, an unknown magic, one shorter than its
 // minimum size, one that holds fewer chunks than its header counts and one with a chunk that
-// does not decode. A zero-length stream is a chunk without a mesh.
-base::HResult DecodeModelGeometry(std::span<const std::uint8_t> block, std::uint32_t maxVersion,
-                                  DecodedGeometry* out, std::string* error = nullptr);
+// does not decode. A zero-length stream is a chunk without a mesh. `chunkDone`, when given, is
+// told before each chunk how many of the header's chunks are read; its false stops the decoding
+// with kAbort and nothing decoded.
+base::HResult DecodeModelGeometry(
+    std::span<const std::uint8_t> block, std::uint32_t maxVersion, DecodedGeometry* out,
+    std::string* error = nullptr,
+    const std::function<bool(std::uint32_t done, std::uint32_t count)>& chunkDone = {});
 
 struct EncodeOptions {
     chunk_codec::Widths widths;

@@ -50,6 +50,15 @@ base::HResult ZVSaveModelGeometryEx(Model_* model, std::uint32_t positionBits,
 base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t size,
                                     std::uint8_t modelFlags, AnimationStruct_TYP* animation,
                                     Model_** model) {
+    return ZVCreateModelFromDataWithProgress(block, size, modelFlags, animation, nullptr, nullptr,
+                                             model);
+}
+
+base::HResult ZVCreateModelFromDataWithProgress(const std::uint8_t* block, std::uint32_t size,
+                                                std::uint8_t modelFlags,
+                                                AnimationStruct_TYP* animation,
+                                                ZVBuildProgress progress, void* cookie,
+                                                Model_** model) {
     if (StartedRoot() == nullptr) {
         return base::kFail;
     }
@@ -58,7 +67,12 @@ base::HResult ZVCreateModelFromData(const std::uint8_t* block, std::uint32_t siz
     }
     *model = nullptr;
     auto* made = new Model_();
-    const base::HResult hr = made->BuildFromGeometryBlock({block, size}, (modelFlags & 0x1) != 0);
+    BuildProgress steps;
+    if (progress != nullptr) {
+        steps = [progress, cookie](float done) { return progress(done, cookie); };
+    }
+    const base::HResult hr =
+        made->BuildFromGeometryBlock({block, size}, (modelFlags & 0x1) != 0, nullptr, steps);
     if (base::Failed(hr)) {
         LoadedPart_::Release(made);
         return hr;

@@ -344,16 +344,31 @@ base::HResult Model_::BuildChunks(GeometryArrays& geometry, const ModelBuildOpti
     std::vector<ModelVertex>().swap(geometry.vertices);
     std::vector<std::uint32_t>().swap(geometry.indices);
     adjacency_.assign(chunks.size(), {});
-    RunJobs(chunks.size(), [&](std::size_t c) {
-        const ChunkDescriptor& d = chunks[c];
-        const std::span<const PartRecord> chunkParts = partsOf(d);
-        std::vector<std::uint32_t> adjacency;
-        PrepareChunkMesh(contents[c], adjacency, fromPositions, chunkParts,
-                         chunkParts.empty() ? 0 : d.firstPart, options.fullOptimisation);
-        adjacency_[c] = FaceAdjacency(adjacency);
-    });
+    // Preparing takes most of the time; putting the chunks on the device the rest.
+    constexpr float kPreparedShare = 0.9f;
+    const auto told = [&](float from, float to, std::size_t done) {
+        return !options.progress || options.progress(from + (to - from) * static_cast<float>(done) /
+                                                                static_cast<float>(chunks.size()));
+    };
+    const bool allPrepared = RunJobsReporting(
+        chunks.size(),
+        [&](std::size_t c) {
+            const ChunkDescriptor& d = chunks[c];
+            const std::span<const PartRecord> chunkParts = partsOf(d);
+            std::vector<std::uint32_t> adjacency;
+            PrepareChunkMesh(contents[c], adjacency, fromPositions, chunkParts,
+                             chunkParts.empty() ? 0 : d.firstPart, options.fullOptimisation);
+            adjacency_[c] = FaceAdjacency(adjacency);
+        },
+        [&](std::size_t done) { return told(0.0f, kPreparedShare, done); });
+    if (!allPrepared) {
+        return base::kAbort;
+    }
     std::vector<std::unique_ptr<APXMesh_>> made;
     for (std::size_t c = 0; c < chunks.size(); ++c) {
+        if (!told(kPreparedShare, 1.0f, c)) {
+            return base::kAbort;
+        }
         const ChunkDescriptor& d = chunks[c];
         base::HResult hr = base::kOk;
         auto mesh = DeviceMesh::FromMesh(device, contents[c], mesh_options::kManaged, &hr);
@@ -399,9 +414,11 @@ base::HResult Model_::BuildFromArrays(GeometryArrays geometry, ModelBuildOptions
     for (const LightSourceInput& light : options.lights) {
         lightSources_.push_back({light.position, light.colour, 1.0f});
     }
-    if (geometry.FaceCount() > 0 && base::Failed(BuildChunks(geometry, options))) {
-        Init();
-        return base::kFail;
+    if (geometry.FaceCount() > 0) {
+        if (const base::HResult hr = BuildChunks(geometry, options); base::Failed(hr)) {
+            Init();
+            return hr;
+        }
     }
     if (MainData() == nullptr) {
         SetMainBlock(std::make_unique<DeviceSpecificModelData_>(

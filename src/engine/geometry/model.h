@@ -109,6 +109,9 @@ struct GrowthSettings {
 };
 
 // Everything the core builder takes besides the geometry.
+// How far a long build is, from 0 to 1; an answer of false calls the build off.
+using BuildProgress = std::function<bool(float done)>;
+
 struct ModelBuildOptions {
     bool keepNormals = false;
     bool rotate = false;  // objects of the model are turned by a half-turn about Z
@@ -119,6 +122,9 @@ struct ModelBuildOptions {
     std::vector<ModelVertex> lineVertices;  // line pairs in part order
     std::uint32_t lineVertexCount = 0;
     std::vector<LightSourceInput> lights;
+    // Told between the chunks as they are prepared and put on the device; its false stops the
+    // build with kAbort and an empty model.
+    BuildProgress progress;
 };
 
 class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
@@ -145,7 +151,8 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     // The core builder. The geometry's part records are taken over with their references. Index
     // and face ranges are checked: an index naming no vertex, a part whose faces run past the
     // face count, or faces that belong to no part or to two give kFail and an empty model, as
-    // does geometry that cannot be cut into chunks or meshes the device refuses.
+    // does geometry that cannot be cut into chunks or meshes the device refuses; a progress
+    // (in the options) that stops it gives kAbort and an empty model.
     base::HResult BuildFromArrays(GeometryArrays geometry, ModelBuildOptions options);
     // From X data in memory: one part per X material (with a new material of its colours and
     // texture), normals computed where the file has none. kFail, with `error` telling why, for
@@ -156,8 +163,11 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     // one part per stored subset with its three values and no material. Normals are computed
     // over the shared vertices and, unless `keepNormals`, smoothed at the stored crease angle.
     // The decoder's kFail for a block it refuses, kFail for a chunk the device refuses.
+    // `progress`, when given, is told how far the build is between its steps and chunks, on the
+    // calling thread; its false stops the build with kAbort and leaves the model empty.
     base::HResult BuildFromGeometryBlock(std::span<const std::uint8_t> block, bool keepNormals,
-                                         std::string* error = nullptr);
+                                         std::string* error = nullptr,
+                                         const BuildProgress& progress = {});
     // Calls `callback` for every vertex of the main device's chunks with the vertex and its first
     // texture pair, which it fills (it may move the vertex too); the second pair becomes a copy
     // of the first and the normals are recomputed. Other devices' copies are dropped and the
@@ -169,7 +179,9 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     // Recomputes the normals so that faces meeting at up to `angle` radians share them; the
     // rebuilt geometry goes into this model, or into a new one through `smoothed`. Settings, data
     // entries, extra records, lights and part records are kept. False without geometry.
-    bool Smooth(float angle, Model_** smoothed);
+    // `progress` is told how far it is between its steps; its false stops it (false, and this
+    // model or the new one as the rebuild left it: the caller drops it).
+    bool Smooth(float angle, Model_** smoothed, const BuildProgress& progress = {});
     // Part i's material becomes a clone with template i applied (a part without one takes the
     // template).
     base::HResult ApplyPartTemplates(Material_* const* templates, std::uint32_t count);

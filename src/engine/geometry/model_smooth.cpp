@@ -138,7 +138,7 @@ void Restore(Model_& model, const KeptSettings& kept) {
 
 }  // namespace
 
-bool Model_::Smooth(float angle, Model_** smoothed) {
+bool Model_::Smooth(float angle, Model_** smoothed, const BuildProgress& progress) {
     keepNormals = false;
     if (angle == 0 && smoothed == nullptr) {
         return true;
@@ -156,7 +156,17 @@ bool Model_::Smooth(float angle, Model_** smoothed) {
     for (std::uint32_t p = 0; p < all.size(); ++p) {
         all[p] = p;
     }
-    for (std::uint32_t c = 0; c < data->chunks().size(); ++c) {
+    // Gathering the chunks, sharing the vertices, and building the model again.
+    constexpr float kGatheredAt = 0.05f;
+    constexpr float kSharedAt = 0.7f;
+    const auto told = [&progress](float from, float to, float done) {
+        return !progress || progress(from + (to - from) * done);
+    };
+    const std::size_t chunkCount = data->chunks().size();
+    for (std::uint32_t c = 0; c < chunkCount; ++c) {
+        if (!told(0.0f, kGatheredAt, static_cast<float>(c) / static_cast<float>(chunkCount))) {
+            return false;
+        }
         if (const APXMesh_* chunk = data->Chunk(c)) {
             AppendChunkGeometry(*chunk, c, parts_, all, nullptr, read, parts);
         }
@@ -184,7 +194,9 @@ bool Model_::Smooth(float angle, Model_** smoothed) {
         positions.push_back(record.position);
         uvs.push_back(record.uv);
     }
-    const auto sharing = mesh::ShareVerticesWithinCrease(positions, uvs, read.indices, angle);
+    const auto sharing = mesh::ShareVerticesWithinCrease(
+        positions, uvs, read.indices, angle,
+        [&](float done) { return told(kGatheredAt, kSharedAt, done); });
     if (!sharing) {
         for (PartRecord& part : ordered) {
             if (part.material != nullptr) {
@@ -207,6 +219,9 @@ bool Model_::Smooth(float angle, Model_** smoothed) {
     options.lineVertexCount = static_cast<std::uint32_t>(options.lineVertices.size());
     const KeptSettings kept = Keep(*this);
     options.lights = kept.lights;
+    if (progress) {
+        options.progress = [&](float done) { return told(kSharedAt, 1.0f, done); };
+    }
     // The animation survives a rebuild of this model too.
     AnimationStruct_TYP* animation = animation_;
     const bool animationBySourceId = animationBySourceId_;

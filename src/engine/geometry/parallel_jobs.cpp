@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -50,6 +52,19 @@ constexpr std::size_t kLeastFaultedInSideBySide = std::size_t{8} << 20;
 constexpr std::size_t kFaultPiece = std::size_t{4} << 20;
 constexpr std::uintptr_t kPage = 4096;
 
+// How often the calling thread reports while the other threads finish their jobs.
+constexpr auto kReportInterval = std::chrono::milliseconds(30);
+
+// As many threads as the fewest rounds of jobs need: more would only hold more memory.
+std::size_t ThreadsFor(std::size_t count) {
+    std::size_t threads = std::min<std::size_t>(JobThreads(), count);
+    if (threads > 1) {
+        const std::size_t rounds = (count + threads - 1) / threads;
+        threads = (count + rounds - 1) / rounds;
+    }
+    return threads;
+}
+
 }  // namespace
 
 void SetJobThreads(unsigned count) {
@@ -62,49 +77,99 @@ unsigned JobThreads() {
 }
 
 void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job) {
-    // As many threads as the fewest rounds of jobs need: more would only hold more memory.
-    std::size_t threads = std::min<std::size_t>(JobThreads(), count);
-    if (threads > 1) {
-        const std::size_t rounds = (count + threads - 1) / threads;
-        threads = (count + rounds - 1) / rounds;
-    }
+    RunJobsReporting(count, job, {});
+}
+
+bool RunJobsReporting(std::size_t count, const std::function<void(std::size_t)>& job,
+                      const std::function<bool(std::size_t done)>& report) {
     // No more helpers in all than the thread count allows beside the first caller: jobs that
     // run jobs of their own get the threads that the others leave.
+    std::size_t threads = ThreadsFor(count);
     HelperShare share(threads > 1 ? TakeHelpers(threads - 1, JobThreads() - 1) : 0);
     threads = share.count() + 1;
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
             job(i);
+            if (report && !report(i + 1)) {
+                return false;
+            }
         }
-        return;
+        return true;
     }
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
-    std::mutex failureLock;
-    const auto work = [&] {
-        for (std::size_t i = next++; i < count; i = next++) {
-            try {
-                job(i);
-            } catch (...) {
-                const std::lock_guard lock(failureLock);
-                if (failure == nullptr) {
-                    failure = std::current_exception();
-                }
-                next = count;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t done = 0;
+    std::size_t working = 0;  // helper threads that have not stopped yet
+    bool stopped = false;
+    const auto runOne = [&](std::size_t i) {
+        try {
+            job(i);
+        } catch (...) {
+            const std::lock_guard held(lock);
+            if (failure == nullptr) {
+                failure = std::current_exception();
             }
+            next = count;
+        }
+        const std::lock_guard held(lock);
+        ++done;
+        changed.notify_all();
+    };
+    const auto helper = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            runOne(i);
+        }
+        const std::lock_guard held(lock);
+        --working;
+        changed.notify_all();
+    };
+    // Reports once; false when the report called the work off.
+    const auto reportDone = [&] {
+        std::size_t seen = 0;
+        {
+            const std::lock_guard held(lock);
+            seen = done;
+        }
+        if (report && !stopped && !report(seen)) {
+            stopped = true;
+            next = count;
         }
     };
     std::vector<std::thread> helpers;
     helpers.reserve(threads - 1);
     try {
         for (std::size_t t = 1; t < threads; ++t) {
-            helpers.emplace_back(work);
+            {
+                const std::lock_guard held(lock);
+                ++working;
+            }
+            helpers.emplace_back(helper);
         }
     } catch (const std::system_error&) {
         // Fewer threads than asked for: those that started and this one share the jobs.
+        const std::lock_guard held(lock);
+        --working;
     }
     share.GiveBack(share.count() - helpers.size());
-    work();
+    for (std::size_t i = next++; i < count; i = next++) {
+        runOne(i);
+        reportDone();
+    }
+    for (;;) {
+        {
+            std::unique_lock held(lock);
+            if (working == 0) {
+                break;
+            }
+            changed.wait_for(held, kReportInterval);
+            if (working == 0) {
+                break;
+            }
+        }
+        reportDone();
+    }
     for (std::thread& helper : helpers) {
         helper.join();
     }
@@ -112,6 +177,7 @@ void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job) {
     if (failure != nullptr) {
         std::rethrow_exception(failure);
     }
+    return !stopped;
 }
 
 void RunJobsInRuns(std::size_t count, std::size_t runLength,

@@ -17,6 +17,13 @@ unsigned JobThreads();
 // here once every thread has stopped.
 void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job);
 
+// As RunJobs, and `report(done)` tells how many jobs have run, on the calling thread only: after
+// each job that thread runs and, once it has none left, every few hundredths of a second until
+// the others are done, so that a window it paints stays painted. Once `report` answers false no
+// job starts any more; those running are finished, and the answer is false.
+bool RunJobsReporting(std::size_t count, const std::function<void(std::size_t)>& job,
+                      const std::function<bool(std::size_t done)>& report);
+
 // Cuts `count` items into runs of `runLength` (the last one shorter) and calls `job(begin, end)`
 // once for each run, as RunJobs calls its jobs.
 void RunJobsInRuns(std::size_t count, std::size_t runLength,

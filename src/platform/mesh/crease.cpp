@@ -13,6 +13,9 @@ namespace mesh {
 
 namespace {
 
+// Often enough for a window that is painted between the reports, seldom enough to cost nothing.
+constexpr std::size_t kItemsBetweenReports = 1u << 16;
+
 std::uint64_t TexKey(math::Vec2 t) {
     std::uint32_t u, v;
     t.x += 0.0f;
@@ -36,21 +39,36 @@ struct GroupHash {
 
 }  // namespace
 
-std::optional<CreaseSharing> ShareVerticesWithinCrease(std::span<const math::Vec3> positions,
-                                                       std::span<const math::Vec2> texCoords,
-                                                       std::span<const std::uint32_t> indices,
-                                                       float angle) {
+std::optional<CreaseSharing> ShareVerticesWithinCrease(
+    std::span<const math::Vec3> positions, std::span<const math::Vec2> texCoords,
+    std::span<const std::uint32_t> indices, float angle,
+    const std::function<bool(float done)>& progress) {
     if (std::isnan(angle) || (!texCoords.empty() && texCoords.size() != positions.size())) {
         return std::nullopt;
     }
+    const auto told = [&progress](float done) { return !progress || progress(done); };
+    // Item `item` of `count` of the pass from `from` to `to`, told every few thousand items.
+    const auto toldWithin = [&told](float from, float to, std::size_t item, std::size_t count) {
+        return item % kItemsBetweenReports != 0 ||
+               told(from + (to - from) * static_cast<float>(item) / static_cast<float>(count));
+    };
+    if (!told(0.0f)) {
+        return std::nullopt;
+    }
     const std::vector<std::uint32_t> adjacency = GenerateAdjacency(positions, indices, 0.0f);
-    if (adjacency.size() != indices.size()) {
+    if (adjacency.size() != indices.size() || !told(0.3f)) {
         return std::nullopt;
     }
     const std::vector<std::uint32_t> points = PointRepresentatives(positions, 0.0f);
+    if (!told(0.45f)) {
+        return std::nullopt;
+    }
     const std::size_t faceCount = indices.size() / 3;
     std::vector<math::Vec3> normals(faceCount);
     for (std::size_t f = 0; f < faceCount; ++f) {
+        if (!toldWithin(0.45f, 0.5f, f, faceCount)) {
+            return std::nullopt;
+        }
         normals[f] = FaceNormal(positions[indices[f * 3]], positions[indices[f * 3 + 1]],
                                 positions[indices[f * 3 + 2]]);
     }
@@ -59,6 +77,9 @@ std::optional<CreaseSharing> ShareVerticesWithinCrease(std::span<const math::Vec
     // Corners (3 * face + k) joined across the edges through their point.
     UnionFind groups(indices.size());
     for (std::uint32_t face = 0; face < faceCount; ++face) {
+        if (!toldWithin(0.5f, 0.8f, face, faceCount)) {
+            return std::nullopt;
+        }
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t corner = face * 3 + static_cast<std::uint32_t>(k);
             const std::uint32_t point = points[indices[corner]];
@@ -81,6 +102,9 @@ std::optional<CreaseSharing> ShareVerticesWithinCrease(std::span<const math::Vec
     std::unordered_map<GroupKey, std::uint32_t, GroupHash> vertexOf;
     vertexOf.reserve(indices.size());
     for (std::uint32_t corner = 0; corner < indices.size(); ++corner) {
+        if (!toldWithin(0.8f, 1.0f, corner, indices.size())) {
+            return std::nullopt;
+        }
         const std::uint32_t source = indices[corner];
         const GroupKey key{groups.Find(corner), texCoords.empty() ? 0 : TexKey(texCoords[source])};
         const auto [it, added] =
@@ -90,7 +114,7 @@ std::optional<CreaseSharing> ShareVerticesWithinCrease(std::span<const math::Vec
         }
         out.indices[corner] = it->second;
     }
-    return out;
+    return told(1.0f) ? std::optional<CreaseSharing>(std::move(out)) : std::nullopt;
 }
 
 }  // namespace mesh

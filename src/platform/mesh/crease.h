@@ -9,6 +9,7 @@
 // no normal and join their neighbours only at angles of 90 degrees and more.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -24,10 +25,11 @@ struct CreaseSharing {
 
 // `texCoords` is empty or has one entry per position. Empty for indices that name no position
 // or do not make whole faces, texture coordinates of the wrong count, or an angle that is not a
-// number.
-std::optional<CreaseSharing> ShareVerticesWithinCrease(std::span<const math::Vec3> positions,
-                                                       std::span<const math::Vec2> texCoords,
-                                                       std::span<const std::uint32_t> indices,
-                                                       float angle);
+// number. `progress`, when given, is told how far it is (0 to 1) between its passes and every
+// few thousand faces; its false stops it, with nothing.
+std::optional<CreaseSharing> ShareVerticesWithinCrease(
+    std::span<const math::Vec3> positions, std::span<const math::Vec2> texCoords,
+    std::span<const std::uint32_t> indices, float angle,
+    const std::function<bool(float done)>& progress = {});
 
 }  // namespace mesh
