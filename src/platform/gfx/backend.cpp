@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -569,11 +570,19 @@ namespace {
 // not make new storage at every frame.
 constexpr std::uint32_t kStorageStep = 128;
 
+// A step's extent that is a power of two is made half a step larger. The software rasteriser
+// resolves multisampled storage with a program of its own that it compiles for each kind of
+// extent it meets, a power of two or not: with no such extents the small material preview of a
+// start and the view's first frame share one program instead of compiling two.
 std::uint32_t StorageExtent(std::uint32_t made, std::uint32_t needed, std::uint32_t whole) {
     if (needed <= made) {
         return made;
     }
-    return std::min((needed + kStorageStep - 1) / kStorageStep * kStorageStep, whole);
+    std::uint32_t extent = (needed + kStorageStep - 1) / kStorageStep * kStorageStep;
+    if (std::has_single_bit(extent)) {
+        extent += kStorageStep / 2;
+    }
+    return std::min(extent, whole);
 }
 
 }  // namespace
