@@ -407,7 +407,8 @@ TEST_F(LongWork, SaveAsShowsProgressAndCancelKeepsTheOldFile) {
                 input.Run(ClickAt(Centre(button)));
                 PumpUntil([&] { return cancelClicked; }, 5000);
                 return true;
-            }));
+            }),
+            0);  // at every pass of the loop: a fast save moves its bar in a few passes
         const std::size_t told = messages.size();
         view->PostCommand(res::cmd::FileSaveAs);
         PumpUntil(
