@@ -269,8 +269,8 @@ TEST_F(Closing, TheFirstOfTwoChangedScenesClosedByItsCloseBoxIsSavedAndTheProgra
     EXPECT_EQ(s.Finished(), 0);
 }
 
-// Each way of closing a scene: Cancel keeps both, Yes saves and closes the active one, No
-// closes the last one unsaved, and the program runs on until it is told to quit.
+// Each way of closing a scene: Cancel keeps both, Yes saves and closes the active one, Cancel
+// keeps the last one, No closes it unsaved, and the program runs on until it is told to quit.
 TEST_F(Closing, EachWayOfClosingASceneTakesEachAnswer) {
     for (const Way way : {kSceneCloseBox, kFileClose}) {
         SCOPED_TRACE(way);
@@ -286,6 +286,10 @@ TEST_F(Closing, EachWayOfClosingASceneTakesEachAnswer) {
         EXPECT_TRUE(s.Saved("second.rtr"));
         EXPECT_TRUE(Title(MainWindow()).endsWith("court.rtr"));
         Ask(way);
+        ASSERT_TRUE(Answer(KeysOf(kCancel)));
+        EXPECT_TRUE(s.Running());
+        EXPECT_TRUE(Title(MainWindow()).endsWith("court.rtr")) << "the last scene stays";
+        Ask(way);
         ASSERT_TRUE(Answer(KeysOf(kNo)));
         Wait(1000);
         EXPECT_FALSE(s.Saved("court.rtr"));
@@ -298,7 +302,7 @@ TEST_F(Closing, EachWayOfClosingASceneTakesEachAnswer) {
 
 // Each way of quitting: Cancel keeps the program with its scenes; then, of two scenes, the one
 // answered Yes is saved and the one answered No is not, and the program ends with 0; with one
-// scene, No ends it with 0 too.
+// scene, Cancel keeps it and No ends it with 0 too.
 TEST_F(Closing, EachWayOfQuittingTakesEachAnswer) {
     for (const Way way : {kFileExit, kCtrlQ, kMainCloseBox}) {
         SCOPED_TRACE(way);
@@ -322,6 +326,11 @@ TEST_F(Closing, EachWayOfQuittingTakesEachAnswer) {
                 EXPECT_NE(s.Saved("court.rtr"), s.Saved("second.rtr")) << "one saved, one not";
             } else {
                 s.StartOnOneScene();
+                Ask(way);
+                ASSERT_TRUE(Answer(KeysOf(kCancel)));
+                Wait(800);
+                EXPECT_TRUE(s.Running());
+                EXPECT_TRUE(Title(MainWindow()).endsWith("court.rtr"));
                 Ask(way);
                 ASSERT_TRUE(Answer(KeysOf(kNo)));
                 EXPECT_EQ(s.Finished(), 0);

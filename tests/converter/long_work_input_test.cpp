@@ -330,49 +330,64 @@ class LongWork : public ::testing::Test {
     std::vector<ui::MessageBoxRequest> messages;
 };
 
+// Cancel clicked, and Escape pressed in the main window, which keeps the keys while the
+// progress window shows without taking them.
 TEST_F(LongWork, SavePictureShowsProgressAndCancelWritesNoFile) {
     // About a million triangles: eight rippled grids of 250 x 250 quads.
     const std::filesystem::path scene = bench::GridFile3ds(8, 250);
     Ck4vConvChildView* view = Open(scene);
     ASSERT_NE(view, nullptr);
-    const std::filesystem::path target = home.Path() / "large.jpg";
     // Without oversampling, so that the picture is drawn at the size typed.
     app.Profile().SetInt("Save Bitmap", "Oversample", 0);
+    QWidget& frame = *app.MainFrame()->widget();
 
-    LaterInput input;
-    WhenShown prompt(ModalFileDialog, [&](QWidget& dialog) {
-        QLineEdit* width = PanelEdit(dialog, CSavePictureDlg::kIdWidth);
-        QLineEdit* name = FileNameEdit(dialog);
-        ASSERT_NE(width, nullptr);
-        ASSERT_NE(name, nullptr);
-        input.Run(TypeInto(width, "8000") + TypeInto(name, QString::fromStdString(target)) +
-                  std::vector<QStringList>{{"key", "Return"}});
-    });
-    int largestStep = 0;
-    bool cancelClicked = false;
-    WhenShown progress(ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
-                           // Cancel once the bar has moved, as a user who watched it would.
-                           largestStep = window.findChild<QProgressBar*>()->value();
-                           if (largestStep <= 0) {
-                               return false;
-                           }
-                           ui::testing::Screenshot("zenor_save_picture_progress.png");
-                           input.Run(ClickAt(Centre(window.findChild<QAbstractButton*>())));
-                           cancelClicked = true;
-                           return true;
-                       }));
-    view->PostCommand(res::cmd::ConvSavePicture);
-    PumpUntil([&] { return cancelClicked && ProgressWindow() == nullptr; }, 120000);
-    EXPECT_TRUE(prompt.Ran());
-    ASSERT_TRUE(progress.Ran()) << "the progress window showed";
-    EXPECT_GT(largestStep, 0) << "the bar moved";
-    EXPECT_EQ(ProgressWindow(), nullptr) << "Cancel stopped the work";
-    PumpUntil([] { return false; }, 500);
-    EXPECT_FALSE(std::filesystem::exists(target)) << "a cancelled picture writes no file";
-    for (const auto& message : messages) {
-        ADD_FAILURE() << "a cancel is no failure: " << message.text;
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        const std::filesystem::path target =
+            home.Path() / (escape ? "large_escape.jpg" : "large.jpg");
+        LaterInput input;
+        WhenShown prompt(ModalFileDialog, [&](QWidget& dialog) {
+            QLineEdit* width = PanelEdit(dialog, CSavePictureDlg::kIdWidth);
+            QLineEdit* name = FileNameEdit(dialog);
+            ASSERT_NE(width, nullptr);
+            ASSERT_NE(name, nullptr);
+            input.Run(TypeInto(width, "8000") + TypeInto(name, QString::fromStdString(target)) +
+                      std::vector<QStringList>{{"key", "Return"}});
+        });
+        int largestStep = 0;
+        bool cancelled = false;
+        WhenShown progress(ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
+                               // Cancel once the bar has moved, as a user who watched it would.
+                               largestStep = window.findChild<QProgressBar*>()->value();
+                               if (largestStep <= 0) {
+                                   return false;
+                               }
+                               ui::testing::Screenshot("zenor_save_picture_progress.png");
+                               if (escape) {
+                                   const QPoint corner =
+                                       frame.mapToGlobal(QPoint(frame.width() - 60, 200));
+                                   input.Run(MoveTo({corner.x(), corner.y()}) +
+                                             QStringList{"sleep", "0.2", "key", "Escape"});
+                               } else {
+                                   input.Run(ClickAt(Centre(window.findChild<QAbstractButton*>())));
+                               }
+                               cancelled = true;
+                               return true;
+                           }));
+        view->PostCommand(res::cmd::ConvSavePicture);
+        PumpUntil([&] { return cancelled && ProgressWindow() == nullptr; }, 120000);
+        EXPECT_TRUE(prompt.Ran());
+        ASSERT_TRUE(progress.Ran()) << "the progress window showed";
+        EXPECT_GT(largestStep, 0) << "the bar moved";
+        EXPECT_EQ(ProgressWindow(), nullptr) << "the work ended";
+        PumpUntil([] { return false; }, 500);
+        EXPECT_FALSE(std::filesystem::exists(target)) << "a cancelled picture writes no file";
+        for (const auto& message : messages) {
+            ADD_FAILURE() << "a cancel is no failure: " << message.text;
+        }
+        messages.clear();
+        EXPECT_TRUE(frame.isEnabled()) << "the main window takes input again";
     }
-    EXPECT_TRUE(app.MainFrame()->widget()->isEnabled()) << "the main window takes input again";
 }
 
 TEST_F(LongWork, SaveAsShowsProgressAndCancelKeepsTheOldFile) {

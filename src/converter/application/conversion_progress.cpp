@@ -1,8 +1,12 @@
 #include "converter/application/conversion_progress.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QProgressBar>
 #include <QWidget>
+#include <functional>
+#include <utility>
 
 namespace converter {
 
@@ -11,9 +15,38 @@ namespace {
 // The label of the progress template that names the work.
 constexpr std::uint32_t kMessageItem = 1001;
 
+// Hears Escape pressed in a window that takes no input and calls the action. The window keeps
+// the keys while the progress window shows without being activated, and takes none itself.
+class EscapeInWindow : public QObject {
+  public:
+    EscapeInWindow(QWidget* window, std::function<void()> action)
+        : window_(window), action_(std::move(action)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) {
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || window_ == nullptr || widget->window() != window_) {
+            return false;
+        }
+        action_();
+        return true;
+    }
+
+  private:
+    QPointer<QWidget> window_;
+    std::function<void()> action_;
+};
+
 }  // namespace
 
 CConvProgDialog::~CConvProgDialog() {
+    escapeInHeldWindow_.reset();
     if (heldWindow_ != nullptr) {
         heldWindow_->setEnabled(true);
     }
@@ -33,6 +66,8 @@ bool CConvProgDialog::Start(ui::Window* owner, const std::string& text) {
     if (owner != nullptr && owner->widget() != nullptr && owner->widget()->window()->isEnabled()) {
         heldWindow_ = owner->widget()->window();
         heldWindow_->setEnabled(false);
+        escapeInHeldWindow_ =
+            std::make_unique<EscapeInWindow>(heldWindow_.data(), [this] { OnCancel(); });
     }
     SetMessage(text);
     ShowNoActivate();

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "converter/document/container_export.h"
@@ -37,6 +38,8 @@ class CConvProgDialog : public framework::CZFProgressDialog {
 
   private:
     QPointer<QWidget> heldWindow_;  // the window that takes no input meanwhile
+    // Escape in the held window, which has the keys while the progress window is not active.
+    std::unique_ptr<QObject> escapeInHeldWindow_;
 };
 
 }  // namespace converter
