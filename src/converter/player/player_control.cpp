@@ -421,7 +421,7 @@ void CPlayerControl::Redraw() {
 }
 
 bool CPlayerControl::FrameHeldByOtherWork() const {
-    return ui::FramesHeld() || !widget()->window()->isEnabled();
+    return ui::FramesHeld();
 }
 
 void CPlayerControl::RedrawAfterHold() {

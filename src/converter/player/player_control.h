@@ -264,8 +264,7 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     // were made.
     bool RunSoftShadowBake(SoftShadowBake& bake, SoftShadowKey key,
                            IK4vPlayerWorkProgress* progress);
-    // Other long work holds the window's frame: its progress window shows over it (the window
-    // takes no input), or a file is read.
+    // Other long work holds the window's frame: a file is read.
     bool FrameHeldByOtherWork() const;
     // Draws the frame once the work that holds it ends.
     void RedrawAfterHold();
