@@ -7,7 +7,8 @@
 // columns wide enough for its names; the statistics of a large file and the opening of a large
 // project show their progress, and their Cancel stops them: the statistics show nothing, and a
 // cancelled open, also while the project's model is built, makes no scene and is told as a
-// cancel.
+// cancel. A large scene open under the read shows its last frame meanwhile, and draws anew
+// once the read ends.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,8 @@
 #include "converter/view/picture_save.h"
 #include "converter/view/statistics_dialog.h"
 #include "converter/view/view.h"
+#include "engine/core/devices.h"
+#include "engine/core/engine_root.h"
 #include "engine/geometry/object.h"
 #include "engine/render/light_buffer.h"
 #include "engine/zv_api.h"
@@ -190,7 +193,8 @@ bool BarFilledIn(const QImage& screen, const QProgressBar& bar, double fraction)
 // whether it showed painted. With `cancel`, Cancel is clicked once the bar has passed
 // `cancelPast`; the work waits at that step until the click has come, as a larger file would give
 // the user time. A watch past a step looks at every step, and sees whether the screen showed the
-// bar filled past half, where it stands when the file is unpacked.
+// bar filled past half, where it stands when the file is unpacked; so does a watch without
+// `cancel`, which must not miss a window that shows briefly.
 class ProgressWatch {
   public:
     ProgressWatch(bool cancel, const char* screenshot, int cancelPast = 0)
@@ -199,7 +203,7 @@ class ProgressWatch {
           screenshot_(screenshot),
           watch_(ProgressWindow,
                  std::function<bool(QWidget&)>([this](QWidget& window) { return Poll(window); }),
-                 cancelPast > 0 ? 0 : 100) {}
+                 cancelPast > 0 || !cancel ? 0 : 100) {}
     bool Ran() const { return watch_.Ran(); }
 
     int largestStep = 0;
@@ -215,9 +219,16 @@ class ProgressWatch {
             return false;
         }
         if (!painted) {
-            const QImage screen = ScreenNow(screenshot_);
-            painted = PaintedIn(screen, window);
-            barShown = BarFilledIn(screen, *bar, 0.52);
+            // A window just shown is painted once the display has mapped it: the work waits
+            // for that a while, as a user looks before clicking.
+            PumpUntil(
+                [&] {
+                    const QImage screen = ScreenNow(screenshot_);
+                    painted = PaintedIn(screen, window);
+                    barShown = BarFilledIn(screen, *bar, 0.52);
+                    return painted || !cancel_;
+                },
+                3000);
         }
         if (!cancel_) {
             return true;
@@ -1153,6 +1164,73 @@ TEST_F(LongWork, OpeningALargeProjectShowsProgressAndCancelLeavesNoScene) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetDocument()->PathName(), project);
     EXPECT_TRUE(messages.empty());
+}
+
+// The frames the device has drawn so far, in every window.
+std::uint64_t DeviceDraws() {
+    return CurrentRoot()->devices().mainGfxDevice()->GetStatistics().draws;
+}
+
+// Whether the screen shows the scene's picture in the left part of the view, clear of a window
+// centred over it: many colours, not the colour of an empty view.
+bool SceneShownIn(const QImage& screen, const QWidget& view) {
+    const QRect area =
+        QRect(view.mapToGlobal(QPoint(0, 0)), QSize(view.width() / 4, view.height())) &
+        screen.rect();
+    QSet<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); y += 2) {
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            colours.insert(screen.pixel(x, y));
+        }
+    }
+    return colours.size() > 8;
+}
+
+TEST_F(LongWork, ASceneOpenUnderTheReadOfAProjectShowsItsLastFrameMeanwhile) {
+    Ck4vConvChildView* view = Open(LargeModel(home.Path(), 3));
+    ASSERT_NE(view, nullptr);
+    QWidget& scene = *view->Player()->widget();
+    const std::filesystem::path project = home.Path() / "large.rtr";
+    std::string error;
+    ASSERT_TRUE(view->GetDocument()->OnSaveDocument(project, &error)) << error;
+    PumpUntil([] { return false; }, 1000);
+    ui::SetFileDialogScript(
+        [&](const ui::FileDialogRequest&) -> std::optional<std::filesystem::path> {
+            return project;
+        });
+
+    // Once the reading window shows: the scene is asked to draw, the read is let wait a while
+    // with the windows painting, and then it is cancelled by its button.
+    LaterInput input;
+    std::uint64_t drawsAtShow = 0;
+    std::uint64_t drawsHeld = 0;
+    bool shown = false;
+    bool cancelClicked = false;
+    WhenShown reading(ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
+                          drawsAtShow = DeviceDraws();
+                          view->Player()->Redraw();
+                          PumpUntil([] { return false; }, 1500);
+                          drawsHeld = DeviceDraws();
+                          shown = SceneShownIn(ScreenNow("zenor_scene_under_read.png"), scene);
+                          auto* button = window.findChild<QAbstractButton*>();
+                          QObject::connect(button, &QAbstractButton::clicked,
+                                           [&] { cancelClicked = true; });
+                          input.Run(ClickAt(Centre(button)));
+                          PumpUntil([&] { return cancelClicked; }, 5000);
+                          return true;
+                      }),
+                      0);
+    app.MainFrame()->PostCommand(res::cmd::FileOpen);
+    PumpUntil([&] { return reading.Ran() && ProgressWindow() == nullptr && !messages.empty(); },
+              60000);
+    ASSERT_TRUE(reading.Ran()) << "the reading window showed";
+    ASSERT_TRUE(cancelClicked);
+    EXPECT_EQ(drawsHeld, drawsAtShow) << "the scene drew no new frame during the read";
+    EXPECT_TRUE(shown) << "the scene's window showed its picture";
+    PumpUntil([&] { return DeviceDraws() > drawsHeld; }, 5000);
+    EXPECT_GT(DeviceDraws(), drawsHeld) << "after the read the scene drew what was asked";
+    EXPECT_EQ(OpenScenes(), 1u);
+    EXPECT_TRUE(app.MainFrame()->widget()->isEnabled());
 }
 
 // Under a window manager, which answers a resize only later, the progress window shows at its

@@ -1,7 +1,8 @@
 #pragma once
 // While a file is read, the window keeps painting; a read that goes on for more than a moment
 // shows a dialog with a bar, whose Cancel stops it. A reader in a process of its own cannot say
-// how far it is, and its bar shows busy; a reader that can moves the bar.
+// how far it is, and its bar shows busy; a reader that can moves the bar. Meanwhile the views
+// show their last frames.
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "converter/document/container_export.h"
 #include "platform/mesh/child_process.h"
+#include "platform/ui/application.h"
 
 class QProgressDialog;
 
@@ -40,6 +42,7 @@ class ReadingProgress {
     std::chrono::steady_clock::time_point start_;
     std::unique_ptr<QProgressDialog> dialog_;
     bool cancelled_ = false;
+    ui::FrameHold frameHold_;
 };
 
 }  // namespace converter

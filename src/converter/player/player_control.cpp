@@ -18,6 +18,7 @@
 #include "engine_client/view_fitting.h"
 #include "platform/image/qimage_bridge.h"
 #include "platform/math/plane.h"
+#include "platform/ui/application.h"
 
 namespace converter {
 
@@ -26,6 +27,8 @@ namespace {
 // The colour the control shows where it has no picture (before the first frame, or when the
 // engine cannot draw).
 constexpr QRgb kEmptyColour = 0xFFA4A4A4;
+// How often a frame held by other work looks whether the work has ended.
+constexpr int kHoldRetryMs = 100;
 
 // Pixels of pan per window width: a drag across the whole window moves the camera by the
 // width of its window at the target.
@@ -417,6 +420,28 @@ void CPlayerControl::Redraw() {
     }
 }
 
+bool CPlayerControl::FrameHeldByOtherWork() const {
+    return ui::FramesHeld();
+}
+
+void CPlayerControl::RedrawAfterHold() {
+    if (holdRedrawScheduled_) {
+        return;
+    }
+    holdRedrawScheduled_ = true;
+    QTimer::singleShot(kHoldRetryMs, widget(), [this] {
+        holdRedrawScheduled_ = false;
+        if (!Exists()) {
+            return;
+        }
+        if (FrameHeldByOtherWork()) {
+            RedrawAfterHold();
+        } else {
+            Redraw();
+        }
+    });
+}
+
 bool CPlayerControl::ClientRectOnScreen(gfx::Rect* rect) const {
     if (!Exists() || rect == nullptr) {
         return false;
@@ -483,8 +508,15 @@ void CPlayerControl::OnPaint(QPainter& painter, const ui::Rect& dirty) {
     if (renderSink_ != nullptr && renderSink_->OnPaintFrame(painter)) {
         return;
     }
-    if (baking_) {
-        // The engine is in the middle of a bake of this scene: the last frame stands meanwhile.
+    const bool held = !baking_ && FrameHeldByOtherWork();
+    if (held) {
+        // Drawing the scene would hold up the work and its progress window: the frame asked for
+        // now is drawn once the work ends.
+        RedrawAfterHold();
+    }
+    if (baking_ || held) {
+        // The engine is in the middle of a bake of this scene, or other long work holds the
+        // window: the last frame stands meanwhile.
         if (!frame_.isNull()) {
             painter.drawImage(area, frame_);
         } else {

@@ -264,6 +264,10 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     // were made.
     bool RunSoftShadowBake(SoftShadowBake& bake, SoftShadowKey key,
                            IK4vPlayerWorkProgress* progress);
+    // Other long work holds the window's frame: a file is read.
+    bool FrameHeldByOtherWork() const;
+    // Draws the frame once the work that holds it ends.
+    void RedrawAfterHold();
     void ScheduleSoftShadowBake(int delayMs);
     void RunScheduledSoftShadowBake();
     void DropSoftShadows();
@@ -290,6 +294,7 @@ class CPlayerControl : public ui::Window, public DeviceWindow {
     bool softShadowsBaked_ = false;
     WorkProgressStart bakeProgress_;
     bool bakeScheduled_ = false;
+    bool holdRedrawScheduled_ = false;  // a frame held by other work is drawn when it ends
     bool baking_ = false;
     // The scene changed while a bake ran: what it made is dropped when it ends.
     bool bakeOutdated_ = false;

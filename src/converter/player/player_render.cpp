@@ -335,7 +335,8 @@ void CPlayerControl::RunScheduledSoftShadowBake() {
     }
     // Other long work shows its progress with the window's frame held, or a prompt is open:
     // the bake waits for them.
-    if (!widget()->window()->isEnabled() || QApplication::activeModalWidget() != nullptr) {
+    if (FrameHeldByOtherWork() || !widget()->window()->isEnabled() ||
+        QApplication::activeModalWidget() != nullptr) {
         ScheduleSoftShadowBake(kBakeRetryMs);
         return;
     }

@@ -33,6 +33,7 @@ QString Arg(const std::string& format, const std::string& a, const std::string& 
 
 namespace {
 bool g_quit = false;
+int g_frameHolds = 0;
 }  // namespace
 
 void PreferX11Platform() {
@@ -53,6 +54,18 @@ bool QuitRequested() {
 bool PumpPendingMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return !g_quit;
+}
+
+FrameHold::FrameHold() {
+    ++g_frameHolds;
+}
+
+FrameHold::~FrameHold() {
+    --g_frameHolds;
+}
+
+bool FramesHeld() {
+    return g_frameHolds > 0;
 }
 
 void RecentFileList::Add(const std::filesystem::path& path) {

@@ -28,6 +28,19 @@ bool QuitRequested();
 // Long operations call it to keep windows painted and Cancel buttons working.
 bool PumpPendingMessages();
 
+// Long work that keeps the windows painted from a loop of its own (the read of a file under its
+// progress window) holds their frames while it lives: a view whose frame costs much shows the
+// last one it drew, so that the work and its window are not held up, and draws anew once no
+// hold is left. Holds nest.
+class FrameHold {
+  public:
+    FrameHold();
+    ~FrameHold();
+    FrameHold(const FrameHold&) = delete;
+    FrameHold& operator=(const FrameHold&) = delete;
+};
+bool FramesHeld();
+
 class DocTemplate;
 class Document;
 class FrameWindow;
