@@ -100,6 +100,16 @@ class LaterInput {
     std::list<std::unique_ptr<QProcess>> processes_;
 };
 
+// Clicks the progress window's Cancel with the real mouse and waits for the click, while the
+// work waits at its step as a larger job would give the user time to click; `clicked` is set
+// when the click comes.
+void ClickCancel(QWidget& window, LaterInput& input, bool& clicked) {
+    auto* button = window.findChild<QAbstractButton*>();
+    QObject::connect(button, &QAbstractButton::clicked, [&clicked] { clicked = true; });
+    input.Run(ClickAt(Centre(button)));
+    PumpUntil([&clicked] { return clicked; }, 5000);
+}
+
 // Calls the action with the first widget that `find` gives, looking every 100 ms inside
 // whatever loop runs. A polling action (for windows of work that goes on meanwhile, which must
 // not be held up) is called on each look until it answers true.
@@ -233,10 +243,7 @@ class ProgressWatch {
         if (!cancel_) {
             return true;
         }
-        auto* button = window.findChild<QAbstractButton*>();
-        QObject::connect(button, &QAbstractButton::clicked, [this] { cancelClicked = true; });
-        input_.Run(ClickAt(Centre(button)));
-        PumpUntil([this] { return cancelClicked; }, 5000);
+        ClickCancel(window, input_, cancelClicked);
         return true;
     }
 
@@ -426,12 +433,7 @@ TEST_F(LongWork, SaveAsShowsProgressAndCancelKeepsTheOldFile) {
                     return false;
                 }
                 ui::testing::Screenshot("zenor_save_as_progress.png");
-                // The work waits at this step until the click has come, as a
-                // larger scene would give the user time to click.
-                auto* button = window.findChild<QAbstractButton*>();
-                QObject::connect(button, &QAbstractButton::clicked, [&] { cancelClicked = true; });
-                input.Run(ClickAt(Centre(button)));
-                PumpUntil([&] { return cancelClicked; }, 5000);
+                ClickCancel(window, input, cancelClicked);
                 return true;
             }),
             0);  // at every pass of the loop: a fast save moves its bar in a few passes
@@ -575,11 +577,7 @@ TEST_F(LongWork, ALongBakeOfSoftShadowsShowsProgressAndStopsOnCancel) {
                 if (!cancel) {
                     return false;
                 }
-                auto* button = window.findChild<QAbstractButton*>();
-                QObject::connect(button, &QAbstractButton::clicked,
-                                 [&watch] { watch.cancelClicked = true; });
-                input.Run(ClickAt(Centre(button)));
-                PumpUntil([&watch] { return watch.cancelClicked; }, 5000);
+                ClickCancel(window, input, watch.cancelClicked);
                 return true;
             }));
     };
@@ -659,24 +657,21 @@ TEST_F(LongWork, ClosingTheSceneOrTheMainWindowDuringABakeWaitsForTheWork) {
     LaterInput input;
     bool cancelClicked = false;
     bool sceneOpenAfterCloses = false;
-    WhenShown bake(
-        ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
-            if (window.findChild<QProgressBar*>()->value() <= 0) {
-                return false;
-            }
-            const QRect outer = frame.frameGeometry();
-            const QPoint sceneCloseBox = frame.mapToGlobal(QPoint(frame.width() - 15, 65));
-            const QPoint mainCloseBox(outer.right() - 11,
-                                      (outer.top() + frame.geometry().top()) / 2);
-            input.Run({ClickAt(sceneCloseBox), ClickAt(mainCloseBox), {"sleep", "0.5"}});
-            PumpUntil([] { return false; }, 2000);
-            sceneOpenAfterCloses = OpenScenes() == 1 && ProgressWindow() == &window;
-            auto* button = window.findChild<QAbstractButton*>();
-            QObject::connect(button, &QAbstractButton::clicked, [&] { cancelClicked = true; });
-            input.Run(ClickAt(Centre(button)));
-            PumpUntil([&] { return cancelClicked; }, 5000);
-            return true;
-        }));
+    WhenShown bake(ProgressWindow, std::function<bool(QWidget&)>([&](QWidget& window) {
+                       if (window.findChild<QProgressBar*>()->value() <= 0) {
+                           return false;
+                       }
+                       const QRect outer = frame.frameGeometry();
+                       const QPoint sceneCloseBox =
+                           frame.mapToGlobal(QPoint(frame.width() - 15, 65));
+                       const QPoint mainCloseBox(outer.right() - 11,
+                                                 (outer.top() + frame.geometry().top()) / 2);
+                       input.Run({ClickAt(sceneCloseBox), ClickAt(mainCloseBox), {"sleep", "0.5"}});
+                       PumpUntil([] { return false; }, 2000);
+                       sceneOpenAfterCloses = OpenScenes() == 1 && ProgressWindow() == &window;
+                       ClickCancel(window, input, cancelClicked);
+                       return true;
+                   }));
     ASSERT_TRUE(testing::ChooseFromMenu(frame, "&Scene", "&Shadows"));
     PumpUntil([&] { return bake.Ran() && ProgressWindow() == nullptr; }, 120000);
     ASSERT_TRUE(bake.Ran()) << "the bake showed its progress";
@@ -853,11 +848,7 @@ TEST_F(LongWork, ACancelAtTheLastStepOfAConversionComesTooLate) {
                               : bar->value() <= 0 || bar->value() >= bar->maximum())) {
                         return false;
                     }
-                    auto* button = window.findChild<QAbstractButton*>();
-                    QObject::connect(button, &QAbstractButton::clicked,
-                                     [&] { cancelClicked = true; });
-                    input.Run(ClickAt(Centre(button)));
-                    PumpUntil([&] { return cancelClicked; }, 5000);
+                    ClickCancel(window, input, cancelClicked);
                     return true;
                 }),
                 0);
@@ -1212,11 +1203,7 @@ TEST_F(LongWork, ASceneOpenUnderTheReadOfAProjectShowsItsLastFrameMeanwhile) {
                           PumpUntil([] { return false; }, 1500);
                           drawsHeld = DeviceDraws();
                           shown = SceneShownIn(ScreenNow("zenor_scene_under_read.png"), scene);
-                          auto* button = window.findChild<QAbstractButton*>();
-                          QObject::connect(button, &QAbstractButton::clicked,
-                                           [&] { cancelClicked = true; });
-                          input.Run(ClickAt(Centre(button)));
-                          PumpUntil([&] { return cancelClicked; }, 5000);
+                          ClickCancel(window, input, cancelClicked);
                           return true;
                       }),
                       0);
