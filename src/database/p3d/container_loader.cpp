@@ -124,15 +124,12 @@ class ContainerBuilder {
         if (record->mesh.empty()) {
             return true;
         }
-        bool stopped = false;
-        ReadProgress watched = [&](float done) {
-            stopped = stopped || !progress(done);
-            return !stopped;
-        };
+        // The build gives kAbort only when its progress called it off.
         const base::HResult built = ZVCreateModelFromDataWithProgress(
             record->mesh.data(), static_cast<std::uint32_t>(record->mesh.size()), 0, nullptr,
-            progress ? TellBuildProgress : nullptr, &watched, &entry.model);
-        if (stopped) {
+            progress ? TellBuildProgress : nullptr,
+            const_cast<void*>(static_cast<const void*>(&progress)), &entry.model);
+        if (built == base::kAbort) {
             ZVReleaseModel(&entry.model);
             return false;
         }

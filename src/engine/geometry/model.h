@@ -108,10 +108,10 @@ struct GrowthSettings {
     math::Vec3 endScale{1, 1, 1};
 };
 
-// Everything the core builder takes besides the geometry.
 // How far a long build is, from 0 to 1; an answer of false calls the build off.
 using BuildProgress = std::function<bool(float done)>;
 
+// Everything the core builder takes besides the geometry.
 struct ModelBuildOptions {
     bool keepNormals = false;
     bool rotate = false;  // objects of the model are turned by a half-turn about Z

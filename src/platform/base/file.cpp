@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -87,32 +86,28 @@ constexpr unsigned kMostReadThreads = 8;
 std::optional<std::size_t> ReadPiecesSideBySide(int fd, std::uint8_t* bytes, std::size_t size) {
     const std::size_t pieces = (size + kReadPiece - 1) / kReadPiece;
     std::vector<std::size_t> got(pieces, 0);
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    const auto work = [&] {
-        for (std::size_t p = next++; p < pieces && !failed; p = next++) {
-            const std::size_t begin = p * kReadPiece;
-            const std::size_t length = std::min(kReadPiece, size - begin);
-            while (got[p] < length) {
-                const ssize_t read = ::pread(fd, bytes + begin + got[p], length - got[p],
-                                             static_cast<off_t>(begin + got[p]));
-                if (read < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (read < 0) {
-                    failed = true;
-                }
-                if (read <= 0) {
-                    break;
-                }
-                got[p] += static_cast<std::size_t>(read);
+    const auto readPiece = [&](std::size_t p) {
+        const std::size_t begin = p * kReadPiece;
+        const std::size_t length = std::min(kReadPiece, size - begin);
+        while (got[p] < length) {
+            const ssize_t read = ::pread(fd, bytes + begin + got[p], length - got[p],
+                                         static_cast<off_t>(begin + got[p]));
+            if (read < 0 && errno == EINTR) {
+                continue;
             }
+            if (read < 0) {
+                return false;
+            }
+            if (read == 0) {
+                break;
+            }
+            got[p] += static_cast<std::size_t>(read);
         }
+        return true;
     };
-    const auto threads = static_cast<unsigned>(std::min<std::size_t>(
-        {pieces, kMostReadThreads, std::max(1u, std::thread::hardware_concurrency())}));
-    RunOnThreads(threads, work);
-    if (failed) {
+    const std::size_t threads = std::min<std::size_t>(
+        {pieces, kMostReadThreads, std::max(1u, std::thread::hardware_concurrency())});
+    if (!RunPieces(pieces, threads, readPiece)) {
         return std::nullopt;
     }
     std::size_t whole = 0;

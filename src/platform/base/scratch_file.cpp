@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -81,22 +80,15 @@ bool ScratchFile::ForEachPiece(
     const std::uint64_t files = descriptors_.size();
     const std::uint64_t firstPiece = offset / kPiece;
     const std::uint64_t pieces = size == 0 ? 0 : (offset + size - 1) / kPiece - firstPiece + 1;
-    std::atomic<std::uint64_t> next{0};
-    std::atomic<bool> failed{false};
-    const auto work = [&] {
-        for (std::uint64_t p = next++; p < pieces && !failed; p = next++) {
-            const std::uint64_t piece = firstPiece + p;
-            const std::uint64_t begin = std::max(offset, piece * kPiece);
-            const std::uint64_t end = std::min(offset + size, (piece + 1) * kPiece);
-            const std::uint64_t inFile = piece / files * kPiece + begin % kPiece;
-            if (!step(descriptors_[piece % files], inFile, begin - offset, end - begin)) {
-                failed = true;
-            }
-        }
+    const auto stepPiece = [&](std::size_t p) {
+        const std::uint64_t piece = firstPiece + p;
+        const std::uint64_t begin = std::max(offset, piece * kPiece);
+        const std::uint64_t end = std::min(offset + size, (piece + 1) * kPiece);
+        const std::uint64_t inFile = piece / files * kPiece + begin % kPiece;
+        return step(descriptors_[piece % files], inFile, begin - offset, end - begin);
     };
     const std::uint64_t threads = size < kSideBySide ? 1 : std::min<std::uint64_t>(pieces, files);
-    RunOnThreads(threads, work);
-    return !failed;
+    return RunPieces(pieces, threads, stepPiece);
 }
 
 std::optional<std::uint64_t> ScratchFile::Keep(std::span<const std::uint8_t> bytes) {
