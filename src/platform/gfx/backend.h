@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,22 +27,8 @@ class Backend;
 enum class GlObject { Buffer, Texture, Renderbuffer };
 
 struct Core {
-    ~Core() { AwaitFirstUse(); }
-
     std::unique_ptr<gl::Context> context;
     Backend* backend = nullptr;  // set while the device lives
-
-    // A multisampled back buffer's first clear and first resolve each make the software
-    // rasteriser compile a program for that context. A new device has them compiled on a
-    // thread of its own, while its owner gets on with other work; its first GL work waits for
-    // that thread.
-    void StartFirstUse(std::uint32_t samples, std::uint32_t width, std::uint32_t height);
-    void AwaitFirstUse() {
-        if (firstUse.joinable()) {
-            firstUse.join();
-        }
-    }
-    std::thread firstUse;
 
     // Called from any thread when a resource dies.
     void Forget(GlObject kind, std::uint32_t name);
