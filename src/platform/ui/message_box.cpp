@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -62,6 +63,39 @@ QMessageBox::Icon IconOf(std::uint32_t flags) {
     }
 }
 
+// A button's own key (the underlined letter, typed without Alt, Ctrl or Meta) answers the box at
+// once, as Enter does for the default button, rather than after the button's 100 ms press.
+class ButtonKeys : public QObject {
+  public:
+    explicit ButtonKeys(QMessageBox& box) : box_(box) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &box_ || event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* press = static_cast<QKeyEvent*>(event);
+        if (press->modifiers().testAnyFlags(Qt::AltModifier | Qt::ControlModifier |
+                                            Qt::MetaModifier)) {
+            return false;
+        }
+        const int key = press->key() & ~Qt::KeyboardModifierMask;
+        if (key == 0) {
+            return false;
+        }
+        for (QAbstractButton* button : box_.buttons()) {
+            const QKeySequence shortcut = button->shortcut();
+            if (!shortcut.isEmpty() && key == shortcut[0].key()) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    QMessageBox& box_;
+};
+
 }  // namespace
 
 void SetMessageBoxScript(std::function<int(const MessageBoxRequest&)> script) {
@@ -107,6 +141,8 @@ int MessageBox(Window* owner, std::string_view text, std::uint32_t flags, std::s
     if (flags & kMbHelp) {
         help = box.addButton(QMessageBox::Help);
     }
+    ButtonKeys keys(box);
+    box.installEventFilter(&keys);
     for (;;) {
         box.exec();
         QAbstractButton* clicked = box.clickedButton();

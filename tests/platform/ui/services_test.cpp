@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintPreviewWidget>
@@ -134,6 +136,47 @@ void SayInto(std::vector<std::string>& said) {
         said.push_back(request.text);
         return static_cast<int>(kIdOk);
     });
+}
+
+// A button's own letter answers a box as its button does, and at once: the box has closed by the
+// time the key press has been handled. A letter of no button leaves the box standing.
+TEST(MessageBoxKeys, AButtonsLetterAnswersAtOnce) {
+    testing::App();
+    struct Case {
+        std::uint32_t buttons;
+        Qt::Key key;
+        int answer;
+    };
+    const Case cases[] = {
+        {kMbYesNo, Qt::Key_N, kIdNo},
+        {kMbYesNo, Qt::Key_Y, kIdYes},
+        {kMbYesNoCancel, Qt::Key_N, kIdNo},
+        {kMbYesNo, Qt::Key_X, -1},     // no button's: the box stands until it is closed
+        {kMbOkCancel, Qt::Key_O, -1},  // neither OK nor Cancel has a letter of its own
+    };
+    for (const Case& c : cases) {
+        bool closedByKey = false;
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            asked = true;
+            QWidget* focus = box->focusWidget() != nullptr ? box->focusWidget() : box;
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier,
+                            QKeySequence(c.key).toString().toLower());
+            QApplication::sendEvent(focus, &press);
+            closedByKey = !box->isVisible();
+            if (!closedByKey) {
+                box->done(0);
+            }
+        });
+        const int answer = MessageBox(nullptr, "Write it?", c.buttons | kMbIconQuestion);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(closedByKey, c.answer != -1) << QKeySequence(c.key).toString().toStdString();
+        if (c.answer != -1) {
+            EXPECT_EQ(answer, c.answer) << QKeySequence(c.key).toString().toStdString();
+        }
+    }
 }
 
 // Without a printer a direct print says so, and one that cannot open its file says which; each
