@@ -1294,10 +1294,6 @@ void Backend::HandOverBatch() {
 void Backend::EndFrame() {
     framePrimitives_ = 0;
     queuedPrimitives_ = 0;
-    for (void* batch : batches_) {
-        glDeleteSync(static_cast<GLsync>(batch));
-    }
-    batches_.clear();
 }
 
 base::HResult Backend::Clear(const DeviceState& state, std::span<const Rect> rects,

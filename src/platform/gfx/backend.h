@@ -146,7 +146,9 @@ class Backend {
     // Hands the draws queued since the last batch to the driver, and waits while more batches
     // than kBatchesAhead are still being drawn.
     void HandOverBatch();
-    // After a read-back, which waits for every draw before it: the next draws begin a frame.
+    // After a read-back, which waits for the draws into what it reads: the next draws begin a
+    // frame. The fences of earlier batches stay, so that draws still queued for other targets
+    // keep counting against kBatchesAhead.
     void EndFrame();
 
     // Cached GL setters: each sends only a change and counts it.
