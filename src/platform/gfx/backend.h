@@ -201,8 +201,8 @@ class Backend {
     // kWholeFramePrimitives of a frame, draws are handed over in batches, and only a few
     // batches may run ahead of the drawing. The first part goes at once: each batch is one
     // more pass of the rasteriser's threads over the tiles it touches, and while they draw
-    // one the drawing thread, which bins the next, runs a tenth to a quarter slower than it
-    // does alone. A frame is counted from the read-back that ended the one before.
+    // one the drawing thread, which bins the next, runs slower than it does alone. A frame is
+    // counted from the read-back that ended the one before.
     static constexpr std::uint64_t kWholeFramePrimitives = 1'500'000;
     static constexpr std::uint64_t kBatchPrimitives = 65536;
     static constexpr std::size_t kBatchesAhead = 2;
