@@ -1269,8 +1269,9 @@ base::HResult Backend::Draw(const DeviceState& state, const DrawCall& call) {
         glDrawArrays(mode, static_cast<GLint>(call.startVertex), static_cast<GLsizei>(vertexCount));
     }
     ++statistics_.draws;
+    framePrimitives_ += call.primitiveCount;
     queuedPrimitives_ += call.primitiveCount;
-    if (queuedPrimitives_ >= kBatchPrimitives) {
+    if (framePrimitives_ > kWholeFramePrimitives && queuedPrimitives_ >= kBatchPrimitives) {
         HandOverBatch();
     }
     return base::kOk;
@@ -1288,6 +1289,11 @@ void Backend::HandOverBatch() {
         glDeleteSync(oldest);
         batches_.pop_front();
     }
+}
+
+void Backend::EndFrame() {
+    framePrimitives_ = 0;
+    queuedPrimitives_ = 0;
 }
 
 base::HResult Backend::Clear(const DeviceState& state, std::span<const Rect> rects,
@@ -1397,6 +1403,7 @@ bool Backend::ReadColor(const Surface& constSurface, const Rect& rect, std::uint
                         rows.data() + rowBytes * static_cast<std::size_t>(y), rowBytes);
         }
     }
+    EndFrame();
     return true;
 }
 

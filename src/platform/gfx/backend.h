@@ -146,6 +146,10 @@ class Backend {
     // Hands the draws queued since the last batch to the driver, and waits while more batches
     // than kBatchesAhead are still being drawn.
     void HandOverBatch();
+    // After a read-back, which waits for the draws into what it reads: the next draws begin a
+    // frame. The fences of earlier batches stay, so that draws still queued for other targets
+    // keep counting against kBatchesAhead.
+    void EndFrame();
 
     // Cached GL setters: each sends only a change and counts it.
     void Enable(std::uint32_t bit, bool on);
@@ -193,12 +197,18 @@ class Backend {
 
     // A software rasteriser bins the triangles it is handed until its threads draw them, so
     // what it holds grows with the work queued ahead of them: with a million triangles and
-    // its threads slowed by other work, several binned scenes of tens of MiB. Draws are handed
-    // over in batches, and only a few batches may run ahead of the drawing.
+    // its threads slowed by other work, several binned scenes of tens of MiB. Past the first
+    // kWholeFramePrimitives of a frame, draws are handed over in batches, and only a few
+    // batches may run ahead of the drawing. The first part goes at once: each batch is one
+    // more pass of the rasteriser's threads over the tiles it touches, and while they draw
+    // one the drawing thread, which bins the next, runs slower than it does alone. A frame is
+    // counted from the read-back that ended the one before.
+    static constexpr std::uint64_t kWholeFramePrimitives = 1'500'000;
     static constexpr std::uint64_t kBatchPrimitives = 65536;
     static constexpr std::size_t kBatchesAhead = 2;
     static constexpr std::uint64_t kBatchWaitNanoseconds = 1'000'000'000;
-    std::uint64_t queuedPrimitives_ = 0;
+    std::uint64_t framePrimitives_ = 0;   // drawn since the last read-back
+    std::uint64_t queuedPrimitives_ = 0;  // drawn since the last batch
     std::deque<void*> batches_;  // fences (GLsync) of the batches handed over, oldest first
 };
 

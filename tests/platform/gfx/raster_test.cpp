@@ -204,17 +204,22 @@ TEST_F(RasterTest, LinesAndStrips) {
     EXPECT_EQ(pixels.at(10, 16), kBlack);
 }
 
-// Draws of many triangles reach the driver in several batches, the later ones waiting for the
-// earlier: the picture is the same as from one queue.
-TEST_F(RasterTest, ManyTrianglesDrawInOrderAcrossBatches) {
-    constexpr std::uint32_t kCopies = 70000;
+// `count` copies of the red triangle over the left half of the target.
+std::vector<ColorVertex> RedTriangleCopies(std::uint32_t count) {
     std::vector<ColorVertex> copies;
-    for (std::uint32_t i = 0; i < kCopies; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
         copies.push_back({-1, 1, 0.5f, kRed});
         copies.push_back({0, 1, 0.5f, kRed});
         copies.push_back({-1, -1, 0.5f, kRed});
     }
-    auto buffer = Buffer<ColorVertex>(copies, kColorFvf);
+    return copies;
+}
+
+// Draws of many triangles reach the driver in several batches, the later ones waiting for the
+// earlier: the picture is the same as from one queue.
+TEST_F(RasterTest, ManyTrianglesDrawInOrderAcrossBatches) {
+    constexpr std::uint32_t kCopies = 70000;
+    auto buffer = Buffer<ColorVertex>(RedTriangleCopies(kCopies), kColorFvf);
     device().SetFvf(kColorFvf);
     device().SetStreamSource(buffer, 0, sizeof(ColorVertex));
     for (int draw = 0; draw < 4; ++draw) {
@@ -225,6 +230,28 @@ TEST_F(RasterTest, ManyTrianglesDrawInOrderAcrossBatches) {
     EXPECT_EQ(pixels.at(2, 2), kRed);
     EXPECT_EQ(pixels.at(24, 16), kBlue);
     EXPECT_EQ(pixels.at(14, 28), kBlack);
+}
+
+// A frame's first million and a half primitives reach the driver at once and the rest in
+// batches; a read-back ends the frame, and the next one starts at once again. Each frame shows
+// what one queue would draw.
+TEST_F(RasterTest, FramesPastWhatGoesAtOnceDrawEveryTriangle) {
+    constexpr std::uint32_t kCopies = 70000;
+    constexpr int kDraws = 23;  // 1.61 million triangles
+    auto buffer = Buffer<ColorVertex>(RedTriangleCopies(kCopies), kColorFvf);
+    for (int frame = 0; frame < 2; ++frame) {
+        device().Clear({}, clear::kTarget | clear::kDepth, kBlack, 1, 0);
+        device().SetFvf(kColorFvf);
+        device().SetStreamSource(buffer, 0, sizeof(ColorVertex));
+        for (int draw = 0; draw < kDraws; ++draw) {
+            ASSERT_EQ(device().DrawPrimitive(PrimitiveType::TriangleList, 0, kCopies), base::kOk);
+        }
+        DrawColorQuad(kBlue, 0.25f, 0, 1, 1, -1);
+        const image::Bitmap pixels = Read();
+        EXPECT_EQ(pixels.at(2, 2), kRed) << frame;
+        EXPECT_EQ(pixels.at(24, 16), kBlue) << frame;
+        EXPECT_EQ(pixels.at(14, 28), kBlack) << frame;
+    }
 }
 
 }  // namespace
