@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 
 #include "platform/gfx/texture_formats.h"
 #include "platform/gfx/uniforms.h"
@@ -302,31 +301,6 @@ GLuint CompileShader(GLenum type, const std::string& source) {
     return shader;
 }
 
-// The linked program of generated source; 0, with the log on the error stream, when it fails.
-GLuint BuildProgram(const ShaderSource& source) {
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, source.vertex);
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, source.fragment);
-    GLuint program = 0;
-    if (vertex != 0 && fragment != 0) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
-            std::fprintf(stderr, "gfx: generated program does not link:\n%s\n", log);
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    return program;
-}
-
 bool IsColorTarget(const Surface& surface) {
     return (surface.GetDesc().usage & usage::kDepthStencil) == 0;
 }
@@ -389,9 +363,6 @@ Backend::~Backend() {
 }
 
 bool Backend::Begin() {
-    if (!initialised_) {
-        core_.firstUseWanted = true;
-    }
     core_.AwaitFirstUse();
     if (!core_.context->MakeCurrent()) {
         return false;
@@ -619,11 +590,9 @@ std::uint32_t StorageExtent(std::uint32_t made, std::uint32_t needed, std::uint3
 // The first use of a multisampled back buffer: a clear of colour and depth cut to part of it,
 // as a view's clear is, and a resolve and read of one pixel. The rasteriser's programs depend
 // on whether the storage's extents are powers of two, not on their size, so the targets are
-// tiny ones of the same kind as the storage's first extents; `drawToo` may draw into the
-// multisampled one after the resolve. The context is current; what is bound and set goes back
-// to GL's defaults, which the backend takes as its starting state.
-void CompileFirstUsePrograms(std::uint32_t samples, std::uint32_t width, std::uint32_t height,
-                             const std::function<void()>& drawToo) {
+// tiny ones of the same kind as the storage's first extents. The context is current; what is
+// bound and set goes back to GL's defaults, which the backend takes as its starting state.
+void CompileFirstUsePrograms(std::uint32_t samples, std::uint32_t width, std::uint32_t height) {
     const auto tiny = [](std::uint32_t whole) {
         return static_cast<GLsizei>(std::has_single_bit(StorageExtent(0, 1, whole)) ? 1 : 3);
     };
@@ -661,8 +630,6 @@ void CompileFirstUsePrograms(std::uint32_t samples, std::uint32_t width, std::ui
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[1]);
     std::uint8_t pixel[4] = {};
     glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, pixel);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[0]);
-    drawToo();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(2, framebuffers);
     glDeleteRenderbuffers(3, buffers);
@@ -674,73 +641,10 @@ void CompileFirstUsePrograms(std::uint32_t samples, std::uint32_t width, std::ui
 void Core::StartFirstUse(std::uint32_t samples, std::uint32_t width, std::uint32_t height) {
     firstUse.Start([this, samples, width, height] {
         if (context->MakeCurrent()) {
-            CompileFirstUsePrograms(samples, width, height, [this] {
-                // Only while the device is not yet wanted: its first use waits for this thread.
-                if (!firstUseWanted) {
-                    backend->PrepareUsualDraw();
-                }
-            });
+            CompileFirstUsePrograms(samples, width, height);
             context->Release();
         }
     });
-}
-
-void Backend::PrepareUsualDraw() {
-    // The state of a lit opaque draw: positions, normals and two coordinate sets, four
-    // directional lights, no texture, the alpha test on, depth tested and written.
-    DeviceState state;
-    state.fvf = fvf::kXyz | fvf::kNormal | fvf::kTex2;
-    state.render[static_cast<unsigned>(RenderState::NormalizeNormals)] = 1;
-    state.render[static_cast<unsigned>(RenderState::AlphaTestEnable)] = 1;
-    state.render[static_cast<unsigned>(RenderState::AlphaFunc)] =
-        static_cast<std::uint32_t>(Compare::Greater);
-    state.stages[0].states[static_cast<unsigned>(StageState::ColorOp)] =
-        static_cast<std::uint32_t>(TextureOp::Disable);
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        state.lights[i] = {DefaultLight(), true};
-    }
-    const ProgramRecord& program = Program(MakeShaderKey(state));
-    if (program.name == 0) {
-        return;
-    }
-    // One triangle at the origin, which covers no pixel: the draw is for the driver's code.
-    const VertexLayout layout = LayoutOf(state.fvf);
-    const std::vector<std::uint8_t> vertices(layout.size * 3);
-    const FixedUniforms uniforms{};
-    GLuint vao = 0, buffers[2] = {};
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(2, buffers);
-    glBindBuffer(GL_UNIFORM_BUFFER, buffers[0]);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof(uniforms), &uniforms, GL_STATIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, buffers[0]);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size()), vertices.data(),
-                 GL_STATIC_DRAW);
-    for (const Attribute& a : layout.attributes) {
-        glVertexAttribPointer(a.location, a.size, a.type, a.normalised,
-                              static_cast<GLsizei>(layout.size),
-                              reinterpret_cast<const void*>(std::uintptr_t{a.offset}));
-        glEnableVertexAttribArray(a.location);
-    }
-    // As the backend sets up a context and a draw of that state sets it.
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    // GL's defaults again, but for the program, which the cache knows to be in use.
-    glCullFace(GL_BACK);
-    glDisable(GL_CULL_FACE);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_DEPTH_TEST);
-    glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
-    glBindVertexArray(0);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(2, buffers);
 }
 
 std::uint32_t Backend::MakeRenderbuffer(std::uint32_t format, std::uint32_t samples,
@@ -946,7 +850,27 @@ ProgramRecord& Backend::Program(const ShaderKey& key) {
         lastProgram_ = &found->second;
         return found->second;
     }
-    const GLuint program = BuildProgram(GenerateShader(key));
+    const ShaderSource source = GenerateShader(key);
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, source.vertex);
+    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, source.fragment);
+    GLuint program = 0;
+    if (vertex != 0 && fragment != 0) {
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
+            std::fprintf(stderr, "gfx: generated program does not link:\n%s\n", log);
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
     ProgramRecord record;
     record.name = program;
     if (program != 0) {

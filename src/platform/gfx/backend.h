@@ -3,7 +3,6 @@
 // `Core` is what resources share with their device: the context, and the GL names of
 // resources that died on some thread, deleted on the drawing thread at the next GL work.
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -41,9 +40,6 @@ struct Core {
     void StartFirstUse(std::uint32_t samples, std::uint32_t width, std::uint32_t height);
     void AwaitFirstUse() { firstUse.Wait(); }
     base::BackgroundThread firstUse;
-    // Set by the device's first GL work before it waits for the thread, which then leaves out
-    // the work that the first frame may not need.
-    std::atomic<bool> firstUseWanted = false;
 
     // Called from any thread when a resource dies.
     void Forget(GlObject kind, std::uint32_t name);
@@ -125,11 +121,6 @@ class Backend {
     bool ReadColor(const Surface& surface, const Rect& rect, std::uint8_t* out, std::size_t pitch);
     // Forgets the back buffer's GL storage, after a reset.
     void DropSurface(Surface& surface);
-    // On the thread that compiles a new device's first programs, before the device's first GL
-    // work, with a multisampled target bound: builds the program of a lit opaque draw, the
-    // usual kind in a scene's first frame, and draws with it once, so that the driver has
-    // compiled its code for that program and state when the frame needs it.
-    void PrepareUsualDraw();
 
   private:
     bool Begin();

@@ -107,24 +107,6 @@ class MultisampleTest : public ::testing::Test {
         }
         samples = driver->Adapter(0).multiSamples.back();
     }
-    // Draws one triangle and hands over the top left 24 x 20 pixels as presented.
-    template <typename Vertex>
-    static image::Bitmap DrawTriangle(Device& device, const Vertex (&tri)[3], std::uint32_t fvf) {
-        std::shared_ptr<VertexBuffer> vb;
-        device.CreateVertexBuffer(sizeof(tri), 0, fvf, Pool::Managed, &vb);
-        void* data = nullptr;
-        vb->Lock(0, 0, &data);
-        std::memcpy(data, tri, sizeof(tri));
-        vb->Unlock();
-        device.SetFvf(fvf);
-        device.SetStreamSource(vb, 0, sizeof(Vertex));
-        EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1), base::kOk);
-        const Rect all = {0, 0, 24, 20};
-        CaptureTarget presented;
-        EXPECT_EQ(device.Present(&all, nullptr, &presented), base::kOk);
-        return presented.pixels;
-    }
-
     std::shared_ptr<Driver> driver;
     MultiSample samples = 0;
 };
@@ -233,7 +215,19 @@ TEST_F(MultisampleTest, FirstUseDrawsTheSameWhenEverItComes) {
         device.Clear({}, clear::kTarget | clear::kDepth, kBlack, 1, 0);
         device.Clear(part, clear::kTarget | clear::kDepth, kBlue, 0.3f, 0);
         const ColorVertex tri[3] = {{-1, 1, 0.5f, kRed}, {1, 1, 0.5f, kRed}, {-1, -1, 0.5f, kRed}};
-        return DrawTriangle(device, tri, kColorFvf);
+        std::shared_ptr<VertexBuffer> vb;
+        device.CreateVertexBuffer(sizeof(tri), 0, kColorFvf, Pool::Managed, &vb);
+        void* data = nullptr;
+        vb->Lock(0, 0, &data);
+        std::memcpy(data, tri, sizeof(tri));
+        vb->Unlock();
+        device.SetFvf(kColorFvf);
+        device.SetStreamSource(vb, 0, sizeof(ColorVertex));
+        EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1), base::kOk);
+        const Rect all = {0, 0, 24, 20};
+        CaptureTarget presented;
+        EXPECT_EQ(device.Present(&all, nullptr, &presented), base::kOk);
+        return presented.pixels;
     };
     // Never used: made and let go at once.
     make(24, 20).reset();
@@ -262,65 +256,6 @@ TEST_F(MultisampleTest, FirstUseDrawsTheSameWhenEverItComes) {
         EXPECT_EQ(first.at(18, 1), kRed);
         EXPECT_EQ(first.at(22, 18), kBlack);
     }
-}
-
-// A multisampled device that is first used only once its thread is surely done has the program
-// of a lit opaque draw (four directional lights, no texture, the alpha test on) built already,
-// and draws with it what a device used at once draws.
-TEST_F(MultisampleTest, TheUsualLitDrawIsMadeBeforehandAndDrawsTheSame) {
-    struct LitVertex {  // fvf::kXyz | fvf::kNormal | fvf::kTex2
-        float x, y, z, nx, ny, nz, u0, v0, u1, v1;
-    };
-    const auto make = [&] {
-        PresentParameters parameters;
-        parameters.backBufferWidth = 300;
-        parameters.backBufferHeight = 200;
-        parameters.multiSampleType = samples;
-        parameters.enableAutoDepthStencil = true;
-        parameters.autoDepthStencilFormat = Format::D24S8;
-        std::unique_ptr<Device> device;
-        EXPECT_EQ(driver->CreateDevice(0, DeviceType::Hardware, 0, parameters, &device), base::kOk);
-        return device;
-    };
-    const auto picture = [](Device& device) {
-        device.SetRenderState(RenderState::NormalizeNormals, true);
-        device.SetRenderState(RenderState::AlphaTestEnable, true);
-        device.SetRenderState(RenderState::AlphaFunc, Compare::Greater);
-        device.SetTextureStageState(0, StageState::ColorOp, TextureOp::Disable);
-        device.SetRenderState(RenderState::CullMode, Cull::None);
-        Material material;
-        material.diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
-        device.SetMaterial(material);
-        for (std::uint32_t i = 0; i < 4; ++i) {
-            Light light;
-            light.type = LightType::Directional;
-            light.diffuse = {0.2f * static_cast<float>(i + 1), 0.2f, 0.2f, 1};
-            light.direction = {0, 0, 1};
-            device.SetLight(i, light);
-            device.LightEnable(i, true);
-        }
-        EXPECT_EQ(device.SetViewport({0, 0, 24, 20, 0, 1}), base::kOk);
-        device.Clear({}, clear::kTarget | clear::kDepth, kBlack, 1, 0);
-        const LitVertex tri[3] = {{-1, 1, 0.5f, 0, 0, -1, 0, 0, 0, 0},
-                                  {1, 1, 0.5f, 0, 0, -1, 0, 0, 0, 0},
-                                  {-1, -1, 0.5f, 0, 0, -1, 0, 0, 0, 0}};
-        return DrawTriangle(device, tri, fvf::kXyz | fvf::kNormal | fvf::kTex2);
-    };
-    auto atOnce = make();
-    const image::Bitmap first = picture(*atOnce);
-    auto later = make();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::uint64_t built = later->GetStatistics().programsBuilt;
-    EXPECT_EQ(built, 1u) << "made beforehand";
-    const image::Bitmap second = picture(*later);
-    EXPECT_EQ(later->GetStatistics().programsBuilt, built) << "found made";
-    for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 24; ++x) {
-            ASSERT_EQ(first.at(x, y), second.at(x, y)) << x << ", " << y;
-        }
-    }
-    EXPECT_NE(first.at(2, 2), kBlack) << "lit";
-    EXPECT_EQ(first.at(22, 18), kBlack);
 }
 
 // A back buffer's storage is made only as large as the part drawn so far; drawing a larger
