@@ -27,6 +27,7 @@
 #include "framework/plugin_manager.h"
 #include "framework/splash.h"
 #include "framework/toolbar_manager.h"
+#include "platform/base/background_thread.h"
 #include "platform/base/registry.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/mdi.h"
@@ -693,7 +694,7 @@ void CZFWinAppImpl::DisplayHelp(const HelpRequest& request) {
     if (request.command == kHelpContext) {
         url.setFragment(QString::number(request.context));
     }
-    QDesktopServices::openUrl(url);
+    base::WithoutBackgroundWork([&] { QDesktopServices::openUrl(url); });
 }
 
 bool CZFWinAppImpl::ShowHelpPopup(ui::Window* window, std::uint32_t stringId, int x, int y) {

@@ -12,6 +12,7 @@
 #include "database/language_names.h"
 #include "framework/app.h"
 #include "framework/platform_services.h"
+#include "platform/base/background_thread.h"
 #include "platform/base/file.h"
 #include "platform/base/text_encoding.h"
 #include "platform/base/xdg_folders.h"
@@ -350,7 +351,8 @@ void CZFWinAppImpl::Restart() {
     if (!arguments.isEmpty()) {
         arguments.removeFirst();
     }
-    QProcess::startDetached(QString::fromStdString(GetExecutablePath().string()), arguments);
+    const QString program = QString::fromStdString(GetExecutablePath().string());
+    base::WithoutBackgroundWork([&] { QProcess::startDetached(program, arguments); });
 }
 
 }  // namespace framework

@@ -12,6 +12,7 @@
 #include "framework/plugin_manager.h"
 #include "framework/toolbar_config.h"
 #include "framework/toolbar_manager.h"
+#include "platform/base/background_thread.h"
 #include "platform/base/profile.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
@@ -662,7 +663,7 @@ void CZFToolBarManager::RunAddOn(ui::CommandId command) {
     }
     const QString program = words.takeFirst();
     const QString folder = QString::fromStdString(AddOnsFolder().string());
-    QProcess::startDetached(program, words, folder);
+    base::WithoutBackgroundWork([&] { QProcess::startDetached(program, words, folder); });
 }
 
 void CZFToolBarManager::UpdateAddOnCommand(ui::CommandUI& item) {

@@ -26,6 +26,7 @@
 #include "dbui/command_dispatcher.h"
 #include "framework/child_frame.h"
 #include "matselector/selector_entries.h"
+#include "platform/base/background_thread.h"
 #include "platform/base/format.h"
 #include "platform/base/registry.h"
 #include "platform/base/text_encoding.h"
@@ -394,7 +395,8 @@ std::optional<std::filesystem::path> CK4VConverterApp::PromptObjectFileName(std:
 }
 
 void CK4VConverterApp::OpenWithShell(const std::string& text) {
-    QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(text)));
+    const QUrl url = QUrl::fromUserInput(QString::fromStdString(text));
+    base::WithoutBackgroundWork([&] { QDesktopServices::openUrl(url); });
 }
 
 void CK4VConverterApp::OnFileOpen() {

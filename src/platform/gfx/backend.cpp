@@ -338,6 +338,7 @@ Backend::Backend(Core& core, const gl::Limits& limits, Device::Statistics& stati
     : core_(core), limits_(limits), statistics_(statistics) {}
 
 Backend::~Backend() {
+    core_.AwaitFirstUse();
     if (!initialised_ || !core_.context->MakeCurrent()) {
         return;
     }
@@ -362,6 +363,7 @@ Backend::~Backend() {
 }
 
 bool Backend::Begin() {
+    core_.AwaitFirstUse();
     if (!core_.context->MakeCurrent()) {
         return false;
     }
@@ -585,7 +587,65 @@ std::uint32_t StorageExtent(std::uint32_t made, std::uint32_t needed, std::uint3
     return std::min(extent, whole);
 }
 
+// The first use of a multisampled back buffer: a clear of colour and depth cut to part of it,
+// as a view's clear is, and a resolve and read of one pixel. The rasteriser's programs depend
+// on whether the storage's extents are powers of two, not on their size, so the targets are
+// tiny ones of the same kind as the storage's first extents. The context is current; what is
+// bound and set goes back to GL's defaults, which the backend takes as its starting state.
+void CompileFirstUsePrograms(std::uint32_t samples, std::uint32_t width, std::uint32_t height) {
+    const auto tiny = [](std::uint32_t whole) {
+        return static_cast<GLsizei>(std::has_single_bit(StorageExtent(0, 1, whole)) ? 1 : 3);
+    };
+    const GLsizei w = tiny(width), h = tiny(height);
+    GLuint buffers[3] = {};
+    glGenRenderbuffers(3, buffers);
+    const std::pair<GLenum, GLsizei> kinds[3] = {
+        {GL_RGBA8, static_cast<GLsizei>(samples)},
+        {GL_DEPTH24_STENCIL8, static_cast<GLsizei>(samples)},
+        {GL_RGBA8, 0}};
+    for (int i = 0; i < 3; ++i) {
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[i]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, kinds[i].second, kinds[i].first, w, h);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    GLuint framebuffers[2] = {};
+    glGenFramebuffers(2, framebuffers);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[0]);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              buffers[0]);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              buffers[1]);
+    GLint scissor[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              buffers[2]);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
+    glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[1]);
+    std::uint8_t pixel[4] = {};
+    glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, pixel);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteRenderbuffers(3, buffers);
+    glFinish();
+}
+
 }  // namespace
+
+void Core::StartFirstUse(std::uint32_t samples, std::uint32_t width, std::uint32_t height) {
+    firstUse.Start([this, samples, width, height] {
+        if (context->MakeCurrent()) {
+            CompileFirstUsePrograms(samples, width, height);
+            context->Release();
+        }
+    });
+}
 
 std::uint32_t Backend::MakeRenderbuffer(std::uint32_t format, std::uint32_t samples,
                                         std::uint32_t width, std::uint32_t height) {

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/base/background_thread.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/device_state.h"
 #include "platform/gfx/gl_context.h"
@@ -27,8 +28,18 @@ class Backend;
 enum class GlObject { Buffer, Texture, Renderbuffer };
 
 struct Core {
+    ~Core() { AwaitFirstUse(); }
+
     std::unique_ptr<gl::Context> context;
     Backend* backend = nullptr;  // set while the device lives
+
+    // A multisampled back buffer's first clear and first resolve each make the software
+    // rasteriser compile a program for that context. A new device has them compiled on a
+    // thread of its own, while its owner gets on with other work; its first GL work, and every
+    // fork of the program, waits for that thread.
+    void StartFirstUse(std::uint32_t samples, std::uint32_t width, std::uint32_t height);
+    void AwaitFirstUse() { firstUse.Wait(); }
+    base::BackgroundThread firstUse;
 
     // Called from any thread when a resource dies.
     void Forget(GlObject kind, std::uint32_t name);

@@ -143,6 +143,10 @@ base::HResult Driver::CreateDevice(unsigned adapter, DeviceType type, std::uint3
     impl->backend = std::make_unique<detail::Backend>(*impl->core, impl->limits, impl->statistics);
     impl->core->backend = impl->backend.get();
     impl->MakeBackBuffer();
+    if (parameters.multiSampleType >= 2) {
+        impl->core->StartFirstUse(parameters.multiSampleType, parameters.backBufferWidth,
+                                  parameters.backBufferHeight);
+    }
     device->reset(new Device(std::move(impl)));
     return base::kOk;
 }

@@ -163,4 +163,11 @@ bool Context::MakeCurrent() {
     return true;
 }
 
+void Context::Release() {
+    if (currentContextId == id_) {
+        eglMakeCurrent(display_->Handle(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        currentContextId = 0;
+    }
+}
+
 }  // namespace gfx::gl

@@ -43,6 +43,9 @@ class Context {
 
     // Makes the context current on the calling thread, unless it already is.
     bool MakeCurrent();
+    // Makes no context current on the calling thread if this one is, so that another thread
+    // may take it.
+    void Release();
 
   private:
     Context() = default;

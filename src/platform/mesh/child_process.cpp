@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/base/background_thread.h"
+
 namespace mesh {
 
 namespace {
@@ -132,7 +134,7 @@ std::optional<std::vector<std::uint8_t>> RunInChildProcess(
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return Fail(error, failure, ChildFailure::NotStarted, "no pipe for the reading process");
     }
-    const pid_t child = fork();
+    const pid_t child = base::Fork();
     if (child < 0) {
         close(fds[0]);
         close(fds[1]);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/background_thread.h"
 #include "platform/sql/database.h"
 
 namespace sql {
@@ -232,7 +233,7 @@ bool ImportTables(const std::filesystem::path& path, Database& target, std::stri
 // past its buffers or loop for ever. A child process reads every table once first: true when
 // it came to an end of its own, whether it read the file or found a fault it reports.
 bool ReadsSafely(const std::filesystem::path& path) {
-    const pid_t child = ::fork();
+    const pid_t child = base::Fork();
     if (child < 0) {
         return false;
     }

@@ -1,5 +1,6 @@
 // Render targets, read-back, multisampling, resets, scripted faults and the device thread.
 
+#include <chrono>
 #include <thread>
 
 #include "platform/gfx/device_fixture.h"
@@ -94,20 +95,29 @@ TEST_F(TargetTest, PresentHandsOverTheSourceRectangle) {
     EXPECT_EQ(device().Present(nullptr, nullptr, nullptr), base::kInvalidArg);
 }
 
+// A driver that offers multisampling; the tests are skipped where it offers none.
+class MultisampleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        driver = Driver::Open(&error);
+        ASSERT_TRUE(driver) << error;
+        if (driver->Adapter(0).multiSamples.empty()) {
+            GTEST_SKIP() << "the driver offers no multisampling";
+        }
+        samples = driver->Adapter(0).multiSamples.back();
+    }
+    std::shared_ptr<Driver> driver;
+    MultiSample samples = 0;
+};
+
 // The back buffer may be multisampled; presenting resolves it. Off-screen targets made
 // without samples give the exact pixels that picking needs.
-TEST(MultisampleTest, BackBufferIsResolvedAndPickingTargetsStayExact) {
-    std::string error;
-    auto driver = Driver::Open(&error);
-    ASSERT_TRUE(driver) << error;
-    const auto& samples = driver->Adapter(0).multiSamples;
-    if (samples.empty()) {
-        GTEST_SKIP() << "the driver offers no multisampling";
-    }
+TEST_F(MultisampleTest, BackBufferIsResolvedAndPickingTargetsStayExact) {
     PresentParameters parameters;
     parameters.backBufferWidth = 32;
     parameters.backBufferHeight = 32;
-    parameters.multiSampleType = samples.back();
+    parameters.multiSampleType = samples;
     std::unique_ptr<Device> device;
     ASSERT_EQ(driver->CreateDevice(0, DeviceType::Hardware, 0, parameters, &device), base::kOk);
     device->SetRenderState(RenderState::Lighting, false);
@@ -173,6 +183,79 @@ TEST(MultisampleTest, BackBufferIsResolvedAndPickingTargetsStayExact) {
                          static_cast<std::size_t>(locked.pitch)),
               0);
     target->UnlockRect();
+}
+
+// A multisampled device has the driver's programs for its first clear and resolve compiled on
+// a thread of its own once it is made. Whether the device is first used at once, on another
+// thread than the one that made it, or only once that work is surely done, or never, it draws
+// the same picture as GL's starting state gives: a clear cut to part of the target, a slanted
+// edge that is smoothed, and nothing outside.
+TEST_F(MultisampleTest, FirstUseDrawsTheSameWhenEverItComes) {
+    const auto make = [&](std::uint32_t width, std::uint32_t height) {
+        PresentParameters parameters;
+        parameters.backBufferWidth = width;
+        parameters.backBufferHeight = height;
+        parameters.multiSampleType = samples;
+        parameters.enableAutoDepthStencil = true;
+        parameters.autoDepthStencilFormat = Format::D24S8;
+        std::unique_ptr<Device> device;
+        // Made on a thread of its own, as the engine makes its devices.
+        std::thread([&] {
+            EXPECT_EQ(driver->CreateDevice(0, DeviceType::Hardware, 0, parameters, &device),
+                      base::kOk);
+        }).join();
+        return device;
+    };
+    const auto picture = [](Device& device) {
+        device.SetRenderState(RenderState::Lighting, false);
+        device.SetTextureStageState(0, StageState::ColorOp, TextureOp::Disable);
+        device.SetRenderState(RenderState::CullMode, Cull::None);
+        const Rect part[1] = {{2, 3, 20, 17}};
+        EXPECT_EQ(device.SetViewport({0, 0, 24, 20, 0, 1}), base::kOk);
+        device.Clear({}, clear::kTarget | clear::kDepth, kBlack, 1, 0);
+        device.Clear(part, clear::kTarget | clear::kDepth, kBlue, 0.3f, 0);
+        const ColorVertex tri[3] = {{-1, 1, 0.5f, kRed}, {1, 1, 0.5f, kRed}, {-1, -1, 0.5f, kRed}};
+        std::shared_ptr<VertexBuffer> vb;
+        device.CreateVertexBuffer(sizeof(tri), 0, kColorFvf, Pool::Managed, &vb);
+        void* data = nullptr;
+        vb->Lock(0, 0, &data);
+        std::memcpy(data, tri, sizeof(tri));
+        vb->Unlock();
+        device.SetFvf(kColorFvf);
+        device.SetStreamSource(vb, 0, sizeof(ColorVertex));
+        EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1), base::kOk);
+        const Rect all = {0, 0, 24, 20};
+        CaptureTarget presented;
+        EXPECT_EQ(device.Present(&all, nullptr, &presented), base::kOk);
+        return presented.pixels;
+    };
+    // Never used: made and let go at once.
+    make(24, 20).reset();
+    // Extents of both kinds: the storage's first extents, and powers of two.
+    for (const auto& [width, height] : {std::pair{300u, 200u}, std::pair{32u, 64u}}) {
+        SCOPED_TRACE(width);
+        auto atOnce = make(width, height);
+        const image::Bitmap first = picture(*atOnce);
+        auto later = make(width, height);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const image::Bitmap second = picture(*later);
+        int smoothed = 0;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                ASSERT_EQ(first.at(x, y), second.at(x, y)) << x << ", " << y;
+                const Color c = first.at(x, y);
+                smoothed += c != kRed && c != kBlack && c != kBlue;
+            }
+        }
+        EXPECT_GT(smoothed, 0) << "the edge is smoothed";
+        // In the part its nearer depth keeps the triangle out; outside it, the triangle is
+        // drawn over black.
+        EXPECT_EQ(first.at(5, 5), kBlue);
+        EXPECT_EQ(first.at(18, 15), kBlue);
+        EXPECT_EQ(first.at(1, 2), kRed);
+        EXPECT_EQ(first.at(18, 1), kRed);
+        EXPECT_EQ(first.at(22, 18), kBlack);
+    }
 }
 
 // A back buffer's storage is made only as large as the part drawn so far; drawing a larger

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "platform/base/background_thread.h"
 #include "platform/mesh/child_process.h"
 
 namespace mesh {
@@ -99,6 +101,21 @@ TEST(ChildProcess, TheWaiterIsAskedWhileTheChildWorksAndMayStopIt) {
     EXPECT_EQ(failure, ChildFailure::Cancelled);
     EXPECT_EQ(asked, 3);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// The reading child is made only once the program's background work has ended: it finds that
+// work done and none of its locks held.
+TEST(ChildProcess, IsMadeOnceBackgroundWorkHasEnded) {
+    std::atomic<bool> done = false;
+    base::BackgroundThread thread;
+    thread.Start([&done] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        done = true;
+    });
+    const auto bytes = RunInChildProcess(
+        [&done] { return std::vector<std::uint8_t>{done ? std::uint8_t{1} : std::uint8_t{0}}; }, {},
+        {}, nullptr);
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>{1});
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include "platform/base/background_thread.h"
 
 namespace {
 
@@ -231,6 +235,22 @@ TEST(Database, JetLongValuesHoldNoMoreThanTheFile) {
     // The reading process refuses any file it cannot finish; the reason names the long value
     // only when the chain ended on the byte budget, not on a limit of the reading process.
     EXPECT_NE(error.find("long value"), std::string::npos) << error;
+}
+
+// The process that reads a Jet file first is made only once the program's background work has
+// ended, so that it finds none of that work's locks held.
+TEST(Database, JetFileIsCheckedOnceBackgroundWorkHasEnded) {
+    const fs::path intact =
+        fs::path(ZR_SOURCE_DIR) / "fuzz" / "corpus" / "jet_fuzzer" / "library.mdb";
+    std::atomic<bool> done = false;
+    base::BackgroundThread thread;
+    thread.Start([&done] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        done = true;
+    });
+    std::string error;
+    EXPECT_NE(sql::Database::Open(intact, {}, &error), nullptr) << error;
+    EXPECT_TRUE(done);
 }
 
 }  // namespace
