@@ -111,15 +111,19 @@ double ProcessorSeconds(pid_t pid) {
 
 // Waits for the line on `pipe` until `deadline`, answering the question about the material file
 // on the way; false when the program ends or has not shown its frame by then. `asked` is how
-// long the question stood. A program that is not asked anything is left alone.
+// long the question stood: from the poll that found it to the key that answered it. A program
+// that is not asked anything is left alone.
 bool AwaitShownLine(int pipe, pid_t child, bool answersQuestion, Clock::time_point deadline,
                     Clock::duration* asked) {
     constexpr int kPollMilliseconds = 10;
     std::string seen;
     const std::string wanted = kShownLine;
     // The question's window, once answered; a key that came before the window had the focus
-    // is lost, so a question still standing half a second later is answered again.
+    // is lost, so a question still standing half a second later is answered again, and the
+    // half second counts as the question's.
     std::string answeredWindow;
+    std::optional<Clock::time_point> questionFound;
+    Clock::time_point answered{};
     int sinceAnswer = 0;
     while (seen.find(wanted) == std::string::npos) {
         // By the clock, not by polls: a program that keeps writing other lines, or a search
@@ -140,12 +144,15 @@ bool AwaitShownLine(int pipe, pid_t child, bool answersQuestion, Clock::time_poi
             // Before the model is shown the only window is the question's.
             const std::string windows = VisibleWindows(child);
             if (!windows.empty() && (answeredWindow.empty() || windows == answeredWindow)) {
-                const auto shown = Clock::now();
-                if (std::system("xdotool key --clearmodifiers n") == 0) {
+                if (!questionFound) {
+                    questionFound = Clock::now();
+                }
+                // No pause after the key: the program goes on as soon as it is pressed.
+                if (std::system("xdotool key --clearmodifiers --delay 0 n") == 0) {
                     answeredWindow = windows;
+                    answered = Clock::now();
                     sinceAnswer = 0;
                 }
-                *asked += Clock::now() - shown;
             }
             continue;
         }
@@ -155,6 +162,9 @@ bool AwaitShownLine(int pipe, pid_t child, bool answersQuestion, Clock::time_poi
             return false;
         }
         seen.append(bytes, static_cast<std::size_t>(count));
+    }
+    if (questionFound && !answeredWindow.empty()) {
+        *asked = answered - *questionFound;
     }
     return true;
 }
