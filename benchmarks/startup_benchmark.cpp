@@ -310,8 +310,10 @@ constexpr Scene kScenes[] = {
     {"grid1M", 49, 101, 3.5, 2.2},
     {"grid10M", 490, 101, 16.0, 0},
 };
-// Each further million triangles beyond the million-triangle grid may add this much at most.
+// Each further million triangles beyond the million-triangle grid (`grid1M`) may add this much
+// at most.
 constexpr double kMiBPerFurtherMillionGoal = 50;
+constexpr std::int64_t kMillionGridTriangles = bench::GridTriangles(49, 101);
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -425,12 +427,13 @@ void BM_StartToScreen(benchmark::State& state, const Scene& scene) {
         const std::int64_t triangles = bench::GridTriangles(scene.meshes, scene.cells);
         auto& peaks = GridPeaks();
         peaks[triangles] = programPeak;
-        // Against the largest smaller grid of this run.
-        const auto smaller = peaks.lower_bound(triangles);
-        if (smaller != peaks.begin() && triangles >= 2'000'000) {
-            const auto& [fewer, fewerPeak] = *std::prev(smaller);
+        // Against the million-triangle grid of this run, as the goal is put; a run without
+        // that row has no such counter (another grid's would give another figure).
+        const auto million = peaks.find(kMillionGridTriangles);
+        if (triangles > kMillionGridTriangles && million != peaks.end()) {
             state.counters["MiB_per_further_M"] =
-                (programPeak - fewerPeak) / (static_cast<double>(triangles - fewer) / 1e6);
+                (programPeak - million->second) /
+                (static_cast<double>(triangles - kMillionGridTriangles) / 1e6);
             state.counters["MiB_per_further_M_goal"] = kMiBPerFurtherMillionGoal;
         }
     }
