@@ -152,6 +152,12 @@ void RunEngineFrames(benchmark::State& state, EngineScene& scene, const char* du
     params.view = scene.view;
     params.headlight = 1;
     const auto count = static_cast<std::uint32_t>(scene.objects.size());
+    // One frame first, untimed, as on the bare loop's side: the first draws compile the
+    // driver's code for their programs, which a steady frame does not pay.
+    if (ZVRenderScene(&params, count, scene.objects.data(), 0, nullptr) != base::kOk) {
+        state.SkipWithError("the frame failed");
+        return;
+    }
     for (auto _ : state) {
         if (ZVRenderScene(&params, count, scene.objects.data(), 0, nullptr) != base::kOk) {
             state.SkipWithError("the frame failed");
@@ -404,6 +410,9 @@ void RunBareFrames(benchmark::State& state, BareLoop& loop, const std::vector<ma
         state.SkipWithError(loop.error.c_str());
         return;
     }
+    // One frame first, untimed, as on the engine's side: the first draw compiles the driver's
+    // code for the program.
+    loop.Frame(offsets);
     for (auto _ : state) {
         loop.Frame(offsets);
     }

@@ -7,7 +7,8 @@
 // is shown. Opening an object file asks whether to write its material file; the benchmark
 // answers No as a user would (through xdotool) and leaves the time the question stood open out
 // of the figure. The time runs from the start of the process to that line; the peak memory is
-// the process's largest resident size (VmHWM), read before it is stopped. Not ru_maxrss: the
+// the process's largest resident size (VmHWM), read once the line has come and the process has
+// been stopped (SIGSTOP), so that nothing it does after that frame counts. Not ru_maxrss: the
 // child starts as a copy of this process sharing its memory, and the kernel carries that
 // memory's high-water mark over into the child's, so a run that had loaded models before
 // would report its own size.
@@ -108,26 +109,34 @@ double ProcessorSeconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Waits for the line on `pipe`, answering the question about the material file on the way;
-// false when the program ends or stays silent too long. `asked` is how long the question stood.
-// A program that is not asked anything is left alone.
-bool AwaitShownLine(int pipe, pid_t child, bool answersQuestion, Clock::duration* asked) {
+// Waits for the line on `pipe` until `deadline`, answering the question about the material file
+// on the way; false when the program ends or has not shown its frame by then. `asked` is how
+// long the question stood: from the poll that found it to the key that answered it. A program
+// that is not asked anything is left alone.
+bool AwaitShownLine(int pipe, pid_t child, bool answersQuestion, Clock::time_point deadline,
+                    Clock::duration* asked) {
     constexpr int kPollMilliseconds = 10;
     std::string seen;
     const std::string wanted = kShownLine;
     // The question's window, once answered; a key that came before the window had the focus
-    // is lost, so a question still standing half a second later is answered again.
+    // is lost, so a question still standing half a second later is answered again, and the
+    // half second counts as the question's.
     std::string answeredWindow;
+    std::optional<Clock::time_point> questionFound;
+    Clock::time_point answered{};
     int sinceAnswer = 0;
-    int silent = 0;
     while (seen.find(wanted) == std::string::npos) {
+        // By the clock, not by polls: a program that keeps writing other lines, or a search
+        // that takes long, must not hold the run.
+        if (Clock::now() > deadline) {
+            return false;
+        }
         pollfd ready{pipe, POLLIN, 0};
         const int events = poll(&ready, 1, kPollMilliseconds);
-        if (events < 0 || silent > kGiveUpMilliseconds) {
+        if (events < 0) {
             return false;
         }
         if (events == 0) {
-            silent += kPollMilliseconds;
             sinceAnswer += kPollMilliseconds;
             if (!answersQuestion || (!answeredWindow.empty() && sinceAnswer < 500)) {
                 continue;
@@ -135,12 +144,15 @@ bool AwaitShownLine(int pipe, pid_t child, bool answersQuestion, Clock::duration
             // Before the model is shown the only window is the question's.
             const std::string windows = VisibleWindows(child);
             if (!windows.empty() && (answeredWindow.empty() || windows == answeredWindow)) {
-                const auto shown = Clock::now();
-                if (std::system("xdotool key --clearmodifiers n") == 0) {
+                if (!questionFound) {
+                    questionFound = Clock::now();
+                }
+                // No pause after the key: the program goes on as soon as it is pressed.
+                if (std::system("xdotool key --clearmodifiers --delay 0 n") == 0) {
                     answeredWindow = windows;
+                    answered = Clock::now();
                     sinceAnswer = 0;
                 }
-                *asked += Clock::now() - shown;
             }
             continue;
         }
@@ -150,6 +162,9 @@ bool AwaitShownLine(int pipe, pid_t child, bool answersQuestion, Clock::duration
             return false;
         }
         seen.append(bytes, static_cast<std::size_t>(count));
+    }
+    if (questionFound && !answeredWindow.empty()) {
+        *asked = answered - *questionFound;
     }
     return true;
 }
@@ -220,16 +235,26 @@ std::optional<StartFigures> Start(const std::filesystem::path& program,
         return std::nullopt;
     }
     Clock::duration asked{};
-    const bool shown = AwaitShownLine(output[0], child, answersQuestion, &asked);
+    const bool shown =
+        AwaitShownLine(output[0], child, answersQuestion,
+                       start + std::chrono::milliseconds(kGiveUpMilliseconds), &asked);
     const auto end = Clock::now();
-    const double peakMiB = PeakResidentMiB(child);
-    const double processorSeconds = ProcessorSeconds(child);
+    // Stopped before its peak and processor time are read, so that what it does after its
+    // first frame (the next frame, a material preview) does not count.
+    int status = 0;
+    const bool stopped = shown && kill(child, SIGSTOP) == 0 &&
+                         waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+    const double peakMiB = stopped ? PeakResidentMiB(child) : 0;
+    const double processorSeconds = stopped ? ProcessorSeconds(child) : 0;
     close(output[0]);
     kill(child, SIGKILL);
-    int status = 0;
     waitpid(child, &status, 0);
     if (!shown) {
         *error = programText + " ended or stayed silent before it showed its first frame";
+        return std::nullopt;
+    }
+    if (!stopped || peakMiB == 0) {
+        *error = programText + " ended before its peak memory could be read";
         return std::nullopt;
     }
     StartFigures figures;
@@ -254,7 +279,8 @@ std::optional<std::string> SampleProject(std::string* error) {
         std::filesystem::copy_file(samples / name, folder / name);
     }
     const std::filesystem::path project = folder / "courtyard.rtr";
-    std::string command = BuiltProgram("zenor_make_project").string() + " " +
+    // A save that hangs (a dialog nobody answers, say) fails the row instead of holding the run.
+    std::string command = "timeout 300 " + BuiltProgram("zenor_make_project").string() + " " +
                           (folder / "courtyard.3ds").string() + " " + project.string();
     for (const std::string& entry : HomeEnvironment()) {
         command = entry + " " + command;
@@ -284,8 +310,10 @@ constexpr Scene kScenes[] = {
     {"grid1M", 49, 101, 3.5, 2.2},
     {"grid10M", 490, 101, 16.0, 0},
 };
-// Each further million triangles beyond the million-triangle grid may add this much at most.
+// Each further million triangles beyond the million-triangle grid (`grid1M`) may add this much
+// at most.
 constexpr double kMiBPerFurtherMillionGoal = 50;
+constexpr std::int64_t kMillionGridTriangles = bench::GridTriangles(49, 101);
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -399,12 +427,13 @@ void BM_StartToScreen(benchmark::State& state, const Scene& scene) {
         const std::int64_t triangles = bench::GridTriangles(scene.meshes, scene.cells);
         auto& peaks = GridPeaks();
         peaks[triangles] = programPeak;
-        // Against the largest smaller grid of this run.
-        const auto smaller = peaks.lower_bound(triangles);
-        if (smaller != peaks.begin() && triangles >= 2'000'000) {
-            const auto& [fewer, fewerPeak] = *std::prev(smaller);
+        // Against the million-triangle grid of this run, as the goal is put; a run without
+        // that row has no such counter (another grid's would give another figure).
+        const auto million = peaks.find(kMillionGridTriangles);
+        if (triangles > kMillionGridTriangles && million != peaks.end()) {
             state.counters["MiB_per_further_M"] =
-                (programPeak - fewerPeak) / (static_cast<double>(triangles - fewer) / 1e6);
+                (programPeak - million->second) /
+                (static_cast<double>(triangles - kMillionGridTriangles) / 1e6);
             state.counters["MiB_per_further_M_goal"] = kMiBPerFurtherMillionGoal;
         }
     }
