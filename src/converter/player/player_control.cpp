@@ -489,13 +489,17 @@ std::uint64_t SceneFaceCount(const std::vector<zoruvis::zvhObjectWrapper>& objec
 }
 
 // With ZR_REPORT_FIRST_FRAME set in the environment, the first frame painted with objects in it
-// is told on standard output, so that a start can be timed from outside the program.
+// is told on standard output, so that a start can be timed from outside the program. It is told
+// at the event loop's next turn, once the paint has been put on the screen: a paint only draws
+// into the window's backing store, which the toolkit sends to the display after it.
 void ReportFirstFrameWithObjects() {
     static bool pending = std::getenv("ZR_REPORT_FIRST_FRAME") != nullptr;
     if (pending) {
         pending = false;
-        std::fputs("first frame shown\n", stdout);
-        std::fflush(stdout);
+        QTimer::singleShot(0, [] {
+            std::fputs("first frame shown\n", stdout);
+            std::fflush(stdout);
+        });
     }
 }
 
