@@ -151,6 +151,39 @@ std::vector<std::uint8_t> GatheredBytes(const tds::ImportRecord& record, unsigne
     return out;
 }
 
+// The extents of the parts' indices, found side by side when the model is built for the draws
+// to come, are those of the chunks' final indices.
+TEST_F(ParallelPreparationTest, TheChunksKnowTheExtentsOfTheirPartsIndicesOnOneThreadAndOnMany) {
+    GeometryArrays geometry = Grid(300, 300);  // one part of 90,601 vertices: three chunks
+    geometry.parts[0].faceCount = 2 * 300 * 100;
+    for (std::uint32_t p = 1; p < 3; ++p) {
+        PartRecord part;
+        part.firstFace = p * 2 * 300 * 100;
+        part.faceCount = 2 * 300 * 100;
+        geometry.parts.push_back(part);
+    }
+    for (unsigned threads : {1u, 7u}) {
+        SCOPED_TRACE(threads);
+        const ThreadCount count(threads);
+        ModelHolder held(geometry);
+        ASSERT_EQ(held.result, base::kOk);
+        ASSERT_GE(held.model->MainData()->chunks().size(), 3u);
+        for (const auto& chunk : held.model->MainData()->chunks()) {
+            gfx::IndexBuffer& buffer = *chunk->mesh()->indexBuffer();
+            const auto indices = chunk->mesh()->Indices();
+            for (const mesh::AttributeRange& range : chunk->attributeTable()) {
+                const auto first = indices.begin() + std::ptrdiff_t{range.faceStart} * 3;
+                const auto [lowest, highest] =
+                    std::minmax_element(first, first + std::ptrdiff_t{range.faceCount} * 3);
+                const gfx::IndexBuffer::Extent extent = buffer.ExtentOf(
+                    std::uint64_t{range.faceStart} * 3, std::uint64_t{range.faceCount} * 3);
+                EXPECT_EQ(extent.lowest, *lowest);
+                EXPECT_EQ(extent.highest, *highest);
+            }
+        }
+    }
+}
+
 TEST_F(ParallelPreparationTest, MeshesAreGatheredTheSameOnOneThreadAndOnMany) {
     // The sample scene: several meshes, their faces in material groups.
     const auto bytes = base::ReadFileBytes(ZR_SOURCE_DIR "/samples/courtyard.3ds");

@@ -121,6 +121,8 @@ class IndexBuffer : public Buffer {
         std::uint32_t lowest = 0, highest = 0;
     };
     Extent ExtentOf(std::uint64_t start, std::uint64_t count);
+    // How many ranges' extents are remembered.
+    static constexpr std::size_t kKnownExtents = 8;
 
   private:
     friend class Device;
@@ -134,7 +136,7 @@ class IndexBuffer : public Buffer {
         std::uint64_t start = 0, count = 0;
         Extent extent;
     };
-    std::array<KnownExtent, 8> known_{};
+    std::array<KnownExtent, kKnownExtents> known_{};
     std::uint32_t knownCount_ = 0, nextKnown_ = 0;
     std::uint32_t knownWrites_ = 0;  // the buffer's writes when the known extents were found
 };
