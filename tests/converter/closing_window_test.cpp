@@ -383,12 +383,17 @@ TEST_F(Closing, APrintThatCannotStartSaysWhyAndTheNextPrintStillWritesItsFile) {
     Shot(print, s.Path("print.png"));
     Xdotool({"windowfocus", "--sync", print});
     Xdotool({"key", "Return"});
-    for (int tries = 0; tries < 300 && QFileInfo(pdfPath).size() < 20000; ++tries) {
+    // The print writes its file as it goes: it is read once it is whole, to its end mark.
+    QByteArray bytes;
+    for (int tries = 0; tries < 300 && !bytes.trimmed().endsWith("%%EOF"); ++tries) {
         Wait(200);
+        QFile pdf(pdfPath);
+        if (pdf.open(QIODevice::ReadOnly)) {
+            bytes = pdf.readAll();
+        }
     }
-    QFile pdf(s.Path("court.pdf"));
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << "the print wrote no file";
-    const QByteArray bytes = pdf.readAll();
+    ASSERT_FALSE(bytes.isEmpty()) << "the print wrote no file";
+    EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF")) << "the print finished its file";
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_TRUE(bytes.contains("/Type /Page\n") || bytes.contains("/Type /Page\r"))
         << "the file holds a page";
