@@ -151,8 +151,27 @@ std::vector<std::uint8_t> GatheredBytes(const tds::ImportRecord& record, unsigne
     return out;
 }
 
+// Each range's index extent, as the chunk's index buffer gives it, against the chunk's indices.
+void ExpectExtentsOfTheIndices(const Model_& model) {
+    ASSERT_GE(model.MainData()->chunks().size(), 3u);
+    for (const auto& chunk : model.MainData()->chunks()) {
+        gfx::IndexBuffer& buffer = *chunk->mesh()->indexBuffer();
+        const auto indices = chunk->mesh()->Indices();
+        for (const mesh::AttributeRange& range : chunk->attributeTable()) {
+            const auto first = indices.begin() + std::ptrdiff_t{range.faceStart} * 3;
+            const auto [lowest, highest] =
+                std::minmax_element(first, first + std::ptrdiff_t{range.faceCount} * 3);
+            const gfx::IndexBuffer::Extent extent = buffer.ExtentOf(
+                std::uint64_t{range.faceStart} * 3, std::uint64_t{range.faceCount} * 3);
+            EXPECT_EQ(extent.lowest, *lowest);
+            EXPECT_EQ(extent.highest, *highest);
+        }
+    }
+}
+
 // The extents of the parts' indices, found side by side when the model is built for the draws
-// to come, are those of the chunks' final indices.
+// to come, are those of the chunks' final indices, as built from arrays and from the model's
+// geometry block.
 TEST_F(ParallelPreparationTest, TheChunksKnowTheExtentsOfTheirPartsIndicesOnOneThreadAndOnMany) {
     GeometryArrays geometry = Grid(300, 300);  // one part of 90,601 vertices: three chunks
     geometry.parts[0].faceCount = 2 * 300 * 100;
@@ -167,20 +186,12 @@ TEST_F(ParallelPreparationTest, TheChunksKnowTheExtentsOfTheirPartsIndicesOnOneT
         const ThreadCount count(threads);
         ModelHolder held(geometry);
         ASSERT_EQ(held.result, base::kOk);
-        ASSERT_GE(held.model->MainData()->chunks().size(), 3u);
-        for (const auto& chunk : held.model->MainData()->chunks()) {
-            gfx::IndexBuffer& buffer = *chunk->mesh()->indexBuffer();
-            const auto indices = chunk->mesh()->Indices();
-            for (const mesh::AttributeRange& range : chunk->attributeTable()) {
-                const auto first = indices.begin() + std::ptrdiff_t{range.faceStart} * 3;
-                const auto [lowest, highest] =
-                    std::minmax_element(first, first + std::ptrdiff_t{range.faceCount} * 3);
-                const gfx::IndexBuffer::Extent extent = buffer.ExtentOf(
-                    std::uint64_t{range.faceStart} * 3, std::uint64_t{range.faceCount} * 3);
-                EXPECT_EQ(extent.lowest, *lowest);
-                EXPECT_EQ(extent.highest, *highest);
-            }
-        }
+        ExpectExtentsOfTheIndices(*held.model);
+        std::vector<std::uint8_t> container;
+        ASSERT_EQ(geometry_block::EncodeModelGeometry(*held.model, {}, &container), base::kOk);
+        ModelHolder rebuilt;
+        ASSERT_EQ(rebuilt.model->BuildFromGeometryBlock(container, true), base::kOk);
+        ExpectExtentsOfTheIndices(*rebuilt.model);
     }
 }
 

@@ -165,6 +165,26 @@ void PrepareChunkMesh(mesh::Mesh& contents, std::vector<std::uint32_t>& adjacenc
     }
 }
 
+void KnowPartIndexExtents(std::span<const std::unique_ptr<APXMesh_>> chunks) {
+    RunJobs(chunks.size(), [&](std::size_t c) {
+        const DeviceMesh* mesh = chunks[c]->mesh();
+        const std::span<const mesh::AttributeRange> table = chunks[c]->attributeTable();
+        if (mesh == nullptr || mesh->indexBuffer() == nullptr ||
+            table.size() > gfx::IndexBuffer::kKnownExtents) {
+            return;
+        }
+        gfx::IndexBuffer& indices = *mesh->indexBuffer();
+        const std::uint64_t indexBytes = indices.IndexFormat() == gfx::Format::Index32 ? 4 : 2;
+        for (const mesh::AttributeRange& range : table) {
+            const std::uint64_t first = std::uint64_t{range.faceStart} * 3;
+            const std::uint64_t count = std::uint64_t{range.faceCount} * 3;
+            if ((first + count) * indexBytes <= indices.Size()) {
+                indices.ExtentOf(first, count);
+            }
+        }
+    });
+}
+
 std::unique_ptr<APXMesh_> BuildMeshChunk(Model_* owner, std::unique_ptr<DeviceMesh> mesh,
                                          std::vector<std::uint32_t>& adjacency, bool computeNormals,
                                          std::span<const PartRecord> parts,

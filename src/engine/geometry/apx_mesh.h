@@ -101,6 +101,11 @@ void PrepareChunkMesh(mesh::Mesh& contents, std::vector<std::uint32_t>& adjacenc
                       bool computeNormals, std::span<const PartRecord> parts,
                       std::uint32_t attributeBase, bool fullOptimisation);
 
+// A draw of a part reads the extent of its indices, which the chunk's index buffer remembers for
+// its last few ranges: each chunk's buffer finds those of its parts' ranges here, the chunks side
+// by side, so that the first frame need not scan them one after the other.
+void KnowPartIndexExtents(std::span<const std::unique_ptr<APXMesh_>> chunks);
+
 // Turns a freshly filled device mesh into a chunk through PrepareChunkMesh. When the prepared
 // mesh cannot be put on the device, the chunk keeps the mesh as it was given.
 std::unique_ptr<APXMesh_> BuildMeshChunk(Model_* owner, std::unique_ptr<DeviceMesh> mesh,

@@ -390,26 +390,7 @@ base::HResult Model_::BuildChunks(GeometryArrays& geometry, const ModelBuildOpti
             }
         }
     }
-    // A draw of a part reads the extent of its indices, which the index buffer remembers for its
-    // last few ranges; they are found here side by side rather than one after the other at the
-    // first frame.
-    RunJobs(made.size(), [&](std::size_t c) {
-        const DeviceMesh* mesh = made[c]->mesh();
-        const std::span<const mesh::AttributeRange> table = made[c]->attributeTable();
-        if (mesh == nullptr || mesh->indexBuffer() == nullptr ||
-            table.size() > gfx::IndexBuffer::kKnownExtents) {
-            return;
-        }
-        gfx::IndexBuffer& indices = *mesh->indexBuffer();
-        for (const mesh::AttributeRange& range : table) {
-            const std::uint64_t first = std::uint64_t{range.faceStart} * 3;
-            const std::uint64_t count = std::uint64_t{range.faceCount} * 3;
-            if ((first + count) * sizeof(std::uint16_t) <= indices.Size() &&
-                indices.IndexFormat() == gfx::Format::Index16) {
-                indices.ExtentOf(first, count);
-            }
-        }
-    });
+    KnowPartIndexExtents(made);
     chunkCount_ = static_cast<std::uint32_t>(chunks.size());
     SetMainBlock(std::make_unique<DeviceSpecificModelData_>(device, this, std::move(made)));
     return base::kOk;

@@ -146,6 +146,10 @@ base::HResult Model_::BuildFromGeometryBlock(std::span<const std::uint8_t> block
         parts_[i].runningFace = running;
         running += parts_[i].faceCount;
     }
+    // Smoothing at a crease angle builds the model again, and that build finds its own.
+    if (keepNormalsFlag || settings.creaseAngle == 0) {
+        KnowPartIndexExtents(chunks);
+    }
     chunkCount_ = static_cast<std::uint32_t>(chunks.size());
     SetMainBlock(std::make_unique<DeviceSpecificModelData_>(device, this, std::move(chunks)));
     if (!steps.At(kOnDeviceAt)) {
