@@ -213,9 +213,12 @@ class Backend {
     // batches may run ahead of the drawing. The first part goes at once: each batch is one
     // more pass of the rasteriser's threads over the tiles it touches, and while they draw
     // one the drawing thread, which bins the next, runs slower than it does alone. A frame is
-    // counted from the read-back that ended the one before.
+    // counted from the read-back that ended the one before. The threads draw one batch after
+    // another, each over the few tiles that neighbouring draws cover, so a batch must be large
+    // enough to keep several of them busy: at 65,536 primitives a frame of ten million drew on
+    // about two, its drawing thread waiting for them.
     static constexpr std::uint64_t kWholeFramePrimitives = 1'500'000;
-    static constexpr std::uint64_t kBatchPrimitives = 65536;
+    static constexpr std::uint64_t kBatchPrimitives = 131'072;
     static constexpr std::size_t kBatchesAhead = 2;
     static constexpr std::uint64_t kBatchWaitNanoseconds = 1'000'000'000;
     std::uint64_t framePrimitives_ = 0;   // drawn since the last read-back

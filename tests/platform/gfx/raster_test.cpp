@@ -237,7 +237,7 @@ TEST_F(RasterTest, ManyTrianglesDrawInOrderAcrossBatches) {
 // what one queue would draw.
 TEST_F(RasterTest, FramesPastWhatGoesAtOnceDrawEveryTriangle) {
     constexpr std::uint32_t kCopies = 70000;
-    constexpr int kDraws = 23;  // 1.61 million triangles
+    constexpr int kDraws = 30;  // 2.1 million triangles: several batches, the later ones waiting
     auto buffer = Buffer<ColorVertex>(RedTriangleCopies(kCopies), kColorFvf);
     for (int frame = 0; frame < 2; ++frame) {
         device().Clear({}, clear::kTarget | clear::kDepth, kBlack, 1, 0);
