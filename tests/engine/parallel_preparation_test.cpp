@@ -8,18 +8,22 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/geometry/apx_mesh.h"
 #include "engine/geometry/geometry_block.h"
 #include "engine/geometry/model.h"
+#include "engine/geometry/object.h"
 #include "engine/geometry/parallel_jobs.h"
 #include "engine/loaders/build_3ds.h"
 #include "engine_fixture.h"
 #include "geometry_fixtures.h"
 #include "platform/base/file.h"
+#include "platform/math/matrix.h"
 #include "platform/mesh/adjacency.h"
 #include "platform/mesh/clean.h"
 #include "platform/mesh/normals.h"
@@ -192,6 +196,58 @@ TEST_F(ParallelPreparationTest, TheChunksKnowTheExtentsOfTheirPartsIndicesOnOneT
         ModelHolder rebuilt;
         ASSERT_EQ(rebuilt.model->BuildFromGeometryBlock(container, true), base::kOk);
         ExpectExtentsOfTheIndices(*rebuilt.model);
+    }
+}
+
+// An object's box over its model's vertices as one fold in chunk order: of equal coordinates the
+// later is kept, and a NaN resets the fold where it falls.
+std::pair<math::Vec3, math::Vec3> FoldedBox(Model_& model, const math::Mat4& world) {
+    math::Vec3 low{1e10f, 1e10f, 1e10f};
+    math::Vec3 high{-1e10f, -1e10f, -1e10f};
+    for (const auto& chunk : model.MainData()->chunks()) {
+        const auto bytes = chunk->currentVertexBuffer()->Bytes();
+        for (std::size_t v = 0; v < chunk->mesh()->VertexCount(); ++v) {
+            math::Vec3 p;
+            std::memcpy(static_cast<void*>(&p), bytes.data() + v * chunk->vertexSize(), sizeof p);
+            p = math::TransformCoord(p, world);
+            low = math::Minimize(low, p);
+            high = math::Maximize(high, p);
+        }
+    }
+    return {low, high};
+}
+
+// An object's box is folded over its model's vertices side by side, in runs, and comes out as
+// the one fold gives it, bit for bit, also with a vertex that is not a number.
+TEST_F(ParallelPreparationTest, AnObjectsBoxIsTheSameOnOneThreadAndOnMany) {
+    for (const bool withNaN : {false, true}) {
+        SCOPED_TRACE(withNaN);
+        GeometryArrays geometry = Grid(300, 300);  // 90,601 vertices: three chunks, two runs
+        for (std::size_t i = 0; i < geometry.positions.size(); ++i) {
+            geometry.positions[i].position.z = static_cast<float>(i % 13) - 6.0f;
+        }
+        if (withNaN) {
+            geometry.positions[45'000].position.y = std::nanf("");
+        }
+        ModelHolder held(std::move(geometry));
+        ASSERT_EQ(held.result, base::kOk);
+        ASSERT_GE(held.model->MainData()->chunks().size(), 3u);
+        const math::Mat4 placement = math::Translation({2, -3, 0.5f});
+        Object_* object = nullptr;
+        ASSERT_EQ(ZVCreateObject(held.model, &object, &placement), base::kOk);
+        const auto [low, high] = FoldedBox(*held.model, object->world());
+        for (unsigned threads : {1u, 7u}) {
+            SCOPED_TRACE(threads);
+            const ThreadCount count(threads);
+            object->UpdateBoundingBox();
+            math::Vec3 boxLow, boxHigh;
+            object->GetBoundingBox(&boxLow, &boxHigh);
+            EXPECT_EQ(std::memcmp(&boxLow, &low, sizeof low), 0)
+                << boxLow.x << " " << boxLow.y << " " << boxLow.z;
+            EXPECT_EQ(std::memcmp(&boxHigh, &high, sizeof high), 0)
+                << boxHigh.x << " " << boxHigh.y << " " << boxHigh.z;
+        }
+        ZVReleaseObject(&object);
     }
 }
 

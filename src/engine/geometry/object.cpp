@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "engine/geometry/material_template.h"
+#include "engine/geometry/parallel_jobs.h"
 #include "engine/loaders/animation.h"
 #include "engine/render/light_buffer.h"
 #include "engine/render/render_api.h"
@@ -384,6 +387,65 @@ void Object_::RestorePartRecords(bool shadowList) {
     }
 }
 
+namespace {
+
+// The box of every chunk's current vertices through `transform`, widening `low` and `high` as
+// one fold over the chunks in order would. Large models have millions of vertices, so runs of
+// them are folded side by side and the runs' boxes joined in order, which gives the same bits
+// (of equal coordinates the later is kept, as the fold keeps it); a vertex that comes out as
+// NaN resets a fold where it falls, so then the vertices are folded again in one run.
+void WidenOverChunks(DeviceSpecificModelData_& data, const math::Mat4& transform, math::Vec3& low,
+                     math::Vec3& high) {
+    constexpr std::size_t kRunVertices = 65536;
+    struct Run {
+        std::span<const std::uint8_t> bytes;
+        std::size_t stride = 0;
+        std::size_t begin = 0, end = 0;
+        math::Vec3 low{1e10f, 1e10f, 1e10f};
+        math::Vec3 high{-1e10f, -1e10f, -1e10f};
+        bool sawNaN = false;
+    };
+    std::vector<Run> runs;
+    for (const auto& chunk : data.chunks()) {
+        if (chunk == nullptr || chunk->mesh() == nullptr || !chunk->currentVertexBuffer()) {
+            continue;
+        }
+        const auto bytes = chunk->currentVertexBuffer()->Bytes();
+        const std::size_t stride = chunk->vertexSize();
+        std::size_t count = chunk->mesh()->VertexCount();
+        if (stride == 0) {
+            continue;
+        }
+        count = std::min(count, bytes.size() / stride);
+        for (std::size_t begin = 0; begin < count; begin += kRunVertices) {
+            runs.push_back({bytes, stride, begin, std::min(count, begin + kRunVertices)});
+        }
+    }
+    const auto fold = [&](Run& run, math::Vec3& runLow, math::Vec3& runHigh) {
+        for (std::size_t v = run.begin; v < run.end; ++v) {
+            math::Vec3 p;
+            std::memcpy(static_cast<void*>(&p), run.bytes.data() + v * run.stride, sizeof p);
+            p = math::TransformCoord(p, transform);
+            run.sawNaN = run.sawNaN || std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
+            runLow = math::Minimize(runLow, p);
+            runHigh = math::Maximize(runHigh, p);
+        }
+    };
+    RunJobs(runs.size(), [&](std::size_t r) { fold(runs[r], runs[r].low, runs[r].high); });
+    const bool sawNaN =
+        std::any_of(runs.begin(), runs.end(), [](const Run& run) { return run.sawNaN; });
+    for (Run& run : runs) {
+        if (sawNaN) {
+            fold(run, low, high);
+        } else {
+            low = math::Minimize(low, run.low);
+            high = math::Maximize(high, run.high);
+        }
+    }
+}
+
+}  // namespace
+
 void Object_::UpdateBoundingBox(const math::Mat4* extra) {
     const math::Mat4 transform = extra != nullptr ? world_ * *extra : world_;
     math::Vec3 low{1e10f, 1e10f, 1e10f};
@@ -438,12 +500,7 @@ void Object_::UpdateBoundingBox(const math::Mat4* extra) {
                 }
             }
         } else {
-            for (const auto& chunk : data->chunks()) {
-                if (chunk != nullptr && chunk->mesh() != nullptr) {
-                    widen(chunk->currentVertexBuffer(), chunk->mesh()->VertexCount(),
-                          chunk->vertexSize());
-                }
-            }
+            WidenOverChunks(*data, transform, low, high);
             if (const APXMesh_* first = data->Chunk(0); first != nullptr) {
                 widen(first->currentLineBuffer(), model_->lineVertexCount(), first->vertexSize());
             }
