@@ -150,8 +150,8 @@ TEST(ChunkSplit, RenumberingGivesWhatOnePassOverThePartsGivesOnAnyThreadCount) {
                 }
             }
             for (const unsigned threads : {1u, 4u}) {
-                SCOPED_TRACE(testing::Message() << static_cast<int>(change) << " " << asVertices
-                                                << " " << threads);
+                SCOPED_TRACE(testing::Message()
+                             << static_cast<int>(change) << " " << asVertices << " " << threads);
                 SetJobThreads(threads);
                 GeometryArrays geometry = source;
                 RenumberPartVertices(geometry, kChunkLimit);
