@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/geometry/chunk_split.h"
+#include "engine/geometry/parallel_jobs.h"
 #include "geometry_fixtures.h"
 
 namespace {
@@ -83,6 +86,91 @@ TEST(ChunkSplit, RenumberingCopiesTheLowerOfTwoCornersTooFarApart) {
     EXPECT_EQ(geometry.indices, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(geometry.positions[5].position.x, geometry.positions[0].position.x);
     EXPECT_EQ(geometry.positions[5].position.y, geometry.positions[0].position.y);
+}
+
+// `parts` grids of 60 x 60 quads one after the other, each naming its own vertices out of their
+// order; vertex v lies at x = v.
+GeometryArrays Grids(std::uint32_t parts) {
+    GeometryArrays geometry;
+    for (std::uint32_t p = 0; p < parts; ++p) {
+        GeometryArrays grid = Grid(60, 60);
+        const auto base = static_cast<std::uint32_t>(geometry.positions.size());
+        for (std::uint32_t& index : grid.indices) {
+            index += base;
+        }
+        grid.parts[0].firstFace = static_cast<std::uint32_t>(geometry.FaceCount());
+        geometry.positions.insert(geometry.positions.end(), grid.positions.begin(),
+                                  grid.positions.end());
+        geometry.indices.insert(geometry.indices.end(), grid.indices.begin(), grid.indices.end());
+        geometry.parts.push_back(grid.parts[0]);
+    }
+    for (std::size_t v = 0; v < geometry.positions.size(); ++v) {
+        geometry.positions[v].position.x = static_cast<float>(v);
+    }
+    return geometry;
+}
+
+TEST(ChunkSplit, RenumberingGivesWhatOnePassOverThePartsGivesOnAnyThreadCount) {
+    // Each part names all of its own vertices, which can then be put in order where they lie;
+    // or one vertex of a part is named by no face, or by a later part too, and the new numbers
+    // go into a new list.
+    enum class Change { kNone, kUnnamedVertex, kSharedVertex };
+    for (const Change change : {Change::kNone, Change::kUnnamedVertex, Change::kSharedVertex}) {
+        for (const bool asVertices : {false, true}) {
+            GeometryArrays source = Grids(24);  // 172,800 faces: several jobs
+            if (change == Change::kUnnamedVertex) {
+                // Vertex 7 of the fourth grid is no longer named; 8 takes its corners.
+                const std::uint32_t gone = 3 * 61 * 61 + 7;
+                std::replace(source.indices.begin(), source.indices.end(), gone, gone + 1);
+            } else if (change == Change::kSharedVertex) {
+                // The last grid's first face names a vertex of the first grid.
+                source.indices[std::size_t{source.parts.back().firstFace} * 3] = 5;
+            }
+            if (asVertices) {
+                for (const PositionRecord& p : source.positions) {
+                    source.vertices.push_back({p.position, {}, p.uv, {}});
+                }
+                source.positions.clear();
+            }
+            // One pass: each part's vertices numbered in the order its corners first name them.
+            std::vector<float> expectedX;
+            std::vector<std::uint32_t> expectedIndices = source.indices;
+            for (const PartRecord& part : source.parts) {
+                std::map<std::uint32_t, std::uint32_t> numbers;
+                for (std::size_t i = std::size_t{part.firstFace} * 3;
+                     i < (std::size_t{part.firstFace} + part.faceCount) * 3; ++i) {
+                    const std::uint32_t old = source.indices[i];
+                    const auto [at, made] =
+                        numbers.try_emplace(old, static_cast<std::uint32_t>(expectedX.size()));
+                    if (made) {
+                        expectedX.push_back(asVertices ? source.vertices[old].position.x
+                                                       : source.positions[old].position.x);
+                    }
+                    expectedIndices[i] = at->second;
+                }
+            }
+            for (const unsigned threads : {1u, 4u}) {
+                SCOPED_TRACE(testing::Message()
+                             << static_cast<int>(change) << " " << asVertices << " " << threads);
+                SetJobThreads(threads);
+                GeometryArrays geometry = source;
+                RenumberPartVertices(geometry, kChunkLimit);
+                SetJobThreads(0);
+                std::vector<float> x;
+                if (asVertices) {
+                    for (const ModelVertex& v : geometry.vertices) {
+                        x.push_back(v.position.x);
+                    }
+                } else {
+                    for (const PositionRecord& p : geometry.positions) {
+                        x.push_back(p.position.x);
+                    }
+                }
+                EXPECT_EQ(x, expectedX);
+                EXPECT_EQ(geometry.indices, expectedIndices);
+            }
+        }
+    }
 }
 
 TEST(ChunkSplit, AFaceWiderThanTheLimitCannotBeSplit) {

@@ -251,6 +251,69 @@ TEST_F(ParallelPreparationTest, AnObjectsBoxIsTheSameOnOneThreadAndOnMany) {
     }
 }
 
+// A grid of columns x rows quads appended as a part of its own, moved by `x` along x.
+void AppendGrid(GeometryArrays& geometry, std::uint32_t columns, std::uint32_t rows, float x) {
+    GeometryArrays grid = Grid(columns, rows);
+    const auto base = static_cast<std::uint32_t>(geometry.positions.size());
+    for (PositionRecord& p : grid.positions) {
+        p.position.x += x;
+        geometry.positions.push_back(p);
+    }
+    grid.parts[0].firstFace = static_cast<std::uint32_t>(geometry.FaceCount());
+    for (const std::uint32_t index : grid.indices) {
+        geometry.indices.push_back(base + index);
+    }
+    geometry.parts.push_back(grid.parts[0]);
+}
+
+TEST_F(ParallelPreparationTest, TheBoundsAreThoseOfTheChunksBuffersOnOneThreadAndOnMany) {
+    // Four grids, a chunk each; the least x is -0 in the second and +0 in the fourth, so that
+    // the bounds keep the later one as a fold over every vertex does; and once the third grid
+    // has a y that is not a number, after which such a fold has forgotten the least y before.
+    for (const bool withNaN : {false, true}) {
+        std::vector<std::uint8_t> serial;
+        for (const unsigned threads : {1u, 7u}) {
+            SCOPED_TRACE(testing::Message() << withNaN << " " << threads);
+            const ThreadCount count(threads);
+            GeometryArrays geometry;
+            for (std::uint32_t g = 0; g < 4; ++g) {
+                AppendGrid(geometry, 150, 150, 1.0f + 200.0f * static_cast<float>(g));
+            }
+            const std::size_t perGrid = 151 * 151;
+            // The least y lies in the first grid, before the y that is not a number.
+            for (std::size_t v = 0; v < perGrid; ++v) {
+                geometry.positions[v].position.y -= 5.0f;
+            }
+            geometry.positions[perGrid + 40].position.x = -0.0f;
+            geometry.positions[3 * perGrid + 40].position.x = 0.0f;
+            if (withNaN) {
+                geometry.positions[2 * perGrid + 41].position.y = std::nanf("");
+            }
+            ModelHolder held(std::move(geometry));
+            ASSERT_EQ(held.result, base::kOk);
+            ASSERT_EQ(held.model->MainData()->chunks().size(), 4u);
+            const auto bytesOf = [](const Model_& model) {
+                std::vector<std::uint8_t> out(sizeof(PartBounds));
+                std::memcpy(out.data(), &model.baseBounds(), sizeof(PartBounds));
+                for (const PartRecord& part : model.parts()) {
+                    const auto* at = reinterpret_cast<const std::uint8_t*>(&part.baseBounds);
+                    out.insert(out.end(), at, at + sizeof(PartBounds));
+                }
+                return out;
+            };
+            const std::vector<std::uint8_t> built = bytesOf(*held.model);
+            EXPECT_EQ(std::signbit(held.model->baseBounds().min.x), false);
+            held.model->ComputeBounds();  // folded over the chunks' buffers
+            EXPECT_EQ(built, bytesOf(*held.model));
+            if (threads == 1) {
+                serial = built;
+            } else {
+                EXPECT_EQ(built, serial);
+            }
+        }
+    }
+}
+
 TEST_F(ParallelPreparationTest, MeshesAreGatheredTheSameOnOneThreadAndOnMany) {
     // The sample scene: several meshes, their faces in material groups.
     const auto bytes = base::ReadFileBytes(ZR_SOURCE_DIR "/samples/courtyard.3ds");

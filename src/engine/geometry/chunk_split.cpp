@@ -31,10 +31,12 @@ struct PartRenumbering {
     std::uint64_t span = 0;  // how many old numbers lie from there to the highest
     std::vector<std::uint32_t> sources;
     std::vector<std::uint32_t>* remap = nullptr;  // while it is renumbered
+    bool copied = false;                          // some old vertex has two new ones
 
     // A fresh new vertex, copied from `old`; later corners naming `old` take it.
     std::uint32_t Copy(std::uint32_t old) {
         const auto made = static_cast<std::uint32_t>(sources.size());
+        copied = true;
         sources.push_back(old);
         (*remap)[old - low] = made;
         return made;
@@ -124,6 +126,36 @@ void RenumberPart(const PartRecord& record, std::uint32_t vertexLimit,
     part.remap = nullptr;
 }
 
+// Whether every part's new vertices are its old ones in another order, the parts' runs of old
+// numbers already laid end to end in part order: then each part's vertices can be put in their
+// new order where they lie, each part on its own.
+bool RenumbersInPlace(const std::vector<PartRenumbering>& renumbered,
+                      const std::vector<std::uint32_t>& floors, std::size_t vertexCount,
+                      std::size_t total, bool anyWide) {
+    if (anyWide || total != vertexCount) {
+        return false;
+    }
+    for (std::size_t p = 0; p < renumbered.size(); ++p) {
+        const PartRenumbering& part = renumbered[p];
+        // Its sources are then each of its span's old numbers once.
+        if (part.copied || part.sources.size() != part.span ||
+            (!part.sources.empty() && part.low != floors[p])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts one part's vertices, which lie from `part.low` on, in their new order where they lie.
+template <typename Vertex>
+void ReorderInPlace(std::vector<Vertex>& list, const PartRenumbering& part) {
+    const auto first = list.begin() + static_cast<std::ptrdiff_t>(part.low);
+    const std::vector<Vertex> old(first, first + static_cast<std::ptrdiff_t>(part.span));
+    for (std::size_t v = 0; v < part.sources.size(); ++v) {
+        list[part.low + v] = old[part.sources[v] - part.low];
+    }
+}
+
 }  // namespace
 
 void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
@@ -149,8 +181,10 @@ void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
         }
     });
     std::vector<std::uint32_t> wideRemap;
+    bool anyWide = false;
     for (std::size_t p = 0; p < parts.size(); ++p) {
         if (renumbered[p].span > kLocalRemapLimit) {
+            anyWide = true;
             if (wideRemap.empty()) {
                 wideRemap.assign(geometry.VertexCount(), kUnassigned);
             }
@@ -165,6 +199,27 @@ void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
         total += static_cast<std::uint32_t>(renumbered[p].sources.size());
     }
     const bool fromPositions = geometry.FromPositions();
+    const auto offsetIndices = [&](std::size_t p) {
+        const std::size_t first = std::size_t{parts[p].firstFace} * 3;
+        const std::size_t end = first + std::size_t{parts[p].faceCount} * 3;
+        for (std::size_t i = first; i < end; ++i) {
+            indices[i] += floors[p];
+        }
+    };
+    // A reader's parts mostly name each of their own vertices, the parts one after the other:
+    // their vertices are then put in order where they lie, without a new list.
+    if (RenumbersInPlace(renumbered, floors, geometry.VertexCount(), total, anyWide)) {
+        RunPartJobs(parts, [&](std::size_t p) {
+            if (fromPositions) {
+                ReorderInPlace(geometry.positions, renumbered[p]);
+            } else {
+                ReorderInPlace(geometry.vertices, renumbered[p]);
+            }
+            offsetIndices(p);
+            std::vector<std::uint32_t>().swap(renumbered[p].sources);
+        });
+        return;
+    }
     std::vector<PositionRecord> positions;
     std::vector<ModelVertex> vertices;
     if (fromPositions) {
@@ -181,11 +236,7 @@ void RenumberPartVertices(GeometryArrays& geometry, std::uint32_t vertexLimit) {
                 vertices[floors[p] + v] = geometry.vertices[sources[v]];
             }
         }
-        const std::size_t first = std::size_t{parts[p].firstFace} * 3;
-        const std::size_t end = first + std::size_t{parts[p].faceCount} * 3;
-        for (std::size_t i = first; i < end; ++i) {
-            indices[i] += floors[p];
-        }
+        offsetIndices(p);
         std::vector<std::uint32_t>().swap(renumbered[p].sources);
     });
     if (fromPositions) {

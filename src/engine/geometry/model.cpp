@@ -132,6 +132,23 @@ mesh::Mesh ChunkContents(const GeometryArrays& geometry, const ChunkDescriptor& 
     return out;
 }
 
+// The box that folding a mesh's vertex positions in order from the empty box gives, or none
+// when a coordinate is not a number: only then does folding such boxes one after the other
+// give other bits than folding every vertex in turn (of equal coordinates, both keep the later).
+std::optional<PartBounds> FoldedBox(const mesh::Mesh& mesh) {
+    constexpr float kFar = 1e10f;  // the empty box, as the model's bounds start from
+    PartBounds box{{kFar, kFar, kFar}, {-kFar, -kFar, -kFar}};
+    bool numbers = true;
+    for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
+        math::Vec3 p;
+        std::memcpy(static_cast<void*>(&p), mesh.Vertex(v), sizeof p);
+        numbers = numbers && p.x == p.x && p.y == p.y && p.z == p.z;
+        box.min = math::Minimize(box.min, p);
+        box.max = math::Maximize(box.max, p);
+    }
+    return numbers ? std::optional<PartBounds>(box) : std::nullopt;
+}
+
 }  // namespace
 
 gfx::Device* EngineMainDevice() {
@@ -290,7 +307,8 @@ void Model_::BuildLineStream(ModelBuildOptions& options) {
     lineVertexCount_ = running;
 }
 
-base::HResult Model_::BuildChunks(GeometryArrays& geometry, const ModelBuildOptions& options) {
+base::HResult Model_::BuildChunks(GeometryArrays& geometry, const ModelBuildOptions& options,
+                                  std::optional<PartBounds>& chunksBox) {
     // 16-bit indices cap whatever limits the caller gives.
     const auto capped = [](std::uint32_t limit) {
         return limit != 0 ? std::min(limit, kChunkLimit) : kChunkLimit;
@@ -344,6 +362,9 @@ base::HResult Model_::BuildChunks(GeometryArrays& geometry, const ModelBuildOpti
     std::vector<ModelVertex>().swap(geometry.vertices);
     std::vector<std::uint32_t>().swap(geometry.indices);
     adjacency_.assign(chunks.size(), {});
+    // Each chunk's box is folded while its prepared vertices are at hand, so that the model's
+    // bounds need not read every vertex buffer again.
+    std::vector<std::optional<PartBounds>> chunkBoxes(chunks.size());
     // Preparing takes most of the time; putting the chunks on the device the rest.
     constexpr float kPreparedShare = 0.9f;
     const auto told = [&](float from, float to, std::size_t done) {
@@ -359,6 +380,7 @@ base::HResult Model_::BuildChunks(GeometryArrays& geometry, const ModelBuildOpti
             PrepareChunkMesh(contents[c], adjacency, fromPositions, chunkParts,
                              chunkParts.empty() ? 0 : d.firstPart, options.fullOptimisation);
             adjacency_[c] = FaceAdjacency(adjacency);
+            chunkBoxes[c] = FoldedBox(contents[c]);
         },
         [&](std::size_t done) { return told(0.0f, kPreparedShare, done); });
     if (!allPrepared) {
@@ -391,6 +413,15 @@ base::HResult Model_::BuildChunks(GeometryArrays& geometry, const ModelBuildOpti
         }
     }
     KnowPartIndexExtents(made);
+    chunksBox = chunkBoxes.empty() ? std::nullopt : chunkBoxes.front();
+    for (std::size_t c = 1; c < chunkBoxes.size() && chunksBox.has_value(); ++c) {
+        if (!chunkBoxes[c].has_value()) {
+            chunksBox.reset();
+        } else {
+            chunksBox->min = math::Minimize(chunksBox->min, chunkBoxes[c]->min);
+            chunksBox->max = math::Maximize(chunksBox->max, chunkBoxes[c]->max);
+        }
+    }
     chunkCount_ = static_cast<std::uint32_t>(chunks.size());
     SetMainBlock(std::make_unique<DeviceSpecificModelData_>(device, this, std::move(made)));
     return base::kOk;
@@ -415,8 +446,9 @@ base::HResult Model_::BuildFromArrays(GeometryArrays geometry, ModelBuildOptions
     for (const LightSourceInput& light : options.lights) {
         lightSources_.push_back({light.position, light.colour, 1.0f});
     }
+    std::optional<PartBounds> chunksBox;
     if (geometry.FaceCount() > 0) {
-        if (const base::HResult hr = BuildChunks(geometry, options); base::Failed(hr)) {
+        if (const base::HResult hr = BuildChunks(geometry, options, chunksBox); base::Failed(hr)) {
             Init();
             return hr;
         }
@@ -429,7 +461,7 @@ base::HResult Model_::BuildFromArrays(GeometryArrays geometry, ModelBuildOptions
         SetLineVertices(pendingLines_);
         pendingLines_.clear();
     }
-    ComputeBounds();
+    ComputeBounds(chunksBox);
     return base::kOk;
 }
 

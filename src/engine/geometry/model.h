@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -204,8 +205,9 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     void ForEachDeviceData(const std::function<void(DeviceSpecificModelData_&)>& visit);
 
     // --- Bounds ---------------------------------------------------------------------------
-    // Base bounds of the model and of each part from the base buffers.
-    void ComputeBounds();
+    // Base bounds of the model and of each part from the base buffers. `chunksBox`, where the
+    // caller has it, is what folding every chunk's base vertices in chunk order gives.
+    void ComputeBounds(const std::optional<PartBounds>& chunksBox = std::nullopt);
     // Current bounds from the buffers the selected variant uses.
     void ComputeBoundsFromData();
     const PartBounds& baseBounds() const { return baseBounds_; }
@@ -302,7 +304,10 @@ class Model_ : public LoadedPart_, public DeviceSpecificDataHandler_ {
     void ReleaseLinkedModels();
     // Cuts the geometry into chunks, prepares them and puts them on the device; the geometry's
     // vertices and indices are given back once the chunks hold their copies.
-    base::HResult BuildChunks(GeometryArrays& geometry, const ModelBuildOptions& options);
+    // `chunksBox` gets the box of the chunks' vertices, folded as they are prepared, unless a
+    // coordinate is not a number.
+    base::HResult BuildChunks(GeometryArrays& geometry, const ModelBuildOptions& options,
+                              std::optional<PartBounds>& chunksBox);
     void BuildLineStream(ModelBuildOptions& options);
 
     std::vector<PartRecord> parts_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/geometry/model.h"
@@ -51,12 +52,17 @@ namespace model_bounds {
 
 // The bounds over the chunks' (base or current) vertex buffers and chunk 0's line buffer, and
 // each part's bounds over its faces' corners and its line vertices.
-void Compute(Model_& model, bool current, PartBounds* modelBounds) {
+// `chunksBox`, when given, stands for the fold over the chunks' vertex buffers.
+void Compute(Model_& model, bool current, PartBounds* modelBounds,
+             const std::optional<PartBounds>& chunksBox = std::nullopt) {
     DeviceSpecificModelData_* data = model.MainData();
-    PartBounds bounds = EmptyBounds();
+    PartBounds bounds = chunksBox.value_or(EmptyBounds());
     std::vector<PartBounds> partBounds(model.PartCount(), EmptyBounds());
     if (data != nullptr) {
         for (const auto& chunk : data->chunks()) {
+            if (chunksBox.has_value()) {
+                break;
+            }
             if (chunk == nullptr || chunk->mesh() == nullptr) {
                 continue;
             }
@@ -128,8 +134,8 @@ void Compute(Model_& model, bool current, PartBounds* modelBounds) {
 
 }  // namespace model_bounds
 
-void Model_::ComputeBounds() {
-    model_bounds::Compute(*this, false, &baseBounds_);
+void Model_::ComputeBounds(const std::optional<PartBounds>& chunksBox) {
+    model_bounds::Compute(*this, false, &baseBounds_, chunksBox);
     currentBounds_ = baseBounds_;
     radius_ = 0.5f * math::Length(baseBounds_.max - baseBounds_.min);
 }

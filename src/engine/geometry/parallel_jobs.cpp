@@ -51,6 +51,7 @@ class HelperShare {
 constexpr std::size_t kLeastFaultedInSideBySide = std::size_t{8} << 20;
 constexpr std::size_t kFaultPiece = std::size_t{4} << 20;
 constexpr std::uintptr_t kPage = 4096;
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 
 // How often the calling thread reports while the other threads finish their jobs.
 constexpr auto kReportInterval = std::chrono::milliseconds(30);
@@ -217,10 +218,29 @@ void FaultInSideBySide(void* begin, std::size_t size) {
     if (end <= first) {
         return;
     }
-    RunJobsInRuns(end - first, kFaultPiece, [&](std::size_t from, std::size_t to) {
-        // Only advice: where the system cannot do it, the pages come as they are written.
-        (void)::madvise(reinterpret_cast<void*>(first + from), to - from, MADV_POPULATE_WRITE);
+    // The whole huge pages inside the range are asked for as such, and the pieces cut on their
+    // boundaries, so that each is faulted in once rather than as 512 small pages.
+    const std::uintptr_t hugeFirst = (first + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t hugeEnd = end / kHugePage * kHugePage;
+    const bool huge = hugeEnd > hugeFirst;
+    if (huge) {
+        (void)::madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, MADV_HUGEPAGE);
+    }
+    const std::uintptr_t cut = huge ? hugeFirst : first;
+    const std::size_t pieces = 1 + (end - cut + kFaultPiece - 1) / kFaultPiece;
+    RunJobs(pieces, [&](std::size_t k) {
+        const std::uintptr_t from = k == 0 ? first : cut + (k - 1) * kFaultPiece;
+        const std::uintptr_t to = k == 0 ? cut : std::min(end, cut + k * kFaultPiece);
+        if (to > from) {
+            // Only advice: where the system cannot do it, the pages come as they are written.
+            (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        }
     });
+    if (huge) {
+        // The pages already there stay; the advice does not outlive the list in memory that the
+        // heap hands out again.
+        (void)::madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, MADV_NOHUGEPAGE);
+    }
 #else
     (void)begin;
     (void)size;

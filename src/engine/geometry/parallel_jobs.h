@@ -38,7 +38,8 @@ void RunJobsInBatches(std::size_t count, const std::function<std::size_t(std::si
 // Faults in the pages of [begin, begin + size) on the job threads, without changing what they
 // hold, when the range is large enough to pay (the kernel's cost of new pages is most of what
 // filling a large new array costs on one thread); a smaller range, or a system that cannot do
-// it, is left to be faulted in as it is written.
+// it, is left to be faulted in as it is written. The whole 2 MiB pages inside the range are
+// asked for as huge pages while they are faulted in.
 void FaultInSideBySide(void* begin, std::size_t size);
 
 // Room in `list` for `count` elements as `reserve` makes it, the pages past its elements faulted
