@@ -2,16 +2,16 @@
 // Qt Widgets window of the same kind (`zenor_floor`: a menu bar, a status bar and one OpenGL
 // widget that clears and shows one frame). Both stand beside this program in the build folder
 // and run on the X display of the benchmark, one after the other in every iteration, so that
-// the two see the same machine. ZR_REPORT_FIRST_FRAME makes the program print one line when it
-// paints the first frame with the scene in it; the floor prints the same line once its frame
-// is shown. Opening an object file asks whether to write its material file; the benchmark
-// answers No as a user would (through xdotool) and leaves the time the question stood open out
-// of the figure. The time runs from the start of the process to that line; the peak memory is
-// the process's largest resident size (VmHWM), read once the line has come and the process has
-// been stopped (SIGSTOP), so that nothing it does after that frame counts. Not ru_maxrss: the
-// child starts as a copy of this process sharing its memory, and the kernel carries that
-// memory's high-water mark over into the child's, so a run that had loaded models before
-// would report its own size.
+// the two see the same machine. ZR_REPORT_FIRST_FRAME makes the program print one line once
+// the first frame with the scene in it has been painted and sent to the display (at the event
+// loop's turn after that paint); the floor prints the same line once its frame is shown. Opening an
+// object file asks whether to write its material file; the benchmark answers No as a user would
+// (through xdotool) and leaves the time the question stood open out of the figure. The time runs
+// from the start of the process to that line; the peak memory is the process's largest resident
+// size (VmHWM), read once the line has come and the process has been stopped (SIGSTOP), so that
+// nothing it does after that frame counts. Not ru_maxrss: the child starts as a copy of this
+// process sharing its memory, and the kernel carries that memory's high-water mark over into the
+// child's, so a run that had loaded models before would report its own size.
 //
 // Both run with a home of their own (the XDG folders in the temporary folder), settled by one
 // start that is not counted: the first start of the program makes its material database.

@@ -112,10 +112,11 @@ GeometryArrays Grids(std::uint32_t parts) {
 
 TEST(ChunkSplit, RenumberingGivesWhatOnePassOverThePartsGivesOnAnyThreadCount) {
     // Each part names all of its own vertices, which can then be put in order where they lie;
-    // or one vertex of a part is named by no face, or by a later part too, and the new numbers
-    // go into a new list.
-    enum class Change { kNone, kUnnamedVertex, kSharedVertex };
-    for (const Change change : {Change::kNone, Change::kUnnamedVertex, Change::kSharedVertex}) {
+    // or one vertex of a part is named by no face, or by a later part too, or the first two
+    // parts name each other's vertices, and the new numbers go into a new list.
+    enum class Change { kNone, kUnnamedVertex, kSharedVertex, kSwappedVertices };
+    for (const Change change :
+         {Change::kNone, Change::kUnnamedVertex, Change::kSharedVertex, Change::kSwappedVertices}) {
         for (const bool asVertices : {false, true}) {
             GeometryArrays source = Grids(24);  // 172,800 faces: several jobs
             if (change == Change::kUnnamedVertex) {
@@ -125,6 +126,17 @@ TEST(ChunkSplit, RenumberingGivesWhatOnePassOverThePartsGivesOnAnyThreadCount) {
             } else if (change == Change::kSharedVertex) {
                 // The last grid's first face names a vertex of the first grid.
                 source.indices[std::size_t{source.parts.back().firstFace} * 3] = 5;
+            } else if (change == Change::kSwappedVertices) {
+                // The first grid's faces name the second grid's vertices, and the other way.
+                constexpr std::uint32_t kGridVertices = 61 * 61;
+                for (std::size_t p = 0; p < 2; ++p) {
+                    const PartRecord& part = source.parts[p];
+                    for (std::size_t i = std::size_t{part.firstFace} * 3;
+                         i < (std::size_t{part.firstFace} + part.faceCount) * 3; ++i) {
+                        source.indices[i] = p == 0 ? source.indices[i] + kGridVertices
+                                                   : source.indices[i] - kGridVertices;
+                    }
+                }
             }
             if (asVertices) {
                 for (const PositionRecord& p : source.positions) {

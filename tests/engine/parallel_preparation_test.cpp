@@ -217,12 +217,12 @@ std::pair<math::Vec3, math::Vec3> FoldedBox(Model_& model, const math::Mat4& wor
     return {low, high};
 }
 
-// An object's box is folded over its model's vertices side by side, in runs, and comes out as
-// the one fold gives it, bit for bit, also with a vertex that is not a number.
+// An object's box is folded over its model's vertices side by side, a run to each chunk, and
+// comes out as the one fold gives it, bit for bit, also with a vertex that is not a number.
 TEST_F(ParallelPreparationTest, AnObjectsBoxIsTheSameOnOneThreadAndOnMany) {
     for (const bool withNaN : {false, true}) {
         SCOPED_TRACE(withNaN);
-        GeometryArrays geometry = Grid(300, 300);  // 90,601 vertices: three chunks, two runs
+        GeometryArrays geometry = Grid(300, 300);  // 90,601 vertices: three chunks
         for (std::size_t i = 0; i < geometry.positions.size(); ++i) {
             geometry.positions[i].position.z = static_cast<float>(i % 13) - 6.0f;
         }

@@ -391,9 +391,10 @@ namespace {
 
 // The box of every chunk's current vertices through `transform`, widening `low` and `high` as
 // one fold over the chunks in order would. Large models have millions of vertices, so runs of
-// them are folded side by side and the runs' boxes joined in order, which gives the same bits
-// (of equal coordinates the later is kept, as the fold keeps it); a vertex that comes out as
-// NaN resets a fold where it falls, so then the vertices are folded again in one run.
+// them (a chunk's vertices, or a piece of a larger buffer) are folded side by side and the
+// runs' boxes joined in order, which gives the same bits (of equal coordinates the later is
+// kept, as the fold keeps it); a vertex that comes out as NaN resets a fold where it falls, so
+// then the vertices are folded again in one run.
 void WidenOverChunks(DeviceSpecificModelData_& data, const math::Mat4& transform, math::Vec3& low,
                      math::Vec3& high) {
     constexpr std::size_t kRunVertices = 65536;

@@ -237,8 +237,9 @@ void FaultInSideBySide(void* begin, std::size_t size) {
         }
     });
     if (huge) {
-        // The pages already there stay; the advice does not outlive the list in memory that the
-        // heap hands out again.
+        // The huge pages already there stay. The range is then marked to take no more of them
+        // (there is no going back to no advice at all), so that memory the heap hands out again
+        // for something else is not made of huge pages on this list's account.
         (void)::madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, MADV_NOHUGEPAGE);
     }
 #else

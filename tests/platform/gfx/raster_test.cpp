@@ -234,23 +234,28 @@ TEST_F(RasterTest, ManyTrianglesDrawInOrderAcrossBatches) {
 
 // A frame's first million and a half primitives reach the driver at once and the rest in
 // batches; a read-back ends the frame, and the next one starts at once again. Each frame shows
-// what one queue would draw.
+// what one queue would draw: past the first part by one batch, and by several, the later ones
+// waiting for the earlier.
 TEST_F(RasterTest, FramesPastWhatGoesAtOnceDrawEveryTriangle) {
     constexpr std::uint32_t kCopies = 70000;
-    constexpr int kDraws = 30;  // 2.1 million triangles: several batches, the later ones waiting
     auto buffer = Buffer<ColorVertex>(RedTriangleCopies(kCopies), kColorFvf);
-    for (int frame = 0; frame < 2; ++frame) {
-        device().Clear({}, clear::kTarget | clear::kDepth, kBlack, 1, 0);
-        device().SetFvf(kColorFvf);
-        device().SetStreamSource(buffer, 0, sizeof(ColorVertex));
-        for (int draw = 0; draw < kDraws; ++draw) {
-            ASSERT_EQ(device().DrawPrimitive(PrimitiveType::TriangleList, 0, kCopies), base::kOk);
+    // 1.61 and 2.1 million triangles.
+    for (const int draws : {23, 30}) {
+        SCOPED_TRACE(draws);
+        for (int frame = 0; frame < 2; ++frame) {
+            device().Clear({}, clear::kTarget | clear::kDepth, kBlack, 1, 0);
+            device().SetFvf(kColorFvf);
+            device().SetStreamSource(buffer, 0, sizeof(ColorVertex));
+            for (int draw = 0; draw < draws; ++draw) {
+                ASSERT_EQ(device().DrawPrimitive(PrimitiveType::TriangleList, 0, kCopies),
+                          base::kOk);
+            }
+            DrawColorQuad(kBlue, 0.25f, 0, 1, 1, -1);
+            const image::Bitmap pixels = Read();
+            EXPECT_EQ(pixels.at(2, 2), kRed) << frame;
+            EXPECT_EQ(pixels.at(24, 16), kBlue) << frame;
+            EXPECT_EQ(pixels.at(14, 28), kBlack) << frame;
         }
-        DrawColorQuad(kBlue, 0.25f, 0, 1, 1, -1);
-        const image::Bitmap pixels = Read();
-        EXPECT_EQ(pixels.at(2, 2), kRed) << frame;
-        EXPECT_EQ(pixels.at(24, 16), kBlue) << frame;
-        EXPECT_EQ(pixels.at(14, 28), kBlack) << frame;
     }
 }
 
