@@ -59,17 +59,17 @@ void Compute(Model_& model, bool current, PartBounds* modelBounds,
     PartBounds bounds = chunksBox.value_or(EmptyBounds());
     std::vector<PartBounds> partBounds(model.PartCount(), EmptyBounds());
     if (data != nullptr) {
-        for (const auto& chunk : data->chunks()) {
-            if (chunksBox.has_value()) {
-                break;
-            }
-            if (chunk == nullptr || chunk->mesh() == nullptr) {
-                continue;
-            }
-            const auto& buffer = current ? chunk->currentVertexBuffer() : chunk->baseVertexBuffer();
-            if (buffer != nullptr) {
-                WidenOver(bounds, buffer->Bytes(), chunk->mesh()->VertexCount(),
-                          chunk->vertexSize());
+        if (!chunksBox.has_value()) {
+            for (const auto& chunk : data->chunks()) {
+                if (chunk == nullptr || chunk->mesh() == nullptr) {
+                    continue;
+                }
+                const auto& buffer =
+                    current ? chunk->currentVertexBuffer() : chunk->baseVertexBuffer();
+                if (buffer != nullptr) {
+                    WidenOver(bounds, buffer->Bytes(), chunk->mesh()->VertexCount(),
+                              chunk->vertexSize());
+                }
             }
         }
         const APXMesh_* first = data->Chunk(0);

@@ -389,43 +389,44 @@ void Object_::RestorePartRecords(bool shadowList) {
 
 namespace {
 
-// The box of every chunk's current vertices through `transform`, widening `low` and `high` as
-// one fold over the chunks in order would. Large models have millions of vertices, so runs of
-// them (a chunk's vertices, or a piece of a larger buffer) are folded side by side and the
-// runs' boxes joined in order, which gives the same bits (of equal coordinates the later is
-// kept, as the fold keeps it); a vertex that comes out as NaN resets a fold where it falls, so
-// then the vertices are folded again in one run.
-void WidenOverChunks(DeviceSpecificModelData_& data, const math::Mat4& transform, math::Vec3& low,
-                     math::Vec3& high) {
+// Vertex positions, `count` of them `stride` bytes apart from the start of `bytes`.
+struct StridedPositions {
+    std::span<const std::uint8_t> bytes;
+    std::size_t count = 0;
+    std::size_t stride = 0;
+};
+
+// The box of the buffers' positions through `transform`, widening `low` and `high` as one fold
+// over the buffers in order would. Large models have millions of vertices, so runs of them (a
+// chunk's vertices, or a piece of a larger buffer) are folded side by side and the runs' boxes
+// joined in order, which gives the same bits (of equal coordinates the later is kept, as the
+// fold keeps it); a vertex that comes out as NaN resets a fold where it falls, so then the
+// vertices are folded again in one run.
+void WidenOver(std::span<const StridedPositions> buffers, const math::Mat4& transform,
+               math::Vec3& low, math::Vec3& high) {
     constexpr std::size_t kRunVertices = 65536;
     struct Run {
-        std::span<const std::uint8_t> bytes;
-        std::size_t stride = 0;
+        const StridedPositions* buffer = nullptr;
         std::size_t begin = 0, end = 0;
         math::Vec3 low{1e10f, 1e10f, 1e10f};
         math::Vec3 high{-1e10f, -1e10f, -1e10f};
         bool sawNaN = false;
     };
     std::vector<Run> runs;
-    for (const auto& chunk : data.chunks()) {
-        if (chunk == nullptr || chunk->mesh() == nullptr || !chunk->currentVertexBuffer()) {
+    for (const StridedPositions& buffer : buffers) {
+        if (buffer.stride == 0) {
             continue;
         }
-        const auto bytes = chunk->currentVertexBuffer()->Bytes();
-        const std::size_t stride = chunk->vertexSize();
-        std::size_t count = chunk->mesh()->VertexCount();
-        if (stride == 0) {
-            continue;
-        }
-        count = std::min(count, bytes.size() / stride);
+        const std::size_t count = std::min(buffer.count, buffer.bytes.size() / buffer.stride);
         for (std::size_t begin = 0; begin < count; begin += kRunVertices) {
-            runs.push_back({bytes, stride, begin, std::min(count, begin + kRunVertices)});
+            runs.push_back({&buffer, begin, std::min(count, begin + kRunVertices)});
         }
     }
     const auto fold = [&](Run& run, math::Vec3& runLow, math::Vec3& runHigh) {
+        const StridedPositions& buffer = *run.buffer;
         for (std::size_t v = run.begin; v < run.end; ++v) {
             math::Vec3 p;
-            std::memcpy(static_cast<void*>(&p), run.bytes.data() + v * run.stride, sizeof p);
+            std::memcpy(static_cast<void*>(&p), buffer.bytes.data() + v * buffer.stride, sizeof p);
             p = math::TransformCoord(p, transform);
             run.sawNaN = run.sawNaN || std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
             runLow = math::Minimize(runLow, p);
@@ -453,20 +454,6 @@ void Object_::UpdateBoundingBox(const math::Mat4* extra) {
     math::Vec3 high{-1e10f, -1e10f, -1e10f};
     BindModel();
     if (DeviceSpecificModelData_* data = model_->MainData()) {
-        auto widen = [&](const std::shared_ptr<gfx::VertexBuffer>& buffer, std::size_t count,
-                         std::size_t stride) {
-            if (buffer == nullptr) {
-                return;
-            }
-            const auto bytes = buffer->Bytes();
-            for (std::size_t v = 0; v < count && (v + 1) * stride <= bytes.size(); ++v) {
-                math::Vec3 p;
-                std::memcpy(static_cast<void*>(&p), bytes.data() + v * stride, sizeof p);
-                p = math::TransformCoord(p, transform);
-                low = math::Minimize(low, p);
-                high = math::Maximize(high, p);
-            }
-        };
         if (AnimationStruct_TYP* animation = model_->animation()) {
             // Every part's vertices go through its node matrix at the object's time first.
             for (std::uint32_t p = 0; p < model_->PartCount(); ++p) {
@@ -501,10 +488,20 @@ void Object_::UpdateBoundingBox(const math::Mat4* extra) {
                 }
             }
         } else {
-            WidenOverChunks(*data, transform, low, high);
-            if (const APXMesh_* first = data->Chunk(0); first != nullptr) {
-                widen(first->currentLineBuffer(), model_->lineVertexCount(), first->vertexSize());
+            // Every chunk's vertices, then chunk 0's line vertices.
+            std::vector<StridedPositions> buffers;
+            for (const auto& chunk : data->chunks()) {
+                if (chunk != nullptr && chunk->mesh() != nullptr && chunk->currentVertexBuffer()) {
+                    buffers.push_back({chunk->currentVertexBuffer()->Bytes(),
+                                       chunk->mesh()->VertexCount(), chunk->vertexSize()});
+                }
             }
+            if (const APXMesh_* first = data->Chunk(0);
+                first != nullptr && first->currentLineBuffer()) {
+                buffers.push_back({first->currentLineBuffer()->Bytes(), model_->lineVertexCount(),
+                                   first->vertexSize()});
+            }
+            WidenOver(buffers, transform, low, high);
         }
     }
     boxMin_ = low;
